@@ -1,0 +1,42 @@
+# Top-level commands. `make test` and `make run` work on a fresh Debian 12
+# machine: each first installs what is missing.
+JOBS ?= $(shell nproc)
+TEST_DIR  := build-test
+BUILD_DIR := build
+BENCH_DIR := build-bench
+
+.PHONY: setup test run build bench clean
+
+setup:
+	@bash scripts/setup
+
+$(TEST_DIR)/CMakeCache.txt:
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DHOLTER_SANITIZE=ON -DHOLTER_TESTS=ON
+
+test: setup $(TEST_DIR)/CMakeCache.txt
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
+build: setup
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DHOLTER_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD_DIR)/bin/holter ]; then \
+	  exec $(BUILD_DIR)/bin/holter; \
+	else \
+	  echo "The workstation application is not built yet: only its libraries exist so far."; \
+	  exit 1; \
+	fi
+
+bench: setup
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DHOLTER_TESTS=OFF -DHOLTER_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@set -e; for b in $(BENCH_DIR)/bin/bench_*; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+
+clean:
+	rm -rf $(TEST_DIR) $(BUILD_DIR) $(BENCH_DIR)

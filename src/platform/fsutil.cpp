@@ -1,0 +1,94 @@
+#include "platform/fsutil.h"
+
+#include "platform/errors.h"
+#include "platform/stdioFile.h"
+#include "platform/textcodec.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace holter::fsutil {
+
+namespace fs = std::filesystem;
+
+fs::path executableDir()
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return fs::current_path();
+    return exe.parent_path();
+}
+
+std::vector<std::string> listFiles(const fs::path& folder, std::string_view extension)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        if (!it->is_regular_file(typeEc))
+            continue;
+        std::string name = it->path().filename().string();
+        if (!extension.empty()) {
+            if (name.size() < extension.size()
+                || !text::equalsNoCase(std::string_view(name).substr(name.size() - extension.size()), extension))
+                continue;
+        }
+        names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::path temporarySibling(const fs::path& target)
+{
+    static std::atomic<unsigned> counter{0};
+    fs::path tmp = target;
+    tmp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    return tmp;
+}
+
+void syncFolderOf(const fs::path& path) noexcept
+{
+    fs::path folder = path.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void replaceFile(const fs::path& from, const fs::path& to)
+{
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        throw FileError("Cannot rename file \"" + from.string() + "\" to \"" + to.string()
+                        + "\": " + std::strerror(errno));
+    syncFolderOf(to);
+}
+
+void atomicReplace(const fs::path& target, std::string_view bytes)
+{
+    const fs::path tmp = temporarySibling(target);
+    try {
+        StdioFile f;
+        if (!f.open(tmp.string(), "wb"))
+            throw FileError("Cannot create file \"" + tmp.string() + "\": " + std::strerror(errno));
+        f.write(bytes.data(), bytes.size());
+        f.sync();
+        if (!f.close())
+            throw FileError("error writing file");
+        replaceFile(tmp, target);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        throw;
+    }
+}
+
+} // namespace holter::fsutil

@@ -1,0 +1,32 @@
+#pragma once
+// File-system helpers: the executable's folder, sorted listings and whole-file
+// replacement that never leaves a half-written file behind.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace holter::fsutil {
+
+// Folder of the running executable (from /proc/self/exe).
+std::filesystem::path executableDir();
+
+// Names of the regular files of `folder` whose extension equals `extension`
+// (with its dot, without regard to case), sorted by name in byte order.
+// An empty extension lists every regular file.
+std::vector<std::string> listFiles(const std::filesystem::path& folder, std::string_view extension = {});
+
+// Writes `bytes` to a temporary file beside `target`, syncs it and renames it
+// over `target`. On failure the old file is untouched and FileError is raised.
+void atomicReplace(const std::filesystem::path& target, std::string_view bytes);
+
+// A temporary name in the same folder as `target` for a later atomic rename.
+std::filesystem::path temporarySibling(const std::filesystem::path& target);
+
+// Renames `from` over `to` (same folder); FileError on failure.
+void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Syncs the folder holding `path`, so that a rename survives a power cut.
+void syncFolderOf(const std::filesystem::path& path) noexcept;
+
+} // namespace holter::fsutil

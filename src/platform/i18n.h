@@ -1,0 +1,34 @@
+#pragma once
+// Translations through the C library's gettext. Message ids are the system's
+// own Spanish texts; catalogs live in <localeDir>/<lang>/LC_MESSAGES.
+#include <filesystem>
+#include <string>
+
+namespace holter::i18n {
+
+inline constexpr const char* kDefaultDomain = "default";
+inline constexpr const char* kReportDomain = "HolterReport";
+inline constexpr const char* kTypeLabelsDomain = "TypeLabels";
+inline constexpr const char* kLanguageNamesDomain = "IsoToLanguageNames";
+
+// Binds every domain to localeDir with UTF-8 output, keeps numbers in the
+// "C" locale and makes sure a chosen language is honoured under C/POSIX.
+void initialize(const std::filesystem::path& localeDir);
+
+// Switches the language of every domain ("es", "en", "it", "pt", ...).
+void setLanguage(const std::string& language);
+// The language last set, "" before any.
+std::string language();
+
+// Translation of msgid in a domain; msgid itself when there is none.
+std::string translate(const char* domain, const char* msgid);
+inline std::string tr(const char* msgid) { return translate(kDefaultDomain, msgid); }
+
+// A translated format text, used only when its conversions ("%i", "%s", ...)
+// are those of the original; otherwise the original.
+std::string translateFormat(const char* domain, const char* msgid);
+
+// The printf conversions of a format text, in order ("%i%s" for "a %i b %s").
+std::string conversionsOf(const std::string& format);
+
+} // namespace holter::i18n
