@@ -61,6 +61,12 @@ std::string errorOf(const std::function<void()>& f)
     return "<no error>";
 }
 
+struct Counter : TSignalObserver {
+    explicit Counter(int& n) : n(n) {}
+    void signalChanged() override { ++n; }
+    int& n;
+};
+
 class RawFileSignalTest : public ::testing::Test {
 protected:
     std::filesystem::path file(const char* name = "00000001.ecg") const { return dir.path() / name; }
@@ -94,11 +100,7 @@ TEST_F(RawFileSignalTest, CreatesAnEmptyFileOfZeroedHeader)
 TEST_F(RawFileSignalTest, AppendsBecomeReadableBlockByBlockAndSurviveReopening)
 {
     int notified = 0;
-    struct Counter : TSignalObserver {
-        int& n;
-        explicit Counter(int& n) : n(n) {}
-        void signalChanged() override { ++n; }
-    } counter(notified);
+    Counter counter(notified);
     {
         Signal s(file().string(), 3, 250, kHeader, 1);
         s.addObserver(&counter);
@@ -301,11 +303,7 @@ TEST_F(RawFileSignalTest, AFailedWriteThrowsAndCountsNothing)
     const std::vector<int8_t> all = frames(3, 0, 8192);
     s.appendInterleaved(all.data(), 3 * 4000);
     int notified = 0;
-    struct Counter : TSignalObserver {
-        int& n;
-        explicit Counter(int& n) : n(n) {}
-        void signalChanged() override { ++n; }
-    } counter(notified);
+    Counter counter(notified);
     s.addObserver(&counter);
 
     const uintmax_t sizeBefore = std::filesystem::file_size(file());
