@@ -2,10 +2,10 @@
 // block cache, the way the views and the processing walk a study.
 #include "model/rawFileSignal.h"
 
+#include "../tests/testutil/tempDir.h"
+
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,13 +27,8 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    Recording()
+    Recording() : path_((dir_.path() / "00000001.ecg").string())
     {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path()
-               / ("holter-bench-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-        path_ = (dir_ / "00000001.ecg").string();
         TRawFileSignal<int8_t> signal(path_, kChannels, kRate, kHeader, 1);
         // Acquisition hands pieces of 8192 bytes.
         std::vector<int8_t> piece(8192);
@@ -45,13 +40,8 @@ private:
             signal.appendInterleaved(piece.data(), n);
         }
     }
-    ~Recording()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
 
-    std::filesystem::path dir_;
+    TempDir dir_;
     std::string path_;
 };
 
