@@ -43,6 +43,7 @@ std::uint32_t histogramBarColor(std::uint32_t color, int c, int cMax)
 
 THistogramGraphic::THistogramGraphic(QWidget* parent) : TChartFrame(parent)
 {
+    setFocusPolicy(Qt::NoFocus);
     bins_.assign(static_cast<size_t>(std::max(0, histogramBinCount(min_, max_, binSize_))), 0);
 }
 

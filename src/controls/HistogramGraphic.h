@@ -37,6 +37,8 @@ public:
 
 protected:
     void draw() override;
+    // No mouse or keyboard interaction.
+    void paintBoxDblClick(QMouseEvent*) override {}
 
 private:
     IHistogramValues* values_ = nullptr;
