@@ -315,3 +315,37 @@ TEST_F(TrendFixture, EmptyViewsAndRedrawRules)
     chart.setTitle(QStringLiteral("Frecuencia cardíaca"));
     EXPECT_EQ(chart.drawCount(), n + 1); // the title is on the panel, not the image
 }
+
+TEST_F(TrendFixture, KeypadZoomCentresOnTheSelectionAndWheelNeedsFocus)
+{
+    showSized(chart, 300, 200);
+    s.t = {0.25, 0.5, 1.0};
+    s.v = {1, 2, 3};
+    chart.setValueLimits(0, 4);
+    chart.setValues(&s);
+    chart.setSelectedTime(0.6); // point at 0.5
+    key(&chart, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_NEAR(chart.timeFrom(), 0.5 - 0.75 * 0.75 / 2, 1e-12);
+    EXPECT_NEAR(chart.timeTo(), 0.5 + 0.75 * 0.75 / 2, 1e-12);
+
+    chart.clearFocus();
+    const double from = chart.timeFrom();
+    wheel(chart.paintBox(), {100, 160}, 120);
+    EXPECT_EQ(chart.timeFrom(), from);
+}
+
+TEST_F(TrendFixture, PointsBeforeTheViewDrawNoTraceButFullAxes)
+{
+    showSized(chart, 300, 200);
+    s.t = {0, 1, 2};
+    s.v = {1, 2, 3};
+    chart.setColor(kRed);
+    chart.setValues(&s);
+    chart.setValueLimits(0, 4);
+    chart.setTimeLimits(5, 6);
+    chart.updateGraphic();
+    const QImage& img = chart.graphic();
+    EXPECT_EQ(countColor(img, kRed), 0);
+    EXPECT_EQ(px(img, 0, 10), 0xFDFDFDu);
+    EXPECT_EQ(px(img, 100, 173), 0xFBFBFBu); // time band reaches across after the trace's clip
+}
