@@ -1,0 +1,154 @@
+#include "controls/HistogramGraphic.h"
+
+#include "controls/formatPattern.h"
+#include "controls/tColor.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace holter;
+
+namespace holter {
+
+int histogramBinCount(double min, double max, double binSize)
+{
+    if (!std::isfinite(min) || !std::isfinite(max) || !(min < max) || !std::isfinite(binSize)
+        || !(binSize > 0))
+        return -1;
+    double q = (max - min) / binSize;
+    if (!std::isfinite(q) || q > kMaxHistogramBins)
+        return -1;
+    return static_cast<int>(q);
+}
+
+int histogramBinIndex(double v, double min, double max, int n)
+{
+    double q = (v - min) * (n / (max - min));
+    // Between -1 and 0 truncates to bin 0.
+    if (!(q > -1.0 && q < n))
+        return -1;
+    return static_cast<int>(q);
+}
+
+std::uint32_t histogramBarColor(std::uint32_t color, int c, int cMax)
+{
+    auto comp = [&](int C) {
+        int half = C / 2;
+        return static_cast<int>(half + static_cast<double>(C - half) * c / cMax);
+    };
+    return tColor(comp(tColorRed(color)), comp(tColorGreen(color)), comp(tColorBlue(color)));
+}
+
+} // namespace holter
+
+THistogramGraphic::THistogramGraphic(QWidget* parent) : TChartFrame(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    bins_.assign(static_cast<size_t>(std::max(0, histogramBinCount(min_, max_, binSize_))), 0);
+}
+
+void THistogramGraphic::setValues(IHistogramValues* values)
+{
+    values_ = values;
+    recalculate();
+    updateGraphic();
+}
+
+void THistogramGraphic::recalculate()
+{
+    if (!values_)
+        return;
+    int n = histogramBinCount(min_, max_, binSize_);
+    bins_.assign(static_cast<size_t>(std::max(0, n)), 0);
+    const int count = values_->count();
+    for (int i = 0; i < count; ++i)
+        addValue(values_->value(i));
+}
+
+void THistogramGraphic::clear() { std::fill(bins_.begin(), bins_.end(), 0); }
+
+void THistogramGraphic::addValue(double v)
+{
+    int k = histogramBinIndex(v, min_, max_, static_cast<int>(bins_.size()));
+    if (k >= 0)
+        ++bins_[static_cast<size_t>(k)];
+}
+
+void THistogramGraphic::setMinValue(double min)
+{
+    if (min == min_ || histogramBinCount(min, max_, binSize_) < 0)
+        return;
+    min_ = min;
+    recalculate();
+}
+
+void THistogramGraphic::setMaxValue(double max)
+{
+    if (max == max_ || histogramBinCount(min_, max, binSize_) < 0)
+        return;
+    max_ = max;
+    recalculate();
+}
+
+void THistogramGraphic::setBinSize(double size)
+{
+    if (size == binSize_ || histogramBinCount(min_, max_, size) < 0)
+        return;
+    binSize_ = size;
+    recalculate();
+    updateGraphic();
+}
+
+void THistogramGraphic::setScaleInterval(double interval)
+{
+    if (interval != labelInterval_)
+        labelInterval_ = interval;
+}
+
+void THistogramGraphic::setNumberFormat(const QString& format)
+{
+    if (format != numberFormat_)
+        numberFormat_ = format;
+}
+
+void THistogramGraphic::draw()
+{
+    GdiCanvas c(graphic_);
+    const int W = graphic_.width(), H = graphic_.height();
+    c.fillRect(0, 0, W, H, kChartWhite);
+    const int n = static_cast<int>(bins_.size());
+    if (!values_ || n == 0)
+        return;
+    const int cMax = *std::max_element(bins_.begin(), bins_.end());
+    if (cMax == 0 || W <= 0 || H - 20 <= 0)
+        return;
+    drawHorizontalBand(c, TChartArea{0, H - 20, W, H}, true);
+
+    c.setFont(chartFont());
+    const int lw = c.textWidth(numberFormat_) + 10;
+    const int th = c.textHeight(QStringLiteral("1")) + 3;
+    const double p = W / (max_ - min_);
+    double s = chartLabelStep(lw, p, labelInterval_);
+    if (std::isfinite(s)) {
+        walkChartLabels(chartFirstLabel(min_, s), s, [&](double v) {
+            int x = chartPixel((v - min_) * p);
+            if (!(x < W))
+                return false;
+            c.setPen(kChartGridColor);
+            c.line(x, 0, x, H - 15);
+            c.textOut(x - lw / 2, H - th, formatFloat(numberFormat_, v));
+            return true;
+        });
+    }
+
+    const double w = static_cast<double>(W) / n;
+    const double q = static_cast<double>(H - 20) / (cMax + 1);
+    for (int k = 0; k < n; ++k) {
+        int count = bins_[static_cast<size_t>(k)];
+        int h = static_cast<int>(count * q);
+        std::uint32_t col = histogramBarColor(color_, count, cMax);
+        c.setPen(col);
+        c.setBrush(col);
+        c.rectangle(static_cast<int>(k * w), H - 20, static_cast<int>((k + 1) * w), H - 20 - h);
+    }
+}

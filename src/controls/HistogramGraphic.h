@@ -1,0 +1,64 @@
+#pragma once
+// Counts a series into equal bins over a fixed range and draws the counts
+// as shaded bars above a value axis.
+#include "controls/chartFrame.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class THistogramGraphic : public holter::TChartFrame {
+    Q_OBJECT
+public:
+    class IHistogramValues {
+    public:
+        virtual ~IHistogramValues() = default;
+        virtual int count() = 0;
+        virtual double value(int i) = 0;
+    };
+
+    explicit THistogramGraphic(QWidget* parent = nullptr);
+
+    void setValues(IHistogramValues* values);
+    void recalculate();
+    void clear();
+    void addValue(double v);
+    void setMinValue(double min);
+    void setMaxValue(double max);
+    void setBinSize(double size);
+    void setScaleInterval(double interval);
+    void setNumberFormat(const QString& format);
+
+    const std::vector<int>& bins() const { return bins_; }
+    double minValue() const { return min_; }
+    double maxValue() const { return max_; }
+    double binSize() const { return binSize_; }
+
+protected:
+    void draw() override;
+    // No mouse or keyboard interaction.
+    void paintBoxDblClick(QMouseEvent*) override {}
+
+private:
+    IHistogramValues* values_ = nullptr;
+    std::vector<int> bins_;
+    double min_ = 0, max_ = 1;
+    double binSize_ = 0.1;
+    QString numberFormat_ = QStringLiteral("0.0");
+    double labelInterval_ = 0.1;
+};
+
+namespace holter {
+
+// Refused ranges and bin sizes give -1: bin size not finite and positive,
+// range not finite and increasing, or more than kMaxHistogramBins bins.
+constexpr int kMaxHistogramBins = 100000;
+int histogramBinCount(double min, double max, double binSize);
+// Bin of v among n bins over [min, max), or -1 when not counted. Values
+// less than one bin below min fall in bin 0.
+int histogramBinIndex(double v, double min, double max, int n);
+// Bar colour of a bin with count c of cMax: from half intensity to color.
+std::uint32_t histogramBarColor(std::uint32_t color, int c, int cMax);
+
+} // namespace holter
