@@ -37,6 +37,10 @@ public:
         return study;
     }
 
+private:
+    TempDir dir; // first: the files below live in it
+
+public:
     TRawFileSignal<int8_t> signal;
     TRawFileBeatList beats;
     std::unique_ptr<TRawFileBeatClassification> classification;
@@ -75,8 +79,6 @@ private:
             beats.addBeat(beat);
         }
     }
-
-    TempDir dir;
 };
 
 struct Analyses {
