@@ -66,3 +66,11 @@ private:
         blockCount = sampleCount / blockSize;
     }
 };
+
+// Every readable sample of a channel (the whole blocks) as doubles.
+inline std::vector<double> readWholeBlocks(TSignal& s, int channel)
+{
+    std::vector<double> v(static_cast<size_t>(s.blockCount) * s.blockSize);
+    s.getSamples(channel, 0, static_cast<int>(v.size()), v.data());
+    return v;
+}
