@@ -1,6 +1,8 @@
 // The display filter chain chosen by the filter settings.
 #include "memorySignal.h"
+#include "model/rawFileHolterDatabase.h"
 #include "processing/ecgFilter.h"
+#include "testutil/tempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +130,30 @@ TEST(ECGFilter, RebuildAndDestructionLeaveTheSourceUsable)
     source.append(Samples{std::vector<Sample>(4096, 5)});
     EXPECT_EQ(source.blockCount, 3);
     EXPECT_EQ(source.getSample(0, 100), 5);
+}
+
+TEST(ECGFilter, ReadsTheConfigurationThroughTheDatabase)
+{
+    TempDir dir;
+    TRawFileHolterDatabase db(dir.path() / "HOLTER.DB", dir.path() / "holter.ini");
+    struct Installed {
+        explicit Installed(THolterDatabase* d) { HolterDatabase = d; }
+        ~Installed() { HolterDatabase = nullptr; }
+    } installed(&db);
+    TMemorySignal source(1, 250, Samples{std::vector<Sample>(4096, 0)});
+
+    // Nothing stored: the defaults, two stages.
+    TECGFilter defaults(&source);
+    ASSERT_NE(defaults.getNoiseFilter(), nullptr);
+    EXPECT_EQ(defaults.getNoiseFilter()->getCount(), 109);
+    EXPECT_EQ(defaults.output, defaults.getBaselineSignal());
+
+    db.setConfig("filter/noise", "lowpass35hz");
+    db.setConfig("filter/baseline", "no");
+    // Built before the change: unchanged until rebuilt.
+    EXPECT_EQ(defaults.getNoiseFilter()->getCount(), 109);
+    defaults.buildPipeline();
+    EXPECT_EQ(defaults.getNoiseFilter()->getCount(), 62);
+    EXPECT_EQ(defaults.output, defaults.getNoiseSignal());
+    EXPECT_EQ(defaults.getBaselineFilter(), nullptr);
 }

@@ -165,7 +165,7 @@ TEST(GeneratedSignal, BlockEdgesMatchWholeArrayReference)
                 TGeneratedSignal<Sample, double> g(&source, &f);
                 g.getSamples(ch, -10, n + 20, got.data());
             }
-            const auto ref = referenceConvolution(source.samples[ch], readable, c.taps);
+            const auto ref = referenceConvolution(source.values[ch], readable, c.taps);
             for (int i = -10; i < n + 10; ++i) {
                 const double expected =
                     i < 0 || i >= readable ? 0.0 : (c.eightBit ? clamp8(ref[i]) : ref[i]);
