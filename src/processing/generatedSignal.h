@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 template <class T, class U>
 class TGeneratedChannel : public TChannel {
@@ -24,6 +25,12 @@ public:
         : TDerivedSignal<U>(source), filter(filter)
     {
         init();
+    }
+
+    // No filter: every channel copied unchanged.
+    TGeneratedSignal(TSignal* source, std::nullptr_t)
+        : TGeneratedSignal(source, static_cast<const TFilter<T, U>*>(nullptr))
+    {
     }
 
     // One filter per source channel (copied); a null entry copies the channel.

@@ -89,6 +89,8 @@ TEST(GeneratedSignal, ManyBlocksPassThroughTheCache)
         for (int b = 0; b < blocks; ++b)
             ASSERT_EQ(g.getSample(0, b * 4096 + 17), 6);
     EXPECT_LE(g.loadedBlockCount(), 65);
+    // Every borrowed source block was given back, or the source could not evict.
+    EXPECT_LE(source.loadedBlockCount(), 65);
 }
 
 TEST(GeneratedSignal, FollowsSourceGrowthAndRecomputesTheOldLastBlock)
@@ -100,7 +102,7 @@ TEST(GeneratedSignal, FollowsSourceGrowthAndRecomputesTheOldLastBlock)
     TConvolutionFilter<Sample, double> f(taps, 4);
     TGeneratedSignal<Sample, double> g(&source, &f);
     // A pass-through stage over g, to see the growth travel down a chain.
-    TGeneratedSignal<double, double> chained(&g, static_cast<const TFilter<double, double>*>(nullptr));
+    TGeneratedSignal<double, double> chained(&g, nullptr);
     EXPECT_EQ(g.getSample(0, 0), 20);
     EXPECT_EQ(g.getSample(0, 4095), 30);
     EXPECT_EQ(chained.getSample(0, 4095), 30);
