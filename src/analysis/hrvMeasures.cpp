@@ -228,8 +228,6 @@ double tinn(const Histogram& bins)
 
 void computePSD(const std::vector<double>& values, Window w, double* out, int n)
 {
-    if (n < 4)
-        return;
     const int half = n / 2;
     for (int i = 0; i < half; ++i)
         out[i] = 0.0;
