@@ -204,7 +204,7 @@ void THRVAnalysis::finish()
     }
 
     // With hours 0 the whole recording is the empty window (0, 0).
-    const double end = hours * 3600.0;
+    const double end = std::max(hours, 0) * 3600.0;
     computeMeanSD(avgNN->value, sdNN->value, 0.0, end);
     computeRMSSD(rmssd->value, pnn50->value, 0.0, end);
     computeWindow(awakeStart, awakeEnd, *avgNNAwake, *sdNNAwake, *rmssdAwake, *pnn50Awake, awakeSpectrum);
@@ -239,7 +239,7 @@ void THRVAnalysis::finish()
 
 void THRVAnalysis::finishSpectra()
 {
-    computeSpectrum(wholeSpectrum, 0.0, hours * 3600.0);
+    computeSpectrum(wholeSpectrum, 0.0, std::max(hours, 0) * 3600.0);
 
     std::array<double, SPECTRUM> spectrum{};
     SpectrumTrendResults& h = hourlySpectrum;
