@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <set>
 #include <utility>
@@ -184,7 +185,8 @@ TEST(SignalScale, TimeAndAmplitudeConversions)
     CountingSignal s(1, 0);
     struct Case { double seconds; int sample; };
     for (const Case& c : {Case{0.002, 1}, Case{0.0019, 0}, Case{-0.003, 0}, Case{-0.01, -2},
-                          Case{1.0, 250}, Case{0.006, 2}}) {
+                          Case{1.0, 250}, Case{0.006, 2}, Case{1e12, INT_MAX},
+                          Case{-1e12, INT_MIN}}) {
         EXPECT_EQ(s.timeToSample(c.seconds), c.sample) << c.seconds;
     }
     EXPECT_DOUBLE_EQ(s.sampleToTime(125), 0.5);
