@@ -56,6 +56,8 @@ TRawFileBeatList::TRawFileBeatList(TSignal* signal, const std::string& path, uns
             throw holter::FileError("error opening file");
         const int64_t records = file.size() / recordSize;
         count = records > INT_MAX ? INT_MAX : static_cast<int>(records);
+        if (count > 0 && !readStoredTime(count - 1, lastTimeMs))
+            count = 0;
         file.seek(0);
     } else if (mode == 1) {
         if (!file.open(path, "wb+"))
@@ -126,12 +128,13 @@ bool TRawFileBeatList::getLastBeat(TBeat& beat)
 int TRawFileBeatList::addBeat(const TBeat& beat)
 {
     encode(beat);
-    int32_t lastMs = 0;
-    if (count > 0 && readStoredTime(count - 1, lastMs) && getI32(record.data() + offTime) < lastMs)
+    const int32_t timeMs = getI32(record.data() + offTime);
+    if (count > 0 && timeMs < lastTimeMs)
         throw holter::ModelError("TRawFileBeatList::addBeat : el latido es anterior al último latido");
     // At position count, not at the end of the file: a cut trailing record is
     // overwritten and the records stay aligned.
     writeRecord(count);
+    lastTimeMs = timeMs;
     return count++;
 }
 
@@ -150,6 +153,8 @@ void TRawFileBeatList::updateBeat(const TBeat& beat)
             throw holter::ModelError("TRawFileBeatList::updateBeat : el latido rompe el orden de la lista");
     }
     writeRecord(index);
+    if (index == count - 1)
+        lastTimeMs = newMs;
 }
 
 void TRawFileBeatList::setStoredClass(int index, int32_t classId)

@@ -52,5 +52,6 @@ private:
     int count = 0;
     int recordSize;
     int channelCount;
+    int32_t lastTimeMs = 0; // stored time of the last record, for the order check
     std::vector<unsigned char> record;
 };

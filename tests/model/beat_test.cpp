@@ -229,6 +229,15 @@ TEST_F(BeatFile, KeepsTimeOrder)
     list.updateBeat(b);
     ASSERT_TRUE(list.getBeat(1, b));
     EXPECT_EQ(b.time, 1.5);
+    ASSERT_TRUE(list.getBeat(3, b));
+    b.time = 4.0;  // the last beat may move later
+    list.updateBeat(b);
+
+    TRawFileBeatList reopened(&signal, path, 0);
+    early.time = 3.5;
+    EXPECT_THROW(reopened.addBeat(early), holter::ModelError);
+    early.time = 4.0;
+    EXPECT_EQ(reopened.addBeat(early), 4);
 }
 
 TEST_F(BeatFile, TrailingPartialRecordAndOpenErrors)

@@ -1,0 +1,97 @@
+// The beat file of a 24-hour, 3-channel study (about 100,000 beats): appending
+// as the detector does, walking as the analyses do, and searching by time as
+// the views do. Every call goes to the file.
+#include "model/rawFileBeatList.h"
+
+#include "../tests/model/memorySignal.h"
+#include "../tests/testutil/tempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kBeats = 100000;
+
+TBeat makeBeat(TSignal* signal, int i)
+{
+    TBeat b(0, signal);
+    b.time = i * 0.864;
+    b.duration = 0.3;
+    b.setGlobalValue(0, 0.864);
+    b.setGlobalValue(1, 0.864);
+    b.setGlobalValue(2, 69.4);
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 17; ++k)
+            b.setChannelValue(c, k, b.time + 0.01 * k);
+    return b;
+}
+
+class Study {
+public:
+    static Study& get()
+    {
+        static Study study;
+        return study;
+    }
+    MemorySignal signal{3, 250, 0};
+    TempDir dir;
+    std::string path = (dir.path() / "00000001.beats").string();
+
+private:
+    Study()
+    {
+        TRawFileBeatList list(&signal, path, 1);
+        for (int i = 0; i < kBeats; ++i)
+            list.addBeat(makeBeat(&signal, i));
+    }
+};
+
+void BM_AppendBeats(benchmark::State& state)
+{
+    Study& study = Study::get();
+    const std::string path = (study.dir.path() / "append.beats").string();
+    for (auto _ : state) {
+        TRawFileBeatList list(&study.signal, path, 1);
+        for (int i = 0; i < kBeats; ++i)
+            list.addBeat(makeBeat(&study.signal, i));
+        benchmark::DoNotOptimize(list.getCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kBeats);
+}
+BENCHMARK(BM_AppendBeats)->Unit(benchmark::kMillisecond);
+
+void BM_WalkBeats(benchmark::State& state)
+{
+    Study& study = Study::get();
+    TRawFileBeatList list(&study.signal, study.path, 0);
+    for (auto _ : state) {
+        TBeat b;
+        double sum = 0;
+        for (bool ok = list.getFirstBeat(b); ok; ok = list.getNextBeat(b.index, b))
+            sum += b.getGlobalValue(0);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kBeats);
+}
+BENCHMARK(BM_WalkBeats)->Unit(benchmark::kMillisecond);
+
+void BM_FindBeatAt(benchmark::State& state)
+{
+    Study& study = Study::get();
+    TRawFileBeatList list(&study.signal, study.path, 0);
+    double t = 0;
+    for (auto _ : state) {
+        TBeat b;
+        benchmark::DoNotOptimize(list.findBeatAt(t, b));
+        t += 877.3;
+        if (t > kBeats * 0.864)
+            t -= kBeats * 0.864;
+    }
+}
+BENCHMARK(BM_FindBeatAt)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
