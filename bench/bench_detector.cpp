@@ -2,10 +2,10 @@
 // reference records are at hand, detection speed and accuracy on them
 // (converted with the shared tools, scored beat by beat against the
 // cardiologists' annotations).
-#include "../tests/processing/memorySignal.h"
 #include "../tests/support/syntheticEcg.h"
 #include "model/beat.h"
 #include "model/rawFileBeatList.h"
+#include "model/rawFileSignal.h"
 #include "processing/ecgWaveletTransform.h"
 #include "processing/resampledSignal.h"
 #include "processing/waveletQRSDetector.h"
@@ -71,7 +71,11 @@ std::vector<double> detect(TSignal* input)
     return times.seconds;
 }
 
-std::unique_ptr<TMemorySignal> syntheticHour()
+using EcgFile = TRawFileSignal<signed char>;
+
+// An hour of three-lead ECG with every seventh beat premature and wide,
+// written to an ECG file.
+std::unique_ptr<EcgFile> syntheticHour()
 {
     synth::Options o;
     o.leads = 3;
@@ -82,40 +86,42 @@ std::unique_ptr<TMemorySignal> syntheticHour()
     std::vector<synth::Beat> beats;
     for (double t = 0.5; t < o.seconds - 1; t += (beats.size() % 7 == 3 ? 0.5 : 0.82))
         beats.push_back({t, beats.size() % 7 == 3 ? synth::Shape::Wide : synth::Shape::Normal});
-    auto rendered = synth::render(beats, o);
-    std::vector<std::vector<signed char>> data;
-    for (auto& c : rendered)
-        data.emplace_back(c.begin(), c.end());
-    return std::make_unique<TMemorySignal>(o.leads, o.rate, std::move(data));
+    const auto rendered = synth::render(beats, o);
+    auto file = std::make_unique<EcgFile>((scratchDir() / "synthetic.ecg").string(), o.leads, o.rate, 4096, 1);
+    std::vector<const void*> channels;
+    for (const auto& c : rendered)
+        channels.push_back(c.data());
+    file->appendChannels(channels.data(), static_cast<int>(rendered[0].size()));
+    return file;
 }
 
-// A recording file of the system's own format: 4096-byte XML header, then
-// interleaved 8-bit samples. With `pad`, zeros follow the samples so that the
-// last stretch of the record fills a whole block at 250 Hz: signals read only
+// A recording file of the system's own format (a 4096-byte XML header, then
+// interleaved 8-bit samples). With `pad`, zeros are appended so that the
+// record's last stretch fills a whole block at 250 Hz: signals read only
 // whole blocks, and the scorer counts the record to its end.
-std::unique_ptr<TMemorySignal> readRecording(const fs::path& path, bool pad = false)
+std::unique_ptr<EcgFile> openRecording(const fs::path& path, bool pad = false)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 4096)
-        return nullptr;
+    std::string header(4096, '\0');
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(header.data(), 4096))
+            return nullptr;
+    }
     auto field = [&](const std::string& name) {
-        const auto at = bytes.find("<" + name + ">");
-        return at == std::string::npos || at > 4096 ? 0 : std::atoi(bytes.c_str() + at + name.size() + 2);
+        const auto at = header.find("<" + name + ">");
+        return at == std::string::npos ? 0 : std::atoi(header.c_str() + at + name.size() + 2);
     };
     const int channels = field("channels");
     const int rate = field("samplingRate");
     if (channels < 1 || channels > 4 || rate < 1)
         return nullptr;
-    const size_t frames = (bytes.size() - 4096) / static_cast<size_t>(channels);
-    const size_t padding = pad ? static_cast<size_t>(2 * 4096 * double(rate) / 250) : 0;
-    std::vector<std::vector<signed char>> data(static_cast<size_t>(channels),
-                                               std::vector<signed char>(frames + padding, 0));
-    for (size_t i = 0; i < frames; ++i) {
-        for (int c = 0; c < channels; ++c)
-            data[static_cast<size_t>(c)][i] = static_cast<signed char>(bytes[4096 + i * channels + c]);
+    auto file = std::make_unique<EcgFile>(path.string(), channels, rate, 4096, 0);
+    if (pad) {
+        const std::vector<signed char> zeros(static_cast<size_t>(2 * 4096 * double(rate) / 250), 0);
+        std::vector<const void*> data(static_cast<size_t>(channels), zeros.data());
+        file->appendChannels(data.data(), static_cast<int>(zeros.size()));
     }
-    return std::make_unique<TMemorySignal>(channels, rate, std::move(data));
+    return file;
 }
 
 // Converts a reference record with the shared converter; empty on failure.
@@ -156,7 +162,7 @@ void scoreDatabase(const std::string& name, int annotationRate)
     int scored = 0;
     for (const fs::path& record : records) {
         const fs::path file = convert(record);
-        auto signal = file.empty() ? nullptr : readRecording(file, true);
+        auto signal = file.empty() ? nullptr : openRecording(file, true);
         if (!signal) {
             std::cout << record.filename().string() << ": not converted\n";
             continue;
@@ -212,7 +218,7 @@ BENCHMARK(BM_DetectSyntheticHour)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_DetectReferenceRecord(benchmark::State& state)
 {
     const fs::path file = convert(sharedDir / "data" / "mitdb" / "100");
-    auto signal = file.empty() ? nullptr : readRecording(file);
+    auto signal = file.empty() ? nullptr : openRecording(file);
     if (!signal) {
         state.SkipWithError("reference data not available");
         return;
