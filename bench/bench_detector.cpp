@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -197,6 +198,160 @@ void scoreDatabase(const std::string& name, int annotationRate)
                   << ppvSum / scored << " %\n";
 }
 
+// ---- delineation against manual wave boundaries
+
+struct Annotation {
+    int sample;
+    int code; // 1 QRS peak, 24 P peak, 27 T peak, 39 wave onset, 40 wave end
+};
+
+// A WFDB annotation file: 16-bit words of a 6-bit code and a 10-bit time step.
+std::vector<Annotation> readAnnotations(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Annotation> out;
+    long t = 0;
+    for (size_t i = 0; i + 1 < b.size();) {
+        const int w = b[i] | (b[i + 1] << 8);
+        i += 2;
+        const int code = w >> 10, d = w & 0x3FF;
+        if (code == 0 && d == 0)
+            break;
+        if (code == 59 && i + 3 < b.size()) { // skip: a 32-bit time step follows
+            t += static_cast<int32_t>(((b[i] | (b[i + 1] << 8)) << 16) | (b[i + 2] | (b[i + 3] << 8)));
+            i += 4;
+        } else if (code == 63) { // auxiliary text
+            i += static_cast<size_t>(d + (d & 1));
+        } else if (code < 59 || code > 62) {
+            t += d;
+            out.push_back({static_cast<int>(t), code});
+        }
+    }
+    return out;
+}
+
+// Reference points of one beat, -1 where the annotator marked none.
+struct Reference {
+    int r = -1, qrsOnset = -1, qrsEnd = -1, pOnset = -1, pPeak = -1, pEnd = -1, tPeak = -1, tEnd = -1;
+};
+
+std::vector<Reference> references(const std::vector<Annotation>& a)
+{
+    std::vector<Reference> out;
+    auto onsetBefore = [&](size_t k) { return k > 0 && a[k - 1].code == 39 ? a[k - 1].sample : -1; };
+    auto endAfter = [&](size_t k) { return k + 1 < a.size() && a[k + 1].code == 40 ? a[k + 1].sample : -1; };
+    Reference pendingP;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (a[k].code == 24) {
+            pendingP = {};
+            pendingP.pPeak = a[k].sample;
+            pendingP.pOnset = onsetBefore(k);
+            pendingP.pEnd = endAfter(k);
+        } else if (a[k].code == 1) {
+            Reference r;
+            r.r = a[k].sample;
+            r.qrsOnset = onsetBefore(k);
+            r.qrsEnd = endAfter(k);
+            if (pendingP.pPeak >= 0 && r.r - pendingP.pPeak < 100) {
+                r.pPeak = pendingP.pPeak;
+                r.pOnset = pendingP.pOnset;
+                r.pEnd = pendingP.pEnd;
+            }
+            pendingP = {};
+            out.push_back(r);
+        } else if (a[k].code == 27 && !out.empty() && a[k].sample - out.back().r < 150) {
+            out.back().tPeak = a[k].sample;
+            out.back().tEnd = endAfter(k);
+        }
+    }
+    return out;
+}
+
+// The delineated marks of lead 0, positions absolute.
+std::vector<TQRSDetector::BeatData> delineate(TSignal* signal)
+{
+    TECGWaveletTransform<signed char> transform(signal);
+    TWaveletQRSDetector<signed char> detector(&transform);
+    detector.start(signal, 0.0, 0.0, -1);
+    std::vector<TQRSDetector::BeatData> out, buffer(4096);
+    for (int b = 0; b < signal->blockCount; ++b) {
+        const int n = detector.detectBlock(0, b, buffer.data());
+        for (int i = 0; i < n; ++i) {
+            auto m = buffer[static_cast<size_t>(i)];
+            m.sample += b * 4096;
+            for (auto f : TQRSDetector::BeatData::pointFields) {
+                if (TQRSDetector::isPresent(m.*f))
+                    m.*f += b * 4096;
+            }
+            out.push_back(m);
+        }
+    }
+    detector.finish();
+    return out;
+}
+
+// Mean and standard deviation of the errors (detected - manual, ms) of
+// each point over the manually annotated beats of the 250 Hz records.
+void scoreDelineation()
+{
+    const fs::path dir = sharedDir / "data" / "qtdb";
+    struct Sum {
+        const char* name;
+        double tolerance; // the published 2-sigma tolerance, ms
+        int n = 0;
+        double sum = 0, squares = 0;
+    };
+    Sum sums[] = {{"P onset", 10.2}, {"P peak", 0}, {"P end", 12.7}, {"QRS onset", 6.5},
+                  {"QRS end", 11.6}, {"T peak", 0}, {"T end", 30.6}};
+    int matched = 0, annotated = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".q1c")
+            continue;
+        const fs::path record = e.path().parent_path() / e.path().stem();
+        const fs::path file = convert(record);
+        auto signal = file.empty() ? nullptr : openRecording(file);
+        if (!signal || signal->samplingRate != 250)
+            continue;
+        const auto marks = delineate(signal.get());
+        for (const Reference& ref : references(readAnnotations(e.path()))) {
+            ++annotated;
+            const TQRSDetector::BeatData* m = nullptr;
+            for (const auto& x : marks) {
+                if (std::abs(x.sample - ref.r) <= 37 && (!m || std::abs(x.sample - ref.r) < std::abs(m->sample - ref.r)))
+                    m = &x;
+            }
+            if (!m)
+                continue;
+            ++matched;
+            const std::pair<int, int> pairs[] = {{m->pOnset, ref.pOnset},     {m->pPeak, ref.pPeak},
+                                                 {m->pEnd, ref.pEnd},         {m->qrsOnset, ref.qrsOnset},
+                                                 {m->qrsEnd, ref.qrsEnd},     {m->tPeak, ref.tPeak},
+                                                 {m->tEnd, ref.tEnd}};
+            for (size_t k = 0; k < std::size(pairs); ++k) {
+                if (!TQRSDetector::isPresent(pairs[k].first) || pairs[k].second < 0)
+                    continue;
+                const double ms = (pairs[k].first - pairs[k].second) * 4.0;
+                sums[k].n += 1;
+                sums[k].sum += ms;
+                sums[k].squares += ms * ms;
+            }
+        }
+    }
+    std::cout << "== qtdb delineation, lead 0 against the first annotator: " << matched << " of " << annotated
+              << " annotated beats detected\n";
+    for (const Sum& s : sums) {
+        if (s.n == 0)
+            continue;
+        const double mean = s.sum / s.n;
+        const double sd = std::sqrt(std::max(0.0, s.squares / s.n - mean * mean));
+        std::cout << s.name << ": " << mean << " +- " << sd << " ms (" << s.n << " beats)";
+        if (s.tolerance > 0)
+            std::cout << "; published 2-sigma tolerance " << s.tolerance << " ms";
+        std::cout << "\n";
+    }
+}
+
 // Times the whole detection of `signal`; items are samples over all leads.
 void measure(benchmark::State& state, TSignal& signal)
 {
@@ -236,6 +391,7 @@ int main(int argc, char** argv)
     if (fs::exists(sharedDir / "data" / "mitdb")) {
         scoreDatabase("mitdb", 360);
         scoreDatabase("qtdb", 250);
+        scoreDelineation();
     } else {
         std::cout << "reference data not found under " << (sharedDir / "data").string() << ": accuracy not scored\n";
     }
