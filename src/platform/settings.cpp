@@ -1,0 +1,58 @@
+#include "platform/settings.h"
+
+#include "platform/errors.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace holter {
+
+std::filesystem::path defaultSettingsPath()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return std::filesystem::path(base.toStdString()) / "Dalmor" / "Mirovanta Holter 3.ini";
+}
+
+Settings::Settings(const std::filesystem::path& iniPath)
+    : path_(iniPath)
+    , settings_(std::make_unique<QSettings>(QString::fromStdString(iniPath.string()), QSettings::IniFormat))
+{
+}
+
+Settings::~Settings() = default;
+
+std::string Settings::value(const std::string& key) const
+{
+    const QVariant v = settings_->value(QString::fromStdString(key));
+    // A hand-edited value with unquoted commas reads back as a list.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QStringLiteral(", ")).toStdString();
+    return v.toString().toStdString();
+}
+
+bool Settings::contains(const std::string& key) const
+{
+    return settings_->contains(QString::fromStdString(key));
+}
+
+void Settings::setValue(const std::string& key, const std::string& value)
+{
+    settings_->setValue(QString::fromStdString(key), QString::fromStdString(value));
+    sync();
+}
+
+void Settings::remove(const std::string& key)
+{
+    settings_->remove(QString::fromStdString(key));
+    sync();
+}
+
+void Settings::sync()
+{
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError)
+        throw FileError("Cannot write settings file \"" + path_.string() + "\"");
+}
+
+} // namespace holter

@@ -1,0 +1,129 @@
+#include "model/holterReportData.h"
+#include "model/testFiles.h"
+#include "platform/errors.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace holter;
+
+namespace {
+struct ReportDataTest : ::testing::Test {
+    TempDir dir;
+    std::string path = (dir.path() / "00000001.report").string();
+};
+} // namespace
+
+TEST_F(ReportDataTest, ReadsEntriesOfAnyRootAndSkipsTheRest)
+{
+    writeFileBytes(path,
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+        "<other a=\"1\"><!-- note -->\n"
+        "  <userData key=\"\">empty key</userData>\n"
+        "  <userData key=\"blank\">  kept  </userData>\n"
+        "  <userData key=\"nested\">a<b>b<c>c</c></b><![CDATA[<d>]]><?pi x?></userData>\n"
+        "  <userdata key=\"case\">x</userdata><Option key=\"case\">x</Option>\n"
+        "  <userData>no key</userData><option>no key</option>\n"
+        "  <userData key=\"flag\"/>\n"
+        "  <option key=\"printSTTable\">true</option>\n"
+        "  <option key=\"printSTTable\">false</option>\n"
+        "  <option key=\"printBPMGraphic\"/>\n"
+        "  <x><option key=\"deep\">no</option></x>\n"
+        "  <userData key=\"acute\">Espa\xF1" "a</userData>\n"
+        "</other>");
+    TXmlFileHolterReportData r(path, false);
+    EXPECT_EQ(r.getUserData(""), "empty key");
+    EXPECT_EQ(r.getUserData("blank"), "  kept  ");
+    EXPECT_EQ(r.getUserData("nested"), "abc<d>");
+    EXPECT_FALSE(r.hasUserData("case"));
+    EXPECT_TRUE(r.hasUserData("flag"));
+    EXPECT_EQ(r.getUserData("flag"), "");
+    EXPECT_EQ(r.getUserData("acute"), "Espa\xC3\xB1" "a");
+    EXPECT_EQ(r.getOption("printSTTable"), "false");
+    EXPECT_EQ(r.getOption("printBPMGraphic"), "");  // stored empty wins over the default
+    EXPECT_EQ(r.getOption("case"), "");
+    EXPECT_EQ(r.getOption("deep"), "");
+}
+
+TEST_F(ReportDataTest, BadFilesRaiseParseErrors)
+{
+    for (const char* bytes : {"", "garbage", "<holterReport><option key=\"a\">"}) {
+        writeFileBytes(path, bytes);
+        EXPECT_THROW(TXmlFileHolterReportData(path, false), XmlParseError) << '"' << bytes << '"';
+    }
+}
+
+TEST_F(ReportDataTest, WritesSortedEntriesByteExact)
+{
+    {
+        TXmlFileHolterReportData r(path, true);
+        r.setUserData("HEART_RATE/minBPMvalue", " 48 ");
+        r.setUserData("HEART_RATE/avgBPMvalue", "72");
+        r.setUserData("conclusi\xC3\xB3n", "Ritmo <sinusal> & \"normal\"");
+        r.setOption("printSTTable", "false");
+        r.setOption("printBPMGraphic", "");
+        r.save();
+    }
+    EXPECT_EQ(readFileBytes(path), goldenFile("report.golden"));
+
+    TXmlFileHolterReportData back(path, false);
+    EXPECT_EQ(back.getUserData("HEART_RATE/minBPMvalue"), " 48 ");
+    EXPECT_EQ(back.getUserData("conclusi\xC3\xB3n"), "Ritmo <sinusal> & \"normal\"");
+    EXPECT_EQ(back.getOption("printBPMGraphic"), "");
+    EXPECT_EQ(back.getOption("printSTTable"), "false");
+}
+
+TEST_F(ReportDataTest, FileLifecycle)
+{
+    {
+        TXmlFileHolterReportData r(path, false);  // no file: nothing written until save
+        r.setUserData("k", "v");
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(r.getUserData("absent"), "");
+        r.removeUserData("absent");
+        r.save();
+    }
+    {
+        TXmlFileHolterReportData r(path, false);
+        r.removeUserData("k");
+        r.setOption("printSTTable", "false");
+    }  // destroyed without save: the file keeps "k"
+    EXPECT_TRUE(TXmlFileHolterReportData(path, false).hasUserData("k"));
+
+    TXmlFileHolterReportData created(path, true);  // create replaces whatever was there
+    EXPECT_EQ(readFileBytes(path), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<holterReport />\n");
+    EXPECT_FALSE(TXmlFileHolterReportData(path, false).hasUserData("k"));
+}
+
+TEST_F(ReportDataTest, PrintOptionDefaults)
+{
+    TXmlFileHolterReportData r(path, false);
+    struct Case { const char* key; const char* value; };
+    for (const Case& c : {Case{"printSummaryTable", "true"}, Case{"printSTTable", "true"},
+                          Case{"printPRGraphic", "true"}, Case{"printCompleteEvent", "false"},
+                          Case{"printFullDisclosure", "false"}, Case{"fullDisclosureMinutesPerPage", "20"},
+                          Case{"fullDisclosureHeightFactor", "2.5"}, Case{"fullDisclosurePrintChannel(0)", "false"},
+                          Case{"fullDisclosurePrintChannel(3)", "false"},
+                          Case{"fullDisclosureStartDateTime", ""}, Case{"fullDisclosurePrintChannel(4)", ""},
+                          Case{"fullDisclosureStartTime", ""}, Case{"fullDisclosureEndTime", ""},
+                          Case{"printsttable", ""}, Case{"PrintSTTable", ""}}) {
+        EXPECT_EQ(r.getOption(c.key), c.value) << c.key;
+        EXPECT_EQ(r.getDefaultOption(c.key), c.value) << c.key;
+    }
+    r.setOption("printBPMGraphic", "");
+    r.setOption("fullDisclosureMinutesPerPage", "30");
+    r.setOption("anything", "x");
+    EXPECT_EQ(r.getOption("printBPMGraphic"), "");
+    EXPECT_EQ(r.getDefaultOption("printBPMGraphic"), "true");
+    EXPECT_EQ(r.getOption("fullDisclosureMinutesPerPage"), "30");
+    EXPECT_EQ(r.getDefaultOption("fullDisclosureMinutesPerPage"), "20");
+    EXPECT_EQ(r.getOption("anything"), "x");
+    r.save();
+    // Defaults never reach the file.
+    const std::string bytes = readFileBytes(path);
+    EXPECT_EQ(bytes.find("printSTTable"), std::string::npos);
+    size_t count = 0;
+    for (size_t at = bytes.find("<option"); at != std::string::npos; at = bytes.find("<option", at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u);
+}

@@ -1,0 +1,58 @@
+#include "platform/errors.h"
+#include "platform/settings.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+using namespace holter;
+
+TEST(Settings, WritesThroughAndReadsBackInAnotherObject)
+{
+    TempDir dir;
+    const auto ini = dir.path() / "sub" / "holter.ini";
+    {
+        Settings s(ini);
+        EXPECT_EQ(s.value("DB/Config/filter/noise"), "");
+        EXPECT_FALSE(s.contains("DB/Config/filter/noise"));
+        s.setValue("DB/Config/filter/noise", "notch60hz");
+        s.setValue("DB/Config/institution/name", "Cl\xC3\xADnica, \"Sur\"");
+        s.setValue("DB/Config/empty", "");
+        // Written at once: a second object on the same file sees it.
+        Settings other(ini);
+        EXPECT_EQ(other.value("DB/Config/filter/noise"), "notch60hz");
+    }
+    Settings s(ini);
+    EXPECT_EQ(s.value("DB/Config/institution/name"), "Cl\xC3\xADnica, \"Sur\"");
+    EXPECT_TRUE(s.contains("DB/Config/empty"));
+    EXPECT_EQ(s.value("DB/Config/Filter/noise"), "");  // case-sensitive
+    s.remove("DB/Config/filter/noise");
+    EXPECT_FALSE(Settings(ini).contains("DB/Config/filter/noise"));
+}
+
+TEST(Settings, IniLayoutByteExact)
+{
+    TempDir dir;
+    const auto ini = dir.path() / "holter.ini";
+    Settings s(ini);
+    s.setValue("DB/Config/filter/noise", "notch50hz");
+    s.setValue("DB/Config/adquisition/ECGGain", "4.00");
+    std::ifstream in(ini, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "[DB]\nConfig\\adquisition\\ECGGain=4.00\nConfig\\filter\\noise=notch50hz\n");
+}
+
+TEST(Settings, UnwritableFileIsAnError)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "ro");
+    std::filesystem::permissions(dir.path() / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    Settings s(dir.path() / "ro" / "x.ini");
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root can write anywhere";
+    EXPECT_THROW(s.setValue("DB/Config/a", "b"), FileError);
+}

@@ -1,0 +1,88 @@
+#include "platform/errors.h"
+#include "platform/xml.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace holter;
+
+namespace {
+std::string readAll(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+TEST(Xml, WellFormednessRule)
+{
+    pugi::xml_document doc;
+    for (const char* bad : {"", "   ", "garbage", "<a>", "<a/><b/>", "<a></b>"})
+        EXPECT_THROW(xml::parseText(doc, bad), XmlParseError) << '"' << bad << '"';
+    EXPECT_NO_THROW(xml::parseText(doc, "<?xml version=\"1.0\"?>\n<!-- c --><a/>\n"));
+    EXPECT_STREQ(doc.document_element().name(), "a");
+}
+
+TEST(Xml, ReadsLatin1AndExpandsEntities)
+{
+    pugi::xml_document doc;
+    xml::parseText(doc, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><n>Pe\xF1" "a &amp; &#65;&lt;</n></r>");
+    EXPECT_EQ(xml::getElementText(doc.document_element(), "n"), "Pe\xC3\xB1" "a & A<");
+}
+
+TEST(Xml, ElementTextAndTextContent)
+{
+    pugi::xml_document doc;
+    xml::parseText(doc, "<r><x><deep><c> a <b>b</b><![CDATA[<c>]]><!-- no --> </c></deep></x>"
+                        "<c>second</c><e></e><w>  </w></r>");
+    const pugi::xml_node r = doc.document_element();
+    EXPECT_EQ(xml::getElementText(r, "c"), " a b<c> ");  // first in document order, any depth
+    EXPECT_EQ(xml::getElementText(r, "e"), "");
+    EXPECT_EQ(xml::getElementText(r, "w"), "  ");         // white space kept
+    EXPECT_EQ(xml::getElementText(r, "missing"), "");
+    EXPECT_EQ(xml::getElementText(r, "C"), "");           // tag names are case-sensitive
+}
+
+TEST(Xml, WritesLatin1WithDeclarationByteExact)
+{
+    TempDir dir;
+    pugi::xml_document doc;
+    pugi::xml_node root = xml::newDocument(doc, "table");
+    root.append_attribute("version") = "1";
+    pugi::xml_node item = root.append_child("item");
+    item.append_attribute("key") = "a<&\"b";
+    xml::addTextElement(item, "name", "Nu\xC3\xB1" "ez \xE2\x82\xAC <&> x\x01y\tz");
+    xml::addTextElement(item, "empty", "");
+    const auto path = dir.path() / "out.xml";
+    xml::saveFile(doc, path);
+
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+        "<table version=\"1\">\n"
+        "  <item key=\"a&lt;&amp;&quot;b\">\n"
+        "    <name>Nu\xF1" "ez ? &lt;&amp;&gt; xy\tz</name>\n"
+        "    <empty></empty>\n"
+        "  </item>\n"
+        "</table>\n";
+    EXPECT_EQ(readAll(path), expected);
+
+    pugi::xml_document back;
+    xml::parseFile(back, path);
+    const pugi::xml_node backItem = back.document_element().child("item");
+    EXPECT_STREQ(backItem.attribute("key").value(), "a<&\"b");
+    EXPECT_EQ(xml::getElementText(backItem, "name"), "Nu\xC3\xB1" "ez ? <&> xy\tz");
+    // Nothing is left behind but the file itself.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Xml, MissingFileIsAFileError)
+{
+    TempDir dir;
+    pugi::xml_document doc;
+    EXPECT_THROW(xml::parseFile(doc, dir.path() / "none"), FileError);
+}
