@@ -1,5 +1,5 @@
 #include "model/holterReportData.h"
-#include "model/testFiles.h"
+#include "model/fileBytes.h"
 #include "platform/errors.h"
 #include "testutil/tempDir.h"
 
@@ -16,7 +16,7 @@ struct ReportDataTest : ::testing::Test {
 
 TEST_F(ReportDataTest, ReadsEntriesOfAnyRootAndSkipsTheRest)
 {
-    writeFileBytes(path,
+    writeBytes(path,
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
         "<other a=\"1\"><!-- note -->\n"
         "  <userData key=\"\">empty key</userData>\n"
@@ -48,7 +48,7 @@ TEST_F(ReportDataTest, ReadsEntriesOfAnyRootAndSkipsTheRest)
 TEST_F(ReportDataTest, BadFilesRaiseParseErrors)
 {
     for (const char* bytes : {"", "garbage", "<holterReport><option key=\"a\">"}) {
-        writeFileBytes(path, bytes);
+        writeBytes(path, bytes);
         EXPECT_THROW(TXmlFileHolterReportData(path, false), XmlParseError) << '"' << bytes << '"';
     }
 }
@@ -64,7 +64,7 @@ TEST_F(ReportDataTest, WritesSortedEntriesByteExact)
         r.setOption("printBPMGraphic", "");
         r.save();
     }
-    EXPECT_EQ(readFileBytes(path), goldenFile("report.golden"));
+    EXPECT_EQ(readBytes(path), dataFile("report.golden"));
 
     TXmlFileHolterReportData back(path, false);
     EXPECT_EQ(back.getUserData("HEART_RATE/minBPMvalue"), " 48 ");
@@ -91,7 +91,7 @@ TEST_F(ReportDataTest, FileLifecycle)
     EXPECT_TRUE(TXmlFileHolterReportData(path, false).hasUserData("k"));
 
     TXmlFileHolterReportData created(path, true);  // create replaces whatever was there
-    EXPECT_EQ(readFileBytes(path), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<holterReport />\n");
+    EXPECT_EQ(readBytes(path), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<holterReport />\n");
     EXPECT_FALSE(TXmlFileHolterReportData(path, false).hasUserData("k"));
 }
 
@@ -120,7 +120,7 @@ TEST_F(ReportDataTest, PrintOptionDefaults)
     EXPECT_EQ(r.getOption("anything"), "x");
     r.save();
     // Defaults never reach the file.
-    const std::string bytes = readFileBytes(path);
+    const std::string bytes = readBytes(path);
     EXPECT_EQ(bytes.find("printSTTable"), std::string::npos);
     size_t count = 0;
     for (size_t at = bytes.find("<option"); at != std::string::npos; at = bytes.find("<option", at + 1))

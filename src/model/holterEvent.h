@@ -1,0 +1,69 @@
+#pragma once
+// User events of a study (a marked stretch of the recording) and their file:
+// 273-byte records of start, length, description and the report flag.
+#include "platform/stdioFile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSignal;
+
+class THolterEvent {
+public:
+    THolterEvent(int index, TSignal* signal);
+
+    // Stores a copy of the text (UTF-8); null stores the empty text.
+    void setDescription(const char* text);
+
+    int index;        // position when created; not renumbered on removals
+    TSignal* signal;  // not owned
+    double start = 0.0;   // s from the recording start
+    double length = 0.0;  // s
+    std::string description;
+    bool inReport = true;
+};
+
+class THolterEventList {
+public:
+    virtual ~THolterEventList() = default;
+    virtual int getCount() const = 0;
+    virtual THolterEvent* getEvent(int index) = 0;
+    virtual THolterEvent* addEvent() = 0;
+    virtual void removeEvent(int index) = 0;
+    virtual void save() = 0;
+};
+
+class TRawFileHolterEventList : public THolterEventList {
+public:
+    static constexpr int kRecordSize = 273;
+    static constexpr int kDescriptionField = 256;
+
+    // mode 0 opens and reads the file, 1 creates (or empties) it; throws
+    // holter::FileError "error opening file", "error creating file" or
+    // "invalid open mode".
+    TRawFileHolterEventList(TSignal* signal, const std::string& path, unsigned char mode);
+    // Saves, but never throws: callers that can report errors call save() first.
+    ~TRawFileHolterEventList() override;
+    TRawFileHolterEventList(const TRawFileHolterEventList&) = delete;
+    TRawFileHolterEventList& operator=(const TRawFileHolterEventList&) = delete;
+
+    int getCount() const override;
+    THolterEvent* getEvent(int index) override;
+    THolterEvent* addEvent() override;
+    void removeEvent(int index) override;
+    // Rewrites the whole file; on failure the old file stays and FileError is
+    // raised, the events stay in memory.
+    void save() override;
+
+private:
+    void readAll();
+    THolterEvent* readEvent();
+    void writeAll(holter::StdioFile& out) const;
+    static void writeEvent(holter::StdioFile& out, const THolterEvent& event);
+
+    TSignal* signal;
+    std::string path;
+    holter::StdioFile file;
+    std::vector<std::unique_ptr<THolterEvent>> events;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// Whole-file rewrite for the class and events files: the new content goes to a
+// temporary file beside the old one and replaces it by rename, so a failed
+// save leaves the old file (and the caller's open handle) as they were.
+#include "platform/stdioFile.h"
+
+#include <functional>
+#include <string>
+
+namespace holter {
+
+// Writes the new content through `writer` into a temporary sibling of `path`,
+// syncs it and renames it over `path`. Returns the stream on the new file,
+// open for reading and writing. Throws FileError and removes the temporary
+// file on any failure; `path` is then untouched.
+StdioFile rewriteFile(const std::string& path, const std::function<void(StdioFile&)>& writer);
+
+} // namespace holter

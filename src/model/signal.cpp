@@ -1,0 +1,232 @@
+#include "model/signal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+// ---- TChannel ---------------------------------------------------------------
+
+TChannel::TChannel(int index, TSignal* signal) : index(index), signal(signal) {}
+
+void TChannel::getEnvelope(int start, int span, int* minimum, int* maximum, int offset,
+                           int columns, bool wrap)
+{
+    if (span <= 0 || columns <= 0 || span < columns)
+        return;
+    const int per = span / columns;
+    const int rem = span % columns;
+    // Only about 16 samples per column are read, however long the column.
+    const int step = ((per - 1) >> 4) + 1;
+    const int sampleCount = signal->getSampleCount();
+
+    int last = signal->getSample(index, start);
+    int pos = start;
+    int end = start;
+    int acc = 0;
+    for (int i = 0; i < columns; ++i) {
+        end += per;
+        acc += rem;
+        if (acc >= columns) {
+            acc -= columns;
+            end += 1;
+        }
+        int lo = last;
+        int hi = last;
+        while (pos < end) {
+            const int v = signal->getSample(index, pos);
+            last = v;
+            if (v > hi)
+                hi = v;
+            else if (v < lo)
+                lo = v;
+            pos += step;
+        }
+        if (wrap && end >= sampleCount)
+            end -= span;
+        minimum[offset + i] = lo;
+        maximum[offset + i] = hi;
+        // Neighbouring columns join at the last sample of this one.
+        pos = end - 1;
+    }
+}
+
+// ---- TSignal::BlockRef ------------------------------------------------------
+
+TSignal::BlockRef::BlockRef(TSignal& signal, int channel, int block)
+    : signal_(&signal), channel_(channel), block_(block), data_(signal.getBlock(channel, block))
+{
+    if (!data_)
+        signal_ = nullptr;
+}
+
+TSignal::BlockRef::BlockRef(BlockRef&& other) noexcept
+    : signal_(std::exchange(other.signal_, nullptr)), channel_(other.channel_),
+      block_(other.block_), data_(std::exchange(other.data_, nullptr))
+{
+}
+
+TSignal::BlockRef& TSignal::BlockRef::operator=(BlockRef&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        signal_ = std::exchange(other.signal_, nullptr);
+        channel_ = other.channel_;
+        block_ = other.block_;
+        data_ = std::exchange(other.data_, nullptr);
+    }
+    return *this;
+}
+
+void TSignal::BlockRef::reset() noexcept
+{
+    if (signal_)
+        signal_->releaseBlock(channel_, block_);
+    signal_ = nullptr;
+    data_ = nullptr;
+}
+
+// ---- TSignal ----------------------------------------------------------------
+
+// Block data must already be gone: only the kind's destructor can reach its
+// freeBlock (freeBlockTable).
+TSignal::~TSignal() = default;
+
+void TSignal::appendInterleaved(const void*, int)
+{
+    notifyObservers();
+}
+
+void TSignal::appendChannels(const void* const*, int)
+{
+    notifyObservers();
+}
+
+void TSignal::notifyChanged()
+{
+    notifyObservers();
+}
+
+double TSignal::getDuration() const
+{
+    return static_cast<double>(sampleCount) / samplingRate;
+}
+
+double TSignal::sampleToTime(int index) const
+{
+    return static_cast<double>(index) / samplingRate;
+}
+
+int TSignal::timeToSample(double seconds) const
+{
+    return static_cast<int>(samplingRate * seconds + 0.5);
+}
+
+void TSignal::setResolution(int bits)
+{
+    resolutionBits = bits;
+    lsb = (maxValue - minValue) / std::ldexp(1.0, resolutionBits);
+}
+
+void TSignal::setRange(double min, double max)
+{
+    minValue = min;
+    maxValue = max;
+    lsb = (maxValue - minValue) / std::ldexp(1.0, resolutionBits);
+}
+
+void TSignal::allocBlockTable()
+{
+    blockTable.assign(static_cast<size_t>(channelCount),
+                      std::vector<blockStruct>(static_cast<size_t>(std::max(blockCount, 0))));
+}
+
+void TSignal::freeBlockTable() noexcept
+{
+    for (const BlockKey& key : loadedBlocks) {
+        blockStruct& entry = blockTable[key.channel][key.block];
+        freeBlock(entry.data);
+        entry.data = nullptr;
+        entry.refs = 0;
+    }
+    loadedBlocks.clear();
+    blockTable.clear();
+}
+
+const void* TSignal::getBlock(int channel, int block)
+{
+    if (block < 0 || block >= blockCount || channel < 0 || channel >= channelCount)
+        return nullptr;
+    if (static_cast<size_t>(channel) >= blockTable.size())
+        blockTable.resize(static_cast<size_t>(channelCount));
+    std::vector<blockStruct>& table = blockTable[channel];
+    // The signal grew since the table was sized.
+    if (static_cast<size_t>(block) >= table.size())
+        table.resize(static_cast<size_t>(blockCount));
+
+    blockStruct& entry = table[block];
+    if (!entry.data) {
+        if (loadedBlocks.size() > static_cast<size_t>(cacheLimit))
+            evictBlock();
+        void* data = loadBlock(channel, block);
+        if (!data)
+            return nullptr;
+        // Register before anything else can throw, so the data is never lost.
+        try {
+            loadedBlocks.push_back(BlockKey{channel, block});
+        } catch (...) {
+            freeBlock(data);
+            throw;
+        }
+        entry.data = data;
+        entry.refs = 0;
+    }
+    entry.refs += 1;
+    return entry.data;
+}
+
+void TSignal::releaseBlock(int channel, int block)
+{
+    if (block < 0 || block >= blockCount || channel < 0 || channel >= channelCount)
+        return;
+    if (static_cast<size_t>(channel) >= blockTable.size()
+        || static_cast<size_t>(block) >= blockTable[channel].size())
+        return;
+    blockStruct& entry = blockTable[channel][block];
+    if (entry.refs > 0)
+        entry.refs -= 1;
+}
+
+void TSignal::evictBlock()
+{
+    // First in, first out among the unreferenced blocks; reading a block does
+    // not move it.
+    for (auto it = loadedBlocks.begin(); it != loadedBlocks.end(); ++it) {
+        blockStruct& entry = blockTable[it->channel][it->block];
+        if (entry.refs == 0 && entry.data) {
+            freeBlock(entry.data);
+            entry.data = nullptr;
+            loadedBlocks.erase(it);
+            return;
+        }
+    }
+}
+
+void TSignal::addObserver(TSignalObserver* observer)
+{
+    observers.push_back(observer);
+}
+
+void TSignal::removeObserver(TSignalObserver* observer)
+{
+    std::erase(observers, observer);
+}
+
+void TSignal::notifyObservers()
+{
+    // A copy, so an observer may detach itself (or another) while being told.
+    const std::vector<TSignalObserver*> current = observers;
+    for (TSignalObserver* observer : current) {
+        if (std::find(observers.begin(), observers.end(), observer) != observers.end())
+            observer->signalChanged();
+    }
+}
