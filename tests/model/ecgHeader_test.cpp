@@ -1,4 +1,5 @@
 #include "model/ecgHeader.h"
+#include "model/fileBytes.h"
 #include "platform/errors.h"
 #include "testutil/tempDir.h"
 
@@ -13,18 +14,6 @@ using ecgheader::PropertyMap;
 using ecgheader::SignalFormat;
 
 namespace {
-
-std::string readBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // An ECG file as the database writes it: header, NUL padding, samples.
 std::string ecgFile(const std::string& header, const std::string& samples = "\x01\x02\x03")
@@ -70,7 +59,7 @@ TEST(EcgHeader, BuildsExpectedBytes)
     PropertyMap device = sampleDevice();
     const std::string text
         = ecgheader::build(12, 7, props, device, "20260102030405 ", "20260102030000", threeChannels());
-    EXPECT_EQ(text, readBytes(fs::path(HOLTER_TEST_DATA_DIR) / "ecgHeader/header12.xml"));
+    EXPECT_EQ(text, dataFile("ecgHeader/header12.xml"));
 
     // Fetching fills in every key the header names, and only those.
     EXPECT_EQ(props.size(), 17u + 1u); // and "conclusion"

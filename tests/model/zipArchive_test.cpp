@@ -1,6 +1,7 @@
 #include "model/dosDateTime.h"
 #include "model/zipFileCreator.h"
 #include "model/zipFileExtractor.h"
+#include "model/fileBytes.h"
 #include "platform/errors.h"
 #include "testutil/tempDir.h"
 
@@ -42,18 +43,6 @@ public:
 private:
     std::optional<std::string> old_;
 };
-
-std::string readBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 void setMTime(const fs::path& p, std::time_t t)
 {
@@ -342,7 +331,7 @@ TEST_F(ZipArchive, WritesExpectedBytes)
         creator.AddFile(f.string());
     creator.SetComment("[holterArchive]\nStudyID=12\n");
     creator.SaveToFile(path("a.zip").string());
-    EXPECT_EQ(readBytes(path("a.zip")), readBytes(fs::path(HOLTER_TEST_DATA_DIR) / "archive/study12.zip"));
+    EXPECT_EQ(readBytes(path("a.zip")), dataFile("archive/study12.zip"));
 }
 
 } // namespace
