@@ -1,10 +1,13 @@
 #include "model/studyArchive.h"
 
 #include "model/zipFileCreator.h"
+#include "model/zipFileExtractor.h"
+#include "platform/fsutil.h"
 #include "platform/errors.h"
 #include "platform/numtext.h"
 #include "platform/textcodec.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace holter::studyarchive {
@@ -69,6 +72,63 @@ void save(const std::filesystem::path& folder, int studyNumber, const std::strin
     }
     creator.SetComment(comment(studyNumber));
     creator.SaveToFile(archivePath);
+}
+
+StagedStudy::StagedStudy(const std::filesystem::path& databaseFolder, TZipFileExtractor& archive,
+                         int archivedNumber, int newNumber)
+    : databaseFolder_(databaseFolder),
+      folder_(fsutil::temporarySibling(databaseFolder / "archive")),
+      number_(newNumber)
+{
+    std::error_code ec;
+    if (!std::filesystem::create_directory(folder_, ec) || ec)
+        throw FileError("error creating file");
+    try {
+        for (const char* extension : kExtensions) {
+            if (archive.LocateAndExtractFile(fileName(archivedNumber, extension), file(extension).string()))
+                staged_.emplace_back(extension);
+        }
+    } catch (...) {
+        std::filesystem::remove_all(folder_, ec);
+        throw;
+    }
+}
+
+StagedStudy::~StagedStudy()
+{
+    std::error_code ec;
+    if (!kept_) {
+        for (const auto& path : placed_)
+            std::filesystem::remove(path, ec);
+    }
+    std::filesystem::remove_all(folder_, ec);
+}
+
+std::filesystem::path StagedStudy::file(std::string_view extension) const
+{
+    return folder_ / fileName(number_, extension);
+}
+
+bool StagedStudy::has(std::string_view extension) const
+{
+    return std::find(staged_.begin(), staged_.end(), extension) != staged_.end();
+}
+
+void StagedStudy::moveIntoPlace()
+{
+    try {
+        for (const std::string& extension : staged_) {
+            const std::filesystem::path target = databaseFolder_ / fileName(number_, extension);
+            fsutil::replaceFile(file(extension), target);
+            placed_.push_back(target);
+        }
+    } catch (...) {
+        std::error_code ec;
+        for (const auto& path : placed_)
+            std::filesystem::remove(path, ec);
+        placed_.clear();
+        throw;
+    }
 }
 
 } // namespace holter::studyarchive

@@ -1,9 +1,11 @@
 #include "model/fileBytes.h"
 #include "model/studyArchive.h"
 #include "model/zipFileExtractor.h"
+#include "platform/errors.h"
 #include "testutil/tempDir.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace fs = std::filesystem;
 using namespace holter;
@@ -64,6 +66,84 @@ TEST(StudyArchive, HoldsTheStudyFilesThatExistInOrder)
     const std::string bytes = readBytes(archive);
     EXPECT_EQ(bytes.substr(bytes.size() - 27), "[holterArchive]\nStudyID=77\n");
     EXPECT_EQ(bytes.size(), 22u + 27u);
+}
+
+// An archive written entry by entry, so that names can be anything.
+void writeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zf, nullptr);
+    for (const auto& [name, data] : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION),
+                  ZIP_OK);
+        zipWriteInFileInZip(zf, data.data(), static_cast<unsigned>(data.size()));
+        zipCloseFileInZip(zf);
+    }
+    zipClose(zf, studyarchive::comment(12).c_str());
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(e.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(StudyArchive, StagesUnderTheNewNumberAndPlacesOnlyWhenAsked)
+{
+    TempDir dir;
+    const fs::path db = dir.path() / "HOLTER.DB";
+    fs::create_directories(db / "sub");
+    writeZip(dir.path() / "a.zip", {{"00000012.STUDY", "study"},
+                                    {"../evil", "x"},
+                                    {"sub/00000012.ecg", "not this one"},
+                                    {"00000012.ecg", "ecg"},
+                                    {"00000012.txt", "y"},
+                                    {"00000013.beats", "z"}});
+    TZipFileExtractor archive((dir.path() / "a.zip").string());
+
+    {
+        studyarchive::StagedStudy staged(db, archive, 12, 41);
+        EXPECT_TRUE(staged.has(".study"));
+        EXPECT_TRUE(staged.has(".ecg"));
+        EXPECT_FALSE(staged.has(".beats"));
+        EXPECT_EQ(staged.file(".ecg").parent_path().parent_path(), db);
+        EXPECT_EQ(readBytes(staged.file(".ecg")), "ecg");
+        EXPECT_EQ(readBytes(staged.file(".study")), "study");
+        staged.moveIntoPlace();
+        EXPECT_EQ(readBytes(db / "00000041.study"), "study");
+    }
+    // Not kept: nothing of the load is left.
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"HOLTER.DB", "HOLTER.DB/sub", "a.zip"}));
+
+    {
+        studyarchive::StagedStudy staged(db, archive, 12, 41);
+        staged.moveIntoPlace();
+        staged.keep();
+    }
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"HOLTER.DB", "HOLTER.DB/00000041.ecg",
+                                                              "HOLTER.DB/00000041.study", "HOLTER.DB/sub",
+                                                              "a.zip"}));
+}
+
+TEST(StudyArchive, FailedExtractionLeavesNoStagingFolder)
+{
+    TempDir dir;
+    writeZip(dir.path() / "a.zip", {{"00000012.study", std::string(5000, 's')}});
+    std::string bytes = readBytes(dir.path() / "a.zip");
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    bytes[14] = static_cast<char>(bytes[14] ^ 1); // checksum in both headers
+    bytes[central + 16] = static_cast<char>(bytes[central + 16] ^ 1);
+    writeBytes(dir.path() / "a.zip", bytes);
+
+    TZipFileExtractor archive((dir.path() / "a.zip").string());
+    EXPECT_THROW(studyarchive::StagedStudy(dir.path(), archive, 12, 12), ArchiveError);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.zip"});
 }
 
 } // namespace
