@@ -1,0 +1,62 @@
+#pragma once
+// The study database: studies, patients, letterheads, settings and archives.
+// One instance exists, reached through HolterDatabase.
+#include "model/patientData.h"
+#include "model/studyData.h"
+
+#include <string>
+#include <vector>
+
+class THolterStudy;
+template <typename T>
+class TRawFileSignal;
+
+// A report letterhead; every field is kept and written as typed.
+struct HeadingData {
+    std::string name;
+    std::string department;
+    std::string logo;
+    std::string data0;
+    std::string data1;
+    std::string selected;  // "true" for the default letterhead, else "false"
+
+    bool operator==(const HeadingData&) const = default;
+};
+
+class THolterDatabase {
+public:
+    virtual ~THolterDatabase() = default;
+
+    virtual THolterStudy* createStudy(StudyData& data) = 0;
+    virtual THolterStudy* openStudy(int studyId) = 0;
+    virtual void saveStudy(THolterStudy* study) = 0;
+    virtual void closeStudy(THolterStudy* study) = 0;
+    virtual void deleteStudy(int studyId) = 0;
+    virtual bool isStudyOpen(int studyId) = 0;
+    virtual int createEcgFile(THolterStudy* study) = 0;
+    virtual TRawFileSignal<signed char>* openEcgFile(int fileId) = 0;
+    virtual void closeEcgFile(TRawFileSignal<signed char>* signal) = 0;
+    virtual void deleteEcgFile(int fileId) = 0;
+    virtual void moveEcgFile(int from, int to) = 0;
+    virtual void addPatient(PatientData& data) = 0;
+    virtual void updatePatient(const PatientData& data) = 0;
+    virtual void deletePatient(int patientId) = 0;
+    virtual bool findPatient(int patientId, PatientData& data) = 0;
+    virtual bool firstStudy(StudyData& data) = 0;
+    virtual bool nextStudy(StudyData& data) = 0;
+    virtual bool firstPatient(PatientData& data) = 0;
+    virtual bool nextPatient(PatientData& data) = 0;
+    virtual std::string getDefaultConfig(const std::string& key) = 0;
+    virtual std::string getConfig(const std::string& key) = 0;
+    virtual void setConfig(const std::string& key, const std::string& value) = 0;
+    virtual void setDefaultReportOption(const std::string& key, const std::string& value) = 0;
+    virtual std::string getDefaultReportOption(const std::string& key) = 0;
+    virtual void saveStudyArchive(int studyId, const std::string& archivePath) = 0;
+    virtual int loadStudyArchive(const std::string& archivePath) = 0;
+
+    // In file order; the letterhead dialog edits it in place and then saves.
+    std::vector<HeadingData> headings;
+};
+
+// The one database, created and deleted by the main window.
+extern THolterDatabase* HolterDatabase;

@@ -1,0 +1,23 @@
+#pragma once
+// The fixed-size record of one patient as the patient table holds it.
+#include "model/studyData.h"
+
+struct PatientData {
+    int id = 0;
+    std::string name;           // 50
+    std::string surname;        // 50
+    std::string gender;         // 10
+    std::string birthDate;      // 16
+    std::string personID;       // 50
+    std::string hospitalID;     // 50
+    std::string socialSecurity; // 50
+    std::string address;        // 50
+    std::string city;           // 50
+    std::string state;          // 50
+    std::string phoneNumber;    // 50
+
+    bool operator==(const PatientData&) const = default;
+};
+
+// The eleven text fields in file order; all trimmed when written.
+extern const std::array<RecordTextField<PatientData>, 11> kPatientTextFields;

@@ -1,0 +1,249 @@
+#include "model/rawFileBeatList.h"
+
+#include "model/signal.h"
+#include "platform/binio.h"
+#include "platform/errors.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using namespace holter::binio;
+
+namespace {
+
+// Offsets in the fixed part and in each channel block.
+constexpr int offTime = 0, offDuration = 4, offRR = 6, offMeanRR = 8, offHeartRate = 12, offClass = 16;
+constexpr int offFiducial = 0, offWaves = 4, offPPolarity = 24, offQrsPolarity = 26, offTPolarity = 28,
+              offQrsEnergy = 32, offMeanEnergy = 36, offStLevel = 40, offStSlope = 42, offQrsWidth = 44,
+              offQrsAmplitude = 46, offPR = 48, offQT = 50;
+constexpr int stAbsent = -1000;
+
+template <typename T>
+T saturate(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v <= static_cast<double>(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (v >= static_cast<double>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(v);
+}
+
+// Seconds to milliseconds, truncated toward zero. The tolerance, far below a
+// millisecond and signed like the value, makes a value read back from the
+// file (11 x 0.001 s) come back to the same milliseconds.
+double milliseconds(double seconds)
+{
+    return std::trunc(seconds * 1000.0 + std::copysign(1e-6, seconds));
+}
+
+int32_t ms32(double seconds) { return saturate<int32_t>(milliseconds(seconds)); }
+// 16-bit fields saturate: a long pause must not come back negative.
+int16_t ms16(double seconds) { return saturate<int16_t>(milliseconds(seconds)); }
+int16_t int16Part(double v) { return saturate<int16_t>(std::trunc(v)); }
+
+} // namespace
+
+TRawFileBeatList::TRawFileBeatList(TSignal* signal, const std::string& path, unsigned char mode)
+    : signal(signal), path(path), recordSize(fixedSize + channelBlockSize * signal->channelCount),
+      channelCount(signal->channelCount)
+{
+    if (mode == 0) {
+        if (!file.open(path, "rb+"))
+            throw holter::FileError("error opening file");
+        const int64_t records = file.size() / recordSize;
+        count = records > INT_MAX ? INT_MAX : static_cast<int>(records);
+        file.seek(0);
+    } else if (mode == 1) {
+        if (!file.open(path, "wb+"))
+            throw holter::FileError("error creating file");
+    } else {
+        throw holter::FileError("invalid open mode");
+    }
+    record.assign(static_cast<size_t>(recordSize), 0);
+}
+
+int TRawFileBeatList::getCount()
+{
+    return count;
+}
+
+bool TRawFileBeatList::readRecord(int index)
+{
+    if (!file.seek(static_cast<int64_t>(index) * recordSize))
+        return false;
+    return file.read(record.data(), record.size()) == record.size();
+}
+
+void TRawFileBeatList::writeRecord(int index)
+{
+    if (!file.seek(static_cast<int64_t>(index) * recordSize))
+        throw holter::FileError("error writing file");
+    file.write(record.data(), record.size());
+    file.flush();
+}
+
+bool TRawFileBeatList::readStoredTime(int index, int32_t& ms)
+{
+    unsigned char field[4];
+    if (!file.seek(static_cast<int64_t>(index) * recordSize + offTime) || file.read(field, 4) != 4)
+        return false;
+    ms = getI32(field);
+    return true;
+}
+
+bool TRawFileBeatList::getBeat(int index, TBeat& beat)
+{
+    if (index < 0 || index >= count || !readRecord(index))
+        return false;
+    decode(index, beat);
+    return true;
+}
+
+bool TRawFileBeatList::getNextBeat(int index, TBeat& beat)
+{
+    return getBeat(index + 1, beat);
+}
+
+bool TRawFileBeatList::getPreviousBeat(int index, TBeat& beat)
+{
+    return getBeat(index - 1, beat);
+}
+
+bool TRawFileBeatList::getFirstBeat(TBeat& beat)
+{
+    return getBeat(0, beat);
+}
+
+bool TRawFileBeatList::getLastBeat(TBeat& beat)
+{
+    return getBeat(count - 1, beat);
+}
+
+int TRawFileBeatList::addBeat(const TBeat& beat)
+{
+    encode(beat);
+    int32_t lastMs = 0;
+    if (count > 0 && readStoredTime(count - 1, lastMs) && getI32(record.data() + offTime) < lastMs)
+        throw holter::ModelError("TRawFileBeatList::addBeat : el latido es anterior al último latido");
+    // At position count, not at the end of the file: a cut trailing record is
+    // overwritten and the records stay aligned.
+    writeRecord(count);
+    return count++;
+}
+
+void TRawFileBeatList::updateBeat(const TBeat& beat)
+{
+    const int index = beat.index;
+    if (index < 0 || index >= count)
+        return;
+    encode(beat);
+    const int32_t newMs = getI32(record.data() + offTime);
+    int32_t storedMs = 0;
+    if (readStoredTime(index, storedMs) && storedMs != newMs) {
+        int32_t neighbourMs = 0;
+        if ((index > 0 && readStoredTime(index - 1, neighbourMs) && newMs < neighbourMs)
+            || (index + 1 < count && readStoredTime(index + 1, neighbourMs) && newMs > neighbourMs))
+            throw holter::ModelError("TRawFileBeatList::updateBeat : el latido rompe el orden de la lista");
+    }
+    writeRecord(index);
+}
+
+void TRawFileBeatList::setStoredClass(int index, int32_t classId)
+{
+    if (index < 0 || index >= count || !readRecord(index))
+        return;
+    putI32(record.data() + offClass, classId);
+    writeRecord(index);
+}
+
+void TRawFileBeatList::markDeleted(int index)
+{
+    setStoredClass(index, -1);
+}
+
+void TRawFileBeatList::markUndeleted(int index)
+{
+    setStoredClass(index, 0);
+}
+
+void TRawFileBeatList::encode(const TBeat& beat)
+{
+    // Reserved bytes are written as zero.
+    std::memset(record.data(), 0, record.size());
+    unsigned char* r = record.data();
+    putI32(r + offTime, ms32(beat.time));
+    putI16(r + offDuration, ms16(beat.duration));
+    putI16(r + offRR, ms16(beat.getGlobalValue(0)));
+    putI16(r + offMeanRR, ms16(beat.getGlobalValue(1)));
+    putF32(r + offHeartRate, static_cast<float>(beat.getGlobalValue(2)));
+    putI32(r + offClass, beat.classId);
+
+    for (int c = 0; c < channelCount; ++c) {
+        unsigned char* b = r + fixedSize + channelBlockSize * c;
+        auto v = [&](int kind) { return beat.getChannelValue(c, kind); };
+        auto has = [&](int kind) { return beat.hasChannelValue(c, kind); };
+        putI32(b + offFiducial, ms32(v(0)));
+        for (int k = 1; k <= 5; ++k)
+            putI32(b + offWaves + 4 * (k - 1), has(k) ? ms32(v(k)) : 0);
+        putI16(b + offPPolarity, int16Part(v(7)));
+        putI16(b + offQrsPolarity, int16Part(v(6)));
+        putI16(b + offTPolarity, int16Part(v(8)));
+        putF32(b + offQrsEnergy, static_cast<float>(v(9)));
+        putF32(b + offMeanEnergy, static_cast<float>(v(10)));
+        putI16(b + offStLevel, has(11) ? int16Part(v(11)) : stAbsent);
+        putI16(b + offStSlope, has(12) ? int16Part(v(12)) : stAbsent);
+        putI16(b + offQrsWidth, has(13) ? ms16(v(13)) : 0);
+        putI16(b + offQrsAmplitude, has(14) ? int16Part(v(14)) : 0);
+        putI16(b + offPR, has(15) ? ms16(v(15)) : 0);
+        putI16(b + offQT, has(16) ? ms16(v(16)) : 0);
+    }
+}
+
+void TRawFileBeatList::decode(int index, TBeat& beat) const
+{
+    beat = TBeat(index, signal);
+    const unsigned char* r = record.data();
+    beat.time = getI32(r + offTime) * 0.001;
+    beat.duration = getI16(r + offDuration) * 0.001;
+    beat.classId = getI32(r + offClass);
+    beat.valid = beat.classId >= 0;
+    beat.setGlobalValue(0, getI16(r + offRR) * 0.001);
+    beat.setGlobalValue(1, getI16(r + offMeanRR) * 0.001);
+    beat.setGlobalValue(2, getF32(r + offHeartRate));
+
+    for (int c = 0; c < channelCount; ++c) {
+        const unsigned char* b = r + fixedSize + channelBlockSize * c;
+        double* v = beat.channelValues[c];
+        bool* has = beat.channelPresent[c];
+        auto take = [&](int kind, double value, bool present) {
+            v[kind] = value;
+            has[kind] = present;
+        };
+        auto takeMs = [&](int kind, int32_t ms) {
+            if (ms > 0)
+                take(kind, ms * 0.001, true);
+        };
+        take(0, getI32(b + offFiducial) * 0.001, true);
+        for (int k = 1; k <= 5; ++k)
+            takeMs(k, getI32(b + offWaves + 4 * (k - 1)));
+        take(7, getI16(b + offPPolarity), true);
+        take(6, getI16(b + offQrsPolarity), true);
+        take(8, getI16(b + offTPolarity), true);
+        take(9, getF32(b + offQrsEnergy), true);
+        take(10, getF32(b + offMeanEnergy), true);
+        for (int k : {11, 12}) {
+            const int16_t x = getI16(b + (k == 11 ? offStLevel : offStSlope));
+            if (x > stAbsent)
+                take(k, x, true);
+        }
+        takeMs(13, getI16(b + offQrsWidth));
+        if (const int16_t amplitude = getI16(b + offQrsAmplitude); amplitude > 0)
+            take(14, amplitude, true);
+        takeMs(15, getI16(b + offPR));
+        takeMs(16, getI16(b + offQT));
+    }
+}

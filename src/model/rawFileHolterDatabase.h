@@ -1,0 +1,111 @@
+#pragma once
+// The study database kept as files in one folder ("HOLTER.DB") and its
+// settings in an INI file.
+#include "model/holterDatabase.h"
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace holter {
+class Settings;
+}
+class TXmlFileHolterReportData;
+
+// "HOLTER.DB" beside the executable when that folder can be used, else under
+// $XDG_DATA_HOME/Mirovanta Holter 3/.
+std::filesystem::path defaultDatabaseFolder();
+
+class TRawFileHolterDatabase : public THolterDatabase {
+public:
+    // Creates the folder when missing, loads the tables (rebuilding missing or
+    // damaged ones) and opens or creates "DefaultReportOptions".
+    TRawFileHolterDatabase(const std::filesystem::path& folder, const std::filesystem::path& settingsPath);
+    // Saves the default report options (errors are swallowed: call
+    // saveDefaultReportOptions first to see them).
+    ~TRawFileHolterDatabase() override;
+    TRawFileHolterDatabase(const TRawFileHolterDatabase&) = delete;
+    TRawFileHolterDatabase& operator=(const TRawFileHolterDatabase&) = delete;
+
+    THolterStudy* createStudy(StudyData& data) override;
+    THolterStudy* openStudy(int studyId) override;
+    void saveStudy(THolterStudy* study) override;
+    void closeStudy(THolterStudy* study) override;
+    void deleteStudy(int studyId) override;
+    bool isStudyOpen(int studyId) override;
+    int createEcgFile(THolterStudy* study) override;
+    TRawFileSignal<signed char>* openEcgFile(int fileId) override;
+    void closeEcgFile(TRawFileSignal<signed char>* signal) override;
+    void deleteEcgFile(int fileId) override;
+    void moveEcgFile(int from, int to) override;
+    void addPatient(PatientData& data) override;
+    void updatePatient(const PatientData& data) override;
+    void deletePatient(int patientId) override;
+    bool findPatient(int patientId, PatientData& data) override;
+    bool firstStudy(StudyData& data) override;
+    bool nextStudy(StudyData& data) override;
+    bool firstPatient(PatientData& data) override;
+    bool nextPatient(PatientData& data) override;
+    std::string getDefaultConfig(const std::string& key) override;
+    std::string getConfig(const std::string& key) override;
+    void setConfig(const std::string& key, const std::string& value) override;
+    void setDefaultReportOption(const std::string& key, const std::string& value) override;
+    std::string getDefaultReportOption(const std::string& key) override;
+    void saveStudyArchive(int studyId, const std::string& archivePath) override;
+    int loadStudyArchive(const std::string& archivePath) override;
+
+    // Writes "DefaultReportOptions" now; FileError on failure.
+    void saveDefaultReportOptions();
+
+    // One more than the highest study number, skipping numbers one of whose
+    // six files exists. Moves the study cursor to the end.
+    int newStudyNumber();
+    // One more than the highest patient number of the patient table and of
+    // the patients the studies refer to. Moves both cursors to the end.
+    int newPatientNumber();
+
+    // Study table and study files.
+    void loadStudyTable();
+    void rebuildStudyTable();
+    void saveStudyTable();
+    bool readStudyFile(const std::filesystem::path& path, StudyData& data);
+    void writeStudyFile(const std::filesystem::path& path, const StudyData& data);
+    static void readStudyElement(pugi::xml_node element, StudyData& data);
+    static void writeStudyElement(pugi::xml_node element, const StudyData& data);
+
+    // Patient table.
+    void loadPatientTable();
+    void rebuildPatientTable();
+    void savePatientTable();
+    bool readPatientFromEcg(const std::filesystem::path& path, PatientData& data);
+    static void readPatientElement(pugi::xml_node element, PatientData& data);
+    static void writePatientElement(pugi::xml_node element, const PatientData& data);
+
+    // Letterheads.
+    void createHeadingsFile();
+    void loadHeadings();
+    void saveHeadings();
+    void readHeadingElement(pugi::xml_node root);
+    static void writeHeadingElement(pugi::xml_node element, const HeadingData& data);
+
+    const std::filesystem::path& getFolder() const noexcept { return folder; }
+    // folder/NNNNNNNN<extension>, extension with its dot (".study", ".ecg", ...).
+    std::filesystem::path studyFilePath(int studyId, const char* extension) const;
+
+private:
+    // Renames a damaged file out of the way ("<name>.bad", numbered when taken).
+    void setAside(const std::filesystem::path& path);
+    void openDefaultReportOptions();
+
+    std::filesystem::path folder;
+    std::vector<StudyData> studies;
+    std::vector<PatientData> patients;
+    int studyCursor = -1;
+    int patientCursor = -1;
+    std::unique_ptr<holter::Settings> config;
+    std::vector<THolterStudy*> openStudies;
+    std::unique_ptr<TXmlFileHolterReportData> defaultReportOptions;
+};

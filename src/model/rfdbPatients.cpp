@@ -1,0 +1,139 @@
+// Patient records and the patient table "PATIENTS".
+#include "model/rawFileHolterDatabase.h"
+#include "model/rfdbRecords.h"
+
+#include "platform/errors.h"
+#include "platform/fsutil.h"
+#include "platform/stdioFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+const std::array<RecordTextField<PatientData>, 11> kPatientTextFields = {{
+    {"name", &PatientData::name, 50, true},
+    {"surname", &PatientData::surname, 50, true},
+    {"gender", &PatientData::gender, 10, true},
+    {"birthDate", &PatientData::birthDate, 16, true},
+    {"personID", &PatientData::personID, 50, true},
+    {"hospitalID", &PatientData::hospitalID, 50, true},
+    {"socialSecurity", &PatientData::socialSecurity, 50, true},
+    {"address", &PatientData::address, 50, true},
+    {"city", &PatientData::city, 50, true},
+    {"state", &PatientData::state, 50, true},
+    {"phoneNumber", &PatientData::phoneNumber, 50, true},
+}};
+
+void TRawFileHolterDatabase::readPatientElement(pugi::xml_node element, PatientData& data)
+{
+    PatientData work;
+    work.id = holter::rfdb::readIdAttribute(element);
+    holter::rfdb::readTextFields(element, work, kPatientTextFields);
+    data = std::move(work);
+}
+
+void TRawFileHolterDatabase::writePatientElement(pugi::xml_node element, const PatientData& data)
+{
+    element.append_attribute("id") = holter::numtext::formatInt(data.id).c_str();
+    holter::rfdb::writeTextFields(element, data, kPatientTextFields);
+}
+
+void TRawFileHolterDatabase::loadPatientTable()
+{
+    const fs::path path = folder / "PATIENTS";
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        rebuildPatientTable();
+        return;
+    }
+    holter::rfdb::loadRecordTable(path, "patient", patients, &TRawFileHolterDatabase::readPatientElement);
+}
+
+void TRawFileHolterDatabase::rebuildPatientTable()
+{
+    patients.clear();
+    for (const std::string& name : holter::fsutil::listFiles(folder, ".ecg")) {
+        if (!name.ends_with(".ecg"))
+            continue;
+        PatientData record;
+        try {
+            if (readPatientFromEcg(folder / name, record))
+                patients.push_back(std::move(record));
+        } catch (const holter::ConversionError&) {
+            // A header without a usable patient number (a foreign file).
+        }
+    }
+    savePatientTable();
+}
+
+bool TRawFileHolterDatabase::readPatientFromEcg(const fs::path& path, PatientData& data)
+{
+    holter::StdioFile f;
+    if (!f.open(path.string(), "rb"))
+        return false;  // left out of a rebuild, like a damaged header
+    char header[4096];
+    const size_t n = f.read(header, sizeof header);
+    f.close();
+    const size_t length = std::find(header, header + n, '\0') - header;
+
+    pugi::xml_document doc;
+    try {
+        holter::xml::parseText(doc, std::string_view(header, length));
+    } catch (const holter::XmlParseError&) {
+        return false;
+    }
+    const pugi::xml_node root = doc.document_element();
+    const pugi::xml_node patient = root.child("patient");
+    if (!patient)
+        return false;
+    PatientData work;
+    readPatientElement(patient, work);
+    work.id = holter::numtext::parseInt(holter::xml::getElementText(root, "patientID"));
+    data = std::move(work);
+    return true;
+}
+
+void TRawFileHolterDatabase::savePatientTable()
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = holter::xml::newDocument(doc, "patientTable");
+    root.append_attribute("version") = "1";
+    PatientData record;
+    for (bool found = firstPatient(record); found; found = nextPatient(record))
+        writePatientElement(root.append_child("patient"), record);
+    holter::xml::saveFile(doc, folder / "PATIENTS");
+}
+
+void TRawFileHolterDatabase::addPatient(PatientData& data)
+{
+    data.id = newPatientNumber();
+    patients.push_back(data);
+    savePatientTable();
+}
+
+void TRawFileHolterDatabase::updatePatient(const PatientData& data)
+{
+    const auto it = std::find_if(patients.begin(), patients.end(),
+                                 [&](const PatientData& p) { return p.id == data.id; });
+    if (it != patients.end())
+        *it = data;
+    savePatientTable();
+}
+
+void TRawFileHolterDatabase::deletePatient(int patientId)
+{
+    const auto it = std::find_if(patients.begin(), patients.end(),
+                                 [&](const PatientData& p) { return p.id == patientId; });
+    if (it != patients.end())
+        patients.erase(it);
+    savePatientTable();
+}
+
+bool TRawFileHolterDatabase::findPatient(int patientId, PatientData& data)
+{
+    bool found = firstPatient(data);
+    while (found && data.id != patientId)
+        found = nextPatient(data);
+    return found;
+}

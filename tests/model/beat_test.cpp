@@ -1,0 +1,319 @@
+#include "model/beat.h"
+#include "model/fileBytes.h"
+#include "model/fileSizeLimit.h"
+#include "model/memorySignal.h"
+#include "model/rawFileBeatList.h"
+#include "platform/errors.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TBeat fullBeat(TSignal* signal)
+{
+    TBeat b(99, signal);
+    b.time = 12.3456;
+    b.duration = 0.6;
+    b.setGlobalValue(0, 0.8);
+    b.setGlobalValue(1, 0.82);
+    b.setGlobalValue(2, 73.17);
+    b.classId = 3;
+    for (int c = 0; c < 3; ++c) {
+        b.setChannelValue(c, 0, 12.4 + 0.002 * c);
+        if (c != 1)
+            b.setChannelValue(c, 1, 12.25);
+        b.setChannelValue(c, 2, 12.36);
+        b.setChannelValue(c, 3, 12.4);
+        b.setChannelValue(c, 4, 12.44);
+        b.setChannelValue(c, 6, 1);
+        b.setChannelValue(c, 7, -1);
+        b.setChannelValue(c, 8, 0);
+        b.setChannelValue(c, 9, 1234.5);
+        b.setChannelValue(c, 10, 1100.25);
+        if (c == 1)
+            b.setChannelValue(c, 12, 1);
+        else
+            b.setChannelValue(c, 11, -3.7);
+        b.setChannelValue(c, 13, c == 2 ? 0.0008 : 0.09);
+        b.setChannelValue(c, 14, 55.9);
+        b.setChannelValue(c, 15, 0.16);
+        b.setChannelValue(c, 16, c == 2 ? 40.0 : 0.38);
+    }
+    return b;
+}
+
+struct BeatFile : ::testing::Test {
+    TempDir dir;
+    std::string path = (dir.path() / "00000001.beats").string();
+    MemorySignal signal{3, 250, 0};
+};
+
+} // namespace
+
+TEST(Beat, GuardsChannelsKindsAndNullSignal)
+{
+    TBeat lone;
+    lone.setChannelValue(0, 0, 1.0);
+    for (int c = -1; c <= 4; ++c)
+        for (int k = -1; k <= 17; ++k) {
+            EXPECT_FALSE(lone.hasChannelValue(c, k));
+            EXPECT_EQ(lone.getChannelValue(c, k), 0.0);
+        }
+
+    MemorySignal two(2, 250, 0);
+    TBeat b(0, &two);
+    b.setChannelValue(2, 3, 1.0);
+    EXPECT_FALSE(b.hasChannelValue(2, 3));
+    b.setChannelValue(1, 16, 0.4);
+    b.setChannelValue(1, 17, 0.5);
+    EXPECT_TRUE(b.hasChannelValue(1, 16));
+    EXPECT_EQ(b.getChannelValue(1, 16), 0.4);
+    EXPECT_FALSE(b.hasChannelValue(1, 17));
+    EXPECT_EQ(b.getChannelValue(1, 0), -1.0); // stored, though absent
+    EXPECT_EQ(b.getGlobalValue(0), -1.0);
+    EXPECT_EQ(b.getGlobalValue(3), 0.0);
+    EXPECT_EQ(b.getGlobalValue(-1), 0.0);
+    b.setGlobalValue(3, 5.0);
+    EXPECT_EQ(b.getGlobalValue(3), 0.0);
+}
+
+TEST_F(BeatFile, WritesTheExactRecordLayout)
+{
+    {
+        TRawFileBeatList list(&signal, path, 1);
+        EXPECT_EQ(list.getRecordSize(), 176);
+        EXPECT_EQ(list.addBeat(fullBeat(&signal)), 0);
+        TBeat never(7, &signal);
+        never.time = 13.0;
+        EXPECT_EQ(list.addBeat(never), 1);
+        TBeat pause(0, &signal);
+        pause.time = 53.0;
+        pause.duration = 40.0;
+        pause.setGlobalValue(0, 40.0);  // 16-bit fields saturate
+        pause.setGlobalValue(1, -40.0);
+        pause.classId = -1;
+        EXPECT_EQ(list.addBeat(pause), 2);
+    }
+    EXPECT_EQ(readBytes(path), dataFile("beats_3ch.bin"));
+}
+
+TEST_F(BeatFile, ReadsBackWithThePresenceRules)
+{
+    writeBytes(path, dataFile("beats_3ch.bin"));
+    TRawFileBeatList list(&signal, path, 0);
+    ASSERT_EQ(list.getCount(), 3);
+
+    TBeat b;
+    ASSERT_TRUE(list.getBeat(0, b));
+    EXPECT_EQ(b.index, 0);
+    EXPECT_EQ(b.signal, &signal);
+    EXPECT_DOUBLE_EQ(b.time, 12.345);
+    EXPECT_DOUBLE_EQ(b.getGlobalValue(1), 0.82);
+    EXPECT_FLOAT_EQ(static_cast<float>(b.getGlobalValue(2)), 73.17f);
+    EXPECT_EQ(b.classId, 3);
+    EXPECT_TRUE(b.valid);
+    EXPECT_FALSE(b.hasChannelValue(1, 1));  // P absent
+    EXPECT_FALSE(b.hasChannelValue(0, 5));  // T absent
+    EXPECT_TRUE(b.hasChannelValue(0, 11));
+    EXPECT_EQ(b.getChannelValue(0, 11), -3.0);
+    EXPECT_FALSE(b.hasChannelValue(0, 12));
+    EXPECT_EQ(b.getChannelValue(1, 12), 1.0);
+    EXPECT_EQ(b.getChannelValue(0, 7), -1.0);
+    EXPECT_EQ(b.getChannelValue(0, 6), 1.0);
+    EXPECT_FALSE(b.hasChannelValue(2, 13));  // 0.8 ms is stored as 0
+    EXPECT_DOUBLE_EQ(b.getChannelValue(2, 16), 32.767);
+    EXPECT_FALSE(b.hasChannelValue(3, 0));  // no fourth channel
+
+    // A beat that held a PR keeps nothing of it.
+    ASSERT_TRUE(list.getBeat(1, b));
+    EXPECT_FALSE(b.hasChannelValue(0, 15));
+    EXPECT_DOUBLE_EQ(b.getGlobalValue(0), -1.0);
+    EXPECT_EQ(b.getGlobalValue(2), -1.0);
+    EXPECT_TRUE(b.hasChannelValue(0, 0));
+
+    ASSERT_TRUE(list.getBeat(2, b));
+    EXPECT_FALSE(b.valid);
+    EXPECT_DOUBLE_EQ(b.getGlobalValue(0), 32.767);  // not negative
+    EXPECT_DOUBLE_EQ(b.getGlobalValue(1), -32.768);
+
+    TBeat untouched(42, nullptr);
+    for (int i : {-1, 3})
+        EXPECT_FALSE(list.getBeat(i, untouched));
+    EXPECT_EQ(untouched.index, 42);
+}
+
+TEST_F(BeatFile, MillisecondConversions)
+{
+    struct Case {
+        double seconds;
+        double readBack;
+    };
+    // Read-back values written again keep their milliseconds (0.011 stays 11).
+    const Case cases[] = {{12.3456, 12.345}, {0.011, 0.011}, {-1.0, -1.0}, {-0.0005, 0.0},
+                          {1.9999999, 1.999}, {100000.001, 100000.001}};
+    TRawFileBeatList list(&signal, path, 1);
+    for (const Case& c : cases) {
+        TBeat b(0, &signal);
+        b.time = 0.0;
+        b.setChannelValue(0, 0, c.seconds);
+        const int i = list.addBeat(b);
+        TBeat r;
+        ASSERT_TRUE(list.getBeat(i, r));
+        EXPECT_DOUBLE_EQ(r.getChannelValue(0, 0), c.readBack) << c.seconds;
+        list.updateBeat(r);
+        ASSERT_TRUE(list.getBeat(i, r));
+        EXPECT_DOUBLE_EQ(r.getChannelValue(0, 0), c.readBack) << c.seconds;
+    }
+}
+
+TEST_F(BeatFile, ListOperations)
+{
+    TRawFileBeatList list(&signal, path, 1);
+    for (int i = 0; i < 3; ++i) {
+        TBeat b(7, &signal);
+        b.time = i;
+        b.classId = 5;
+        b.setChannelValue(0, 15, 0.12);
+        EXPECT_EQ(list.addBeat(b), i);
+    }
+    TBeat b;
+    ASSERT_TRUE(list.getBeat(1, b));
+    b.index = 3;  // == count: ignored, nothing appended
+    list.updateBeat(b);
+    EXPECT_EQ(list.getCount(), 3);
+
+    list.markDeleted(1);
+    ASSERT_TRUE(list.getBeat(1, b));
+    EXPECT_EQ(b.classId, -1);
+    EXPECT_FALSE(b.valid);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(0, 15), 0.12);
+    list.markUndeleted(1);
+    ASSERT_TRUE(list.getBeat(1, b));
+    EXPECT_EQ(b.classId, 0);
+    EXPECT_TRUE(b.valid);
+    list.markDeleted(3);
+    list.markUndeleted(-1);
+
+    ASSERT_TRUE(list.getFirstBeat(b));
+    EXPECT_EQ(b.index, 0);
+    ASSERT_TRUE(list.getNextBeat(b.index, b));
+    EXPECT_EQ(b.index, 1);
+    ASSERT_TRUE(list.getLastBeat(b));
+    EXPECT_EQ(b.index, 2);
+    EXPECT_FALSE(list.getNextBeat(2, b));
+    EXPECT_TRUE(list.getPreviousBeat(2, b));
+    EXPECT_EQ(list.getLastBeatTime(), 2.0);
+}
+
+TEST_F(BeatFile, KeepsTimeOrder)
+{
+    TRawFileBeatList list(&signal, path, 1);
+    for (double t : {1.0, 2.0, 2.0, 3.0}) {
+        TBeat b(0, &signal);
+        b.time = t;
+        list.addBeat(b);
+    }
+    TBeat early(0, &signal);
+    early.time = 2.5;
+    EXPECT_THROW(list.addBeat(early), holter::ModelError);
+    EXPECT_EQ(list.getCount(), 4);
+
+    TBeat b;
+    ASSERT_TRUE(list.getBeat(1, b));
+    b.time = 3.5;  // past its successor
+    EXPECT_THROW(list.updateBeat(b), holter::ModelError);
+    b.time = 1.5;
+    list.updateBeat(b);
+    ASSERT_TRUE(list.getBeat(1, b));
+    EXPECT_EQ(b.time, 1.5);
+}
+
+TEST_F(BeatFile, TrailingPartialRecordAndOpenErrors)
+{
+    writeBytes(path, std::string(1000, '\0'));
+    {
+        TRawFileBeatList list(&signal, path, 0);
+        EXPECT_EQ(list.getCount(), 5);
+        TBeat b(0, &signal);
+        b.time = 1.0;
+        EXPECT_EQ(list.addBeat(b), 5);
+    }
+    // Written over the cut record, so the records stay aligned.
+    EXPECT_EQ(std::filesystem::file_size(path), 6u * 176);
+    TRawFileBeatList reopened(&signal, path, 0);
+    EXPECT_EQ(reopened.getCount(), 6);
+    TBeat b;
+    ASSERT_TRUE(reopened.getBeat(5, b));
+    EXPECT_EQ(b.time, 1.0);
+
+    for (int mode : {0, 2}) {
+        try {
+            TRawFileBeatList list(&signal, (dir.path() / "missing.beats").string(), static_cast<unsigned char>(mode));
+            FAIL();
+        } catch (const holter::FileError& e) {
+            EXPECT_STREQ(e.what(), mode == 0 ? "error opening file" : "invalid open mode");
+        }
+    }
+}
+
+TEST_F(BeatFile, FailedAppendIsNotCounted)
+{
+    TRawFileBeatList list(&signal, path, 1);
+    TBeat b(0, &signal);
+    for (int i = 0; i < 2; ++i) {
+        b.time = i;
+        list.addBeat(b);
+    }
+    {
+        FileSizeLimit limit(2 * 176 + 100);
+        b.time = 5.0;
+        EXPECT_THROW(list.addBeat(b), holter::FileError);
+    }
+    EXPECT_EQ(list.getCount(), 2);
+    EXPECT_FALSE(list.getBeat(2, b));
+    // The next append goes over the cut record.
+    b.time = 6.0;
+    EXPECT_EQ(list.addBeat(b), 2);
+    EXPECT_EQ(std::filesystem::file_size(path), 3u * 176);
+}
+
+TEST_F(BeatFile, TimeSearches)
+{
+    TRawFileBeatList list(&signal, path, 1);
+    TBeat probe(42, nullptr);
+    EXPECT_FALSE(list.findBeatAt(1.0, probe));
+    EXPECT_FALSE(list.findBeatAfter(1.0, probe));
+    EXPECT_FALSE(list.findBeatBefore(1.0, probe));
+    EXPECT_FALSE(list.getFirstBeat(probe));
+    EXPECT_FALSE(list.getLastBeat(probe));
+    EXPECT_EQ(probe.index, 42);
+    EXPECT_EQ(list.getLastBeatTime(), 0.0);
+
+    for (double t : {1.0, 2.0}) {
+        TBeat b(0, &signal);
+        b.time = t;
+        b.duration = 0.5;
+        list.addBeat(b);
+    }
+    struct Case {
+        bool (TBeatList::*search)(double, TBeat&);
+        double t;
+        bool found;
+        int index;
+    };
+    const Case cases[] = {
+        {&TBeatList::findBeatAt, 1.5, false, 1},    {&TBeatList::findBeatAt, 1.2, true, 0},
+        {&TBeatList::findBeatAt, 2.0, true, 1},     {&TBeatList::findBeatAt, 0.5, false, 0},
+        {&TBeatList::findBeatAfter, 1.0, true, 1},  {&TBeatList::findBeatAfter, 0.0, true, 0},
+        {&TBeatList::findBeatAfter, 2.0, false, 1}, {&TBeatList::findBeatBefore, 2.0, true, 0},
+        {&TBeatList::findBeatBefore, 2.1, true, 1}, {&TBeatList::findBeatBefore, 1.0, false, 0},
+    };
+    for (const Case& c : cases) {
+        TBeat b;
+        EXPECT_EQ((list.*c.search)(c.t, b), c.found) << c.t;
+        EXPECT_EQ(b.index, c.index) << c.t;
+    }
+}
