@@ -1,4 +1,4 @@
-// Study creation, opening, saving, scratch ECG files and archives are not in
+// Study creation, opening, saving and scratch ECG files are not in
 // this build yet; until they are, these operations refuse.
 #include "model/rawFileHolterDatabase.h"
 
@@ -22,5 +22,3 @@ TRawFileSignal<signed char>* TRawFileHolterDatabase::openEcgFile(int) { notAvail
 void TRawFileHolterDatabase::closeEcgFile(TRawFileSignal<signed char>*) { notAvailable("closeEcgFile"); }
 void TRawFileHolterDatabase::deleteEcgFile(int) { notAvailable("deleteEcgFile"); }
 void TRawFileHolterDatabase::moveEcgFile(int, int) { notAvailable("moveEcgFile"); }
-void TRawFileHolterDatabase::saveStudyArchive(int, const std::string&) { notAvailable("saveStudyArchive"); }
-int TRawFileHolterDatabase::loadStudyArchive(const std::string&) { notAvailable("loadStudyArchive"); }
