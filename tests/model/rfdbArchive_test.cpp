@@ -1,3 +1,4 @@
+#include "model/archiveTestFiles.h"
 #include "model/ecgHeader.h"
 #include "model/fileBytes.h"
 #include "model/rawFileHolterDatabase.h"
@@ -7,7 +8,6 @@
 #include "testutil/tempDir.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <fcntl.h>
 #include <memory>
@@ -17,15 +17,6 @@ namespace fs = std::filesystem;
 using namespace holter;
 
 namespace {
-
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        names.push_back(fs::relative(e.path(), folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 StudyData studyRecord(int id, int patientId)
 {
@@ -183,23 +174,6 @@ TEST_F(ArchiveDatabaseTest, ExtractedFilesCarryTheEntryTimes)
     EXPECT_EQ(st.st_mtim.tv_sec, t);
 }
 
-// Writes an archive with the given entries (name, bytes) and comment.
-void writeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries,
-              const std::string& comment)
-{
-    zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zf, nullptr);
-    for (const auto& [name, data] : entries) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                      Z_DEFAULT_COMPRESSION),
-                  ZIP_OK);
-        zipWriteInFileInZip(zf, data.data(), static_cast<unsigned>(data.size()));
-        zipCloseFileInZip(zf);
-    }
-    zipClose(zf, comment.empty() ? nullptr : comment.c_str());
-}
-
 TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
 {
     makeArchive();
@@ -257,9 +231,7 @@ TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
 
     // A corrupted entry is refused the same way.
     std::string bytes = readBytes(archive);
-    const size_t central = bytes.find("PK\x01\x02");
-    bytes[14] = static_cast<char>(bytes[14] ^ 1);
-    bytes[central + 16] = static_cast<char>(bytes[central + 16] ^ 1);
+    breakFirstChecksum(bytes);
     writeBytes(dir.path() / "crc.zip", bytes);
     EXPECT_THROW(db->loadStudyArchive((dir.path() / "crc.zip").string()), ArchiveError);
     fs::remove(dir.path() / "crc.zip");

@@ -1,3 +1,4 @@
+#include "model/archiveTestFiles.h"
 #include "model/fileBytes.h"
 #include "model/studyArchive.h"
 #include "model/zipFileExtractor.h"
@@ -5,7 +6,6 @@
 #include "testutil/tempDir.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace fs = std::filesystem;
 using namespace holter;
@@ -68,31 +68,6 @@ TEST(StudyArchive, HoldsTheStudyFilesThatExistInOrder)
     EXPECT_EQ(bytes.size(), 22u + 27u);
 }
 
-// An archive written entry by entry, so that names can be anything.
-void writeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zf, nullptr);
-    for (const auto& [name, data] : entries) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                      Z_DEFAULT_COMPRESSION),
-                  ZIP_OK);
-        zipWriteInFileInZip(zf, data.data(), static_cast<unsigned>(data.size()));
-        zipCloseFileInZip(zf);
-    }
-    zipClose(zf, studyarchive::comment(12).c_str());
-}
-
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        names.push_back(fs::relative(e.path(), folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(StudyArchive, StagesUnderTheNewNumberAndPlacesOnlyWhenAsked)
 {
     TempDir dir;
@@ -103,7 +78,8 @@ TEST(StudyArchive, StagesUnderTheNewNumberAndPlacesOnlyWhenAsked)
                                     {"sub/00000012.ecg", "not this one"},
                                     {"00000012.ecg", "ecg"},
                                     {"00000012.txt", "y"},
-                                    {"00000013.beats", "z"}});
+                                    {"00000013.beats", "z"}},
+             studyarchive::comment(12));
     TZipFileExtractor archive((dir.path() / "a.zip").string());
 
     {
@@ -133,12 +109,9 @@ TEST(StudyArchive, StagesUnderTheNewNumberAndPlacesOnlyWhenAsked)
 TEST(StudyArchive, FailedExtractionLeavesNoStagingFolder)
 {
     TempDir dir;
-    writeZip(dir.path() / "a.zip", {{"00000012.study", std::string(5000, 's')}});
+    writeZip(dir.path() / "a.zip", {{"00000012.study", std::string(5000, 's')}}, studyarchive::comment(12));
     std::string bytes = readBytes(dir.path() / "a.zip");
-    const size_t central = bytes.find("PK\x01\x02");
-    ASSERT_NE(central, std::string::npos);
-    bytes[14] = static_cast<char>(bytes[14] ^ 1); // checksum in both headers
-    bytes[central + 16] = static_cast<char>(bytes[central + 16] ^ 1);
+    breakFirstChecksum(bytes);
     writeBytes(dir.path() / "a.zip", bytes);
 
     TZipFileExtractor archive((dir.path() / "a.zip").string());

@@ -1,3 +1,4 @@
+#include "model/archiveTestFiles.h"
 #include "model/dosDateTime.h"
 #include "model/zipFileCreator.h"
 #include "model/zipFileExtractor.h"
@@ -260,15 +261,8 @@ TEST_F(ZipArchive, ChecksumMismatchWritesFileThenReportsCorruption)
     creator.AddFile(files[0].string());
     creator.SaveToFile(path("a.zip").string());
 
-    // Change the stored checksum in the local header and the central
-    // directory, leaving the data intact.
     std::string bytes = readBytes(path("a.zip"));
-    const auto flip = [&](size_t at) { bytes[at] = static_cast<char>(bytes[at] ^ 0x5A); };
-    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
-    flip(14);
-    const size_t central = bytes.find("PK\x01\x02");
-    ASSERT_NE(central, std::string::npos);
-    flip(central + 16);
+    breakFirstChecksum(bytes);
     writeBytes(path("bad.zip"), bytes);
 
     TZipFileExtractor extractor(path("bad.zip").string());
