@@ -1,6 +1,7 @@
 #include "model/signal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -118,7 +119,13 @@ double TSignal::sampleToTime(int index) const
 
 int TSignal::timeToSample(double seconds) const
 {
-    return static_cast<int>(samplingRate * seconds + 0.5);
+    const double x = samplingRate * seconds + 0.5;
+    // Out of int's range the conversion would be undefined.
+    if (!(x > INT_MIN - 1.0))
+        return x != x ? 0 : INT_MIN;
+    if (x >= INT_MAX + 1.0)
+        return INT_MAX;
+    return static_cast<int>(x);
 }
 
 void TSignal::setResolution(int bits)

@@ -1,4 +1,5 @@
 #include "model/fileBytes.h"
+#include "model/memorySignal.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
@@ -405,4 +406,31 @@ TEST_F(DatabaseTest, ConfigurationDefaultsAndStoredValues)
     EXPECT_EQ(db->getConfig("adquisition/userDefinedECGGain"), "0");
     EXPECT_EQ(db->getConfig("adquisition/ECGGain"), "2,5");
     EXPECT_EQ(db->getConfig("institution/data[0]"), "C/ Mayor 1, 2\xC2\xBA");
+}
+
+TEST(ChannelNames, AppliesIndexNamePairs)
+{
+    struct Case { const char* text; int channels; std::vector<std::string> names; };
+    const Case cases[] = {
+        {"0=I;1=II;2=III", 3, {"I", "II", "III"}},
+        {"0=I;1=II;2=III;", 3, {"I", "II", "III"}},
+        {"1=V5", 3, {"a", "V5", "c"}},
+        {"0=;1=aVR", 2, {"", "aVR"}},
+        {"2=X", 2, {"a", "b"}},
+        {"-1=X;;abc;1=V1", 2, {"a", "V1"}},
+        {"1=a=b", 2, {"a", "a=b"}},
+        {" +1=sp", 2, {"a", "sp"}},
+        {"x=0", 2, {"0", "b"}},  // no digits: index 0
+    };
+    for (const Case& c : cases) {
+        MemorySignal signal(c.channels, 250, 0);
+        const char* defaults[] = {"a", "b", "c"};
+        for (int i = 0; i < c.channels; ++i)
+            signal.channels[i]->setName(defaults[i]);
+        StudyData record;
+        record.ECGChannelNames = c.text;
+        applyChannelNames(record, signal);
+        for (int i = 0; i < c.channels; ++i)
+            EXPECT_EQ(signal.channels[i]->getName(), c.names[i]) << c.text << " channel " << i;
+    }
 }
