@@ -14,6 +14,9 @@ namespace holter {
 class Settings;
 }
 class TXmlFileHolterReportData;
+class TRawFileBeatList;
+class TRawFileHolterEventList;
+class TSignal;
 
 // "HOLTER.DB" beside the executable when that folder can be used, else under
 // $XDG_DATA_HOME/Mirovanta Holter 3/.
@@ -90,6 +93,22 @@ public:
     void saveHeadings();
     void readHeadingElement(pugi::xml_node root);
     static void writeHeadingElement(pugi::xml_node element, const HeadingData& data);
+
+    // Study component files: each makes its object over a new file (create)
+    // or the existing one (open); the caller owns the result.
+    std::unique_ptr<TRawFileSignal<signed char>> createSignal(const std::string& path, const StudyData& data);
+    std::unique_ptr<TRawFileSignal<signed char>> openSignal(const std::string& path, const StudyData& data);
+    std::unique_ptr<TRawFileBeatList> createBeatList(TSignal* signal, const std::string& path);
+    std::unique_ptr<TRawFileBeatList> openBeatList(TSignal* signal, const std::string& path);
+    std::unique_ptr<TRawFileHolterEventList> createEventList(TSignal* signal, const std::string& path);
+    std::unique_ptr<TRawFileHolterEventList> openEventList(TSignal* signal, const std::string& path);
+    // A new report data file holding the 24 print options at the values the
+    // default options answer now.
+    std::unique_ptr<TXmlFileHolterReportData> createReportData(const std::string& path);
+    std::unique_ptr<TXmlFileHolterReportData> openReportData(const std::string& path);
+    // Names every channel "Canal <n>" (translated, n from 1), then applies
+    // the record's channel names.
+    static void nameChannels(TSignal& signal, const StudyData& data);
 
     const std::filesystem::path& getFolder() const noexcept { return folder; }
     // folder/NNNNNNNN<extension>, extension with its dot (".study", ".ecg", ...).
