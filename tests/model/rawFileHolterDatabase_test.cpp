@@ -51,9 +51,9 @@ struct DatabaseTest : ::testing::Test {
     }
     static std::string ecgHeader(const std::string& patientId, const std::string& name)
     {
-        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><holterECG version=\"1\"><patientID>" + patientId
+        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><holterFile version=\"1\" offsetToData=\"4096\"><patientID>" + patientId
                + "</patientID><patient><name>" + name + "</name><surname>Ruiz</surname><age>50</age></patient>"
-                 "</holterECG>";
+                 "</holterFile>";
     }
 };
 
@@ -310,10 +310,10 @@ TEST_F(DatabaseTest, PatientsRebuiltFromEcgHeaders)
     writeEcg("00000006.ecg", "garbage");
     // A header filling all 4096 bytes without a NUL is read whole.
     std::string full = ecgHeader("6", "Full");
-    full.insert(full.size() - std::string("</holterECG>").size(), std::string(4096 - full.size(), ' '));
+    full.insert(full.size() - std::string("</holterFile>").size(), std::string(4096 - full.size(), ' '));
     ASSERT_EQ(full.size(), 4096u);
     writeEcg("00000007.ecg", full + "trailing samples");
-    writeEcg("00000008.ecg", "<holterECG><patientID>3</patientID></holterECG>");  // no patient element
+    writeEcg("00000008.ecg", "<holterFile><patientID>3</patientID></holterFile>");  // no patient element
     writeBytes(folder / "PATIENTS", "<patientTable>");  // damaged: set aside, rebuilt
 
     auto db = open();

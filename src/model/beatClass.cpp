@@ -1,0 +1,178 @@
+#include "model/beatClass.h"
+
+#include "model/beat.h"
+#include "model/beatClassification.h"
+#include "model/signal.h"
+#include "platform/textcodec.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Truncation toward zero, kept within int.
+int truncToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(std::trunc(v), static_cast<double>(INT_MIN / 2),
+                                       static_cast<double>(INT_MAX / 2)));
+}
+
+} // namespace
+
+TBeatClass::TBeatClass(int id, TSignal* signal, TBeatList* beats)
+    : id(id), signal(signal), beats(beats),
+      // 0.1 s before the fiducial point and 0.4 s after it.
+      templateLength(static_cast<int>(signal->samplingRate * (0.1 + 0.4)))
+{
+    for (int c = 0; c < channelCount(); ++c)
+        templateSum[c] = Vector(templateLength);
+}
+
+int TBeatClass::channelCount() const
+{
+    return std::min(signal->channelCount, maxChannels);
+}
+
+void TBeatClass::setType(int code, const char* sub)
+{
+    typeCode = code;
+    // The class file keeps token, slash and subtype in 63 bytes.
+    subtype = holter::text::cutToCharacters(sub ? sub : "", TBeatClassification::maxSubtypeLength);
+    std::string text = TBeatClassification::getBasicTypeLabel(code);
+    if (!subtype.empty())
+        text += "/" + subtype;
+    label = std::move(text);
+}
+
+Vector TBeatClass::getBeatSegment(const TBeat& beat, int channel) const
+{
+    const double t = beat.getChannelValue(channel, 0);
+    const int start = truncToInt((t - 0.1) * signal->samplingRate);
+    Vector segment(templateLength);
+    signal->getSamples(channel, start, templateLength, segment.data);
+    segment.subtractValue(segment.mean());
+    return segment;
+}
+
+void TBeatClass::accumulate(const TBeat& beat, int sign)
+{
+    for (int c = 0; c < channelCount(); ++c) {
+        Vector segment = getBeatSegment(beat, c);
+        segment.normalize();
+        if (sign > 0)
+            templateSum[c].add(segment);
+        else
+            templateSum[c].subtract(segment);
+        polaritySum[c] += sign * truncToInt(beat.getChannelValue(c, 6));
+        if (beat.hasChannelValue(c, 13))
+            qrsWidthSum[c] += sign * beat.getChannelValue(c, 13);
+    }
+    const double rr = beat.getGlobalValue(0);
+    const double mean = beat.getGlobalValue(1);
+    rrSum += sign * rr;
+    rrDeviationSum += sign * (rr - mean);
+}
+
+void TBeatClass::addBeat(int index)
+{
+    TBeat beat;
+    // An index that names no beat must not write an unread beat over beat 0.
+    if (!beats->getBeat(index, beat))
+        return;
+    beatIndices.push_back(index);
+    accumulate(beat, +1);
+    beat.classId = id;
+    beats->updateBeat(beat);
+}
+
+void TBeatClass::removeBeat(int index)
+{
+    const auto it = std::find(beatIndices.begin(), beatIndices.end(), index);
+    if (it == beatIndices.end())
+        return;
+    beatIndices.erase(it);
+    TBeat beat;
+    if (beats->getBeat(index, beat))
+        accumulate(beat, -1);
+}
+
+bool TBeatClass::getBeat(int i, TBeat& beat) const
+{
+    if (i < 0 || i >= getBeatCount())
+        return false;
+    return beats->getBeat(beatIndices[static_cast<size_t>(i)], beat);
+}
+
+void TBeatClass::merge(const TBeatClass& other)
+{
+    if (&other == this)
+        return;
+    for (int i = 0; i < other.getBeatCount(); ++i) {
+        TBeat beat;
+        if (!other.getBeat(i, beat))
+            continue;
+        beatIndices.push_back(beat.index);
+        beat.classId = id;
+        beats->updateBeat(beat);
+    }
+    for (int c = 0; c < channelCount(); ++c) {
+        templateSum[c].add(other.templateSum[c]);
+        polaritySum[c] += other.polaritySum[c];
+        qrsWidthSum[c] += other.qrsWidthSum[c];
+    }
+    rrSum += other.rrSum;
+    rrDeviationSum += other.rrDeviationSum;
+}
+
+Vector TBeatClass::getTemplate(int channel) const
+{
+    if (beatIndices.empty())
+        return Vector(templateLength);
+    Vector result = scaleVector(1.0 / getBeatCount(), templateSum[channel]);
+    result.normalize();
+    return result;
+}
+
+double TBeatClass::getMeanRR() const
+{
+    return beatIndices.empty() ? 0.0 : rrSum / getBeatCount();
+}
+
+double TBeatClass::getMeanRRDeviation() const
+{
+    return beatIndices.empty() ? 0.0 : rrDeviationSum / getBeatCount();
+}
+
+int TBeatClass::getPolarity(int channel) const
+{
+    return polaritySum[channel] > 0 ? 1 : polaritySum[channel] < 0 ? -1 : 0;
+}
+
+double TBeatClass::getMeanQRSWidth(int channel) const
+{
+    return beatIndices.empty() ? 0.0 : qrsWidthSum[channel] / getBeatCount();
+}
+
+int TBeatClass::getBeatIndices(int* out) const
+{
+    std::copy(beatIndices.begin(), beatIndices.end(), out);
+    return getBeatCount();
+}
+
+void TBeatClass::getTemplateSum(int channel, double* out) const
+{
+    std::copy(templateSum[channel].data, templateSum[channel].data + templateLength, out);
+}
+
+void TBeatClass::setBeatIndices(int count, const int* indices)
+{
+    beatIndices.assign(indices, indices + std::max(count, 0));
+}
+
+void TBeatClass::setTemplateSum(int channel, const double* values)
+{
+    templateSum[channel] = Vector(templateLength, values);
+}

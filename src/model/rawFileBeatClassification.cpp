@@ -1,0 +1,276 @@
+#include "model/rawFileBeatClassification.h"
+
+#include "model/rawFileRewrite.h"
+#include "model/signal.h"
+#include "platform/binio.h"
+#include "platform/errors.h"
+#include "platform/textcodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+using holter::StdioFile;
+using namespace holter::binio;
+
+TRawFileBeatClassification::TRawFileBeatClassification(TSignal* signal, TBeatList* beats, const std::string& path,
+                                                       unsigned char mode)
+    : TBeatClassification(signal, beats), path(path),
+      unclassifiedClass(std::make_unique<TBeatClass>(0, signal, beats)),
+      deletedBeatsClass(std::make_unique<TBeatClass>(-1, signal, beats))
+{
+    if (mode == 0) {
+        if (!file.open(path, "rb+"))
+            throw holter::FileError("error opening file");
+        readAll();
+    } else if (mode == 1) {
+        if (!file.open(path, "wb+"))
+            throw holter::FileError("error creating file");
+    } else {
+        throw holter::FileError("invalid open mode");
+    }
+}
+
+TRawFileBeatClassification::~TRawFileBeatClassification()
+{
+    try {
+        save();
+    } catch (...) {
+        // The caller had its chance through save(); a destructor must not throw.
+    }
+}
+
+int TRawFileBeatClassification::channelCount() const
+{
+    return std::min(signal->channelCount, TBeatClass::maxChannels);
+}
+
+int TRawFileBeatClassification::getClassCount()
+{
+    return static_cast<int>(classes.size());
+}
+
+TBeatClass* TRawFileBeatClassification::getClass(int id)
+{
+    const auto it = classes.find(id);
+    return it == classes.end() ? nullptr : it->second.get();
+}
+
+TBeatClass* TRawFileBeatClassification::createClass(int id)
+{
+    auto& slot = classes[id];
+    slot = std::make_unique<TBeatClass>(id, signal, beats);
+    highestId = std::max(highestId, id);
+    return slot.get();
+}
+
+TBeatClass* TRawFileBeatClassification::newClass()
+{
+    return createClass(highestId + 1);
+}
+
+void TRawFileBeatClassification::mergeClasses(int survivorId, int mergedId)
+{
+    if (survivorId == mergedId)
+        return;
+    TBeatClass* survivor = getClass(survivorId);
+    TBeatClass* merged = getClass(mergedId);
+    if (survivor == nullptr || merged == nullptr)
+        return;
+    survivor->merge(*merged);
+    classes.erase(mergedId);
+}
+
+void TRawFileBeatClassification::deleteClass(int id)
+{
+    classes.erase(id);
+}
+
+TBeatClass* TRawFileBeatClassification::getFirstClass()
+{
+    cursor = LLONG_MIN;
+    return getNextClass();
+}
+
+TBeatClass* TRawFileBeatClassification::getNextClass()
+{
+    if (cursor > INT_MAX)
+        return nullptr;
+    const auto it = classes.lower_bound(static_cast<int>(std::max<long long>(cursor, INT_MIN)));
+    if (it == classes.end()) {
+        cursor = LLONG_MAX;
+        return nullptr;
+    }
+    cursor = static_cast<long long>(it->first) + 1;
+    return it->second.get();
+}
+
+TBeatClass* TRawFileBeatClassification::getUnclassifiedClass()
+{
+    return unclassifiedClass.get();
+}
+
+TBeatClass* TRawFileBeatClassification::getDeletedBeatsClass()
+{
+    return deletedBeatsClass.get();
+}
+
+void TRawFileBeatClassification::save()
+{
+    file = holter::rewriteFile(path, [this](StdioFile& out) { writeAll(out); });
+}
+
+void TRawFileBeatClassification::writeAll(StdioFile& out)
+{
+    cursor = LLONG_MAX;
+    writeClass(out, *deletedBeatsClass);
+    writeClass(out, *unclassifiedClass);
+    for (const auto& [id, cls] : classes)
+        writeClass(out, *cls);
+}
+
+void TRawFileBeatClassification::writeClass(StdioFile& out, const TBeatClass& cls) const
+{
+    const int channels = channelCount();
+    const int n = cls.getBeatCount();
+    const int m = cls.getTemplateLength();
+    std::vector<unsigned char> r(static_cast<size_t>(92) + 4 * static_cast<size_t>(n)
+                                 + (8 * static_cast<size_t>(m) + 20) * channels);
+    unsigned char* p = r.data();
+
+    putI32(p, cls.id);
+    p += 4;
+    std::string label = "%U";
+    if (cls.typeCode >= 0 && cls.typeCode < typeCount) {
+        label = typeToken(cls.typeCode);
+        if (!cls.subtype.empty())
+            label += "/" + cls.subtype;
+    }
+    std::string bytes = holter::text::utf8ToLatin1(label);
+    bytes.resize(std::min<size_t>(bytes.size(), labelField - 1));
+    std::memcpy(p, bytes.data(), bytes.size());
+    p += labelField;
+
+    putI32(p, n);
+    p += 4;
+    std::vector<int> indices(static_cast<size_t>(n));
+    cls.getBeatIndices(indices.data());
+    if (!indices.empty())
+        std::memcpy(p, indices.data(), 4 * indices.size());
+    p += 4 * indices.size();
+    putI32(p, m);
+    p += 4;
+    std::vector<double> sums(static_cast<size_t>(m));
+    for (int c = 0; c < channels; ++c) {
+        cls.getTemplateSum(c, sums.data());
+        std::memcpy(p, sums.data(), 8 * sums.size());
+        p += 8 * sums.size();
+    }
+    putF64(p, cls.getRRSum());
+    p += 8;
+    for (int c = 0; c < channels; ++c, p += 8)
+        putF64(p, cls.getQRSWidthSum(c));
+    putF64(p, cls.getRRDeviationSum());
+    p += 8;
+    p += 8 * static_cast<size_t>(channels); // reserved, zero
+    for (int c = 0; c < channels; ++c, p += 4)
+        putI32(p, static_cast<int32_t>(cls.getPolaritySum(c)));
+    out.write(r.data(), r.size());
+}
+
+void TRawFileBeatClassification::readAll()
+{
+    const int64_t size = file.size();
+    file.seek(0);
+    while (readClass(size)) {
+    }
+}
+
+// Reading stops at the first record that is cut or whose counts cannot be
+// true for the bytes left; what was read of that record stays.
+bool TRawFileBeatClassification::readClass(int64_t fileSize)
+{
+    auto readExact = [this](void* buffer, size_t n) { return file.read(buffer, n) == n; };
+    auto remaining = [&]() { return fileSize - file.tell(); };
+    unsigned char word[8];
+
+    if (!readExact(word, 4))
+        return false;
+    const int32_t id = getI32(word);
+    TBeatClass* cls = id == -1 ? deletedBeatsClass.get() : id == 0 ? unclassifiedClass.get() : createClass(id);
+
+    char field[labelField + 1] = {};
+    if (!readExact(field, labelField))
+        return false;
+    const std::string label = holter::text::latin1ToUtf8(field);
+    if (label.starts_with('%')) {
+        static constexpr std::string_view letters = "NVFS";
+        const size_t found = label.size() > 1 ? letters.find(label[1]) : std::string_view::npos;
+        const int code = found == std::string_view::npos ? 4 : static_cast<int>(found);
+        const size_t slash = label.find('/');
+        if (slash != std::string::npos) {
+            const std::string subtype = label.substr(slash + 1);
+            addSubtypeLabel(code, subtype.c_str());
+            cls->setType(code, subtype.c_str());
+        } else {
+            cls->setType(code, nullptr);
+        }
+    } else {
+        // Labels of older files, in words.
+        int code = 4;
+        if (holter::text::equalsNoCase(label, "Normal"))
+            code = 0;
+        else if (holter::text::equalsNoCase(label, "Ventricular"))
+            code = 1;
+        else if (holter::text::equalsNoCase(label, "Supra ventricular"))
+            code = 3;
+        cls->setType(code, nullptr);
+    }
+
+    if (!readExact(word, 4))
+        return false;
+    const int32_t n = getI32(word);
+    if (n < 0 || 4 * static_cast<int64_t>(n) > remaining())
+        return false;
+    std::vector<int32_t> indices(static_cast<size_t>(n));
+    if (!readExact(indices.data(), 4 * indices.size()))
+        return false;
+    cls->setBeatIndices(n, indices.data());
+
+    if (!readExact(word, 4))
+        return false;
+    const int32_t m = getI32(word);
+    const int channels = channelCount();
+    if (m < 1 || 8 * static_cast<int64_t>(m) * channels > remaining())
+        return false;
+    // A longer template is cut to the class's length, a shorter one padded.
+    std::vector<double> values(static_cast<size_t>(std::max(m, cls->getTemplateLength())));
+    for (int c = 0; c < channels; ++c) {
+        std::fill(values.begin(), values.end(), 0.0);
+        if (!readExact(values.data(), 8 * static_cast<size_t>(m)))
+            return false;
+        cls->setTemplateSum(c, values.data());
+    }
+
+    if (!readExact(word, 8))
+        return false;
+    cls->setRRSum(getF64(word));
+    for (int c = 0; c < channels; ++c) {
+        if (!readExact(word, 8))
+            return false;
+        cls->setQRSWidthSum(c, getF64(word));
+    }
+    if (!readExact(word, 8))
+        return false;
+    cls->setRRDeviationSum(getF64(word));
+    for (int c = 0; c < channels; ++c)
+        if (!readExact(word, 8))
+            return false;
+    for (int c = 0; c < channels; ++c) {
+        if (!readExact(word, 4))
+            return false;
+        cls->setPolaritySum(c, getI32(word));
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The beat classification of an open study, kept in memory and stored whole
+// in its class file: records of id, 64-byte label, member indices, template
+// sums and running sums, back to back with no header.
+#include "model/beatClassification.h"
+#include "model/beatClass.h"
+#include "platform/stdioFile.h"
+
+#include <climits>
+#include <map>
+#include <memory>
+#include <string>
+
+class TRawFileBeatClassification : public TBeatClassification {
+public:
+    static constexpr int labelField = 64;
+
+    // mode 0 opens and reads the file, 1 creates (or empties) it; throws
+    // holter::FileError "error opening file", "error creating file" or
+    // "invalid open mode", or holter::ModelError of the labels.
+    TRawFileBeatClassification(TSignal* signal, TBeatList* beats, const std::string& path, unsigned char mode);
+    // Saves, but never throws: callers that can report errors call save() first.
+    ~TRawFileBeatClassification() override;
+
+    int getClassCount() override;
+    TBeatClass* getClass(int id) override;
+    // A number already in use gets a new, empty class in place of the old.
+    TBeatClass* createClass(int id) override;
+    TBeatClass* newClass() override;
+    void mergeClasses(int survivorId, int mergedId) override;
+    void deleteClass(int id) override;
+    TBeatClass* getFirstClass() override;
+    TBeatClass* getNextClass() override;
+    TBeatClass* getUnclassifiedClass() override;
+    TBeatClass* getDeletedBeatsClass() override;
+    // Rewrites the whole file (class -1, class 0, then ascending numbers). On
+    // failure the old file stays and holter::FileError is raised.
+    void save() override;
+
+private:
+    void readAll();
+    bool readClass(int64_t fileSize);
+    void writeAll(holter::StdioFile& out);
+    void writeClass(holter::StdioFile& out, const TBeatClass& cls) const;
+    int channelCount() const;
+
+    std::string path;
+    holter::StdioFile file;
+    std::map<int, std::unique_ptr<TBeatClass>> classes;
+    // The next class number the walk may return; a number, not an iterator,
+    // so deleting a class cannot leave it dangling.
+    long long cursor = LLONG_MAX;
+    std::unique_ptr<TBeatClass> unclassifiedClass;
+    std::unique_ptr<TBeatClass> deletedBeatsClass;
+    int highestId = 0;
+};
