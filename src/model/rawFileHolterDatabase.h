@@ -15,6 +15,8 @@ class Settings;
 }
 class TXmlFileHolterReportData;
 class TRawFileBeatList;
+class TBeatList;
+class TRawFileBeatClassification;
 class TRawFileHolterEventList;
 class TSignal;
 
@@ -100,6 +102,10 @@ public:
     std::unique_ptr<TRawFileSignal<signed char>> openSignal(const std::string& path, const StudyData& data);
     std::unique_ptr<TRawFileBeatList> createBeatList(TSignal* signal, const std::string& path);
     std::unique_ptr<TRawFileBeatList> openBeatList(TSignal* signal, const std::string& path);
+    std::unique_ptr<TRawFileBeatClassification> createClassification(TSignal* signal, TBeatList* beats,
+                                                                     const std::string& path);
+    std::unique_ptr<TRawFileBeatClassification> openClassification(TSignal* signal, TBeatList* beats,
+                                                                   const std::string& path);
     std::unique_ptr<TRawFileHolterEventList> createEventList(TSignal* signal, const std::string& path);
     std::unique_ptr<TRawFileHolterEventList> openEventList(TSignal* signal, const std::string& path);
     // A new report data file holding the 24 print options at the values the

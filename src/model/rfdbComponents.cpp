@@ -2,6 +2,7 @@
 #include "model/holterEvent.h"
 #include "model/holterReportData.h"
 #include "model/printOptionKeys.h"
+#include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
@@ -74,6 +75,20 @@ std::unique_ptr<TRawFileBeatList> TRawFileHolterDatabase::createBeatList(TSignal
 std::unique_ptr<TRawFileBeatList> TRawFileHolterDatabase::openBeatList(TSignal* signal, const std::string& path)
 {
     return std::make_unique<TRawFileBeatList>(signal, path, 0);
+}
+
+std::unique_ptr<TRawFileBeatClassification> TRawFileHolterDatabase::createClassification(TSignal* signal,
+                                                                                       TBeatList* beats,
+                                                                                       const std::string& path)
+{
+    return std::make_unique<TRawFileBeatClassification>(signal, beats, path, 1);
+}
+
+std::unique_ptr<TRawFileBeatClassification> TRawFileHolterDatabase::openClassification(TSignal* signal,
+                                                                                     TBeatList* beats,
+                                                                                     const std::string& path)
+{
+    return std::make_unique<TRawFileBeatClassification>(signal, beats, path, 0);
 }
 
 std::unique_ptr<TRawFileHolterEventList> TRawFileHolterDatabase::createEventList(TSignal* signal,

@@ -2,6 +2,7 @@
 #include "model/holterEvent.h"
 #include "model/holterReportData.h"
 #include "model/printOptionKeys.h"
+#include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
@@ -94,22 +95,30 @@ TEST_F(ComponentsTest, BadRecordsAndMissingFilesFailCleanly)
     EXPECT_THROW(db->openEventList(s.get(), (folder / "none.events").string()), FileError);
 }
 
-TEST_F(ComponentsTest, BeatAndEventFilesAreMadeAndReopened)
+TEST_F(ComponentsTest, BeatClassAndEventFilesAreMadeAndReopened)
 {
     auto s = db->createSignal(ecg, record("2", "", "", ""));
     const std::string beats = (folder / "00000001.beats").string();
+    const std::string classes = (folder / "00000001.class").string();
     const std::string events = (folder / "00000001.events").string();
     writeBytes(beats, "old");
     {
         auto list = db->createBeatList(s.get(), beats);
         EXPECT_EQ(list->getCount(), 0);
+        auto cls = db->createClassification(s.get(), list.get(), classes);
+        cls->save();
         auto ev = db->createEventList(s.get(), events);
         ev->addEvent();
         ev->save();
     }
     EXPECT_EQ(fs::file_size(beats), 0u);
-    EXPECT_EQ(db->openBeatList(s.get(), beats)->getCount(), 0);
+    auto list = db->openBeatList(s.get(), beats);
+    EXPECT_EQ(list->getCount(), 0);
+    auto cls = db->openClassification(s.get(), list.get(), classes);
+    EXPECT_EQ(cls->getClassCount(), 0);
+    EXPECT_NE(cls->getDeletedBeatsClass(), nullptr);
     EXPECT_EQ(db->openEventList(s.get(), events)->getCount(), 1);
+    EXPECT_THROW(db->openClassification(s.get(), list.get(), (folder / "none.class").string()), FileError);
 }
 
 TEST_F(ComponentsTest, NewReportDataCopiesTheDefaultOptions)
