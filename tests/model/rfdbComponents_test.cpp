@@ -24,6 +24,15 @@ struct ComponentsTest : ::testing::Test {
         = std::make_unique<TRawFileHolterDatabase>(folder, dir.path() / "holter.ini");
     std::string ecg = (folder / "00000001.ecg").string();
 
+    // The special classes carry type labels.
+    void SetUp() override
+    {
+        const char* labels[] = {"N", "V", "F", "S", "U"};
+        for (int code = 0; code < 5; ++code)
+            TBeatClassification::setBasicTypeLabel(code, labels[code]);
+    }
+    void TearDown() override { TBeatClassification::clearBasicTypeLabels(); }
+
     static StudyData record(const char* channels, const char* names, const char* gainMin, const char* gainMax)
     {
         StudyData d;
