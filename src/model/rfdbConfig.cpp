@@ -1,5 +1,6 @@
 // The configuration store: settings by slash-separated key, each answered with
 // its built-in default when nothing (or an empty text) is stored.
+#include "model/beatClassification.h"
 #include "model/rawFileHolterDatabase.h"
 
 #include "platform/i18n.h"
@@ -50,6 +51,15 @@ std::string TRawFileHolterDatabase::getDefaultConfig(const std::string& key)
     for (const FixedDefault& d : kFixedDefaults)
         if (key == d.key)
             return d.value;
+    // Beat colours (0x00BBGGRR) of the five basic labels as they are set now.
+    static constexpr std::string_view kColourPrefix = "colorCode/";
+    if (key.starts_with(kColourPrefix)) {
+        static constexpr const char* kColours[] = {"0", "255", "127", "16711680", "49087"};
+        const std::string label = key.substr(kColourPrefix.size());
+        for (int code = 0; code < TBeatClassification::typeCount; ++code)
+            if (label == TBeatClassification::getBasicTypeLabel(code))
+                return kColours[code];
+    }
     return std::string();
 }
 

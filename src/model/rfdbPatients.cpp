@@ -55,7 +55,7 @@ void TRawFileHolterDatabase::rebuildPatientTable()
     patients.clear();
     for (const std::string& name : holter::fsutil::listFiles(folder, ".ecg")) {
         if (!name.ends_with(".ecg"))
-            continue;
+            continue;  // as for the study files
         PatientData record;
         try {
             if (readPatientFromEcg(folder / name, record))

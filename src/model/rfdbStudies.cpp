@@ -114,7 +114,7 @@ void TRawFileHolterDatabase::rebuildStudyTable()
     studies.clear();
     for (const std::string& name : holter::fsutil::listFiles(folder, ".study")) {
         if (!name.ends_with(".study"))
-            continue;  // the listing ignores case; the search does not
+            continue;  // only our own lower-case names: the other files of a study are opened by them
         StudyData record;
         try {
             if (readStudyFile(folder / name, record))

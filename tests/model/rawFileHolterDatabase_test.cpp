@@ -1,3 +1,4 @@
+#include "model/beatClassification.h"
 #include "model/fileBytes.h"
 #include "model/memorySignal.h"
 #include "model/rawFileHolterDatabase.h"
@@ -433,4 +434,22 @@ TEST(ChannelNames, AppliesIndexNamePairs)
         for (int i = 0; i < c.channels; ++i)
             EXPECT_EQ(signal.channels[i]->getName(), c.names[i]) << c.text << " channel " << i;
     }
+}
+
+TEST_F(DatabaseTest, ColourDefaultsFollowTheBasicLabels)
+{
+    TBeatClassification::clearBasicTypeLabels();
+    const char* labels[] = {"N", "V", "F", "S", "U"};
+    for (int code = 0; code < 5; ++code)
+        TBeatClassification::setBasicTypeLabel(code, labels[code]);
+    auto db = open();
+    struct Case { const char* key; const char* value; };
+    for (const Case& c : {Case{"colorCode/N", "0"}, Case{"colorCode/V", "255"}, Case{"colorCode/F", "127"},
+                          Case{"colorCode/S", "16711680"}, Case{"colorCode/U", "49087"}, Case{"colorCode/V/2", ""},
+                          Case{"colorCode/X", ""}, Case{"colorCode/v", ""}, Case{"colorcode/V", ""},
+                          Case{"colorCode/", ""}})
+        EXPECT_EQ(db->getConfig(c.key), c.value) << c.key;
+    db->setConfig("colorCode/V", "65280");
+    EXPECT_EQ(db->getConfig("colorCode/V"), "65280");
+    TBeatClassification::clearBasicTypeLabels();
 }

@@ -1,0 +1,234 @@
+#include "model/holterStudy.h"
+
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+#include "model/rawFileSignal.h"
+
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr int kRR = 0;         // global measure: RR interval (s)
+constexpr int kFiducial = 0;   // per-channel measure: fiducial time (s)
+constexpr int kRWave = 3;      // per-channel measure: R-wave time (s)
+
+bool isDeleted(const TBeat& beat)
+{
+    return !beat.valid || beat.classId < 0;
+}
+
+} // namespace
+
+THolterStudy::THolterStudy() = default;
+
+void THolterStudy::addAnalysis(const std::string& name, THolterAnalysis* analysis)
+{
+    if (analyses.count(name))
+        throw holter::ModelError("THolterStudy::addAnalysis : ya existe un análisis registrado con el mismo nombre");
+    analyses[name] = analysis;
+}
+
+THolterAnalysis* THolterStudy::getAnalysis(const std::string& name) const
+{
+    const auto it = analyses.find(name);
+    return it == analyses.end() ? nullptr : it->second;
+}
+
+int THolterStudy::channelCount() const
+{
+    return signal ? std::min(signal->channelCount, static_cast<int>(TBeat::maxChannels)) : 0;
+}
+
+double THolterStudy::rrInterval(const TBeat& earlier, const TBeat& later) const
+{
+    double best = 0.0;
+    for (int c = 0; c < channelCount(); ++c) {
+        const int kind = later.hasChannelValue(c, kRWave) && earlier.hasChannelValue(c, kRWave) ? kRWave : kFiducial;
+        const double d = later.getChannelValue(c, kind) - earlier.getChannelValue(c, kind);
+        if (d > 0.0 && (best == 0.0 || d < best))
+            best = d;
+    }
+    return best;
+}
+
+bool THolterStudy::nextValidBeat(int index, TBeat& beat) const
+{
+    for (int i = index; beats->getNextBeat(i, beat); i = beat.index)
+        if (!isDeleted(beat))
+            return true;
+    return false;
+}
+
+bool THolterStudy::previousValidBeat(int index, TBeat& beat) const
+{
+    for (int i = index; beats->getPreviousBeat(i, beat); i = beat.index)
+        if (!isDeleted(beat))
+            return true;
+    return false;
+}
+
+void THolterStudy::leaveClass(int classId, int beatIndex)
+{
+    if (classId == 0) {
+        classification->getUnclassifiedClass()->removeBeat(beatIndex);
+    } else if (classId < 0) {
+        classification->getDeletedBeatsClass()->removeBeat(beatIndex);
+    } else if (TBeatClass* cls = classification->getClass(classId)) {
+        cls->removeBeat(beatIndex);
+        if (cls->getBeatCount() == 0)
+            classification->deleteClass(classId);
+    }
+}
+
+// A valid beat gets a new RR interval and ends in class 0. It leaves its class
+// before the new value is written, so the class subtracts exactly what it
+// added for the beat; a beat of class 0 rejoins it for the same reason.
+void THolterStudy::resetRR(TBeat& beat, double rr)
+{
+    leaveClass(beat.classId, beat.index);
+    beat.setGlobalValue(kRR, rr);
+    beats->updateBeat(beat);
+    classification->getUnclassifiedClass()->addBeat(beat.index);
+    beat.classId = 0;
+}
+
+bool THolterStudy::removeBeat(TBeat& beat)
+{
+    if (isDeleted(beat))
+        return false;
+    const int oldClass = beat.classId;
+    beats->markDeleted(beat.index);
+    TBeat next;
+    if (nextValidBeat(beat.index, next)) {
+        TBeat previous;
+        resetRR(next, previousValidBeat(beat.index, previous) ? rrInterval(previous, next) : 0.0);
+    }
+    leaveClass(oldClass, beat.index);
+    classification->getDeletedBeatsClass()->addBeat(beat.index);
+    beat.valid = false;
+    beat.classId = -1;
+    return true;
+}
+
+void THolterStudy::changed()
+{
+    resultsCurrent = false;
+    notifyStudyChanged();
+}
+
+void THolterStudy::deleteBeat(int beatIndex)
+{
+    deleteBeats(&beatIndex, 1);
+}
+
+void THolterStudy::deleteBeats(const int* beatIndices, int count)
+{
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        TBeat beat;
+        if (beats->getBeat(beatIndices[i], beat) && removeBeat(beat))
+            any = true;
+    }
+    if (any)
+        changed();
+}
+
+void THolterStudy::undeleteBeat(int beatIndex)
+{
+    TBeat beat;
+    if (!beats->getBeat(beatIndex, beat) || !isDeleted(beat))
+        return;
+    // It leaves the deleted-beats class as it was counted there.
+    leaveClass(-1, beatIndex);
+    beats->markUndeleted(beatIndex);
+    if (!beats->getBeat(beatIndex, beat))
+        return;
+    TBeat previous;
+    beat.setGlobalValue(kRR, previousValidBeat(beatIndex, previous) ? rrInterval(previous, beat) : 0.0);
+    beats->updateBeat(beat);
+    TBeat next;
+    if (nextValidBeat(beatIndex, next))
+        resetRR(next, rrInterval(beat, next));
+    classification->getUnclassifiedClass()->addBeat(beatIndex);
+    changed();
+}
+
+void THolterStudy::reclassifyBeat(int beatIndex, const char* label)
+{
+    reclassifyBeats(&beatIndex, 1, label);
+}
+
+void THolterStudy::reclassifyBeats(const int* beatIndices, int count, const char* label)
+{
+    auto movable = [this](int index, TBeat& beat) { return beats->getBeat(index, beat) && !isDeleted(beat); };
+    TBeat beat;
+    if (std::none_of(beatIndices, beatIndices + std::max(count, 0), [&](int i) { return movable(i, beat); }))
+        return;
+    classification->checkLabel(label);
+
+    TBeatClass* target = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (!movable(beatIndices[i], beat) || (target && beat.classId == target->id))
+            continue;  // a repeated index is already in the new class
+        leaveClass(beat.classId, beat.index);
+        if (!target) {
+            target = classification->newClass();
+            classification->labelClass(target->id, label);
+        }
+        target->addBeat(beat.index);
+    }
+    changed();
+}
+
+void THolterStudy::reclassifyClass(int classId, const char* label)
+{
+    reclassifyClasses(&classId, 1, label);
+}
+
+void THolterStudy::reclassifyClasses(const int* classIds, int count, const char* label)
+{
+    for (int i = 0; i < count; ++i)
+        classification->labelClass(classIds[i], label);
+    changed();
+}
+
+void THolterStudy::addObserver(IHolterStudyObserver* observer)
+{
+    observers.push_back(observer);
+}
+
+void THolterStudy::notifyStudyChanged()
+{
+    for (IHolterStudyObserver* o : observers)
+        o->studyChanged(this);
+}
+
+void THolterStudy::notifyResultsUpdated()
+{
+    for (IHolterStudyObserver* o : observers)
+        o->resultsUpdated(this);
+}
+
+int THolterStudy::getRecordingHours() const
+{
+    if (!signal || signal->samplingRate <= 0)
+        return 0;
+    const int64_t perHour = static_cast<int64_t>(signal->samplingRate) * 3600;
+    return static_cast<int>((signal->getSampleCount() + perHour - 1) / perHour);
+}
+
+int THolterStudy::getBeatHours() const
+{
+    if (!beats)
+        return 0;
+    const double last = beats->getLastBeatTime();
+    if (last <= 0.0)
+        return 0;
+    const double hours = last / 3600.0;
+    const int whole = static_cast<int>(hours);
+    return hours > whole ? whole + 1 : whole;
+}

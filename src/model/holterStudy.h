@@ -1,0 +1,94 @@
+#pragma once
+// One open study: its number, patient and state, property texts, data
+// objects, registered analyses and observers. Beat and class corrections go
+// through it so the beat list, the classes and the RR intervals stay
+// consistent and the observers hear of every change once.
+#include "model/holterAnalysisFwd.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class TBeat;
+class TBeatList;
+class TBeatClassification;
+class THolterEventList;
+class THolterReportData;
+class THolterStudy;
+template <typename T>
+class TRawFileSignal;
+
+class IHolterStudyObserver {
+public:
+    // Beats or classes changed.
+    virtual void studyChanged(THolterStudy* study) = 0;
+    virtual void resultsUpdated(THolterStudy* study) = 0;
+
+protected:
+    ~IHolterStudyObserver() = default;
+};
+
+class THolterStudy {
+public:
+    THolterStudy();
+    THolterStudy(const THolterStudy&) = delete;
+    THolterStudy& operator=(const THolterStudy&) = delete;
+
+    // Throws holter::ModelError when the name (exact) is already registered.
+    void addAnalysis(const std::string& name, THolterAnalysis* analysis);
+    // Null when no analysis has that exact name.
+    THolterAnalysis* getAnalysis(const std::string& name) const;
+    // Runs every registered analysis in name order over the beats, then
+    // marks the results current and notifies. Defined by the analysis engine.
+    void updateResults(IHolterAnalyzerObserver* progress);
+
+    // Indices outside the beat list and beats in the wrong state are ignored;
+    // observers are told once per call, and only when something changed.
+    void deleteBeat(int beatIndex);
+    void deleteBeats(const int* beatIndices, int count);
+    void undeleteBeat(int beatIndex);
+    // The label is checked before any beat moves (a rejected label throws
+    // and changes nothing).
+    void reclassifyBeat(int beatIndex, const char* label);
+    void reclassifyBeats(const int* beatIndices, int count, const char* label);
+    void reclassifyClass(int classId, const char* label);
+    void reclassifyClasses(const int* classIds, int count, const char* label);
+    // Marks a beat read from the list deleted and repairs its neighbour;
+    // false (nothing changed) when it was already deleted.
+    bool removeBeat(TBeat& beat);
+
+    // Appended; observers are not owned.
+    void addObserver(IHolterStudyObserver* observer);
+    void notifyStudyChanged();
+    void notifyResultsUpdated();
+
+    // Whole hours, rounded up; 0 without a signal or beat list.
+    int getRecordingHours() const;
+    int getBeatHours() const;
+
+    int id = 0;
+    int patientId = 0;
+    int status = 0;
+    std::map<std::string, std::string> properties;
+    std::map<std::string, std::string> deviceProperties;
+    std::map<std::string, THolterAnalysis*> analyses;  // not owned
+    // Owned by the database, which deletes them when it closes the study.
+    TRawFileSignal<signed char>* signal = nullptr;
+    TBeatList* beats = nullptr;
+    TBeatClassification* classification = nullptr;
+    THolterEventList* events = nullptr;
+    THolterReportData* reportData = nullptr;
+    std::string studyDateTime = "00000000000000";
+    std::string recordingDateTime = "00000000000000";
+    bool resultsCurrent = true;
+    std::vector<IHolterStudyObserver*> observers;  // registration order, not owned
+
+private:
+    int channelCount() const;
+    double rrInterval(const TBeat& earlier, const TBeat& later) const;
+    bool nextValidBeat(int index, TBeat& beat) const;
+    bool previousValidBeat(int index, TBeat& beat) const;
+    void leaveClass(int classId, int beatIndex);
+    void resetRR(TBeat& beat, double rr);
+    void changed();
+};

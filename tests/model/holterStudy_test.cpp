@@ -1,0 +1,295 @@
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/holterStudy.h"
+#include "model/rawFileBeatClassification.h"
+#include "model/rawFileBeatList.h"
+#include "model/rawFileSignal.h"
+#include "platform/errors.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct LogObserver : IHolterStudyObserver {
+    LogObserver(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+    void studyChanged(THolterStudy*) override { log.push_back(name + ":changed"); }
+    void resultsUpdated(THolterStudy*) override { log.push_back(name + ":results"); }
+    std::vector<std::string>& log;
+    std::string name;
+};
+
+struct StudyTest : ::testing::Test {
+    TempDir dir;
+    std::unique_ptr<TRawFileSignal<signed char>> signal;
+    std::unique_ptr<TRawFileBeatList> beats;
+    std::unique_ptr<TRawFileBeatClassification> classes;
+    THolterStudy study;
+    std::vector<std::string> log;
+    LogObserver first{log, "a"};
+    LogObserver second{log, "b"};
+
+    void SetUp() override
+    {
+        TBeatClassification::clearBasicTypeLabels();
+        const char* labels[] = {"N", "V", "F", "S", "U"};
+        for (int code = 0; code < 5; ++code)
+            TBeatClassification::setBasicTypeLabel(code, labels[code]);
+        signal = std::make_unique<TRawFileSignal<signed char>>((dir.path() / "s.ecg").string(), 2, 250, 0, 1);
+        beats = std::make_unique<TRawFileBeatList>(signal.get(), (dir.path() / "s.beats").string(), 1);
+        classes = std::make_unique<TRawFileBeatClassification>(signal.get(), beats.get(),
+                                                                (dir.path() / "s.class").string(), 1);
+        study.signal = signal.get();
+        study.beats = beats.get();
+        study.classification = classes.get();
+        study.addObserver(&first);
+        study.addObserver(&second);
+    }
+    void TearDown() override { TBeatClassification::clearBasicTypeLabels(); }
+
+    // Beats one second apart from t = 1 s, R waves 10 ms after the fiducial
+    // points; class of beat i = classOf[i]. RR and mean RR start at 1 s.
+    void addBeats(const std::vector<int>& classOf)
+    {
+        for (size_t i = 0; i < classOf.size(); ++i) {
+            TBeat b(0, signal.get());
+            b.time = 1.0 + static_cast<double>(i);
+            b.duration = 0.1;
+            for (int c = 0; c < 2; ++c) {
+                b.setChannelValue(c, 0, b.time);
+                b.setChannelValue(c, 3, b.time + 0.01);
+            }
+            b.setGlobalValue(0, 1.0);
+            b.setGlobalValue(1, 0.9);
+            const int index = beats->addBeat(b);
+            TBeatClass* cls = classOf[i] == 0 ? classes->getUnclassifiedClass() : classes->getClass(classOf[i]);
+            if (!cls)
+                cls = classes->createClass(classOf[i]);
+            cls->addBeat(index);
+        }
+    }
+    TBeat beat(int index)
+    {
+        TBeat b;
+        EXPECT_TRUE(beats->getBeat(index, b));
+        return b;
+    }
+    double rr(int index) { return beat(index).getGlobalValue(0); }
+
+    // Every class holds exactly the sums of its members as stored now, and
+    // every member carries the class's number.
+    void expectConsistentClasses()
+    {
+        std::vector<TBeatClass*> all = {classes->getUnclassifiedClass(), classes->getDeletedBeatsClass()};
+        for (TBeatClass* c = classes->getFirstClass(); c; c = classes->getNextClass())
+            all.push_back(c);
+        int members = 0;
+        for (TBeatClass* c : all) {
+            double rrSum = 0, deviation = 0;
+            for (int index : c->beatIndices) {
+                const TBeat b = beat(index);
+                EXPECT_EQ(b.classId, c->id) << "beat " << index;
+                rrSum += b.getGlobalValue(0);
+                deviation += b.getGlobalValue(0) - b.getGlobalValue(1);
+            }
+            EXPECT_NEAR(c->getRRSum(), rrSum, 1e-9) << "class " << c->id;
+            EXPECT_NEAR(c->getRRDeviationSum(), deviation, 1e-9) << "class " << c->id;
+            members += c->getBeatCount();
+        }
+        EXPECT_EQ(members, beats->getCount());
+    }
+};
+
+} // namespace
+
+TEST_F(StudyTest, DeletingRepairsTheNextValidBeat)
+{
+    addBeats({0, 5, 5, 0, 7});
+    study.deleteBeat(0);  // the first beat: no previous valid beat
+    EXPECT_EQ(rr(1), 0.0);
+    EXPECT_EQ(beat(1).classId, 0);  // moved out of class 5
+    EXPECT_NE(classes->getClass(5), nullptr);
+    EXPECT_FALSE(study.resultsCurrent);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:changed", "b:changed"}));
+    expectConsistentClasses();
+
+    study.deleteBeat(1);  // class 5 keeps beat 2, which moves to class 0: class 5 goes
+    EXPECT_EQ(classes->getClass(5), nullptr);
+    EXPECT_EQ(rr(2), 0.0);
+    study.deleteBeat(4);  // the last beat, only member of class 7
+    EXPECT_EQ(classes->getClass(7), nullptr);
+    EXPECT_EQ(rr(3), 1.0);
+    study.deleteBeat(3);  // class 0 is never deleted
+    EXPECT_EQ(classes->getUnclassifiedClass()->getBeatCount(), 1);
+    expectConsistentClasses();
+}
+
+TEST_F(StudyTest, RRRuleTakesTheSmallestPositiveChannelDifference)
+{
+    addBeats({0, 0, 0, 0});
+    TBeat b2 = beat(2);
+    b2.setChannelValue(0, 3, 1.01 + 0.80);  // differences from beat 0: 0.80 ...
+    b2.setChannelValue(1, 3, 1.01 + 0.78);  // ... and 0.78
+    beats->updateBeat(b2);
+    study.deleteBeat(1);
+    EXPECT_NEAR(rr(2), 0.78, 1e-9);
+
+    // Without an R wave on channel 1 the fiducial points count there.
+    TBeat b3 = beat(3);
+    b3.channelPresent[1][3] = false;
+    b3.setChannelValue(1, 0, 1.0 + 0.70);
+    b3.setChannelValue(0, 3, b2.getChannelValue(0, 3) + 0.75);
+    beats->updateBeat(b3);
+    study.deleteBeat(2);
+    // From beat 0: channel 0 R waves 1.01 -> 2.56 = 1.55, channel 1 fiducials 1.0 -> 1.7 = 0.7.
+    EXPECT_NEAR(rr(3), 0.70, 1e-9);
+}
+
+TEST_F(StudyTest, DeletingARunMeasuresFromTheBeatBeforeIt)
+{
+    addBeats(std::vector<int>(14, 0));
+    const int forward[] = {10, 11};
+    study.deleteBeats(forward, 2);
+    EXPECT_NEAR(rr(12), 3.0, 1e-9);  // from beat 9 at 10 s to beat 12 at 13 s
+    EXPECT_EQ(log.size(), 2u);
+    expectConsistentClasses();
+}
+
+TEST_F(StudyTest, DeletingARunBackwardsGivesTheSameInterval)
+{
+    addBeats(std::vector<int>(14, 0));
+    const int backward[] = {11, 10};
+    study.deleteBeats(backward, 2);
+    EXPECT_NEAR(rr(12), 3.0, 1e-9);
+    expectConsistentClasses();
+}
+
+TEST_F(StudyTest, NothingToDoNotifiesNobody)
+{
+    addBeats({0, 3, 0});
+    study.deleteBeat(1);
+    log.clear();
+    study.resultsCurrent = true;
+    const int twice[] = {1, 1, 99, -1};
+    study.deleteBeats(twice, 4);
+    study.deleteBeat(1);
+    study.deleteBeat(42);
+    study.undeleteBeat(0);  // not deleted
+    study.undeleteBeat(42);
+    study.reclassifyBeat(1, "V");  // deleted
+    study.reclassifyBeats(twice, 4, "no such label");
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(study.resultsCurrent);
+    expectConsistentClasses();
+}
+
+TEST_F(StudyTest, UndeleteRestoresIntoClassZero)
+{
+    addBeats({0, 4, 6, 6});
+    study.deleteBeat(1);
+    EXPECT_EQ(beat(2).classId, 0);
+    // Put beat 2 back into a class of its own to see it move again.
+    classes->getUnclassifiedClass()->removeBeat(2);
+    classes->createClass(9)->addBeat(2);
+    log.clear();
+    study.undeleteBeat(1);
+    EXPECT_EQ(beat(1).classId, 0);
+    EXPECT_TRUE(beat(1).valid);
+    EXPECT_NEAR(rr(1), 1.0, 1e-9);
+    EXPECT_EQ(beat(2).classId, 0);
+    EXPECT_EQ(classes->getClass(9), nullptr);
+    EXPECT_NEAR(rr(2), 1.0, 1e-9);
+    EXPECT_EQ(beat(3).classId, 6);  // only the next valid beat moves
+    EXPECT_EQ(log.size(), 2u);
+    expectConsistentClasses();
+}
+
+TEST_F(StudyTest, ReclassifyBeatsMakesOneNewClass)
+{
+    addBeats({0, 2, 3, 3, 4});
+    const int highest = classes->newClass()->id;
+    classes->deleteClass(highest);
+    log.clear();
+    const int picked[] = {1, 2, 4, 2, 77};
+    study.reclassifyBeats(picked, 5, "v");
+    TBeatClass* made = classes->getClass(highest + 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->label, "V");
+    EXPECT_EQ(made->getBeatCount(), 3);
+    EXPECT_EQ(classes->getClass(2), nullptr);  // emptied classes go
+    EXPECT_NE(classes->getClass(3), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:changed", "b:changed"}));
+    EXPECT_EQ(rr(1), 1.0);  // RR untouched
+    expectConsistentClasses();
+
+    // A rejected label throws before any beat moves.
+    const int more[] = {0, 3};
+    EXPECT_THROW(study.reclassifyBeats(more, 2, "V/nonexistent"), holter::ModelError);
+    EXPECT_THROW(study.reclassifyBeat(0, ""), holter::ModelError);
+    EXPECT_EQ(beat(0).classId, 0);
+    EXPECT_EQ(beat(3).classId, 3);
+    EXPECT_EQ(classes->getClassCount(), 2);
+    expectConsistentClasses();
+}
+
+TEST_F(StudyTest, ReclassifyClassesAlwaysMarksStale)
+{
+    addBeats({1, 2});
+    study.reclassifyClasses(nullptr, 0, "N");
+    EXPECT_FALSE(study.resultsCurrent);
+    EXPECT_EQ(log.size(), 2u);
+    const int ids[] = {1, 2, 0, 99};
+    study.reclassifyClasses(ids, 4, "S");
+    EXPECT_EQ(classes->getClass(1)->label, "S");
+    EXPECT_EQ(classes->getClass(2)->label, "S");
+    study.reclassifyClass(55, "N");
+    EXPECT_EQ(log, (std::vector<std::string>{"a:changed", "b:changed", "a:changed", "b:changed", "a:changed",
+                                             "b:changed"}));
+    study.notifyResultsUpdated();
+    EXPECT_EQ(log.back(), "b:results");
+}
+
+TEST_F(StudyTest, AnalysesAndHours)
+{
+    auto* analysis = reinterpret_cast<THolterAnalysis*>(&log);  // never dereferenced by the study
+    study.addAnalysis("PVC", analysis);
+    try {
+        study.addAnalysis("PVC", nullptr);
+        FAIL() << "duplicate accepted";
+    } catch (const holter::ModelError& e) {
+        EXPECT_STREQ(e.what(), "THolterStudy::addAnalysis : ya existe un análisis registrado con el mismo nombre");
+    }
+    study.addAnalysis("pvc", nullptr);
+    EXPECT_EQ(study.getAnalysis("PVC"), analysis);
+    EXPECT_EQ(study.getAnalysis("Pvc"), nullptr);
+
+    THolterStudy empty;
+    EXPECT_EQ(empty.getRecordingHours(), 0);
+    EXPECT_EQ(empty.getBeatHours(), 0);
+    EXPECT_EQ(empty.studyDateTime, "00000000000000");
+    EXPECT_TRUE(empty.resultsCurrent);
+    EXPECT_EQ(study.getRecordingHours(), 0);  // no samples
+    EXPECT_EQ(study.getBeatHours(), 0);       // no beats
+
+    TBeat b(0, signal.get());
+    b.time = 3600.5;
+    beats->addBeat(b);
+    EXPECT_EQ(study.getBeatHours(), 2);
+}
+
+TEST(StudyHours, RoundUpToWholeHours)
+{
+    TempDir dir;
+    TRawFileSignal<signed char> signal((dir.path() / "h.ecg").string(), 1, 1, 0, 1);
+    THolterStudy study;
+    study.signal = &signal;
+    std::vector<signed char> hour(3600, 0);
+    for (int h = 0; h < 24; ++h)
+        signal.appendInterleaved(hour.data(), static_cast<int>(hour.size()));
+    EXPECT_EQ(study.getRecordingHours(), 24);
+    signal.appendInterleaved(hour.data(), 1);
+    EXPECT_EQ(study.getRecordingHours(), 25);
+}
