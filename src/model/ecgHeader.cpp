@@ -1,4 +1,5 @@
 #include "model/ecgHeader.h"
+#include "model/signal.h"
 
 #include "platform/errors.h"
 #include "platform/numtext.h"
@@ -47,6 +48,19 @@ const std::vector<const char*> kDeviceKeys = {
     "resolution",  "rf",      "gain",           "serial_number", "model",
     "battery_factor", "battery_load", "recording_length",
 };
+
+SignalFormat formatOf(const TSignal& signal)
+{
+    SignalFormat f;
+    f.channelCount = signal.channelCount;
+    f.samplingRate = signal.samplingRate;
+    f.resolutionBits = signal.resolutionBits;
+    f.minValue = signal.minValue;
+    f.maxValue = signal.maxValue;
+    for (int i = 0; i < signal.channelCount && i < TSignal::maxChannels; ++i)
+        f.channelNames.emplace_back(signal.channels[i] ? signal.channels[i]->getName() : "");
+    return f;
+}
 
 std::string build(int studyId, int patientId, PropertyMap& properties, PropertyMap& deviceProperties,
                   std::string_view studyDateTime, std::string_view recordingDateTime,

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+class TSignal;
+
 namespace holter::ecgheader {
 
 // Bytes 0 to 4095 of an ECG file; the text ends at the first NUL.
@@ -29,6 +31,9 @@ struct SignalFormat {
     double maxValue = 0.0; // mV
     std::vector<std::string> channelNames; // one per channel, in order
 };
+
+// The format, range and channel names of a signal.
+SignalFormat formatOf(const TSignal& signal);
 
 // The recorder keys of the header's "device" element, in header order.
 extern const std::vector<const char*> kDeviceKeys;

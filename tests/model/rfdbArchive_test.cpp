@@ -1,4 +1,5 @@
 #include "model/archiveTestFiles.h"
+#include "model/databaseTestUtil.h"
 #include "model/ecgHeader.h"
 #include "model/fileBytes.h"
 #include "model/rawFileHolterDatabase.h"
@@ -84,22 +85,6 @@ struct ArchiveDatabaseTest : ::testing::Test {
         return openDb(target); // rebuilt from the study files
     }
 
-    static std::vector<StudyData> studies(TRawFileHolterDatabase& db)
-    {
-        std::vector<StudyData> out;
-        StudyData s;
-        for (bool f = db.firstStudy(s); f; f = db.nextStudy(s))
-            out.push_back(s);
-        return out;
-    }
-    static std::vector<PatientData> patients(TRawFileHolterDatabase& db)
-    {
-        std::vector<PatientData> out;
-        PatientData p;
-        for (bool f = db.firstPatient(p); f; f = db.nextPatient(p))
-            out.push_back(p);
-        return out;
-    }
 };
 
 TEST_F(ArchiveDatabaseTest, LoadsUnderItsOwnNumberWithFilesIntact)
@@ -111,14 +96,14 @@ TEST_F(ArchiveDatabaseTest, LoadsUnderItsOwnNumberWithFilesIntact)
     for (const char* ext : {".ecg", ".beats", ".class", ".events", ".report"})
         EXPECT_EQ(readBytes(db->studyFilePath(12, ext)), readBytes(source / ("00000012" + std::string(ext))))
             << ext;
-    const auto pats = patients(*db);
+    const auto pats = patientsOf(*db);
     ASSERT_EQ(pats.size(), 1u);
     EXPECT_EQ(pats[0].name, "Ana");
     EXPECT_EQ(pats[0].surname, "Pérez");
     EXPECT_EQ(pats[0].id, 1);
 
     StudyData expected = studyRecord(12, pats[0].id);
-    const auto list = studies(*db);
+    const auto list = studiesOf(*db);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0], expected);
     StudyData fromFile;
@@ -126,14 +111,14 @@ TEST_F(ArchiveDatabaseTest, LoadsUnderItsOwnNumberWithFilesIntact)
     EXPECT_EQ(fromFile, expected);
     // The index on disk holds it too.
     db.reset();
-    EXPECT_EQ(studies(*openDb(target)), std::vector<StudyData>{expected});
+    EXPECT_EQ(studiesOf(*openDb(target)), std::vector<StudyData>{expected});
 }
 
 TEST_F(ArchiveDatabaseTest, TakenNumberGivesNewNumberAndNewPatientEachTime)
 {
     makeArchive(false);
     auto db = fortyStudies();
-    const size_t patientsBefore = patients(*db).size();
+    const size_t patientsBefore = patientsOf(*db).size();
 
     ASSERT_EQ(db->loadStudyArchive(archive.string()), 41);
     EXPECT_FALSE(fs::exists(db->studyFilePath(41, ".report")));
@@ -144,13 +129,13 @@ TEST_F(ArchiveDatabaseTest, TakenNumberGivesNewNumberAndNewPatientEachTime)
     EXPECT_EQ(twelve, studyRecord(12, 1));
 
     ASSERT_EQ(db->loadStudyArchive(archive.string()), 42);
-    const auto pats = patients(*db);
+    const auto pats = patientsOf(*db);
     ASSERT_EQ(pats.size(), patientsBefore + 2);
     const int first = pats[pats.size() - 2].id;
     const int second = pats.back().id;
     EXPECT_NE(first, second);
 
-    const auto list = studies(*db);
+    const auto list = studiesOf(*db);
     ASSERT_EQ(list.size(), 42u);
     EXPECT_EQ(list[40], studyRecord(41, first));
     EXPECT_EQ(list[41], studyRecord(42, second));
@@ -225,8 +210,8 @@ TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
         }
         fs::remove(bad);
         EXPECT_EQ(namesIn(dir.path()), before);
-        EXPECT_TRUE(patients(*db).empty());
-        EXPECT_TRUE(studies(*db).empty());
+        EXPECT_TRUE(patientsOf(*db).empty());
+        EXPECT_TRUE(studiesOf(*db).empty());
     }
 
     // A corrupted entry is refused the same way.

@@ -1,3 +1,4 @@
+#include "model/databaseTestUtil.h"
 #include "model/fileBytes.h"
 #include "model/holterEvent.h"
 #include "model/holterReportData.h"
@@ -18,20 +19,12 @@ using namespace holter;
 namespace {
 
 struct ComponentsTest : ::testing::Test {
+    ScopedTypeLabels labels;
     TempDir dir;
     fs::path folder = dir.path() / "HOLTER.DB";
     std::unique_ptr<TRawFileHolterDatabase> db
         = std::make_unique<TRawFileHolterDatabase>(folder, dir.path() / "holter.ini");
     std::string ecg = (folder / "00000001.ecg").string();
-
-    // The special classes carry type labels.
-    void SetUp() override
-    {
-        const char* labels[] = {"N", "V", "F", "S", "U"};
-        for (int code = 0; code < 5; ++code)
-            TBeatClassification::setBasicTypeLabel(code, labels[code]);
-    }
-    void TearDown() override { TBeatClassification::clearBasicTypeLabels(); }
 
     static StudyData record(const char* channels, const char* names, const char* gainMin, const char* gainMax)
     {
