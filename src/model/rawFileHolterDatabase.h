@@ -144,6 +144,9 @@ private:
     // Fills the recorder properties from the study's ECG header; any fault
     // ends the reading quietly.
     static void readDeviceProperties(THolterStudy& study) noexcept;
+    // Deletes the studies still open (their classes and events save
+    // themselves); for the destructor.
+    void releaseOpenStudies() noexcept;
 
     // Renames a damaged file out of the way ("<name>.bad", numbered when taken).
     void setAside(const std::filesystem::path& path);

@@ -129,6 +129,15 @@ void TRawFileHolterDatabase::deleteStudy(int studyId)
     saveStudyTable();
 }
 
+void TRawFileHolterDatabase::releaseOpenStudies() noexcept
+{
+    for (THolterStudy* study : openStudies) {
+        deleteParts(*study);
+        delete study;
+    }
+    openStudies.clear();
+}
+
 bool TRawFileHolterDatabase::isStudyOpen(int studyId)
 {
     return std::any_of(openStudies.begin(), openStudies.end(),

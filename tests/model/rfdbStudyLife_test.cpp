@@ -307,6 +307,15 @@ TEST_F(StudyLifeTest, CloseReportsASaveFailureAfterClosing)
     EXPECT_FALSE(db->isStudyOpen(1));
 }
 
+TEST_F(StudyLifeTest, DatabaseReleasesStudiesLeftOpen)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    s->events->addEvent();
+    db.reset(); // no leak, and the events were stored
+    EXPECT_GT(fs::file_size(folder / "00000001.events"), 0u);
+}
+
 TEST_F(StudyLifeTest, DeleteRemovesFilesAndRecordOfClosedStudiesOnly)
 {
     StudyData record = newRecord();
