@@ -107,7 +107,7 @@ std::string build(int studyId, int patientId, PropertyMap& properties, PropertyM
     // The declaration stands on a line of its own.
     const size_t declarationEnd = bytes.find("?>");
     if (declarationEnd != std::string::npos)
-        bytes.insert(declarationEnd + 2, "\n");
+        bytes.insert(declarationEnd + 2, 1, '\n');
     if (bytes.size() > kHeaderSize - 1)
         throw ModelError("TRawFileHolterDatabase::buildEcgHeader : el encabezado excede 4095 bytes");
     return bytes;
