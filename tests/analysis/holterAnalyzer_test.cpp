@@ -207,6 +207,13 @@ TEST_F(Analyzer, ThrowingAnalysisLeavesResultsStaleAndTellsNobody)
     EXPECT_TRUE(study.resultsCurrent);
     EXPECT_EQ(good.beats.size(), 50u);
     EXPECT_EQ(log.back(), "p finished");
+
+    // A failing pass over current results has already wiped them: they are
+    // stale afterwards, not current.
+    bad.throwAt = 7;
+    EXPECT_THROW(study.updateResults(&progress), std::runtime_error);
+    EXPECT_FALSE(study.resultsCurrent);
+    EXPECT_EQ(observer.updated.size(), 1u);
 }
 
 TEST_F(Analyzer, TwoRunsOfTheRealAnalysesGiveTheSameResults)
