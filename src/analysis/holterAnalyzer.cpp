@@ -14,8 +14,19 @@ void THolterAnalyzer::addObserver(IHolterAnalyzerObserver* observer)
     observers.push_back(observer);
 }
 
-void THolterAnalyzer::startAnalyses(TBeatClassification* classification)
+THolterAnalyzer::~THolterAnalyzer()
 {
+    if (detector && attached_)
+        detector->removeObserver(this);
+}
+
+void THolterAnalyzer::startAnalyses(TBeatClassification* classification, TQRSDetector* detector)
+{
+    this->detector = detector;
+    if (detector) {
+        detector->addObserver(this);
+        attached_ = true;
+    }
     for (THolterAnalysis* a : analyses) {
         a->classification = classification;
         a->start();
@@ -28,8 +39,17 @@ void THolterAnalyzer::processBeat(const TBeat& beat)
         a->processBeat(beat);
 }
 
+void THolterAnalyzer::qrsDetected(TQRSDetector*, TBeat& beat)
+{
+    processBeat(beat);
+}
+
 void THolterAnalyzer::finishAnalyses()
 {
+    if (detector && attached_) {
+        detector->removeObserver(this);
+        attached_ = false;
+    }
     for (THolterAnalysis* a : analyses)
         a->finish();
 }
@@ -41,7 +61,7 @@ void THolterAnalyzer::analyze(TBeatClassification* classification)
     TBeat beat(0, nullptr);
     int done = 0;
 
-    startAnalyses(classification);
+    startAnalyses(classification, nullptr);
     for (IHolterAnalyzerObserver* o : observers)
         o->analysisStarted(total);
 

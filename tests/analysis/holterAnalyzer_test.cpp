@@ -255,3 +255,39 @@ TEST_F(Analyzer, TwoRunsOfTheRealAnalysesGiveTheSameResults)
     EXPECT_EQ(pvc.pairEvents->events.size(), pairs);
     EXPECT_EQ(pvc.eventsPerMinute->groupValues, perMinute);
 }
+
+namespace {
+
+// A detector that finds nothing; it only lets the test see its observers.
+class SilentDetector : public TQRSDetector {
+public:
+    int detectBlock(int, int, BeatData*) override { return 0; }
+    TSignal* getCombinedSignal() override { return nullptr; }
+    size_t observerCount() const { return observers.size(); }
+};
+
+} // namespace
+
+TEST(AnalyzerOnDetector, FollowsTheDetectorUntilFinishedOrDestroyed)
+{
+    Log log;
+    RecordingAnalysis analysis("A", log);
+    SilentDetector detector;
+    {
+        THolterAnalyzer analyzer;
+        analyzer.addAnalysis(&analysis);
+        analyzer.startAnalyses(nullptr, &detector);
+        EXPECT_EQ(detector.observerCount(), 1u);
+        TBeat beat(7);
+        analyzer.qrsDetected(&detector, beat);
+        EXPECT_EQ(analysis.beats, std::vector<int>{7});
+        analyzer.finishAnalyses();
+        EXPECT_EQ(detector.observerCount(), 0u);
+        EXPECT_EQ(analyzer.detector, &detector); // kept after the pass
+
+        // A pass cut short by an error must not leave a dangling observer.
+        analyzer.startAnalyses(nullptr, &detector);
+        EXPECT_EQ(detector.observerCount(), 1u);
+    }
+    EXPECT_EQ(detector.observerCount(), 0u);
+}
