@@ -290,4 +290,18 @@ TEST(AnalyzerOnDetector, FollowsTheDetectorUntilFinishedOrDestroyed)
         EXPECT_EQ(detector.observerCount(), 1u);
     }
     EXPECT_EQ(detector.observerCount(), 0u);
+
+    // Nor when the same analyzer then starts a pass without that detector:
+    // the new pass lets go of the old one first.
+    SilentDetector other;
+    {
+        THolterAnalyzer analyzer;
+        analyzer.startAnalyses(nullptr, &detector);
+        analyzer.startAnalyses(nullptr, &other);
+        EXPECT_EQ(detector.observerCount(), 0u);
+        analyzer.startAnalyses(nullptr, nullptr);
+        EXPECT_EQ(other.observerCount(), 0u);
+    }
+    EXPECT_EQ(detector.observerCount(), 0u);
+    EXPECT_EQ(other.observerCount(), 0u);
 }
