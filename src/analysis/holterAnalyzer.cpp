@@ -16,12 +16,20 @@ void THolterAnalyzer::addObserver(IHolterAnalyzerObserver* observer)
 
 THolterAnalyzer::~THolterAnalyzer()
 {
+    detach();
+}
+
+void THolterAnalyzer::detach()
+{
     if (detector && attached_)
         detector->removeObserver(this);
+    attached_ = false;
 }
 
 void THolterAnalyzer::startAnalyses(TBeatClassification* classification, TQRSDetector* detector)
 {
+    // A pass cut short may have left the analyzer on another detector.
+    detach();
     this->detector = detector;
     if (detector) {
         detector->addObserver(this);
@@ -46,10 +54,7 @@ void THolterAnalyzer::qrsDetected(TQRSDetector*, TBeat& beat)
 
 void THolterAnalyzer::finishAnalyses()
 {
-    if (detector && attached_) {
-        detector->removeObserver(this);
-        attached_ = false;
-    }
+    detach();
     for (THolterAnalysis* a : analyses)
         a->finish();
 }

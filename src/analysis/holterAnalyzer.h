@@ -49,5 +49,8 @@ public:
     std::vector<IHolterAnalyzerObserver*> observers; // not owned
 
 private:
+    // Stops observing the detector, if the analyzer is observing it.
+    void detach();
+
     bool attached_ = false;
 };

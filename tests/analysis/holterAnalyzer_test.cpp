@@ -207,6 +207,13 @@ TEST_F(Analyzer, ThrowingAnalysisLeavesResultsStaleAndTellsNobody)
     EXPECT_TRUE(study.resultsCurrent);
     EXPECT_EQ(good.beats.size(), 50u);
     EXPECT_EQ(log.back(), "p finished");
+
+    // A failing pass over current results has already wiped them: they are
+    // stale afterwards, not current.
+    bad.throwAt = 7;
+    EXPECT_THROW(study.updateResults(&progress), std::runtime_error);
+    EXPECT_FALSE(study.resultsCurrent);
+    EXPECT_EQ(observer.updated.size(), 1u);
 }
 
 TEST_F(Analyzer, TwoRunsOfTheRealAnalysesGiveTheSameResults)
@@ -283,4 +290,18 @@ TEST(AnalyzerOnDetector, FollowsTheDetectorUntilFinishedOrDestroyed)
         EXPECT_EQ(detector.observerCount(), 1u);
     }
     EXPECT_EQ(detector.observerCount(), 0u);
+
+    // Nor when the same analyzer then starts a pass without that detector:
+    // the new pass lets go of the old one first.
+    SilentDetector other;
+    {
+        THolterAnalyzer analyzer;
+        analyzer.startAnalyses(nullptr, &detector);
+        analyzer.startAnalyses(nullptr, &other);
+        EXPECT_EQ(detector.observerCount(), 0u);
+        analyzer.startAnalyses(nullptr, nullptr);
+        EXPECT_EQ(other.observerCount(), 0u);
+    }
+    EXPECT_EQ(detector.observerCount(), 0u);
+    EXPECT_EQ(other.observerCount(), 0u);
 }
