@@ -351,11 +351,11 @@ void TLinearEcgDisplay::setViewTime(double t)
     changed();
 }
 
-bool TLinearEcgDisplay::getVisibleChannel(int i) const { return visibleChannels[i]; }
+bool TLinearEcgDisplay::getVisibleChannel(int i) const { return i >= 0 && i < 4 && visibleChannels[i]; }
 
 void TLinearEcgDisplay::setVisibleChannel(int i, bool on)
 {
-    if (visibleChannels[i] == on)
+    if (i < 0 || i >= 4 || visibleChannels[i] == on)
         return;
     visibleChannels[i] = on;
     changed();
@@ -1006,6 +1006,8 @@ void TLinearEcgDisplay::keyPressEvent(QKeyEvent* event)
                 stepBack();
             break;
         default:
+            // Not the strip's key: the parent (a dialog's Esc, say) may want it.
+            event->ignore();
             break;
         }
     });

@@ -316,6 +316,21 @@ TEST_F(StripFixture, TraceModeSwitchesWhereSamplesReachColumns)
     }
 }
 
+TEST_F(StripFixture, CubicTraceEndsOnTheCurve)
+{
+    // A level signal: the cubic trace lies on the baseline up to the right
+    // edge instead of falling to raw 0 in the last column.
+    sig.values[0].assign(sig.values[0].size(), 50);
+    strip.setSignal(&sig);
+    strip.setInterpolateMode(TLinearEcgDisplay::imCubic);
+    strip.setStartTime(10);
+    strip.setViewTime(2);
+    show();
+    EXPECT_EQ(px(img(), 500, 110), kBlack);
+    EXPECT_EQ(px(img(), 998, 110), kBlack);
+    EXPECT_EQ(countIn(img(), kBlack, 900, 0, 999, 219), countIn(img(), kBlack, 900, 110, 999, 110));
+}
+
 TEST_F(StripFixture, SampleMarksFromFourPixelsPerSample)
 {
     strip.setSignal(&sig);
@@ -510,6 +525,16 @@ TEST_F(StripFixture, ArrowsScrollWithoutSelection)
     press(Qt::Key_Down);
     press(Qt::Key_Up);
     EXPECT_DOUBLE_EQ(strip.verticalOffset, 1);
+    // Keys of its own are taken; others go on to the parent, after OnKeyDown.
+    QKeyEvent own(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(&strip, &own);
+    EXPECT_TRUE(own.isAccepted());
+    const int before = keyDowns;
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&strip, &other);
+    EXPECT_FALSE(other.isAccepted());
+    EXPECT_EQ(keyDowns, before + 1);
+    press(Qt::Key_Down);
     // The wheel steps the same way, one step per notch; Shift zooms.
     charttest::wheel(&strip, QPoint(500, 50), 120);
     EXPECT_NEAR(strip.startTime, 1, 1e-9);
