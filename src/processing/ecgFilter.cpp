@@ -1,6 +1,30 @@
 #include "processing/ecgFilter.h"
 
+#include "model/holterDatabase.h"
 #include "processing/filterTables.h"
+
+TECGFilterSettings TECGFilterSettings::fromConfig(THolterDatabase& database)
+{
+    TECGFilterSettings settings;
+    settings.noise = database.getConfig(noiseKey);
+    settings.baseline = database.getConfig(baselineKey);
+    return settings;
+}
+
+namespace {
+
+TECGFilterSettings configuredSettings()
+{
+    return HolterDatabase ? TECGFilterSettings::fromConfig(*HolterDatabase)
+                          : TECGFilterSettings{};
+}
+
+} // namespace
+
+TECGFilter::TECGFilter(TSignal* source) : source(source)
+{
+    buildPipeline();
+}
 
 TECGFilter::TECGFilter(TSignal* source, const TECGFilterSettings& settings) : source(source)
 {
@@ -32,6 +56,11 @@ std::unique_ptr<TECGFilter::Stage> TECGFilter::makeStage(TSignal* input,
     for (int c = 0; c < source->channelCount; ++c)
         stage->channels[c]->setName(source->channels[c]->getName());
     return stage;
+}
+
+void TECGFilter::buildPipeline()
+{
+    buildPipeline(configuredSettings());
 }
 
 void TECGFilter::buildPipeline(const TECGFilterSettings& settings)

@@ -4,18 +4,23 @@
 // baseline-wander stage, each a generated signal computed on demand. Users
 // show `output`. Each odd-length stage delays the signal by one sample.
 //
-// The configuration values come from the keys "filter/noise" ("no",
+// The stages are chosen by the configuration keys "filter/noise" ("no",
 // "notch50hz", "notch60hz", "lowpass35hz") and "filter/baseline" ("yes",
-// "no"); the caller reads them and hands them in, compared exactly.
+// "no"), read when the chain is built and compared exactly.
 #include "processing/convolutionFilter.h"
 #include "processing/generatedSignal.h"
 
 #include <memory>
 #include <string>
 
+class THolterDatabase;
+
 struct TECGFilterSettings {
     static constexpr const char* noiseKey = "filter/noise";
     static constexpr const char* baselineKey = "filter/baseline";
+
+    // The two keys as the database answers them (its defaults when unset).
+    static TECGFilterSettings fromConfig(THolterDatabase& database);
 
     std::string noise = "notch50hz"; // the keys' defaults
     std::string baseline = "yes";
@@ -23,13 +28,17 @@ struct TECGFilterSettings {
 
 class TECGFilter {
 public:
-    // The source is not owned and must outlive the chain.
+    // The source is not owned and must outlive the chain. The first form
+    // reads the settings through HolterDatabase (the defaults without one).
+    explicit TECGFilter(TSignal* source);
     TECGFilter(TSignal* source, const TECGFilterSettings& settings);
     ~TECGFilter();
     TECGFilter(const TECGFilter&) = delete;
     TECGFilter& operator=(const TECGFilter&) = delete;
 
-    // Replaces the stages with those the settings choose; `output` changes.
+    // Replaces the stages with those the configuration (or the given
+    // settings) choose; `output` changes.
+    void buildPipeline();
     void buildPipeline(const TECGFilterSettings& settings);
 
     TSignal* const source;

@@ -58,7 +58,8 @@ void TQRSDetector::start(TSignal* signal_, double startTime_, double endTime_, i
 
 void TQRSDetector::finish()
 {
-    mergeLeads(true);
+    if (signal)
+        mergeLeads(true);
 }
 
 double TQRSDetector::getCurrentTime() const
@@ -179,13 +180,13 @@ double centredNorm(TSignal* s, int channel, int first, int count)
 
 } // namespace
 
-bool TQRSDetector::noiseTestPasses(const BeatData merged[4], double t) const
+bool TQRSDetector::noiseTestPasses(const BeatData merged[4], double t)
 {
     const int channels = std::min(signal->channelCount, maxLeads);
     const int rate = signal->samplingRate;
     const int first = static_cast<int>((t - 2.0) * rate);
     const int n = 3 * rate;
-    TSignal* combined = const_cast<TQRSDetector*>(this)->getCombinedSignal();
+    TSignal* combined = getCombinedSignal();
 
     double w[maxLeads] = {};
     double total = 0.0;
@@ -209,7 +210,6 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
     if (beatList == nullptr)
         return;
     const int channels = std::min(signal->channelCount, maxLeads);
-    const int rate = signal->samplingRate;
     auto tm = [this](std::int32_t p) { return signal->sampleToTime(p); };
     auto x = [this](int ch, std::int32_t p) { return signal->getSample(ch, p); };
     auto has = [](std::int32_t p) { return isPresent(p); };
@@ -239,7 +239,6 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
     Extremes ext;
     const int s002 = signal->timeToSample(0.02);
     const int s004 = signal->timeToSample(0.04);
-    (void)rate;
 
     for (int i = 0; i < channels; ++i) {
         const BeatData& m = merged[i];
@@ -407,6 +406,10 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
 
     beatList->addBeat(beat);
     ++beatCount;
-    for (std::size_t k = 0; k < observers.size(); ++k)
-        observers[k]->qrsDetected(this, beat);
+    // A copy, so an observer may detach itself (or another) while being told.
+    const std::vector<IQRSDetectorObserver*> current = observers;
+    for (IQRSDetectorObserver* observer : current) {
+        if (std::find(observers.begin(), observers.end(), observer) != observers.end())
+            observer->qrsDetected(this, beat);
+    }
 }

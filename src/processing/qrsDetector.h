@@ -109,5 +109,5 @@ protected:
     std::vector<IQRSDetectorObserver*> observers;
 
 private:
-    bool noiseTestPasses(const BeatData merged[4], double t) const;
+    bool noiseTestPasses(const BeatData merged[4], double t);
 };

@@ -127,16 +127,16 @@ void TWaveletQRSDetector<T>::start(TSignal* signal_, double startTime_, double e
     }
     for (int i = 0; i < std::min(signal->channelCount, maxLeads); ++i)
         initLeadState(leads[i], signal, parameters);
-    started = true;
 }
 
 template <typename T>
 void TWaveletQRSDetector<T>::finish()
 {
+    if (!signal)
+        return;
     for (int i = 0; i < std::min(signal->channelCount, maxLeads); ++i)
         freeLeadState(leads[i]);
     releaseWindows();
-    started = false;
     TQRSDetector::finish();
 }
 

@@ -102,5 +102,4 @@ private:
     std::unique_ptr<TFilterWindow<double>> windows[4];
     LeadState leads[maxLeads];
     Parameters parameters;
-    bool started = false;
 };

@@ -111,6 +111,31 @@ TEST(DisplayFilterTables, GainsAtStatedFrequencies)
     }
 }
 
+TEST(DisplayFilterTables, PassBandsStayFlat)
+{
+    const struct {
+        const char* table;
+        double from, to; // Hz, swept in steps of 0.25
+        double low, high;
+    } bands[] = {
+        {"notch50hz", 0.0, 45.0, 0.9975, 1.0025},   {"notch50hz", 55.0, 125.0, 0.9975, 1.0025},
+        {"notch50hz", 49.5, 50.5, 0.0, 0.034},      {"notch60hz", 0.0, 55.0, 0.9977, 1.0023},
+        {"notch60hz", 65.0, 125.0, 0.9977, 1.0023}, {"notch60hz", 59.5, 60.5, 0.0, 0.034},
+        {"lowpass35hz", 0.0, 35.0, 0.9994, 1.0012}, {"lowpass35hz", 50.0, 125.0, 0.0, 0.001},
+        // The delta sits half a sample off the averages' centre: the gain
+        // peaks at 1.0102 near 2.75 Hz.
+        {"baseline", 2.0, 125.0, 0.998, 1.0103},
+    };
+    for (const auto& b : bands) {
+        const auto taps = tableByName(b.table);
+        for (double hz = b.from; hz <= b.to; hz += 0.25) {
+            const double g = gainAt(taps, hz);
+            EXPECT_TRUE(g >= b.low - 1e-4 && g <= b.high + 1e-4)
+                << b.table << " at " << hz << " Hz: " << g;
+        }
+    }
+}
+
 TEST(WaveletFilters, DetailFilters)
 {
     const auto f = buildWaveletFilters();

@@ -1,68 +1,34 @@
 #pragma once
-// An in-memory 8-bit signal for the processing tests: blocks are copied out
-// of per-channel arrays, and appending notifies the observers.
-#include "model/signal.h"
+// The in-memory 8-bit signal of the model tests, filled from given samples
+// and able to grow: appending notifies the observers, as a recording does.
+#include "model/memorySignal.h"
 
-#include <algorithm>
-#include <memory>
 #include <vector>
 
-class TMemorySignal : public TSignal {
+class TMemorySignal : public MemorySignal {
 public:
-    TMemorySignal(int channels, int rate, std::vector<std::vector<signed char>> data = {})
-        : samples(std::move(data))
+    TMemorySignal(int channels, int rate, const std::vector<std::vector<signed char>>& data)
+        : MemorySignal(channels, rate, data.empty() ? 0 : static_cast<int>(data[0].size()))
     {
-        channelCount = channels;
-        samples.resize(channels);
-        for (int c = 0; c < channels; ++c)
-            this->channels[c] = std::make_unique<TChannel>(c, this);
-        samplingRate = rate;
-        resolutionBits = 8;
-        setRange(-5.0, 5.0);
-        blockSize = 4096;
-        updateCounts();
-        allocBlockTable();
+        for (int c = 0; c < channels && c < static_cast<int>(data.size()); ++c)
+            values[c].assign(data[c].begin(), data[c].end());
     }
-    ~TMemorySignal() override { freeBlockTable(); }
-
-    int getSample(int channel, int index) override
-    {
-        if (index < 0 || index >= blockCount * blockSize)
-            return 0;
-        return samples[channel][index];
-    }
-    void getSamples(int channel, int start, int count, double* out) override
-    {
-        for (int i = 0; i < count; ++i)
-            out[i] = getSample(channel, start + i);
-    }
-    void* loadBlock(int channel, int block) override
-    {
-        if (block < 0 || block >= blockCount)
-            return nullptr;
-        ++loads;
-        auto* data = new signed char[blockSize];
-        std::copy_n(samples[channel].begin() + std::ptrdiff_t{block} * blockSize, blockSize, data);
-        return data;
-    }
-    void freeBlock(void* data) override { delete[] static_cast<signed char*>(data); }
 
     // Appends the same number of samples to every channel.
     void append(const std::vector<std::vector<signed char>>& more)
     {
         for (int c = 0; c < channelCount; ++c)
-            samples[c].insert(samples[c].end(), more[c].begin(), more[c].end());
-        updateCounts();
+            values[c].insert(values[c].end(), more[c].begin(), more[c].end());
+        sampleCount = static_cast<int>(values[0].size());
+        blockCount = sampleCount / blockSize;
         notifyObservers();
     }
-
-    std::vector<std::vector<signed char>> samples;
-    int loads = 0;
-
-private:
-    void updateCounts()
-    {
-        sampleCount = static_cast<int>(samples[0].size());
-        blockCount = sampleCount / blockSize;
-    }
 };
+
+// Every readable sample of a channel (the whole blocks) as doubles.
+inline std::vector<double> readWholeBlocks(TSignal& s, int channel)
+{
+    std::vector<double> v(static_cast<size_t>(s.blockCount) * s.blockSize);
+    s.getSamples(channel, 0, static_cast<int>(v.size()), v.data());
+    return v;
+}

@@ -134,6 +134,29 @@ TEST(ConvolutionFilter, PartialChunkAndLongFilterMatchReference)
     }
 }
 
+TEST(FilterWindow, BorrowsNeighboursAndGivesThemBack)
+{
+    const int blocks = 70;
+    TMemorySignal source(1, 250, {std::vector<Sample>(blocks * 4096, 4)});
+    {
+        TFilterWindow<Sample> w;
+        w.borrow(&source, 0, 0);
+        EXPECT_EQ(w.length, 4096);
+        EXPECT_EQ(w.previous, nullptr);
+        ASSERT_NE(w.current, nullptr);
+        EXPECT_NE(w.next, nullptr);
+        EXPECT_EQ(w.current[5], 4);
+        // Moving on releases what the window held.
+        for (int b = 1; b < blocks; ++b)
+            w.borrow(&source, 0, b);
+        EXPECT_NE(w.previous, nullptr);
+        EXPECT_EQ(w.next, nullptr);
+        EXPECT_EQ(w.block, blocks - 1);
+    }
+    // A reference kept by mistake would have stopped eviction.
+    EXPECT_LE(source.loadedBlockCount(), 65);
+}
+
 TEST(GeneratedSignal, BlockEdgesMatchWholeArrayReference)
 {
     // Three whole blocks and a tail that is not readable.
@@ -165,7 +188,7 @@ TEST(GeneratedSignal, BlockEdgesMatchWholeArrayReference)
                 TGeneratedSignal<Sample, double> g(&source, &f);
                 g.getSamples(ch, -10, n + 20, got.data());
             }
-            const auto ref = referenceConvolution(source.samples[ch], readable, c.taps);
+            const auto ref = referenceConvolution(source.values[ch], readable, c.taps);
             for (int i = -10; i < n + 10; ++i) {
                 const double expected =
                     i < 0 || i >= readable ? 0.0 : (c.eightBit ? clamp8(ref[i]) : ref[i]);

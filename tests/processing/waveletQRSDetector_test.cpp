@@ -2,6 +2,7 @@
 // fiducial points.
 #include "model/beat.h"
 #include "model/rawFileBeatList.h"
+#include "model/rawFileSignal.h"
 #include "processing/ecgWaveletTransform.h"
 #include "processing/memorySignal.h"
 #include "processing/waveletQRSDetector.h"
@@ -34,12 +35,25 @@ std::vector<std::vector<signed char>> toSigned(const std::vector<std::vector<std
     return out;
 }
 
-// A synthetic recording run through the whole detector, its beats in a file.
+// A synthetic recording written to an ECG file.
+std::unique_ptr<TSignal> ecgFile(const std::string& path, const std::vector<synth::Beat>& beats,
+                                 const synth::Options& o)
+{
+    auto file = std::make_unique<TRawFileSignal<signed char>>(path, o.leads, o.rate, 4096, 1);
+    const auto samples = synth::render(beats, o);
+    std::vector<const void*> channels;
+    for (const auto& c : samples)
+        channels.push_back(c.data());
+    file->appendChannels(channels.data(), static_cast<int>(samples[0].size()));
+    return file;
+}
+
+// A synthetic recording run through the whole detector: samples and beats
+// in files, as in a processing run.
 struct DetectionRun {
     DetectionRun(const std::vector<synth::Beat>& beats_, const synth::Options& o, int selectedLead = -1,
         bool finish = true)
-        : beats(beats_), options(o),
-          signal(std::make_unique<TMemorySignal>(o.leads, o.rate, toSigned(synth::render(beats_, o)))),
+        : beats(beats_), options(o), signal(ecgFile((dir.path() / "ecg").string(), beats_, o)),
           transform(std::make_unique<TECGWaveletTransform<signed char>>(signal.get())),
           detector(std::make_unique<Detector>(transform.get())),
           list(std::make_unique<TRawFileBeatList>(signal.get(), (dir.path() / "beats").string(), 1))
@@ -76,7 +90,7 @@ struct DetectionRun {
     std::vector<synth::Beat> beats;
     synth::Options options;
     TempDir dir;
-    std::unique_ptr<TMemorySignal> signal;
+    std::unique_ptr<TSignal> signal;
     std::unique_ptr<TECGWaveletTransform<signed char>> transform;
     std::unique_ptr<Detector> detector;
     std::unique_ptr<TRawFileBeatList> list;
@@ -233,6 +247,155 @@ TEST(WaveletDelineation, PutsThePointsWhereTheWavesAre)
             // the ST point lies between the S wave and the T wave
             EXPECT_GT(m.stPoint, t.r);
             EXPECT_LT(m.stPoint, t.tPeak);
+        }
+    }
+}
+
+namespace {
+
+// Sinus rhythm with premature narrow and wide beats, a pause, faster
+// stretches and bigeminy.
+std::vector<synth::Beat> mixedRhythm(double seconds)
+{
+    using synth::Shape;
+    std::vector<synth::Beat> beats{{0.6, Shape::Normal}};
+    auto add = [&](double rr, Shape shape = Shape::Normal) { beats.push_back({beats.back().rTime + rr, shape}); };
+    for (int i = 0; i < 25; ++i)
+        add(0.8);
+    add(0.5); // premature narrow beat
+    add(1.1);
+    for (int i = 0; i < 10; ++i)
+        add(0.8);
+    add(0.45, Shape::Wide); // premature ventricular beat
+    add(1.15);
+    for (int i = 0; i < 8; ++i)
+        add(0.8);
+    add(2.5); // pause
+    for (int i = 0; i < 20; ++i)
+        add(0.6);
+    for (int i = 0; i < 15; ++i) // 150 per minute
+        add(0.4);
+    for (int i = 0; i < 8; ++i) { // bigeminy
+        add(0.5, Shape::Wide);
+        add(0.95);
+    }
+    while (beats.back().rTime + 1.0 < seconds)
+        add(0.85);
+    return beats;
+}
+
+} // namespace
+
+TEST(WaveletQRSDetector, FindsTheBeatsOfANoisyThreeLeadRecording)
+{
+    synth::Options o;
+    o.leads = 3;
+    o.seconds = 8 * 4096 / 250.0;
+    o.wanderSteps = 10;
+    o.humSteps = 2;
+    o.noiseSteps = 1;
+    o.bursts = {{1, 60.0, 1.0}};
+    o.flats = {{2, 40.0, 40.0}}; // lead 2 off for a whole block and more
+    const auto beats = mixedRhythm(o.seconds);
+    DetectionRun run(beats, o);
+    auto truth = run.expected();
+    truth.pop_back(); // the last R wave is never reported
+    const Match m = match(truth, run.detected(), o.rate);
+    const double se = double(m.truePositives) / truth.size();
+    const double ppv = double(m.truePositives) / (m.truePositives + m.extra);
+    EXPECT_GE(se, 0.995) << "missed " << testing::PrintToString(m.missedAt);
+    EXPECT_GE(ppv, 0.995) << "extra " << testing::PrintToString(m.extraAt);
+    EXPECT_LE(std::abs(median(m.errors)), 1);
+
+    // every beat carries the global measures and ascends in time
+    double previous = -1;
+    for (const TBeat& b : run.collector.beats) {
+        EXPECT_GE(b.time, previous);
+        previous = b.time;
+        EXPECT_GE(b.getGlobalValue(0), 0.0);
+        EXPECT_GE(b.getGlobalValue(2), 0.0);
+    }
+    EXPECT_EQ(run.list->getCount(), static_cast<int>(run.collector.beats.size()));
+    // the heart rate settles at 75 per minute in the first sinus stretch
+    EXPECT_NEAR(run.collector.beats[20].getGlobalValue(2), 75.0, 1.0);
+}
+
+TEST(WaveletQRSDetector, InventsNothingWhereEveryLeadIsFlat)
+{
+    synth::Options o;
+    o.leads = 2;
+    o.seconds = 5 * 4096 / 250.0;
+    o.noiseSteps = 0.5;
+    o.flats = {{-1, 30.0, 25.0}}; // block 2 (32.8 s .. 49.2 s) entirely
+    auto beats = synth::regular(0.5, 0.75, o.seconds);
+    DetectionRun run(beats, o);
+    const auto found = run.detected();
+    for (int r : found)
+        EXPECT_FALSE(r > 30.0 * o.rate + 40 && r < 55.0 * o.rate) << r;
+    // the last R wave before the flat block is lost with the lead's reset
+    int lastBefore = 0;
+    for (const auto& b : beats) {
+        if (b.rTime < 30.0)
+            lastBefore = synth::truth(b, o.rate).r;
+    }
+    for (int r : found)
+        EXPECT_GT(std::abs(r - lastBefore), 5);
+    // every other beat outside the flat stretch is there, but the last one
+    std::vector<int> truth;
+    for (int r : run.expected()) {
+        if ((r < 29.9 * o.rate || r > 55.2 * o.rate) && r != lastBefore)
+            truth.push_back(r);
+    }
+    const Match m = match(truth, found, o.rate);
+    EXPECT_EQ(m.missedAt, std::vector<int>{truth.back()});
+    EXPECT_EQ(m.extra, 0);
+}
+
+TEST(WaveletQRSDetector, DetectsInTheSelectedLeadOnly)
+{
+    synth::Options o;
+    o.leads = 2;
+    o.seconds = 3 * 4096 / 250.0;
+    const auto beats = synth::regular(0.5, 0.8, o.seconds);
+    DetectionRun run(beats, o, 1);
+    ASSERT_GE(run.collector.beats.size(), run.expected().size() - 1);
+    for (const TBeat& b : run.collector.beats) {
+        EXPECT_FALSE(b.hasChannelValue(0, 3));
+        EXPECT_EQ(b.getChannelValue(0, 6), 0.0);
+        EXPECT_TRUE(b.hasChannelValue(1, 3));
+    }
+}
+
+TEST(WaveletQRSDetector, KeepsTheBlockCacheBoundedAndGivesEveryBlockBack)
+{
+    synth::Options o;
+    o.leads = 3;
+    o.seconds = 50 * 4096 / 250.0;
+    o.noiseSteps = 1;
+    const auto beats = synth::regular(0.5, 0.7, o.seconds);
+    for (bool finish : {true, false}) {
+        TMemorySignal signal(o.leads, o.rate, toSigned(synth::render(beats, o)));
+        TECGWaveletTransform<signed char> transform(&signal);
+        {
+            Detector detector(&transform);
+            detector.start(&signal, 0.0, 0.0, -1);
+            int block = 0;
+            for (; block < 40; ++block) {
+                detector.processNextBlock();
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_LE(transform.getScale(k)->loadedBlockCount(), 65);
+            }
+            if (finish)
+                detector.finish();
+            // an error in the run: the detector goes without finish
+        }
+        for (int k = 0; k < 4; ++k) {
+            std::vector<std::pair<int, int>> suspects;
+            for (int lead = 0; lead < o.leads; ++lead) {
+                for (int b = 37; b <= 40; ++b)
+                    suspects.push_back({lead, b});
+            }
+            EXPECT_EQ(heldBlockReferences(*transform.getScale(k), suspects), 0) << k << " " << finish;
         }
     }
 }
