@@ -12,12 +12,13 @@
 #include "processing/ecgWaveletTransform.h"
 #include "processing/waveletQRSDetector.h"
 
-#include "../tests/processing/memorySignal.h"
+#include "../tests/model/memorySignal.h"
 #include "../tests/support/syntheticEcg.h"
 #include "../tests/testutil/tempDir.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -39,7 +40,8 @@ struct Collector : IQRSDetectorObserver {
     std::vector<TBeat> beats;
 };
 
-// Twenty minutes of mixed rhythm, detected once.
+// Eight minutes of mixed rhythm, detected once: 30 blocks per lead, so the
+// wavelet scale stays in the block cache when the beats are used again.
 class Recording {
 public:
     static Recording& get()
@@ -48,7 +50,7 @@ public:
         return r;
     }
 
-    std::unique_ptr<TMemorySignal> signal;
+    std::unique_ptr<MemorySignal> signal;
     std::unique_ptr<TECGWaveletTransform<signed char>> transform;
     std::vector<TBeat> beats;
 
@@ -57,7 +59,7 @@ private:
     {
         setBasicLabels();
         synth::Options o;
-        o.seconds = 4096.0 * 73 / 250;
+        o.seconds = 4096.0 * 30 / 250;
         o.noiseSteps = 1.5;
         std::vector<synth::Beat> truth;
         double t = 0.6;
@@ -66,10 +68,10 @@ private:
             t += wide ? 0.5 : i % 13 == 7 ? 0.55 : i % 5 == 0 && i > 0 ? 1.1 : 0.8;
             truth.push_back({t, wide ? synth::Shape::Wide : synth::Shape::Normal});
         }
-        std::vector<std::vector<signed char>> samples;
-        for (const auto& lead : synth::render(truth, o))
-            samples.emplace_back(lead.begin(), lead.end());
-        signal = std::make_unique<TMemorySignal>(o.leads, o.rate, std::move(samples));
+        const auto samples = synth::render(truth, o);
+        signal = std::make_unique<MemorySignal>(o.leads, o.rate, static_cast<int>(samples[0].size()));
+        for (int c = 0; c < o.leads; ++c)
+            signal->values[static_cast<size_t>(c)] = samples[static_cast<size_t>(c)];
         transform = std::make_unique<TECGWaveletTransform<signed char>>(signal.get());
         TempDir dir;
         TRawFileBeatList list(signal.get(), (dir.path() / "beats").string(), 1);
@@ -137,8 +139,55 @@ void BM_Clusterizer(benchmark::State& state)
 }
 BENCHMARK(BM_Clusterizer)->Unit(benchmark::kMillisecond);
 
-// A beat that fits none of n clusters compares with every one of them: the
-// cheap tests pass, so each comparison reads the correlations.
+// 48 hours of beats: the detected beats over and over, later each time.
+std::vector<TBeat> twoDays(const std::vector<TBeat>& beats, double period)
+{
+    std::vector<TBeat> out;
+    const int copies = static_cast<int>(std::ceil(48 * 3600.0 / period));
+    out.reserve(beats.size() * static_cast<size_t>(copies));
+    for (int k = 0; k < copies; ++k) {
+        for (TBeat b : beats) {
+            b.index = static_cast<int>(out.size());
+            b.time += k * period;
+            out.push_back(b);
+        }
+    }
+    return out;
+}
+
+// The clusterizer over a 48-hour run with the beat and class files: the
+// clustering with its stale passes, the orphans, the save and the labelling.
+void BM_Clusterizer48Hours(benchmark::State& state)
+{
+    Recording& r = Recording::get();
+    const std::vector<TBeat> beats = twoDays(r.beats, r.signal->getDuration());
+    TempDir dir;
+    size_t classCount = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<TRawFileBeatList>(r.signal.get(), (dir.path() / "beats").string(), 1);
+        for (const TBeat& b : beats)
+            list->addBeat(b);
+        auto classes = std::make_unique<TRawFileBeatClassification>(r.signal.get(), list.get(),
+                                                                    (dir.path() / "class").string(), 1);
+        state.ResumeTiming();
+        TBeatClusterizer clusterizer(r.transform.get());
+        clusterizer.classification = classes.get();
+        clusterizer.start(list.get(), r.signal.get(), nullptr);
+        for (TBeat b : beats)
+            clusterizer.classifyBeat(b);
+        clusterizer.finish();
+        classCount = static_cast<size_t>(classes->getClassCount());
+    }
+    state.counters["beats"] = static_cast<double>(beats.size());
+    state.counters["classes"] = static_cast<double>(classCount);
+}
+BENCHMARK(BM_Clusterizer48Hours)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A beat that fits none of up to n clusters compares with every one of them:
+// the cheap tests pass, so each comparison reads the correlations. Stretches
+// of one recording repeat, so fewer clusters than n may come about; the
+// "clusters" counter gives how many were compared.
 void BM_FindClusterNoMatch(benchmark::State& state)
 {
     Recording& r = Recording::get();
@@ -177,7 +226,7 @@ void BM_LabelClasses(benchmark::State& state)
 {
     setBasicLabels();
     const int n = static_cast<int>(state.range(0));
-    TMemorySignal signal(2, 250, {std::vector<signed char>(4096, 0), std::vector<signed char>(4096, 0)});
+    MemorySignal signal(2, 250, 4096);
     TempDir dir;
     TRawFileBeatList list(&signal, (dir.path() / "beats").string(), 1);
     TRawFileBeatClassification classes(&signal, &list, (dir.path() / "class").string(), 1);
