@@ -114,28 +114,35 @@ void BM_ClusterBeats(benchmark::State& state)
 BENCHMARK(BM_ClusterBeats)->Unit(benchmark::kMillisecond);
 
 // The clusterizer as the run drives it, with the beats file and the classes
-// (class templates read from the stored signal, class numbers written back).
-void BM_Clusterizer(benchmark::State& state)
+// (class templates read from the stored signal, class numbers written back);
+// the beats are written to the file untimed, as the detector would have.
+// Answers the number of classes.
+int runClusterizer(benchmark::State& state, const std::vector<TBeat>& beats, const TempDir& dir)
 {
     Recording& r = Recording::get();
+    state.PauseTiming();
+    auto list = std::make_unique<TRawFileBeatList>(r.signal.get(), (dir.path() / "beats").string(), 1);
+    for (const TBeat& b : beats)
+        list->addBeat(b);
+    auto classes = std::make_unique<TRawFileBeatClassification>(r.signal.get(), list.get(),
+                                                                (dir.path() / "class").string(), 1);
+    state.ResumeTiming();
+    TBeatClusterizer clusterizer(r.transform.get());
+    clusterizer.classification = classes.get();
+    clusterizer.start(list.get(), r.signal.get(), nullptr);
+    for (TBeat b : beats)
+        clusterizer.classifyBeat(b);
+    clusterizer.finish();
+    return classes->getClassCount();
+}
+
+void BM_Clusterizer(benchmark::State& state)
+{
     TempDir dir;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto list = std::make_unique<TRawFileBeatList>(r.signal.get(), (dir.path() / "beats").string(), 1);
-        for (const TBeat& b : r.beats)
-            list->addBeat(b);
-        auto classes = std::make_unique<TRawFileBeatClassification>(r.signal.get(), list.get(),
-                                                                    (dir.path() / "class").string(), 1);
-        state.ResumeTiming();
-        TBeatClusterizer clusterizer(r.transform.get());
-        clusterizer.classification = classes.get();
-        clusterizer.start(list.get(), r.signal.get(), nullptr);
-        for (TBeat b : r.beats)
-            clusterizer.classifyBeat(b);
-        clusterizer.finish();
-        benchmark::DoNotOptimize(classes->getClassCount());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(r.beats.size()));
+    const std::vector<TBeat>& beats = Recording::get().beats;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runClusterizer(state, beats, dir));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(beats.size()));
 }
 BENCHMARK(BM_Clusterizer)->Unit(benchmark::kMillisecond);
 
@@ -155,32 +162,18 @@ std::vector<TBeat> twoDays(const std::vector<TBeat>& beats, double period)
     return out;
 }
 
-// The clusterizer over a 48-hour run with the beat and class files: the
-// clustering with its stale passes, the orphans, the save and the labelling.
+// A 48-hour run: the clustering with its stale passes, the orphans, the
+// save and the labelling.
 void BM_Clusterizer48Hours(benchmark::State& state)
 {
     Recording& r = Recording::get();
     const std::vector<TBeat> beats = twoDays(r.beats, r.signal->getDuration());
     TempDir dir;
-    size_t classCount = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto list = std::make_unique<TRawFileBeatList>(r.signal.get(), (dir.path() / "beats").string(), 1);
-        for (const TBeat& b : beats)
-            list->addBeat(b);
-        auto classes = std::make_unique<TRawFileBeatClassification>(r.signal.get(), list.get(),
-                                                                    (dir.path() / "class").string(), 1);
-        state.ResumeTiming();
-        TBeatClusterizer clusterizer(r.transform.get());
-        clusterizer.classification = classes.get();
-        clusterizer.start(list.get(), r.signal.get(), nullptr);
-        for (TBeat b : beats)
-            clusterizer.classifyBeat(b);
-        clusterizer.finish();
-        classCount = static_cast<size_t>(classes->getClassCount());
-    }
+    int classCount = 0;
+    for (auto _ : state)
+        classCount = runClusterizer(state, beats, dir);
     state.counters["beats"] = static_cast<double>(beats.size());
-    state.counters["classes"] = static_cast<double>(classCount);
+    state.counters["classes"] = classCount;
 }
 BENCHMARK(BM_Clusterizer48Hours)->Unit(benchmark::kMillisecond)->Iterations(1);
 
