@@ -3,13 +3,19 @@
 // narrow premature ones) run once through the wavelet transform and the
 // detector; the benchmarks then time the clustering alone, the clusterizer
 // with the study's beat and class files, a full scan of many clusters by a
-// beat that fits none, and the labelling of up to 3000 classes.
+// beat that fits none, and the labelling of up to 3000 classes. When the
+// reference records are at hand, every record goes through the whole
+// pipeline and the class labels of its beats are scored against the
+// cardiologists' annotations.
 #include "model/beatClass.h"
 #include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
 #include "processing/beatClusterGroup.h"
 #include "processing/beatClusterizer.h"
+#include "model/rawFileSignal.h"
+#include "platform/xml.h"
 #include "processing/ecgWaveletTransform.h"
+#include "processing/resampledSignal.h"
 #include "processing/waveletQRSDetector.h"
 
 #include "../tests/model/memorySignal.h"
@@ -18,10 +24,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -252,6 +267,184 @@ void BM_LabelClasses(benchmark::State& state)
 }
 BENCHMARK(BM_LabelClasses)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
+// ---- labelling accuracy on the reference records, when they are at hand
+
+namespace fs = std::filesystem;
+
+// The shared folder beside the checkout, or HOLTER_SHARED_DIR.
+fs::path sharedDir()
+{
+    const char* env = std::getenv("HOLTER_SHARED_DIR");
+    return env ? fs::path(env) : fs::path(HOLTER_SHARED_DIR);
+}
+
+// Runs a shell command with its output sent to `file`; answers that output.
+std::string commandOutput(const std::string& command, const fs::path& file)
+{
+    if (std::system((command + " > '" + file.string() + "' 2>&1").c_str()) != 0)
+        return {};
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A recording file of the system's own format opened by its XML header.
+std::unique_ptr<TRawFileSignal<signed char>> openRecording(const fs::path& path)
+{
+    std::string header(4096, '\0');
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(header.data(), 4096))
+        return nullptr;
+    header.resize(header.find('\0') == std::string::npos ? header.size() : header.find('\0'));
+    pugi::xml_document doc;
+    try {
+        holter::xml::parseText(doc, header);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    const int channels = std::atoi(holter::xml::getElementText(doc, "channels").c_str());
+    const int rate = std::atoi(holter::xml::getElementText(doc, "samplingRate").c_str());
+    if (channels < 1 || channels > 4 || rate < 1)
+        return nullptr;
+    return std::make_unique<TRawFileSignal<signed char>>(path.string(), channels, rate, 4096, 0);
+}
+
+// (reference class, detected label) -> beats, from the scorer's table.
+using Confusion = std::map<std::pair<std::string, std::string>, int>;
+
+void addConfusion(const std::string& report, Confusion& sum)
+{
+    std::istringstream lines(report);
+    std::string line;
+    std::vector<std::string> columns;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        if (line.rfind("reference \\ detected", 0) == 0) {
+            std::string w;
+            words >> w >> w >> w;
+            columns.clear();
+            while (words >> w)
+                columns.push_back(w);
+        } else if (!columns.empty()) {
+            std::string row;
+            words >> row;
+            int n = 0;
+            for (size_t k = 0; k < columns.size() && words >> n; ++k)
+                sum[{row, columns[k]}] += n;
+            if (words.fail())
+                columns.clear();
+        }
+    }
+}
+
+// Se and +P of one class over the summed table, as the scorer counts them.
+std::pair<double, double> sensitivityAndPredictivity(const Confusion& c, const std::string& type)
+{
+    int hit = 0, reference = 0, detected = 0;
+    for (const auto& [k, n] : c) {
+        if (k.first == type && k.second == type)
+            hit += n;
+        if (k.first == type)
+            reference += n;
+        if (k.second == type)
+            detected += n;
+    }
+    auto pct = [](int x, int y) { return y ? 100.0 * x / y : std::nan(""); };
+    return {pct(hit, reference), pct(hit, detected)};
+}
+
+// Every reference record through the processing pipeline (250 Hz, transform,
+// detector, clusterizer and labelling); each beat's class label scored
+// against the annotations.
+void scoreLabelling()
+{
+    setBasicLabels();
+    const fs::path data = sharedDir() / "data" / "mitdb";
+    TempDir scratch;
+    std::vector<fs::path> records;
+    for (const auto& e : fs::directory_iterator(data))
+        if (e.path().extension() == ".atr")
+            records.push_back(e.path().parent_path() / e.path().stem());
+    std::sort(records.begin(), records.end());
+    std::cout << "== mitdb labelling (per record: qrs_se qrs_ppv v_se v_ppv s_se s_ppv; classes; labelling ms)\n";
+    Confusion total;
+    for (const fs::path& record : records) {
+        const std::string name = record.filename().string();
+        const fs::path ecg = scratch.path() / (name + ".ecg");
+        const fs::path log = scratch.path() / (name + ".log");
+        commandOutput("python3 '" + (sharedDir() / "tools" / "wfdb2holter.py").string() + "' '" + record.string()
+                          + "' '" + ecg.string() + "'",
+                      log);
+        if (!fs::exists(ecg)) {
+            std::cout << name << ": not converted\n";
+            continue;
+        }
+        auto input = openRecording(ecg);
+        if (!input) {
+            std::cout << name << ": not readable\n";
+            continue;
+        }
+        std::unique_ptr<TResampledSignal<signed char>> resampled;
+        TSignal* signal = input.get();
+        if (signal->samplingRate != 250) {
+            resampled = std::make_unique<TResampledSignal<signed char>>(input.get(), 250);
+            signal = resampled.get();
+        }
+        TECGWaveletTransform<signed char> transform(signal);
+        TRawFileBeatList beats(signal, (scratch.path() / (name + ".beats")).string(), 1);
+        TRawFileBeatClassification classes(signal, &beats, (scratch.path() / (name + ".class")).string(), 1);
+        TWaveletQRSDetector<signed char> detector(&transform);
+        TBeatClusterizer clusterizer(&transform);
+        clusterizer.classification = &classes;
+        detector.beatList = &beats;
+        detector.start(signal, 0.0, 0.0, -1);
+        clusterizer.start(&beats, signal, &detector);
+        while (detector.getCurrentTime() < signal->getDuration())
+            detector.processNextBlock();
+        detector.finish();
+        const auto started = std::chrono::steady_clock::now();
+        clusterizer.finish();
+        const double labelMs
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+
+        const fs::path csv = scratch.path() / (name + ".csv");
+        {
+            std::ofstream out(csv);
+            out << "seconds,type\n";
+            TBeat b;
+            for (int i = 0; beats.getBeat(i, b); ++i) {
+                const TBeatClass* c = classes.getClass(b.classId);
+                out << b.getChannelValue(0, 0) << "," << (c ? c->label : std::string("U")) << "\n";
+            }
+        }
+        const std::string report = commandOutput("python3 '" + (sharedDir() / "tools" / "score_beats.py").string()
+                                                     + "' '" + record.string() + ".atr' '" + csv.string()
+                                                     + "' --fs 360",
+                                                 log);
+        addConfusion(report, total);
+        std::istringstream lines(report);
+        std::string line, last;
+        while (std::getline(lines, line))
+            if (!line.empty())
+                last = line;
+        std::cout << name << ": " << last << "; " << classes.getClassCount() << " classes; " << labelMs << " ms\n";
+    }
+    const auto v = sensitivityAndPredictivity(total, "V");
+    const auto sv = sensitivityAndPredictivity(total, "S");
+    std::cout << "gross over the records: V Se " << v.first << " % +P " << v.second << " %; S Se " << sv.first
+              << " % +P " << sv.second << " %\n";
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (fs::exists(sharedDir() / "data" / "mitdb"))
+        scoreLabelling();
+    else
+        std::cout << "reference data not found under " << (sharedDir() / "data").string()
+                  << ": labelling not scored\n";
+    benchmark::Shutdown();
+    return 0;
+}
