@@ -63,6 +63,9 @@ public:
     int countClasses(const char* label);
     int countBeats(const char* label);
 
+    TSignal* getSignal() const { return signal; }
+    TBeatList* getBeatList() const { return beats; }
+
 protected:
     TSignal* signal;  // not owned
     TBeatList* beats; // not owned

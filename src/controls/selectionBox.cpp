@@ -1,0 +1,61 @@
+#include "controls/selectionBox.h"
+
+#include <algorithm>
+
+namespace holter {
+
+namespace {
+// Diagonal-cross hatch of an 8-pixel pattern anchored at the image origin,
+// drawn over a white background like an opaque hatch brush.
+void hatchRect(GdiCanvas& c, int left, int top, int right, int bottom, std::uint32_t color)
+{
+    c.fillRect(left, top, right, bottom, 0xFFFFFF);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (((x - y) & 7) == 0 || ((x + y) & 7) == 0)
+                c.setPixel(x, y, color);
+}
+
+void outline(GdiCanvas& c, int left, int top, int right, int bottom)
+{
+    if (right - left < 1 || bottom - top < 1)
+        return;
+    c.line(left, top, right - 1, top);
+    c.line(right - 1, top, right - 1, bottom - 1);
+    c.line(right - 1, bottom - 1, left, bottom - 1);
+    c.line(left, bottom - 1, left, top);
+}
+} // namespace
+
+void drawSelectionBox(GdiCanvas& canvas, int left, int top, int right, int bottom, bool solid,
+                      bool focusFrame, const TFrameColors& frame)
+{
+    if (right <= left || bottom <= top)
+        return;
+    if (solid)
+        canvas.fillRect(left, top, right, bottom, kSelectionBrush);
+    else
+        hatchRect(canvas, left, top, right, bottom, kSelectionBrush);
+    // A two-pixel pen centred on the box edge: one pixel outside, one inside.
+    canvas.setPen(kSelectionPen);
+    outline(canvas, left - 1, top - 1, right + 1, bottom + 1);
+    outline(canvas, left, top, right, bottom);
+    if (focusFrame)
+        drawRaisedFrame(canvas, left, top, right, bottom, 3, frame);
+}
+
+void drawRaisedFrame(GdiCanvas& canvas, int left, int top, int right, int bottom, int width,
+                     const TFrameColors& frame)
+{
+    for (int i = 0; i < width; ++i) {
+        const int l = left + i, t = top + i, r = right - 1 - i, b = bottom - 1 - i;
+        if (r < l || b < t)
+            return;
+        canvas.fillRect(l, t, r + 1, t + 1, frame.light);
+        canvas.fillRect(l, t, l + 1, b + 1, frame.light);
+        canvas.fillRect(l + 1, b, r + 1, b + 1, frame.dark);
+        canvas.fillRect(r, t + 1, r + 1, b + 1, frame.dark);
+    }
+}
+
+} // namespace holter
