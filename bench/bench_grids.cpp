@@ -89,11 +89,9 @@ Study& study()
     return s;
 }
 
-// range(0) 1: the page's trace data is kept; 0: read again at every draw.
-void BM_CompressedPageRedraw(benchmark::State& state)
+// A 1200 x 800 page of 10 lines of 30 s over the whole study.
+void openPage(TCompressedEcgDisplay& page, Study& s)
 {
-    Study& s = study();
-    TCompressedEcgDisplay page;
     page.resize(1220, 800);
     page.show();
     page.setSignal(s.signal.get());
@@ -101,6 +99,14 @@ void BM_CompressedPageRedraw(benchmark::State& state)
     page.setBeatClassification(s.classes.get());
     page.setColorCode("V", 255);
     page.setLineLength(30);
+}
+
+// range(0) 1: the page's trace data is kept; 0: read again at every draw.
+void BM_CompressedPageRedraw(benchmark::State& state)
+{
+    Study& s = study();
+    TCompressedEcgDisplay page;
+    openPage(page, s);
     page.setStartTime(3600);
     const long long before = s.signal->loads;
     for (auto _ : state) {
@@ -116,13 +122,8 @@ BENCHMARK(BM_CompressedPageRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 // Moving through the recording page by page: every draw reads a new page.
 void BM_CompressedPageDown(benchmark::State& state)
 {
-    Study& s = study();
     TCompressedEcgDisplay page;
-    page.resize(1220, 800);
-    page.show();
-    page.setSignal(s.signal.get());
-    page.setBeatList(s.beats.get());
-    page.setLineLength(30);
+    openPage(page, study());
     double t = 0;
     for (auto _ : state) {
         t = t + 300 < 6900 ? t + 300 : 0;

@@ -115,6 +115,6 @@ void TBeatClassDisplay::drawCell(GdiCanvas& canvas, int i, int x, int y)
     std::vector<Vector> shapes;
     for (int m = 0; m < channels; ++m)
         shapes.push_back(cls->getTemplate(m));
-    drawTraces(canvas, x, y, shapes, colorCodes.classColor(cls->label));
+    drawTraces(canvas, x, y, shapes, classColor(colorCodes, cls->label));
     drawCornerText(canvas, x, y, QString::number(cls->getBeatCount()), 0x808080);
 }

@@ -145,7 +145,7 @@ void TBeatSelectionDisplay::drawCell(GdiCanvas& canvas, int i, int x, int y)
     if (selectedClassId == -1)
         color = kTraceGrey;
     else if (selectedClassId != 0)
-        color = colorCodes.classColor(cls->label);
+        color = classColor(colorCodes, cls->label);
     const TSignal* signal = beatClassification->getSignal();
     const int channels = signal ? signal->channelCount : 0;
     std::vector<Vector> shapes;

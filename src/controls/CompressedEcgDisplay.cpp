@@ -115,7 +115,7 @@ void TCompressedEcgDisplay::setSignalStart(double dateTime)
 
 void TCompressedEcgDisplay::setColorCode(const std::string& label, int c)
 {
-    colorCodes.set(label, c);
+    holter::setColorCode(colorCodes, label, c);
     changed();
 }
 

@@ -2,7 +2,7 @@
 // A full-disclosure page of ECG: lineCount lines of lineLength seconds one
 // under the other, each with a trace per visible channel, beats coloured by
 // their class type, one selectable beat and a vertical scroll bar by lines.
-#include "controls/colorCodes.h"
+#include "controls/beatColors.h"
 #include "controls/compressedEcgPage.h"
 
 #include <QImage>
@@ -59,7 +59,7 @@ public:
     QScrollBar* scroll;
     unsigned char selectionMode = 0;
     double signalStart = 0.0;
-    holter::TColorCodes colorCodes;
+    holter::ColorCodeMap colorCodes;
     // The page's samples, kept while the page stays the same.
     holter::TPageTraces traces;
 

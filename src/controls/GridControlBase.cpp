@@ -47,7 +47,7 @@ void TGridControlBase::setCellSize(int n)
 
 void TGridControlBase::setColorCode(const std::string& label, int c)
 {
-    colorCodes.set(label, c);
+    holter::setColorCode(colorCodes, label, c);
     changed();
 }
 

@@ -3,7 +3,7 @@
 // by rows, mouse selection and marks, keyboard, wheel, double click and the
 // drawing of marks, selection, grid lines and cells. The beat-class grid and
 // the beat grid say what the cells are.
-#include "controls/colorCodes.h"
+#include "controls/beatColors.h"
 #include "controls/gdiCanvas.h"
 #include "controls/gridState.h"
 
@@ -32,7 +32,7 @@ public:
 
     QImage graphic;
     QScrollBar* scroll;
-    holter::TColorCodes colorCodes;
+    holter::ColorCodeMap colorCodes;
 
 signals:
     void OnDblClick(QObject* sender);

@@ -49,7 +49,7 @@ QString clockText(long long s)
 }
 
 std::vector<int> pageBeatColors(TBeatList* beats, TBeatClassification* classification,
-                                const TColorCodes& codes, const TPageGeometry& page)
+                                const ColorCodeMap& codes, const TPageGeometry& page)
 {
     const int w = std::max(page.width, 0);
     std::vector<int> table(static_cast<size_t>(w) * static_cast<size_t>(std::max(page.lineCount, 0)),
@@ -73,7 +73,7 @@ std::vector<int> pageBeatColors(TBeatList* beats, TBeatClassification* classific
             int color = 0;
             if (classification && beat.classId != 0)
                 if (TBeatClass* cls = classification->getClass(beat.classId))
-                    color = static_cast<int>(codes.classColor(cls->label));
+                    color = static_cast<int>(classColor(codes, cls->label));
             const TPageRect r = page.section(beat.time, beat.duration);
             const int line = r.top / page.lineHeight;
             if (r.right < r.left) {

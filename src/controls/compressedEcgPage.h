@@ -3,7 +3,7 @@
 // window: where a beat lies on the page, the beat colours per line and
 // column, the line labels, the scroll range, and the page's trace data held
 // between drawings so that redrawing an unchanged page reads no samples.
-#include "controls/colorCodes.h"
+#include "controls/beatColors.h"
 
 #include <QString>
 
@@ -49,7 +49,7 @@ constexpr int kNoColor = -1;
 // One colour per line and column (line * width + column), kNoColor where no
 // usable beat lies. Without a classification every usable beat is black.
 std::vector<int> pageBeatColors(TBeatList* beats, TBeatClassification* classification,
-                                const TColorCodes& codes, const TPageGeometry& page);
+                                const ColorCodeMap& codes, const TPageGeometry& page);
 
 // Per line and visible channel, either the column envelope (compressed
 // mode, N >= W) or the raw samples of the line and the first of the next

@@ -5,25 +5,14 @@
 namespace holter {
 
 namespace {
-// Diagonal-cross hatch of an 8-pixel pattern anchored at the image origin,
-// drawn over a white background like an opaque hatch brush.
+// Diagonal-cross hatch of an 8-pixel pattern anchored at the image origin;
+// the gaps are left as they are.
 void hatchRect(GdiCanvas& c, int left, int top, int right, int bottom, std::uint32_t color)
 {
-    c.fillRect(left, top, right, bottom, 0xFFFFFF);
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
             if (((x - y) & 7) == 0 || ((x + y) & 7) == 0)
                 c.setPixel(x, y, color);
-}
-
-void outline(GdiCanvas& c, int left, int top, int right, int bottom)
-{
-    if (right - left < 1 || bottom - top < 1)
-        return;
-    c.line(left, top, right - 1, top);
-    c.line(right - 1, top, right - 1, bottom - 1);
-    c.line(right - 1, bottom - 1, left, bottom - 1);
-    c.line(left, bottom - 1, left, top);
 }
 } // namespace
 
@@ -36,10 +25,12 @@ void drawSelectionBox(GdiCanvas& canvas, int left, int top, int right, int botto
         canvas.fillRect(left, top, right, bottom, kSelectionBrush);
     else
         hatchRect(canvas, left, top, right, bottom, kSelectionBrush);
-    // A two-pixel pen centred on the box edge: one pixel outside, one inside.
-    canvas.setPen(kSelectionPen);
-    outline(canvas, left - 1, top - 1, right + 1, bottom + 1);
-    outline(canvas, left, top, right, bottom);
+    // Two-pixel outline on the box's edge, as a wide pen straddles it (the
+    // same rule as the ECG strip's box).
+    canvas.fillRect(left - 1, top - 1, left + 1, bottom, kSelectionPen);
+    canvas.fillRect(right - 2, top - 1, right, bottom, kSelectionPen);
+    canvas.fillRect(left - 1, top - 1, right, top + 1, kSelectionPen);
+    canvas.fillRect(left - 1, bottom - 2, right, bottom, kSelectionPen);
     if (focusFrame)
         drawRaisedFrame(canvas, left, top, right, bottom, 3, frame);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A small study for the ECG control tests: a sample file in a temporary
-// folder with a QRS-like spike per beat, its beat list and classification.
+// folder with an ECG-like beat per listed start, its beat list and classification.
+#include "ecgFixtures.h"
 #include "model/beat.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
@@ -23,10 +24,7 @@ struct EcgStudy {
 
     explicit EcgStudy(int channelCount = 2, int samplingRate = 250) : channels(channelCount), rate(samplingRate)
     {
-        TBeatClassification::clearBasicTypeLabels();
-        const char* labels[] = {"N", "V", "F", "S", "U"};
-        for (int code = 0; code < 5; ++code)
-            TBeatClassification::setBasicTypeLabel(code, labels[code]);
+        ecgtest::useTokenLabels();
         signal = std::make_unique<TRawFileSignal<signed char>>((dir.path() / "s.ecg").string(), channels,
                                                                 rate, 0, 1);
         beats = std::make_unique<TRawFileBeatList>(signal.get(), (dir.path() / "s.beats").string(), 1);
@@ -35,34 +33,24 @@ struct EcgStudy {
     }
     ~EcgStudy() { TBeatClassification::clearBasicTypeLabels(); }
 
-    // seconds of signal: a spike (wide for the ventricular shape) 0.1 s after
-    // each beat start, a low wave in between, value(t) overriding when set.
+    // seconds of signal with an R peak 0.1 s after each beat start (the
+    // ventricular shape where `wide` says so); samples leadOffFrom up to
+    // leadOffTo read -128 on every channel, as when a lead comes off.
     void writeSignal(double seconds, const std::vector<double>& beatStarts, const std::vector<bool>& wide = {},
                      int leadOffFrom = -1, int leadOffTo = -1)
     {
         const int n = static_cast<int>(seconds * rate);
+        std::vector<double> peaks;
+        for (double t : beatStarts)
+            peaks.push_back(t + 0.1);
+        const double gains[] = {1.0, 0.6, -0.8, 0.4};
         std::vector<signed char> frames(static_cast<size_t>(n) * static_cast<size_t>(channels));
-        std::vector<double> v(static_cast<size_t>(n), 0.0);
-        for (size_t b = 0; b < beatStarts.size(); ++b) {
-            const double r = beatStarts[b] + 0.1;
-            const double width = (b < wide.size() && wide[b]) ? 0.04 : 0.012;
-            const double amp = (b < wide.size() && wide[b]) ? -70 : 90;
-            for (int i = std::max(0, static_cast<int>((r - 0.3) * rate)); i < std::min(n, static_cast<int>((r + 0.5) * rate)); ++i) {
-                const double t = static_cast<double>(i) / rate - r;
-                v[static_cast<size_t>(i)] += amp * std::exp(-t * t / (2 * width * width)) +
-                                             12 * std::exp(-(t - 0.25) * (t - 0.25) / 0.004);
-            }
-        }
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < channels; ++c) {
-                double s = v[static_cast<size_t>(i)] * (c == 1 ? 0.6 : 1.0) * (c == 2 ? -0.8 : 1.0) +
-                           4 * std::sin(i * 0.02 + c);
-                int q = static_cast<int>(std::lround(std::clamp(s, -127.0, 127.0)));
-                if (i >= leadOffFrom && i < leadOffTo)
-                    q = -128;
+        for (int c = 0; c < channels; ++c) {
+            const std::vector<int8_t> lead = ecgtest::ecgLead(peaks, wide, rate, n, gains[c]);
+            for (int i = 0; i < n; ++i)
                 frames[static_cast<size_t>(i) * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
-                    static_cast<signed char>(q);
-            }
+                    static_cast<signed char>(i >= leadOffFrom && i < leadOffTo ? -128 : lead[static_cast<size_t>(i)]);
+        }
         signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
     }
 
