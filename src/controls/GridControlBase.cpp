@@ -203,6 +203,8 @@ void TGridControlBase::handlePress(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     if (!hasCells())
         return;
+    // The cells may have changed since the last drawing.
+    fitCells();
     const int n = cellCount();
     const QPoint pos = event->position().toPoint();
     const int i = cellAt(pos.x(), pos.y(), n);

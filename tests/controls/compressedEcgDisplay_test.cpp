@@ -259,6 +259,27 @@ TEST_F(CompressedTest, RedrawOfAnUnchangedPageReadsNoSamples)
     EXPECT_EQ(display.traces.fills(), fills + 1);
 }
 
+struct KeyOwner : QWidget {
+    int keys = 0;
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+TEST_F(CompressedTest, KeysGoOnToTheOwnerOnlyWithASignal)
+{
+    KeyOwner owner;
+    display.setParent(&owner);
+    showSized(owner, 1020, 500);
+    display.show();
+    key(&display, Qt::Key_PageDown, Qt::NoModifier);
+    EXPECT_EQ(owner.keys, 0); // no signal yet
+    open(300, {});
+    key(&display, Qt::Key_PageDown, Qt::NoModifier);
+    key(&display, Qt::Key_A, Qt::NoModifier);
+    EXPECT_EQ(owner.keys, 2);
+    EXPECT_EQ(display.startTime, 100.0);
+    display.setParent(nullptr);
+}
+
 TEST(CompressedEcgDisplay, WithoutASignalOnlyLabels)
 {
     testApp();

@@ -179,6 +179,12 @@ TEST_F(ClassGridTest, MarksWithShiftAndCtrlAndDoubleClick)
     EXPECT_EQ(grid.marks, (std::vector<int>{0, 1, 0, 1, 1}));
     EXPECT_EQ(grid.selectedIndex, 2);
     EXPECT_EQ(grid.getMultipleSelectionClasses(), (std::vector<int>{1, 5, 4}));
+    // The raised frame of the focused control inside the selected cell.
+    ASSERT_TRUE(grid.hasFocus());
+    const std::uint32_t light = tColorFromRgb(grid.palette().color(QPalette::Light).rgb());
+    EXPECT_EQ(px(grid.graphic, grid.cellX(2) + 1, grid.cellY(2) + 20), light);
+    grid.clearFocus();
+    EXPECT_EQ(px(grid.graphic, grid.cellX(2) + 1, grid.cellY(2) + 20), kSelectionBrush);
     // Keys never change the marks.
     key(&grid, Qt::Key_End, Qt::NoModifier);
     EXPECT_EQ(grid.getMultipleSelectionCount(), 3);
