@@ -110,7 +110,7 @@ void TBeatClassDisplay::drawCell(GdiCanvas& canvas, int i, int x, int y)
     TBeatClass* cls = beatClassification->getClass(classIds[static_cast<size_t>(i)]);
     if (!cls)
         return;
-    const TSignal* signal = beatClassification->getSignal();
+    const TSignal* signal = beatClassification->signal;
     const int channels = signal ? signal->channelCount : 0;
     std::vector<Vector> shapes;
     for (int m = 0; m < channels; ++m)

@@ -146,7 +146,7 @@ void TBeatSelectionDisplay::drawCell(GdiCanvas& canvas, int i, int x, int y)
         color = kTraceGrey;
     else if (selectedClassId != 0)
         color = classColor(colorCodes, cls->label);
-    const TSignal* signal = beatClassification->getSignal();
+    const TSignal* signal = beatClassification->signal;
     const int channels = signal ? signal->channelCount : 0;
     std::vector<Vector> shapes;
     if (beat.signal && beat.signal->samplingRate * 0.5 >= 1)

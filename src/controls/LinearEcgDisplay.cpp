@@ -111,6 +111,9 @@ long long channelMean(TSignal& signal, int channel, int first, int count)
     return sum / count;
 }
 
+// Samples first .. first + count (one past the view) have int indexes.
+bool sampleRangeUsable(int first, int count) { return static_cast<long long>(first) + count < INT_MAX; }
+
 // Diagonal-cross hatch over [left, right) x [top, bottom): 8-pixel lines
 // from the image origin, the gaps left as they are.
 void hatch(QImage& image, int left, int top, int right, int bottom, std::uint32_t color)
@@ -653,7 +656,7 @@ void TLinearEcgDisplay::drawSignal(GdiCanvas& c)
         return;
     const int N = signal->timeToSample(viewTime);
     // No sample in view: the grid and labels stay, there is nothing to trace.
-    if (N <= 0)
+    if (N <= 0 || !sampleRangeUsable(signal->timeToSample(startTime), N))
         return;
     if (N < graphic.width())
         drawSignalExpanded(c);
@@ -797,7 +800,7 @@ void TLinearEcgDisplay::drawAnnotation(GdiCanvas& c)
     const holter::EcgGeometry g = geometryOf(*this);
     // Without a sample in view the means are undefined; the marks sit on
     // traces that are not drawn either.
-    if (g.N <= 0)
+    if (g.N <= 0 || !sampleRangeUsable(g.F, g.N))
         return;
     const int W = g.W;
     const double P = g.P;

@@ -63,12 +63,11 @@ public:
     int countClasses(const char* label);
     int countBeats(const char* label);
 
-    TSignal* getSignal() const { return signal; }
-    TBeatList* getBeatList() const { return beats; }
-
-protected:
+    // Read by the analyzer (the beats it walks) and the displays.
     TSignal* signal;  // not owned
     TBeatList* beats; // not owned
+
+protected:
     // A deque, so texts handed out by getSubtypeLabel stay valid as it grows.
     std::deque<std::string> classLabels;
 };

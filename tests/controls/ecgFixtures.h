@@ -1,9 +1,8 @@
 #pragma once
-// Beats in memory and a synthetic ECG for the strip tests.
+// Beats in memory and the basic type labels for the strip tests.
 #include "model/beat.h"
 #include "model/beatClassification.h"
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -58,38 +57,6 @@ inline void useTokenLabels()
     const char* labels[] = {"N", "V", "F", "S", "U"};
     for (int code = 0; code < 5; ++code)
         TBeatClassification::setBasicTypeLabel(code, labels[code]);
-}
-
-// One heartbeat of an ECG-like lead at time t (s) from its R peak, in raw
-// steps: P and T waves as bumps around a narrow QRS, or for a ventricular
-// beat no P, a wide QRS and an inverted T. gain scales the lead.
-inline double beatShape(double t, double gain, bool ventricular = false)
-{
-    auto bump = [](double t, double centre, double width, double height) {
-        const double u = (t - centre) / width;
-        return height * std::exp(-u * u);
-    };
-    if (ventricular)
-        return gain * (bump(t, 0.0, 0.035, 70) + bump(t, 0.07, 0.03, -30) + bump(t, 0.3, 0.07, -18));
-    return gain * (bump(t, -0.17, 0.035, 8) + bump(t, -0.035, 0.008, -8) + bump(t, 0.0, 0.012, 60)
-                   + bump(t, 0.03, 0.01, -15) + bump(t, 0.25, 0.06, 14));
-}
-
-// Samples of a lead at the rate from the R peaks; the peaks listed in
-// `ventricular` get the ventricular shape.
-inline std::vector<int8_t> ecgLead(const std::vector<double>& peaks, const std::vector<bool>& ventricular,
-                                   int rate, int samples, double gain)
-{
-    std::vector<int8_t> out(static_cast<size_t>(samples));
-    for (int i = 0; i < samples; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        double v = 0;
-        for (size_t k = 0; k < peaks.size(); ++k)
-            if (std::fabs(t - peaks[k]) < 0.6)
-                v += beatShape(t - peaks[k], gain, k < ventricular.size() && ventricular[k]);
-        out[static_cast<size_t>(i)] = static_cast<int8_t>(std::lround(std::fmax(-128, std::fmin(127, v))));
-    }
-    return out;
 }
 
 } // namespace ecgtest

@@ -11,6 +11,7 @@
 
 #include "chartTestUtil.h"
 #include "ecgFixtures.h"
+#include "support/syntheticEcg.h"
 #include "testutil/tempDir.h"
 
 #include <QGuiApplication>
@@ -45,20 +46,23 @@ struct SyntheticStudy {
         signal->setResolution(8);
         signal->setRange(-2.56, 2.56);
         // R peaks every 0.8 s, every seventh one early and ventricular.
-        std::vector<double> peaks;
-        std::vector<bool> ventricular;
+        std::vector<synth::Beat> peaks;
         for (double t = 0.45; t < kSeconds - 0.5;) {
             const bool v = peaks.size() % 7 == 6;
             if (v)
                 t -= 0.3;
-            peaks.push_back(t);
-            ventricular.push_back(v);
+            peaks.push_back({t, v ? synth::Shape::Wide : synth::Shape::Normal});
             t += v ? 1.1 : 0.8;
         }
-        const double gains[3] = {1.0, 1.5, 0.6};
-        std::vector<std::vector<int8_t>> leads;
-        for (double g : gains)
-            leads.push_back(ecgtest::ecgLead(peaks, ventricular, kRate, samples, g));
+        synth::Options o;
+        o.rate = kRate;
+        o.leads = 3;
+        o.seconds = kSeconds;
+        o.leadGain[1] = 1.5;
+        o.leadGain[2] = 0.6;
+        o.wanderSteps = 3;
+        o.noiseSteps = 0.7;
+        const std::vector<std::vector<int8_t>> leads = synth::render(peaks, o);
         const void* data[3] = {leads[0].data(), leads[1].data(), leads[2].data()};
         signal->appendChannels(data, samples);
         signal->channels[0]->setName("I");
@@ -72,21 +76,23 @@ struct SyntheticStudy {
         classes->createClass(2)->setType(1, nullptr);
         for (size_t k = 0; k < peaks.size(); ++k) {
             TBeat b(0, signal.get());
-            const double r = peaks[k];
+            const double r = peaks[k].rTime;
+            const bool ventricular = peaks[k].shape == synth::Shape::Wide;
             b.time = r - 0.06;
             b.duration = 0.14;
-            b.classId = ventricular[k] ? 2 : 1;
-            b.setGlobalValue(0, k ? r - peaks[k - 1] : 0.8);
+            b.classId = ventricular ? 2 : 1;
+            b.setGlobalValue(0, k ? r - peaks[k - 1].rTime : 0.8);
             b.setGlobalValue(1, 0.8);
             b.setGlobalValue(2, 60 / 0.8);
             for (int c = 0; c < 3; ++c) {
                 b.setChannelValue(c, 0, r);
-                if (!ventricular[k])
+                if (!ventricular) {
                     b.setChannelValue(c, 1, r - 0.17);
-                b.setChannelValue(c, 2, r - 0.035);
+                    b.setChannelValue(c, 2, r - 0.03);
+                }
                 b.setChannelValue(c, 3, r);
                 b.setChannelValue(c, 4, r + 0.03);
-                b.setChannelValue(c, 5, r + (ventricular[k] ? 0.3 : 0.25));
+                b.setChannelValue(c, 5, r + (ventricular ? 0.33 : 0.28));
             }
             beats->addBeat(b);
         }

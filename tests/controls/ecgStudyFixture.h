@@ -2,6 +2,7 @@
 // A small study for the ECG control tests: a sample file in a temporary
 // folder with an ECG-like beat per listed start, its beat list and classification.
 #include "ecgFixtures.h"
+#include "support/syntheticEcg.h"
 #include "model/beat.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
@@ -39,18 +40,25 @@ struct EcgStudy {
     void writeSignal(double seconds, const std::vector<double>& beatStarts, const std::vector<bool>& wide = {},
                      int leadOffFrom = -1, int leadOffTo = -1)
     {
-        const int n = static_cast<int>(seconds * rate);
-        std::vector<double> peaks;
-        for (double t : beatStarts)
-            peaks.push_back(t + 0.1);
+        std::vector<synth::Beat> peaks;
+        for (size_t k = 0; k < beatStarts.size(); ++k)
+            peaks.push_back({beatStarts[k] + 0.1,
+                             k < wide.size() && wide[k] ? synth::Shape::Wide : synth::Shape::Normal});
+        synth::Options o;
+        o.rate = rate;
+        o.leads = channels;
+        o.seconds = seconds;
         const double gains[] = {1.0, 0.6, -0.8, 0.4};
-        std::vector<signed char> frames(static_cast<size_t>(n) * static_cast<size_t>(channels));
-        for (int c = 0; c < channels; ++c) {
-            const std::vector<int8_t> lead = ecgtest::ecgLead(peaks, wide, rate, n, gains[c]);
-            for (int i = 0; i < n; ++i)
-                frames[static_cast<size_t>(i) * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
-                    static_cast<signed char>(i >= leadOffFrom && i < leadOffTo ? -128 : lead[static_cast<size_t>(i)]);
-        }
+        std::copy(gains, gains + 4, o.leadGain);
+        const auto leads = synth::render(peaks, o);
+        const size_t n = leads[0].size();
+        std::vector<signed char> frames(n * static_cast<size_t>(channels));
+        for (size_t i = 0; i < n; ++i)
+            for (int c = 0; c < channels; ++c) {
+                const bool off = static_cast<int>(i) >= leadOffFrom && static_cast<int>(i) < leadOffTo;
+                frames[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+                    static_cast<signed char>(off ? -128 : leads[static_cast<size_t>(c)][i]);
+            }
         signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
     }
 

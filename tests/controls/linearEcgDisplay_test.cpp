@@ -436,6 +436,12 @@ TEST_F(StripFixture, ExtremeScaleAndEmptyViewDrawSafely)
     strip.setHeightUnit(1e-9);
     strip.setViewTime(0.1);
     EXPECT_GT(countColor(img(), kBlack), 0);
+    // Views reaching past the last sample index draw no traces.
+    strip.setStartTime(1e12);
+    strip.setViewTime(1e9);
+    EXPECT_EQ(countColor(img(), kBlack), 0);
+    strip.setStartTime(0);
+    strip.setViewTime(0.1);
 
     // One sample a second: a 0.1-s view holds none; grid, no traces.
     MemorySignal slow(1, 1, 4096);

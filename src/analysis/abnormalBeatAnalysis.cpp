@@ -1,0 +1,68 @@
+#include "analysis/abnormalBeatAnalysis.h"
+
+#include "model/beat.h"
+
+TAbnormalBeatAnalysis::TAbnormalBeatAnalysis(int typeCode)
+    : totalCount(createResult<TValue>("TOTAL_COUNT")),
+      pairCount(createResult<TValue>("PAIR_COUNT")),
+      runCount(createResult<TValue>("RUN_COUNT")),
+      maxRun(createResult<TEvent>("MAX_RUN")),
+      totalCountPerHour(createResult<TCountGroupTrend>("TOTAL_COUNT_PER_HOUR")),
+      pairCountPerHour(createResult<TCountGroupTrend>("PAIR_COUNT_PER_HOUR")),
+      runCountPerHour(createResult<TCountGroupTrend>("RUN_COUNT_PER_HOUR")),
+      eventsPerMinute(createResult<TCountGroupTrend>("EVENTS_PER_MINUTE")),
+      pairEvents(createResult<TEventList>("PAIR_EVENTS")),
+      runEvents(createResult<TEventList>("RUN_EVENTS")),
+      typeCode(typeCode)
+{
+}
+
+void TAbnormalBeatAnalysis::start()
+{
+    totalCount->value = 0.0;
+    pairCount->value = 0.0;
+    runCount->value = 0.0;
+    maxRun->set(0.0, 0.0, 0.0);
+    for (TCountGroupTrend* t : {totalCountPerHour.get(), pairCountPerHour.get(), runCountPerHour.get()}) {
+        t->setup(SECONDS_PER_HOUR, hours);
+        t->reset();
+    }
+    eventsPerMinute->setup(SECONDS_PER_MINUTE, hours * 60);
+    eventsPerMinute->reset();
+    pairEvents->events.clear();
+    runEvents->events.clear();
+    runLength = 0;
+}
+
+void TAbnormalBeatAnalysis::processBeat(const TBeat& beat)
+{
+    const double t = beat.time;
+    if (beatTypeCode(beat) == typeCode) {
+        if (++runLength == 1)
+            runStart = t;
+        totalCount->value += 1.0;
+        totalCountPerHour->add(t, 1.0);
+        return;
+    }
+    endSequence(t);
+}
+
+void TAbnormalBeatAnalysis::endSequence(double t)
+{
+    // The event reaches to the first beat after the sequence.
+    const double length = t - runStart;
+    if (runLength == 2) {
+        pairCount->value += 1.0;
+        pairCountPerHour->add(runStart, 1.0);
+        pairEvents->append(runStart, length, 2.0);
+    } else if (runLength > 2) {
+        runCount->value += 1.0;
+        runCountPerHour->add(runStart, 1.0);
+        if (runLength > maxRun->value)
+            maxRun->set(runStart, length, runLength);
+        runEvents->append(runStart, length, runLength);
+    }
+    if (runLength >= 1)
+        eventsPerMinute->add(runStart, 1.0);
+    runLength = 0;
+}

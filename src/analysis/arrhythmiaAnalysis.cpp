@@ -1,0 +1,84 @@
+#include "analysis/arrhythmiaAnalysis.h"
+
+#include "model/beat.h"
+
+namespace {
+constexpr int HEART_RATE = 2;
+} // namespace
+
+TArrhythmiaAnalysis::TArrhythmiaAnalysis(int bradyBPMLimit, int tachyBPMLimit)
+    : bradyBPMLimit(bradyBPMLimit),
+      tachyBPMLimit(tachyBPMLimit),
+      bradyEvents(createResult<TEventList>("BRADY_EVENTS")),
+      tachyEvents(createResult<TEventList>("TACHY_EVENTS")),
+      bradyCountPerHour(createResult<TCountGroupTrend>("BRADY_COUNT_PER_HOUR")),
+      tachyCountPerHour(createResult<TCountGroupTrend>("TACHY_COUNT_PER_HOUR")),
+      bradyBeatCountPerHour(createResult<TSumGroupTrend>("BRADY_BEAT_COUNT_PER_HOUR")),
+      tachyBeatCountPerHour(createResult<TSumGroupTrend>("TACHY_BEAT_COUNT_PER_HOUR"))
+{
+}
+
+void TArrhythmiaAnalysis::start()
+{
+    bradyEvents->events.clear();
+    tachyEvents->events.clear();
+    for (TGroupTrend* t : std::initializer_list<TGroupTrend*>{bradyCountPerHour.get(), tachyCountPerHour.get(),
+                                                               bradyBeatCountPerHour.get(),
+                                                               tachyBeatCountPerHour.get()}) {
+        t->setup(SECONDS_PER_HOUR, hours);
+        t->reset();
+    }
+    episodeBeats = 0;
+    episodeKind = NO_EPISODE;
+    episodeRate = 0.0;
+}
+
+void TArrhythmiaAnalysis::endEpisode(double t, TEventList& events, TCountGroupTrend& countPerHour,
+                                     TSumGroupTrend& beatsPerHour)
+{
+    // The length includes the last RR interval of the episode; the hour is
+    // that of the beat that ends it.
+    const double length = t - episodeStart;
+    if (length >= MIN_EPISODE_SECONDS) {
+        events.append(episodeStart, length, episodeRate);
+        countPerHour.add(t, 1.0);
+        beatsPerHour.add(t, episodeBeats);
+    }
+    episodeKind = NO_EPISODE;
+    episodeBeats = 0;
+    episodeRate = 0.0;
+}
+
+void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
+{
+    const double rate = beat.getGlobalValue(HEART_RATE);
+    const double t = beat.time;
+    const bool slow = rate > 0.0 && rate < bradyBPMLimit;
+    const bool fast = rate > 0.0 && rate > tachyBPMLimit;
+
+    if (episodeKind == BRADYCARDIA) {
+        if (slow) {
+            ++episodeBeats;
+            if (rate < episodeRate)
+                episodeRate = rate;
+        } else {
+            endEpisode(t, *bradyEvents, *bradyCountPerHour, *bradyBeatCountPerHour);
+        }
+    } else if (episodeKind == TACHYCARDIA) {
+        if (fast) {
+            ++episodeBeats;
+            if (rate > episodeRate)
+                episodeRate = rate;
+        } else {
+            endEpisode(t, *tachyEvents, *tachyCountPerHour, *tachyBeatCountPerHour);
+        }
+    }
+
+    // A beat that has just ended one kind may begin the other.
+    if (episodeKind == NO_EPISODE && (fast || slow)) {
+        episodeKind = fast ? TACHYCARDIA : BRADYCARDIA;
+        episodeBeats = 1;
+        episodeStart = t;
+        episodeRate = rate;
+    }
+}

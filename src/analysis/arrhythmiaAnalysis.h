@@ -1,0 +1,38 @@
+#pragma once
+// "ARRHYTHMIA": bradycardia and tachycardia episodes of at least 5 s on the
+// beats' own heart rate.
+#include "analysis/holterAnalysis.h"
+#include "analysis/trend.h"
+
+#include <cstdint>
+
+class TArrhythmiaAnalysis : public THolterAnalysis {
+public:
+    static constexpr double MIN_EPISODE_SECONDS = 5.0;
+    static constexpr std::uint8_t NO_EPISODE = 0;
+    static constexpr std::uint8_t BRADYCARDIA = 1;
+    static constexpr std::uint8_t TACHYCARDIA = 2;
+
+    TArrhythmiaAnalysis(int bradyBPMLimit, int tachyBPMLimit);
+
+    void start() override;
+    void processBeat(const TBeat& beat) override;
+    // An episode still running at the last beat stays unreported.
+    void finish() override {}
+
+    const int bradyBPMLimit; // a rate below it is bradycardic; the report prints it
+    const int tachyBPMLimit; // a rate above it is tachycardic
+    const std::unique_ptr<TEventList> bradyEvents;
+    const std::unique_ptr<TEventList> tachyEvents;
+    const std::unique_ptr<TCountGroupTrend> bradyCountPerHour;
+    const std::unique_ptr<TCountGroupTrend> tachyCountPerHour;
+    const std::unique_ptr<TSumGroupTrend> bradyBeatCountPerHour;
+    const std::unique_ptr<TSumGroupTrend> tachyBeatCountPerHour;
+    int episodeBeats = 0;
+    double episodeStart = 0.0;
+    std::uint8_t episodeKind = NO_EPISODE;
+    double episodeRate = 0.0;
+
+private:
+    void endEpisode(double t, TEventList& events, TCountGroupTrend& countPerHour, TSumGroupTrend& beatsPerHour);
+};

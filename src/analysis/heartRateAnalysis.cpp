@@ -1,0 +1,81 @@
+#include "analysis/heartRateAnalysis.h"
+
+#include "model/beat.h"
+
+namespace {
+constexpr int RR = 0;
+constexpr int MEAN_RR = 1;
+constexpr int HEART_RATE = 2;
+} // namespace
+
+THeartRateAnalysis::THeartRateAnalysis()
+    : bpmTrend(createResult<TMedianGroupTrend>("BPM_TREND")),
+      avgBpm(createResult<TValue>("AVG_BPM")),
+      minBpm(createResult<TEvent>("MIN_BPM")),
+      maxBpm(createResult<TEvent>("MAX_BPM")),
+      avgBpmPerHour(createResult<TAvgGroupTrend>("AVG_BPM_PER_HOUR")),
+      minBpmPerHour(createResult<TMinGroupTrend>("MIN_BPM_PER_HOUR")),
+      maxBpmPerHour(createResult<TMaxGroupTrend>("MAX_BPM_PER_HOUR")),
+      rrTrend(createResult<TTrend>("RR_TREND")),
+      rrAvgTrend(createResult<TMedianGroupTrend>("RR_AVG_TREND")),
+      totalBeatCount(createResult<TValue>("TOTAL_BEAT_COUNT")),
+      beatCountPerHour(createResult<TCountGroupTrend>("BEAT_COUNT_PER_HOUR"))
+{
+}
+
+void THeartRateAnalysis::start()
+{
+    for (TMedianGroupTrend* t : {bpmTrend.get(), rrAvgTrend.get()}) {
+        t->setup(GROUP_SECONDS, hours * GROUPS_PER_HOUR);
+        t->reset();
+    }
+    avgBpm->value = 0.0;
+    minBpm->set(0.0, 0.0, 0.0);
+    maxBpm->set(0.0, 0.0, 0.0);
+    for (TGroupTrend* t : std::initializer_list<TGroupTrend*>{
+             avgBpmPerHour.get(), minBpmPerHour.get(), maxBpmPerHour.get(), beatCountPerHour.get()}) {
+        t->setup(SECONDS_PER_HOUR, hours);
+        t->reset();
+    }
+    rrTrend->reset();
+    totalBeatCount->value = 0.0;
+}
+
+void THeartRateAnalysis::processBeat(const TBeat& beat)
+{
+    const double t = beat.time;
+    totalBeatCount->value += 1.0;
+    beatCountPerHour->add(t, 1.0);
+    rrTrend->add(t, beat.getGlobalValue(RR));
+    rrAvgTrend->add(t, beat.getGlobalValue(MEAN_RR));
+    const double rate = beat.getGlobalValue(HEART_RATE);
+    if (rate > 0.0)
+        bpmTrend->add(t, rate);
+}
+
+void THeartRateAnalysis::finish()
+{
+    // Every non-empty half minute weighs the same; ties keep the earliest.
+    int n = 0;
+    double sum = 0.0;
+    for (int i = 0; i < bpmTrend->count(); ++i) {
+        const double v = bpmTrend->getValue(i);
+        if (v == 0.0)
+            continue;
+        const double t = bpmTrend->getTime(i);
+        if (n == 0) {
+            minBpm->set(t, 0.0, v);
+            maxBpm->set(t, 0.0, v);
+        } else if (v > maxBpm->value) {
+            maxBpm->set(t, 0.0, v);
+        } else if (v < minBpm->value) {
+            minBpm->set(t, 0.0, v);
+        }
+        sum += v;
+        ++n;
+        avgBpm->value = sum / n;
+        avgBpmPerHour->add(t, v);
+        minBpmPerHour->add(t, v);
+        maxBpmPerHour->add(t, v);
+    }
+}

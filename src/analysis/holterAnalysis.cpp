@@ -1,0 +1,26 @@
+#include "analysis/holterAnalysis.h"
+
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+#include "platform/check.h"
+
+TResult* THolterAnalysis::getResult(const std::string& name) const
+{
+    const auto it = results.find(name);
+    return it == results.end() ? nullptr : it->second;
+}
+
+void THolterAnalysis::enterResult(const std::string& name, TResult* result)
+{
+    const bool inserted = results.emplace(name, result).second;
+    HOLTER_CHECK(inserted, "holterAnalysis");
+}
+
+int THolterAnalysis::beatTypeCode(const TBeat& beat) const
+{
+    if (beat.classId <= 0 || !classification)
+        return -1;
+    const TBeatClass* c = classification->getClass(beat.classId);
+    return c ? c->typeCode : -1;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Base of every analysis: the hours its per-hour and per-minute results
+// cover, the classification of the pass under way, and its named results.
+#include "analysis/result.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class TBeat;
+class TBeatClassification;
+
+class THolterAnalysis {
+public:
+    // Group lengths of the per-hour and per-minute results.
+    static constexpr double SECONDS_PER_HOUR = 3600.0;
+    static constexpr double SECONDS_PER_MINUTE = 60.0;
+
+    THolterAnalysis() = default;
+    THolterAnalysis(const THolterAnalysis&) = delete;
+    THolterAnalysis& operator=(const THolterAnalysis&) = delete;
+    virtual ~THolterAnalysis() = default;
+
+    // Resets every result for a new pass.
+    virtual void start() = 0;
+    // Consumes one beat; the beat is overwritten by the next one, so an
+    // analysis copies what it keeps.
+    virtual void processBeat(const TBeat& beat) = 0;
+    // Computes what needs all beats.
+    virtual void finish() = 0;
+    virtual void setHours(int value) { hours = value; }
+    virtual int getHours() const { return hours; }
+
+    // The result under exactly that name, or null.
+    TResult* getResult(const std::string& name) const;
+
+    int hours = 0;
+    TBeatClassification* classification = nullptr; // not owned; set per pass
+    // Byte-ordered names; the pointers belong to the analysis's own fields.
+    std::map<std::string, TResult*> results;
+
+protected:
+    // Creates a result and enters it under `name`; the caller keeps the
+    // returned owner in a field, so the map never owns.
+    template <class T>
+    std::unique_ptr<T> createResult(const std::string& name, const std::string& description = {})
+    {
+        auto result = std::make_unique<T>(nullptr, description);
+        enterResult(name, result.get());
+        return result;
+    }
+
+    // Basic type code (0 N, 1 V, 2 F, 3 S, 4 U) of the beat's class, or -1
+    // for an unclassified beat, a false beat or a class that does not exist.
+    int beatTypeCode(const TBeat& beat) const;
+
+private:
+    void enterResult(const std::string& name, TResult* result);
+};

@@ -1,0 +1,81 @@
+#include "analysis/holterAnalyzer.h"
+
+#include "analysis/holterAnalysis.h"
+#include "model/beat.h"
+#include "model/beatClassification.h"
+
+void THolterAnalyzer::addAnalysis(THolterAnalysis* analysis)
+{
+    analyses.push_back(analysis);
+}
+
+void THolterAnalyzer::addObserver(IHolterAnalyzerObserver* observer)
+{
+    observers.push_back(observer);
+}
+
+THolterAnalyzer::~THolterAnalyzer()
+{
+    if (detector && attached_)
+        detector->removeObserver(this);
+}
+
+void THolterAnalyzer::startAnalyses(TBeatClassification* classification, TQRSDetector* detector)
+{
+    this->detector = detector;
+    if (detector) {
+        detector->addObserver(this);
+        attached_ = true;
+    }
+    for (THolterAnalysis* a : analyses) {
+        a->classification = classification;
+        a->start();
+    }
+}
+
+void THolterAnalyzer::processBeat(const TBeat& beat)
+{
+    for (THolterAnalysis* a : analyses)
+        a->processBeat(beat);
+}
+
+void THolterAnalyzer::qrsDetected(TQRSDetector*, TBeat& beat)
+{
+    processBeat(beat);
+}
+
+void THolterAnalyzer::finishAnalyses()
+{
+    if (detector && attached_) {
+        detector->removeObserver(this);
+        attached_ = false;
+    }
+    for (THolterAnalysis* a : analyses)
+        a->finish();
+}
+
+void THolterAnalyzer::analyze(TBeatClassification* classification)
+{
+    const int total = classification ? classification->countBeats("") : 0;
+    TBeatList* list = classification ? classification->beats : nullptr;
+    TBeat beat(0, nullptr);
+    int done = 0;
+
+    startAnalyses(classification, nullptr);
+    for (IHolterAnalyzerObserver* o : observers)
+        o->analysisStarted(total);
+
+    for (bool more = list && list->getFirstBeat(beat); more; more = list->getNextBeat(beat.index, beat)) {
+        if (!beat.valid)
+            continue;
+        processBeat(beat);
+        if (++done % PROGRESS_STEP == 0) {
+            for (IHolterAnalyzerObserver* o : observers)
+                o->analysisProgress(done);
+        }
+    }
+
+    finishAnalyses();
+    for (IHolterAnalyzerObserver* o : observers)
+        o->analysisFinished();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Runs any number of analyses together in one pass over the beats of a
+// classification and reports progress.
+#include "model/holterAnalysisFwd.h"
+#include "processing/qrsDetector.h"
+
+#include <vector>
+
+class TBeat;
+class TBeatClassification;
+class THolterAnalysis;
+
+// Also a detector observer, so that a pass can follow a running detection;
+// analyze() itself always runs over a finished beat list.
+class THolterAnalyzer : public IQRSDetectorObserver {
+public:
+    static constexpr int PROGRESS_STEP = 1000;
+
+    THolterAnalyzer() = default;
+    THolterAnalyzer(const THolterAnalyzer&) = delete;
+    THolterAnalyzer& operator=(const THolterAnalyzer&) = delete;
+    // Detaches from a detector a pass left attached (an analysis threw), so
+    // the detector keeps no dangling observer.
+    virtual ~THolterAnalyzer();
+
+    void addAnalysis(THolterAnalysis* analysis);
+    void addObserver(IHolterAnalyzerObserver* observer);
+
+    // IHolterAnalyzerObserver gets analysisStarted once after every analysis
+    // has started (with the classification's member count), analysisProgress
+    // each time the beats passed reach a multiple of 1000, and
+    // analysisFinished once after every analysis has finished.
+    //
+    // One complete pass: every beat not in the false-beat class goes to
+    // every analysis, in list order. A null classification gives a pass
+    // without beats. An exception of an analysis leaves at once, without
+    // analysisFinished.
+    void analyze(TBeatClassification* classification);
+
+    // With a detector, the analyzer observes it until finishAnalyses.
+    void startAnalyses(TBeatClassification* classification, TQRSDetector* detector = nullptr);
+    void processBeat(const TBeat& beat);
+    void finishAnalyses();
+
+    void qrsDetected(TQRSDetector* detector, TBeat& beat) override;
+
+    TQRSDetector* detector = nullptr;                // not owned; the detector of the current pass
+    std::vector<THolterAnalysis*> analyses;          // not owned
+    std::vector<IHolterAnalyzerObserver*> observers; // not owned
+
+private:
+    bool attached_ = false;
+};

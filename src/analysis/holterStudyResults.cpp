@@ -1,0 +1,17 @@
+// The analysis run of a study; a member of the study object carried by the
+// analysis engine.
+#include "analysis/holterAnalyzer.h"
+#include "model/holterStudy.h"
+
+void THolterStudy::updateResults(IHolterAnalyzerObserver* progress)
+{
+    // An analysis that throws leaves the results stale and nobody notified.
+    THolterAnalyzer analyzer;
+    for (const auto& entry : analyses)
+        analyzer.addAnalysis(entry.second);
+    if (progress)
+        analyzer.addObserver(progress);
+    analyzer.analyze(classification);
+    resultsCurrent = true;
+    notifyResultsUpdated();
+}

@@ -1,0 +1,44 @@
+#include "analysis/patternAnalysis.h"
+
+#include "model/beat.h"
+
+namespace {
+constexpr int TYPE_N = 0;
+constexpr int TYPE_V = 1;
+} // namespace
+
+TPatternAnalysis::TPatternAnalysis(const std::string& prefix, const Machine& machine)
+    : count(createResult<TValue>(prefix + "_COUNT")),
+      countPerHour(createResult<TCountGroupTrend>(prefix + "_COUNT_PER_HOUR")),
+      events(createResult<TEventList>(prefix + "_EVENTS")),
+      machine(machine)
+{
+}
+
+void TPatternAnalysis::start()
+{
+    events->events.clear();
+    count->value = 0.0;
+    countPerHour->setup(SECONDS_PER_HOUR, hours);
+    countPerHour->reset();
+    state = 0;
+}
+
+void TPatternAnalysis::processBeat(const TBeat& beat)
+{
+    const int type = beatTypeCode(beat);
+    beatKind = type == TYPE_N ? KIND_NORMAL : type == TYPE_V ? KIND_VENTRICULAR : KIND_OTHER;
+
+    if (state == machine.startState)
+        episodeStart = beat.time - machine.startBeats * beat.duration;
+    if (state == machine.endState)
+        episodeEnd = beat.time;
+
+    const std::int8_t keep = machine.keepsOpen[state];
+    if (keep != NO_CLOSE && beatKind != keep) {
+        events->append(episodeStart, episodeEnd - episodeStart, 0.0);
+        count->value += 1.0;
+        countPerHour->add(episodeStart, 1.0);
+    }
+    state = machine.next[state][beatKind];
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Shared machine of the bigeminy and trigeminy analyses: a state per beat
+// pattern, driven by the kind of every beat (0 N, 1 V, 2 anything else),
+// with episodes reported as events and counted in total and per hour.
+#include "analysis/holterAnalysis.h"
+#include "analysis/trend.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TPatternAnalysis : public THolterAnalysis {
+public:
+    static constexpr std::uint8_t KIND_NORMAL = 0;
+    static constexpr std::uint8_t KIND_VENTRICULAR = 1;
+    static constexpr std::uint8_t KIND_OTHER = 2;
+    static constexpr std::int8_t NO_CLOSE = -1;
+
+    struct Machine {
+        // next[state][kind]
+        std::vector<std::array<std::uint8_t, 3>> next;
+        // In this state a beat of any other kind closes the episode.
+        std::vector<std::int8_t> keepsOpen;
+        std::uint8_t startState;   // episodeStart := t - startBeats * duration here
+        double startBeats;
+        std::uint8_t endState;     // episodeEnd := t here
+    };
+
+    void start() override;
+    void processBeat(const TBeat& beat) override;
+    // An episode still running at the last beat stays unreported.
+    void finish() override {}
+
+    const std::unique_ptr<TValue> count;
+    const std::unique_ptr<TCountGroupTrend> countPerHour;
+    const std::unique_ptr<TEventList> events;
+    std::uint8_t state = 0;
+    std::uint8_t beatKind = KIND_OTHER;
+    double episodeStart = 0.0;
+    double episodeEnd = 0.0;
+
+protected:
+    // Results are entered as PREFIX_COUNT, PREFIX_COUNT_PER_HOUR and
+    // PREFIX_EVENTS.
+    TPatternAnalysis(const std::string& prefix, const Machine& machine);
+
+private:
+    const Machine& machine;
+};

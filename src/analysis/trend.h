@@ -1,0 +1,139 @@
+#pragma once
+// Time series results: plain trends of (time, value) points and group trends
+// that fold values into fixed time groups with one running statistic each.
+#include "analysis/result.h"
+
+#include <functional>
+#include <vector>
+
+class TTrend : public TResult {
+public:
+    explicit TTrend(void* context = nullptr, const std::string& description = {})
+        : TResult(context, description, KIND_TREND)
+    {
+    }
+
+    virtual void reset();
+    // Appends a point; a point with a non-finite time or value is ignored.
+    virtual void add(double time, double value);
+    virtual int count() const;
+    // Time and value of point i; 0 outside 0 .. count - 1.
+    virtual double getTime(int i) const;
+    virtual double getValue(int i) const;
+
+    std::vector<double> times;
+    std::vector<double> values;
+};
+
+// Group i covers [i * groupLength, (i + 1) * groupLength).
+class TGroupTrend : public TTrend {
+public:
+    using TTrend::TTrend;
+
+    void reset() override;
+    // Adds to the group of `time` (truncated toward zero); times outside the
+    // groups and non-finite times or values are ignored.
+    void add(double time, double value) override;
+    int count() const override;
+    double getTime(int i) const override;
+    double getValue(int i) const override;
+
+    // Sets the grid and empties every group; a negative count is taken as 0.
+    void setup(double groupLength, int groupCount);
+
+    double groupLength = 1.0;
+    int groupCount = 0;
+    std::vector<double> groupValues;
+
+protected:
+    virtual void resetGroups() = 0;
+    virtual void addToGroup(int group, double value) = 0;
+};
+
+class TCountGroupTrend : public TGroupTrend {
+public:
+    using TGroupTrend::TGroupTrend;
+
+protected:
+    void resetGroups() override;
+    void addToGroup(int group, double value) override;
+};
+
+class TSumGroupTrend : public TGroupTrend {
+public:
+    using TGroupTrend::TGroupTrend;
+
+protected:
+    void resetGroups() override;
+    void addToGroup(int group, double value) override;
+};
+
+// Keeps the first value of a group whatever its sign, then replaces it only
+// by a value that is strictly better (smaller for the minimum, larger for the
+// maximum).
+template <class Better>
+class TExtremeGroupTrend : public TGroupTrend {
+public:
+    using TGroupTrend::TGroupTrend;
+    std::vector<bool> empty;
+
+protected:
+    void resetGroups() override
+    {
+        groupValues.assign(static_cast<std::size_t>(groupCount), 0.0);
+        empty.assign(static_cast<std::size_t>(groupCount), true);
+    }
+    void addToGroup(int group, double value) override
+    {
+        const auto i = static_cast<std::size_t>(group);
+        if (empty[i] || Better()(value, groupValues[i])) {
+            groupValues[i] = value;
+            empty[i] = false;
+        }
+    }
+};
+
+class TMinGroupTrend : public TExtremeGroupTrend<std::less<double>> {
+public:
+    using TExtremeGroupTrend::TExtremeGroupTrend;
+};
+
+class TMaxGroupTrend : public TExtremeGroupTrend<std::greater<double>> {
+public:
+    using TExtremeGroupTrend::TExtremeGroupTrend;
+};
+
+class TAvgGroupTrend : public TGroupTrend {
+public:
+    using TGroupTrend::TGroupTrend;
+    std::vector<double> sums;
+    std::vector<int> counts;
+
+protected:
+    void resetGroups() override;
+    void addToGroup(int group, double value) override;
+};
+
+// Population standard deviation from running sums.
+class TStDevGroupTrend : public TGroupTrend {
+public:
+    using TGroupTrend::TGroupTrend;
+    std::vector<double> sums;
+    std::vector<double> squares;
+    std::vector<int> counts;
+
+protected:
+    void resetGroups() override;
+    void addToGroup(int group, double value) override;
+};
+
+// Upper median: element n / 2 of the group's values kept in ascending order.
+class TMedianGroupTrend : public TGroupTrend {
+public:
+    using TGroupTrend::TGroupTrend;
+    std::vector<std::vector<double>> lists;
+
+protected:
+    void resetGroups() override;
+    void addToGroup(int group, double value) override;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// Undecimated dyadic quadratic-spline wavelet transform of a 250 Hz ECG: the
+// detail signals of scales 2^1..2^4 (doubles) and the combined band-pass
+// signal (8-bit), each a generated signal computed block by block on demand.
+// Detail filters are antisymmetric and of even length: every scale sits half
+// a sample before its index and reads a rising slope as negative. The input
+// is not owned and must outlive the transform.
+#include "processing/convolutionFilter.h"
+#include "processing/generatedSignal.h"
+#include "processing/waveletTransform.h"
+
+#include <array>
+#include <memory>
+
+template <class T>
+class TECGWaveletTransform : public TWaveletTransform {
+public:
+    // Raises holter::ModelError "TECGWaveletTransform : input signal must
+    // have 250hz sampling rate" before building anything for any other rate.
+    explicit TECGWaveletTransform(TSignal* input);
+    ~TECGWaveletTransform() override;
+
+    TSignal* getScale(int index) override;
+    TSignal* getCombinedSignal() override;
+
+private:
+    // Filters are declared before the signals that use them, so that the
+    // signals go first on destruction.
+    std::array<std::unique_ptr<TConvolutionFilter<T, double>>, 4> scaleFilters;
+    std::unique_ptr<TConvolutionFilter<T, signed char>> combinedFilter;
+    std::array<std::unique_ptr<TGeneratedSignal<T, double>>, 4> scales;
+    std::unique_ptr<TGeneratedSignal<T, signed char>> combined;
+};
+
+extern template class TECGWaveletTransform<signed char>;

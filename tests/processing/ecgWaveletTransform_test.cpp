@@ -1,0 +1,123 @@
+// The four-scale wavelet transform and its combined signal on synthetic ECG.
+#include "memorySignal.h"
+#include "platform/errors.h"
+#include "processing/ecgWaveletTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Sample = signed char;
+using Samples = std::vector<std::vector<Sample>>;
+
+} // namespace
+
+TEST(ECGWaveletTransform, RefusesOtherRatesWithTheExactText)
+{
+    TMemorySignal source(1, 500, Samples{std::vector<Sample>(4096, 0)});
+    try {
+        TECGWaveletTransform<Sample> t(&source);
+        FAIL() << "500 Hz accepted";
+    } catch (const holter::ModelError& e) {
+        EXPECT_STREQ(e.what(), "TECGWaveletTransform : input signal must have 250hz sampling rate");
+    }
+}
+
+TEST(ECGWaveletTransform, SignalsMirrorTheInput)
+{
+    TMemorySignal source(3, 250, Samples(3, std::vector<Sample>(2 * 4096 + 9, 0)));
+    source.setResolution(8);
+    source.setRange(-4.0, 4.0);
+    TECGWaveletTransform<Sample> t(&source);
+    EXPECT_EQ(t.getScale(-1), nullptr);
+    EXPECT_EQ(t.getScale(4), nullptr);
+    std::vector<TSignal*> all{t.getScale(0), t.getScale(1), t.getScale(2), t.getScale(3),
+                              t.getCombinedSignal()};
+    for (TSignal* s : all) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->samplingRate, 250);
+        EXPECT_EQ(s->channelCount, 3);
+        EXPECT_EQ(s->getSampleCount(), 2 * 4096 + 9);
+        EXPECT_EQ(s->blockCount, 2);
+        EXPECT_EQ(s->resolutionBits, 8);
+        EXPECT_EQ(s->minValue, -4.0);
+        EXPECT_EQ(s->maxValue, 4.0);
+    }
+}
+
+TEST(ECGWaveletTransform, RampReadsNegatedSlopePerScale)
+{
+    // A ramp of +1 per sample (kept within 8 bits by restarting every 200
+    // samples); away from the restarts each scale reads -2, -4, -8, -16.
+    std::vector<Sample> s(3 * 4096);
+    for (std::size_t k = 0; k < s.size(); ++k)
+        s[k] = static_cast<Sample>(static_cast<int>(k % 200) - 100);
+    TMemorySignal source(1, 250, Samples{s});
+    TECGWaveletTransform<Sample> t(&source);
+    const double expected[4] = {-2, -4, -8, -16};
+    for (int scale = 0; scale < 4; ++scale) {
+        SCOPED_TRACE(scale);
+        const auto v = readWholeBlocks(*t.getScale(scale), 0);
+        // Inside a ramp segment, clear of the 30-tap reach on both sides.
+        for (int k : {4100, 6100, 8300})
+            EXPECT_EQ(v[k], expected[scale]) << k;
+    }
+}
+
+TEST(ECGWaveletTransform, ImpulseOnTheCombinedSignal)
+{
+    std::vector<Sample> s(2 * 4096, 0);
+    s[1000] = 100;
+    TMemorySignal source(1, 250, Samples{s});
+    TECGWaveletTransform<Sample> t(&source);
+    const auto v = readWholeBlocks(*t.getCombinedSignal(), 0);
+    int first = -1, last = -1, peakAt = -1;
+    double peak = 0;
+    for (int k = 0; k < static_cast<int>(v.size()); ++k) {
+        if (v[k] != 0) {
+            if (first < 0)
+                first = k;
+            last = k;
+        }
+        if (v[k] > peak) {
+            peak = v[k];
+            peakAt = k;
+        }
+    }
+    EXPECT_EQ(first, 988);
+    EXPECT_EQ(last, 1014);
+    EXPECT_EQ(peak, 13);
+    EXPECT_EQ(peakAt, 1001);
+    // The detail scales straddle the impulse symmetrically (odd around 1000.5
+    // less half a sample): scale 2^1 is -200 at 1000 and +200 at 1001.
+    const auto w1 = readWholeBlocks(*t.getScale(0), 0);
+    EXPECT_EQ(w1[1000], -200);
+    EXPECT_EQ(w1[1001], 200);
+}
+
+TEST(ECGWaveletTransform, ConstantInputIsZeroAwayFromTheEnds)
+{
+    const int n = 3 * 4096;
+    TMemorySignal source(1, 250, Samples{std::vector<Sample>(n, 50)});
+    TECGWaveletTransform<Sample> t(&source);
+    const int reach[4] = {2, 6, 14, 30};
+    for (int scale = 0; scale < 4; ++scale) {
+        SCOPED_TRACE(scale);
+        const auto v = readWholeBlocks(*t.getScale(scale), 0);
+        const int h = reach[scale] / 2;
+        for (int k = h; k < n - h + 1; ++k)
+            ASSERT_EQ(v[k], 0.0) << k;
+        EXPECT_NE(v[0], 0.0);
+        // Scale 2^1 does not reach past its own sample.
+        if (h > 1) {
+            EXPECT_NE(v[n - 1], 0.0);
+        }
+    }
+    const auto c = readWholeBlocks(*t.getCombinedSignal(), 0);
+    for (int k = 46; k < n - 44; ++k)
+        ASSERT_EQ(c[k], 0.0) << k;
+    EXPECT_NE(c[0], 0.0);
+    EXPECT_NE(c[n - 1], 0.0);
+}

@@ -1,0 +1,141 @@
+// Generated signals: format taken from the source, per-channel filters,
+// following the source's growth, and detaching on destruction.
+#include "memorySignal.h"
+#include "processing/amplifyFilter.h"
+#include "processing/convolutionFilter.h"
+#include "processing/generatedSignal.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Sample = signed char;
+using Samples = std::vector<std::vector<Sample>>;
+
+Samples constant(int channels, int n, Sample v)
+{
+    return Samples(channels, std::vector<Sample>(n, v));
+}
+
+std::vector<double> readAll(TSignal& s, int channel)
+{
+    std::vector<double> v(s.getSampleCount());
+    s.getSamples(channel, 0, s.getSampleCount(), v.data());
+    return v;
+}
+
+} // namespace
+
+TEST(GeneratedSignal, TakesOverTheSourceFormat)
+{
+    TMemorySignal source(2, 250, constant(2, 2 * 4096 + 7, 1));
+    source.setRange(-2.0, 3.0);
+    const double tap = 1.0;
+    TConvolutionFilter<Sample, double> f(&tap, 1);
+    TGeneratedSignal<Sample, double> g(&source, &f);
+    EXPECT_EQ(g.channelCount, 2);
+    EXPECT_EQ(g.samplingRate, 250);
+    EXPECT_EQ(g.getSampleCount(), 2 * 4096 + 7);
+    EXPECT_EQ(g.blockCount, 2);
+    EXPECT_EQ(g.blockSize, 4096);
+    EXPECT_EQ(g.resolutionBits, 8);
+    EXPECT_EQ(g.minValue, -2.0);
+    EXPECT_EQ(g.maxValue, 3.0);
+    EXPECT_EQ(g.lsb, source.lsb);
+    ASSERT_NE(g.channels[1], nullptr);
+    EXPECT_EQ(g.channels[1]->index, 1);
+    // The tail past the whole blocks reads 0, through both operations.
+    EXPECT_EQ(g.getSample(0, 2 * 4096 + 3), 0);
+    EXPECT_EQ(g.getSample(0, 2 * 4096 - 1), 1);
+    EXPECT_EQ(g.getSample(0, -1), 0);
+    double tail[3];
+    g.getSamples(0, 2 * 4096 - 1, 3, tail);
+    EXPECT_EQ(std::vector<double>(tail, tail + 3), (std::vector<double>{1, 0, 0}));
+}
+
+TEST(GeneratedSignal, DoubleSamplesTruncateTowardZero)
+{
+    TMemorySignal source(1, 250, constant(1, 4096, 10));
+    const double tap = -0.37;
+    TConvolutionFilter<Sample, double> f(&tap, 1);
+    TGeneratedSignal<Sample, double> g(&source, &f);
+    double v;
+    g.getSamples(0, 5, 1, &v);
+    EXPECT_NEAR(v, -3.7, 1e-12);
+    EXPECT_EQ(g.getSample(0, 5), -3);
+}
+
+TEST(GeneratedSignal, PerChannelFiltersWithPassThrough)
+{
+    TMemorySignal source(3, 250, constant(3, 4096, 100));
+    TAmplifyFilter<Sample, Sample> amp(1.15);
+    const TFilter<Sample, Sample>* filters[3] = {&amp, nullptr, &amp};
+    TGeneratedSignal<Sample, Sample> g(&source, filters);
+    EXPECT_EQ(g.getSample(0, 10), 114);
+    EXPECT_EQ(g.getSample(1, 10), 100);
+    EXPECT_EQ(g.getSample(2, 10), 114);
+}
+
+TEST(GeneratedSignal, ManyBlocksPassThroughTheCache)
+{
+    // More blocks than the cache holds: evicted blocks are computed again.
+    const int blocks = 80;
+    TMemorySignal source(1, 250, constant(1, blocks * 4096, 3));
+    TAmplifyFilter<Sample, Sample> amp(2.0);
+    TGeneratedSignal<Sample, Sample> g(&source, &amp);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int b = 0; b < blocks; ++b)
+            ASSERT_EQ(g.getSample(0, b * 4096 + 17), 6);
+    EXPECT_LE(g.loadedBlockCount(), 65);
+    // Every borrowed source block was given back, or the source could not evict.
+    EXPECT_LE(source.loadedBlockCount(), 65);
+}
+
+TEST(GeneratedSignal, FollowsSourceGrowthAndRecomputesTheOldLastBlock)
+{
+    // Four taps reach one sample ahead: y[i] = x[i+1] + x[i] + x[i-1] + x[i-2].
+    // The last block's final sample is first computed with a zero successor.
+    const double taps[4] = {1.0, 1.0, 1.0, 1.0};
+    TMemorySignal source(1, 250, constant(1, 4096, 10));
+    TConvolutionFilter<Sample, double> f(taps, 4);
+    TGeneratedSignal<Sample, double> g(&source, &f);
+    // A pass-through stage over g, to see the growth travel down a chain.
+    TGeneratedSignal<double, double> chained(&g, nullptr);
+    EXPECT_EQ(g.getSample(0, 0), 20);
+    EXPECT_EQ(g.getSample(0, 4095), 30);
+    EXPECT_EQ(chained.getSample(0, 4095), 30);
+
+    source.append(constant(1, 4096 + 100, 20));
+    EXPECT_EQ(g.getSampleCount(), 2 * 4096 + 100);
+    EXPECT_EQ(g.blockCount, 2);
+    EXPECT_EQ(chained.getSampleCount(), 2 * 4096 + 100);
+    EXPECT_EQ(chained.blockCount, 2);
+    EXPECT_EQ(g.getSample(0, 4095), 50);
+    EXPECT_EQ(g.getSample(0, 4096), 60);
+    EXPECT_EQ(chained.getSample(0, 4095), 50);
+
+    // A fresh signal over the grown source reads the same everywhere.
+    TGeneratedSignal<Sample, double> fresh(&source, &f);
+    EXPECT_EQ(readAll(g, 0), readAll(fresh, 0));
+    EXPECT_EQ(readAll(chained, 0), readAll(fresh, 0));
+}
+
+TEST(GeneratedSignal, DetachesFromItsSourceWhenDestroyed)
+{
+    TMemorySignal source(1, 250, constant(1, 4096, 1));
+    TAmplifyFilter<Sample, Sample> amp(1.0);
+    {
+        auto first = std::make_unique<TGeneratedSignal<Sample, Sample>>(&source, &amp);
+        auto second = std::make_unique<TGeneratedSignal<Sample, Sample>>(first.get(), &amp);
+        source.append(constant(1, 4096, 2));
+        EXPECT_EQ(second->blockCount, 2);
+        // Dependants first.
+        second.reset();
+        first.reset();
+    }
+    // Nothing freed is told (the sanitizer would report it).
+    source.append(constant(1, 4096, 3));
+    EXPECT_EQ(source.blockCount, 3);
+}
