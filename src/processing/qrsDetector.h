@@ -1,0 +1,113 @@
+#pragma once
+// Block-driven multi-lead heartbeat detector: a concrete detector finds the
+// marks of each lead in one block, this base queues them per lead, merges the
+// marks that several leads found for one heartbeat, measures the merged mark
+// and appends the beat to the beat list.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class TSignal;
+class TBeat;
+class TBeatList;
+class TQRSDetector;
+
+class IQRSDetectorObserver {
+public:
+    // Called once per beat, after it was appended to the detector's beat
+    // list; the beat is valid only during the call.
+    virtual void qrsDetected(TQRSDetector* detector, TBeat& beat) = 0;
+
+protected:
+    ~IQRSDetectorObserver() = default;
+};
+
+class TQRSDetector {
+public:
+    // A point that was not found.
+    static constexpr std::int32_t absent = -999999999;
+    static bool isPresent(std::int32_t point) { return point > absent; }
+
+    static constexpr int maxLeads = 4;
+
+    // One detection mark of one lead: sample indices and polarities.
+    struct BeatData {
+        std::int32_t sample = absent;
+        std::int32_t pPeak = absent;
+        std::int32_t qPeak = absent;
+        std::int32_t rPeak = absent;
+        std::int32_t sPeak = absent;
+        std::int32_t tPeak = absent;
+        std::int32_t isoelectric = absent;
+        std::int32_t stPoint = absent;
+        std::int32_t qrsOnset = absent;
+        std::int32_t qrsEnd = absent;
+        std::int32_t pOnset = absent;
+        std::int32_t pEnd = absent;
+        std::int32_t tOnset = absent;
+        std::int32_t tEnd = absent;
+        std::int16_t pPolarity = 0;
+        std::int16_t qrsPolarity = 0;
+        std::int16_t tPolarity = 0;
+
+        // The 13 characteristic points in field order (not `sample`).
+        static constexpr int pointCount = 13;
+        static std::int32_t BeatData::* const pointFields[pointCount];
+    };
+
+    // Ring of values whose `add` answers the mean of the positive values held
+    // before the new one was stored.
+    class TAverager {
+    public:
+        explicit TAverager(int size);
+        double add(double value);
+        void reset();
+
+        std::vector<double> values;
+        double average = 0.0;
+        int size;
+        int position = 0;
+    };
+
+    TQRSDetector();
+    virtual ~TQRSDetector();
+    TQRSDetector(const TQRSDetector&) = delete;
+    TQRSDetector& operator=(const TQRSDetector&) = delete;
+
+    // Writes the marks of `lead` in block `block` into `out` (room for one
+    // block of marks), positions relative to the block's first sample, in
+    // increasing order of `sample`; returns their number.
+    virtual int detectBlock(int lead, int block, BeatData* out) = 0;
+    // The auxiliary signal used to weight the leads and measure QRS energy.
+    virtual TSignal* getCombinedSignal() = 0;
+
+    virtual void start(TSignal* signal, double startTime, double endTime, int lead);
+    virtual void finish();
+
+    void processNextBlock();
+    double getCurrentTime() const;
+
+    void addObserver(IQRSDetectorObserver* observer);
+    void removeObserver(IQRSDetectorObserver* observer);
+
+    TBeatList* beatList = nullptr;
+
+protected:
+    void mergeLeads(bool flush);
+    void refineFiducials(BeatData merged[4], bool takesPart[4]);
+
+    TSignal* signal = nullptr;
+    int currentBlock = 0;
+    int beatCount = 0;
+    double startTime = 0.0;
+    double endTime = 0.0;
+    int lead = -1;
+    std::deque<BeatData> queues[maxLeads];
+    TAverager rrAverager{10};
+    int lastRRBeat = 0;
+    TAverager energyAveragers[maxLeads] = {TAverager(10), TAverager(10), TAverager(10), TAverager(10)};
+    std::vector<IQRSDetectorObserver*> observers;
+
+private:
+    bool noiseTestPasses(const BeatData merged[4], double t);
+};

@@ -1,0 +1,652 @@
+#include "processing/waveletQRSDetector.h"
+
+#include "model/signal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+using BeatData = TQRSDetector::BeatData;
+
+int sgn(double v)
+{
+    return (v > 0.0) - (v < 0.0);
+}
+
+int toInt(double v)
+{
+    return static_cast<int>(std::trunc(v));
+}
+
+bool present(std::int32_t p)
+{
+    return TQRSDetector::isPresent(p);
+}
+
+template <typename View>
+bool strictExtremum(const View& w, int i, int d)
+{
+    const double a = w(i - d), b = w(i), c = w(i + d);
+    return (a < b && c < b) || (b < a && b < c);
+}
+
+template <typename View>
+bool extremum23(const View& w, int i)
+{
+    return strictExtremum(w, i, 2) || strictExtremum(w, i, 3);
+}
+
+} // namespace
+
+template <typename T>
+const typename TWaveletQRSDetector<T>::Parameters TWaveletQRSDetector<T>::defaultParameters = {0.05, 0.2};
+
+// ---------------------------------------------------------------- marker
+
+template <typename T>
+TWaveletQRSDetector<T>::TMarker::TMarker(int size_) : size(size_)
+{
+    for (auto& s : storage)
+        s.assign(static_cast<std::size_t>(size), 0);
+    previous = storage[0].data();
+    current = storage[1].data();
+    next = storage[2].data();
+}
+
+template <typename T>
+int TWaveletQRSDetector<T>::TMarker::get(int i) const
+{
+    if (i < -size || i >= 2 * size)
+        return 0;
+    if (i < 0)
+        return previous[i + size];
+    return i < size ? current[i] : next[i - size];
+}
+
+template <typename T>
+void TWaveletQRSDetector<T>::TMarker::set(int i, int mark)
+{
+    if (i < -size || i >= 2 * size)
+        return;
+    if (i < 0)
+        previous[i + size] = mark;
+    else if (i < size)
+        current[i] = mark;
+    else
+        next[i - size] = mark;
+}
+
+template <typename T>
+void TWaveletQRSDetector<T>::TMarker::rotate()
+{
+    int* old = previous;
+    previous = current;
+    current = next;
+    next = old;
+    std::fill(next, next + size, 0);
+}
+
+// ---------------------------------------------------------------- life cycle
+
+template <typename T>
+TWaveletQRSDetector<T>::TWaveletQRSDetector(TECGWaveletTransform<T>* transform_)
+    : transform(transform_), parameters(defaultParameters)
+{
+}
+
+template <typename T>
+TWaveletQRSDetector<T>::~TWaveletQRSDetector()
+{
+    // A run that ended in an error never reached finish: give the blocks
+    // back so the transform's caches balance.
+    releaseWindows();
+}
+
+template <typename T>
+void TWaveletQRSDetector<T>::releaseWindows()
+{
+    for (auto& w : windows) {
+        if (w)
+            w->release();
+        w.reset();
+    }
+}
+
+template <typename T>
+void TWaveletQRSDetector<T>::start(TSignal* signal_, double startTime_, double endTime_, int lead_)
+{
+    TQRSDetector::start(signal_, startTime_, endTime_, lead_);
+    releaseWindows();
+    for (int k = 0; k < 4; ++k) {
+        TSignal* scale = transform->getScale(k);
+        windows[k] = std::make_unique<TFilterWindow<double>>();
+        windows[k]->length = scale->blockSize;
+        windows[k]->block = -1;
+    }
+    for (int i = 0; i < std::min(signal->channelCount, maxLeads); ++i)
+        initLeadState(leads[i], signal, parameters);
+}
+
+template <typename T>
+void TWaveletQRSDetector<T>::finish()
+{
+    if (!signal)
+        return;
+    for (int i = 0; i < std::min(signal->channelCount, maxLeads); ++i)
+        freeLeadState(leads[i]);
+    releaseWindows();
+    TQRSDetector::finish();
+}
+
+template <typename T>
+void TWaveletQRSDetector<T>::initLeadState(LeadState& state, TSignal* signal, const Parameters& p)
+{
+    state.rate = signal->samplingRate;
+    state.period = 1.0 / state.rate;
+    state.resolutionBits = signal->resolutionBits;
+    state.blockSize = signal->blockSize;
+    state.searchRadius = p.searchRadius;
+    state.redundancyRadius = p.redundancyRadius;
+    state.meanRR = 0.75;
+    state.pending = false;
+    state.pendingIndex = 0;
+    state.hasLastR = false;
+    state.lastR = 0;
+    state.hasLastTEnd = false;
+    state.lastTEnd = 0;
+    state.marker = std::make_unique<TMarker>(state.blockSize);
+}
+
+template <typename T>
+void TWaveletQRSDetector<T>::freeLeadState(LeadState& state)
+{
+    state.marker.reset();
+}
+
+template <typename T>
+TSignal* TWaveletQRSDetector<T>::getCombinedSignal()
+{
+    return transform->getCombinedSignal();
+}
+
+template <typename T>
+int TWaveletQRSDetector<T>::detectBlock(int lead_, int block, BeatData* out)
+{
+    if (lead >= 0 && lead != lead_)
+        return 0;
+    Scales w;
+    for (int k = 0; k < 4; ++k) {
+        TFilterWindow<double>& win = *windows[k];
+        TSignal* scale = transform->getScale(k);
+        // Take the new blocks before giving back the old ones, so a block
+        // used again is never evicted in between; a failing load gives back
+        // what was taken.
+        TFilterWindow<double> fresh;
+        fresh.length = scale->blockSize;
+        fresh.signal = scale;
+        fresh.channel = lead_;
+        fresh.block = block;
+        fresh.previous = static_cast<const double*>(scale->getBlock(lead_, block - 1));
+        fresh.current = static_cast<const double*>(scale->getBlock(lead_, block));
+        fresh.next = static_cast<const double*>(scale->getBlock(lead_, block + 1));
+        win.release();
+        win.length = fresh.length;
+        win.signal = std::exchange(fresh.signal, nullptr);
+        win.channel = fresh.channel;
+        win.block = fresh.block;
+        win.previous = fresh.previous;
+        win.current = fresh.current;
+        win.next = fresh.next;
+        const double* previous = win.previous;
+        const double* current = win.current;
+        const double* next = win.next;
+        w[k] = ScaleView{previous, current, next, win.length};
+    }
+    return detectQRS(leads[lead_], w, out);
+}
+
+// ---------------------------------------------------------------- detection
+
+template <typename T>
+void TWaveletQRSDetector<T>::markMaxima(LeadState& state, const ScaleView& w2, const ScaleView& w3,
+                                        const ScaleView& w4, const double thr[3], int from, int to)
+{
+    TMarker& m = *state.marker;
+    const int n = state.blockSize;
+    // Outside the three blocks every scale reads 0, which holds no extremum
+    // and no mark: the loops need not walk there.
+    const int lo = std::max(from, -n);
+    const int hi = std::min(to, 2 * n - 1);
+    const double radius = state.rate * state.searchRadius;
+
+    for (int i = lo; i <= hi; ++i) {
+        const double v4 = w4(i);
+        if (!(std::fabs(v4) >= thr[2] && strictExtremum(w4, i, 2)))
+            continue;
+        for (int j = toInt(i - radius); j <= i + radius; ++j) {
+            const double v3 = w3(j);
+            if (!(sgn(v3) == sgn(v4) && std::fabs(v3) >= thr[1] && extremum23(w3, j)))
+                continue;
+            for (int h = toInt(j - radius); h <= j + radius; ++h) {
+                const double v2 = w2(h);
+                if (sgn(v2) == sgn(v3) && std::fabs(v2) >= thr[0]
+                    && (extremum23(w2, h) || strictExtremum(w2, h, 4)))
+                    m.set(h, sgn(v2));
+            }
+        }
+    }
+
+    // Isolated marks: no opposite-sign mark close by.
+    const double isolation = 0.15 * state.rate;
+    for (int i = lo; i <= hi; ++i) {
+        const int mark = m.get(i);
+        if (mark == 0)
+            continue;
+        bool partner = false;
+        for (int k = toInt(i - isolation); k <= i + isolation && !partner; ++k)
+            partner = m.get(k) == -mark;
+        if (!partner)
+            m.set(i, 0);
+    }
+
+    // Redundant marks: of same-sign marks close together the one with the
+    // larger |W3| stays.
+    const double redundancy = state.rate * state.redundancyRadius;
+    for (int i = lo; i <= hi; ++i) {
+        const int mark = m.get(i);
+        if (mark == 0)
+            continue;
+        for (int k = toInt(i - redundancy); k <= i + redundancy; ++k) {
+            if (k == i || m.get(k) != mark)
+                continue;
+            if (std::fabs(w3(i)) < std::fabs(w3(k))) {
+                m.set(i, 0);
+                break;
+            }
+            m.set(k, 0);
+        }
+    }
+}
+
+template <typename T>
+int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatData* out)
+{
+    const int n = state.blockSize;
+    static constexpr double factor[4] = {1.0, 1.25, 1.25, 0.5};
+    double thr[4];
+    bool flat = true;
+    const double flatLevel = 0.005 * double(1 << state.resolutionBits);
+    for (int k = 0; k < 4; ++k) {
+        double e = 0.0;
+        if (const double* c = w[k].current) {
+            for (int i = 0; i < n; ++i)
+                e += c[i] * c[i];
+        }
+        thr[k] = std::sqrt(e / (n + 1)) * factor[k];
+        if (thr[k] > flatLevel)
+            flat = false;
+    }
+    if (flat) {
+        // The lead starts afresh after a flat stretch; its marks stay.
+        state.meanRR = 0.75;
+        state.pending = false;
+        state.hasLastR = false;
+        state.hasLastTEnd = false;
+        return 0;
+    }
+
+    TMarker& m = *state.marker;
+    const ScaleView& w2 = w[1];
+    markMaxima(state, w[1], w[2], w[3], &thr[1], 0, n - 1);
+
+    auto firstMark = [&](int from) {
+        for (int i = std::max(from, -n); i < n; ++i) {
+            if (m.get(i) != 0)
+                return i;
+        }
+        return n;
+    };
+
+    if (!state.pending) {
+        const int c = firstMark(0);
+        if (c < n) {
+            state.pending = true;
+            state.pendingIndex = c;
+        }
+    } else {
+        state.pendingIndex -= n;
+    }
+    if (state.hasLastR)
+        state.lastR -= n;
+    if (state.hasLastTEnd)
+        state.lastTEnd -= n;
+    bool searchedBack = false;
+
+    auto goOnAfter = [&](int x) {
+        const int k = firstMark(x + 1);
+        if (k < n)
+            state.pendingIndex = k;
+        else
+            state.pending = false;
+    };
+
+    int count = 0;
+    while (state.pending) {
+        const int c = state.pendingIndex;
+        const int j = firstMark(c + 1);
+        if (j >= n)
+            break;
+        const int mc = m.get(c);
+        const int mj = m.get(j);
+        // A candidate whose mark has been cleared since is no candidate.
+        if (mc == 0 || mc == mj || j - c >= 0.15 * state.rate) {
+            m.set(c, 0);
+            state.pendingIndex = j;
+            continue;
+        }
+        int z = c;
+        while (z < j && !(mc > 0 ? w2(z) < 0.0 : w2(z) > 0.0))
+            ++z;
+
+        const double rr = state.hasLastR ? (z - state.lastR) * state.period : 0.0;
+        if (rr > 0.0 && rr < 0.2) {
+            m.set(c, 0);
+            m.set(j, 0);
+            goOnAfter(j);
+            continue;
+        }
+        if (searchedBack || rr <= 1.4 * state.meanRR) {
+            if (state.hasLastR)
+                out[count++] = delineateBeat(state, w, thr, state.lastR, z, state.meanRR);
+            state.lastR = z;
+            state.hasLastR = true;
+            searchedBack = false;
+            if (0.75 * state.meanRR < rr && rr < 1.4 * state.meanRR)
+                state.meanRR = 0.8 * state.meanRR + 0.2 * rr;
+            goOnAfter(j);
+            continue;
+        }
+        // A beat seems missing: mark again in between with lower thresholds.
+        const double lowered[3] = {thr[1] * 0.7, thr[2] * 0.7, thr[3] * 0.7};
+        markMaxima(state, w[1], w[2], w[3], lowered, toInt(state.lastR + 0.2 * state.rate),
+                   toInt(z - 0.2 * state.rate));
+        const int i = firstMark(state.lastR);
+        searchedBack = true;
+        if (i < n)
+            goOnAfter(i);
+        else
+            state.pending = false;
+    }
+
+    m.rotate();
+    return count;
+}
+
+// ---------------------------------------------------------------- delineation
+
+template <typename T>
+typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState& state, const Scales& w,
+                                                                      const double thr[4], int r, int next,
+                                                                      double meanRR)
+{
+    const double rate = state.rate;
+    const ScaleView& w2 = w[1];
+    const ScaleView& w3 = w[2];
+    const ScaleView& w4 = w[3];
+    auto at = [rate](std::int32_t p, double seconds) { return toInt(p + seconds * rate); };
+
+    BeatData b;
+    b.sample = r;
+
+    // QRS on W2: the largest positive and the most negative extremum near r.
+    int maxIndex = 0, minIndex = 0;
+    bool hasMax = false, hasMin = false;
+    {
+        double maxValue = 0.0, minValue = 0.0;
+        for (int i = toInt(r - 0.1 * rate); i <= r + 0.1 * rate; ++i) {
+            if (!extremum23(w2, i))
+                continue;
+            const double v = w2(i);
+            if (v > maxValue) {
+                maxValue = v;
+                maxIndex = i;
+                hasMax = true;
+            } else if (v < minValue) {
+                minValue = v;
+                minIndex = i;
+                hasMin = true;
+            }
+        }
+    }
+    // Looks from `from` towards `to` (either direction) for the strict
+    // extremum furthest beyond the bar in the direction `sign`.
+    auto findBeyond = [&](int from, double limit, int step, int sign, double bar, int& found) {
+        bool any = false;
+        for (int i = from; step > 0 ? i <= limit : i >= limit; i += step) {
+            if (!extremum23(w2, i))
+                continue;
+            const double v = w2(i) * sign;
+            if (v > bar) {
+                bar = v;
+                found = i;
+                any = true;
+            }
+        }
+        return any;
+    };
+    if (hasMax && hasMin) {
+        const double bar = 0.1 * thr[1];
+        const double reach = 0.05 * rate;
+        if (minIndex < maxIndex) {
+            b.qrsPolarity = 1;
+            int k = minIndex;
+            while (k < maxIndex && !(w2(k) > 0.0))
+                ++k;
+            if (std::fabs(w2(k - 1)) <= std::fabs(w2(k)))
+                k = k - 1;
+            b.rPeak = k;
+
+            int s = 0;
+            if (findBeyond(maxIndex, maxIndex + reach, 1, -1, bar, s)) {
+                b.qrsEnd = at(s, 0.005);
+                int k2 = maxIndex;
+                while (k2 < s && !(w2(k2) < 0.0))
+                    ++k2;
+                b.sPeak = k2 - 1;
+            } else {
+                b.qrsEnd = toInt(maxIndex + 0.05 * rate - 0.01 * rate);
+            }
+            int q = 0;
+            if (findBeyond(minIndex, minIndex - reach, -1, 1, bar, q)) {
+                b.qrsOnset = at(q, -0.005);
+                int k2 = minIndex;
+                while (k2 > q && !(w2(k2) > 0.0))
+                    --k2;
+                b.qPeak = k2 + 1;
+            } else {
+                b.qrsOnset = toInt(minIndex - 0.05 * rate + 0.01 * rate);
+            }
+        } else {
+            b.qrsPolarity = -1;
+            int z = maxIndex;
+            while (z < minIndex && !(w2(z) < 0.0))
+                ++z;
+            if (std::fabs(w2(z - 1)) <= std::fabs(w2(z)))
+                z = z - 1;
+
+            bool rBefore = false, rAfter = false;
+            int before = 0, after = 0;
+            int a = 0;
+            if (findBeyond(maxIndex, maxIndex - reach, -1, -1, bar, a)) {
+                b.qrsOnset = at(a, -0.005);
+                int k = maxIndex;
+                while (k > a && !(w2(k) < 0.0))
+                    --k;
+                before = k + 1;
+                rBefore = true;
+            } else {
+                b.qrsOnset = toInt(maxIndex - 0.05 * rate + 0.01 * rate);
+            }
+            int c = 0;
+            if (findBeyond(minIndex, minIndex + reach, 1, 1, bar, c)) {
+                b.qrsEnd = at(c, 0.005);
+                int k = minIndex;
+                while (k < c && !(w2(k) > 0.0))
+                    ++k;
+                after = k - 1;
+                rAfter = true;
+            } else {
+                b.qrsEnd = toInt(minIndex + 0.05 * rate - 0.01 * rate);
+            }
+            if (rBefore) { // rS
+                b.rPeak = before;
+                b.sPeak = z;
+            } else if (rAfter) { // QR
+                b.qPeak = z;
+                b.rPeak = after;
+            } else { // QS
+                b.qPeak = z;
+                b.sPeak = z;
+            }
+        }
+    }
+
+    // P and T on W4: the largest and the smallest extremum beyond a bar.
+    auto waveExtremes = [&](int from, int to, int& maxAt, int& minAt) {
+        double maxValue = 0.0, minValue = 0.0;
+        bool gotMax = false, gotMin = false;
+        const double bar = 0.2 * thr[3];
+        for (int i = from; i <= to; ++i) {
+            const double v = w4(i);
+            if (!(std::fabs(v) > bar && strictExtremum(w4, i, 2)))
+                continue;
+            if (v > maxValue) {
+                maxValue = v;
+                maxAt = i;
+                gotMax = true;
+            }
+            if (v < minValue) {
+                minValue = v;
+                minAt = i;
+                gotMin = true;
+            }
+        }
+        return gotMax && gotMin;
+    };
+    auto firstOf = [](std::initializer_list<std::pair<std::int32_t, int>> choices) {
+        for (const auto& [point, value] : choices) {
+            if (present(point))
+                return value;
+        }
+        return int(TQRSDetector::absent);
+    };
+
+    // P wave
+    {
+        int start;
+        if (state.hasLastTEnd && state.lastTEnd > r - 0.3 * rate)
+            start = at(state.lastTEnd, 0.05);
+        else
+            start = firstOf({{b.qrsOnset, at(b.qrsOnset, -0.25)},
+                             {b.qPeak, at(b.qPeak, -0.25)},
+                             {b.rPeak, at(b.rPeak, -0.3)},
+                             {r, at(r, -0.3)}});
+        const int end = firstOf({{b.qrsOnset, at(b.qrsOnset, -0.005)},
+                                 {b.qPeak, at(b.qPeak, -0.01)},
+                                 {b.rPeak, at(b.rPeak, -0.05)},
+                                 {r, at(r, -0.05)}});
+        int mx = 0, mn = 0;
+        if (waveExtremes(start, end, mx, mn)) {
+            // The peak is the zero crossing between the two slopes.
+            const bool upright = mn < mx;
+            const int low = upright ? mn : mx, high = upright ? mx : mn;
+            int k = high;
+            while (k >= low && !(upright ? w4(k) < 0.0 : w4(k) > 0.0))
+                --k;
+            if (k >= low) {
+                if (std::fabs(w4(k + 1)) <= std::fabs(w4(k)))
+                    k = k + 1;
+                b.pPeak = k;
+                b.pPolarity = upright ? 1 : -1;
+                b.pOnset = at(low, -0.01);
+                b.pEnd = at(high, 0.01);
+            }
+        }
+    }
+
+    // T wave
+    {
+        const int start = at(r, 0.1);
+        int end;
+        if (next - 0.1 * rate < r + 0.35 * rate) {
+            end = at(next, -0.1);
+        } else {
+            end = meanRR < 0.7 ? toInt(r + 0.5 * meanRR * rate) : at(r, 0.4);
+            if (end > next - 0.1 * rate)
+                end = at(next, -0.1);
+        }
+        int mx = 0, mn = 0;
+        if (waveExtremes(start, end, mx, mn)) {
+            const bool upright = mn < mx;
+            const int low = upright ? mn : mx, high = upright ? mx : mn;
+            int k = low;
+            while (k <= high && !(upright ? w4(k) > 0.0 : w4(k) < 0.0))
+                ++k;
+            if (k <= high) {
+                if (std::fabs(w4(k - 1)) <= std::fabs(w4(k)))
+                    k = k - 1;
+                b.tPeak = k;
+                b.tPolarity = upright ? 1 : -1;
+                b.tOnset = at(low, -0.02);
+                b.tEnd = at(high, 0.02);
+            }
+        }
+    }
+
+    // Isoelectric point: the first flat spot going back from the QRS.
+    if (present(b.rPeak)) {
+        const int low = present(b.qPeak) ? at(b.qPeak, -0.1) : at(b.rPeak, -0.2);
+        const int high = present(b.qPeak) ? at(b.qPeak, -0.01) : at(b.rPeak, -0.02);
+        int v = high;
+        while (v > low) {
+            if (0.5 * std::fabs(w4(v - 1) - w4(v + 1)) < 0.1 || 0.5 * std::fabs(w3(v - 1) - w3(v + 1)) < 0.1)
+                break;
+            --v;
+        }
+        if (v > low)
+            b.isoelectric = v;
+    }
+
+    // ST point: the last sign change of W4 between the S wave and the T wave.
+    {
+        int start = TQRSDetector::absent;
+        if (present(b.sPeak))
+            start = at(b.sPeak, 0.01);
+        else if (present(b.rPeak))
+            start = at(b.rPeak, 0.05);
+        if (present(start)) {
+            const int end = present(b.tPeak) ? at(b.tPeak, -0.05) : at(start, 0.2);
+            for (int i = start; i <= end; ++i) {
+                if (sgn(w4(i - 2)) != sgn(w4(i + 2)))
+                    b.stPoint = i;
+            }
+        }
+    }
+
+    // Where the next beat's P wave search may start.
+    if (present(b.tEnd))
+        state.lastTEnd = b.tEnd;
+    else
+        state.lastTEnd = firstOf({{b.tPeak, at(b.tPeak, 0.1)},
+                                  {b.tOnset, at(b.tOnset, 0.2)},
+                                  {b.qrsEnd, at(b.qrsEnd, 0.3)},
+                                  {b.sPeak, at(b.sPeak, 0.4)},
+                                  {b.rPeak, at(b.rPeak, 0.4)},
+                                  {r, at(r, 0.4)}});
+    state.hasLastTEnd = true;
+    return b;
+}
+
+template class TWaveletQRSDetector<signed char>;

@@ -1,0 +1,105 @@
+#pragma once
+// QRS detection on the modulus maxima of the four-scale wavelet transform,
+// with the delineation of P, QRS and T of every accepted beat.
+#include "processing/ecgWaveletTransform.h"
+#include "processing/filterWindow.h"
+#include "processing/qrsDetector.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+template <typename T>
+class TWaveletQRSDetector : public TQRSDetector {
+public:
+    struct Parameters {
+        double searchRadius;     // seconds a maximum is followed to the next finer scale
+        double redundancyRadius; // seconds within which weaker same-sign maxima go
+    };
+    static const Parameters defaultParameters;
+
+    // The lead's marks of modulus maxima for the previous, current and next
+    // block; indices are block-relative (-n .. 2n-1).
+    class TMarker {
+    public:
+        explicit TMarker(int size);
+        int get(int i) const;
+        void set(int i, int mark);
+        // previous <- current <- next <- cleared previous
+        void rotate();
+
+        int size;
+
+    private:
+        std::vector<int> storage[3];
+        int* previous;
+        int* current;
+        int* next;
+    };
+
+    struct LeadState {
+        std::unique_ptr<TMarker> marker;
+        double rate = 0.0;
+        double period = 0.0;
+        int resolutionBits = 0;
+        int blockSize = 0;
+        double searchRadius = 0.0;
+        double redundancyRadius = 0.0;
+        double meanRR = 0.75;
+        bool pending = false;
+        int pendingIndex = 0;
+        bool hasLastR = false;
+        int lastR = 0;
+        bool hasLastTEnd = false;
+        int lastTEnd = 0;
+    };
+
+    // Read access to one scale of the current lead at block-relative index
+    // i: the previous block for -n <= i < 0, the current one for 0 <= i < n,
+    // the next one for n <= i < 2n; 0 elsewhere or where a block is missing.
+    struct ScaleView {
+        const double* previous = nullptr;
+        const double* current = nullptr;
+        const double* next = nullptr;
+        int n = 0;
+        double operator()(int i) const
+        {
+            if (i < 0)
+                return i >= -n && previous ? previous[i + n] : 0.0;
+            if (i < n)
+                return current ? current[i] : 0.0;
+            return i < 2 * n && next ? next[i - n] : 0.0;
+        }
+    };
+    // W1 .. W4, scales 2^1 .. 2^4
+    using Scales = std::array<ScaleView, 4>;
+
+    explicit TWaveletQRSDetector(TECGWaveletTransform<T>* transform);
+    ~TWaveletQRSDetector() override;
+
+    void start(TSignal* signal, double startTime, double endTime, int lead) override;
+    void finish() override;
+    int detectBlock(int lead, int block, BeatData* out) override;
+    TSignal* getCombinedSignal() override;
+
+    static void initLeadState(LeadState& state, TSignal* signal, const Parameters& parameters);
+    static void freeLeadState(LeadState& state);
+
+    // Finds the R waves of one block of one lead and reports (delineated)
+    // every beat whose successor was found; returns their number.
+    static int detectQRS(LeadState& state, const Scales& w, BeatData* out);
+    // thresholds: scales 2^2, 2^3, 2^4
+    static void markMaxima(LeadState& state, const ScaleView& w2, const ScaleView& w3, const ScaleView& w4,
+                           const double thresholds[3], int from, int to);
+    // thresholds: scales 2^1 .. 2^4
+    static BeatData delineateBeat(LeadState& state, const Scales& w, const double thresholds[4], int r, int next,
+                                  double meanRR);
+
+private:
+    void releaseWindows();
+
+    TECGWaveletTransform<T>* transform;
+    std::unique_ptr<TFilterWindow<double>> windows[4];
+    LeadState leads[maxLeads];
+    Parameters parameters;
+};

@@ -1,0 +1,509 @@
+// The detector framework: lead merging, the block driver and the beat
+// measurement, driven by a scripted detector over small in-memory signals.
+#include "model/beat.h"
+#include "model/memorySignal.h"
+#include "model/rawFileBeatList.h"
+#include "processing/qrsDetector.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using BeatData = TQRSDetector::BeatData;
+
+BeatData mark(int sample, int polarity = 1)
+{
+    BeatData m;
+    m.sample = sample;
+    m.rPeak = sample;
+    m.qrsPolarity = static_cast<std::int16_t>(polarity);
+    return m;
+}
+
+// Hands out scripted marks per (lead, block) and exposes the protected steps.
+class ScriptedDetector : public TQRSDetector {
+public:
+    explicit ScriptedDetector(TSignal* combined_) : combined(combined_) {}
+
+    int detectBlock(int leadIndex, int block, BeatData* out) override
+    {
+        calls.push_back({leadIndex, block});
+        const auto it = script.find({leadIndex, block});
+        if (it == script.end())
+            return 0;
+        for (size_t i = 0; i < it->second.size(); ++i)
+            out[i] = it->second[i];
+        return static_cast<int>(it->second.size());
+    }
+    TSignal* getCombinedSignal() override { return combined; }
+
+    using TQRSDetector::beatCount;
+    using TQRSDetector::currentBlock;
+    using TQRSDetector::endTime;
+    using TQRSDetector::refineFiducials;
+
+    std::map<std::pair<int, int>, std::vector<BeatData>> script;
+    std::vector<std::pair<int, int>> calls;
+    TSignal* combined;
+};
+
+struct Recorder : IQRSDetectorObserver {
+    void qrsDetected(TQRSDetector*, TBeat& beat) override
+    {
+        beats.push_back(beat);
+        countsSeen.push_back(list ? list->getCount() : -1);
+        if (log)
+            log->push_back(name);
+    }
+    std::vector<TBeat> beats;
+    std::vector<int> countsSeen;
+    TBeatList* list = nullptr;
+    std::vector<int>* log = nullptr;
+    int name = 0;
+};
+
+// A detector over `leads` channels of silence, its beat list in a file.
+struct Fixture {
+    explicit Fixture(int leads, int blocks = 3)
+        : signal(leads, 250, blocks * 4096), combined(leads, 250, blocks * 4096), detector(&combined),
+          list(&signal, (dir.path() / "beats").string(), 1)
+    {
+        detector.beatList = &list;
+        detector.addObserver(&recorder);
+        recorder.list = &list;
+    }
+    // Times of the beats' fiducial (kind 0), in samples.
+    std::vector<int> positions() const
+    {
+        std::vector<int> out;
+        for (const TBeat& b : recorder.beats)
+            out.push_back(static_cast<int>(std::lround(b.getChannelValue(0, 0) * 250)));
+        return out;
+    }
+    TempDir dir;
+    MemorySignal signal;
+    MemorySignal combined;
+    ScriptedDetector detector;
+    TRawFileBeatList list;
+    Recorder recorder;
+};
+
+} // namespace
+
+TEST(QRSDetectorAverager, AnswersTheMeanOfEarlierPositiveValues)
+{
+    TQRSDetector::TAverager a(10);
+    EXPECT_EQ(a.add(0.8), 0.0);
+    EXPECT_DOUBLE_EQ(a.add(1.0), 0.8);
+    EXPECT_DOUBLE_EQ(a.add(0.0), 0.9);  // the new value never counts
+    EXPECT_DOUBLE_EQ(a.add(-1.0), 0.9); // zero and negative values are not averaged
+    EXPECT_DOUBLE_EQ(a.average, 0.9);
+    for (int i = 0; i < 10; ++i)
+        a.add(2.0);
+    EXPECT_DOUBLE_EQ(a.add(2.0), 2.0); // 0.8 and 1.0 have been overwritten
+    a.reset();
+    EXPECT_EQ(a.average, 0.0);
+    EXPECT_EQ(a.position, 0);
+    EXPECT_EQ(a.add(5.0), 0.0);
+}
+
+TEST(QRSDetectorStart, BeginsAtTheBlockHoldingTheStartAndKeepsOnlyALaterEnd)
+{
+    Fixture f(1, 3);
+    f.detector.start(&f.signal, 20.0, 10.0, -1);
+    EXPECT_EQ(f.detector.currentBlock, 1); // sample 5000 lies in block 1
+    EXPECT_EQ(f.detector.endTime, 0.0);
+    EXPECT_DOUBLE_EQ(f.detector.getCurrentTime(), 4096 / 250.0);
+    f.detector.processNextBlock();
+    EXPECT_EQ(f.detector.currentBlock, 2);
+    f.detector.start(&f.signal, 0.0, 30.0, -1);
+    EXPECT_EQ(f.detector.endTime, 30.0);
+}
+
+TEST(QRSDetectorMerge, MergesLeadsWithinTheWindowAndWaitsForThreeQueuedMarks)
+{
+    // lead 1 is 25 samples behind lead 0 for the first beat (merged), 126 for
+    // the second (apart).
+    Fixture f(2);
+    f.detector.script[{0, 0}] = {mark(1000), mark(2000), mark(3000)};
+    f.detector.script[{1, 0}] = {mark(1025), mark(2126)};
+    f.detector.start(&f.signal, 0.0, 0.0, 0); // one lead selected: no noise test
+    f.detector.processNextBlock();
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}), f.detector.calls);
+    // one pass while lead 0 held three marks
+    EXPECT_EQ(f.positions(), (std::vector<int>{1012}));
+    f.detector.finish();
+    EXPECT_EQ(f.positions(), (std::vector<int>{1012, 2000, 2126, 3000}));
+    // leads that took part keep their own points; the others have none
+    const auto& b = f.recorder.beats;
+    EXPECT_TRUE(b[0].hasChannelValue(0, 3) && b[0].hasChannelValue(1, 3));
+    EXPECT_DOUBLE_EQ(b[0].getChannelValue(1, 3), 1025 / 250.0);
+    EXPECT_TRUE(b[1].hasChannelValue(0, 3));
+    EXPECT_FALSE(b[1].hasChannelValue(1, 3));
+    EXPECT_EQ(b[1].getChannelValue(1, 6), 0.0);
+    EXPECT_FALSE(b[2].hasChannelValue(0, 3));
+    EXPECT_TRUE(b[2].hasChannelValue(1, 3));
+}
+
+TEST(QRSDetectorMerge, TakesTheMedianOfTheLeadsThatTakePart)
+{
+    struct Case {
+        std::vector<int> fronts;
+        int merged;
+    };
+    const Case cases[] = {
+        {{500, 510, 505}, 505},
+        {{1000, 1026}, 1000}, // 26 > window: only the earliest
+        {{1000, 1025}, 1012}, // mean of two, truncated
+        {{700, 700, 900}, 700},
+        {{800, 790, 810, 805}, 802}, // even count: (800 + 805) / 2
+    };
+    for (const Case& c : cases) {
+        Fixture f(static_cast<int>(c.fronts.size()), 1);
+        for (size_t i = 0; i < c.fronts.size(); ++i)
+            f.detector.script[{static_cast<int>(i), 0}] = {mark(c.fronts[i])};
+        f.detector.start(&f.signal, 0.0, 0.0, 0);
+        f.detector.processNextBlock();
+        EXPECT_TRUE(f.recorder.beats.empty()); // fewer than three queued
+        f.detector.finish();
+        ASSERT_FALSE(f.recorder.beats.empty());
+        EXPECT_EQ(f.positions()[0], c.merged) << c.fronts[0];
+        // the merged position is written into every lead
+        for (size_t i = 0; i < c.fronts.size(); ++i)
+            EXPECT_DOUBLE_EQ(f.recorder.beats[0].getChannelValue(static_cast<int>(i), 0), c.merged / 250.0);
+    }
+}
+
+TEST(QRSDetectorMerge, MarksOfLaterBlocksAreMadeAbsolute)
+{
+    Fixture f(1);
+    BeatData m = mark(100);
+    m.pPeak = -40; // in the block before
+    m.tPeak = 4200; // in the block after
+    f.detector.script[{0, 1}] = {m, mark(1100), mark(2100)};
+    f.detector.start(&f.signal, 0.0, 0.0, -1);
+    f.detector.processNextBlock();
+    f.detector.processNextBlock();
+    ASSERT_EQ(f.recorder.beats.size(), 1u);
+    const TBeat& b = f.recorder.beats[0];
+    EXPECT_DOUBLE_EQ(b.getChannelValue(0, 0), 4196 / 250.0);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(0, 1), 4056 / 250.0);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(0, 5), 8296 / 250.0);
+    EXPECT_FALSE(b.hasChannelValue(0, 2));
+}
+
+TEST(QRSDetectorObservers, AreCalledInRegistrationOrderAfterTheBeatIsAppended)
+{
+    Fixture f(1, 1);
+    std::vector<int> log;
+    Recorder second, third;
+    f.recorder.log = second.log = third.log = &log;
+    f.recorder.name = 1;
+    second.name = 2;
+    third.name = 3;
+    f.detector.addObserver(&second);
+    f.detector.addObserver(&third);
+    f.detector.addObserver(&third);
+    f.detector.removeObserver(&third); // every registration goes
+    f.detector.script[{0, 0}] = {mark(1000), mark(1300)};
+    f.detector.start(&f.signal, 0.0, 0.0, -1);
+    f.detector.processNextBlock();
+    f.detector.finish();
+    EXPECT_EQ(log, (std::vector<int>{1, 2, 1, 2}));
+    EXPECT_EQ(f.recorder.countsSeen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(f.recorder.beats[1].index, 1);
+    EXPECT_EQ(f.detector.beatCount, 2);
+}
+
+TEST(QRSDetectorMerge, WithoutABeatListEveryMarkIsDropped)
+{
+    Fixture f(1, 1);
+    f.detector.beatList = nullptr;
+    f.detector.script[{0, 0}] = {mark(1000), mark(1300), mark(1600)};
+    f.detector.start(&f.signal, 0.0, 0.0, -1);
+    f.detector.processNextBlock();
+    f.detector.finish();
+    EXPECT_TRUE(f.recorder.beats.empty());
+    EXPECT_EQ(f.detector.beatCount, 0);
+}
+
+// ---------------------------------------------------------------- measuring
+
+namespace {
+
+// Calls refineFiducials with one mark per lead, every lead taking part.
+void refine(Fixture& f, std::vector<BeatData> marks, std::vector<bool> part = {})
+{
+    BeatData merged[4];
+    bool takesPart[4] = {};
+    for (size_t i = 0; i < marks.size(); ++i) {
+        merged[i] = marks[i];
+        takesPart[i] = part.empty() ? true : static_cast<bool>(part[i]);
+    }
+    f.detector.refineFiducials(merged, takesPart);
+}
+
+} // namespace
+
+TEST(QRSDetectorRefine, DropsMarksOutsideTheSpanAndWithinTheRefractoryPeriod)
+{
+    struct Case {
+        int previous; // sample of an earlier beat, or -1
+        int sample;
+        double start, end;
+        bool kept;
+    };
+    const Case cases[] = {
+        {-1, 37, 0, 0, false},  // 0.148 s into an empty list
+        {-1, 63, 0, 0, true},   // 0.252 s
+        {250, 297, 0, 0, false}, // 0.188 s after the previous beat
+        {250, 300, 0, 0, false}, // exactly 0.2 s
+        {250, 303, 0, 0, true},  // 0.212 s
+        {-1, 475, 2.0, 0, false}, // before the start
+        {-1, 775, 0, 3.0, false}, // after the end
+        {-1, 750, 0, 3.0, true},  // at the end
+    };
+    for (const Case& c : cases) {
+        Fixture f(1, 1);
+        f.detector.start(&f.signal, c.start, c.end, -1);
+        if (c.previous >= 0)
+            refine(f, {mark(c.previous)});
+        const size_t before = f.recorder.beats.size();
+        refine(f, {mark(c.sample)});
+        EXPECT_EQ(f.recorder.beats.size() > before, c.kept) << c.sample;
+        EXPECT_EQ(f.detector.beatCount, static_cast<int>(f.recorder.beats.size()));
+    }
+}
+
+TEST(QRSDetectorRefine, RRIsTheUpperMedianOfTheLeadsCandidates)
+{
+    Fixture f(4, 1);
+    f.detector.start(&f.signal, 0.0, 0.0, -1);
+    refine(f, {mark(1000), mark(1000), mark(1000), mark(1000)});
+    EXPECT_EQ(f.recorder.beats[0].getGlobalValue(0), 0.0);
+    EXPECT_EQ(f.recorder.beats[0].getGlobalValue(1), 0.0);
+    EXPECT_EQ(f.recorder.beats[0].getGlobalValue(2), 0.0);
+    std::vector<BeatData> next{mark(1210), mark(1215), mark(1200), mark(1205)};
+    for (auto& m : next)
+        m.sample = 1207;
+    refine(f, next);
+    EXPECT_NEAR(f.recorder.beats[1].getGlobalValue(0), 0.84, 1e-9);
+
+    // without R waves the candidates come from the beat positions
+    std::vector<BeatData> third(4, mark(1457));
+    for (auto& m : third)
+        m.rPeak = TQRSDetector::absent;
+    refine(f, third);
+    EXPECT_NEAR(f.recorder.beats[2].getGlobalValue(0), 1.0, 1e-9); // 1457 - 1207 samples
+}
+
+TEST(QRSDetectorRefine, MeanRRLearnsRefusesAndRestarts)
+{
+    Fixture f(1, 3);
+    f.detector.start(&f.signal, 0.0, 0.0, -1);
+    int sample = 100;
+    std::vector<double> means, rates;
+    auto beatAfter = [&](double rr) {
+        sample += static_cast<int>(std::lround(rr * 250));
+        refine(f, {mark(sample)});
+        means.push_back(f.recorder.beats.back().getGlobalValue(1));
+        rates.push_back(f.recorder.beats.back().getGlobalValue(2));
+    };
+    beatAfter(0.0);
+    for (int i = 0; i < 11; ++i)
+        beatAfter(0.8);
+    EXPECT_EQ(means[0], 0.0);
+    EXPECT_EQ(means[1], 0.0); // its own RR is the first one held
+    EXPECT_NEAR(means[2], 0.8, 1e-9);
+    EXPECT_NEAR(rates[2], 75.0, 1e-6);
+    EXPECT_EQ(rates[1], 0.0);
+    // 1.5 x the mean is refused three times, then the average restarts
+    for (int i = 0; i < 5; ++i)
+        beatAfter(1.2);
+    EXPECT_NEAR(means[12], 0.8, 1e-9);
+    EXPECT_NEAR(means[13], 0.8, 1e-9);
+    EXPECT_NEAR(means[14], 0.8, 1e-9);
+    EXPECT_EQ(means[15], 0.0);
+    EXPECT_EQ(rates[15], 0.0);
+    EXPECT_NEAR(means[16], 1.2, 1e-9);
+    EXPECT_NEAR(rates[16], 50.0, 1e-6);
+}
+
+TEST(QRSDetectorRefine, NoiseTestWeighsTheDelineatedLeads)
+{
+    struct Case {
+        int leads;
+        int selected;          // the detector's lead field
+        int combined0, combined1; // amplitude of the combined signal per lead
+        bool delineated0, delineated1;
+        bool kept;
+    };
+    const Case cases[] = {
+        {2, -1, 10, 10, true, false, true},  // 50 % of the weight
+        {2, -1, 8, 10, true, false, false},  // 39 %
+        {2, -1, 8, 10, true, true, true},    // both delineated: no test
+        {2, 0, 8, 10, true, false, true},    // one lead selected: no test
+        {2, -1, 10, 10, false, false, false}, // nothing delineated
+        {1, -1, 10, 0, false, false, true},  // one lead of one: no test
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.leads, 1);
+        for (int i = 0; i < 4096; ++i) {
+            const int s = i % 2 == 0 ? 1 : -1;
+            for (int lead = 0; lead < c.leads; ++lead)
+                f.signal.values[lead][i] = static_cast<int8_t>(20 * s);
+            f.combined.values[0][i] = static_cast<int8_t>(c.combined0 * s);
+            if (c.leads > 1)
+                f.combined.values[1][i] = static_cast<int8_t>(c.combined1 * s);
+        }
+        f.detector.start(&f.signal, 0.0, 0.0, c.selected);
+        std::vector<BeatData> marks{mark(1250, c.delineated0)};
+        if (c.leads > 1)
+            marks.push_back(mark(1250, c.delineated1));
+        refine(f, marks);
+        EXPECT_EQ(f.recorder.beats.size(), c.kept ? 1u : 0u)
+            << c.leads << " " << c.selected << " " << c.combined0 << " " << c.combined1;
+    }
+}
+
+TEST(QRSDetectorRefine, MeasuresEachLeadFromItsPoints)
+{
+    Fixture f(2, 1);
+    f.signal.values[0][1990] = 5;  // isoelectric
+    f.signal.values[0][2000] = 60; // R
+    f.signal.values[0][2030] = 12; // ST point
+    f.signal.values[0][2035] = 10;
+    f.signal.values[0][2040] = 14;
+    for (int i = 1990; i < 2010; ++i)
+        f.combined.values[0][i] = 3;
+    f.detector.start(&f.signal, 0.0, 0.0, 0);
+
+    BeatData m = mark(2000);
+    m.pPeak = 1960;
+    m.pOnset = 1950;
+    m.qPeak = 1995;
+    m.sPeak = 2006;
+    m.tPeak = 2070;
+    m.tEnd = 2090;
+    m.qrsOnset = 1990;
+    m.qrsEnd = 2010;
+    m.isoelectric = 1990;
+    m.stPoint = 2030;
+    m.pPolarity = 1;
+    m.tPolarity = -1;
+    BeatData other = mark(2000); // lead 1 did not take part
+    other.rPeak = TQRSDetector::absent;
+    other.qrsPolarity = 0;
+    refine(f, {m, other}, {true, false});
+    ASSERT_EQ(f.recorder.beats.size(), 1u);
+    const TBeat& b = f.recorder.beats[0];
+    EXPECT_DOUBLE_EQ(b.getChannelValue(0, 1), 1960 / 250.0);
+    EXPECT_EQ(b.getChannelValue(0, 6), 1);
+    EXPECT_EQ(b.getChannelValue(0, 7), 1);
+    EXPECT_EQ(b.getChannelValue(0, 8), -1);
+    EXPECT_EQ(b.getChannelValue(0, 9), 20 * 9); // 20 samples of 3 on the combined signal
+    EXPECT_EQ(b.getChannelValue(0, 10), 0.0);
+    EXPECT_EQ(b.getChannelValue(0, 11), 7);  // 12 - 5
+    EXPECT_EQ(b.getChannelValue(0, 12), 1);  // 10 < 14
+    EXPECT_NEAR(b.getChannelValue(0, 13), 0.08, 1e-9);
+    EXPECT_EQ(b.getChannelValue(0, 14), 55); // 60 - 5
+    EXPECT_NEAR(b.getChannelValue(0, 15), 0.16, 1e-9);
+    EXPECT_NEAR(b.getChannelValue(0, 16), 0.4, 1e-9);
+    // the lead that did not take part
+    EXPECT_DOUBLE_EQ(b.getChannelValue(1, 0), 8.0);
+    for (int kind : {1, 2, 3, 4, 5, 11, 12, 13, 14, 15, 16})
+        EXPECT_FALSE(b.hasChannelValue(1, kind)) << kind;
+    for (int kind : {6, 7, 8, 9, 10})
+        EXPECT_EQ(b.getChannelValue(1, kind), 0.0) << kind;
+    // window: from the P wave to the T wave
+    EXPECT_NEAR(b.time, 1960 / 250.0 - 0.05, 1e-9);
+    EXPECT_NEAR(b.duration, (2070 - 1960) / 250.0 + 0.15, 1e-9);
+
+    // the next beat's lead 0 energy mean holds this one's
+    BeatData later = mark(2300);
+    later.qrsOnset = 2290;
+    later.qrsEnd = 2310;
+    refine(f, {later, other}, {true, false});
+    EXPECT_EQ(f.recorder.beats[1].getChannelValue(0, 10), 180.0);
+}
+
+TEST(QRSDetectorRefine, WidthPRAndQTFallBackOnOtherPoints)
+{
+    // Points are offsets in samples from R at 2000 (absent: not listed).
+    struct Case {
+        std::map<std::string, int> points;
+        int kind;
+        double expected; // NAN: not set
+    };
+    const Case cases[] = {
+        {{{"qrsOnset", -10}, {"sPeak", 5}}, 13, 0.04 + 0.02 + 0.02},
+        {{{"qrsOnset", -10}}, 13, 0.04 + 0.04},
+        {{{"qrsEnd", 10}, {"qPeak", -5}}, 13, 0.04 + 0.02 + 0.02},
+        {{{"qrsEnd", 10}}, 13, 0.04 + 0.04},
+        {{{"qrsEnd", 10}, {"noR", 0}}, 13, NAN},
+        {{{"pOnset", -50}, {"qPeak", -5}}, 15, 0.18 - 0.01},
+        {{{"qrsOnset", -10}, {"pPeak", -40}}, 15, 0.12 + 0.01},
+        {{{"pPeak", -40}, {"qPeak", -5}}, 15, 0.14},
+        {{{"pPeak", -40}}, 15, 0.16 - 0.02 + 0.01},
+        {{{"pPeak", -40}, {"noR", 0}}, 15, NAN},
+        {{{"tEnd", 100}}, 16, 0.4 + 0.02},
+        {{{"tEnd", 100}, {"qPeak", -5}}, 16, 0.42 + 0.01},
+        {{{"tEnd", 100}, {"tPeak", 80}, {"noR", 0}}, 16, NAN}, // no row below is tried
+        {{{"qrsOnset", -10}, {"tPeak", 80}}, 16, 0.36 + 0.1},
+        {{{"tPeak", 80}, {"qPeak", -5}}, 16, 0.34 + 0.1 + 0.01},
+        {{{"tPeak", 80}}, 16, 0.32 + 0.1 + 0.02},
+    };
+    for (const Case& c : cases) {
+        Fixture f(1, 1);
+        f.detector.start(&f.signal, 0.0, 0.0, -1);
+        BeatData m = mark(2000);
+        for (const auto& [name, offset] : c.points) {
+            const int p = 2000 + offset;
+            if (name == "qrsOnset") m.qrsOnset = p;
+            if (name == "qrsEnd") m.qrsEnd = p;
+            if (name == "qPeak") m.qPeak = p;
+            if (name == "sPeak") m.sPeak = p;
+            if (name == "pPeak") m.pPeak = p;
+            if (name == "pOnset") m.pOnset = p;
+            if (name == "tPeak") m.tPeak = p;
+            if (name == "tEnd") m.tEnd = p;
+            if (name == "noR") m.rPeak = TQRSDetector::absent;
+        }
+        refine(f, {m});
+        ASSERT_EQ(f.recorder.beats.size(), 1u);
+        const TBeat& b = f.recorder.beats[0];
+        if (std::isnan(c.expected))
+            EXPECT_FALSE(b.hasChannelValue(0, c.kind)) << c.kind << " " << c.points.begin()->first;
+        else
+            EXPECT_NEAR(b.getChannelValue(0, c.kind), c.expected, 1e-9) << c.kind << " " << c.points.begin()->first;
+    }
+}
+
+TEST(QRSDetectorRefine, ABeatNeverStartsBeforeItsPredecessor)
+{
+    Fixture f(2, 1);
+    f.detector.start(&f.signal, 0.0, 0.0, 0);
+    BeatData first = mark(1000);
+    first.pPeak = 960;
+    refine(f, {first, first});
+    const double firstTime = f.recorder.beats[0].time; // 3.79 s
+    // a close beat whose P wave (found in lead 1 only) lies far back
+    BeatData close0 = mark(1070);
+    BeatData close1 = mark(1070);
+    close1.pPeak = 900;
+    close1.tPeak = 1150;
+    refine(f, {close0, close1});
+    ASSERT_EQ(f.list.getCount(), 2);
+    const TBeat& b = f.recorder.beats[1];
+    EXPECT_NEAR(b.time, firstTime, 1e-9);
+    EXPECT_NEAR(b.time + b.duration, 1150 / 250.0 + 0.1, 1e-9);
+    TBeat found;
+    EXPECT_TRUE(f.list.findBeatAt(4.3, found));
+    EXPECT_EQ(found.index, 1);
+}

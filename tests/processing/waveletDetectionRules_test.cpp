@@ -1,0 +1,287 @@
+// The detection and delineation rules on hand-made detail signals: Gaussian
+// bumps placed on the scales at known samples, so that marks, pairs and
+// R positions are known exactly.
+#include "model/signal.h"
+#include "processing/memorySignal.h"
+#include "processing/waveletQRSDetector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Detector = TWaveletQRSDetector<signed char>;
+using BeatData = TQRSDetector::BeatData;
+constexpr int n = 4096;
+
+// W1 .. W4 over `blocks` consecutive blocks.
+struct HandScales {
+    explicit HandScales(int blocks_) : blocks(blocks_)
+    {
+        for (auto& s : data)
+            s.assign(static_cast<size_t>(blocks * n), 0.0);
+        TMemorySignal signal(1, 250, {std::vector<signed char>(n)});
+        Detector::initLeadState(state, &signal, Detector::defaultParameters);
+    }
+
+    // A bump of the given sign on W2 .. W4 (and W1) centred at `at` on W4 and
+    // W3 and at `at + w2Shift` on W2.
+    void bump(int at, double amplitude, int w2Shift = 0, double sigma = 2.0)
+    {
+        for (int k = 0; k < 4; ++k) {
+            const double centre = at + (k == 1 ? w2Shift : 0);
+            for (int i = std::max(0, int(centre - 6 * sigma)); i < std::min(blocks * n, int(centre + 6 * sigma) + 1); ++i) {
+                const double d = (i - centre) / sigma;
+                data[k][static_cast<size_t>(i)] += amplitude * std::exp(-0.5 * d * d);
+            }
+        }
+    }
+    // An upright QRS: the falling slope of W2 (negative) then the rising one.
+    void qrs(int at, int distance = 10, double amplitude = 40.0)
+    {
+        bump(at, -amplitude);
+        bump(at + distance, amplitude);
+    }
+
+    Detector::Scales views(int b) const
+    {
+        Detector::Scales w;
+        for (int k = 0; k < 4; ++k) {
+            const double* base = data[k].data();
+            w[k].previous = b > 0 ? base + (b - 1) * n : nullptr;
+            w[k].current = base + b * n;
+            w[k].next = b + 1 < blocks ? base + (b + 1) * n : nullptr;
+            w[k].n = n;
+        }
+        return w;
+    }
+
+    // Runs the detection over every block; the reported R waves (absolute).
+    std::vector<int> detect()
+    {
+        std::vector<int> out;
+        std::vector<BeatData> buffer(n);
+        for (int b = 0; b < blocks; ++b) {
+            const int count = Detector::detectQRS(state, views(b), buffer.data());
+            for (int i = 0; i < count; ++i)
+                out.push_back(buffer[static_cast<size_t>(i)].sample + b * n);
+        }
+        return out;
+    }
+
+    // The detection threshold of W2 (and W3) for block b.
+    double threshold2(int b) const
+    {
+        double e = 0;
+        for (int i = 0; i < n; ++i)
+            e += data[1][static_cast<size_t>(b * n + i)] * data[1][static_cast<size_t>(b * n + i)];
+        return std::sqrt(e / (n + 1)) * 1.25;
+    }
+
+    int blocks;
+    std::vector<double> data[4];
+    Detector::LeadState state;
+};
+
+// Where a QRS of `distance` at `at` puts its R wave: the first sample from
+// the negative mark on where W2 turns positive.
+int zeroCrossing(const HandScales& s, int at)
+{
+    int k = at;
+    while (s.data[1][static_cast<size_t>(k)] <= 0.0)
+        ++k;
+    return k;
+}
+
+} // namespace
+
+TEST(WaveletDetectionRules, ReportsEachRWaveOnceItsSuccessorIsFound)
+{
+    HandScales s(2);
+    std::vector<int> expected;
+    for (int at = 200; at < 2 * n - 200; at += 200) {
+        s.qrs(at);
+        expected.push_back(zeroCrossing(s, at));
+    }
+    expected.pop_back(); // the last one waits for a successor that never comes
+    EXPECT_EQ(s.detect(), expected);
+    EXPECT_TRUE(s.state.hasLastR);
+}
+
+TEST(WaveletDetectionRules, PairsOppositeMaximaCloserThan38Samples)
+{
+    for (int distance : {37, 38}) {
+        HandScales s(1);
+        for (int at = 200; at < 2000; at += 200)
+            s.qrs(at, distance == 37 && at == 1000 ? 37 : (at == 1000 ? 38 : 10));
+        const auto found = s.detect();
+        const bool hasBeat = std::find(found.begin(), found.end(), zeroCrossing(s, 1000)) != found.end();
+        EXPECT_EQ(hasBeat, distance == 37) << distance;
+    }
+}
+
+TEST(WaveletDetectionRules, DiscardsACandidateWithinTheRefractoryPeriod)
+{
+    // The last R wave at sample 1000 of the block before; one candidate
+    // about 0.19 s or 0.21 s after it.
+    for (int gap : {47, 53}) {
+        HandScales s(1);
+        s.qrs(1000 + gap - 5);
+        const int z = zeroCrossing(s, 1000 + gap - 5);
+        s.state.hasLastR = true;
+        s.state.lastR = 1000 + n;
+        const auto found = s.detect();
+        if (z - 1000 < 50) {
+            EXPECT_TRUE(found.empty()) << z - 1000;
+            EXPECT_EQ(s.state.lastR, 1000);
+        } else {
+            EXPECT_EQ(found, std::vector<int>{1000}) << z - 1000;
+            EXPECT_EQ(s.state.lastR, z);
+        }
+    }
+}
+
+TEST(WaveletDetectionRules, AcceptsAtOnePointOneSecondAndSearchesBackAtOnePointTwo)
+{
+    // meanRR 0.8 s: 1.1 s is accepted and moves the mean to 0.86 s
+    {
+        HandScales s(1);
+        s.qrs(990);
+        s.qrs(1265); // 1.1 s later
+        s.qrs(1465);
+        const int r0 = zeroCrossing(s, 990);
+        s.state.meanRR = 0.8;
+        s.state.hasLastR = true;
+        s.state.lastR = r0 + n; // shifts by one block at the block start
+        s.state.pending = true;
+        s.state.pendingIndex = 1265 + n;
+        const auto found = s.detect();
+        EXPECT_EQ(found.front(), r0);
+        // the mean moved once for 1.1 s and once for the 0.8 s that follows
+        EXPECT_NEAR(s.state.meanRR, 0.8 * (0.8 * 0.8 + 0.2 * 1.1) + 0.2 * 0.8, 1e-9);
+    }
+    // a beat too small for the block's thresholds but above 70 % of them,
+    // 0.6 s after the last R wave, is found once the next is 1.2 s away
+    for (bool small : {false, true}) {
+        HandScales s(1);
+        for (int at = 200; at <= 1000; at += 200)
+            s.qrs(at);
+        s.qrs(1300);
+        s.qrs(1500);
+        s.qrs(1700);
+        const double thr = s.threshold2(0);
+        if (small)
+            s.qrs(1150, 10, 1.05 * thr / 1.25 / 1.0);
+        const double after = s.threshold2(0);
+        ASSERT_LT(1.05 * thr / 1.25, after);        // below the threshold ...
+        ASSERT_GT(1.05 * thr / 1.25, 0.7 * after);  // ... but not below 70 % of it
+        const auto found = s.detect();
+        const bool hasSmall = std::any_of(found.begin(), found.end(), [](int r) { return r > 1140 && r < 1170; });
+        EXPECT_EQ(hasSmall, small);
+        // the beat 1.2 s (or 0.6 s) away is accepted either way
+        EXPECT_NE(std::find(found.begin(), found.end(), zeroCrossing(s, 1300)), found.end());
+    }
+}
+
+TEST(WaveletDetectionRules, CompletesAPairWhosePartnerLiesInTheNextBlock)
+{
+    HandScales s(2);
+    for (int at = 3296; at < 4000; at += 200)
+        s.qrs(at);
+    // W4 extrema inside block 0, the W2 maxima 8 samples later: the positive
+    // one already in block 1
+    s.bump(4080, -40, 8);
+    s.bump(4090, 40, 8);
+    for (int at = 4290; at < 6000; at += 200)
+        s.qrs(at);
+    const auto found = s.detect();
+    EXPECT_NE(std::find(found.begin(), found.end(), zeroCrossing(s, 4088)), found.end());
+}
+
+TEST(WaveletDetectionRules, AFlatBlockResetsTheLead)
+{
+    HandScales s(3);
+    for (int at = 200; at < n - 100; at += 200)
+        s.qrs(at);
+    const int lastBeforeFlat = zeroCrossing(s, (n - 101) / 200 * 200);
+    for (int at = 2 * n + 100; at < 3 * n - 100; at += 200)
+        s.qrs(at);
+    const auto found = s.detect();
+    // the R wave before the flat block is never reported
+    EXPECT_EQ(std::find(found.begin(), found.end(), lastBeforeFlat), found.end());
+    EXPECT_EQ(std::find(found.begin(), found.end(), lastBeforeFlat - 200) != found.end(), true);
+    // after it, the first R wave is taken without an RR test
+    EXPECT_EQ(std::find(found.begin(), found.end(), zeroCrossing(s, 2 * n + 100)) != found.end(), true);
+}
+
+TEST(WaveletDelineationRules, TheTWindowEndsBeforeTheNextBeat)
+{
+    // An upright T wave on W4 alone: its rising slope 60, its falling one 80
+    // samples after r.
+    const int r = 1000;
+    struct Case {
+        int next;
+        double meanRR;
+        bool found;
+    };
+    const Case cases[] = {
+        {r + 100, 0.8, false}, // next - 0.1 s = r + 0.3 s: the window ends at r + 75
+        {r + 200, 0.8, true},  // r + 0.4 s
+        {r + 250, 0.6, false}, // r + 0.5 x 0.6 s = r + 75
+        {r + 250, 0.68, true}, // r + 85
+        {r + 105, 0.8, true},  // next - 0.1 s = r + 80
+    };
+    for (const Case& c : cases) {
+        HandScales s(1);
+        for (int at : {r + 60, r + 80}) {
+            for (int i = at - 12; i <= at + 12; ++i) {
+                const double d = (i - at) / 2.0;
+                s.data[3][static_cast<size_t>(i)] += (at == r + 60 ? -10 : 10) * std::exp(-0.5 * d * d);
+            }
+        }
+        const double thresholds[4] = {1, 1, 1, 1};
+        const BeatData b = Detector::delineateBeat(s.state, s.views(0), thresholds, r, c.next, c.meanRR);
+        EXPECT_EQ(TQRSDetector::isPresent(b.tPeak), c.found) << c.next << " " << c.meanRR;
+        if (c.found) {
+            EXPECT_EQ(b.tPolarity, 1);
+            EXPECT_NEAR(b.tPeak, r + 70, 1);
+            EXPECT_EQ(b.tOnset, r + 55);
+            EXPECT_EQ(b.tEnd, r + 85);
+            EXPECT_EQ(s.state.lastTEnd, r + 85);
+        } else {
+            // the next P search starts from the R wave instead
+            EXPECT_EQ(s.state.lastTEnd, r + 100);
+        }
+        EXPECT_TRUE(s.state.hasLastTEnd);
+        EXPECT_EQ(b.qrsPolarity, 0); // nothing on W2
+    }
+}
+
+TEST(WaveletDelineationRules, ARecentTEndMovesThePWindow)
+{
+    // An inverted P wave on W4: falling slope 45, rising one 35 samples before r.
+    const int r = 2000;
+    for (bool recentT : {false, true}) {
+        HandScales s(1);
+        for (int at : {r - 45, r - 35}) {
+            for (int i = at - 12; i <= at + 12; ++i) {
+                const double d = (i - at) / 2.0;
+                s.data[3][static_cast<size_t>(i)] += (at == r - 45 ? 10 : -10) * std::exp(-0.5 * d * d);
+            }
+        }
+        s.state.hasLastTEnd = recentT;
+        s.state.lastTEnd = r - 25; // 0.1 s before r: the window would start after its end
+        const double thresholds[4] = {1, 1, 1, 1};
+        const BeatData b = Detector::delineateBeat(s.state, s.views(0), thresholds, r, r + 200, 0.8);
+        EXPECT_EQ(TQRSDetector::isPresent(b.pPeak), !recentT);
+        if (!recentT) {
+            EXPECT_EQ(b.pPolarity, -1);
+            EXPECT_NEAR(b.pPeak, r - 40, 1);
+            EXPECT_EQ(b.pOnset, r - 48); // trunc(r - 45 - 2.5)
+            EXPECT_EQ(b.pEnd, r - 33);
+        }
+    }
+}

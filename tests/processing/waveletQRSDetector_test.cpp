@@ -1,0 +1,385 @@
+// Wavelet QRS detection and delineation over synthetic ECG with known
+// fiducial points.
+#include "model/beat.h"
+#include "model/rawFileBeatList.h"
+#include "processing/ecgWaveletTransform.h"
+#include "processing/memorySignal.h"
+#include "processing/waveletQRSDetector.h"
+#include "support/blockReferences.h"
+#include "support/syntheticEcg.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Detector = TWaveletQRSDetector<signed char>;
+using BeatData = TQRSDetector::BeatData;
+
+struct Collector : IQRSDetectorObserver {
+    void qrsDetected(TQRSDetector*, TBeat& beat) override { beats.push_back(beat); }
+    std::vector<TBeat> beats;
+};
+
+std::vector<std::vector<signed char>> toSigned(const std::vector<std::vector<std::int8_t>>& in)
+{
+    std::vector<std::vector<signed char>> out;
+    for (const auto& c : in)
+        out.emplace_back(c.begin(), c.end());
+    return out;
+}
+
+// A synthetic recording run through the whole detector, its beats in a file.
+struct DetectionRun {
+    DetectionRun(const std::vector<synth::Beat>& beats_, const synth::Options& o, int selectedLead = -1,
+        bool finish = true)
+        : beats(beats_), options(o),
+          signal(std::make_unique<TMemorySignal>(o.leads, o.rate, toSigned(synth::render(beats_, o)))),
+          transform(std::make_unique<TECGWaveletTransform<signed char>>(signal.get())),
+          detector(std::make_unique<Detector>(transform.get())),
+          list(std::make_unique<TRawFileBeatList>(signal.get(), (dir.path() / "beats").string(), 1))
+    {
+        detector->beatList = list.get();
+        detector->addObserver(&collector);
+        detector->start(signal.get(), 0.0, 0.0, selectedLead);
+        while (detector->getCurrentTime() < signal->getDuration())
+            detector->processNextBlock();
+        if (finish)
+            detector->finish();
+    }
+
+    // Detected fiducials (kind 0) in samples.
+    std::vector<int> detected() const
+    {
+        std::vector<int> out;
+        for (const TBeat& b : collector.beats)
+            out.push_back(static_cast<int>(std::lround(b.getChannelValue(0, 0) * options.rate)));
+        return out;
+    }
+    // True R positions within the readable whole blocks.
+    std::vector<int> expected() const
+    {
+        std::vector<int> out;
+        for (const synth::Beat& b : beats) {
+            const int r = synth::truth(b, options.rate).r;
+            if (r < signal->blockCount * signal->blockSize)
+                out.push_back(r);
+        }
+        return out;
+    }
+
+    std::vector<synth::Beat> beats;
+    synth::Options options;
+    TempDir dir;
+    std::unique_ptr<TMemorySignal> signal;
+    std::unique_ptr<TECGWaveletTransform<signed char>> transform;
+    std::unique_ptr<Detector> detector;
+    std::unique_ptr<TRawFileBeatList> list;
+    Collector collector;
+};
+
+struct Match {
+    int truePositives = 0;
+    int missed = 0;
+    int extra = 0;
+    std::vector<int> errors; // detected - true, of matched beats
+    std::vector<int> missedAt;
+    std::vector<int> extraAt;
+};
+
+// Beat-by-beat matching within +-150 ms.
+Match match(const std::vector<int>& truth, const std::vector<int>& found, int rate)
+{
+    Match m;
+    const int window = static_cast<int>(0.15 * rate);
+    std::vector<bool> used(found.size(), false);
+    for (int r : truth) {
+        int best = -1;
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (!used[i] && std::abs(found[i] - r) <= window
+                && (best < 0 || std::abs(found[i] - r) < std::abs(found[static_cast<size_t>(best)] - r)))
+                best = static_cast<int>(i);
+        }
+        if (best < 0) {
+            ++m.missed;
+            m.missedAt.push_back(r);
+        } else {
+            used[static_cast<size_t>(best)] = true;
+            ++m.truePositives;
+            m.errors.push_back(found[static_cast<size_t>(best)] - r);
+        }
+    }
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (!used[i]) {
+            ++m.extra;
+            m.extraAt.push_back(found[i]);
+        }
+    }
+    return m;
+}
+
+int median(std::vector<int> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+TEST(WaveletQRSDetector, FindsEveryBeatOfACleanSinusRhythm)
+{
+    synth::Options o;
+    o.leads = 2;
+    o.seconds = 4 * 4096 / 250.0;
+    const auto beats = synth::regular(0.5, 0.8, o.seconds);
+    DetectionRun run(beats, o);
+    const Match m = match(run.expected(), run.detected(), o.rate);
+    EXPECT_EQ(m.truePositives + m.missed, static_cast<int>(run.expected().size()));
+    EXPECT_EQ(m.missed, 1) << "only the last R wave stays unreported";
+
+    EXPECT_EQ(m.extra, 0);
+    EXPECT_LE(std::abs(median(m.errors)), 1);
+    for (int e : m.errors)
+        EXPECT_LE(std::abs(e), 2);
+}
+
+namespace {
+
+// The delineated marks of one lead, positions made absolute.
+std::vector<BeatData> leadMarks(const std::vector<synth::Beat>& beats, const synth::Options& o, int lead)
+{
+    TMemorySignal signal(o.leads, o.rate, toSigned(synth::render(beats, o)));
+    TECGWaveletTransform<signed char> transform(&signal);
+    Detector detector(&transform);
+    detector.start(&signal, 0.0, 0.0, -1);
+    std::vector<BeatData> out, buffer(4096);
+    for (int b = 0; b < signal.blockCount; ++b) {
+        const int n = detector.detectBlock(lead, b, buffer.data());
+        for (int i = 0; i < n; ++i) {
+            BeatData m = buffer[static_cast<size_t>(i)];
+            m.sample += b * 4096;
+            for (auto f : BeatData::pointFields) {
+                if (TQRSDetector::isPresent(m.*f))
+                    m.*f += b * 4096;
+            }
+            out.push_back(m);
+        }
+    }
+    detector.finish();
+    return out;
+}
+
+} // namespace
+
+TEST(WaveletDelineation, PutsThePointsWhereTheWavesAre)
+{
+    using synth::Shape;
+    synth::Options o;
+    o.leads = 1;
+    o.seconds = 2 * 4096 / 250.0;
+    const int peakTolerance = 3;   // 12 ms
+    const int boundTolerance = 10; // 40 ms
+    for (Shape shape : {Shape::Normal, Shape::InvertedT, Shape::QS, Shape::RS, Shape::NoP}) {
+        const auto beats = synth::regular(0.5, 0.8, o.seconds, shape);
+        const auto marks = leadMarks(beats, o, 0);
+        ASSERT_GE(marks.size(), beats.size() - 3);
+        for (size_t k = 1; k + 1 < marks.size(); ++k) {
+            const BeatData& m = marks[k];
+            synth::Truth t;
+            for (const auto& b : beats) {
+                if (std::abs(synth::truth(b, o.rate).r - m.sample) <= 4)
+                    t = synth::truth(b, o.rate);
+            }
+            ASSERT_GE(t.r, 0) << "no beat near " << m.sample;
+            SCOPED_TRACE(testing::Message() << "shape " << int(shape) << " beat at " << t.r);
+            EXPECT_EQ(m.qrsPolarity, t.qrsPolarity);
+            EXPECT_EQ(m.pPolarity, t.pPolarity);
+            EXPECT_EQ(m.tPolarity, t.tPolarity);
+            EXPECT_NEAR(m.qrsOnset, t.qrsOnset, boundTolerance);
+            EXPECT_NEAR(m.qrsEnd, t.qrsEnd, boundTolerance);
+            EXPECT_NEAR(m.tPeak, t.tPeak, peakTolerance);
+            EXPECT_NEAR(m.tOnset, t.tOnset, boundTolerance);
+            EXPECT_NEAR(m.tEnd, t.tEnd, boundTolerance);
+            if (t.pPolarity != 0) {
+                EXPECT_NEAR(m.pPeak, t.pPeak, peakTolerance);
+                EXPECT_NEAR(m.pOnset, t.pOnset, boundTolerance);
+                EXPECT_NEAR(m.pEnd, t.pEnd, boundTolerance);
+            } else {
+                EXPECT_FALSE(TQRSDetector::isPresent(m.pPeak));
+            }
+            switch (shape) {
+            case Shape::QS: // one negative deflection: Q and S at its nadir, no R
+                EXPECT_FALSE(TQRSDetector::isPresent(m.rPeak));
+                EXPECT_EQ(m.qPeak, m.sPeak);
+                EXPECT_NEAR(m.qPeak, t.r, peakTolerance);
+                EXPECT_FALSE(TQRSDetector::isPresent(m.isoelectric));
+                break;
+            case Shape::RS: // small r 6 samples before the deep S
+                EXPECT_NEAR(m.rPeak, t.r - 6, peakTolerance);
+                EXPECT_NEAR(m.sPeak, t.r + 2, peakTolerance);
+                EXPECT_FALSE(TQRSDetector::isPresent(m.qPeak));
+                break;
+            default:
+                EXPECT_NEAR(m.rPeak, t.r, peakTolerance);
+                EXPECT_NEAR(m.qPeak, t.r - 8, peakTolerance);
+                EXPECT_NEAR(m.sPeak, t.r + 8, peakTolerance);
+                EXPECT_TRUE(TQRSDetector::isPresent(m.isoelectric));
+            }
+            // the ST point lies between the S wave and the T wave
+            EXPECT_GT(m.stPoint, t.r);
+            EXPECT_LT(m.stPoint, t.tPeak);
+        }
+    }
+}
+
+namespace {
+
+// Sinus rhythm with premature narrow and wide beats, a pause, a faster
+// stretch and bigeminy.
+std::vector<synth::Beat> mixedRhythm(double seconds)
+{
+    using synth::Shape;
+    std::vector<synth::Beat> beats{{0.6, Shape::Normal}};
+    auto add = [&](double rr, Shape shape = Shape::Normal) { beats.push_back({beats.back().rTime + rr, shape}); };
+    for (int i = 0; i < 25; ++i)
+        add(0.8);
+    add(0.5); // premature narrow beat
+    add(1.1);
+    for (int i = 0; i < 10; ++i)
+        add(0.8);
+    add(0.45, Shape::Wide); // premature ventricular beat
+    add(1.15);
+    for (int i = 0; i < 8; ++i)
+        add(0.8);
+    add(2.5); // pause
+    for (int i = 0; i < 20; ++i)
+        add(0.6);
+    for (int i = 0; i < 8; ++i) { // bigeminy
+        add(0.5, Shape::Wide);
+        add(0.95);
+    }
+    while (beats.back().rTime + 1.0 < seconds)
+        add(0.85);
+    return beats;
+}
+
+} // namespace
+
+TEST(WaveletQRSDetector, FindsTheBeatsOfANoisyThreeLeadRecording)
+{
+    synth::Options o;
+    o.leads = 3;
+    o.seconds = 8 * 4096 / 250.0;
+    o.wanderSteps = 10;
+    o.humSteps = 2;
+    o.noiseSteps = 1;
+    o.bursts = {{1, 60.0, 1.0}};
+    o.flats = {{2, 40.0, 40.0}}; // lead 2 off for a whole block and more
+    const auto beats = mixedRhythm(o.seconds);
+    DetectionRun run(beats, o);
+    auto truth = run.expected();
+    truth.pop_back(); // the last R wave is never reported
+    const Match m = match(truth, run.detected(), o.rate);
+    const double se = double(m.truePositives) / truth.size();
+    const double ppv = double(m.truePositives) / (m.truePositives + m.extra);
+    EXPECT_GE(se, 0.995) << "missed " << testing::PrintToString(m.missedAt);
+    EXPECT_GE(ppv, 0.995) << "extra " << testing::PrintToString(m.extraAt);
+    EXPECT_LE(std::abs(median(m.errors)), 1);
+
+    // every beat carries the global measures and ascends in time
+    double previous = -1;
+    for (const TBeat& b : run.collector.beats) {
+        EXPECT_GE(b.time, previous);
+        previous = b.time;
+        EXPECT_GE(b.getGlobalValue(0), 0.0);
+        EXPECT_GE(b.getGlobalValue(2), 0.0);
+    }
+    EXPECT_EQ(run.list->getCount(), static_cast<int>(run.collector.beats.size()));
+    // the heart rate settles at 75 per minute in the first sinus stretch
+    EXPECT_NEAR(run.collector.beats[20].getGlobalValue(2), 75.0, 1.0);
+}
+
+TEST(WaveletQRSDetector, InventsNothingWhereEveryLeadIsFlat)
+{
+    synth::Options o;
+    o.leads = 2;
+    o.seconds = 5 * 4096 / 250.0;
+    o.noiseSteps = 0.5;
+    o.flats = {{-1, 30.0, 25.0}}; // block 2 (32.8 s .. 49.2 s) entirely
+    auto beats = synth::regular(0.5, 0.75, o.seconds);
+    DetectionRun run(beats, o);
+    const auto found = run.detected();
+    for (int r : found)
+        EXPECT_FALSE(r > 30.0 * o.rate + 40 && r < 55.0 * o.rate) << r;
+    // the last R wave before the flat block is lost with the lead's reset
+    int lastBefore = 0;
+    for (const auto& b : beats) {
+        if (b.rTime < 30.0)
+            lastBefore = synth::truth(b, o.rate).r;
+    }
+    for (int r : found)
+        EXPECT_GT(std::abs(r - lastBefore), 5);
+    // every other beat outside the flat stretch is there, but the last one
+    std::vector<int> truth;
+    for (int r : run.expected()) {
+        if ((r < 29.9 * o.rate || r > 55.2 * o.rate) && r != lastBefore)
+            truth.push_back(r);
+    }
+    const Match m = match(truth, found, o.rate);
+    EXPECT_EQ(m.missedAt, std::vector<int>{truth.back()});
+    EXPECT_EQ(m.extra, 0);
+}
+
+TEST(WaveletQRSDetector, DetectsInTheSelectedLeadOnly)
+{
+    synth::Options o;
+    o.leads = 2;
+    o.seconds = 3 * 4096 / 250.0;
+    const auto beats = synth::regular(0.5, 0.8, o.seconds);
+    DetectionRun run(beats, o, 1);
+    ASSERT_GE(run.collector.beats.size(), run.expected().size() - 1);
+    for (const TBeat& b : run.collector.beats) {
+        EXPECT_FALSE(b.hasChannelValue(0, 3));
+        EXPECT_EQ(b.getChannelValue(0, 6), 0.0);
+        EXPECT_TRUE(b.hasChannelValue(1, 3));
+    }
+}
+
+TEST(WaveletQRSDetector, KeepsTheBlockCacheBoundedAndGivesEveryBlockBack)
+{
+    synth::Options o;
+    o.leads = 3;
+    o.seconds = 50 * 4096 / 250.0;
+    o.noiseSteps = 1;
+    const auto beats = synth::regular(0.5, 0.7, o.seconds);
+    for (bool finish : {true, false}) {
+        TMemorySignal signal(o.leads, o.rate, toSigned(synth::render(beats, o)));
+        TECGWaveletTransform<signed char> transform(&signal);
+        {
+            Detector detector(&transform);
+            detector.start(&signal, 0.0, 0.0, -1);
+            int block = 0;
+            for (; block < 40; ++block) {
+                detector.processNextBlock();
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_LE(transform.getScale(k)->loadedBlockCount(), 65);
+            }
+            if (finish)
+                detector.finish();
+            // an error in the run: the detector goes without finish
+        }
+        for (int k = 0; k < 4; ++k) {
+            std::vector<std::pair<int, int>> suspects;
+            for (int lead = 0; lead < o.leads; ++lead) {
+                for (int b = 37; b <= 40; ++b)
+                    suspects.push_back({lead, b});
+            }
+            EXPECT_EQ(heldBlockReferences(*transform.getScale(k), suspects), 0) << k << " " << finish;
+        }
+    }
+}
