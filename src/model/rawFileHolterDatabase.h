@@ -14,6 +14,11 @@ namespace holter {
 class Settings;
 }
 class TXmlFileHolterReportData;
+class TRawFileBeatList;
+class TBeatList;
+class TRawFileBeatClassification;
+class TRawFileHolterEventList;
+class TSignal;
 
 // "HOLTER.DB" beside the executable when that folder can be used, else under
 // $XDG_DATA_HOME/Mirovanta Holter 3/.
@@ -91,11 +96,58 @@ public:
     void readHeadingElement(pugi::xml_node root);
     static void writeHeadingElement(pugi::xml_node element, const HeadingData& data);
 
+    // Study component files: each makes its object over a new file (create)
+    // or the existing one (open); the caller owns the result.
+    std::unique_ptr<TRawFileSignal<signed char>> createSignal(const std::string& path, const StudyData& data);
+    std::unique_ptr<TRawFileSignal<signed char>> openSignal(const std::string& path, const StudyData& data);
+    std::unique_ptr<TRawFileBeatList> createBeatList(TSignal* signal, const std::string& path);
+    std::unique_ptr<TRawFileBeatList> openBeatList(TSignal* signal, const std::string& path);
+    std::unique_ptr<TRawFileBeatClassification> createClassification(TSignal* signal, TBeatList* beats,
+                                                                     const std::string& path);
+    std::unique_ptr<TRawFileBeatClassification> openClassification(TSignal* signal, TBeatList* beats,
+                                                                   const std::string& path);
+    std::unique_ptr<TRawFileHolterEventList> createEventList(TSignal* signal, const std::string& path);
+    std::unique_ptr<TRawFileHolterEventList> openEventList(TSignal* signal, const std::string& path);
+    // A new report data file holding the 24 print options at the values the
+    // default options answer now.
+    std::unique_ptr<TXmlFileHolterReportData> createReportData(const std::string& path);
+    std::unique_ptr<TXmlFileHolterReportData> openReportData(const std::string& path);
+    // Names every channel "Canal <n>" (translated, n from 1), then applies
+    // the record's channel names.
+    static void nameChannels(TSignal& signal, const StudyData& data);
+
+    // The ECG file header of the study (the study's signal must be set);
+    // ModelError when it would not fit the header area. Writes nothing.
+    std::string buildEcgHeader(THolterStudy* study);
+    // Reads the header of an ECG file into the records; a header that is not
+    // XML leaves them as they were. FileError when the file cannot be read,
+    // ConversionError when a number in it is not an integer.
+    void readEcgHeader(const std::filesystem::path& path, StudyData& data, PatientData& patient);
+
     const std::filesystem::path& getFolder() const noexcept { return folder; }
     // folder/NNNNNNNN<extension>, extension with its dot (".study", ".ecg", ...).
     std::filesystem::path studyFilePath(int studyId, const char* extension) const;
 
 private:
+    // The patient of a study record; an empty record when there is none.
+    PatientData patientOf(const StudyData& data);
+    // Writes the header text with its terminating NUL into the header area.
+    static void writeEcgHeader(TRawFileSignal<signed char>& signal, const std::string& text);
+    // The study's record as saveStudy stores it.
+    static StudyData recordOf(THolterStudy& study);
+    // The 21 properties of a study from its record and its patient.
+    static void fillProperties(THolterStudy& study, const StudyData& data, const PatientData& patient);
+    // Deletes the parts of a study in closing order (report data, events,
+    // classification, beats, signal); the classification and the events
+    // save themselves as they go.
+    static void deleteParts(THolterStudy& study) noexcept;
+    // Fills the recorder properties from the study's ECG header; any fault
+    // ends the reading quietly.
+    static void readDeviceProperties(THolterStudy& study) noexcept;
+    // Deletes the studies still open (their classes and events save
+    // themselves); for the destructor.
+    void releaseOpenStudies() noexcept;
+
     // Renames a damaged file out of the way ("<name>.bad", numbered when taken).
     void setAside(const std::filesystem::path& path);
     void openDefaultReportOptions();

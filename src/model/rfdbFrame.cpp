@@ -65,6 +65,7 @@ TRawFileHolterDatabase::~TRawFileHolterDatabase()
     } catch (...) {
         // Destructors never throw; callers that care save first.
     }
+    releaseOpenStudies();
 }
 
 void TRawFileHolterDatabase::openDefaultReportOptions()

@@ -1,0 +1,134 @@
+#include "model/studyArchive.h"
+
+#include "model/zipFileCreator.h"
+#include "model/zipFileExtractor.h"
+#include "platform/fsutil.h"
+#include "platform/errors.h"
+#include "platform/numtext.h"
+#include "platform/textcodec.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace holter::studyarchive {
+
+namespace {
+
+const char* const kSection = "holterArchive";
+const char* const kKey = "StudyID";
+
+} // namespace
+
+std::string fileName(int studyNumber, std::string_view extension)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08d", studyNumber);
+    return std::string(digits).append(extension);
+}
+
+std::string comment(int studyNumber)
+{
+    return std::string("[") + kSection + "]\n" + kKey + "=" + numtext::formatInt(studyNumber) + "\n";
+}
+
+int studyNumberFromComment(std::string_view comment)
+{
+    bool inSection = false;
+    size_t start = 0;
+    while (start <= comment.size()) {
+        size_t end = comment.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = comment.size();
+        const std::string line = text::trim(comment.substr(start, end - start));
+        start = end + 1;
+
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            inSection = text::equalsNoCase(text::trim(std::string_view(line).substr(1, line.size() - 2)),
+                                           kSection);
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (!inSection || eq == std::string::npos
+            || !text::equalsNoCase(text::trim(std::string_view(line).substr(0, eq)), kKey))
+            continue;
+        try {
+            const int number = numtext::parseInt(std::string_view(line).substr(eq + 1));
+            return number >= 1 && number <= kMaxStudyNumber ? number : 0;
+        } catch (const ConversionError&) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void save(const std::filesystem::path& folder, int studyNumber, const std::string& archivePath)
+{
+    TZipFileCreator creator;
+    for (const char* extension : kExtensions) {
+        const std::filesystem::path file = folder / fileName(studyNumber, extension);
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec))
+            creator.AddFile(file.string());
+    }
+    creator.SetComment(comment(studyNumber));
+    creator.SaveToFile(archivePath);
+}
+
+StagedStudy::StagedStudy(const std::filesystem::path& databaseFolder, TZipFileExtractor& archive,
+                         int archivedNumber, int newNumber)
+    : databaseFolder_(databaseFolder),
+      folder_(fsutil::temporarySibling(databaseFolder / "archive")),
+      number_(newNumber)
+{
+    std::error_code ec;
+    if (!std::filesystem::create_directory(folder_, ec) || ec)
+        throw FileError("error creating file");
+    try {
+        for (const char* extension : kExtensions) {
+            if (archive.LocateAndExtractFile(fileName(archivedNumber, extension), file(extension).string()))
+                staged_.emplace_back(extension);
+        }
+    } catch (...) {
+        std::filesystem::remove_all(folder_, ec);
+        throw;
+    }
+}
+
+StagedStudy::~StagedStudy()
+{
+    std::error_code ec;
+    if (!kept_) {
+        for (const auto& path : placed_)
+            std::filesystem::remove(path, ec);
+    }
+    std::filesystem::remove_all(folder_, ec);
+}
+
+std::filesystem::path StagedStudy::file(std::string_view extension) const
+{
+    return folder_ / fileName(number_, extension);
+}
+
+bool StagedStudy::has(std::string_view extension) const
+{
+    return std::find(staged_.begin(), staged_.end(), extension) != staged_.end();
+}
+
+void StagedStudy::moveIntoPlace()
+{
+    try {
+        for (const std::string& extension : staged_) {
+            const std::filesystem::path target = databaseFolder_ / fileName(number_, extension);
+            fsutil::replaceFile(file(extension), target);
+            placed_.push_back(target);
+        }
+    } catch (...) {
+        std::error_code ec;
+        for (const auto& path : placed_)
+            std::filesystem::remove(path, ec);
+        placed_.clear();
+        throw;
+    }
+}
+
+} // namespace holter::studyarchive

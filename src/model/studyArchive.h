@@ -1,0 +1,71 @@
+#pragma once
+// A study archive: one zip file holding those of a study's six files that
+// exist, each under its bare name, with a comment that names the study:
+// "[holterArchive]\nStudyID=<n>\n".
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TZipFileExtractor;
+
+namespace holter::studyarchive {
+
+// The six files of a study, in archive order.
+inline constexpr std::array<const char*, 6> kExtensions = {".study", ".ecg",    ".beats",
+                                                           ".class", ".events", ".report"};
+
+// Study numbers an archive may carry; higher ones belong to scratch files.
+inline constexpr int kMaxStudyNumber = 9999999;
+
+// "%08d" plus the extension: "00000012.study".
+std::string fileName(int studyNumber, std::string_view extension);
+
+std::string comment(int studyNumber);
+
+// The "StudyID" of section "holterArchive" of the comment read as INI text
+// (section and key names without regard to case); 0 when it is missing, not
+// an integer, or outside 1 to kMaxStudyNumber.
+int studyNumberFromComment(std::string_view comment);
+
+// Writes the archive of study `studyNumber` from the files of it found in
+// `folder`. The study need not be closed or in the index.
+void save(const std::filesystem::path& folder, int studyNumber, const std::string& archivePath);
+
+// The entries of an archived study extracted into a fresh folder inside the
+// database folder under the new study number, so that they can be checked
+// before anything enters the database. Entry names are only looked up, never
+// used as paths. The folder and whatever is still in it are removed with the
+// object; files moved into place are removed too unless kept.
+class StagedStudy {
+public:
+    // Extracts the entries named after `archivedNumber` that exist. Raises
+    // the extractor's errors, or FileError when the folder cannot be made.
+    StagedStudy(const std::filesystem::path& databaseFolder, TZipFileExtractor& archive,
+                int archivedNumber, int newNumber);
+    ~StagedStudy();
+    StagedStudy(const StagedStudy&) = delete;
+    StagedStudy& operator=(const StagedStudy&) = delete;
+
+    // Where the file of that extension is staged, and whether it was in the
+    // archive.
+    std::filesystem::path file(std::string_view extension) const;
+    bool has(std::string_view extension) const;
+
+    // Moves every staged file into the database folder. On failure the files
+    // already moved are removed again and FileError is raised.
+    void moveIntoPlace();
+    // Keeps the moved files when the object goes.
+    void keep() { kept_ = true; }
+
+private:
+    std::filesystem::path databaseFolder_;
+    std::filesystem::path folder_;
+    int number_;
+    std::vector<std::string> staged_; // extensions, in archive order
+    std::vector<std::filesystem::path> placed_;
+    bool kept_ = false;
+};
+
+} // namespace holter::studyarchive

@@ -1,0 +1,48 @@
+#pragma once
+// Helpers for the archive tests: archives written entry by entry (so names
+// can be anything) and folder listings.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+inline void writeZip(const std::filesystem::path& path,
+                     const std::vector<std::pair<std::string, std::string>>& entries, const std::string& comment)
+{
+    zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zf, nullptr);
+    for (const auto& [name, data] : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION),
+                  ZIP_OK);
+        zipWriteInFileInZip(zf, data.data(), static_cast<unsigned>(data.size()));
+        zipCloseFileInZip(zf);
+    }
+    zipClose(zf, comment.empty() ? nullptr : comment.c_str());
+}
+
+// Every file and folder below `folder`, as sorted relative paths.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(std::filesystem::relative(e.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Flips one bit of the stored checksum of the first entry, in its local
+// header and in the central directory, leaving its data intact.
+inline void breakFirstChecksum(std::string& zipBytes)
+{
+    const size_t central = zipBytes.find(std::string("PK\x01\x02", 4));
+    ASSERT_EQ(zipBytes.compare(0, 4, std::string("PK\x03\x04", 4)), 0);
+    ASSERT_NE(central, std::string::npos);
+    zipBytes[14] = static_cast<char>(zipBytes[14] ^ 1);
+    zipBytes[central + 16] = static_cast<char>(zipBytes[central + 16] ^ 1);
+}

@@ -1,0 +1,249 @@
+#include "model/archiveTestFiles.h"
+#include "model/databaseTestUtil.h"
+#include "model/ecgHeader.h"
+#include "model/fileBytes.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/studyArchive.h"
+#include "model/zipFileExtractor.h"
+#include "platform/errors.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace holter;
+
+namespace {
+
+StudyData studyRecord(int id, int patientId)
+{
+    StudyData s;
+    s.id = id;
+    s.patientId = patientId;
+    s.status = PROCESSED_STUDY;
+    s.studyDateTime = "20260314093000";
+    s.ECGSamplingRate = "250";
+    s.ECGChannels = "2";
+    s.doctorName = "Dra. Ruiz";
+    return s;
+}
+
+std::string ecgBytes(int studyId, int patientId, const std::string& name)
+{
+    ecgheader::PropertyMap props{{"patient/name", name}, {"patient/surname", "Pérez"}};
+    ecgheader::PropertyMap device;
+    ecgheader::SignalFormat signal;
+    signal.channelCount = 2;
+    signal.samplingRate = 250;
+    signal.resolutionBits = 8;
+    signal.channelNames = {"I", "II"};
+    std::string bytes = ecgheader::build(studyId, patientId, props, device, "20260314093000", "", signal);
+    bytes.resize(ecgheader::kHeaderSize, '\0');
+    for (int i = 0; i < 5000; ++i)
+        bytes += static_cast<char>(i * 7);
+    return bytes;
+}
+
+struct ArchiveDatabaseTest : ::testing::Test {
+    TempDir dir;
+    fs::path source = dir.path() / "source";
+    fs::path target = dir.path() / "target";
+    fs::path archive = dir.path() / "study12.zip";
+
+    std::unique_ptr<TRawFileHolterDatabase> openDb(const fs::path& folder)
+    {
+        return std::make_unique<TRawFileHolterDatabase>(folder, dir.path() / (folder.filename().string() + ".ini"));
+    }
+
+    // Study 12 of patient 3 with all six files, archived.
+    void makeArchive(bool withReport = true)
+    {
+        auto db = openDb(source);
+        db->writeStudyFile(db->studyFilePath(12, ".study"), studyRecord(12, 3));
+        writeBytes(db->studyFilePath(12, ".ecg"), ecgBytes(12, 3, "Ana"));
+        writeBytes(db->studyFilePath(12, ".beats"), std::string(300, '\x05'));
+        writeBytes(db->studyFilePath(12, ".class"), "classes");
+        writeBytes(db->studyFilePath(12, ".events"), "events");
+        if (withReport)
+            writeBytes(db->studyFilePath(12, ".report"), "<report/>");
+        db->saveStudyArchive(12, archive.string());
+    }
+
+    // A database holding studies 1 to 40, all of patient 1.
+    std::unique_ptr<TRawFileHolterDatabase> fortyStudies()
+    {
+        {
+            auto db = openDb(target);
+            for (int id = 1; id <= 40; ++id)
+                db->writeStudyFile(db->studyFilePath(id, ".study"), studyRecord(id, 1));
+            fs::remove(target / "STUDIES");
+        }
+        return openDb(target); // rebuilt from the study files
+    }
+
+};
+
+TEST_F(ArchiveDatabaseTest, LoadsUnderItsOwnNumberWithFilesIntact)
+{
+    makeArchive();
+    auto db = openDb(target);
+    ASSERT_EQ(db->loadStudyArchive(archive.string()), 12);
+
+    for (const char* ext : {".ecg", ".beats", ".class", ".events", ".report"})
+        EXPECT_EQ(readBytes(db->studyFilePath(12, ext)), readBytes(source / ("00000012" + std::string(ext))))
+            << ext;
+    const auto pats = patientsOf(*db);
+    ASSERT_EQ(pats.size(), 1u);
+    EXPECT_EQ(pats[0].name, "Ana");
+    EXPECT_EQ(pats[0].surname, "Pérez");
+    EXPECT_EQ(pats[0].id, 1);
+
+    StudyData expected = studyRecord(12, pats[0].id);
+    const auto list = studiesOf(*db);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], expected);
+    StudyData fromFile;
+    ASSERT_TRUE(db->readStudyFile(db->studyFilePath(12, ".study"), fromFile));
+    EXPECT_EQ(fromFile, expected);
+    // The index on disk holds it too.
+    db.reset();
+    EXPECT_EQ(studiesOf(*openDb(target)), std::vector<StudyData>{expected});
+}
+
+TEST_F(ArchiveDatabaseTest, TakenNumberGivesNewNumberAndNewPatientEachTime)
+{
+    makeArchive(false);
+    auto db = fortyStudies();
+    const size_t patientsBefore = patientsOf(*db).size();
+
+    ASSERT_EQ(db->loadStudyArchive(archive.string()), 41);
+    EXPECT_FALSE(fs::exists(db->studyFilePath(41, ".report")));
+    EXPECT_EQ(readBytes(db->studyFilePath(41, ".ecg")), readBytes(source / "00000012.ecg"));
+    // The study that had number 12 is untouched.
+    StudyData twelve;
+    ASSERT_TRUE(db->readStudyFile(db->studyFilePath(12, ".study"), twelve));
+    EXPECT_EQ(twelve, studyRecord(12, 1));
+
+    ASSERT_EQ(db->loadStudyArchive(archive.string()), 42);
+    const auto pats = patientsOf(*db);
+    ASSERT_EQ(pats.size(), patientsBefore + 2);
+    const int first = pats[pats.size() - 2].id;
+    const int second = pats.back().id;
+    EXPECT_NE(first, second);
+
+    const auto list = studiesOf(*db);
+    ASSERT_EQ(list.size(), 42u);
+    EXPECT_EQ(list[40], studyRecord(41, first));
+    EXPECT_EQ(list[41], studyRecord(42, second));
+    StudyData fromFile;
+    ASSERT_TRUE(db->readStudyFile(db->studyFilePath(42, ".study"), fromFile));
+    EXPECT_EQ(fromFile, studyRecord(42, second));
+}
+
+TEST_F(ArchiveDatabaseTest, ExtractedFilesCarryTheEntryTimes)
+{
+    makeArchive();
+    const std::time_t t = 1767323046; // an even second
+    struct timespec times[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (source / "00000012.beats").c_str(), times, 0), 0);
+    openDb(source)->saveStudyArchive(12, archive.string());
+
+    auto db = openDb(target);
+    ASSERT_EQ(db->loadStudyArchive(archive.string()), 12);
+    struct stat st {};
+    ASSERT_EQ(stat(db->studyFilePath(12, ".beats").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, t);
+}
+
+TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
+{
+    makeArchive();
+    const std::string study = readBytes(source / "00000012.study");
+    const std::string ecg = readBytes(source / "00000012.ecg");
+    const std::string good = studyarchive::comment(12);
+    std::string headerWithoutPatient = ecg;
+    const size_t p0 = headerWithoutPatient.find("<patient>");
+    const size_t p1 = headerWithoutPatient.find("</patient>") + 10;
+    headerWithoutPatient.replace(p0, p1 - p0, std::string(p1 - p0, ' '));
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string comment;
+    };
+    const std::vector<Case> cases = {
+        {"no comment", {{"00000012.study", study}, {"00000012.ecg", ecg}}, ""},
+        {"StudyID 0", {{"00000000.study", study}, {"00000000.ecg", ecg}}, studyarchive::comment(0)},
+        {"StudyID abc", {{"00000012.study", study}}, "[holterArchive]\nStudyID=abc\n"},
+        {"StudyID -5", {{"-0000005.study", study}}, "[holterArchive]\nStudyID=-5\n"},
+        {"scratch range", {{"12345678.study", study}, {"12345678.ecg", ecg}}, studyarchive::comment(12345678)},
+        {"too large", {{"00000012.study", study}}, "[holterArchive]\nStudyID=99999999999\n"},
+        {"no study record", {{"00000012.ecg", ecg}, {"00000012.beats", "b"}}, good},
+        {"no ECG file", {{"00000012.study", study}, {"00000012.beats", "b"}}, good},
+        {"malformed study record", {{"00000012.study", "<holterStudy>"}, {"00000012.ecg", ecg}}, good},
+        {"study record without status",
+         {{"00000012.study", "<holterStudy id=\"12\"><patientId>3</patientId></holterStudy>"},
+          {"00000012.ecg", ecg}},
+         good},
+        {"header without patient", {{"00000012.study", study}, {"00000012.ecg", headerWithoutPatient}}, good},
+        {"header not XML", {{"00000012.study", study}, {"00000012.ecg", std::string(5000, 'x')}}, good},
+        {"escaping names",
+         {{"../00000012.study", study}, {"HOLTER.DB/../../00000012.ecg", ecg}, {"/tmp/00000012.ecg", ecg}},
+         good},
+    };
+
+    auto db = openDb(target);
+    const std::vector<std::string> before = namesIn(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bad = dir.path() / "bad.zip";
+        writeZip(bad, c.entries, c.comment);
+        try {
+            db->loadStudyArchive(bad.string());
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_STREQ(e.what(), "El archivo no es válido.");
+        }
+        fs::remove(bad);
+        EXPECT_EQ(namesIn(dir.path()), before);
+        EXPECT_TRUE(patientsOf(*db).empty());
+        EXPECT_TRUE(studiesOf(*db).empty());
+    }
+
+    // A corrupted entry is refused the same way.
+    std::string bytes = readBytes(archive);
+    breakFirstChecksum(bytes);
+    writeBytes(dir.path() / "crc.zip", bytes);
+    EXPECT_THROW(db->loadStudyArchive((dir.path() / "crc.zip").string()), ArchiveError);
+    fs::remove(dir.path() / "crc.zip");
+    EXPECT_EQ(namesIn(dir.path()), before);
+
+    writeBytes(dir.path() / "text.zip", "not a zip");
+    try {
+        db->loadStudyArchive((dir.path() / "text.zip").string());
+        ADD_FAILURE() << "accepted";
+    } catch (const ArchiveError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open zip file");
+    }
+}
+
+TEST_F(ArchiveDatabaseTest, SavingNeedsNoRecordAndTakesOnlyExistingFiles)
+{
+    auto db = openDb(source);
+    writeBytes(db->studyFilePath(5, ".ecg"), "e");
+    writeBytes(db->studyFilePath(5, ".events"), "v");
+    db->saveStudyArchive(5, archive.string());
+
+    TZipFileExtractor x(archive.string());
+    EXPECT_EQ(x.GetComment(), "[holterArchive]\nStudyID=5\n");
+    ASSERT_EQ(x.GetFileCount(), 2);
+    EXPECT_EQ(x.GetNextFilename(), "00000005.ecg");
+
+    EXPECT_THROW(db->saveStudyArchive(5, (dir.path() / "missing/a.zip").string()), ArchiveError);
+}
+
+} // namespace

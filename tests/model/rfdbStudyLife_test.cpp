@@ -1,0 +1,436 @@
+#include "model/archiveTestFiles.h"
+#include "model/beat.h"
+#include "model/beatClassification.h"
+#include "model/databaseTestUtil.h"
+#include "model/ecgHeader.h"
+#include "model/fileBytes.h"
+#include "model/holterEvent.h"
+#include "model/holterReportData.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "platform/errors.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace holter;
+
+namespace {
+
+struct StudyLifeTest : ::testing::Test {
+    ScopedTypeLabels labels;
+    TempDir dir;
+    fs::path folder = dir.path() / "HOLTER.DB";
+    std::unique_ptr<TRawFileHolterDatabase> db = openDb(folder);
+    PatientData patient;
+
+    std::unique_ptr<TRawFileHolterDatabase> openDb(const fs::path& f)
+    {
+        return std::make_unique<TRawFileHolterDatabase>(f, dir.path() / (f.filename().string() + ".ini"));
+    }
+
+    void SetUp() override
+    {
+        patient.name = "Ana";
+        patient.surname = "Pérez";
+        patient.city = "Rosario";
+        db->addPatient(patient);
+    }
+
+    StudyData newRecord() const
+    {
+        StudyData d;
+        d.patientId = patient.id;
+        d.status = NEW_STUDY;
+        d.studyDateTime = "20260314093000";
+        d.recordingDateTime = "20260314100000";
+        d.ECGSampleFormat = "signed char";
+        d.ECGSamplingRate = "250";
+        d.ECGChannels = "3";
+        d.ECGChannelNames = "0=I;1=II;2=V5";
+        d.ECGResolution = "8";
+        d.ECGGainMin = "-4.00";
+        d.ECGGainMax = "4.00";
+        d.patientAge = "54";
+        d.institutionName = "Clínica Norte";
+        d.doctorName = "Dra. Ruiz";
+        d.conclusion = "Ritmo sinusal.";
+        return d;
+    }
+    fs::path file(int id, const char* ext) const { return db->studyFilePath(id, ext); }
+    static void appendSamples(THolterStudy* s, int frames)
+    {
+        std::string bytes;
+        for (int i = 0; i < frames * s->signal->channelCount; ++i)
+            bytes += static_cast<char>(i % 101 - 50);
+        s->signal->appendInterleaved(bytes.data(), static_cast<int>(bytes.size()));
+    }
+};
+
+TEST_F(StudyLifeTest, CreateMakesEveryFileTheRecordAndTheHeader)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(record.id, 1);
+    EXPECT_EQ(s->id, 1);
+    EXPECT_TRUE(db->isStudyOpen(1));
+    for (const char* ext : {".study", ".ecg", ".beats", ".class", ".events", ".report"})
+        EXPECT_TRUE(fs::exists(folder / (std::string("00000001") + ext))) << ext;
+
+    StudyData stored;
+    ASSERT_TRUE(db->readStudyFile(file(1, ".study"), stored));
+    EXPECT_EQ(stored, record);
+    EXPECT_EQ(studiesOf(*db), std::vector<StudyData>{record});
+
+    EXPECT_EQ(s->properties.size(), 21u);
+    EXPECT_EQ(s->properties.at("patient/name"), "Ana");
+    EXPECT_EQ(s->properties.at("patient/age"), "54");
+    EXPECT_EQ(s->properties.at("treatment"), "");
+    // Building the header fetched the recorder keys: all present, all empty.
+    EXPECT_EQ(s->deviceProperties.size(), 13u);
+    for (const auto& [key, value] : s->deviceProperties)
+        EXPECT_EQ(value, "") << key;
+    EXPECT_EQ(s->signal->channels[2]->getName(), std::string("V5"));
+    EXPECT_EQ(s->reportData->getOption("printBPMGraphic"), "true");
+    EXPECT_NE(readBytes(file(1, ".report")).find("fullDisclosurePrintChannel(3)"), std::string::npos);
+
+    // The ECG file is exactly its header area: the text, then NULs.
+    const std::string ecg = readBytes(file(1, ".ecg"));
+    ASSERT_EQ(ecg.size(), 4096u);
+    const std::string header = db->buildEcgHeader(s);
+    EXPECT_EQ(ecg.substr(0, header.size()), header);
+    EXPECT_EQ(ecg.find_first_not_of('\0', header.size()), std::string::npos);
+    EXPECT_NE(header.find("<studyID>1</studyID>"), std::string::npos);
+    EXPECT_NE(header.find("<surname>P\xE9rez</surname>"), std::string::npos);
+
+    StudyData second = newRecord();
+    THolterStudy* s2 = db->createStudy(second);
+    EXPECT_EQ(second.id, 2);
+    db->closeStudy(s2);
+    db->closeStudy(s);
+}
+
+TEST_F(StudyLifeTest, SaveRewritesRecordHeaderAndIndexOnly)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    appendSamples(s, 5000);
+    const std::string samples = readBytes(file(1, ".ecg")).substr(4096);
+    ASSERT_EQ(samples.size(), 15000u);
+
+    s->status = ACQUIRED_STUDY;
+    s->properties.erase("conclusion");
+    s->properties["patient/weight"] = "80 kg and some more text";
+    s->deviceProperties = {{"device_type", "usb"}, {"model", "HR-3"}, {"date", "20260314"}};
+    s->signal->channels[0]->setName("Canal 1");
+    db->saveStudy(s);
+
+    EXPECT_EQ(s->properties.at("conclusion"), "");
+    const std::string ecg = readBytes(file(1, ".ecg"));
+    EXPECT_EQ(ecg.size(), 4096u + 15000u);
+    EXPECT_EQ(ecg.substr(4096), samples);
+    EXPECT_NE(ecg.find("<model>HR-3</model>"), std::string::npos);
+    EXPECT_EQ(ecg.find("20260314<"), std::string::npos); // the recorder's date stays out
+
+    StudyData stored;
+    ASSERT_TRUE(db->readStudyFile(file(1, ".study"), stored));
+    EXPECT_EQ(stored.status, ACQUIRED_STUDY);
+    EXPECT_EQ(stored.ECGChannelNames, "0=Canal 1;1=II;2=V5;");
+    EXPECT_EQ(stored.ECGGainMin, "-4.00");
+    EXPECT_EQ(stored.ECGGainMax, "4.00");
+    EXPECT_EQ(stored.ECGSamplingRate, "250");
+    EXPECT_EQ(stored.conclusion, "");
+    EXPECT_EQ(stored.patientWeight, "80 kg and");
+    EXPECT_EQ(studiesOf(*db), std::vector<StudyData>{stored});
+
+    const std::string studyFile = readBytes(file(1, ".study"));
+    const std::string index = readBytes(folder / "STUDIES");
+    db->saveStudy(s);
+    EXPECT_EQ(readBytes(file(1, ".study")), studyFile);
+    EXPECT_EQ(readBytes(folder / "STUDIES"), index);
+
+    // A header that cannot be stored changes nothing.
+    s->properties["doctorName"] = std::string(5000, 'x');
+    EXPECT_THROW(db->saveStudy(s), ModelError);
+    EXPECT_EQ(readBytes(file(1, ".ecg")), ecg);
+    EXPECT_EQ(readBytes(file(1, ".study")), studyFile);
+    db->closeStudy(s);
+}
+
+TEST_F(StudyLifeTest, ChannelNamesThatDoNotFitAreLeftOutWhole)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    s->signal->channels[0]->setName(std::string(40, 'a').c_str());
+    s->signal->channels[1]->setName(std::string(40, 'b').c_str());
+    s->signal->channels[2]->setName(std::string(40, 'c').c_str());
+    db->saveStudy(s);
+    StudyData stored;
+    ASSERT_TRUE(db->readStudyFile(file(1, ".study"), stored));
+    EXPECT_EQ(stored.ECGChannelNames, "0=" + std::string(40, 'a') + ";1=" + std::string(40, 'b') + ";");
+    db->closeStudy(s);
+}
+
+TEST_F(StudyLifeTest, OpenFollowsTheStateTable)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    appendSamples(s, 4096);
+    s->events->addEvent()->setDescription("Palpitaciones");
+    s->reportData->setUserData("note", "kept");
+    s->reportData->save();
+    s->deviceProperties["model"] = "HR-3";
+    s->status = PROCESSED_STUDY;
+    db->saveStudy(s);
+    db->closeStudy(s);
+    writeBytes(file(1, ".beats"), std::string(20 + 52 * 3, '\0')); // one beat record
+
+    // Opening twice is refused.
+    s = db->openStudy(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_THROW(db->openStudy(1), ModelError);
+    EXPECT_EQ(s->beats->getCount(), 1);
+    EXPECT_EQ(s->events->getCount(), 1);
+    EXPECT_EQ(s->reportData->getUserData("note"), "kept");
+    EXPECT_EQ(s->signal->getSampleCount(), 4096);
+    EXPECT_EQ(s->deviceProperties.size(), 13u);
+    EXPECT_EQ(s->deviceProperties.at("model"), "HR-3");
+    EXPECT_EQ(s->properties.size(), 21u);
+    EXPECT_EQ(s->properties.at("patient/city"), "Rosario");
+    EXPECT_EQ(s->studyDateTime, "20260314093000");
+
+    // State 1: beats and classes start again, the rest is kept.
+    s->status = ACQUIRED_STUDY;
+    db->saveStudy(s);
+    db->closeStudy(s);
+    s = db->openStudy(1);
+    EXPECT_EQ(s->beats->getCount(), 0);
+    EXPECT_EQ(fs::file_size(file(1, ".beats")), 0u);
+    EXPECT_EQ(s->classification->getClassCount(), 0);
+    EXPECT_EQ(s->events->getCount(), 1);
+    EXPECT_EQ(s->signal->getSampleCount(), 4096);
+
+    // State 0: everything anew, the ECG file only its header.
+    s->status = NEW_STUDY;
+    db->saveStudy(s);
+    db->closeStudy(s);
+    s = db->openStudy(1);
+    EXPECT_EQ(fs::file_size(file(1, ".ecg")), 4096u);
+    for (const auto& [key, value] : s->deviceProperties)
+        EXPECT_EQ(value, "") << key;
+    EXPECT_EQ(s->events->getCount(), 0);
+    EXPECT_NE(readBytes(file(1, ".ecg")).find("<studyID>1</studyID>"), std::string::npos);
+    db->closeStudy(s);
+
+    EXPECT_EQ(db->openStudy(99), nullptr);
+}
+
+TEST_F(StudyLifeTest, DeviceElementsAreReadFromApplicationOnly)
+{
+    StudyData record = newRecord();
+    record.status = PROCESSED_STUDY;
+    db->closeStudy(db->createStudy(record));
+
+    struct Case {
+        const char* name;
+        std::string header;
+        size_t keys;
+    };
+    const std::string start = "<?xml version=\"1.0\"?><holterFile><studyID>1</studyID>";
+    const Case cases[] = {
+        {"two recorder elements",
+         start + "<application><device><model>M</model><serial_number>7</serial_number></device></application>"
+                 "</holterFile>",
+         13},
+        {"no application", start + "<device><model>M</model></device></holterFile>", 0},
+        {"not XML", "garbage", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string ecg = readBytes(file(1, ".ecg"));
+        std::string area = c.header;
+        area.resize(4096, '\0');
+        writeBytes(file(1, ".ecg"), area + ecg.substr(4096));
+        THolterStudy* s = db->openStudy(1);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->deviceProperties.size(), c.keys);
+        if (c.keys) {
+            EXPECT_EQ(s->deviceProperties.at("model"), "M");
+            EXPECT_EQ(s->deviceProperties.at("battery_load"), "");
+        }
+        db->closeStudy(s);
+    }
+}
+
+TEST_F(StudyLifeTest, UnknownStateIsRefusedWithoutTouchingFiles)
+{
+    StudyData record = newRecord();
+    record.status = INVALID_STUDY_STATUS;
+    db->closeStudy(db->createStudy(record));
+    writeBytes(file(1, ".beats"), "beats");
+    EXPECT_THROW(db->openStudy(1), ModelError);
+    EXPECT_EQ(readBytes(file(1, ".beats")), "beats");
+    EXPECT_FALSE(db->isStudyOpen(1));
+}
+
+TEST_F(StudyLifeTest, CloseSavesClassesAndEventsButNotReportData)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    s->events->addEvent();
+    s->reportData->setUserData("unsaved", "x");
+    const std::string report = readBytes(file(1, ".report"));
+
+    THolterStudy stranger;
+    stranger.id = 1;
+    db->closeStudy(&stranger); // not the open object: nothing happens
+    EXPECT_TRUE(db->isStudyOpen(1));
+
+    db->closeStudy(s);
+    EXPECT_FALSE(db->isStudyOpen(1));
+    EXPECT_EQ(readBytes(file(1, ".report")), report);
+    EXPECT_GT(fs::file_size(file(1, ".events")), 0u);
+}
+
+TEST_F(StudyLifeTest, CloseReportsASaveFailureAfterClosing)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    s->events->addEvent();
+    // The events file cannot be replaced: its name is now a folder.
+    fs::remove(file(1, ".events"));
+    fs::create_directories(file(1, ".events") / "x");
+    EXPECT_THROW(db->closeStudy(s), FileError);
+    EXPECT_FALSE(db->isStudyOpen(1));
+}
+
+TEST_F(StudyLifeTest, DatabaseReleasesStudiesLeftOpen)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    s->events->addEvent();
+    db.reset(); // no leak, and the events were stored
+    EXPECT_GT(fs::file_size(folder / "00000001.events"), 0u);
+}
+
+TEST_F(StudyLifeTest, DeleteRemovesFilesAndRecordOfClosedStudiesOnly)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    const auto names = namesIn(folder);
+    db->deleteStudy(1);
+    EXPECT_EQ(namesIn(folder), names);
+    EXPECT_EQ(studiesOf(*db).size(), 1u);
+
+    db->closeStudy(s);
+    db->deleteStudy(1);
+    for (const char* ext : {".study", ".ecg", ".beats", ".class", ".events", ".report"})
+        EXPECT_FALSE(fs::exists(file(1, ext))) << ext;
+    EXPECT_TRUE(studiesOf(*db).empty());
+    EXPECT_EQ(db->openStudy(1), nullptr);
+    EXPECT_TRUE(studiesOf(*openDb(dir.path() / "HOLTER.DB")).empty());
+
+    fs::remove(folder / "STUDIES");
+    db->deleteStudy(5); // no record: the index is still written
+    EXPECT_TRUE(fs::exists(folder / "STUDIES"));
+}
+
+TEST_F(StudyLifeTest, FailedCreateLeavesNothingAndTheNumberFree)
+{
+    // The index cannot be replaced: its name is taken by a folder.
+    fs::remove(folder / "STUDIES");
+    fs::create_directories(folder / "STUDIES" / "x");
+    const auto before = namesIn(folder);
+    StudyData record = newRecord();
+    EXPECT_THROW(db->createStudy(record), FileError);
+    EXPECT_FALSE(db->isStudyOpen(1));
+    EXPECT_TRUE(studiesOf(*db).empty());
+    EXPECT_EQ(namesIn(folder), before);
+
+    fs::remove_all(folder / "STUDIES");
+    StudyData again = newRecord();
+    THolterStudy* s = db->createStudy(again);
+    EXPECT_EQ(again.id, 1);
+    db->closeStudy(s);
+}
+
+TEST_F(StudyLifeTest, ScratchFilesAreCreatedOpenedMovedAndDeleted)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    appendSamples(s, 100);
+
+    const int a = db->createEcgFile(s);
+    const int b = db->createEcgFile(s);
+    for (int n : {a, b}) {
+        EXPECT_GE(n, 10000000);
+        EXPECT_LE(n, 19999999);
+    }
+    EXPECT_NE(a, b);
+    const std::string scratch = readBytes(file(a, ".ecg"));
+    ASSERT_EQ(scratch.size(), 4096u);
+    EXPECT_EQ(scratch.substr(0, scratch.find('\0')), db->buildEcgHeader(s));
+
+    TRawFileSignal<signed char>* out = db->openEcgFile(a);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->channelCount, 3);
+    EXPECT_EQ(out->samplingRate, 250);
+    EXPECT_EQ(out->getSampleCount(), 0);
+    EXPECT_STREQ(out->channels[1]->getName(), "II");
+    EXPECT_STREQ(out->channels[2]->getName(), "V5");
+    std::string frames(3 * 10, '\x07');
+    out->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
+    db->closeEcgFile(out);
+    db->closeEcgFile(nullptr);
+
+    db->closeStudy(s);
+    db->moveEcgFile(a, 1);
+    EXPECT_FALSE(fs::exists(file(a, ".ecg")));
+    EXPECT_EQ(fs::file_size(file(1, ".ecg")), 4096u + 30u);
+
+    // A move that cannot happen keeps the study's file and says so.
+    const std::string kept = readBytes(file(1, ".ecg"));
+    EXPECT_THROW(db->moveEcgFile(a, 1), ModelError);
+    EXPECT_EQ(readBytes(file(1, ".ecg")), kept);
+
+    db->deleteEcgFile(b);
+    EXPECT_FALSE(fs::exists(file(b, ".ecg")));
+    db->deleteEcgFile(b); // already gone: nothing to report
+
+    // A damaged header gives no channels: a clean error.
+    writeBytes(file(12345678, ".ecg"), std::string(4096, 'x'));
+    EXPECT_THROW(db->openEcgFile(12345678), ModelError);
+}
+
+TEST_F(StudyLifeTest, ArchiveOfACreatedStudyLoadsIntoAnotherDatabase)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    appendSamples(s, 3000);
+    s->events->addEvent();
+    s->status = PROCESSED_STUDY;
+    db->saveStudy(s);
+    db->closeStudy(s);
+    const fs::path archive = dir.path() / "a.zip";
+    db->saveStudyArchive(1, archive.string());
+
+    auto other = openDb(dir.path() / "OTHER.DB");
+    StudyData first = newRecord();
+    first.patientId = 0;
+    other->closeStudy(other->createStudy(first)); // number 1 is taken there
+    ASSERT_EQ(other->loadStudyArchive(archive.string()), 2);
+    for (const char* ext : {".ecg", ".beats", ".class", ".events", ".report"})
+        EXPECT_EQ(readBytes(other->studyFilePath(2, ext)), readBytes(file(1, ext))) << ext;
+
+    THolterStudy* loaded = other->openStudy(2);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->properties.at("patient/name"), "Ana");
+    EXPECT_EQ(loaded->signal->getSampleCount(), 3000);
+    EXPECT_EQ(loaded->events->getCount(), 1);
+    other->closeStudy(loaded);
+}
+
+} // namespace
