@@ -1,0 +1,73 @@
+#include "processing/beatClusterizer.h"
+
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+#include "platform/check.h"
+
+TBeatClusterizer::TBeatClusterizer(TWaveletTransform* transform) : transform(transform) {}
+
+TBeatClusterizer::~TBeatClusterizer()
+{
+    releaseGroup();
+}
+
+void TBeatClusterizer::releaseGroup() noexcept
+{
+    if (group) {
+        group->removeObserver(this);
+        group.reset();
+    }
+}
+
+void TBeatClusterizer::start(TBeatList* beatList, TSignal* processed, TQRSDetector* qrsDetector)
+{
+    releaseGroup();
+    TBeatClassificator::start(beatList, processed, qrsDetector);
+    group = std::make_unique<TBeatClusterGroup>(processed, transform, beatList);
+    group->addObserver(this);
+    group->setCorrelationThreshold(correlationThreshold);
+    group->setRRTolerance(rrTolerance);
+    group->setPreFiducial(preFiducial);
+    group->setPostFiducial(postFiducial);
+}
+
+void TBeatClusterizer::classifyBeat(TBeat& beat)
+{
+    HOLTER_CHECK(group && classification != nullptr, "beatClusterizer");
+    const int id = group->addBeat(beat);
+    TBeatClass* cls = classification->getClass(id);
+    if (cls == nullptr)
+        cls = classification->createClass(id);
+    cls->addBeat(beat.index);
+}
+
+void TBeatClusterizer::finish()
+{
+    HOLTER_CHECK(classification != nullptr, "beatClusterizer");
+    if (group) {
+        for (int index : group->getOrphanBeats())
+            classification->newClass()->addBeat(index);
+        releaseGroup();
+    }
+    TBeatClassificator::finish();
+}
+
+void TBeatClusterizer::clustersMerged(int intoId, int fromId)
+{
+    classification->mergeClasses(intoId, fromId);
+}
+
+void TBeatClusterizer::clusterRemoved(int id)
+{
+    if (TBeatClass* cls = classification->getClass(id)) {
+        for (int index : cls->beatIndices) {
+            TBeat beat;
+            if (beats->getBeat(index, beat) && beat.classId == id) {
+                beat.classId = 0;
+                beats->updateBeat(beat);
+            }
+        }
+    }
+    classification->deleteClass(id);
+}
