@@ -1,0 +1,270 @@
+#include "analysis/hrvAnalysis.h"
+
+#include "analysis/hrvMeasures.h"
+#include "model/beat.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int SEGMENT = 512;          // NN intervals per transform
+constexpr int SPECTRUM = SEGMENT / 2; // points of one spectrum
+
+} // namespace
+
+THRVAnalysis::THRVAnalysis(double awakeStart, double awakeEnd, double asleepStart, double asleepEnd)
+    : awakeStart(awakeStart), awakeEnd(awakeEnd), asleepStart(asleepStart), asleepEnd(asleepEnd)
+{
+    nnTrend = createResult<TTrend>("NN_TREND");
+    nnDiffTrend = createResult<TTrend>("NN_DIFF_TREND");
+    avgNN5Trend = createResult<TAvgGroupTrend>("AVGNN5_TREND");
+    sdNN5Trend = createResult<TStDevGroupTrend>("SDNN5_TREND");
+    avgNN = createResult<TValue>("AVGNN", "Intervalo NN promedio");
+    sdNN = createResult<TValue>("SDNN", "SDNN");
+    sdannIdx = createResult<TValue>("SDANN_IDX", "Indice SDANN");
+    sdnnIdx = createResult<TValue>("SDNN_IDX", "Indice SDNN");
+    rmssd = createResult<TValue>("RMSSD", "RMSSD");
+    pnn50 = createResult<TValue>("PNN50", "PNN50");
+    nnCountPerHour = createResult<TCountGroupTrend>("NN_COUNT_PER_HOUR", "Cantidad de intervalos NN por hora");
+    avgNNPerHour = createResult<TTrend>("AVGNN_PER_HOUR", "Intervalo NN promedio por hora");
+    sdNNPerHour = createResult<TTrend>("SDNN_PER_HOUR", "SDNN por hora");
+    rmssdPerHour = createResult<TTrend>("RMSSD_PER_HOUR", "RMSSD por hora");
+    pnn50PerHour = createResult<TTrend>("PNN50_PER_HOUR", "PNN50 por hora");
+    hrvIndex = createResult<TValue>("HRV_INDEX", "Indice HRV");
+    tinnIndex = createResult<TValue>("TINN_INDEX", "Indice TINN");
+    avgNNAwake = createResult<TValue>("AVGNN_AWAKE");
+    sdNNAwake = createResult<TValue>("SDNN_AWAKE");
+    rmssdAwake = createResult<TValue>("RMSSD_AWAKE");
+    pnn50Awake = createResult<TValue>("PNN50_AWAKE");
+    avgNNAsleep = createResult<TValue>("AVGNN_ASLEEP");
+    sdNNAsleep = createResult<TValue>("SDNN_ASLEEP");
+    rmssdAsleep = createResult<TValue>("RMSSD_ASLEEP");
+    pnn50Asleep = createResult<TValue>("PNN50_ASLEEP");
+
+    createSpectrumResults<SpectrumValueResults, TValue>(wholeSpectrum, "");
+    createSpectrumResults<SpectrumValueResults, TValue>(awakeSpectrum, "_AWAKE");
+    createSpectrumResults<SpectrumValueResults, TValue>(asleepSpectrum, "_ASLEEP");
+    createSpectrumResults<SpectrumTrendResults, TTrend>(hourlySpectrum, "_PER_HOUR");
+    totalPower5MinTrend = createResult<TTrend>("TOTAL_POWER_5MIN_TREND");
+    vlfPower5MinTrend = createResult<TTrend>("VLF_POWER_5MIN_TREND");
+    lfPower5MinTrend = createResult<TTrend>("LF_POWER_5MIN_TREND");
+    hfPower5MinTrend = createResult<TTrend>("HF_POWER_5MIN_TREND");
+}
+
+THRVAnalysis::~THRVAnalysis() = default;
+
+template <class Bundle, class T>
+void THRVAnalysis::createSpectrumResults(Bundle& bundle, const std::string& suffix)
+{
+    bundle.total = createResult<T>("TOTAL_POWER" + suffix);
+    bundle.ulf = createResult<T>("ULF_POWER" + suffix);
+    bundle.vlf = createResult<T>("VLF_POWER" + suffix);
+    bundle.lf = createResult<T>("LF_POWER" + suffix);
+    bundle.hf = createResult<T>("HF_POWER" + suffix);
+    bundle.lfNorm = createResult<T>("LF_NORM" + suffix);
+    bundle.hfNorm = createResult<T>("HF_NORM" + suffix);
+    bundle.lfHfRatio = createResult<T>("LF_HF_RATIO" + suffix);
+    bundle.psd = createResult<TValueArray>("PSD" + suffix);
+}
+
+void THRVAnalysis::start()
+{
+    const int groupHours = std::max(hours, 0);
+    nnTrend->reset();
+    avgNN5Trend->setup(300.0, groupHours * 12);
+    avgNN5Trend->reset();
+    sdNN5Trend->setup(300.0, groupHours * 12);
+    sdNN5Trend->reset();
+    nnDiffTrend->reset();
+    for (TValue* v : {avgNN.get(), sdNN.get(), sdannIdx.get(), sdnnIdx.get(), rmssd.get(), pnn50.get()})
+        v->value = 0.0;
+    nnCountPerHour->setup(3600.0, groupHours);
+    nnCountPerHour->reset();
+    for (TTrend* t : {avgNNPerHour.get(), sdNNPerHour.get(), rmssdPerHour.get(), pnn50PerHour.get()})
+        t->reset();
+    for (TValue* v : {hrvIndex.get(), tinnIndex.get(), avgNNAwake.get(), sdNNAwake.get(), rmssdAwake.get(),
+                      pnn50Awake.get(), avgNNAsleep.get(), sdNNAsleep.get(), rmssdAsleep.get(), pnn50Asleep.get()})
+        v->value = 0.0;
+    for (SpectrumValueResults* s : {&wholeSpectrum, &awakeSpectrum, &asleepSpectrum}) {
+        for (TValue* v : {s->total.get(), s->ulf.get(), s->vlf.get(), s->lf.get(), s->hf.get(), s->lfNorm.get(),
+                          s->hfNorm.get(), s->lfHfRatio.get()})
+            v->value = 0.0;
+        s->psd->values.assign(SPECTRUM, 0.0);
+    }
+    hourlySpectrum.psd->values.assign(static_cast<std::size_t>(groupHours + 1) * SPECTRUM, 0.0);
+    const SpectrumTrendResults& h = hourlySpectrum;
+    for (TTrend* t : {h.total.get(), h.ulf.get(), h.vlf.get(), h.lf.get(), h.hf.get(), h.lfNorm.get(),
+                      h.hfNorm.get(), h.lfHfRatio.get(), totalPower5MinTrend.get(), vlfPower5MinTrend.get(),
+                      lfPower5MinTrend.get(), hfPower5MinTrend.get()})
+        t->reset();
+    lastNN = 0.0;
+    lastBeatNormal = false;
+}
+
+void THRVAnalysis::processBeat(const TBeat& beat)
+{
+    const double rr = beat.getGlobalValue(0);
+    if (beatTypeCode(beat) != 0 || !(rr > 0.0)) {
+        lastBeatNormal = false;
+        lastNN = 0.0;
+        return;
+    }
+    const double t = beat.time;
+    bool isNN = false;
+    if (lastBeatNormal) {
+        nnCountPerHour->add(t, 1.0);
+        nnTrend->add(t, rr);
+        avgNN5Trend->add(t, rr * 1000);
+        sdNN5Trend->add(t, rr * 1000);
+        if (lastNN > 0.0)
+            nnDiffTrend->add(t, rr - lastNN);
+        isNN = true;
+    }
+    lastNN = isNN ? rr : 0.0;
+    lastBeatNormal = true;
+}
+
+void THRVAnalysis::computeMeanSD(double& mean, double& sd, double from, double to) const
+{
+    const hrv::MeanSD r = hrv::meanSD(nnTrend->values, hrv::timeWindow(nnTrend->times, from, to));
+    mean = r.mean;
+    sd = r.sd;
+}
+
+void THRVAnalysis::computeRMSSD(double& rmssdOut, double& pnn50Out, double from, double to) const
+{
+    const hrv::SuccessiveDiffs r =
+        hrv::successiveDiffs(nnDiffTrend->values, hrv::timeWindow(nnDiffTrend->times, from, to));
+    rmssdOut = r.rmssd;
+    pnn50Out = r.pnn50;
+}
+
+int THRVAnalysis::findFirstAfter(const TTrend& trend, double t)
+{
+    return hrv::findFirstAfter(trend.times, t);
+}
+
+int THRVAnalysis::findLastBefore(const TTrend& trend, double t)
+{
+    return hrv::findLastBefore(trend.times, t);
+}
+
+void THRVAnalysis::computePSD(double* spectrum, int n, double from, double to) const
+{
+    hrv::computePSD(nnTrend->values, hrv::timeWindow(nnTrend->times, from, to), spectrum, n);
+}
+
+void THRVAnalysis::computeBandPowers(const double* spectrum, int n, double& ulf, double& vlf, double& lf,
+                                     double& hf, double& total)
+{
+    const hrv::BandPowers p = hrv::computeBandPowers(spectrum, n);
+    ulf = p.ulf;
+    vlf = p.vlf;
+    lf = p.lf;
+    hf = p.hf;
+    total = p.total;
+}
+
+void THRVAnalysis::computeSpectrum(SpectrumValueResults& spectrum, double from, double to)
+{
+    computePSD(spectrum.psd->values.data(), SEGMENT, from, to);
+    const hrv::SpectrumValues v = hrv::spectrumValues(hrv::computeBandPowers(spectrum.psd->values.data(), SEGMENT));
+    spectrum.total->value = v.total;
+    spectrum.ulf->value = v.ulf;
+    spectrum.vlf->value = v.vlf;
+    spectrum.lf->value = v.lf;
+    spectrum.hf->value = v.hf;
+    spectrum.lfNorm->value = v.lfNorm;
+    spectrum.hfNorm->value = v.hfNorm;
+    spectrum.lfHfRatio->value = v.lfHfRatio;
+}
+
+void THRVAnalysis::computeWindow(double from, double to, TValue& avgnn, TValue& sdnn, TValue& rmssdOut,
+                                 TValue& pnn50Out, SpectrumValueResults& spectrum)
+{
+    if (from == to)
+        return;
+    computeMeanSD(avgnn.value, sdnn.value, from, to);
+    computeRMSSD(rmssdOut.value, pnn50Out.value, from, to);
+    computeSpectrum(spectrum, from, to);
+}
+
+void THRVAnalysis::finish()
+{
+    const SpectrumTrendResults& h = hourlySpectrum;
+    if (nnTrend->count() < 2) {
+        for (int i = 0; i < hours; ++i) {
+            for (TTrend* t : {avgNNPerHour.get(), sdNNPerHour.get(), rmssdPerHour.get(), pnn50PerHour.get(),
+                              h.total.get(), h.ulf.get(), h.vlf.get(), h.lf.get(), h.hf.get(), h.lfNorm.get(),
+                              h.hfNorm.get(), h.lfHfRatio.get()})
+                t->add(3600.0 * i, 0.0);
+        }
+        return;
+    }
+
+    // With hours 0 the whole recording is the empty window (0, 0).
+    const double end = std::max(hours, 0) * 3600.0;
+    computeMeanSD(avgNN->value, sdNN->value, 0.0, end);
+    computeRMSSD(rmssd->value, pnn50->value, 0.0, end);
+    computeWindow(awakeStart, awakeEnd, *avgNNAwake, *sdNNAwake, *rmssdAwake, *pnn50Awake, awakeSpectrum);
+    computeWindow(asleepStart, asleepEnd, *avgNNAsleep, *sdNNAsleep, *rmssdAsleep, *pnn50Asleep, asleepSpectrum);
+
+    for (int i = 0; i < hours; ++i) {
+        const double from = 3600.0 * i;
+        double mean = 0.0, sd = 0.0, r = 0.0, p = 0.0;
+        computeMeanSD(mean, sd, from, from + 3600.0);
+        computeRMSSD(r, p, from, from + 3600.0);
+        avgNNPerHour->add(from, mean);
+        sdNNPerHour->add(from, sd);
+        rmssdPerHour->add(from, r);
+        pnn50PerHour->add(from, p);
+    }
+
+    std::vector<double> means;
+    std::vector<double> deviations;
+    for (int i = 0; i < avgNN5Trend->count(); ++i) {
+        means.push_back(avgNN5Trend->getValue(i));
+        deviations.push_back(sdNN5Trend->getValue(i));
+    }
+    sdannIdx->value = hrv::sdannIndex(means);
+    sdnnIdx->value = hrv::sdnnIndex(deviations);
+
+    const hrv::Histogram bins = hrv::nnHistogram(nnTrend->values);
+    hrvIndex->value = hrv::triangularIndex(nnTrend->count(), bins);
+    tinnIndex->value = hrv::tinn(bins);
+
+    finishSpectra();
+}
+
+void THRVAnalysis::finishSpectra()
+{
+    computeSpectrum(wholeSpectrum, 0.0, std::max(hours, 0) * 3600.0);
+
+    std::array<double, SPECTRUM> spectrum{};
+    SpectrumTrendResults& h = hourlySpectrum;
+    for (int i = 0; i < hours; ++i) {
+        const double from = 3600.0 * i;
+        computePSD(spectrum.data(), SEGMENT, from, from + 3600.0);
+        std::copy(spectrum.begin(), spectrum.end(), h.psd->values.begin() + static_cast<std::ptrdiff_t>(i) * SPECTRUM);
+        const hrv::SpectrumValues v = hrv::spectrumValues(hrv::computeBandPowers(spectrum.data(), SEGMENT));
+        h.ulf->add(from, v.ulf);
+        h.vlf->add(from, v.vlf);
+        h.lf->add(from, v.lf);
+        h.hf->add(from, v.hf);
+        h.total->add(from, v.total);
+        h.lfNorm->add(from, v.lfNorm);
+        h.hfNorm->add(from, v.hfNorm);
+        h.lfHfRatio->add(from, v.lfHfRatio);
+    }
+
+    for (int i = 0; i < hours * 12; ++i) {
+        const double from = 300.0 * i;
+        computePSD(spectrum.data(), SEGMENT, from, from + 300.0);
+        const hrv::SpectrumValues v = hrv::spectrumValues(hrv::computeBandPowers(spectrum.data(), SEGMENT));
+        vlfPower5MinTrend->add(from, v.vlf);
+        lfPower5MinTrend->add(from, v.lf);
+        hfPower5MinTrend->add(from, v.hf);
+        totalPower5MinTrend->add(from, v.total);
+    }
+}

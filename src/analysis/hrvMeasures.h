@@ -1,0 +1,79 @@
+#pragma once
+// Heart-rate-variability measures over a time-ordered series of NN intervals
+// (times in s from the recording start, values in s). Plain functions, so the
+// analysis and the tests share one implementation.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace hrv {
+
+// Bisection searches over ascending times.
+// The first index whose time is later than t; count - 1 when none is, 0 for
+// an empty series.
+int findFirstAfter(const std::vector<double>& times, double t);
+// The last index whose time is earlier than t; 0 when none is or the series
+// is empty.
+int findLastBefore(const std::vector<double>& times, double t);
+
+// `count` consecutive points from `first`, the last point followed by the
+// first one. A window of one point counts as empty.
+struct Window {
+    int first = 0;
+    int count = 0;
+    bool empty() const { return count <= 1; }
+};
+
+// The points with from < time < to. When from > to the window wraps: the
+// points later than from, then those earlier than to.
+Window timeWindow(const std::vector<double>& times, double from, double to);
+
+struct MeanSD {
+    double mean = 0.0; // ms
+    double sd = 0.0;   // ms, population
+};
+MeanSD meanSD(const std::vector<double>& values, Window w);
+
+struct SuccessiveDiffs {
+    double rmssd = 0.0; // ms
+    double pnn50 = 0.0; // % of the differences beyond 50 ms
+};
+// Over a window of successive NN differences (s).
+SuccessiveDiffs successiveDiffs(const std::vector<double>& diffs, Window w);
+
+// Population standard deviation of the 5-minute means greater than 0.
+double sdannIndex(const std::vector<double>& segmentMeans);
+// Mean of the 5-minute standard deviations greater than 0.
+double sdnnIndex(const std::vector<double>& segmentDeviations);
+
+constexpr int HISTOGRAM_BINS = 512; // of 1/128 s; NN of 4 s or more left out
+using Histogram = std::array<std::int64_t, HISTOGRAM_BINS>;
+Histogram nnHistogram(const std::vector<double>& values);
+// Lowest bin with the largest count.
+int histogramMode(const Histogram& bins);
+// floor(nnCount / mode count); 0 for an empty histogram.
+double triangularIndex(int nnCount, const Histogram& bins);
+// Base width (ms, whole) of the integer triangle with the least squared error
+// against the histogram, over every pair n < mode < m; 0 when the mode lies
+// in the first or last bin.
+double tinn(const Histogram& bins);
+
+// Averaged periodogram (mean removed once, consecutive non-overlapping
+// segments of n values, the last one zero-filled, no taper) of the window's
+// values: n / 2 points written to `out`. n must be 512; any other n and an
+// empty window give zeros.
+void computePSD(const std::vector<double>& values, Window w, double* out, int n);
+
+struct BandPowers {
+    double ulf = 0.0, vlf = 0.0, lf = 0.0, hf = 0.0, total = 0.0; // s²
+};
+BandPowers computeBandPowers(const double* spectrum, int n);
+
+struct SpectrumValues {
+    double total = 0.0, ulf = 0.0, vlf = 0.0, lf = 0.0, hf = 0.0; // ms²
+    double lfNorm = 0.0, hfNorm = 0.0;                           // % of LF + HF
+    double lfHfRatio = 0.0;
+};
+SpectrumValues spectrumValues(const BandPowers& p);
+
+} // namespace hrv

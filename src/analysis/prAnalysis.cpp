@@ -1,0 +1,42 @@
+#include "analysis/prAnalysis.h"
+
+#include "model/beat.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int CHANNELS = TChannelResult<TTrend>::CHANNELS;
+constexpr int PR = 15; // beat measure: PR interval, s
+
+} // namespace
+
+TPRAnalysis::TPRAnalysis()
+{
+    prTrend = createResult<TChannelResult<TTrend>>("PR_TREND");
+    prTrendPerMinute = createResult<TChannelResult<TAvgGroupTrend>>("PR_TREND_PER_MINUTE");
+}
+
+TPRAnalysis::~TPRAnalysis() = default;
+
+void TPRAnalysis::start()
+{
+    const int minutes = std::max(hours, 0) * 60;
+    for (int i = 0; i < CHANNELS; ++i) {
+        prTrend->channel(i)->reset();
+        prTrendPerMinute->channel(i)->reset();
+        prTrendPerMinute->channel(i)->setup(60.0, minutes);
+    }
+}
+
+void TPRAnalysis::processBeat(const TBeat& beat)
+{
+    const double t = beat.time;
+    for (int i = 0; i < CHANNELS; ++i) {
+        if (!beat.hasChannelValue(i, PR))
+            continue;
+        const double pr = beat.getChannelValue(i, PR);
+        prTrend->channel(i)->add(t, pr);
+        prTrendPerMinute->channel(i)->add(t, pr);
+    }
+}

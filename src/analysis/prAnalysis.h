@@ -1,0 +1,20 @@
+#pragma once
+// PR interval per channel, of every beat, as a trend and averaged per minute.
+#include "analysis/channelResult.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/trend.h"
+
+#include <memory>
+
+class TPRAnalysis : public THolterAnalysis {
+public:
+    TPRAnalysis();
+    ~TPRAnalysis() override;
+
+    void start() override;
+    void processBeat(const TBeat& beat) override;
+    void finish() override {}
+
+    std::unique_ptr<TChannelResult<TTrend>> prTrend;                   // s
+    std::unique_ptr<TChannelResult<TAvgGroupTrend>> prTrendPerMinute; // s
+};

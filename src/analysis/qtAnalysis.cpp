@@ -1,0 +1,58 @@
+#include "analysis/qtAnalysis.h"
+
+#include "model/beat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int CHANNELS = TChannelResult<TAvgGroupTrend>::CHANNELS;
+constexpr int QT = 16; // beat measure: QT interval, s
+constexpr int TYPE_N = 0;
+
+} // namespace
+
+TQTAnalysis::TQTAnalysis()
+{
+    qtTrend = createResult<TChannelResult<TAvgGroupTrend>>("QT_TREND");
+    qtcTrend = createResult<TChannelResult<TAvgGroupTrend>>("QTC_TREND");
+    rrTrend = createResult<TAvgGroupTrend>("RR_TREND");
+}
+
+TQTAnalysis::~TQTAnalysis() = default;
+
+void TQTAnalysis::start()
+{
+    const int minutes = std::max(hours, 0) * 60;
+    for (int i = 0; i < CHANNELS; ++i) {
+        for (TAvgGroupTrend* t : {qtTrend->channel(i), qtcTrend->channel(i)}) {
+            t->reset();
+            t->setup(60.0, minutes);
+        }
+    }
+    rrTrend->reset();
+    rrTrend->setup(60.0, minutes);
+}
+
+void TQTAnalysis::processBeat(const TBeat& beat)
+{
+    if (beatTypeCode(beat) != TYPE_N)
+        return;
+    const double t = beat.time;
+    const double rr = beat.getGlobalValue(0);
+    // Without a positive RR there is no corrected QT, and the RR itself is
+    // no interval to average.
+    const bool haveRR = rr > 0.0;
+    const double k = haveRR ? 1.0 / std::sqrt(rr) : 0.0;
+    for (int i = 0; i < CHANNELS; ++i) {
+        if (!beat.hasChannelValue(i, QT))
+            continue;
+        const double qt = beat.getChannelValue(i, QT);
+        qtTrend->channel(i)->add(t, qt);
+        if (haveRR)
+            qtcTrend->channel(i)->add(t, qt * k);
+    }
+    if (haveRR)
+        rrTrend->add(t, rr);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// QT and heart-rate-corrected QT (Bazett) per channel, and the RR interval,
+// averaged per minute over the normal beats.
+#include "analysis/channelResult.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/trend.h"
+
+#include <memory>
+
+class TQTAnalysis : public THolterAnalysis {
+public:
+    TQTAnalysis();
+    ~TQTAnalysis() override;
+
+    void start() override;
+    void processBeat(const TBeat& beat) override;
+    void finish() override {}
+
+    std::unique_ptr<TChannelResult<TAvgGroupTrend>> qtTrend;  // s
+    std::unique_ptr<TChannelResult<TAvgGroupTrend>> qtcTrend; // QT / sqrt(RR)
+    std::unique_ptr<TAvgGroupTrend> rrTrend;                  // s
+};

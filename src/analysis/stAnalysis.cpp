@@ -1,0 +1,105 @@
+#include "analysis/stAnalysis.h"
+
+#include "model/beat.h"
+#include "model/beatClassification.h"
+#include "model/signal.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int CHANNELS = TChannelResult<TValue>::CHANNELS;
+constexpr int ST_LEVEL = 11; // beat measure: ST level in sample steps
+constexpr int TYPE_V = 1;
+
+} // namespace
+
+TSTAnalysis::TSTAnalysis(double depressionLimit, double elevationLimit)
+    : depressionLimit(depressionLimit), elevationLimit(elevationLimit)
+{
+    stLevelAvg = createResult<TChannelResult<TValue>>("STLEVEL_AVG");
+    stLevelTrend = createResult<TChannelResult<TTrend>>("STLEVEL_TREND");
+    stLevelPerMinute = createResult<TChannelResult<TAvgGroupTrend>>("STLEVEL_PER_MINUTE");
+    stLevelPerHour = createResult<TChannelResult<TAvgGroupTrend>>("STLEVEL_PER_HOUR");
+    eventCount = createResult<TChannelResult<TValue>>("EVENT_COUNT");
+    eventCountPerHour = createResult<TChannelResult<TCountGroupTrend>>("EVENT_COUNT_PER_HOUR");
+    maxElevation = createResult<TChannelResult<TEvent>>("MAX_ELEVATION");
+    maxDepression = createResult<TChannelResult<TEvent>>("MAX_DEPRESSION");
+    maxElevationPerHour = createResult<TChannelResult<TMaxGroupTrend>>("MAX_ELEVATION_PER_HOUR");
+    maxDepressionPerHour = createResult<TChannelResult<TMaxGroupTrend>>("MAX_DEPRESSION_PER_HOUR");
+}
+
+TSTAnalysis::~TSTAnalysis() = default;
+
+void TSTAnalysis::start()
+{
+    const int h = std::max(hours, 0);
+    for (int i = 0; i < CHANNELS; ++i) {
+        stLevelAvg->channel(i)->value = 0.0;
+        stLevelTrend->channel(i)->reset();
+        stLevelPerMinute->channel(i)->setup(60.0, h * 60);
+        stLevelPerMinute->channel(i)->reset();
+        stLevelPerHour->channel(i)->setup(3600.0, h);
+        stLevelPerHour->channel(i)->reset();
+        eventCount->channel(i)->value = 0.0;
+        eventCountPerHour->channel(i)->setup(3600.0, h);
+        eventCountPerHour->channel(i)->reset();
+        maxElevation->channel(i)->set(0.0, 0.0, 0.0);
+        maxDepression->channel(i)->set(0.0, 0.0, 0.0);
+        maxElevationPerHour->channel(i)->setup(3600.0, h);
+        maxElevationPerHour->channel(i)->reset();
+        maxDepressionPerHour->channel(i)->setup(3600.0, h);
+        maxDepressionPerHour->channel(i)->reset();
+        stSum[i] = 0.0;
+        stCount[i] = 0;
+    }
+    const TSignal* signal = classification ? classification->signal : nullptr;
+    mmPerStep = signal ? 10.0 * signal->lsb : 0.0;
+    channelCount = signal ? std::clamp(signal->channelCount, 0, CHANNELS) : 0;
+}
+
+void TSTAnalysis::processBeat(const TBeat& beat)
+{
+    if (channelCount == 0 || beatTypeCode(beat) == TYPE_V)
+        return;
+    const double t = beat.time;
+    for (int i = 0; i < CHANNELS; ++i) {
+        if (!beat.hasChannelValue(i, ST_LEVEL))
+            continue;
+        const double v = beat.getChannelValue(i, ST_LEVEL) * mmPerStep;
+        stSum[i] += v;
+        stCount[i] += 1;
+        stLevelAvg->channel(i)->value = stSum[i] / stCount[i];
+        stLevelTrend->channel(i)->add(t, v);
+        stLevelPerMinute->channel(i)->add(t, v);
+        stLevelPerHour->channel(i)->add(t, v);
+    }
+}
+
+void TSTAnalysis::finish()
+{
+    for (int i = 0; i < channelCount; ++i) {
+        TEvent& elevation = *maxElevation->channel(i);
+        TEvent& depression = *maxDepression->channel(i);
+        elevation.set(0.0, 0.0, 0.0);
+        depression.set(0.0, 0.0, 0.0);
+        const TAvgGroupTrend& minutes = *stLevelPerMinute->channel(i);
+        for (int j = 0; j < minutes.count(); ++j) {
+            const double v = minutes.getValue(j);
+            const double t = minutes.getTime(j);
+            if (v > elevationLimit || v < -depressionLimit) {
+                eventCount->channel(i)->value += 1.0;
+                eventCountPerHour->channel(i)->add(t, 1.0);
+            }
+            if (v > 0.0) {
+                maxElevationPerHour->channel(i)->add(t, v);
+                if (v > elevation.value)
+                    elevation.set(t, 0.0, v);
+            } else if (v < 0.0) {
+                maxDepressionPerHour->channel(i)->add(t, -v);
+                if (-v > depression.value)
+                    depression.set(t, 0.0, -v);
+            }
+        }
+    }
+}

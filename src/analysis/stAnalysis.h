@@ -1,0 +1,44 @@
+#pragma once
+// ST level per channel: the level of every beat (ventricular beats left out)
+// in mm at 10 mm/mV, its means per minute and hour, the minutes whose mean
+// lies beyond the elevation or depression limit, and the extreme minutes.
+#include "analysis/channelResult.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/trend.h"
+
+#include <memory>
+
+class TSTAnalysis : public THolterAnalysis {
+public:
+    // Limits in mm, both positive.
+    TSTAnalysis(double depressionLimit, double elevationLimit);
+    ~TSTAnalysis() override;
+
+    void start() override;
+    void processBeat(const TBeat& beat) override;
+    void finish() override;
+
+    double depressionLimit;
+    double elevationLimit;
+
+    std::unique_ptr<TChannelResult<TValue>> stLevelAvg;
+    std::unique_ptr<TChannelResult<TTrend>> stLevelTrend;
+    std::unique_ptr<TChannelResult<TAvgGroupTrend>> stLevelPerMinute;
+    std::unique_ptr<TChannelResult<TAvgGroupTrend>> stLevelPerHour;
+    std::unique_ptr<TChannelResult<TValue>> eventCount;
+    std::unique_ptr<TChannelResult<TCountGroupTrend>> eventCountPerHour;
+    std::unique_ptr<TChannelResult<TEvent>> maxElevation;
+    std::unique_ptr<TChannelResult<TEvent>> maxDepression;
+    std::unique_ptr<TChannelResult<TMaxGroupTrend>> maxElevationPerHour;
+    std::unique_ptr<TChannelResult<TMaxGroupTrend>> maxDepressionPerHour;
+
+    // mm per step of the beat's ST measure: 10 x the signal's lsb (mV).
+    double mmPerStep = 0.0;
+    double stSum[TChannelResult<TValue>::CHANNELS] = {};
+    int stCount[TChannelResult<TValue>::CHANNELS] = {};
+
+private:
+    // Channels of the classification's signal; 0 without a classification
+    // or signal, which leaves every result empty.
+    int channelCount = 0;
+};

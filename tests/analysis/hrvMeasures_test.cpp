@@ -1,0 +1,321 @@
+#include "analysis/hrvMeasures.h"
+
+#include "analysis/fft512.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace hrv;
+
+namespace {
+
+const std::vector<double> kTimes{10.0, 20.0, 30.0, 40.0};
+
+// The exhaustive search over every pair n < mode < m, as a reference for the
+// split search of tinn().
+double bruteForceTinn(const Histogram& bins)
+{
+    const int mode = histogramMode(bins);
+    const std::int64_t h = bins[static_cast<std::size_t>(mode)];
+    bool tried = false;
+    std::int64_t best = 0;
+    int bestN = 0;
+    int bestM = 0;
+    for (int n = 0; n < mode; ++n) {
+        for (int m = mode + 1; m < HISTOGRAM_BINS; ++m) {
+            std::int64_t e = 0;
+            for (int j = 0; j < HISTOGRAM_BINS; ++j) {
+                std::int64_t q = 0;
+                if (j > n && j <= mode)
+                    q = (j - n) * h / (mode - n);
+                else if (j > mode && j < m)
+                    q = (m - j) * h / (m - mode);
+                const std::int64_t d = q - bins[static_cast<std::size_t>(j)];
+                e += d * d;
+            }
+            if (!tried || e < best) {
+                tried = true;
+                best = e;
+                bestN = n;
+                bestM = m;
+            }
+        }
+    }
+    return tried ? std::floor((bestM - bestN) * 1000.0 * (1.0 / 128.0)) : 0.0;
+}
+
+std::vector<double> psd(const std::vector<double>& values, Window w)
+{
+    std::vector<double> out(256, -1.0);
+    computePSD(values, w, out.data(), 512);
+    return out;
+}
+
+Window all(const std::vector<double>& values)
+{
+    return Window{0, static_cast<int>(values.size())};
+}
+
+} // namespace
+
+TEST(HrvSearch, BisectionsFindTheBoundingPoints)
+{
+    struct Case {
+        double t;
+        int firstAfter;
+        int lastBefore;
+    };
+    const Case cases[] = {
+        {5.0, 0, 0},  // nothing earlier: 0
+        {10.0, 1, 0}, // both strict
+        {25.0, 2, 1},
+        {40.0, 3, 2},
+        {50.0, 3, 3}, // nothing later: the last point
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(findFirstAfter(kTimes, c.t), c.firstAfter) << c.t;
+        EXPECT_EQ(findLastBefore(kTimes, c.t), c.lastBefore) << c.t;
+    }
+    EXPECT_EQ(findFirstAfter({}, 1.0), 0);
+    EXPECT_EQ(findLastBefore({}, 1.0), 0);
+}
+
+TEST(HrvSearch, WindowsExcludeTheirEndsAndWrap)
+{
+    struct Case {
+        double from, to;
+        int first, count;
+    };
+    const Case cases[] = {
+        {0.0, 50.0, 0, 4},
+        {10.0, 40.0, 1, 2},  // points on the bounds belong to neither side
+        {15.0, 25.0, 1, 1},  // one point: empty
+        {21.0, 29.0, 2, 0},  // no point
+        {45.0, 50.0, 3, 1},  // past the end
+        {35.0, 15.0, 3, 2},  // wraps: 40, then 10
+        {45.0, 25.0, 0, 2},  // wraps, nothing later than from: 10, 20 only
+        {25.0, 5.0, 2, 2},   // wraps, nothing earlier than to: 30, 40 only
+        {25.0, 22.0, 2, 4},  // wraps round every point: 30, 40, 10, 20
+        {45.0, 5.0, 0, 0},   // wraps round no point
+    };
+    for (const Case& c : cases) {
+        const Window w = timeWindow(kTimes, c.from, c.to);
+        EXPECT_EQ(w.count, c.count) << c.from << " " << c.to;
+        if (c.count > 0) {
+            EXPECT_EQ(w.first, c.first) << c.from << " " << c.to;
+        }
+    }
+    EXPECT_TRUE(timeWindow({}, 0.0, 100.0).empty());
+    EXPECT_TRUE(timeWindow({5.0}, 0.0, 100.0).empty());
+}
+
+TEST(HrvTimeDomain, MeanAndPopulationDeviation)
+{
+    const std::vector<double> nn{0.6, 0.8, 1.0, 1.2};
+    MeanSD r = meanSD(nn, Window{1, 2}); // 0.8, 1.0
+    EXPECT_NEAR(r.mean, 900.0, 1e-9);
+    EXPECT_NEAR(r.sd, 100.0, 1e-9); // divides by 2
+    r = meanSD(nn, Window{0, 3});
+    EXPECT_NEAR(r.mean, 800.0, 1e-9);
+    EXPECT_NEAR(r.sd, std::sqrt(0.08 / 3) * 1000.0, 1e-9);
+    r = meanSD(nn, Window{3, 2}); // wraps: 1.2, 0.6
+    EXPECT_NEAR(r.mean, 900.0, 1e-9);
+    EXPECT_NEAR(r.sd, 300.0, 1e-9);
+    r = meanSD(nn, Window{2, 1}); // one value: empty
+    EXPECT_EQ(r.mean, 0.0);
+    EXPECT_EQ(r.sd, 0.0);
+    r = meanSD({0.8, 0.8, 0.8}, Window{0, 3});
+    EXPECT_NEAR(r.mean, 800.0, 1e-9);
+    EXPECT_EQ(r.sd, 0.0);
+}
+
+TEST(HrvTimeDomain, RmssdAndStrictPnn50)
+{
+    const std::vector<double> d{0.05, -0.05, 0.0501, -0.0501, 0.0};
+    const SuccessiveDiffs r = successiveDiffs(d, all(d));
+    EXPECT_DOUBLE_EQ(r.pnn50, 40.0); // 2 of 5: exactly 50 ms does not count
+    const double q = 2 * 0.05 * 0.05 + 2 * 0.0501 * 0.0501;
+    EXPECT_NEAR(r.rmssd, std::sqrt(q / 5) * 1000.0, 1e-9);
+
+    const SuccessiveDiffs one = successiveDiffs(d, Window{2, 1});
+    EXPECT_EQ(one.rmssd, 0.0);
+    EXPECT_EQ(one.pnn50, 0.0);
+}
+
+TEST(HrvTimeDomain, FiveMinuteIndicesSkipEmptySegments)
+{
+    EXPECT_NEAR(sdannIndex({0.0, 800.0, 1000.0, 0.0}), 100.0, 1e-9);
+    EXPECT_EQ(sdannIndex({0.0, 900.0}), 0.0); // one mean: no spread
+    EXPECT_EQ(sdannIndex({}), 0.0);
+    EXPECT_NEAR(sdnnIndex({0.0, 20.0, 40.0}), 30.0, 1e-12);
+    EXPECT_EQ(sdnnIndex({0.0, 0.0}), 0.0);
+}
+
+TEST(HrvGeometry, OneBinGivesIndexOneAndTinnFifteen)
+{
+    const std::vector<double> nn(10, 0.8); // bin floor(102.4) = 102
+    const Histogram bins = nnHistogram(nn);
+    EXPECT_EQ(bins[102], 10);
+    EXPECT_EQ(histogramMode(bins), 102);
+    EXPECT_EQ(triangularIndex(10, bins), 1.0);
+    EXPECT_EQ(tinn(bins), 15.0); // pair (101, 103): floor(2 * 7.8125)
+    EXPECT_EQ(bruteForceTinn(bins), 15.0);
+}
+
+TEST(HrvGeometry, EdgeModesLongIntervalsAndTies)
+{
+    // Mode in bin 0 or bin 511: no pair to try.
+    EXPECT_EQ(tinn(nnHistogram({0.001, 0.002})), 0.0);
+    EXPECT_EQ(tinn(nnHistogram({3.999, 3.999})), 0.0);
+
+    // 4 s and more stay out of the histogram but count in N.
+    const std::vector<double> nn{0.8, 0.8, 4.0, 5.0};
+    const Histogram bins = nnHistogram(nn);
+    EXPECT_EQ(bins[102], 2);
+    EXPECT_EQ(triangularIndex(static_cast<int>(nn.size()), bins), 2.0);
+
+    // Equal counts: the lowest bin is the mode.
+    Histogram tie{};
+    tie[40] = 3;
+    tie[30] = 3;
+    EXPECT_EQ(histogramMode(tie), 30);
+    EXPECT_EQ(triangularIndex(7, tie), 2.0);
+
+    EXPECT_EQ(triangularIndex(0, Histogram{}), 0.0);
+}
+
+TEST(HrvGeometry, TinnMatchesExhaustiveSearch)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4; ++round) {
+        std::normal_distribution<double> nn(0.8 + 0.1 * round, 0.02 + 0.03 * round);
+        std::vector<double> values;
+        for (int i = 0; i < 300 + 200 * round; ++i)
+            values.push_back(nn(rng));
+        const Histogram bins = nnHistogram(values);
+        EXPECT_EQ(tinn(bins), bruteForceTinn(bins)) << round;
+    }
+    // A small irregular histogram with two humps and equal errors around.
+    Histogram bins{};
+    const int counts[] = {1, 0, 3, 2, 5, 9, 4, 4, 9, 1, 0, 2};
+    for (int j = 0; j < 12; ++j)
+        bins[static_cast<std::size_t>(100 + j)] = counts[j];
+    EXPECT_EQ(tinn(bins), bruteForceTinn(bins));
+    EXPECT_GT(tinn(bins), 0.0);
+}
+
+TEST(HrvSpectrum, ConstantSeriesSitsOnTheFloor)
+{
+    const std::vector<double> nn(300, 0.8);
+    const std::vector<double> s = psd(nn, all(nn));
+    for (double v : s)
+        ASSERT_DOUBLE_EQ(v, 0.0005 / 32768);
+    const SpectrumValues v = spectrumValues(computeBandPowers(s.data(), 512));
+    EXPECT_NEAR(v.total, 0.593, 0.0005);
+    EXPECT_NEAR(v.lfNorm, 16.1426, 0.0001);
+    EXPECT_NEAR(v.hfNorm, 83.8574, 0.0001);
+    EXPECT_NEAR(v.lfHfRatio, 0.1925, 0.0001);
+}
+
+TEST(HrvSpectrum, OscillationsLandInTheirBands)
+{
+    // Bands are in cycles per interval: period 4 intervals is 0.25 (HF),
+    // period 20 intervals is 0.05 (LF).
+    for (int period : {4, 20}) {
+        std::vector<double> nn;
+        for (int i = 0; i < 512; ++i)
+            nn.push_back(0.8 + 0.05 * std::cos(2 * 3.14159265358979 * i / period));
+        const std::vector<double> s = psd(nn, all(nn));
+        const SpectrumValues v = spectrumValues(computeBandPowers(s.data(), 512));
+        if (period == 4) {
+            EXPECT_GT(v.hfNorm, 99.0);
+            EXPECT_GT(v.hf, 1000.0);
+        } else {
+            EXPECT_GT(v.lfNorm, 90.0);
+            EXPECT_GT(v.lfHfRatio, 9.0);
+        }
+    }
+}
+
+TEST(HrvSpectrum, SegmentsAreZeroFilledAndAveraged)
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> dist(0.6, 1.0);
+    std::vector<double> nn;
+    for (int i = 0; i < 513; ++i)
+        nn.push_back(dist(rng));
+    double mean = 0.0;
+    for (double v : nn)
+        mean += v;
+    mean /= 513;
+
+    // By hand: two segments, the second one value and 511 zeros.
+    std::vector<double> expected(256, 0.0);
+    for (int seg = 0; seg < 2; ++seg) {
+        double re[512] = {}, im[512] = {}, power[512], phase[512];
+        for (int j = 0; j < 512 && seg * 512 + j < 513; ++j)
+            re[j] = nn[static_cast<std::size_t>(seg * 512 + j)] - mean;
+        fft512(re, im, power, phase, 512);
+        for (int k = 0; k < 256; ++k)
+            expected[static_cast<std::size_t>(k)] += power[k];
+    }
+    const std::vector<double> s = psd(nn, all(nn));
+    for (int k = 0; k < 256; ++k)
+        ASSERT_NEAR(s[static_cast<std::size_t>(k)], expected[static_cast<std::size_t>(k)] / 65536,
+                    1e-15 + 1e-12 * expected[static_cast<std::size_t>(k)])
+            << k;
+}
+
+TEST(HrvSpectrum, WrappingWindowIsTheJoinedSeries)
+{
+    std::vector<double> nn;
+    for (int i = 0; i < 40; ++i)
+        nn.push_back(0.7 + 0.01 * (i % 7));
+    // Window of the last 15 then the first 10 points.
+    const std::vector<double> wrapped = psd(nn, Window{25, 25});
+    std::vector<double> joined(nn.begin() + 25, nn.end());
+    joined.insert(joined.end(), nn.begin(), nn.begin() + 10);
+    EXPECT_EQ(wrapped, psd(joined, all(joined)));
+}
+
+TEST(HrvSpectrum, EmptyWindowsAndOtherLengthsGiveZeros)
+{
+    const std::vector<double> nn{0.8, 0.9, 1.0};
+    for (Window w : {Window{0, 0}, Window{1, 1}}) {
+        for (double v : psd(nn, w))
+            ASSERT_EQ(v, 0.0);
+    }
+    std::vector<double> out(128, -1.0);
+    computePSD(nn, all(nn), out.data(), 256);
+    for (double v : out)
+        ASSERT_EQ(v, 0.0);
+}
+
+TEST(HrvSpectrum, BandsByPointIndex)
+{
+    std::vector<double> s(256, 0.0);
+    for (int k : {0, 1, 19, 20, 75, 76, 203, 204, 255})
+        s[static_cast<std::size_t>(k)] = 1.0;
+    const BandPowers p = computeBandPowers(s.data(), 512);
+    EXPECT_DOUBLE_EQ(p.ulf, 0.003);
+    EXPECT_DOUBLE_EQ(p.vlf, 2 * 0.037);
+    EXPECT_EQ(p.lf, 2 * 0.10999999999999999);
+    EXPECT_DOUBLE_EQ(p.hf, 0.5);
+    EXPECT_DOUBLE_EQ(p.total, p.ulf + p.vlf + p.lf + p.hf); // 204 and up left out
+
+    const SpectrumValues v = spectrumValues(p);
+    EXPECT_DOUBLE_EQ(v.hf, 500000.0);
+    EXPECT_DOUBLE_EQ(v.lfNorm, 100 * p.lf / (p.lf + p.hf));
+    EXPECT_DOUBLE_EQ(v.lfHfRatio, p.lf / p.hf);
+
+    // No LF or HF power: normalised units and the ratio stay 0.
+    const SpectrumValues low = spectrumValues(BandPowers{0.001, 0.002, 0.0, 0.0, 0.003});
+    EXPECT_EQ(low.lfNorm, 0.0);
+    EXPECT_EQ(low.hfNorm, 0.0);
+    EXPECT_EQ(low.lfHfRatio, 0.0);
+    EXPECT_DOUBLE_EQ(low.total, 3000.0);
+}
