@@ -1,6 +1,7 @@
 // The beat file of a 24-hour, 3-channel study (about 100,000 beats): appending
 // as the detector does, walking as the analyses do, and searching by time as
 // the views do. Every call goes to the file.
+#include "model/beatClass.h"
 #include "model/rawFileBeatList.h"
 
 #include "../tests/model/memorySignal.h"
@@ -91,6 +92,22 @@ void BM_FindBeatAt(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FindBeatAt)->Unit(benchmark::kMicrosecond);
+
+// Clustering puts every beat into a class: one beat read, the segments and
+// one beat write back per beat.
+void BM_ClassAddBeats(benchmark::State& state)
+{
+    Study& study = Study::get();
+    TRawFileBeatList list(&study.signal, study.path, 0);
+    for (auto _ : state) {
+        TBeatClass cls(1, &study.signal, &list);
+        for (int i = 0; i < kBeats; ++i)
+            cls.addBeat(i);
+        benchmark::DoNotOptimize(cls.getBeatCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kBeats);
+}
+BENCHMARK(BM_ClassAddBeats)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,10 +2,10 @@
 // reference records are at hand, detection speed and accuracy on them
 // (converted with the shared tools, scored beat by beat against the
 // cardiologists' annotations).
-#include "../tests/processing/memorySignal.h"
 #include "../tests/support/syntheticEcg.h"
 #include "model/beat.h"
 #include "model/rawFileBeatList.h"
+#include "model/rawFileSignal.h"
 #include "processing/ecgWaveletTransform.h"
 #include "processing/resampledSignal.h"
 #include "processing/waveletQRSDetector.h"
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,7 +72,11 @@ std::vector<double> detect(TSignal* input)
     return times.seconds;
 }
 
-std::unique_ptr<TMemorySignal> syntheticHour()
+using EcgFile = TRawFileSignal<signed char>;
+
+// An hour of three-lead ECG with every seventh beat premature and wide,
+// written to an ECG file.
+std::unique_ptr<EcgFile> syntheticHour()
 {
     synth::Options o;
     o.leads = 3;
@@ -82,40 +87,42 @@ std::unique_ptr<TMemorySignal> syntheticHour()
     std::vector<synth::Beat> beats;
     for (double t = 0.5; t < o.seconds - 1; t += (beats.size() % 7 == 3 ? 0.5 : 0.82))
         beats.push_back({t, beats.size() % 7 == 3 ? synth::Shape::Wide : synth::Shape::Normal});
-    auto rendered = synth::render(beats, o);
-    std::vector<std::vector<signed char>> data;
-    for (auto& c : rendered)
-        data.emplace_back(c.begin(), c.end());
-    return std::make_unique<TMemorySignal>(o.leads, o.rate, std::move(data));
+    const auto rendered = synth::render(beats, o);
+    auto file = std::make_unique<EcgFile>((scratchDir() / "synthetic.ecg").string(), o.leads, o.rate, 4096, 1);
+    std::vector<const void*> channels;
+    for (const auto& c : rendered)
+        channels.push_back(c.data());
+    file->appendChannels(channels.data(), static_cast<int>(rendered[0].size()));
+    return file;
 }
 
-// A recording file of the system's own format: 4096-byte XML header, then
-// interleaved 8-bit samples. With `pad`, zeros follow the samples so that the
-// last stretch of the record fills a whole block at 250 Hz: signals read only
+// A recording file of the system's own format (a 4096-byte XML header, then
+// interleaved 8-bit samples). With `pad`, zeros are appended so that the
+// record's last stretch fills a whole block at 250 Hz: signals read only
 // whole blocks, and the scorer counts the record to its end.
-std::unique_ptr<TMemorySignal> readRecording(const fs::path& path, bool pad = false)
+std::unique_ptr<EcgFile> openRecording(const fs::path& path, bool pad = false)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 4096)
-        return nullptr;
+    std::string header(4096, '\0');
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(header.data(), 4096))
+            return nullptr;
+    }
     auto field = [&](const std::string& name) {
-        const auto at = bytes.find("<" + name + ">");
-        return at == std::string::npos || at > 4096 ? 0 : std::atoi(bytes.c_str() + at + name.size() + 2);
+        const auto at = header.find("<" + name + ">");
+        return at == std::string::npos ? 0 : std::atoi(header.c_str() + at + name.size() + 2);
     };
     const int channels = field("channels");
     const int rate = field("samplingRate");
     if (channels < 1 || channels > 4 || rate < 1)
         return nullptr;
-    const size_t frames = (bytes.size() - 4096) / static_cast<size_t>(channels);
-    const size_t padding = pad ? static_cast<size_t>(2 * 4096 * double(rate) / 250) : 0;
-    std::vector<std::vector<signed char>> data(static_cast<size_t>(channels),
-                                               std::vector<signed char>(frames + padding, 0));
-    for (size_t i = 0; i < frames; ++i) {
-        for (int c = 0; c < channels; ++c)
-            data[static_cast<size_t>(c)][i] = static_cast<signed char>(bytes[4096 + i * channels + c]);
+    auto file = std::make_unique<EcgFile>(path.string(), channels, rate, 4096, 0);
+    if (pad) {
+        const std::vector<signed char> zeros(static_cast<size_t>(2 * 4096 * double(rate) / 250), 0);
+        std::vector<const void*> data(static_cast<size_t>(channels), zeros.data());
+        file->appendChannels(data.data(), static_cast<int>(zeros.size()));
     }
-    return std::make_unique<TMemorySignal>(channels, rate, std::move(data));
+    return file;
 }
 
 // Converts a reference record with the shared converter; empty on failure.
@@ -156,7 +163,7 @@ void scoreDatabase(const std::string& name, int annotationRate)
     int scored = 0;
     for (const fs::path& record : records) {
         const fs::path file = convert(record);
-        auto signal = file.empty() ? nullptr : readRecording(file, true);
+        auto signal = file.empty() ? nullptr : openRecording(file, true);
         if (!signal) {
             std::cout << record.filename().string() << ": not converted\n";
             continue;
@@ -191,6 +198,160 @@ void scoreDatabase(const std::string& name, int annotationRate)
                   << ppvSum / scored << " %\n";
 }
 
+// ---- delineation against manual wave boundaries
+
+struct Annotation {
+    int sample;
+    int code; // 1 QRS peak, 24 P peak, 27 T peak, 39 wave onset, 40 wave end
+};
+
+// A WFDB annotation file: 16-bit words of a 6-bit code and a 10-bit time step.
+std::vector<Annotation> readAnnotations(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Annotation> out;
+    long t = 0;
+    for (size_t i = 0; i + 1 < b.size();) {
+        const int w = b[i] | (b[i + 1] << 8);
+        i += 2;
+        const int code = w >> 10, d = w & 0x3FF;
+        if (code == 0 && d == 0)
+            break;
+        if (code == 59 && i + 3 < b.size()) { // skip: a 32-bit time step follows
+            t += static_cast<int32_t>(((b[i] | (b[i + 1] << 8)) << 16) | (b[i + 2] | (b[i + 3] << 8)));
+            i += 4;
+        } else if (code == 63) { // auxiliary text
+            i += static_cast<size_t>(d + (d & 1));
+        } else if (code < 59 || code > 62) {
+            t += d;
+            out.push_back({static_cast<int>(t), code});
+        }
+    }
+    return out;
+}
+
+// Reference points of one beat, -1 where the annotator marked none.
+struct Reference {
+    int r = -1, qrsOnset = -1, qrsEnd = -1, pOnset = -1, pPeak = -1, pEnd = -1, tPeak = -1, tEnd = -1;
+};
+
+std::vector<Reference> references(const std::vector<Annotation>& a)
+{
+    std::vector<Reference> out;
+    auto onsetBefore = [&](size_t k) { return k > 0 && a[k - 1].code == 39 ? a[k - 1].sample : -1; };
+    auto endAfter = [&](size_t k) { return k + 1 < a.size() && a[k + 1].code == 40 ? a[k + 1].sample : -1; };
+    Reference pendingP;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (a[k].code == 24) {
+            pendingP = {};
+            pendingP.pPeak = a[k].sample;
+            pendingP.pOnset = onsetBefore(k);
+            pendingP.pEnd = endAfter(k);
+        } else if (a[k].code == 1) {
+            Reference r;
+            r.r = a[k].sample;
+            r.qrsOnset = onsetBefore(k);
+            r.qrsEnd = endAfter(k);
+            if (pendingP.pPeak >= 0 && r.r - pendingP.pPeak < 100) {
+                r.pPeak = pendingP.pPeak;
+                r.pOnset = pendingP.pOnset;
+                r.pEnd = pendingP.pEnd;
+            }
+            pendingP = {};
+            out.push_back(r);
+        } else if (a[k].code == 27 && !out.empty() && a[k].sample - out.back().r < 150) {
+            out.back().tPeak = a[k].sample;
+            out.back().tEnd = endAfter(k);
+        }
+    }
+    return out;
+}
+
+// The delineated marks of lead 0, positions absolute.
+std::vector<TQRSDetector::BeatData> delineate(TSignal* signal)
+{
+    TECGWaveletTransform<signed char> transform(signal);
+    TWaveletQRSDetector<signed char> detector(&transform);
+    detector.start(signal, 0.0, 0.0, -1);
+    std::vector<TQRSDetector::BeatData> out, buffer(4096);
+    for (int b = 0; b < signal->blockCount; ++b) {
+        const int n = detector.detectBlock(0, b, buffer.data());
+        for (int i = 0; i < n; ++i) {
+            auto m = buffer[static_cast<size_t>(i)];
+            m.sample += b * 4096;
+            for (auto f : TQRSDetector::BeatData::pointFields) {
+                if (TQRSDetector::isPresent(m.*f))
+                    m.*f += b * 4096;
+            }
+            out.push_back(m);
+        }
+    }
+    detector.finish();
+    return out;
+}
+
+// Mean and standard deviation of the errors (detected - manual, ms) of
+// each point over the manually annotated beats of the 250 Hz records.
+void scoreDelineation()
+{
+    const fs::path dir = sharedDir / "data" / "qtdb";
+    struct Sum {
+        const char* name;
+        double tolerance; // the published 2-sigma tolerance, ms
+        int n = 0;
+        double sum = 0, squares = 0;
+    };
+    Sum sums[] = {{"P onset", 10.2}, {"P peak", 0}, {"P end", 12.7}, {"QRS onset", 6.5},
+                  {"QRS end", 11.6}, {"T peak", 0}, {"T end", 30.6}};
+    int matched = 0, annotated = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".q1c")
+            continue;
+        const fs::path record = e.path().parent_path() / e.path().stem();
+        const fs::path file = convert(record);
+        auto signal = file.empty() ? nullptr : openRecording(file);
+        if (!signal || signal->samplingRate != 250)
+            continue;
+        const auto marks = delineate(signal.get());
+        for (const Reference& ref : references(readAnnotations(e.path()))) {
+            ++annotated;
+            const TQRSDetector::BeatData* m = nullptr;
+            for (const auto& x : marks) {
+                if (std::abs(x.sample - ref.r) <= 37 && (!m || std::abs(x.sample - ref.r) < std::abs(m->sample - ref.r)))
+                    m = &x;
+            }
+            if (!m)
+                continue;
+            ++matched;
+            const std::pair<int, int> pairs[] = {{m->pOnset, ref.pOnset},     {m->pPeak, ref.pPeak},
+                                                 {m->pEnd, ref.pEnd},         {m->qrsOnset, ref.qrsOnset},
+                                                 {m->qrsEnd, ref.qrsEnd},     {m->tPeak, ref.tPeak},
+                                                 {m->tEnd, ref.tEnd}};
+            for (size_t k = 0; k < std::size(pairs); ++k) {
+                if (!TQRSDetector::isPresent(pairs[k].first) || pairs[k].second < 0)
+                    continue;
+                const double ms = (pairs[k].first - pairs[k].second) * 4.0;
+                sums[k].n += 1;
+                sums[k].sum += ms;
+                sums[k].squares += ms * ms;
+            }
+        }
+    }
+    std::cout << "== qtdb delineation, lead 0 against the first annotator: " << matched << " of " << annotated
+              << " annotated beats detected\n";
+    for (const Sum& s : sums) {
+        if (s.n == 0)
+            continue;
+        const double mean = s.sum / s.n;
+        const double sd = std::sqrt(std::max(0.0, s.squares / s.n - mean * mean));
+        std::cout << s.name << ": " << mean << " +- " << sd << " ms (" << s.n << " beats)";
+        if (s.tolerance > 0)
+            std::cout << "; published 2-sigma tolerance " << s.tolerance << " ms";
+        std::cout << "\n";
+    }
+}
+
 // Times the whole detection of `signal`; items are samples over all leads.
 void measure(benchmark::State& state, TSignal& signal)
 {
@@ -212,7 +373,7 @@ BENCHMARK(BM_DetectSyntheticHour)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_DetectReferenceRecord(benchmark::State& state)
 {
     const fs::path file = convert(sharedDir / "data" / "mitdb" / "100");
-    auto signal = file.empty() ? nullptr : readRecording(file);
+    auto signal = file.empty() ? nullptr : openRecording(file);
     if (!signal) {
         state.SkipWithError("reference data not available");
         return;
@@ -230,6 +391,7 @@ int main(int argc, char** argv)
     if (fs::exists(sharedDir / "data" / "mitdb")) {
         scoreDatabase("mitdb", 360);
         scoreDatabase("qtdb", 250);
+        scoreDelineation();
     } else {
         std::cout << "reference data not found under " << (sharedDir / "data").string() << ": accuracy not scored\n";
     }

@@ -14,8 +14,27 @@ void THolterAnalyzer::addObserver(IHolterAnalyzerObserver* observer)
     observers.push_back(observer);
 }
 
-void THolterAnalyzer::startAnalyses(TBeatClassification* classification)
+THolterAnalyzer::~THolterAnalyzer()
 {
+    detach();
+}
+
+void THolterAnalyzer::detach()
+{
+    if (detector && attached_)
+        detector->removeObserver(this);
+    attached_ = false;
+}
+
+void THolterAnalyzer::startAnalyses(TBeatClassification* classification, TQRSDetector* detector)
+{
+    // A pass cut short may have left the analyzer on another detector.
+    detach();
+    this->detector = detector;
+    if (detector) {
+        detector->addObserver(this);
+        attached_ = true;
+    }
     for (THolterAnalysis* a : analyses) {
         a->classification = classification;
         a->start();
@@ -28,8 +47,14 @@ void THolterAnalyzer::processBeat(const TBeat& beat)
         a->processBeat(beat);
 }
 
+void THolterAnalyzer::qrsDetected(TQRSDetector*, TBeat& beat)
+{
+    processBeat(beat);
+}
+
 void THolterAnalyzer::finishAnalyses()
 {
+    detach();
     for (THolterAnalysis* a : analyses)
         a->finish();
 }
@@ -41,7 +66,7 @@ void THolterAnalyzer::analyze(TBeatClassification* classification)
     TBeat beat(0, nullptr);
     int done = 0;
 
-    startAnalyses(classification);
+    startAnalyses(classification, nullptr);
     for (IHolterAnalyzerObserver* o : observers)
         o->analysisStarted(total);
 

@@ -2,6 +2,7 @@
 // Runs any number of analyses together in one pass over the beats of a
 // classification and reports progress.
 #include "model/holterAnalysisFwd.h"
+#include "processing/qrsDetector.h"
 
 #include <vector>
 
@@ -9,14 +10,18 @@ class TBeat;
 class TBeatClassification;
 class THolterAnalysis;
 
-class THolterAnalyzer {
+// Also a detector observer, so that a pass can follow a running detection;
+// analyze() itself always runs over a finished beat list.
+class THolterAnalyzer : public IQRSDetectorObserver {
 public:
     static constexpr int PROGRESS_STEP = 1000;
 
     THolterAnalyzer() = default;
     THolterAnalyzer(const THolterAnalyzer&) = delete;
     THolterAnalyzer& operator=(const THolterAnalyzer&) = delete;
-    virtual ~THolterAnalyzer() = default;
+    // Detaches from a detector a pass left attached (an analysis threw), so
+    // the detector keeps no dangling observer.
+    virtual ~THolterAnalyzer();
 
     void addAnalysis(THolterAnalysis* analysis);
     void addObserver(IHolterAnalyzerObserver* observer);
@@ -32,10 +37,20 @@ public:
     // analysisFinished.
     void analyze(TBeatClassification* classification);
 
-    void startAnalyses(TBeatClassification* classification);
+    // With a detector, the analyzer observes it until finishAnalyses.
+    void startAnalyses(TBeatClassification* classification, TQRSDetector* detector = nullptr);
     void processBeat(const TBeat& beat);
     void finishAnalyses();
 
+    void qrsDetected(TQRSDetector* detector, TBeat& beat) override;
+
+    TQRSDetector* detector = nullptr;                // not owned; the detector of the current pass
     std::vector<THolterAnalysis*> analyses;          // not owned
     std::vector<IHolterAnalyzerObserver*> observers; // not owned
+
+private:
+    // Stops observing the detector, if the analyzer is observing it.
+    void detach();
+
+    bool attached_ = false;
 };

@@ -7,8 +7,6 @@
 #include "platform/textcodec.h"
 #include "platform/xml.h"
 
-#include <algorithm>
-
 namespace holter::ecgheader {
 
 namespace {
@@ -25,8 +23,8 @@ constexpr Field kStudyTexts[] = {
 };
 
 constexpr const char* kPatientTexts[] = {
-    "name",     "surname",        "gender",  "age",  "weight", "height", "birthDate",
-    "personID", "hospitalID",     "socialSecurity", "address", "city", "state", "phoneNumber",
+    "name",      "surname",    "gender",         "age",     "weight", "height", "birthDate",
+    "personID",  "hospitalID", "socialSecurity", "address", "city",   "state",  "phoneNumber",
 };
 
 const char* const kApplicationName = "Mirovanta Holter 3";
@@ -44,9 +42,9 @@ pugi::xml_node firstChildElement(pugi::xml_node parent, const char* name)
 } // namespace
 
 const std::vector<const char*> kDeviceKeys = {
-    "device_type", "version", "sampling_rate",  "channel_count", "bits_per_sample",
-    "resolution",  "rf",      "gain",           "serial_number", "model",
-    "battery_factor", "battery_load", "recording_length",
+    "device_type",   "version",        "sampling_rate", "channel_count",    "bits_per_sample",
+    "resolution",    "rf",             "gain",          "serial_number",    "model",
+    "battery_factor", "battery_load",  "recording_length",
 };
 
 SignalFormat formatOf(const TSignal& signal)
@@ -109,7 +107,7 @@ std::string build(int studyId, int patientId, PropertyMap& properties, PropertyM
     // The declaration stands on a line of its own.
     const size_t declarationEnd = bytes.find("?>");
     if (declarationEnd != std::string::npos)
-        bytes.insert(declarationEnd + 2, "\n");
+        bytes.insert(declarationEnd + 2, 1, '\n');
     if (bytes.size() > kHeaderSize - 1)
         throw ModelError("TRawFileHolterDatabase::buildEcgHeader : el encabezado excede 4095 bytes");
     return bytes;

@@ -4,10 +4,12 @@
 #include "platform/binio.h"
 #include "platform/errors.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 
 using namespace holter::binio;
 
@@ -45,6 +47,40 @@ int32_t ms32(double seconds) { return saturate<int32_t>(milliseconds(seconds)); 
 int16_t ms16(double seconds) { return saturate<int16_t>(milliseconds(seconds)); }
 int16_t int16Part(double v) { return saturate<int16_t>(std::trunc(v)); }
 
+// Records are read and written at their place on the descriptor: one system
+// call each, where the stream would seek, refill its buffer and flush around
+// every record.
+bool readAt(FILE* file, int64_t offset, void* buffer, size_t n)
+{
+    auto* p = static_cast<unsigned char*>(buffer);
+    while (n > 0) {
+        const ssize_t got = ::pread(fileno(file), p, n, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+        offset += got;
+    }
+    return true;
+}
+
+void writeAt(FILE* file, int64_t offset, const void* buffer, size_t n)
+{
+    auto* p = static_cast<const unsigned char*>(buffer);
+    while (n > 0) {
+        const ssize_t put = ::pwrite(fileno(file), p, n, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            throw holter::FileError("error writing file");
+        p += put;
+        n -= static_cast<size_t>(put);
+        offset += put;
+    }
+}
+
 } // namespace
 
 TRawFileBeatList::TRawFileBeatList(TSignal* signal, const std::string& path, unsigned char mode)
@@ -75,23 +111,18 @@ int TRawFileBeatList::getCount()
 
 bool TRawFileBeatList::readRecord(int index)
 {
-    if (!file.seek(static_cast<int64_t>(index) * recordSize))
-        return false;
-    return file.read(record.data(), record.size()) == record.size();
+    return readAt(file.handle(), static_cast<int64_t>(index) * recordSize, record.data(), record.size());
 }
 
 void TRawFileBeatList::writeRecord(int index)
 {
-    if (!file.seek(static_cast<int64_t>(index) * recordSize))
-        throw holter::FileError("error writing file");
-    file.write(record.data(), record.size());
-    file.flush();
+    writeAt(file.handle(), static_cast<int64_t>(index) * recordSize, record.data(), record.size());
 }
 
 bool TRawFileBeatList::readStoredTime(int index, int32_t& ms)
 {
     unsigned char field[4];
-    if (!file.seek(static_cast<int64_t>(index) * recordSize + offTime) || file.read(field, 4) != 4)
+    if (!readAt(file.handle(), static_cast<int64_t>(index) * recordSize + offTime, field, 4))
         return false;
     ms = getI32(field);
     return true;

@@ -60,11 +60,12 @@ int TRawFileHolterDatabase::loadStudyArchive(const std::string& archivePath)
         throw invalidArchive();
     }
 
+    // Until keep(), a failure takes the placed files away again.
+    staged->moveIntoPlace();
     addPatient(patient);
     study.id = number;
     study.patientId = patient.id;
-    writeStudyFile(staged->file(".study"), study);
-    staged->moveIntoPlace();
+    writeStudyFile(studyFilePath(number, ".study"), study);
     studies.push_back(study);
     try {
         saveStudyTable();

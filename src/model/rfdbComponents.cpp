@@ -7,6 +7,7 @@
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 
+#include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/numtext.h"
 
@@ -18,7 +19,7 @@ constexpr int kEcgHeaderSize = 4096;
 constexpr double kDefaultGain = 4.0; // mV, for a range the record leaves at 0
 
 std::unique_ptr<TRawFileSignal<signed char>> makeSignal(const std::string& path, const StudyData& data,
-                                                        uint8_t mode)
+                                                        uint8_t mode, const char* operation)
 {
     using holter::numtext::leadingDouble;
     using holter::numtext::leadingInt;
@@ -31,6 +32,10 @@ std::unique_ptr<TRawFileSignal<signed char>> makeSignal(const std::string& path,
         minimum = -kDefaultGain;
     if (maximum == 0.0)
         maximum = kDefaultGain;
+    // A step of zero or beyond double range would poison every value in mV.
+    if (resolution < 1 || resolution > 30 || !(minimum < maximum))
+        throw holter::ModelError(std::string("TRawFileHolterDatabase::") + operation
+                                 + " : formato de señal no válido");
 
     auto signal = std::make_unique<TRawFileSignal<signed char>>(path, channels, samplingRate, kEcgHeaderSize, mode);
     signal->setRange(minimum, maximum);
@@ -58,13 +63,13 @@ void TRawFileHolterDatabase::nameChannels(TSignal& signal, const StudyData& data
 std::unique_ptr<TRawFileSignal<signed char>> TRawFileHolterDatabase::createSignal(const std::string& path,
                                                                                 const StudyData& data)
 {
-    return makeSignal(path, data, 1);
+    return makeSignal(path, data, 1, "createSignal");
 }
 
 std::unique_ptr<TRawFileSignal<signed char>> TRawFileHolterDatabase::openSignal(const std::string& path,
                                                                               const StudyData& data)
 {
-    return makeSignal(path, data, 0);
+    return makeSignal(path, data, 0, "openSignal");
 }
 
 std::unique_ptr<TRawFileBeatList> TRawFileHolterDatabase::createBeatList(TSignal* signal, const std::string& path)

@@ -406,6 +406,10 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
 
     beatList->addBeat(beat);
     ++beatCount;
-    for (std::size_t k = 0; k < observers.size(); ++k)
-        observers[k]->qrsDetected(this, beat);
+    // A copy, so an observer may detach itself (or another) while being told.
+    const std::vector<IQRSDetectorObserver*> current = observers;
+    for (IQRSDetectorObserver* observer : current) {
+        if (std::find(observers.begin(), observers.end(), observer) != observers.end())
+            observer->qrsDetected(this, beat);
+    }
 }

@@ -207,6 +207,13 @@ TEST_F(Analyzer, ThrowingAnalysisLeavesResultsStaleAndTellsNobody)
     EXPECT_TRUE(study.resultsCurrent);
     EXPECT_EQ(good.beats.size(), 50u);
     EXPECT_EQ(log.back(), "p finished");
+
+    // A failing pass over current results has already wiped them: they are
+    // stale afterwards, not current.
+    bad.throwAt = 7;
+    EXPECT_THROW(study.updateResults(&progress), std::runtime_error);
+    EXPECT_FALSE(study.resultsCurrent);
+    EXPECT_EQ(observer.updated.size(), 1u);
 }
 
 TEST_F(Analyzer, TwoRunsOfTheRealAnalysesGiveTheSameResults)
@@ -247,4 +254,54 @@ TEST_F(Analyzer, TwoRunsOfTheRealAnalysesGiveTheSameResults)
     EXPECT_EQ(pvc.runCount->value, runs);
     EXPECT_EQ(pvc.pairEvents->events.size(), pairs);
     EXPECT_EQ(pvc.eventsPerMinute->groupValues, perMinute);
+}
+
+namespace {
+
+// A detector that finds nothing; it only lets the test see its observers.
+class SilentDetector : public TQRSDetector {
+public:
+    int detectBlock(int, int, BeatData*) override { return 0; }
+    TSignal* getCombinedSignal() override { return nullptr; }
+    size_t observerCount() const { return observers.size(); }
+};
+
+} // namespace
+
+TEST(AnalyzerOnDetector, FollowsTheDetectorUntilFinishedOrDestroyed)
+{
+    Log log;
+    RecordingAnalysis analysis("A", log);
+    SilentDetector detector;
+    {
+        THolterAnalyzer analyzer;
+        analyzer.addAnalysis(&analysis);
+        analyzer.startAnalyses(nullptr, &detector);
+        EXPECT_EQ(detector.observerCount(), 1u);
+        TBeat beat(7);
+        analyzer.qrsDetected(&detector, beat);
+        EXPECT_EQ(analysis.beats, std::vector<int>{7});
+        analyzer.finishAnalyses();
+        EXPECT_EQ(detector.observerCount(), 0u);
+        EXPECT_EQ(analyzer.detector, &detector); // kept after the pass
+
+        // A pass cut short by an error must not leave a dangling observer.
+        analyzer.startAnalyses(nullptr, &detector);
+        EXPECT_EQ(detector.observerCount(), 1u);
+    }
+    EXPECT_EQ(detector.observerCount(), 0u);
+
+    // Nor when the same analyzer then starts a pass without that detector:
+    // the new pass lets go of the old one first.
+    SilentDetector other;
+    {
+        THolterAnalyzer analyzer;
+        analyzer.startAnalyses(nullptr, &detector);
+        analyzer.startAnalyses(nullptr, &other);
+        EXPECT_EQ(detector.observerCount(), 0u);
+        analyzer.startAnalyses(nullptr, nullptr);
+        EXPECT_EQ(other.observerCount(), 0u);
+    }
+    EXPECT_EQ(detector.observerCount(), 0u);
+    EXPECT_EQ(other.observerCount(), 0u);
 }

@@ -91,6 +91,13 @@ TEST_F(ComponentsTest, BadRecordsAndMissingFilesFailCleanly)
     StudyData noRate = record("2", "", "", "");
     noRate.ECGSamplingRate = "";
     EXPECT_THROW(db->createSignal(ecg, noRate), ModelError);
+    for (const char* resolution : {"0", "", "31", "2000"}) {
+        StudyData bad = record("2", "", "", "");
+        bad.ECGResolution = resolution;
+        EXPECT_THROW(db->createSignal(ecg, bad), ModelError) << resolution;
+    }
+    EXPECT_THROW(db->createSignal(ecg, record("2", "", "3", "2")), ModelError);
+    EXPECT_THROW(db->createSignal(ecg, record("2", "", "-2", "-2")), ModelError);
 
     auto s = db->createSignal(ecg, record("1", "", "", ""));
     EXPECT_THROW(db->openBeatList(s.get(), (folder / "none.beats").string()), FileError);

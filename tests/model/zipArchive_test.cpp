@@ -314,6 +314,22 @@ TEST(DosDateTime, ConvertsClampsAndRoundsDownToTwoSeconds)
     EXPECT_EQ(holter::dostime::toUnixTime(dos(2026, 1, 2, 5, 4, 6)), 1767323046);
 }
 
+TEST_F(ZipArchive, FileTimesBefore1980AreClamped)
+{
+    ScopedTimeZone utc("UTC0");
+    auto files = makeStudyFiles({".events"});
+    setMTime(files[0], 0);
+    TZipFileCreator creator;
+    creator.AddFile(files[0].string());
+    creator.SaveToFile(path("old.zip").string());
+    const auto entries = listEntries(path("old.zip"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].dosDate, (1u << 5 | 1u) << 16); // 1980-01-01 00:00:00
+
+    TZipFileExtractor(path("old.zip").string()).ExtractNextFile(path("back").string());
+    EXPECT_EQ(mtimeOf(path("back")), 315532800);
+}
+
 TEST_F(ZipArchive, WritesExpectedBytes)
 {
     ScopedTimeZone utc("UTC0");

@@ -54,8 +54,10 @@ public:
 };
 
 struct Recorder : IQRSDetectorObserver {
-    void qrsDetected(TQRSDetector*, TBeat& beat) override
+    void qrsDetected(TQRSDetector* detector, TBeat& beat) override
     {
+        if (detach)
+            detector->removeObserver(detach);
         beats.push_back(beat);
         countsSeen.push_back(list ? list->getCount() : -1);
         if (log)
@@ -66,6 +68,7 @@ struct Recorder : IQRSDetectorObserver {
     TBeatList* list = nullptr;
     std::vector<int>* log = nullptr;
     int name = 0;
+    IQRSDetectorObserver* detach = nullptr; // removed during the first call
 };
 
 // A detector over `leads` channels of silence, its beat list in a file.
@@ -217,8 +220,20 @@ TEST(QRSDetectorObservers, AreCalledInRegistrationOrderAfterTheBeatIsAppended)
     f.detector.finish();
     EXPECT_EQ(log, (std::vector<int>{1, 2, 1, 2}));
     EXPECT_EQ(f.recorder.countsSeen, (std::vector<int>{1, 2}));
+
     EXPECT_EQ(f.recorder.beats[1].index, 1);
     EXPECT_EQ(f.detector.beatCount, 2);
+
+    // an observer that removes itself while being told: the next one is
+    // still told of that beat
+    log.clear();
+    f.recorder.detach = &f.recorder;
+    f.detector.script[{0, 1}] = {mark(300), mark(600), mark(900)};
+    f.detector.start(&f.signal, 0.0, 0.0, -1);
+    f.detector.currentBlock = 1;
+    f.detector.processNextBlock();
+    f.detector.finish();
+    EXPECT_EQ(log, (std::vector<int>{1, 2, 2, 2}));
 }
 
 TEST(QRSDetectorMerge, WithoutABeatListEveryMarkIsDropped)

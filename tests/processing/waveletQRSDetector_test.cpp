@@ -2,6 +2,7 @@
 // fiducial points.
 #include "model/beat.h"
 #include "model/rawFileBeatList.h"
+#include "model/rawFileSignal.h"
 #include "processing/ecgWaveletTransform.h"
 #include "processing/memorySignal.h"
 #include "processing/waveletQRSDetector.h"
@@ -34,12 +35,25 @@ std::vector<std::vector<signed char>> toSigned(const std::vector<std::vector<std
     return out;
 }
 
-// A synthetic recording run through the whole detector, its beats in a file.
+// A synthetic recording written to an ECG file.
+std::unique_ptr<TSignal> ecgFile(const std::string& path, const std::vector<synth::Beat>& beats,
+                                 const synth::Options& o)
+{
+    auto file = std::make_unique<TRawFileSignal<signed char>>(path, o.leads, o.rate, 4096, 1);
+    const auto samples = synth::render(beats, o);
+    std::vector<const void*> channels;
+    for (const auto& c : samples)
+        channels.push_back(c.data());
+    file->appendChannels(channels.data(), static_cast<int>(samples[0].size()));
+    return file;
+}
+
+// A synthetic recording run through the whole detector: samples and beats
+// in files, as in a processing run.
 struct DetectionRun {
     DetectionRun(const std::vector<synth::Beat>& beats_, const synth::Options& o, int selectedLead = -1,
         bool finish = true)
-        : beats(beats_), options(o),
-          signal(std::make_unique<TMemorySignal>(o.leads, o.rate, toSigned(synth::render(beats_, o)))),
+        : beats(beats_), options(o), signal(ecgFile((dir.path() / "ecg").string(), beats_, o)),
           transform(std::make_unique<TECGWaveletTransform<signed char>>(signal.get())),
           detector(std::make_unique<Detector>(transform.get())),
           list(std::make_unique<TRawFileBeatList>(signal.get(), (dir.path() / "beats").string(), 1))
@@ -76,7 +90,7 @@ struct DetectionRun {
     std::vector<synth::Beat> beats;
     synth::Options options;
     TempDir dir;
-    std::unique_ptr<TMemorySignal> signal;
+    std::unique_ptr<TSignal> signal;
     std::unique_ptr<TECGWaveletTransform<signed char>> transform;
     std::unique_ptr<Detector> detector;
     std::unique_ptr<TRawFileBeatList> list;
@@ -239,8 +253,8 @@ TEST(WaveletDelineation, PutsThePointsWhereTheWavesAre)
 
 namespace {
 
-// Sinus rhythm with premature narrow and wide beats, a pause, a faster
-// stretch and bigeminy.
+// Sinus rhythm with premature narrow and wide beats, a pause, faster
+// stretches and bigeminy.
 std::vector<synth::Beat> mixedRhythm(double seconds)
 {
     using synth::Shape;
@@ -259,6 +273,8 @@ std::vector<synth::Beat> mixedRhythm(double seconds)
     add(2.5); // pause
     for (int i = 0; i < 20; ++i)
         add(0.6);
+    for (int i = 0; i < 15; ++i) // 150 per minute
+        add(0.4);
     for (int i = 0; i < 8; ++i) { // bigeminy
         add(0.5, Shape::Wide);
         add(0.95);
