@@ -33,18 +33,22 @@ struct ClassInfo {
 
 double maxCrossCorrelation(const Vector& a, const Vector& b)
 {
-    // Every shift of b against a, as the full convolution of reversed a with b.
-    double best = -HUGE_VAL;
-    for (int lag = -(b.size - 1); lag < a.size; ++lag) {
-        const int from = std::max(0, -lag);
-        const int to = std::min(b.size, a.size - lag);
-        const double* pa = a.data + lag;
-        double sum = 0.0;
-        for (int j = from; j < to; ++j)
-            sum += pa[j] * b.data[j];
-        best = std::max(best, sum);
+    // The full convolution of reversed a with b, summed in the same order as
+    // convolve() but one element of b at a time over contiguous runs, which
+    // the compiler vectorises.
+    const int la = a.size;
+    const int lb = b.size;
+    std::vector<double> reversedA(a.data, a.data + la);
+    std::reverse(reversedA.begin(), reversedA.end());
+    std::vector<double> sums(static_cast<size_t>(la + lb - 1), 0.0);
+    const double* __restrict ra = reversedA.data();
+    for (int j = 0; j < lb; ++j) {
+        const double bj = b.data[j];
+        double* __restrict out = sums.data() + j;
+        for (int i = 0; i < la; ++i)
+            out[i] += ra[i] * bj;
     }
-    return best;
+    return *std::max_element(sums.begin(), sums.end());
 }
 
 TBeatClassificator::~TBeatClassificator()

@@ -61,11 +61,13 @@ void TBeatClusterizer::clustersMerged(int intoId, int fromId)
 void TBeatClusterizer::clusterRemoved(int id)
 {
     if (TBeatClass* cls = classification->getClass(id)) {
+        // The list the class wrote its number into.
+        TBeatList* list = cls->beats;
         for (int index : cls->beatIndices) {
             TBeat beat;
-            if (beats->getBeat(index, beat) && beat.classId == id) {
+            if (list->getBeat(index, beat) && beat.classId == id) {
                 beat.classId = 0;
-                beats->updateBeat(beat);
+                list->updateBeat(beat);
             }
         }
     }

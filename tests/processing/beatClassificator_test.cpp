@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <string>
 
 namespace {
@@ -291,8 +292,16 @@ TEST(MaxCrossCorrelation, EqualsTheLargestElementOfTheConvolution)
     const double a[] = {0.1, -0.4, 0.9, 0.3};
     const double b[] = {0.5, 0.2, -0.7};
     const Vector va(4, a), vb(3, b);
-    EXPECT_NEAR(maxCrossCorrelation(va, vb), convolve(va.reversed(), vb).max(), 1e-15);
-    EXPECT_NEAR(maxCrossCorrelation(vb, va), convolve(vb.reversed(), va).max(), 1e-15);
+    EXPECT_EQ(maxCrossCorrelation(va, vb), convolve(va.reversed(), vb).max());
+    EXPECT_EQ(maxCrossCorrelation(vb, va), convolve(vb.reversed(), va).max());
+    std::mt19937 rng(3);
+    std::normal_distribution<double> normal;
+    Vector x(125), y(125);
+    for (int i = 0; i < 125; ++i) {
+        x.data[i] = normal(rng);
+        y.data[i] = normal(rng);
+    }
+    EXPECT_EQ(maxCrossCorrelation(x, y), convolve(x.reversed(), y).max());
 }
 
 } // namespace

@@ -134,6 +134,39 @@ TEST_F(Group, ClusterKeepsMeansAndFirstBeatFlags)
     EXPECT_NEAR(m.templates[0].data[50], 1.0, 1e-12);
 }
 
+TEST_F(Group, ClusterComparisonsAndMerge)
+{
+    auto cluster = [&](int id, double width, double rr) {
+        auto c = std::make_unique<TBeatCluster>(id, &scale, &transform, 0.2, 0.3);
+        BeatSpec s;
+        s.width[0] = width;
+        s.rr = rr;
+        c->addBeat(makeBeat(&scale, id, s));
+        return c;
+    };
+    struct WidthCase {
+        double a, b, expected;
+    };
+    for (const WidthCase& w : {WidthCase{0.08, 0.10, 0.02}, WidthCase{0.08, -1, TBeatCluster::noWidth},
+                               WidthCase{-1, 0.08, TBeatCluster::noWidth}, WidthCase{-1, 0.0, 0.0}}) {
+        EXPECT_NEAR(cluster(1, w.a, 0.8)->qrsWidthDifference(*cluster(2, w.b, 0.8), 0), w.expected, 1e-12)
+            << w.a << " vs " << w.b;
+    }
+
+    auto a = cluster(1, 0.08, 0.8);
+    auto b = cluster(2, 0.12, 0.9);
+    b->addBeat(makeBeat(&scale, 3, BeatSpec{}));
+    EXPECT_NEAR(a->rrDifference(*b), 0.05, 1e-12);
+    EXPECT_NEAR(a->templateCorrelation(*b, 0), 1.0, 1e-12);
+    a->merge(*b);
+    EXPECT_EQ(a->beatCount, 3);
+    EXPECT_NEAR(a->meanRR, (0.8 + 0.9 + 0.8) / 3, 1e-12);
+    EXPECT_NEAR(a->meanQRSWidth[0], (0.08 + 0.12 + 0.08) / 3, 1e-12);
+    EXPECT_NEAR(a->meanPrematurity, 0.1 / 3, 1e-12);
+    EXPECT_EQ(a->lastBeatIndex, 1) << "the merged cluster's last beat is not taken";
+    EXPECT_EQ(a->memberBeats, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(Group, SegmentsReadFromScaleThreeWithZerosOutside)
 {
     TBeatCluster c(1, &scale, &transform, 0.2, 0.3);

@@ -127,6 +127,9 @@ TEST(ClusteringRun, NormalWideAndNarrowPrematureBeatsAreLabelledNVS)
     EXPECT_EQ(wrong["S"], 0);
     EXPECT_EQ(wrong["N"], 0);
 
+    for (int id : run.classIds())
+        EXPECT_TRUE(id > 0 && run.classification->getClass(id) != nullptr) << id;
+
     // The largest class is normal.
     const TBeatClass* largest = nullptr;
     for (TBeatClass* c = run.classification->getFirstClass(); c; c = run.classification->getNextClass())
