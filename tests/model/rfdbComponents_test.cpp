@@ -88,9 +88,13 @@ TEST_F(ComponentsTest, BadRecordsAndMissingFilesFailCleanly)
     EXPECT_THROW(db->openSignal((folder / "missing.ecg").string(), record("2", "", "", "")), FileError);
     for (const char* channels : {"0", "", "5", "x"})
         EXPECT_THROW(db->createSignal(ecg, record(channels, "", "", "")), ModelError) << channels;
-    StudyData noRate = record("2", "", "", "");
-    noRate.ECGSamplingRate = "";
-    EXPECT_THROW(db->createSignal(ecg, noRate), ModelError);
+    // Rate 1 would give class templates of no samples and abort the program.
+    for (const char* rate : {"", "1", "10001"}) {
+        StudyData bad = record("2", "", "", "");
+        bad.ECGSamplingRate = rate;
+        EXPECT_THROW(db->createSignal(ecg, bad), ModelError) << rate;
+        EXPECT_THROW(db->openSignal(ecg, bad), ModelError) << rate;
+    }
     for (const char* resolution : {"0", "", "31", "2000"}) {
         StudyData bad = record("2", "", "", "");
         bad.ECGResolution = resolution;
