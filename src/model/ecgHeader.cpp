@@ -1,5 +1,6 @@
 #include "model/ecgHeader.h"
 #include "model/signal.h"
+#include "model/studyData.h"
 
 #include "platform/errors.h"
 #include "platform/numtext.h"
@@ -163,10 +164,7 @@ StudyFields readStudyFields(pugi::xml_node root)
         for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
                 continue;
-            f.channelNames += numtext::formatInt(numtext::parseInt(c.attribute("id").value()));
-            f.channelNames += '=';
-            f.channelNames += c.attribute("name").value();
-            f.channelNames += ';';
+            f.channelNames += channelNamePair(numtext::parseInt(c.attribute("id").value()), c.attribute("name").value());
         }
     }
     f.gainMin = gain.attribute("min").value();

@@ -70,8 +70,7 @@ std::string channelNamesOf(const TSignal& signal)
 {
     std::string names;
     for (int i = 0; i < signal.channelCount && i < TSignal::maxChannels; ++i) {
-        const std::string pair = holter::numtext::formatInt(i) + "="
-                                 + (signal.channels[i] ? signal.channels[i]->getName() : "") + ";";
+        const std::string pair = channelNamePair(i, signal.channels[i] ? signal.channels[i]->getName() : "");
         if (holter::text::characterCount(names + pair) <= kChannelNamesWidth - 1)
             names += pair;
     }

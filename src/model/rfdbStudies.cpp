@@ -78,6 +78,15 @@ void applyChannelNames(const StudyData& record, TSignal& signal)
     }
 }
 
+std::string channelNamePair(int index, std::string_view name)
+{
+    std::string pair = holter::numtext::formatInt(index) + "=";
+    for (char c : name)
+        if (c != ';')
+            pair += c;
+    return pair + ";";
+}
+
 void TRawFileHolterDatabase::readStudyElement(pugi::xml_node element, StudyData& data)
 {
     // A fresh record per element: nothing carries over from the one before.

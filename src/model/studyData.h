@@ -5,6 +5,7 @@
 // record is read from or written to a file.
 #include <array>
 #include <string>
+#include <string_view>
 
 class TSignal;
 
@@ -62,3 +63,6 @@ int studyStatusFromWord(const std::string& word);
 
 // Gives the signal's channels the names of the record's "i=name;" pairs.
 void applyChannelNames(const StudyData& record, TSignal& signal);
+// One "i=name;" pair. A ";" would end the name early and let the rest rename
+// another channel, so it is left out of the name.
+std::string channelNamePair(int index, std::string_view name);

@@ -97,9 +97,11 @@ TZipFileExtractor::~TZipFileExtractor()
 
 std::string TZipFileExtractor::GetNextFilename()
 {
+    // The library leaves a name that fills the buffer unterminated; the last
+    // byte is kept for the terminator.
     char name[kMaxNameLength + 1] = {};
     unz_file_info info{};
-    if (unzGetCurrentFileInfo(handleOf(archive), &info, name, sizeof name, nullptr, 0, nullptr, 0)
+    if (unzGetCurrentFileInfo(handleOf(archive), &info, name, kMaxNameLength, nullptr, 0, nullptr, 0)
         != UNZ_OK)
         throw ArchiveError("Cannot read zip file");
     return name;

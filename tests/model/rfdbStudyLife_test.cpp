@@ -174,6 +174,25 @@ TEST_F(StudyLifeTest, ChannelNamesThatDoNotFitAreLeftOutWhole)
     db->closeStudy(s);
 }
 
+TEST_F(StudyLifeTest, SemicolonInAChannelNameNamesNoOtherChannel)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    s->signal->channels[2]->setName("V5;0=aVR");
+    db->saveStudy(s);
+    db->closeStudy(s);
+
+    // Through the study record and through the ECG header (scratch files).
+    s = db->openStudy(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->signal->channels[0]->getName(), "I");
+    const int scratch = db->createEcgFile(s);
+    db->closeStudy(s);
+    TRawFileSignal<signed char>* out = db->openEcgFile(scratch);
+    EXPECT_STREQ(out->channels[0]->getName(), "I");
+    db->closeEcgFile(out);
+}
+
 TEST_F(StudyLifeTest, OpenFollowsTheStateTable)
 {
     StudyData record = newRecord();

@@ -345,3 +345,14 @@ TEST_F(ZipArchive, WritesExpectedBytes)
 }
 
 } // namespace
+
+TEST_F(ZipArchive, LongEntryNameIsCutNotOverread)
+{
+    // A foreign archive may carry names longer than the reader keeps.
+    const std::string longName(300, 'n');
+    writeZip(path("long.zip"), {{longName, "x"}, {"short", "y"}}, "");
+    TZipFileExtractor extractor(path("long.zip").string());
+    EXPECT_EQ(extractor.GetNextFilename(), longName.substr(0, 256));
+    extractor.ExtractNextFile(path("a").string());
+    EXPECT_EQ(extractor.GetNextFilename(), "short");
+}
