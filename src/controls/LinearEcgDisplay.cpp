@@ -302,6 +302,9 @@ TLinearEcgDisplay::TLinearEcgDisplay(QWidget* parent) : QWidget(parent)
     scroll = new QScrollBar(Qt::Horizontal, this);
     scroll->setRange(0, 0);
     scroll->setFocusPolicy(Qt::NoFocus);
+    // A wheel turned over the bar steps or zooms the strip as anywhere else
+    // on it, rather than moving the bar by its own lines or pages.
+    scroll->installEventFilter(this);
     connect(scroll, &QScrollBar::valueChanged, this,
             [this](int position) { guarded("scrollOnChange", [&] { scrollOnChange(position); }); });
 }
@@ -1065,6 +1068,15 @@ void TLinearEcgDisplay::wheelEvent(QWheelEvent* event)
             }
         }
     });
+}
+
+bool TLinearEcgDisplay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TLinearEcgDisplay::focusInEvent(QFocusEvent* event)

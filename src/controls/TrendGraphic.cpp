@@ -385,9 +385,13 @@ void TTrendGraphic::keyReleaseEvent(QKeyEvent* event)
 
 void TTrendGraphic::paintBoxWheel(QWheelEvent* event)
 {
-    event->accept();
-    if (!hasFocus())
+    // The wheel belongs to the focused control: without the focus the chart
+    // leaves it to its parent.
+    if (!hasFocus()) {
+        event->ignore();
         return;
+    }
+    event->accept();
     int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     // One step per full notch of 120, as the wheel messages came.
     wheelRest_ += delta;

@@ -555,6 +555,22 @@ TEST_F(StripFixture, ArrowsScrollWithoutSelection)
     EXPECT_DOUBLE_EQ(strip.viewTime, 11.25);
 }
 
+TEST_F(StripFixture, WheelOverTheScrollBarActsAsOnTheStrip)
+{
+    // The bar is part of the strip: a notch there steps or zooms like one
+    // over the traces, not by the bar's own lines or pages.
+    strip.setSignal(&sig);
+    show();
+    QScrollBar* bar = strip.scrollBar();
+    const QPoint onBar(bar->width() / 2, bar->height() / 2);
+    charttest::wheel(bar, onBar, -120);
+    charttest::wheel(bar, onBar, 120);
+    EXPECT_NEAR(strip.startTime, 1, 1e-9);
+    charttest::wheel(bar, onBar, 120, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(strip.viewTime, 7.5);
+    EXPECT_EQ(bar->value(), static_cast<int>(strip.startTime * 10));
+}
+
 TEST_F(StripFixture, ArrowsStepOverDeletedBeatsAndScrollMinimally)
 {
     strip.setSignal(&sig);

@@ -332,6 +332,12 @@ TEST_F(TrendFixture, KeypadZoomCentresOnTheSelectionAndWheelNeedsFocus)
     const double from = chart.timeFrom();
     wheel(chart.paintBox(), {100, 160}, 120);
     EXPECT_EQ(chart.timeFrom(), from);
+    // Without the focus the chart is not the wheel's target: the notch goes
+    // on to the parent (a scrolling view of several charts, say).
+    QWheelEvent e(QPointF(100, 160), chart.paintBox()->mapToGlobal(QPointF(100, 160)), QPoint(),
+                  QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart.paintBox(), &e);
+    EXPECT_FALSE(e.isAccepted());
 }
 
 TEST_F(TrendFixture, PointsBeforeTheViewDrawNoTraceButFullAxes)
