@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -80,6 +81,14 @@ double recordingTimeOfDay(const std::string& recordingDateTime)
     return (hour * 3600.0 + minute * 60.0 + second) / kSecondsPerDay;
 }
 
+// Truncated to whole beats per minute; a limit too large for an int means
+// "never" and stays the largest one rather than wrapping negative.
+int wholeBPM(double value)
+{
+    return value < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(value)
+                                                                         : std::numeric_limits<int>::max();
+}
+
 } // namespace
 
 double secondsToTimeOfDay(const std::string& text, const std::string& recordingDateTime)
@@ -97,8 +106,8 @@ AnalysisSettings readAnalysisSettings(THolterDatabase& database, const std::stri
     s.stDepressionLimit = positiveSetting(database, "analysis/ST/depressionLimit");
     s.stElevationLimit = positiveSetting(database, "analysis/ST/elevationLimit");
     s.pauseInterval = positiveSetting(database, "analysis/arrhythmia/pauseInterval");
-    s.tachycardiaBPMLimit = static_cast<int>(positiveSetting(database, "analysis/arrhythmia/tachycardiaBPMLimit"));
-    s.bradycardiaBPMLimit = static_cast<int>(positiveSetting(database, "analysis/arrhythmia/bradycardiaBPMLimit"));
+    s.tachycardiaBPMLimit = wholeBPM(positiveSetting(database, "analysis/arrhythmia/tachycardiaBPMLimit"));
+    s.bradycardiaBPMLimit = wholeBPM(positiveSetting(database, "analysis/arrhythmia/bradycardiaBPMLimit"));
     auto time = [&](const char* key) { return secondsToTimeOfDay(database.getConfig(key), recordingDateTime); };
     s.awakeStart = time("analysis/HRV/awakeStartTime");
     s.awakeEnd = time("analysis/HRV/awakeEndTime");

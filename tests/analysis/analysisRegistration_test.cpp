@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,13 @@ TEST_F(RegistrationTest, DefaultsAndTheLimitsRules)
     const AnalysisSettings s = readAnalysisSettings(db, "20260101103000");
     EXPECT_EQ(s.tachycardiaBPMLimit, 119);
     EXPECT_EQ(s.bradycardiaBPMLimit, 60);
+
+    // A limit past what a whole number holds means "never", not a negative one.
+    db.setConfig("analysis/arrhythmia/tachycardiaBPMLimit", "3000000000");
+    db.setConfig("analysis/arrhythmia/bradycardiaBPMLimit", "1e12");
+    const AnalysisSettings huge = readAnalysisSettings(db, "20260101103000");
+    EXPECT_EQ(huge.tachycardiaBPMLimit, std::numeric_limits<int>::max());
+    EXPECT_EQ(huge.bradycardiaBPMLimit, std::numeric_limits<int>::max());
 }
 
 TEST(AnalysisTimes, SecondsToTheNextOccurrenceOfATimeOfDay)
