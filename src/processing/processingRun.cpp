@@ -1,5 +1,6 @@
 #include "processing/processingRun.h"
 
+#include "model/beatClassification.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
@@ -136,6 +137,10 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
 
 void TProcessingRun::markProcessed(THolterDatabase& database, THolterStudy& study)
 {
+    // The labels are set after the classificator's own save; a study stored
+    // as processed must not depend on a later close to have them on disk.
+    if (study.classification)
+        study.classification->save();
     study.status = PROCESSED_STUDY;
     database.saveStudy(&study);
 }

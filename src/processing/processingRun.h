@@ -62,7 +62,8 @@ public:
     void requestCancel() { cancelRequested = true; }
     bool isCancelRequested() const { return cancelRequested; }
 
-    // The caller's part after a run it accepts: state processed, saved.
+    // The caller's part after a run it accepts: the labelled classes saved,
+    // then the state processed and the study saved.
     static void markProcessed(THolterDatabase& database, THolterStudy& study);
 
     // Span in seconds from the recording start; 0 and 0 mean the whole

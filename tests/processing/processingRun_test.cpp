@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,12 @@ struct ProcessingRunTest : ::testing::Test {
         return study;
     }
 
+    static std::string fileBytes(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     static int classifiedBeats(THolterStudy* study)
     {
         int n = 0;
@@ -164,7 +173,12 @@ TEST_F(ProcessingRunTest, ResampledRecordingIsDetectedClassifiedAndLabelled)
     StudyData record;
     ASSERT_TRUE(db.firstStudy(record));
     EXPECT_EQ(record.status, PROCESSED_STUDY);
+    // A study stored as processed has its labelled classes on disk too, not
+    // only once it is closed.
+    const auto classFile = db.studyFilePath(study->id, ".class");
+    const std::string marked = fileBytes(classFile);
     db.closeStudy(study);
+    EXPECT_EQ(marked, fileBytes(classFile));
 }
 
 TEST_F(ProcessingRunTest, CancelledRunLabelsWhatWasDetected)
