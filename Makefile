@@ -37,6 +37,8 @@ bench: setup
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@set -e; for b in $(BENCH_DIR)/bin/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+	@echo "== bench/accuracy.sh"; HOLTER_BENCH_BUILD=$(BENCH_DIR) bash bench/accuracy.sh
+	@echo "== bench/throughput.sh"; HOLTER_BENCH_BUILD=$(BENCH_DIR) bash bench/throughput.sh
 
 clean:
 	rm -rf $(TEST_DIR) $(BUILD_DIR) $(BENCH_DIR)

@@ -1,0 +1,415 @@
+// holter-bench: the road of one recording through the system without the user
+// interface, timed stage by stage. Not part of the product.
+//
+//   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE]
+//
+// RECORDING is a recording file of the system's own format (4096-byte
+// "holterFile" XML header, then interleaved signed 8-bit samples).
+#include "analysis/analysisRegistration.h"
+#include "analysis/channelResult.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/trend.h"
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+#include "model/ecgHeader.h"
+#include "model/holterStudy.h"
+#include "model/patientData.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "platform/i18n.h"
+#include "platform/numtext.h"
+#include "platform/stdioFile.h"
+#include "platform/xml.h"
+#include "processing/processingRun.h"
+#include "processing/resampledSignal.h"
+
+#include <pugixml.hpp>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kHeaderSize = holter::ecgheader::kHeaderSize;
+
+struct Options {
+    fs::path recording;
+    fs::path db;
+    fs::path beatsCsv;
+    fs::path results;
+};
+
+int usage()
+{
+    std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE]\n";
+    return 2;
+}
+
+pugi::xml_node child(pugi::xml_node parent, const char* name)
+{
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && std::string(n.name()) == name)
+            return n;
+    return {};
+}
+
+std::string text(pugi::xml_node node)
+{
+    return node ? holter::xml::textContent(node) : std::string();
+}
+
+struct Recording {
+    PatientData patient;
+    StudyData study;
+    std::map<std::string, std::string> device;
+    int channels = 0;
+    int rate = 0;
+};
+
+// The header as the import of recording files reads it.
+Recording readRecordingHeader(const fs::path& path)
+{
+    pugi::xml_document doc;
+    if (!holter::ecgheader::parse(holter::ecgheader::readText(path), doc))
+        throw std::runtime_error("the header is not well-formed XML");
+    const pugi::xml_node root = doc.document_element();
+    if (std::string(root.name()) != "holterFile")
+        throw std::runtime_error("not a recording file: the header's root is not \"holterFile\"");
+
+    Recording r;
+    const pugi::xml_node patient = child(root, "patient");
+    r.patient.name = text(child(patient, "name"));
+    r.patient.surname = text(child(patient, "surname"));
+    r.patient.gender = text(child(patient, "gender"));
+    r.patient.birthDate = text(child(patient, "birthDate"));
+    r.patient.personID = text(child(patient, "personID"));
+    r.patient.hospitalID = text(child(patient, "hospitalID"));
+    r.study.patientAge = text(child(patient, "age"));
+    r.study.patientWeight = text(child(patient, "weight"));
+    r.study.patientHeight = text(child(patient, "height"));
+    r.study.studyDateTime = text(child(root, "studyDateTime"));
+    r.study.recordingDateTime = text(child(root, "recordingDateTime"));
+    r.study.institutionName = text(child(root, "institution"));
+    r.study.doctorName = text(child(root, "doctorName"));
+
+    const pugi::xml_node ecg = child(root, "ecg");
+    r.study.ECGSampleFormat = text(child(ecg, "sampleFormat"));
+    r.study.ECGSamplingRate = text(child(ecg, "samplingRate"));
+    r.study.ECGChannels = text(child(ecg, "channels"));
+    r.study.ECGResolution = text(child(ecg, "resolution"));
+    const pugi::xml_node gain = child(ecg, "gain");
+    r.study.ECGGainMin = gain.attribute("min").value();
+    r.study.ECGGainMax = gain.attribute("max").value();
+    for (pugi::xml_node c = child(ecg, "channelList").first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        r.study.ECGChannelNames += holter::numtext::formatInt(holter::numtext::parseInt(c.attribute("id").value()))
+                                   + "=" + c.attribute("name").value() + ";";
+    }
+    r.rate = holter::numtext::leadingInt(r.study.ECGSamplingRate);
+    r.channels = holter::numtext::leadingInt(r.study.ECGChannels);
+    if (r.rate <= 0 || r.channels <= 0 || r.channels > TSignal::maxChannels)
+        throw std::runtime_error("the header gives no usable channel count and sampling rate");
+
+    const pugi::xml_node device = child(child(root, "application"), "device");
+    for (const char* key : holter::ecgheader::kDeviceKeys)
+        if (const pugi::xml_node n = child(device, key))
+            r.device[key] = text(n);
+    return r;
+}
+
+// Appends the samples from byte 4096 on, whole frames only.
+void copySamples(const fs::path& path, TSignal& signal, int channels)
+{
+    holter::StdioFile f;
+    if (!f.open(path.string(), "rb"))
+        throw std::runtime_error("cannot open " + path.string());
+    if (!f.seek(static_cast<int64_t>(kHeaderSize)))
+        throw std::runtime_error("cannot read " + path.string());
+    const size_t frame = static_cast<size_t>(channels);
+    std::vector<char> buffer(frame * 4096 * 16);
+    size_t held = 0;
+    for (;;) {
+        const size_t n = f.read(buffer.data() + held, buffer.size() - held);
+        held += n;
+        const size_t whole = held / frame * frame;
+        if (whole > 0 && (n == 0 || held == buffer.size())) {
+            signal.appendInterleaved(buffer.data(), static_cast<int>(whole));
+            std::copy(buffer.begin() + static_cast<long>(whole), buffer.begin() + static_cast<long>(held),
+                      buffer.begin());
+            held -= whole;
+        }
+        if (n == 0)
+            break;
+    }
+}
+
+double seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+double peakResidentMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
+}
+
+// User and system time of the process so far, s.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+// Splits the processing time at the start of labelling; reports errors.
+class StageClock : public IProcessingRunObserver {
+public:
+    void stageStarted(Stage stage) override
+    {
+        if (stage == Labelling)
+            labellingStart = std::chrono::steady_clock::now();
+    }
+    void progress(Stage, int) override {}
+    void failed(const std::string& message) override { std::cerr << message << "\n"; }
+
+    std::chrono::steady_clock::time_point labellingStart{};
+};
+
+// The R time of a beat: the fiducial of the first lead that has one.
+bool rTime(const TBeat& beat, int channels, double& t)
+{
+    for (int c = 0; c < channels; ++c) {
+        if (beat.hasChannelValue(c, 0)) {
+            t = beat.getChannelValue(c, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+char typeLetter(TBeatClassification& classification, int classId)
+{
+    static const char letters[] = "NVFSU";
+    if (classId <= 0)
+        return 'U';
+    const TBeatClass* c = classification.getClass(classId);
+    if (!c || c->typeCode < 0 || c->typeCode > 4)
+        return 'U';
+    return letters[c->typeCode];
+}
+
+void writeBeatsCsv(const fs::path& path, THolterStudy& study)
+{
+    std::ofstream out(path);
+    if (!out)
+        throw std::runtime_error("cannot create " + path.string());
+    const int channels = study.signal->channelCount;
+    TBeat beat;
+    const int count = study.beats->getCount();
+    for (int i = 0; i < count; ++i) {
+        if (!study.beats->getBeat(i, beat) || !beat.valid || beat.classId < 0)
+            continue;
+        double t = beat.time;
+        rTime(beat, channels, t);
+        out << holter::numtext::formatFixed(t, 3) << ',' << typeLetter(*study.classification, beat.classId) << '\n';
+    }
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+template <class T>
+bool writeChannelBundle(std::ostream& out, const std::string& name, TResult* result)
+{
+    auto* bundle = dynamic_cast<TChannelResult<T>*>(result);
+    if (!bundle)
+        return false;
+    for (int c = 0; c < TChannelResult<T>::CHANNELS; ++c)
+        out << name << '[' << c << "] " << bundle->channel(c)->count() << '\n';
+    return true;
+}
+
+void writeResults(const fs::path& path, THolterStudy& study)
+{
+    std::ofstream out(path);
+    if (!out)
+        throw std::runtime_error("cannot create " + path.string());
+    for (const auto& [analysisName, analysis] : study.analyses) {
+        for (const auto& [resultName, result] : analysis->results) {
+            const std::string name = analysisName + "/" + resultName;
+            if (auto* v = dynamic_cast<TValue*>(result))
+                out << name << ' ' << holter::numtext::formatDouble(v->value) << '\n';
+            else if (auto* e = dynamic_cast<TEvent*>(result))
+                out << name << ' ' << holter::numtext::formatDouble(e->value) << '\n';
+            else if (auto* t = dynamic_cast<TTrend*>(result))
+                out << name << ' ' << t->count() << '\n';
+            else if (auto* l = dynamic_cast<TEventList*>(result))
+                out << name << ' ' << l->events.size() << '\n';
+            else if (auto* a = dynamic_cast<TValueArray*>(result))
+                out << name << ' ' << a->values.size() << '\n';
+            else if (!writeChannelBundle<TTrend>(out, name, result)
+                     && !writeChannelBundle<TAvgGroupTrend>(out, name, result)
+                     && !writeChannelBundle<TCountGroupTrend>(out, name, result)
+                     && !writeChannelBundle<TMaxGroupTrend>(out, name, result))
+                out << name << " ?\n";
+        }
+    }
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+// A folder of our own under the temporary directory, removed when done.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "holter-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    fs::path path;
+};
+
+void setUpLabels(const char* argv0)
+{
+    std::error_code ec;
+    const fs::path exe = fs::canonical("/proc/self/exe", ec);
+    holter::i18n::initialize((ec ? fs::path(argv0) : exe).parent_path() / "locale");
+    holter::i18n::setLanguage("en");
+    for (int code = 0; code < TBeatClassification::typeCount; ++code)
+        TBeatClassification::setBasicTypeLabel(code, translatedTypeLabel(code).c_str());
+}
+
+int process(const Options& o)
+{
+    using clock = std::chrono::steady_clock;
+    std::unique_ptr<TemporaryFolder> scratch;
+    fs::path folder = o.db;
+    if (folder.empty()) {
+        scratch = std::make_unique<TemporaryFolder>();
+        folder = scratch->path / "HOLTER.DB";
+    }
+
+    const auto t0 = clock::now();
+    Recording rec = readRecordingHeader(o.recording);
+    TRawFileHolterDatabase database(folder, folder / "settings.ini");
+    database.addPatient(rec.patient);
+    rec.study.patientId = rec.patient.id;
+    THolterStudy* study = database.createStudy(rec.study);
+    // The database closes what is still open when it goes.
+    for (const auto& [key, value] : rec.device)
+        study->deviceProperties[key] = value;
+    copySamples(o.recording, *study->signal, rec.channels);
+    study->status = ACQUIRED_STUDY;
+    database.saveStudy(study);
+    const auto t1 = clock::now();
+
+    TProcessingRun run(study);
+    run.span = TProcessingRun::Span48;
+    StageClock stages;
+    const bool complete = run.run(&stages);
+    TProcessingRun::markProcessed(database, *study);
+    const auto t2 = clock::now();
+    const auto labelling = stages.labellingStart == clock::time_point{} ? t2 : stages.labellingStart;
+
+    auto analyses = registerAnalyses(*study, database);
+    study->updateResults(nullptr);
+    const auto t3 = clock::now();
+
+    const double duration = study->signal->getDuration();
+    // Only whole blocks are readable: those of the stored signal and, when
+    // it is resampled, those of the 250 Hz signal.
+    auto wholeBlocks = [](const TSignal& s) { return static_cast<double>(s.blockCount) * s.blockSize / s.samplingRate; };
+    double readable = wholeBlocks(*study->signal);
+    if (rec.rate != TProcessingRun::processingRate) {
+        const TResampledSignal<signed char> resampled(study->signal, TProcessingRun::processingRate);
+        readable = std::min(readable, wholeBlocks(resampled));
+    }
+    std::printf("recording: %.1f s, %d channels, %d Hz\n", duration, rec.channels, rec.rate);
+    std::printf("readable: %.3f s\n", readable);
+    std::printf("processed: %.1f s%s\n", run.endTime - run.startTime, complete ? "" : " (not completed)");
+    std::printf("create and copy: %.3f s\n", seconds(t0, t1));
+    std::printf("processing: %.3f s\n", seconds(t1, labelling));
+    std::printf("labelling: %.3f s\n", seconds(labelling, t2));
+    std::printf("analyses: %.3f s\n", seconds(t2, t3));
+    std::printf("total: %.3f s\n", seconds(t0, t3));
+    std::printf("cpu: %.3f s\n", cpuSeconds());
+
+    int beats = 0;
+    TBeat beat;
+    for (int i = 0, n = study->beats->getCount(); i < n; ++i)
+        if (study->beats->getBeat(i, beat) && beat.valid && beat.classId >= 0)
+            ++beats;
+    std::printf("beats: %d\n", beats);
+    std::printf("classes: %d\n", study->classification->getClassCount());
+    for (TBeatClass* c = study->classification->getFirstClass(); c; c = study->classification->getNextClass())
+        std::printf("  class %d: %s, %d beats\n", c->id, c->label.c_str(), c->getBeatCount());
+    std::printf("peak resident memory: %.1f MB\n", peakResidentMB());
+
+    if (!o.beatsCsv.empty())
+        writeBeatsCsv(o.beatsCsv, *study);
+    if (!o.results.empty())
+        writeResults(o.results, *study);
+
+    unregisterAnalyses(*study, analyses);
+    database.closeStudy(study);
+    return complete ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3 || std::string(argv[1]) != "process")
+        return usage();
+    Options o;
+    o.recording = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        if (a == "--db")
+            o.db = argv[++i];
+        else if (a == "--beats-csv")
+            o.beatsCsv = argv[++i];
+        else if (a == "--results")
+            o.results = argv[++i];
+        else
+            return usage();
+    }
+    try {
+        setUpLabels(argv[0]);
+        return process(o);
+    } catch (const std::exception& e) {
+        std::cerr << "holter-bench: " << e.what() << "\n";
+        return 1;
+    }
+}

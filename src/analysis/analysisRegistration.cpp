@@ -1,0 +1,154 @@
+#include "analysis/analysisRegistration.h"
+
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/arrhythmiaAnalysis.h"
+#include "analysis/bigeminyAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/pauseAnalysis.h"
+#include "analysis/prAnalysis.h"
+#include "analysis/qtAnalysis.h"
+#include "analysis/stAnalysis.h"
+#include "analysis/trigeminyAnalysis.h"
+#include "model/holterDatabase.h"
+#include "model/holterStudy.h"
+#include "platform/numtext.h"
+
+#include <cctype>
+#include <cstdio>
+#include <functional>
+#include <utility>
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+
+// The number at the start of the key's text; the default's when that is not
+// greater than 0.
+double positiveSetting(THolterDatabase& database, const std::string& key)
+{
+    const double value = holter::numtext::leadingDouble(database.getConfig(key));
+    if (value > 0.0)
+        return value;
+    return holter::numtext::leadingDouble(database.getDefaultConfig(key));
+}
+
+// Digits at text[pos...], at least one; false when there is none.
+bool readDigits(const std::string& text, size_t& pos, int& value)
+{
+    const size_t from = pos;
+    value = 0;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) && pos - from < 9)
+        value = value * 10 + (text[pos++] - '0');
+    return pos > from;
+}
+
+// Time of day as a fraction of a day; false when the text is not one.
+bool readTimeOfDay(const std::string& text, double& dayFraction)
+{
+    // The separator is whatever stands third, as in "12:00" or "12.00".
+    const char separator = text.size() >= 3 ? text[2] : ':';
+    size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    int hour = 0, minute = 0, second = 0;
+    if (!readDigits(text, pos, hour) || pos >= text.size() || text[pos] != separator)
+        return false;
+    ++pos;
+    if (!readDigits(text, pos, minute))
+        return false;
+    if (pos < text.size() && text[pos] == separator) {
+        ++pos;
+        if (!readDigits(text, pos, second))
+            return false;
+    }
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    if (pos != text.size() || hour > 23 || minute > 59 || second > 59)
+        return false;
+    dayFraction = (hour * 3600.0 + minute * 60.0 + second) / kSecondsPerDay;
+    return true;
+}
+
+// The time of day of the recording start as a fraction of a day; fields
+// that do not read count as 0.
+double recordingTimeOfDay(const std::string& recordingDateTime)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    std::sscanf(recordingDateTime.c_str(), "%4d%2d%2d%2d%2d%2d", &year, &month, &day, &hour, &minute, &second);
+    return (hour * 3600.0 + minute * 60.0 + second) / kSecondsPerDay;
+}
+
+} // namespace
+
+double secondsToTimeOfDay(const std::string& text, const std::string& recordingDateTime)
+{
+    double t = 0.0;
+    if (!readTimeOfDay(text, t))
+        return 0.0;
+    const double s = recordingTimeOfDay(recordingDateTime);
+    return t > s ? (t - s) * kSecondsPerDay : (t + 1.0 - s) * kSecondsPerDay;
+}
+
+AnalysisSettings readAnalysisSettings(THolterDatabase& database, const std::string& recordingDateTime)
+{
+    AnalysisSettings s;
+    s.stDepressionLimit = positiveSetting(database, "analysis/ST/depressionLimit");
+    s.stElevationLimit = positiveSetting(database, "analysis/ST/elevationLimit");
+    s.pauseInterval = positiveSetting(database, "analysis/arrhythmia/pauseInterval");
+    s.tachycardiaBPMLimit = static_cast<int>(positiveSetting(database, "analysis/arrhythmia/tachycardiaBPMLimit"));
+    s.bradycardiaBPMLimit = static_cast<int>(positiveSetting(database, "analysis/arrhythmia/bradycardiaBPMLimit"));
+    auto time = [&](const char* key) { return secondsToTimeOfDay(database.getConfig(key), recordingDateTime); };
+    s.awakeStart = time("analysis/HRV/awakeStartTime");
+    s.awakeEnd = time("analysis/HRV/awakeEndTime");
+    s.asleepStart = time("analysis/HRV/asleepStartTime");
+    s.asleepEnd = time("analysis/HRV/asleepEndTime");
+    return s;
+}
+
+std::vector<std::unique_ptr<THolterAnalysis>> registerAnalyses(THolterStudy& study, THolterDatabase& database)
+{
+    const int hours = study.getBeatHours();
+    const AnalysisSettings s = readAnalysisSettings(database, study.recordingDateTime);
+
+    using Factory = std::function<std::unique_ptr<THolterAnalysis>()>;
+    const std::pair<const char*, Factory> table[] = {
+        {"HEART_RATE", [] { return std::make_unique<THeartRateAnalysis>(); }},
+        {"PVC", [] { return std::make_unique<TAbnormalBeatAnalysis>(1); }},
+        {"PSVC", [] { return std::make_unique<TAbnormalBeatAnalysis>(3); }},
+        {"ST", [&] { return std::make_unique<TSTAnalysis>(s.stDepressionLimit, s.stElevationLimit); }},
+        {"BIGEMINY", [] { return std::make_unique<TBigeminyAnalysis>(); }},
+        {"TRIGEMINY", [] { return std::make_unique<TTrigeminyAnalysis>(); }},
+        {"PAUSE", [&] { return std::make_unique<TPauseAnalysis>(s.pauseInterval); }},
+        {"ARRHYTHMIA",
+         [&] { return std::make_unique<TArrhythmiaAnalysis>(s.bradycardiaBPMLimit, s.tachycardiaBPMLimit); }},
+        {"PR", [] { return std::make_unique<TPRAnalysis>(); }},
+        {"HRV",
+         [&] { return std::make_unique<THRVAnalysis>(s.awakeStart, s.awakeEnd, s.asleepStart, s.asleepEnd); }},
+        {"QT", [] { return std::make_unique<TQTAnalysis>(); }},
+    };
+
+    std::vector<std::unique_ptr<THolterAnalysis>> owned;
+    try {
+        for (const auto& [name, make] : table) {
+            owned.push_back(make());
+            study.addAnalysis(name, owned.back().get());
+            study.getAnalysis(name)->setHours(hours);
+        }
+    } catch (...) {
+        unregisterAnalyses(study, owned);
+        throw;
+    }
+    return owned;
+}
+
+void unregisterAnalyses(THolterStudy& study, const std::vector<std::unique_ptr<THolterAnalysis>>& analyses)
+{
+    for (auto it = study.analyses.begin(); it != study.analyses.end();) {
+        bool ours = false;
+        for (const auto& a : analyses)
+            ours = ours || a.get() == it->second;
+        it = ours ? study.analyses.erase(it) : std::next(it);
+    }
+}

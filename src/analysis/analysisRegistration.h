@@ -1,0 +1,47 @@
+#pragma once
+// The analyses of a study, created with the settings of the configuration
+// and registered on it under their fixed names. The study window owns them
+// from then on; the processing tail, the opening of a processed study and the
+// benchmark all register through here.
+#include <memory>
+#include <string>
+#include <vector>
+
+class THolterAnalysis;
+class THolterDatabase;
+class THolterStudy;
+
+// The settings the analyses are created with.
+struct AnalysisSettings {
+    double stDepressionLimit = 1.0; // mm
+    double stElevationLimit = 1.0;  // mm
+    double pauseInterval = 2.0;     // s
+    int bradycardiaBPMLimit = 60;
+    int tachycardiaBPMLimit = 120;
+    // Seconds from the recording start to the next occurrence of each time of day.
+    double awakeStart = 0.0;
+    double awakeEnd = 0.0;
+    double asleepStart = 0.0;
+    double asleepEnd = 0.0;
+};
+
+// Reads the nine "analysis/" keys. A number that is not greater than 0 (an
+// unreadable text gives 0) takes the key's built-in default; the heart-rate
+// limits are truncated to whole beats per minute. A time that does not read
+// gives 0 (the recording start).
+AnalysisSettings readAnalysisSettings(THolterDatabase& database, const std::string& recordingDateTime);
+
+// Seconds from the recording start ("yyyymmddhhnnss"; its date is not used)
+// to the next occurrence of a time of day written as hours, a separator (the
+// text's third character), minutes and optional seconds; a full day when it
+// equals the start. 0 when the text is not such a time.
+double secondsToTimeOfDay(const std::string& text, const std::string& recordingDateTime);
+
+// Creates the analyses in their order, registers each under its name and
+// gives each the study's beat hours. The study does not own them: the
+// returned set does. When a registration fails (a name already registered),
+// nothing stays registered from this call and the error passes on.
+std::vector<std::unique_ptr<THolterAnalysis>> registerAnalyses(THolterStudy& study, THolterDatabase& database);
+
+// Removes the analyses from the study before their owner deletes them.
+void unregisterAnalyses(THolterStudy& study, const std::vector<std::unique_ptr<THolterAnalysis>>& analyses);

@@ -1,0 +1,141 @@
+#include "processing/processingRun.h"
+
+#include "model/holterDatabase.h"
+#include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
+#include "model/studyData.h"
+#include "platform/i18n.h"
+#include "processing/beatClusterizer.h"
+#include "processing/ecgWaveletTransform.h"
+#include "processing/resampledSignal.h"
+#include "processing/waveletQRSDetector.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Reports the classificator's labelling progress to the run's observer.
+class TBeatClassificatorAdapter : public IBeatClassificatorObserver {
+public:
+    explicit TBeatClassificatorAdapter(IProcessingRunObserver* observer) : observer(observer) {}
+    void classificationProgress(TBeatClassificator*, double percent) override
+    {
+        if (observer)
+            observer->progress(IProcessingRunObserver::Labelling, std::clamp(static_cast<int>(percent), 0, 100));
+    }
+
+private:
+    IProcessingRunObserver* observer;
+};
+
+// Keeps the adapter registered only while labelling runs.
+class ObserverRegistration {
+public:
+    ObserverRegistration(TBeatClassificator& classificator, IBeatClassificatorObserver* observer)
+        : classificator(classificator), observer(observer)
+    {
+        classificator.addObserver(observer);
+    }
+    ~ObserverRegistration() { classificator.removeObserver(observer); }
+    ObserverRegistration(const ObserverRegistration&) = delete;
+    ObserverRegistration& operator=(const ObserverRegistration&) = delete;
+
+private:
+    TBeatClassificator& classificator;
+    IBeatClassificatorObserver* observer;
+};
+
+} // namespace
+
+TProcessingRun::Span TProcessingRun::defaultSpan(const THolterStudy& study)
+{
+    return study.getRecordingHours() > 28 ? Span48 : Span24;
+}
+
+TProcessingRun::TProcessingRun(THolterStudy* study) : study(study) {}
+
+double TProcessingRun::spanEnd(Span span, double start, double end, double duration, int recordingHours)
+{
+    if (end == 0.0)
+        end = duration;
+    if (span == Span24 && recordingHours > 24 && end - start > span24Limit)
+        end = start + span24Limit;
+    if (end - start > span48Limit)
+        end = start + span48Limit;
+    return end;
+}
+
+int TProcessingRun::gauge(double currentTime) const
+{
+    if (endTime <= startTime)
+        return 100;
+    const double done = (currentTime - startTime) * 100.0 / (endTime - startTime);
+    return static_cast<int>(std::clamp(done, 0.0, 100.0));
+}
+
+bool TProcessingRun::run(IProcessingRunObserver* observer)
+{
+    cancelRequested = false;
+    TSignal* own = study->signal;
+
+    // Declared in the reverse order of their deletion: the clusterizer goes
+    // first, the resampled signal last.
+    std::unique_ptr<TSignal> resampled;
+    TSignal* signal = own;
+    if (own->samplingRate != processingRate) {
+        resampled = std::make_unique<TResampledSignal<signed char>>(own, processingRate);
+        signal = resampled.get();
+    }
+    auto transform = std::make_unique<TECGWaveletTransform<signed char>>(signal);
+    auto detector = std::make_unique<TWaveletQRSDetector<signed char>>(transform.get());
+    detector->beatList = study->beats;
+    detector->start(signal, startTime, endTime, -1);
+
+    auto clusterizer = std::make_unique<TBeatClusterizer>(transform.get());
+    clusterizer->setTypeDisabled(1, disableV);
+    clusterizer->setTypeDisabled(3, disableS);
+    clusterizer->setTypeDisabled(2, disableF);
+    clusterizer->classification = study->classification;
+    clusterizer->start(study->beats, signal, detector.get());
+
+    endTime = spanEnd(span, startTime, endTime, own->getDuration(), study->getRecordingHours());
+
+    try {
+        if (observer)
+            observer->stageStarted(IProcessingRunObserver::Detecting);
+        while (detector->getCurrentTime() < endTime && !cancelRequested) {
+            detector->processNextBlock();
+            if (observer)
+                observer->progress(IProcessingRunObserver::Detecting, gauge(detector->getCurrentTime()));
+        }
+
+        if (observer)
+            observer->stageStarted(IProcessingRunObserver::Labelling);
+        detector->finish();
+        TBeatClassificatorAdapter adapter(observer);
+        {
+            ObserverRegistration registration(*clusterizer, &adapter);
+            if (observer)
+                observer->progress(IProcessingRunObserver::Labelling, 0);
+            clusterizer->finish();
+        }
+        if (observer)
+            observer->stageStarted(IProcessingRunObserver::Finishing);
+        return !cancelRequested;
+    } catch (const std::exception& e) {
+        if (observer)
+            observer->failed(holter::i18n::tr("Error durante el procesamiento: ") + e.what());
+    } catch (...) {
+        if (observer)
+            observer->failed(holter::i18n::tr("Error no especificado durante el procesamiento"));
+    }
+    return false;
+}
+
+void TProcessingRun::markProcessed(THolterDatabase& database, THolterStudy& study)
+{
+    study.status = PROCESSED_STUDY;
+    database.saveStudy(&study);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// One processing run of a study: resampling to 250 Hz when needed, the
+// wavelet transform, QRS detection into the study's beat list block by block,
+// clustering into its classification and, after the last block, the
+// labelling of the classes. The processing dialog drives it and so does the
+// command-line benchmark; neither writes the pipeline again.
+//
+// The run neither changes the study's state nor saves it: its caller does
+// both after a completed run (markProcessed).
+#include <string>
+
+class THolterDatabase;
+class THolterStudy;
+
+class IProcessingRunObserver {
+public:
+    enum Stage {
+        Detecting,  // block loop; percent of the span done
+        Labelling,  // classes completed and labelled; percent from the classificator
+        Finishing,  // labelling done, the pipeline is being taken down
+    };
+
+    // A new stage begins (the dialog changes its status line and cursor).
+    virtual void stageStarted(Stage stage) = 0;
+    // Percent 0..100, after every block and at every labelling report. The
+    // dialog lets pending messages run here, and may call requestCancel.
+    virtual void progress(Stage stage, int percent) = 0;
+    // An error ended the run: the text to show the user.
+    virtual void failed(const std::string& message) = 0;
+
+protected:
+    ~IProcessingRunObserver() = default;
+};
+
+class TProcessingRun {
+public:
+    enum Span {
+        Span24, // "24 hs.": 23 h 36 min when the recording is longer than 24 h
+        Span48, // "48 hs."
+        SpanSelection,
+    };
+
+    static constexpr int processingRate = 250;
+    static constexpr double span24Limit = 84960.0;  // s
+    static constexpr double span48Limit = 172800.0; // s
+
+    // The span the dialog chooses first: 48 hours for a recording of more
+    // than 28 whole hours, else 24.
+    static Span defaultSpan(const THolterStudy& study);
+
+    // The study is not owned; its signal, beat list and classification are used.
+    explicit TProcessingRun(THolterStudy* study);
+
+    // The pipeline, true when it ended without cancellation or error. Errors
+    // while the pipeline is built pass to the caller; errors while blocks are
+    // processed or classes labelled reach failed() and give false, keeping
+    // the beats and classes made so far. A cancelled run still labels what
+    // was detected.
+    bool run(IProcessingRunObserver* observer);
+
+    // Ends the block loop after the block under way; labelling still runs.
+    void requestCancel() { cancelRequested = true; }
+    bool isCancelRequested() const { return cancelRequested; }
+
+    // The caller's part after a run it accepts: state processed, saved.
+    static void markProcessed(THolterDatabase& database, THolterStudy& study);
+
+    // Span in seconds from the recording start; 0 and 0 mean the whole
+    // recording. run() fixes endTime to the span it processes.
+    double startTime = 0.0;
+    double endTime = 0.0;
+    Span span = Span24;
+    // Beat types not to be assigned.
+    bool disableV = false;
+    bool disableS = false;
+    bool disableF = false;
+
+    // The end of the span processed: the recording's duration when `end` is
+    // 0, then at most 84,960 s from `start` for "24 hs." on a recording of
+    // more than 24 whole hours, and at most 48 hours whatever the choice.
+    static double spanEnd(Span span, double start, double end, double duration, int recordingHours);
+
+private:
+    // trunc(percent of the span done), kept within 0..100.
+    int gauge(double currentTime) const;
+
+    THolterStudy* study;
+    bool cancelRequested = false;
+};

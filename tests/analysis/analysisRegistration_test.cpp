@@ -1,0 +1,175 @@
+#include "analysis/analysisRegistration.h"
+
+#include "analysis/arrhythmiaAnalysis.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/pauseAnalysis.h"
+#include "model/beat.h"
+#include "model/databaseTestUtil.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "platform/errors.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RegistrationTest : ::testing::Test {
+    ScopedTypeLabels labels;
+    TempDir dir;
+    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
+
+    THolterStudy* newStudy(const std::string& recordingDateTime)
+    {
+        PatientData patient;
+        db.addPatient(patient);
+        StudyData d;
+        d.patientId = patient.id;
+        d.recordingDateTime = recordingDateTime;
+        d.ECGSamplingRate = "250";
+        d.ECGChannels = "2";
+        d.ECGResolution = "8";
+        return db.createStudy(d);
+    }
+
+    static void addBeatAt(THolterStudy* study, double t)
+    {
+        TBeat beat(0, study->signal);
+        beat.time = t;
+        beat.duration = 0.1;
+        study->beats->addBeat(beat);
+    }
+};
+
+TEST_F(RegistrationTest, DefaultsAndTheLimitsRules)
+{
+    struct Case {
+        const char* key;
+        const char* value; // nullptr: left unset
+        double AnalysisSettings::*member;
+        double expected;
+    };
+    const Case cases[] = {
+        {"analysis/ST/depressionLimit", nullptr, &AnalysisSettings::stDepressionLimit, 1.0},
+        {"analysis/ST/depressionLimit", "0", &AnalysisSettings::stDepressionLimit, 1.0},
+        {"analysis/ST/depressionLimit", "-2.5", &AnalysisSettings::stDepressionLimit, 1.0},
+        {"analysis/ST/depressionLimit", "abc", &AnalysisSettings::stDepressionLimit, 1.0},
+        {"analysis/ST/depressionLimit", "1.5 mm", &AnalysisSettings::stDepressionLimit, 1.5},
+        {"analysis/ST/elevationLimit", "2", &AnalysisSettings::stElevationLimit, 2.0},
+        {"analysis/arrhythmia/pauseInterval", nullptr, &AnalysisSettings::pauseInterval, 2.0},
+        {"analysis/arrhythmia/pauseInterval", "2.75", &AnalysisSettings::pauseInterval, 2.75},
+    };
+    for (const Case& c : cases) {
+        db.setConfig(c.key, c.value ? c.value : "");
+        EXPECT_DOUBLE_EQ(readAnalysisSettings(db, "20260101103000").*c.member, c.expected)
+            << c.key << " = " << (c.value ? c.value : "(unset)");
+    }
+
+    // Heart-rate limits are truncated to whole beats per minute.
+    db.setConfig("analysis/arrhythmia/tachycardiaBPMLimit", "119.9");
+    db.setConfig("analysis/arrhythmia/bradycardiaBPMLimit", "-5");
+    const AnalysisSettings s = readAnalysisSettings(db, "20260101103000");
+    EXPECT_EQ(s.tachycardiaBPMLimit, 119);
+    EXPECT_EQ(s.bradycardiaBPMLimit, 60);
+}
+
+TEST(AnalysisTimes, SecondsToTheNextOccurrenceOfATimeOfDay)
+{
+    struct Case {
+        const char* text;
+        const char* start;
+        double expected;
+    };
+    const Case cases[] = {
+        // The default hours for a recording that starts at 10:30.
+        {"12:00", "20260101103000", 5400.0},
+        {"18:00", "20260101103000", 27000.0},
+        {"00:00", "20260101103000", 48600.0},
+        {"06:00", "20260101103000", 70200.0},
+        // The start itself is a full day away.
+        {"12:00", "20260101120000", 86400.0},
+        {"12:00:30", "20260101120000", 30.0},
+        // The third character separates hours and minutes.
+        {"07.15", "20260101070000", 900.0},
+        {"7:15", "20260101070000", 0.0},
+        // Not a time: the recording start.
+        {"", "20260101103000", 0.0},
+        {"tarde", "20260101103000", 0.0},
+        {"25:00", "20260101103000", 0.0},
+        {"12:61", "20260101103000", 0.0},
+    };
+    // Worked out in fractions of a day, as the times are read.
+    for (const Case& c : cases)
+        EXPECT_NEAR(secondsToTimeOfDay(c.text, c.start), c.expected, 1e-6) << c.text << " from " << c.start;
+}
+
+TEST_F(RegistrationTest, ElevenAnalysesWithTheirSettingsAndTheBeatHours)
+{
+    db.setConfig("analysis/arrhythmia/pauseInterval", "3.5");
+    db.setConfig("analysis/HRV/asleepEndTime", "a las seis");
+    THolterStudy* study = newStudy("20260101103000");
+    addBeatAt(study, 10.0);
+    addBeatAt(study, 86400.5);
+
+    auto analyses = registerAnalyses(*study, db);
+    ASSERT_EQ(analyses.size(), 11u);
+    const std::vector<std::string> names = {"ARRHYTHMIA", "BIGEMINY", "HEART_RATE", "HRV", "PAUSE", "PR",
+                                            "PSVC", "PVC", "QT", "ST", "TRIGEMINY"};
+    std::vector<std::string> registered;
+    for (const auto& [name, analysis] : study->analyses) {
+        registered.push_back(name);
+        EXPECT_EQ(analysis->getHours(), 25) << name;
+    }
+    EXPECT_EQ(registered, names);
+    EXPECT_DOUBLE_EQ(static_cast<TPauseAnalysis*>(study->getAnalysis("PAUSE"))->pauseInterval, 3.5);
+    EXPECT_EQ(static_cast<TArrhythmiaAnalysis*>(study->getAnalysis("ARRHYTHMIA"))->tachyBPMLimit, 120);
+
+    // The registered set runs as one pass.
+    study->updateResults(nullptr);
+    EXPECT_TRUE(study->resultsCurrent);
+
+    // A second registration on the same study fails and leaves the first.
+    try {
+        registerAnalyses(*study, db);
+        FAIL() << "registered twice";
+    } catch (const holter::ModelError& e) {
+        EXPECT_STREQ(e.what(), "THolterStudy::addAnalysis : ya existe un análisis registrado con el mismo nombre");
+    }
+    EXPECT_EQ(study->analyses.size(), 11u);
+    EXPECT_EQ(study->getAnalysis("HEART_RATE"), analyses[0].get());
+
+    unregisterAnalyses(*study, analyses);
+    EXPECT_TRUE(study->analyses.empty());
+    db.closeStudy(study);
+}
+
+TEST_F(RegistrationTest, BeatHoursRoundUpOnlyPastTheHour)
+{
+    THolterStudy* study = newStudy("20260101103000");
+    addBeatAt(study, 86400.0);
+    auto analyses = registerAnalyses(*study, db);
+    EXPECT_EQ(study->getAnalysis("HRV")->getHours(), 24);
+    unregisterAnalyses(*study, analyses);
+    db.closeStudy(study);
+}
+
+TEST_F(RegistrationTest, AFailureHalfWayLeavesNothingOfItsOwnRegistered)
+{
+    THolterStudy* study = newStudy("20260101103000");
+    // "PAUSE" comes seventh: the six before it are taken back.
+    auto pause = std::make_unique<TPauseAnalysis>(1.0);
+    study->addAnalysis("PAUSE", pause.get());
+    EXPECT_THROW(registerAnalyses(*study, db), holter::ModelError);
+    ASSERT_EQ(study->analyses.size(), 1u);
+    EXPECT_EQ(study->getAnalysis("PAUSE"), pause.get());
+    study->analyses.clear();
+    db.closeStudy(study);
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// holter-bench on a minute of generated ECG in the system's recording format:
+// every generated beat the system can read comes back once in the beats CSV
+// at its R time, with the type of its shape.
+#include "support/syntheticEcg.h"
+#include "testutil/tempDir.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Expected {
+    double rTime;
+    char type;
+};
+
+// Normal beats every 0.8 s, every fifth a wide premature one at 0.5 s with
+// a compensatory pause after it, and every 13th a narrow premature one at 0.55 s.
+std::vector<synth::Beat> rhythm(double seconds, std::vector<Expected>& expected)
+{
+    std::vector<synth::Beat> beats;
+    double t = 0.6;
+    for (int i = 0; t < seconds - 1.0; ++i) {
+        synth::Shape shape = synth::Shape::Normal;
+        double rr = 0.8;
+        char type = 'N';
+        if (i % 5 == 4) {
+            shape = synth::Shape::Wide;
+            rr = 0.5;
+            type = 'V';
+        } else if (i % 13 == 7) {
+            rr = 0.55;
+            type = 'S';
+        } else if (i % 5 == 0 && i > 0) {
+            rr = 1.1;
+        }
+        t += rr;
+        beats.push_back({t, shape});
+        expected.push_back({t, type});
+    }
+    return beats;
+}
+
+// A recording file: the 4096-byte header, NUL-padded, then interleaved samples.
+void writeRecording(const fs::path& path, const synth::Options& o, const std::vector<synth::Beat>& beats)
+{
+    std::string channels;
+    for (int c = 0; c < o.leads; ++c)
+        channels += "<channel id=\"" + std::to_string(c) + "\" name=\"D" + std::to_string(c + 1) + "\"/>";
+    std::string header = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                         "<holterFile version=\"1\" offsetToData=\"4096\"><studyID>0</studyID>"
+                         "<patientID>0</patientID><studyDateTime>20260101103000</studyDateTime>"
+                         "<recordingDateTime>20260101103000</recordingDateTime>"
+                         "<patient><name>Prueba</name><surname>Sintética</surname></patient>"
+                         "<ecg><sampleFormat>signed char</sampleFormat><channels>"
+                         + std::to_string(o.leads) + "</channels><samplingRate>" + std::to_string(o.rate)
+                         + "</samplingRate><resolution>8</resolution><gain min=\"-4.00\" max=\"4.00\"/>"
+                           "<channelList count=\""
+                         + std::to_string(o.leads) + "\">" + channels + "</channelList></ecg></holterFile>";
+    header.resize(4096, '\0');
+    const auto leads = synth::render(beats, o);
+    std::ofstream out(path, std::ios::binary);
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    for (size_t i = 0; i < leads[0].size(); ++i)
+        for (const auto& lead : leads)
+            out.put(static_cast<char>(lead[i]));
+    ASSERT_TRUE(out.good());
+}
+
+struct Detected {
+    double rTime;
+    char type;
+};
+
+std::vector<Detected> readCsv(const fs::path& path)
+{
+    std::vector<Detected> beats;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto comma = line.find(',');
+        if (comma == std::string::npos || comma + 1 >= line.size())
+            continue;
+        beats.push_back({std::stod(line.substr(0, comma)), line[comma + 1]});
+    }
+    return beats;
+}
+
+double readableSeconds(const std::string& output)
+{
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("readable: ", 0) == 0)
+            return std::stod(line.substr(10));
+    return 0.0;
+}
+
+// Runs holter-bench; its exit code and standard output.
+int runBench(const QStringList& args, std::string& output)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QString::fromUtf8(HOLTER_BENCH_EXE), args);
+    if (!p.waitForFinished(-1))
+        return -1;
+    output = p.readAllStandardOutput().toStdString();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The same minute at the processing rate and at a rate that is resampled.
+class HolterBenchProcess : public ::testing::TestWithParam<int> {};
+
+TEST_P(HolterBenchProcess, BeatsCsvMatchesTheGeneratedBeats)
+{
+    TempDir dir;
+    synth::Options o;
+    o.rate = GetParam();
+    o.seconds = 60.0;
+    o.noiseSteps = 1.0;
+    std::vector<Expected> expected;
+    const auto beats = rhythm(o.seconds, expected);
+    const fs::path recording = dir.path() / "minute.hol";
+    writeRecording(recording, o, beats);
+
+    const fs::path csv = dir.path() / "beats.csv";
+    const fs::path results = dir.path() / "results.txt";
+    std::string output;
+    ASSERT_EQ(runBench({"process", QString::fromStdString(recording.string()), "--db",
+                        QString::fromStdString((dir.path() / "db").string()), "--beats-csv",
+                        QString::fromStdString(csv.string()), "--results", QString::fromStdString(results.string())},
+                       output),
+              0)
+        << output;
+
+    // Only the whole blocks of the stored signal are read; a beat needs its
+    // successor before it is reported.
+    const double readable = readableSeconds(output);
+    ASSERT_GT(readable, 45.0) << output;
+    const std::vector<Detected> detected = readCsv(csv);
+    ASSERT_FALSE(detected.empty());
+
+    std::vector<bool> used(detected.size(), false);
+    int checked = 0;
+    std::map<char, int> wrongType;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i].rTime > readable - 1.5)
+            break;
+        int match = -1;
+        for (size_t j = 0; j < detected.size(); ++j)
+            if (!used[j] && std::fabs(detected[j].rTime - expected[i].rTime) <= 0.05)
+                match = static_cast<int>(j);
+        ASSERT_GE(match, 0) << "no beat detected at " << expected[i].rTime << " s";
+        used[static_cast<size_t>(match)] = true;
+        ++checked;
+        // The first beat has no RR interval to judge prematurity by.
+        if (i > 0 && detected[static_cast<size_t>(match)].type != expected[i].type)
+            ++wrongType[expected[i].type];
+    }
+    EXPECT_GT(checked, 50);
+    for (size_t j = 0; j < detected.size(); ++j)
+        EXPECT_TRUE(used[j] || detected[j].rTime > readable - 1.5) << "extra beat at " << detected[j].rTime << " s";
+    EXPECT_EQ(wrongType['N'], 0);
+    EXPECT_EQ(wrongType['V'], 0);
+    EXPECT_EQ(wrongType['S'], 0);
+
+    // Every analysis ran and reports its results.
+    std::ifstream in(results);
+    std::map<std::string, std::string> named;
+    std::string name, value;
+    while (in >> name >> value)
+        named[name] = value;
+    for (const char* key : {"HEART_RATE/BPM_TREND", "PVC/RUN_EVENTS", "PSVC/PAIR_EVENTS", "ST/STLEVEL_TREND[0]",
+                            "BIGEMINY/BIGEMINY_EVENTS", "TRIGEMINY/TRIGEMINY_EVENTS", "PAUSE/PAUSE_COUNT",
+                            "ARRHYTHMIA/BRADY_EVENTS", "PR/PR_TREND[0]", "HRV/SDNN", "QT/QT_TREND[0]"})
+        EXPECT_TRUE(named.count(key)) << key;
+    // One hour of results for a one-minute recording: 120 half-minute groups.
+    EXPECT_EQ(named["HEART_RATE/BPM_TREND"], "120");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, HolterBenchProcess, ::testing::Values(250, 360));
+
+TEST(HolterBench, RefusesWhatIsNotARecording)
+{
+    TempDir dir;
+    const fs::path notRecording = dir.path() / "notes.txt";
+    std::ofstream(notRecording) << "<notes/>";
+    std::string output;
+    EXPECT_EQ(runBench({"process", QString::fromStdString(notRecording.string())}, output), 1);
+    EXPECT_EQ(runBench({"analyse"}, output), 2);
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "processing/processingRun.h"
+
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+#include "model/databaseTestUtil.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "support/syntheticEcg.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ProcessingSpan, LimitsOfTheFixedSpansAndSelections)
+{
+    using R = TProcessingRun;
+    struct Case {
+        R::Span span;
+        double start, end, duration;
+        int hours;
+        double expected;
+    };
+    const double h = 3600.0;
+    const Case cases[] = {
+        // 0 and 0: the whole recording, up to the limits.
+        {R::Span24, 0, 0, 20 * h, 20, 20 * h},
+        {R::Span48, 0, 0, 20 * h, 20, 20 * h},
+        {R::Span24, 0, 0, 24 * h, 24, 24 * h},
+        // Past 24 whole hours, "24 hs." stops at 23 h 36 min.
+        {R::Span24, 0, 0, 25.5 * h, 26, 84960},
+        {R::Span48, 0, 0, 25.5 * h, 26, 25.5 * h},
+        {R::Span48, 0, 0, 50 * h, 50, 172800},
+        {R::Span24, 0, 0, 50 * h, 50, 84960},
+        // A selection longer than 48 hours keeps 48 from its start.
+        {R::SpanSelection, 1, 50 * h - 1, 50 * h, 50, 1 + 172800},
+        {R::SpanSelection, 100, 2000, 50 * h, 50, 2000},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(R::spanEnd(c.span, c.start, c.end, c.duration, c.hours), c.expected)
+            << c.span << " " << c.start << ".." << c.end << " of " << c.duration;
+}
+
+// Records the stages and progress a run reports; cancels at a given percent.
+struct Recorder : IProcessingRunObserver {
+    void stageStarted(Stage stage) override { stages.push_back(stage); }
+    void progress(Stage stage, int percent) override
+    {
+        (stage == Detecting ? detecting : labelling).push_back(percent);
+        if (stage == Detecting && run && percent >= cancelAt)
+            run->requestCancel();
+    }
+    void failed(const std::string& message) override { failures.push_back(message); }
+
+    TProcessingRun* run = nullptr;
+    int cancelAt = 1000;
+    std::vector<Stage> stages;
+    std::vector<int> detecting, labelling;
+    std::vector<std::string> failures;
+};
+
+struct ProcessingRunTest : ::testing::Test {
+    ScopedTypeLabels labels;
+    TempDir dir;
+    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
+
+    THolterStudy* newStudy(int rate, double seconds)
+    {
+        PatientData patient;
+        db.addPatient(patient);
+        StudyData d;
+        d.patientId = patient.id;
+        d.recordingDateTime = "20260101103000";
+        d.ECGSamplingRate = std::to_string(rate);
+        d.ECGChannels = "2";
+        d.ECGResolution = "8";
+        THolterStudy* study = db.createStudy(d);
+        synth::Options o;
+        o.rate = rate;
+        o.seconds = seconds;
+        o.noiseSteps = 1.0;
+        const auto leads = synth::render(synth::regular(0.5, 0.8, seconds), o);
+        std::string frames;
+        for (size_t i = 0; i < leads[0].size(); ++i)
+            for (const auto& lead : leads)
+                frames += static_cast<char>(lead[i]);
+        study->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
+        study->status = ACQUIRED_STUDY;
+        return study;
+    }
+
+    static int classifiedBeats(THolterStudy* study)
+    {
+        int n = 0;
+        TBeat beat;
+        for (int i = 0; study->beats->getBeat(i, beat); ++i)
+            n += beat.classId > 0 && study->classification->getClass(beat.classId) != nullptr;
+        return n;
+    }
+};
+
+TEST_F(ProcessingRunTest, ResampledRecordingIsDetectedClassifiedAndLabelled)
+{
+    THolterStudy* study = newStudy(360, 120.0);
+    TProcessingRun run(study);
+    Recorder recorder;
+    ASSERT_TRUE(run.run(&recorder));
+    EXPECT_TRUE(recorder.failures.empty());
+
+    using S = IProcessingRunObserver::Stage;
+    EXPECT_EQ(recorder.stages, (std::vector<S>{S::Detecting, S::Labelling, S::Finishing}));
+    ASSERT_FALSE(recorder.detecting.empty());
+    EXPECT_EQ(recorder.detecting.back(), 100);
+    for (size_t i = 1; i < recorder.detecting.size(); ++i)
+        EXPECT_LE(recorder.detecting[i - 1], recorder.detecting[i]);
+    ASSERT_FALSE(recorder.labelling.empty());
+    EXPECT_EQ(recorder.labelling.front(), 0);
+    EXPECT_DOUBLE_EQ(run.endTime, study->signal->getDuration());
+
+    // 360 Hz: 10 whole blocks, 113.8 s readable, a beat every 0.8 s.
+    const int beats = study->beats->getCount();
+    EXPECT_GE(beats, 138);
+    EXPECT_LE(beats, 143);
+    EXPECT_EQ(classifiedBeats(study), beats);
+    const TBeatClass* largest = nullptr;
+    for (TBeatClass* c = study->classification->getFirstClass(); c; c = study->classification->getNextClass())
+        if (!largest || c->getBeatCount() > largest->getBeatCount())
+            largest = c;
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(largest->label, "N");
+
+    // The run leaves state and saving to its caller.
+    EXPECT_EQ(study->status, ACQUIRED_STUDY);
+    TProcessingRun::markProcessed(db, *study);
+    StudyData record;
+    ASSERT_TRUE(db.firstStudy(record));
+    EXPECT_EQ(record.status, PROCESSED_STUDY);
+    db.closeStudy(study);
+}
+
+TEST_F(ProcessingRunTest, CancelledRunLabelsWhatWasDetected)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    TProcessingRun run(study);
+    Recorder recorder;
+    recorder.run = &run;
+    recorder.cancelAt = 20;
+    EXPECT_FALSE(run.run(&recorder));
+    EXPECT_TRUE(run.isCancelRequested());
+    EXPECT_LT(recorder.detecting.back(), 100);
+
+    using S = IProcessingRunObserver::Stage;
+    EXPECT_EQ(recorder.stages, (std::vector<S>{S::Detecting, S::Labelling, S::Finishing}));
+    const int beats = study->beats->getCount();
+    EXPECT_GT(beats, 10);
+    EXPECT_LT(beats, 100);
+    EXPECT_EQ(classifiedBeats(study), beats);
+    db.closeStudy(study);
+}
+
+TEST_F(ProcessingRunTest, SelectionIsProcessedFromItsStart)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    TProcessingRun run(study);
+    run.span = TProcessingRun::SpanSelection;
+    run.startTime = 40.0;
+    run.endTime = 80.0;
+    ASSERT_TRUE(run.run(nullptr));
+    TBeat first, last;
+    ASSERT_TRUE(study->beats->getFirstBeat(first));
+    ASSERT_TRUE(study->beats->getLastBeat(last));
+    // Whole blocks: detection starts at the block holding the start.
+    EXPECT_GE(first.time, 32.0);
+    EXPECT_LT(last.time, 100.0);
+    db.closeStudy(study);
+}
+
+} // namespace
