@@ -135,14 +135,22 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
 
 TFormProcess::~TFormProcess()
 {
-    ecgDisplay->setBeatList(nullptr);
-    ecgDisplay->setSignal(nullptr);
+    releaseDisplay();
 }
 
 int TFormProcess::showModal()
 {
     prepare();
-    return exec();
+    const int result = exec();
+    // The study may be closed once the dialog has answered.
+    releaseDisplay();
+    return result;
+}
+
+void TFormProcess::releaseDisplay()
+{
+    ecgDisplay->setSignal(nullptr);
+    ecgDisplay->setBeatList(nullptr);
 }
 
 void TFormProcess::prepare()

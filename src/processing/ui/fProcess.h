@@ -80,6 +80,7 @@ protected:
 
 private:
     void prepare();
+    void releaseDisplay();
     void setStatus(const QString& text);
     void rbSelect24Click();
     void rbSelectionClick();
