@@ -70,14 +70,14 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
     ecgDisplay = new TLinearEcgDisplay(this);
     ecgDisplay->setGeometry(8, 56, 553, 401);
 
-    const int x = 566, w = 100;
+    const int x = 564, w = 104;
     checkAnotaciones = new QCheckBox(text("Anotaciones"), this);
     checkAnotaciones->setGeometry(x, 56, w, 18);
     checkAnotaciones->setToolTip(text("Mostrar QRS anotados"));
 
     auto* panel1 = new QFrame(this);
     panel1->setFrameShape(QFrame::StyledPanel);
-    panel1->setGeometry(x, 78, w, 178);
+    panel1->setGeometry(x, 76, w, 178);
     addLabel(panel1, text("Procesar"), 4, 2, w - 8, 16);
     rbSelect24 = new QRadioButton(text("24 hs."), panel1);
     rbSelect24->setGeometry(8, 20, w - 12, 18);
@@ -102,20 +102,20 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
 
     auto* panel2 = new QFrame(this);
     panel2->setFrameShape(QFrame::StyledPanel);
-    panel2->setGeometry(x, 260, w, 96);
+    panel2->setGeometry(x, 258, w, 78);
     addLabel(panel2, text("No clasificar latidos de tipo:"), 4, 2, w - 8, 32)->setWordWrap(true);
     checkDisableV = new QCheckBox(text("Ventricular"), panel2);
-    checkDisableV->setGeometry(6, 36, w - 10, 18);
+    checkDisableV->setGeometry(4, 36, w - 6, 18);
     checkDisableS = new QCheckBox(text("Supra ventr."), panel2);
-    checkDisableS->setGeometry(6, 54, w - 10, 18);
+    checkDisableS->setGeometry(4, 54, w - 6, 18);
     checkDisableF = new QCheckBox(text("Fusión"), panel2);
-    checkDisableF->setGeometry(6, 72, w - 10, 18);
+    checkDisableF->setGeometry(4, 72, w - 6, 18);
     checkDisableF->setVisible(false);
 
     QLabel* note = addLabel(this,
                          text("NOTA: el rango de procesamiento se limitará a 48 horas continuas a "
                              "partir del instante de inicio."),
-                         x, 360, w, 96);
+                         x, 340, w, 120);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setWordWrap(true);
 

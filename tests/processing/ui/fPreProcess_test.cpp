@@ -169,7 +169,7 @@ TEST_F(PreProcessDialogTest, SavedCopyIsThePreviewWithItsTail)
             for (int i = 0; i < shown->blockCount * shown->blockSize; ++i)
                 preview[c].push_back(shown->getSample(c, i));
         dlg.onSaveStep = [&](int percent) {
-            if (percent >= 60 && std::getenv("HOLTER_SCREENSHOT_DIR"))
+            if (percent >= 60 && percent < 100 && std::getenv("HOLTER_SCREENSHOT_DIR"))
                 dlg.grab().save(QString::fromUtf8(std::getenv("HOLTER_SCREENSHOT_DIR")) + "/preprocessing.png");
         };
         dlg.btStart->click();

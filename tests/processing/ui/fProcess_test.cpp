@@ -58,16 +58,24 @@ TEST_F(ProcessDialogTest, CompletedRunGivesOkWithLabelledClasses)
     THolterStudy* study = newStudy(250, 120.0);
     TFormProcess dlg;
     dlg.setStudy(study);
-    bool shot = false;
+    bool shot = false, background = false, shownInBackground = false;
     dlg.onProgress = [&](int percent) {
         if (percent >= 50 && !shot) {
             shot = true;
             dlg.checkAnotaciones->setChecked(true);
             screenshot(dlg, "processing");
         }
+        // Background mode keeps the dialog in exec(): the run goes on.
+        if (percent >= 70 && !background) {
+            background = true;
+            dlg.enterBackground();
+            shownInBackground = dlg.isVisible() && dlg.isInBackground();
+        }
     };
     whenShown([&] { dlg.btStart->click(); });
     EXPECT_EQ(dlg.showModal(), 1);
+    EXPECT_TRUE(shownInBackground);
+    EXPECT_FALSE(dlg.isInBackground());
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(dlg.lbStatus->text().toStdString(), "Procesamiento finalizado.");
 
