@@ -7,6 +7,7 @@
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
+#include "platform/errors.h"
 #include "support/syntheticEcg.h"
 #include "testutil/tempDir.h"
 
@@ -62,6 +63,29 @@ struct Recorder : IProcessingRunObserver {
     std::vector<Stage> stages;
     std::vector<int> detecting, labelling;
     std::vector<std::string> failures;
+};
+
+// A beat list whose writes start failing after a number of beats.
+struct FailingBeatList : TBeatList {
+    FailingBeatList(TBeatList& inner, int failAfter) : inner(inner), failAfter(failAfter) {}
+    int getCount() override { return inner.getCount(); }
+    bool getBeat(int i, TBeat& b) override { return inner.getBeat(i, b); }
+    bool getNextBeat(int i, TBeat& b) override { return inner.getNextBeat(i, b); }
+    bool getPreviousBeat(int i, TBeat& b) override { return inner.getPreviousBeat(i, b); }
+    bool getFirstBeat(TBeat& b) override { return inner.getFirstBeat(b); }
+    bool getLastBeat(TBeat& b) override { return inner.getLastBeat(b); }
+    int addBeat(const TBeat& b) override
+    {
+        if (inner.getCount() >= failAfter)
+            throw holter::FileError("error writing file");
+        return inner.addBeat(b);
+    }
+    void updateBeat(const TBeat& b) override { inner.updateBeat(b); }
+    void markDeleted(int i) override { inner.markDeleted(i); }
+    void markUndeleted(int i) override { inner.markUndeleted(i); }
+
+    TBeatList& inner;
+    int failAfter;
 };
 
 struct ProcessingRunTest : ::testing::Test {
@@ -160,6 +184,27 @@ TEST_F(ProcessingRunTest, CancelledRunLabelsWhatWasDetected)
     EXPECT_GT(beats, 10);
     EXPECT_LT(beats, 100);
     EXPECT_EQ(classifiedBeats(study), beats);
+    db.closeStudy(study);
+}
+
+TEST_F(ProcessingRunTest, AnErrorWhileDetectingEndsTheRunAndKeepsWhatWasMade)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    TBeatList* stored = study->beats;
+    FailingBeatList failing(*stored, 20);
+    study->beats = &failing;
+    TProcessingRun run(study);
+    Recorder recorder;
+    const bool completed = run.run(&recorder);
+    study->beats = stored;
+
+    EXPECT_FALSE(completed);
+    ASSERT_EQ(recorder.failures.size(), 1u);
+    EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: error writing file");
+    // No labelling after the failure; the beats written so far stay.
+    using S = IProcessingRunObserver::Stage;
+    EXPECT_EQ(recorder.stages, std::vector<S>{S::Detecting});
+    EXPECT_EQ(stored->getCount(), 20);
     db.closeStudy(study);
 }
 
