@@ -3,6 +3,7 @@
 #include "controls/LinearEcgDisplay.h"
 #include "model/memorySignal.h"
 #include "platform/errors.h"
+#include "platform/i18n.h"
 #include "platform/settings.h"
 #include "processing/ui/dialogFixture.h"
 
@@ -289,6 +290,19 @@ TEST_F(PreProcessDialogTest, NotchChoiceIsReadAndStored)
         holter::Settings reread(settings.path());
         EXPECT_EQ(reread.value("FormPreProcess/NotchFilter"), c.written);
     }
+}
+
+TEST_F(PreProcessDialogTest, TextsGoThroughTheCatalog)
+{
+    testApp();
+    holter::i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+    holter::i18n::setLanguage("en");
+    {
+        TFormPreProcess dlg(nullptr);
+        EXPECT_EQ(dlg.checkInvert[0]->text().toStdString(), "Channel 1");
+        EXPECT_EQ(dlg.checkDenoise->text().toStdString(), "Filtrar señal"); // no entry yet
+    }
+    holter::i18n::setLanguage("es");
 }
 
 } // namespace

@@ -25,9 +25,11 @@ struct ProcessDialogTest : DialogTest {
     static void expectNoBeatInADeletedClass(THolterStudy* study)
     {
         TBeat beat;
-        for (int i = 0; study->beats->getBeat(i, beat); ++i)
-            if (beat.classId > 0)
+        for (int i = 0; study->beats->getBeat(i, beat); ++i) {
+            if (beat.classId > 0) {
                 ASSERT_NE(study->classification->getClass(beat.classId), nullptr) << i;
+            }
+        }
     }
     static int classifiedBeats(THolterStudy* study)
     {
