@@ -37,16 +37,19 @@ TFormPreProcess::TFormPreProcess(holter::Settings* settings, QWidget* parent)
     setWindowTitle(text("Pre-procesamiento de ECG"));
     setFixedSize(672, 464);
 
-    lbStatus = addLabel(this, QString(), 8, 4, 440, 16);
+    // Two lines: the status after a save is two sentences.
+    lbStatus = addLabel(this, QString(), 8, 0, 656, 28);
+    lbStatus->setWordWrap(true);
+    lbStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     gaugeProgress = new QProgressBar(this);
-    gaugeProgress->setGeometry(8, 22, 265, 25);
+    gaugeProgress->setGeometry(8, 29, 265, 24);
     gaugeProgress->setRange(0, 100);
     btStart = new QPushButton(text("Guardar"), this);
-    btStart->setGeometry(284, 20, 84, 28);
+    btStart->setGeometry(284, 27, 84, 26);
     btContinue = new QPushButton(text("Continuar"), this);
-    btContinue->setGeometry(374, 20, 84, 28);
+    btContinue->setGeometry(374, 27, 84, 26);
     btCancel = new QPushButton(text("Cancelar"), this);
-    btCancel->setGeometry(464, 20, 84, 28);
+    btCancel->setGeometry(464, 27, 84, 26);
     for (QPushButton* b : {btStart, btContinue, btCancel})
         b->setAutoDefault(false);
 

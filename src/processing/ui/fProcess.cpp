@@ -50,7 +50,7 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
     setWindowTitle(text("Procesamiento de ECG"));
     setFixedSize(672, 464);
 
-    lbStatus = addLabel(this, text("Presione <Iniciar> para comenzar"), 8, 4, 380, 16);
+    lbStatus = addLabel(this, text("Presione <Iniciar> para comenzar"), 8, 4, 560, 16);
     gaugeProgress = new QProgressBar(this);
     gaugeProgress->setGeometry(8, 22, 300, 25);
     gaugeProgress->setRange(0, 100);

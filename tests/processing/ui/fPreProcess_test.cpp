@@ -173,6 +173,8 @@ TEST_F(PreProcessDialogTest, SavedCopyIsThePreviewWithItsTail)
             if (percent >= 60 && percent < 100 && std::getenv("HOLTER_SCREENSHOT_DIR"))
                 dlg.grab().save(QString::fromUtf8(std::getenv("HOLTER_SCREENSHOT_DIR")) + "/preprocessing.png");
         };
+        if (const char* shots = std::getenv("HOLTER_SCREENSHOT_DIR"))
+            dlg.grab().save(QString::fromUtf8(shots) + "/preprocessing-ready.png");
         dlg.btStart->click();
         EXPECT_FALSE(dlg.btStart->isEnabled());
         EXPECT_FALSE(dlg.checkDenoise->isEnabled());
@@ -180,6 +182,8 @@ TEST_F(PreProcessDialogTest, SavedCopyIsThePreviewWithItsTail)
         EXPECT_EQ(dlg.lbStatus->text().toStdString(),
                   "Presione <Continuar> para seguir adelante con el ECG modificado. Presione "
                   "<Cancelar> para finalizar sin realizar cambios.");
+        if (const char* shots = std::getenv("HOLTER_SCREENSHOT_DIR"))
+            dlg.grab().save(QString::fromUtf8(shots) + "/preprocessing-saved.png");
         dlg.btContinue->click();
     });
     EXPECT_EQ(dlg.showModal(), 1);
