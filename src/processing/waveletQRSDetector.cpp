@@ -213,6 +213,25 @@ template <typename T>
 void TWaveletQRSDetector<T>::markMaxima(LeadState& state, const ScaleView& w2, const ScaleView& w3,
                                         const ScaleView& w4, const double thr[3], int from, int to)
 {
+    markLines(state, w2, w3, w4, thr, from, to);
+    // Lines set marks up to `reach` beside from .. to: those marks pass the
+    // same tests as every other.
+    const int reach = lineReach(state);
+    removeIsolated(state, from - reach, to + reach);
+    removeRedundant(state, w3, from - reach, to + reach);
+}
+
+template <typename T>
+int TWaveletQRSDetector<T>::lineReach(const LeadState& state)
+{
+    // j within trunc(i - r) .. i + r of i, h within the same of j
+    return 2 * (toInt(state.rate * state.searchRadius) + 1);
+}
+
+template <typename T>
+void TWaveletQRSDetector<T>::markLines(LeadState& state, const ScaleView& w2, const ScaleView& w3,
+                                       const ScaleView& w4, const double thr[3], int from, int to)
+{
     TMarker& m = *state.marker;
     const int n = state.blockSize;
     // Outside the three blocks every scale reads 0, which holds no extremum
@@ -237,10 +256,15 @@ void TWaveletQRSDetector<T>::markMaxima(LeadState& state, const ScaleView& w2, c
             }
         }
     }
+}
 
-    // Isolated marks: no opposite-sign mark close by.
+template <typename T>
+void TWaveletQRSDetector<T>::removeIsolated(LeadState& state, int from, int to)
+{
+    TMarker& m = *state.marker;
+    const int n = state.blockSize;
     const double isolation = 0.15 * state.rate;
-    for (int i = lo; i <= hi; ++i) {
+    for (int i = std::max(from, -n); i <= std::min(to, 2 * n - 1); ++i) {
         const int mark = m.get(i);
         if (mark == 0)
             continue;
@@ -250,11 +274,15 @@ void TWaveletQRSDetector<T>::markMaxima(LeadState& state, const ScaleView& w2, c
         if (!partner)
             m.set(i, 0);
     }
+}
 
-    // Redundant marks: of same-sign marks close together the one with the
-    // larger |W3| stays.
+template <typename T>
+void TWaveletQRSDetector<T>::removeRedundant(LeadState& state, const ScaleView& w3, int from, int to)
+{
+    TMarker& m = *state.marker;
+    const int n = state.blockSize;
     const double redundancy = state.rate * state.redundancyRadius;
-    for (int i = lo; i <= hi; ++i) {
+    for (int i = std::max(from, -n); i <= std::min(to, 2 * n - 1); ++i) {
         const int mark = m.get(i);
         if (mark == 0)
             continue;
@@ -299,7 +327,15 @@ int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatDat
 
     TMarker& m = *state.marker;
     const ScaleView& w2 = w[1];
-    markMaxima(state, w[1], w[2], w[3], &thr[1], 0, n - 1);
+    // A mark near the block's end may get its opposite-sign partner from a
+    // line of the next block, and a mark cleared as isolated never comes
+    // back: the isolation test waits until every line that could give a
+    // mark its partner has been marked, so the last marks of a block are
+    // judged with the next one.
+    markLines(state, w[1], w[2], w[3], &thr[1], 0, n - 1);
+    const int unsettled = lineReach(state) + toInt(std::ceil(0.15 * state.rate));
+    removeIsolated(state, -unsettled, n - 1 - unsettled);
+    removeRedundant(state, w[2], 0, n - 1);
 
     auto firstMark = [&](int from) {
         for (int i = std::max(from, -n); i < n; ++i) {

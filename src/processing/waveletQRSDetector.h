@@ -91,6 +91,15 @@ public:
     // thresholds: scales 2^2, 2^3, 2^4
     static void markMaxima(LeadState& state, const ScaleView& w2, const ScaleView& w3, const ScaleView& w4,
                            const double thresholds[3], int from, int to);
+    // thresholds: scales 2^2, 2^3, 2^4; marks only, no marks removed
+    static void markLines(LeadState& state, const ScaleView& w2, const ScaleView& w3, const ScaleView& w4,
+                          const double thresholds[3], int from, int to);
+    // Clear the marks among from .. to with no opposite-sign mark close by,
+    // and those with a stronger same-sign mark close by.
+    static void removeIsolated(LeadState& state, int from, int to);
+    static void removeRedundant(LeadState& state, const ScaleView& w3, int from, int to);
+    // How far from its scale-2^4 maximum a line may set its mark.
+    static int lineReach(const LeadState& state);
     // thresholds: scales 2^1 .. 2^4
     static BeatData delineateBeat(LeadState& state, const Scales& w, const double thresholds[4], int r, int next,
                                   double meanRR);

@@ -91,7 +91,7 @@ struct RuleCase {
 
 TEST_F(Labelling, RulesInOrder)
 {
-    auto spec = [](int n, double ratio, double width, double corr, int polarity = 1, double meanRR = 0.8) {
+    auto classWith = [](int n, double ratio, double width, double corr, int polarity = 1, double meanRR = 0.8) {
         ClassSpec s;
         s.beats = n;
         s.ratio = ratio;
@@ -104,26 +104,26 @@ TEST_F(Labelling, RulesInOrder)
     // premature: ratio < 0.85; regular: ratio > 0.95; wide > 0.12; narrow < 0.1;
     // similar: corr > 0.95; dissimilar: corr < 0.8.
     const RuleCase cases[] = {
-        {"1 regular narrow similar", spec(2, 1.0, 0.08, 0.97), -1, "N"},
-        {"2 premature wide dissimilar", spec(3, 0.8, 0.13, 0.5), -1, "V"},
-        {"2 with V disabled", spec(3, 0.8, 0.13, 0.5), 1, "U"},
-        {"2 needs two beats", spec(1, 0.8, 0.13, 0.5), -1, "U"},
-        {"3 premature narrow similar", spec(2, 0.8, 0.08, 0.97), -1, "S"},
-        {"3 with S disabled", spec(2, 0.8, 0.08, 0.97), 3, "U"},
-        {"4 regular narrow in between", spec(2, 1.0, 0.08, 0.9), -1, "N"},
-        {"5 regular medium similar", spec(2, 1.0, 0.11, 0.97), -1, "N"},
-        {"6 premature wide in between", spec(2, 0.8, 0.13, 0.9), -1, "V"},
-        {"7 premature medium dissimilar", spec(2, 0.8, 0.11, 0.5), -1, "V"},
-        {"8 regular medium in between", spec(2, 1.0, 0.11, 0.9), -1, "N"},
-        {"9 irregular medium similar", spec(2, 0.9, 0.11, 0.97), -1, "N"},
-        {"10 premature wide similar, one beat", spec(1, 0.8, 0.13, 0.97), -1, "S"},
-        {"11 premature narrow dissimilar", spec(2, 0.8, 0.08, 0.5), -1, "V"},
-        {"12 premature wide similar, S disabled", spec(2, 0.8, 0.13, 0.97), 3, "V"},
-        {"13 wide dissimilar, not premature", spec(2, 0.9, 0.13, 0.5), -1, "V"},
-        {"14 slow wide similar", spec(2, 1.0, 0.13, 0.97, 1, 3.5), -1, "N"},
-        {"15 regular medium dissimilar", spec(2, 1.0, 0.11, 0.5), -1, "N"},
-        {"16 no polarity, no width", spec(1, 0.9, 0.0, 0.5, 0), -1, "U"},
-        {"N disabled", spec(2, 1.0, 0.08, 0.97), 0, "U"},
+        {"1 regular narrow similar", classWith(2, 1.0, 0.08, 0.97), -1, "N"},
+        {"2 premature wide dissimilar", classWith(3, 0.8, 0.13, 0.5), -1, "V"},
+        {"2 with V disabled", classWith(3, 0.8, 0.13, 0.5), 1, "U"},
+        {"2 needs two beats", classWith(1, 0.8, 0.13, 0.5), -1, "U"},
+        {"3 premature narrow similar", classWith(2, 0.8, 0.08, 0.97), -1, "S"},
+        {"3 with S disabled", classWith(2, 0.8, 0.08, 0.97), 3, "U"},
+        {"4 regular narrow in between", classWith(2, 1.0, 0.08, 0.9), -1, "N"},
+        {"5 regular medium similar", classWith(2, 1.0, 0.11, 0.97), -1, "N"},
+        {"6 premature wide in between", classWith(2, 0.8, 0.13, 0.9), -1, "V"},
+        {"7 premature medium dissimilar", classWith(2, 0.8, 0.11, 0.5), -1, "V"},
+        {"8 regular medium in between", classWith(2, 1.0, 0.11, 0.9), -1, "N"},
+        {"9 irregular medium similar", classWith(2, 0.9, 0.11, 0.97), -1, "N"},
+        {"10 premature wide similar, one beat", classWith(1, 0.8, 0.13, 0.97), -1, "S"},
+        {"11 premature narrow dissimilar", classWith(2, 0.8, 0.08, 0.5), -1, "V"},
+        {"12 premature wide similar, S disabled", classWith(2, 0.8, 0.13, 0.97), 3, "V"},
+        {"13 wide dissimilar, not premature", classWith(2, 0.9, 0.13, 0.5), -1, "V"},
+        {"14 slow wide similar", classWith(2, 1.0, 0.13, 0.97, 1, 3.5), -1, "N"},
+        {"15 regular medium dissimilar", classWith(2, 1.0, 0.11, 0.5), -1, "N"},
+        {"16 no polarity, no width", classWith(1, 0.9, 0.0, 0.5, 0), -1, "U"},
+        {"N disabled", classWith(2, 1.0, 0.08, 0.97), 0, "U"},
     };
     for (const RuleCase& rc : cases) {
         while (TBeatClass* c = classification.getFirstClass())

@@ -201,6 +201,53 @@ TEST(WaveletDetectionRules, CompletesAPairWhosePartnerLiesInTheNextBlock)
     EXPECT_NE(std::find(found.begin(), found.end(), zeroCrossing(s, 4088)), found.end());
 }
 
+TEST(WaveletDetectionRules, FindsAQRSWhoseTwoMaximaLinesLieInDifferentBlocks)
+{
+    // The falling slope's line ends in block 0, the rising one's starts in
+    // block 1: neither block marks both, and neither mark may be taken for
+    // an isolated one before the other is there. The next beat follows
+    // closely, so that no search back would find a lost beat again.
+    for (int split : {-10, -6, -2}) {
+        HandScales s(3);
+        for (int at = n - 1400; at < n - 100; at += 200)
+            s.qrs(at);
+        s.bump(n + split, -40, 2);
+        s.bump(n + split + 11, 40, -2);
+        for (int at = n + split + 70; at < 3 * n - 100; at += 200)
+            s.qrs(at);
+        const int r = zeroCrossing(s, n + split);
+        const auto found = s.detect();
+        EXPECT_NE(std::find(found.begin(), found.end(), r), found.end()) << split;
+    }
+}
+
+TEST(WaveletDetectionRules, MarksOfTheSearchBackPassTheRedundancyTestBesideItsRange)
+{
+    // After the beat at 1000, a wave too small for the block's thresholds
+    // but not for 70 % of them: the line of its positive slope lies inside
+    // the search-back range (from 0.2 s after the R wave), its mark 6 samples
+    // earlier, just before that range and within 0.2 s of the beat's own
+    // stronger positive mark. The next beat comes 1.2 s later.
+    HandScales s(1);
+    for (int at = 200; at <= 1000; at += 200)
+        s.qrs(at);
+    s.qrs(1300);
+    for (int at = 1500; at < n - 200; at += 200)
+        s.qrs(at);
+    const int r = zeroCrossing(s, 1000);
+    const double thr = s.threshold2(0);
+    const double small = 1.05 * thr / 1.25;
+    s.bump(r + 51, small, -6);
+    s.bump(r + 75, -small);
+    const double after = s.threshold2(0);
+    ASSERT_LT(small, after);
+    ASSERT_GT(small, 0.7 * after);
+    const auto found = s.detect();
+    EXPECT_NE(std::find(found.begin(), found.end(), r), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), zeroCrossing(s, 1300)), found.end());
+    EXPECT_FALSE(std::any_of(found.begin(), found.end(), [&](int x) { return x > r + 10 && x < r + 100; }));
+}
+
 TEST(WaveletDetectionRules, AFlatBlockResetsTheLead)
 {
     HandScales s(3);

@@ -1,0 +1,73 @@
+#pragma once
+// The corrected copy of a recording that the pre-processing dialog previews
+// and saves: a gain stage per channel (invert, clear, amplitude) and a mains
+// noise filter chosen by the sampling rate. The filters and the two generated
+// signals are owned; the source is not.
+#include "model/rawFileSignal.h"
+#include "processing/amplifyFilter.h"
+#include "processing/convolutionFilter.h"
+#include "processing/generatedSignal.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Gain of one channel: 0 when cleared, else 1.15^position (-10..10), negated
+// when inverted.
+double preProcessGain(int position, bool invert, bool clear);
+
+// The noise filter tables, full tap lists.
+std::vector<double> lowpass100HzTaps();      // 20 taps, for 100 Hz recordings
+std::vector<double> notch50HzAt250HzTaps();  // 55 taps
+std::vector<double> notch60HzAt250HzTaps();  // 55 taps
+
+// The table for a sampling rate: 100 Hz takes the low-pass whatever the
+// choice; 250 Hz the 50 Hz notch when notch50, else the 60 Hz one. Any other
+// rate throws DialogError "TFormPreProcess::rebuildFilterPipeline : unsupported
+// sampling rate".
+std::vector<double> preProcessNoiseTaps(int samplingRate, bool notch50);
+
+class TPreProcessPipeline {
+public:
+    using Source = TRawFileSignal<signed char>;
+    using Amplify = TAmplifyFilter<signed char, signed char>;
+    using Convolution = TConvolutionFilter<signed char, signed char>;
+    using Generated = TGeneratedSignal<signed char, signed char>;
+
+    explicit TPreProcessPipeline(Source* source);
+    ~TPreProcessPipeline();
+    TPreProcessPipeline(const TPreProcessPipeline&) = delete;
+    TPreProcessPipeline& operator=(const TPreProcessPipeline&) = delete;
+
+    // Rebuilds filters and signals for the three channel gains (a fourth
+    // channel passes with gain 1). Throws for an unsupported rate before
+    // anything is replaced.
+    void rebuild(const std::array<double, 3>& gains, bool notch50);
+
+    TSignal* amplified() const { return amplifiedSignal.get(); }
+    TSignal* filtered() const { return filteredSignal.get(); }
+    const Convolution* noise() const { return noiseFilter.get(); }
+    double gain(int channel) const;
+
+    // Whole blocks of the source, the blocks the save writes.
+    int wholeBlocks() const { return source->blockCount; }
+
+    // Writes the whole blocks of the amplified or filtered signal into output,
+    // then the tail past the last whole block with the same gains (and the
+    // noise filter, zeros past the end). step(percent) runs after every block
+    // and returns false to stop. True only when the output then holds every
+    // sample of the source; nothing is written for a source without a whole
+    // block. Write errors pass to the caller.
+    bool save(bool filteredCopy, TSignal* output, const std::function<bool(int)>& step);
+
+private:
+    std::vector<std::vector<signed char>> readTail();
+
+    Source* source;
+    std::array<std::unique_ptr<Amplify>, TSignal::maxChannels> amplifyFilters;
+    std::unique_ptr<Convolution> noiseFilter;
+    // Declared after what they read: the filtered signal goes first.
+    std::unique_ptr<Generated> amplifiedSignal;
+    std::unique_ptr<Generated> filteredSignal;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// The pre-processing dialog: per channel invert, clear and amplitude, a mains
+// noise filter, a live preview, and the save of a corrected copy into an
+// output signal the caller supplies (a scratch ECG file). Results: 1 saved
+// and continue, 5 continue without saving, 2 cancelled or failed (the caller
+// discards the scratch file).
+#include "processing/preProcessPipeline.h"
+#include "processing/ui/holterDialog.h"
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class TLinearEcgDisplay;
+class THolterStudy;
+class TSignal;
+
+namespace holter {
+class Settings;
+}
+
+class TFormPreProcess : public THolterDialog {
+    Q_OBJECT
+public:
+    // Reads "FormPreProcess/NotchFilter" from settings (not owned; may be null).
+    explicit TFormPreProcess(holter::Settings* settings, QWidget* parent = nullptr);
+    ~TFormPreProcess() override;
+
+    void setStudy(THolterStudy* s) { study = s; }
+    void setOutputSignal(TSignal* s) { outputSignal = s; }
+
+    // Prepares the dialog for the study and runs it modally. Throws
+    // DialogError without a study or output signal, or for a sampling rate
+    // other than 100 or 250 Hz; the dialog then does not open.
+    int showModal();
+
+    // Stores the noise filter choice: "50hz", "60hz" or "".
+    void saveSettings();
+
+    void rebuildFilterPipeline();
+    bool writeOutputSignal();
+    void enableControls(bool enabled);
+
+    TPreProcessPipeline* pipelineForTests() const { return pipeline.get(); }
+
+    // Controls, read and driven by tests.
+    QLabel* lbStatus;
+    QProgressBar* gaugeProgress;
+    QPushButton* btStart;
+    QPushButton* btContinue;
+    QPushButton* btCancel;
+    TLinearEcgDisplay* ecgDisplay;
+    QCheckBox* checkDenoise;
+    QRadioButton* rbNotch50hz;
+    QRadioButton* rbNotch60hz;
+    QCheckBox* checkInvert[3];
+    QCheckBox* checkClear[3];
+    QSlider* trackAmplify[3];
+    QPushButton* btAmplify1x;
+
+    // Runs after every saved block (tests cancel or fail the save here).
+    std::function<void(int percent)> onSaveStep;
+
+protected:
+    void cancelWhileBusy() override { cancelRequested = true; }
+
+private:
+    void prepare();
+    void release();
+    void controlChanged();
+    void btStartClick();
+    void btContinueClick();
+    void btCancelClick();
+    void checkDenoiseClick();
+    void btAmplify1xClick();
+
+    holter::Settings* settings;
+    THolterStudy* study = nullptr;
+    TSignal* outputSignal = nullptr;
+    bool cancelRequested = false;
+    bool saved = false;
+    bool updating = false; // control resets while showing do not rebuild
+    std::unique_ptr<TPreProcessPipeline> pipeline;
+};

@@ -1,0 +1,442 @@
+#include "processing/ui/fProcess.h"
+
+#include "controls/LinearEcgDisplay.h"
+#include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
+#include "platform/errors.h"
+#include "platform/i18n.h"
+#include "processing/ui/recordingStart.h"
+#include "processing/ui/userMessages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QFrame* bevel(QWidget* parent, int x, int y, int w)
+{
+    auto* f = new QFrame(parent);
+    f->setFrameShape(QFrame::HLine);
+    f->setFrameShadow(QFrame::Sunken);
+    f->setGeometry(x, y, w, 2);
+    return f;
+}
+
+constexpr int kTipLength = 127;
+
+} // namespace
+
+// The hour-glass for the length of the labelling.
+struct TFormProcess::WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
+{
+    setWindowTitle(text("Procesamiento de ECG"));
+    setFixedSize(672, 464);
+
+    lbStatus = addLabel(this, text("Presione <Iniciar> para comenzar"), 8, 4, 560, 16);
+    gaugeProgress = new QProgressBar(this);
+    gaugeProgress->setGeometry(8, 22, 300, 25);
+    gaugeProgress->setRange(0, 100);
+    btStart = new QPushButton(text("Iniciar"), this);
+    btStart->setGeometry(316, 20, 76, 28);
+    btCancel = new QPushButton(text("Cancelar"), this);
+    btCancel->setGeometry(398, 20, 76, 28);
+    btBackground = new QPushButton(text("Segundo plano"), this);
+    btBackground->setGeometry(480, 20, 96, 28);
+    btBackground->setToolTip(text("Procesar en segundo plano (libera CPU para otras aplicaciones)"));
+    for (QPushButton* b : {btStart, btCancel, btBackground})
+        b->setAutoDefault(false);
+    // Offered only where a notification area exists.
+    btBackground->setVisible(backgroundAvailable());
+    btBackground->setEnabled(false);
+
+    ecgDisplay = new TLinearEcgDisplay(this);
+    ecgDisplay->setGeometry(8, 56, 553, 401);
+
+    const int x = 564, w = 104;
+    checkAnotaciones = new QCheckBox(text("Anotaciones"), this);
+    checkAnotaciones->setGeometry(x, 56, w, 18);
+    checkAnotaciones->setToolTip(text("Mostrar QRS anotados"));
+
+    auto* panel1 = new QFrame(this);
+    panel1->setFrameShape(QFrame::StyledPanel);
+    panel1->setGeometry(x, 76, w, 178);
+    addLabel(panel1, text("Procesar"), 4, 2, w - 8, 16);
+    rbSelect24 = new QRadioButton(text("24 hs."), panel1);
+    rbSelect24->setGeometry(8, 20, w - 12, 18);
+    rbSelect48 = new QRadioButton(text("48 hs."), panel1);
+    rbSelect48->setGeometry(8, 38, w - 12, 18);
+    rbSelection = new QRadioButton(text("Selección"), panel1);
+    rbSelection->setGeometry(8, 56, w - 12, 18);
+    bevel(panel1, 4, 78, w - 8);
+    lbSelect = addLabel(panel1, text("Seleccionar"), 4, 82, w - 8, 16);
+    btSelectStart = new QPushButton(text("Inicio"), panel1);
+    btSelectStart->setGeometry(4, 100, 44, 24);
+    btSelectEnd = new QPushButton(text("Final"), panel1);
+    btSelectEnd->setGeometry(52, 100, 44, 24);
+    bevel(panel1, 4, 128, w - 8);
+    lbSeek = addLabel(panel1, text("Ir a"), 4, 132, w - 8, 16);
+    btSeekStart = new QPushButton(text("Inicio"), panel1);
+    btSeekStart->setGeometry(4, 150, 44, 24);
+    btSeekEnd = new QPushButton(text("Final"), panel1);
+    btSeekEnd->setGeometry(52, 150, 44, 24);
+    for (QPushButton* b : {btSelectStart, btSelectEnd, btSeekStart, btSeekEnd})
+        b->setAutoDefault(false);
+
+    auto* panel2 = new QFrame(this);
+    panel2->setFrameShape(QFrame::StyledPanel);
+    panel2->setGeometry(x, 258, w, 78);
+    addLabel(panel2, text("No clasificar latidos de tipo:"), 4, 2, w - 8, 32)->setWordWrap(true);
+    checkDisableV = new QCheckBox(text("Ventricular"), panel2);
+    checkDisableV->setGeometry(4, 36, w - 6, 18);
+    checkDisableS = new QCheckBox(text("Supra ventr."), panel2);
+    checkDisableS->setGeometry(4, 54, w - 6, 18);
+    checkDisableF = new QCheckBox(text("Fusión"), panel2);
+    checkDisableF->setGeometry(4, 72, w - 6, 18);
+    checkDisableF->setVisible(false);
+
+    QLabel* note = addLabel(this,
+                         text("NOTA: el rango de procesamiento se limitará a 48 horas continuas a "
+                             "partir del instante de inicio."),
+                         x, 340, w, 120);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->setWordWrap(true);
+
+    unknownError = text("Error no especificado durante el procesamiento");
+    connectGuarded(btStart, &QPushButton::clicked, &TFormProcess::btStartClick);
+    connectGuarded(btCancel, &QPushButton::clicked, &TFormProcess::btCancelClick);
+    connectGuarded(btBackground, &QPushButton::clicked, &TFormProcess::enterBackground);
+    connectGuarded(checkAnotaciones, &QCheckBox::toggled, &TFormProcess::checkAnotacionesClick);
+    connectGuarded(btSelectStart, &QPushButton::clicked, &TFormProcess::btSelectStartClick);
+    connectGuarded(btSelectEnd, &QPushButton::clicked, &TFormProcess::btSelectEndClick);
+    connectGuarded(btSeekStart, &QPushButton::clicked, &TFormProcess::btSeekStartClick);
+    connectGuarded(btSeekEnd, &QPushButton::clicked, &TFormProcess::btSeekEndClick);
+    for (QRadioButton* rb : {rbSelect24, rbSelect48})
+        connectGuarded(rb, &QRadioButton::clicked, &TFormProcess::rbSelect24Click);
+    connectGuarded(rbSelection, &QRadioButton::clicked, &TFormProcess::rbSelectionClick);
+}
+
+TFormProcess::~TFormProcess()
+{
+    releaseDisplay();
+}
+
+int TFormProcess::showModal()
+{
+    prepare();
+    const int result = exec();
+    // The study may be closed once the dialog has answered.
+    releaseDisplay();
+    return result;
+}
+
+void TFormProcess::releaseDisplay()
+{
+    ecgDisplay->setSignal(nullptr);
+    ecgDisplay->setBeatList(nullptr);
+}
+
+void TFormProcess::prepare()
+{
+    if (backgroundMode)
+        return;
+    if (!study)
+        throw holter::DialogError("TFormProcess : no se determinó el estudio a procesar");
+    ecgDisplay->setBeatList(nullptr);
+    ecgDisplay->setSignal(nullptr);
+    ecgDisplay->setSignal(study->signal);
+    {
+        const QSignalBlocker block(checkAnotaciones);
+        checkAnotaciones->setChecked(false);
+    }
+    ecgDisplay->setShowAnnotations(false);
+    gaugeProgress->setValue(0);
+    btStart->setEnabled(true);
+    btCancel->setEnabled(false);
+    setStatus(text("Presione <Iniciar> para comenzar"));
+    startTime = endTime = 0.0;
+    ecgDisplay->setHighlight(0.0, 0.0);
+    enableControls(true);
+    (TProcessingRun::defaultSpan(*study) == TProcessingRun::Span48 ? rbSelect48 : rbSelect24)
+        ->setChecked(true);
+    rbSelect24Click();
+    checkDisableV->setChecked(false);
+    checkDisableS->setChecked(false);
+    checkDisableF->setChecked(false);
+    ecgDisplay->setSignalStart(recordingStartDateTime(study->recordingDateTime));
+}
+
+double TFormProcess::duration() const
+{
+    return study && study->signal ? study->signal->getDuration() : 0.0;
+}
+
+void TFormProcess::setStatus(const QString& text)
+{
+    lbStatus->setText(text);
+    lbStatus->repaint();
+}
+
+void TFormProcess::setSelectionControls(bool enabled)
+{
+    for (QWidget* wdg : std::initializer_list<QWidget*>{lbSelect, lbSeek, btSelectStart,
+                                                        btSelectEnd, btSeekStart, btSeekEnd})
+        wdg->setEnabled(enabled);
+}
+
+void TFormProcess::enableControls(bool enabled)
+{
+    rbSelect24->setEnabled(enabled);
+    rbSelection->setEnabled(enabled);
+    setSelectionControls(enabled);
+    checkDisableV->setEnabled(enabled);
+    checkDisableS->setEnabled(enabled);
+    checkDisableF->setEnabled(enabled);
+    rbSelect48->setEnabled(enabled && study && study->getRecordingHours() > 24);
+}
+
+void TFormProcess::rbSelect24Click()
+{
+    startTime = endTime = 0.0;
+    ecgDisplay->setHighlight(0.0, 0.0);
+    setSelectionControls(false);
+    btStart->setFocus();
+}
+
+void TFormProcess::rbSelectionClick()
+{
+    startTime = 1.0;
+    endTime = duration() - 1.0;
+    ecgDisplay->setHighlight(startTime, endTime);
+    setSelectionControls(true);
+    btStart->setFocus();
+}
+
+void TFormProcess::btSelectStartClick()
+{
+    startTime = ecgDisplay->startTime + 1.0;
+    if (!(endTime > startTime))
+        endTime = duration();
+    ecgDisplay->setHighlight(startTime, endTime);
+}
+
+void TFormProcess::btSelectEndClick()
+{
+    endTime = ecgDisplay->startTime + ecgDisplay->viewTime - 1.0;
+    if (!(startTime < endTime))
+        startTime = 0.0;
+    ecgDisplay->setHighlight(startTime, endTime);
+}
+
+void TFormProcess::btSeekStartClick()
+{
+    ecgDisplay->setStartTime(startTime > 1.0 ? startTime - 1.0 : 0.0);
+}
+
+void TFormProcess::btSeekEndClick()
+{
+    if (endTime > 0.0 && duration() - 1.0 > endTime)
+        ecgDisplay->setStartTime(endTime - ecgDisplay->viewTime + 1.0);
+    else
+        ecgDisplay->setStartTime(duration() - ecgDisplay->viewTime);
+}
+
+void TFormProcess::checkAnotacionesClick()
+{
+    const bool on = checkAnotaciones->isChecked() && study;
+    ecgDisplay->setBeatList(on ? study->beats : nullptr);
+    ecgDisplay->setShowAnnotations(on);
+}
+
+void TFormProcess::btStartClick()
+{
+    if (!study || isBusy())
+        return;
+    // A selection must end after it starts (0 alone means the recording's end).
+    if (rbSelection->isChecked() && !(endTime > startTime)) {
+        holter::userMessages().showMessage(this, text("El rango seleccionado no es válido."));
+        return;
+    }
+    backgroundMode = false;
+    cancelRequested = false;
+    btStart->setEnabled(false);
+    btCancel->setEnabled(true);
+    btBackground->setEnabled(true);
+    enableControls(false);
+    setStatus(text("Procesando...  (presione <Cancelar> para detener)"));
+    ecgDisplay->setSignal(study->signal);
+
+    bool ok = false;
+    setBusy(true);
+    try {
+        ok = runProcessing();
+    } catch (const std::exception& e) {
+        // The pipeline could not be built; nothing ran.
+        failed(holter::i18n::tr("Error durante el procesamiento: ") + e.what());
+    } catch (...) {
+        failed(holter::i18n::tr("Error no especificado durante el procesamiento"));
+    }
+    setBusy(false);
+    waitCursor.reset();
+    btBackground->setEnabled(false);
+
+    setStatus(text("Procesamiento finalizado."));
+    if (backgroundMode)
+        leaveBackground();
+    done(ok ? mrOk : mrCancel);
+}
+
+bool TFormProcess::runProcessing()
+{
+    TProcessingRun run(study);
+    run.startTime = startTime;
+    run.endTime = endTime;
+    run.span = rbSelect24->isChecked()   ? TProcessingRun::Span24
+               : rbSelect48->isChecked() ? TProcessingRun::Span48
+                                         : TProcessingRun::SpanSelection;
+    run.disableV = checkDisableV->isChecked();
+    run.disableS = checkDisableS->isChecked();
+    run.disableF = checkDisableF->isChecked();
+    currentRun = &run;
+    struct Forget {
+        TProcessingRun*& run;
+        ~Forget() { run = nullptr; }
+    } forget{currentRun};
+    if (cancelRequested)
+        run.requestCancel();
+    const bool ok = run.run(this);
+    endTime = run.endTime;
+    return ok && !cancelRequested;
+}
+
+void TFormProcess::btCancelClick()
+{
+    cancelRequested = true;
+    if (currentRun)
+        currentRun->requestCancel();
+}
+
+void TFormProcess::cancelWhileBusy()
+{
+    btCancelClick();
+}
+
+void TFormProcess::stageStarted(Stage stage)
+{
+    switch (stage) {
+    case Detecting:
+        break;
+    case Labelling:
+        setStatus(text("Etiquetando latidos..."));
+        waitCursor = std::make_unique<WaitCursor>();
+        gaugeProgress->setValue(0);
+        break;
+    case Finishing:
+        waitCursor.reset();
+        setStatus(text("Finalizando procesamiento - por favor espere..."));
+        break;
+    }
+}
+
+void TFormProcess::progress(Stage, int percent)
+{
+    gaugeProgress->setValue(std::clamp(percent, 0, 100));
+    if (onProgress)
+        onProgress(percent);
+    QCoreApplication::processEvents();
+    if (cancelRequested && currentRun)
+        currentRun->requestCancel();
+    backgroundPause();
+}
+
+void TFormProcess::updateProgress(double percent)
+{
+    progress(Labelling, static_cast<int>(std::trunc(percent)));
+}
+
+void TFormProcess::failed(const std::string& message)
+{
+    waitCursor.reset();
+    holter::userMessages().showMessage(this, QString::fromStdString(message));
+}
+
+void TFormProcess::backgroundPause()
+{
+    if (!backgroundMode)
+        return;
+    // Leaves processor time to other programs.
+    QThread::msleep(100);
+    if (trayIcon)
+        trayIcon->setToolTip(trayTip());
+}
+
+QString TFormProcess::trayTip() const
+{
+    return QStringLiteral("%1 (%2%)")
+        .arg(lbStatus->text())
+        .arg(gaugeProgress->value())
+        .left(kTipLength);
+}
+
+bool TFormProcess::backgroundAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TFormProcess::enterBackground()
+{
+    if (backgroundMode)
+        return;
+    backgroundMode = true;
+    if (backgroundAvailable()) {
+        if (!trayIcon) {
+            trayIcon = new QSystemTrayIcon(this);
+            QIcon icon = QApplication::windowIcon();
+            if (icon.isNull())
+                icon = style()->standardIcon(QStyle::SP_ComputerIcon);
+            trayIcon->setIcon(icon);
+            connect(trayIcon, &QSystemTrayIcon::activated, this,
+                    [this](QSystemTrayIcon::ActivationReason reason) {
+                        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+                            leaveBackground();
+                    });
+        }
+        trayIcon->setToolTip(trayTip());
+        trayIcon->show();
+    }
+    // Minimised, not hidden: hiding a dialog inside exec() ends exec().
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+        main->showMinimized();
+    showMinimized();
+}
+
+void TFormProcess::leaveBackground()
+{
+    if (!backgroundMode)
+        return;
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+        main->showNormal();
+    showNormal();
+    raise();
+    activateWindow();
+    if (trayIcon)
+        trayIcon->hide();
+    backgroundMode = false;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The processing dialog: shows the study's ECG, lets the user choose the span
+// ("24 hs.", "48 hs." or a selection) and the beat types not to assign, and
+// drives one processing run block by block on the user-interface thread.
+// Results: 1 after a completed run, 2 after a cancelled or failed one (or a
+// close without starting). The dialog neither sets the study's state nor
+// saves it.
+#include "processing/processingRun.h"
+#include "processing/ui/holterDialog.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QCursor;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSystemTrayIcon;
+class TLinearEcgDisplay;
+class THolterStudy;
+
+class TFormProcess : public THolterDialog, private IProcessingRunObserver {
+    Q_OBJECT
+public:
+    explicit TFormProcess(QWidget* parent = nullptr);
+    ~TFormProcess() override;
+
+    void setStudy(THolterStudy* s) { study = s; }
+
+    // Prepares the dialog for the study and runs it modally. Throws
+    // DialogError "TFormProcess : no se determinó el estudio a procesar"
+    // without a study; the dialog then does not open.
+    int showModal();
+
+    bool runProcessing();
+    void updateProgress(double percent);
+    void enableControls(bool enabled);
+
+    // Background mode: minimised with an icon in the notification area. A
+    // dialog inside exec() is never hidden (that would end exec()).
+    bool backgroundAvailable() const;
+    void enterBackground();
+    void leaveBackground();
+    bool isInBackground() const { return backgroundMode; }
+    QString trayTip() const;
+
+    // The span, seconds from the recording start; 0 and 0: the whole recording.
+    double startTime = 0.0;
+    double endTime = 0.0;
+
+    // Runs after every progress report of a run (tests cancel or fail the
+    // run from here; a thrown error ends it like any error in the loop).
+    std::function<void(int percent)> onProgress;
+
+    // Controls, read and driven by tests.
+    QLabel* lbStatus;
+    QProgressBar* gaugeProgress;
+    QPushButton* btStart;
+    QPushButton* btCancel;
+    QPushButton* btBackground;
+    TLinearEcgDisplay* ecgDisplay;
+    QCheckBox* checkAnotaciones;
+    QRadioButton* rbSelect24;
+    QRadioButton* rbSelect48;
+    QRadioButton* rbSelection;
+    QLabel* lbSelect;
+    QPushButton* btSelectStart;
+    QPushButton* btSelectEnd;
+    QLabel* lbSeek;
+    QPushButton* btSeekStart;
+    QPushButton* btSeekEnd;
+    QCheckBox* checkDisableV;
+    QCheckBox* checkDisableS;
+    QCheckBox* checkDisableF;
+
+protected:
+    void cancelWhileBusy() override;
+
+private:
+    void prepare();
+    void releaseDisplay();
+    void setStatus(const QString& text);
+    void rbSelect24Click();
+    void rbSelectionClick();
+    void btSelectStartClick();
+    void btSelectEndClick();
+    void btSeekStartClick();
+    void btSeekEndClick();
+    void checkAnotacionesClick();
+    void btStartClick();
+    void btCancelClick();
+    void setSelectionControls(bool enabled);
+    double duration() const;
+
+    // IProcessingRunObserver
+    void stageStarted(Stage stage) override;
+    void progress(Stage stage, int percent) override;
+    void failed(const std::string& message) override;
+    void backgroundPause();
+
+    THolterStudy* study = nullptr;
+    bool backgroundMode = false;
+    bool cancelRequested = false;
+    TProcessingRun* currentRun = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
+    struct WaitCursor;
+    std::unique_ptr<WaitCursor> waitCursor;
+};

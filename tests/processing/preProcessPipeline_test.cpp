@@ -1,0 +1,195 @@
+#include "processing/preProcessPipeline.h"
+
+#include "platform/errors.h"
+#include "testutil/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Source = TRawFileSignal<signed char>;
+
+// A recording of `samples` frames whose channel c holds f(c, i).
+template <class F>
+std::unique_ptr<Source> recording(const std::string& path, int channels, int rate, int samples, F f)
+{
+    auto s = std::make_unique<Source>(path, channels, rate, 4096, 1);
+    std::vector<signed char> frames;
+    for (int i = 0; i < samples; ++i)
+        for (int c = 0; c < channels; ++c)
+            frames.push_back(static_cast<signed char>(f(c, i)));
+    s->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
+    return s;
+}
+
+std::vector<signed char> channelOf(Source& s, int c)
+{
+    // The whole blocks of one channel.
+    std::vector<signed char> out;
+    for (int b = 0; b < s.blockCount; ++b) {
+        const auto ref = s.blockRef(c, b);
+        out.insert(out.end(), ref.as<signed char>(), ref.as<signed char>() + s.blockSize);
+    }
+    return out;
+}
+
+TEST(PreProcessGain, ClearInvertAndAmplitude)
+{
+    struct Case {
+        int position;
+        bool invert, clear;
+        double gain;
+    };
+    const Case cases[] = {
+        {0, false, false, 1.0},   {0, true, false, -1.0},       {10, false, false, 4.0455577357},
+        {-10, false, false, 0.2471847}, {10, true, true, 0.0}, {3, false, true, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(preProcessGain(c.position, c.invert, c.clear), c.gain, 1e-6)
+            << c.position << " " << c.invert << " " << c.clear;
+}
+
+TEST(PreProcessNoiseTaps, ChosenByRateWithTheirGains)
+{
+    struct Case {
+        int rate;
+        bool notch50;
+        size_t taps;
+        double sum; // gain at 0 Hz
+        double centre;
+    };
+    const Case cases[] = {
+        {100, true, 20, 1.01648, 0.6250977074},  // the low-pass whatever the choice
+        {100, false, 20, 1.01648, 0.6250977074},
+        {250, true, 55, 0.99750, 0.9270231038},
+        {250, false, 55, 0.99783, 0.9276455807}, // neither checked: 60 Hz
+    };
+    for (const Case& c : cases) {
+        const auto taps = preProcessNoiseTaps(c.rate, c.notch50);
+        ASSERT_EQ(taps.size(), c.taps);
+        EXPECT_NEAR(std::accumulate(taps.begin(), taps.end(), 0.0), c.sum, 5e-5);
+        EXPECT_DOUBLE_EQ(taps[c.taps / 2 - (c.taps % 2 ? 0 : 1)], c.centre);
+        for (size_t k = 0; k < taps.size(); ++k)
+            EXPECT_EQ(taps[k], taps[taps.size() - 1 - k]);
+    }
+    // A zero at the mains frequency of each notch.
+    for (auto [notch50, f] : {std::pair{true, 50.0}, std::pair{false, 60.0}}) {
+        const auto taps = preProcessNoiseTaps(250, notch50);
+        double re = 0, im = 0;
+        for (size_t k = 0; k < taps.size(); ++k) {
+            re += taps[k] * std::cos(2 * M_PI * f * k / 250.0);
+            im += taps[k] * std::sin(2 * M_PI * f * k / 250.0);
+        }
+        EXPECT_LT(std::hypot(re, im), 1e-3) << f;
+    }
+    for (int rate : {500, 360, 0}) {
+        try {
+            preProcessNoiseTaps(rate, true);
+            ADD_FAILURE() << rate;
+        } catch (const holter::DialogError& e) {
+            EXPECT_STREQ(e.what(), "TFormPreProcess::rebuildFilterPipeline : unsupported sampling rate");
+        }
+    }
+}
+
+TEST(PreProcessPipeline, GainsClampAndTheFourthChannelPasses)
+{
+    TempDir dir;
+    // Channel 0 ramps through every sample value; the others copy it.
+    auto src = recording((dir.path() / "in.ecg").string(), 4, 250, 4096,
+                         [](int, int i) { return (i % 256) - 128; });
+    TPreProcessPipeline p(src.get());
+    p.rebuild({preProcessGain(10, false, false), preProcessGain(0, true, false),
+               preProcessGain(5, false, true)},
+              true);
+    EXPECT_DOUBLE_EQ(p.gain(3), 1.0);
+    TSignal* a = p.amplified();
+    for (int v : {-128, -33, -32, -31, -1, 0, 1, 31, 32, 127}) {
+        const int i = v + 128;
+        EXPECT_EQ(a->getSample(0, i), std::clamp(static_cast<int>(v * std::pow(1.15, 10)), -128, 127)) << v;
+        EXPECT_EQ(a->getSample(1, i), std::min(-v, 127)) << v;
+        EXPECT_EQ(a->getSample(2, i), 0) << v;
+        EXPECT_EQ(a->getSample(3, i), v) << v;
+    }
+    EXPECT_EQ(a->getSample(0, 31 + 128), 125);
+}
+
+// The saved copy is the preview's whole blocks, then the tail past the last
+// whole block with the same gain and filter (zeros past the end).
+TEST(PreProcessPipeline, SaveWritesThePreviewAndTheTail)
+{
+    TempDir dir;
+    const int samples = 3 * 4096 + 1000;
+    auto wave = [](int c, int i) {
+        return static_cast<int>(40 * std::sin(i * 0.07 + c) + 20 * std::sin(i * 2 * M_PI * 50 / 250));
+    };
+    for (bool filtered : {false, true}) {
+        const std::string tag = filtered ? "f" : "a";
+        auto src = recording((dir.path() / ("in" + tag)).string(), 2, 250, samples, wave);
+        TPreProcessPipeline p(src.get());
+        p.rebuild({1.15 * 1.15, -1.0, 1.0}, true);
+        Source out((dir.path() / ("out" + tag)).string(), 2, 250, 4096, 1);
+        std::vector<int> steps;
+        ASSERT_TRUE(p.save(filtered, &out, [&](int percent) {
+            steps.push_back(percent);
+            return true;
+        }));
+        EXPECT_EQ(steps, (std::vector<int>{33, 66, 100}));
+        ASSERT_EQ(out.getSampleCount(), samples);
+
+        // Whole blocks equal the preview.
+        TSignal* preview = filtered ? p.filtered() : p.amplified();
+        for (int c = 0; c < 2; ++c) {
+            const auto written = channelOf(out, c);
+            for (int i = 0; i < 3 * 4096; ++i)
+                ASSERT_EQ(written[i], preview->getSample(c, i)) << tag << c << " " << i;
+        }
+        // The tail, read back once a later block makes it whole.
+        std::vector<signed char> pad(2 * (4096 - 1000), 0);
+        out.appendInterleaved(pad.data(), static_cast<int>(pad.size()));
+        const auto taps = preProcessNoiseTaps(250, true);
+        const int h = static_cast<int>(taps.size()) / 2;
+        for (int c = 0; c < 2; ++c) {
+            const double g = c == 0 ? 1.15 * 1.15 : -1.0;
+            auto amp = [&](int i) {
+                return i < samples ? std::clamp(static_cast<int>(wave(c, i) * g), -128, 127) : 0;
+            };
+            const auto written = channelOf(out, c);
+            for (int i = 3 * 4096; i < samples; ++i) {
+                int expected = amp(i);
+                if (filtered) {
+                    double y = 0;
+                    for (int j = 0; j < static_cast<int>(taps.size()); ++j)
+                        y += taps[j] * amp(i + h - 1 - j);
+                    expected = std::clamp(static_cast<int>(y), -128, 127);
+                }
+                ASSERT_EQ(written[i], expected) << tag << c << " " << i;
+            }
+        }
+    }
+}
+
+TEST(PreProcessPipeline, NothingIsSavedShortOfAWholeBlockOrOnCancel)
+{
+    TempDir dir;
+    auto shortOne = recording((dir.path() / "short").string(), 2, 250, 4000, [](int, int i) { return i % 50; });
+    TPreProcessPipeline p(shortOne.get());
+    p.rebuild({1, 1, 1}, true);
+    Source out((dir.path() / "out").string(), 2, 250, 4096, 1);
+    EXPECT_FALSE(p.save(true, &out, [](int) { return true; }));
+    EXPECT_EQ(out.getSampleCount(), 0);
+
+    auto longer = recording((dir.path() / "long").string(), 2, 250, 5 * 4096 + 10, [](int, int i) { return i % 50; });
+    TPreProcessPipeline q(longer.get());
+    q.rebuild({1, 1, 1}, false);
+    Source out2((dir.path() / "out2").string(), 2, 250, 4096, 1);
+    EXPECT_FALSE(q.save(false, &out2, [](int percent) { return percent < 40; }));
+    EXPECT_EQ(out2.getSampleCount(), 2 * 4096);
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// Dialog tests: a database with synthetic studies, and the messages the
+// dialogs show recorded instead of message boxes.
+#include "controls/qtApp.h"
+#include "model/databaseTestUtil.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "processing/ui/userMessages.h"
+#include "support/syntheticEcg.h"
+#include "testutil/tempDir.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct RecordedMessages : holter::IUserMessages {
+    RecordedMessages() { previous = holter::setUserMessages(this); }
+    ~RecordedMessages() { holter::setUserMessages(previous); }
+    void showMessage(QWidget*, const QString& text) override { texts.push_back(text.toStdString()); }
+
+    std::vector<std::string> texts;
+    holter::IUserMessages* previous = nullptr;
+};
+
+struct DialogTest : ::testing::Test {
+    ScopedTypeLabels labels;
+    TempDir dir;
+    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
+    RecordedMessages messages;
+
+    // A regular rhythm of `seconds` at `rate` on two channels.
+    THolterStudy* newStudy(int rate, double seconds, const std::string& date = "20260101103000")
+    {
+        PatientData patient;
+        db.addPatient(patient);
+        StudyData d;
+        d.patientId = patient.id;
+        d.recordingDateTime = date;
+        d.ECGSamplingRate = std::to_string(rate);
+        d.ECGChannels = "2";
+        d.ECGResolution = "8";
+        THolterStudy* study = db.createStudy(d);
+        synth::Options o;
+        o.rate = rate;
+        o.seconds = seconds;
+        o.noiseSteps = 1.0;
+        const auto leads = synth::render(synth::regular(0.5, 0.8, seconds), o);
+        std::string frames;
+        for (size_t i = 0; i < leads[0].size(); ++i)
+            for (const auto& lead : leads)
+                frames += static_cast<char>(lead[i]);
+        study->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
+        study->status = ACQUIRED_STUDY;
+        return study;
+    }
+
+    // Runs `script` once the dialog's event loop is running.
+    static void whenShown(std::function<void()> script)
+    {
+        testApp();
+        QTimer::singleShot(0, std::move(script));
+    }
+};

@@ -1,0 +1,312 @@
+#include "processing/ui/fPreProcess.h"
+
+#include "controls/LinearEcgDisplay.h"
+#include "model/memorySignal.h"
+#include "platform/errors.h"
+#include "platform/i18n.h"
+#include "platform/settings.h"
+#include "processing/ui/dialogFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+struct PreProcessDialogTest : DialogTest {
+    holter::Settings settings{dir.path() / "ui.ini"};
+
+    std::unique_ptr<TRawFileSignal<signed char>> scratch(const char* name = "scratch.ecg")
+    {
+        return std::make_unique<TRawFileSignal<signed char>>((dir.path() / name).string(), 2, 250, 4096, 1);
+    }
+};
+
+// An output whose writes fail after the first block.
+struct FailingOutput : MemorySignal {
+    FailingOutput() : MemorySignal(2, 250, 0) {}
+    void appendChannels(const void* const*, int) override
+    {
+        if (++writes > 1)
+            throw holter::FileError("error writing file");
+    }
+    int writes = 0;
+};
+
+TEST_F(PreProcessDialogTest, ControlsSetTheChannelGains)
+{
+    THolterStudy* study = newStudy(250, 40.0);
+    auto out = scratch();
+    TFormPreProcess dlg(&settings);
+    dlg.setStudy(study);
+    dlg.setOutputSignal(out.get());
+    whenShown([&] {
+        TPreProcessPipeline* p = dlg.pipelineForTests();
+        EXPECT_DOUBLE_EQ(p->gain(0), 1.0);
+        dlg.trackAmplify[0]->setValue(10);
+        dlg.checkInvert[1]->setChecked(true);
+        dlg.trackAmplify[1]->setValue(-2);
+        EXPECT_NEAR(p->gain(0), 4.0455577, 1e-6);
+        EXPECT_NEAR(p->gain(1), -1.0 / (1.15 * 1.15), 1e-12);
+        dlg.checkClear[0]->setChecked(true);
+        EXPECT_DOUBLE_EQ(p->gain(0), 0.0);
+        // "1x" resets the amplitudes only.
+        dlg.checkClear[0]->setChecked(false);
+        dlg.btAmplify1x->click();
+        EXPECT_DOUBLE_EQ(p->gain(0), 1.0);
+        EXPECT_DOUBLE_EQ(p->gain(1), -1.0);
+        EXPECT_EQ(dlg.ecgDisplay->signal, p->amplified());
+        // The filter switch picks the shown signal and frees the choice.
+        EXPECT_FALSE(dlg.rbNotch50hz->isEnabled());
+        dlg.checkDenoise->setChecked(true);
+        EXPECT_TRUE(dlg.rbNotch50hz->isEnabled());
+        EXPECT_EQ(dlg.ecgDisplay->signal, p->filtered());
+        dlg.rbNotch60hz->setChecked(true);
+        EXPECT_DOUBLE_EQ(p->noise()->getCoefficients()[27], 0.9276455807);
+        dlg.btContinue->click();
+    });
+    EXPECT_EQ(dlg.showModal(), 5);
+    EXPECT_EQ(out->getSampleCount(), 0);
+    EXPECT_EQ(dlg.ecgDisplay->signal, nullptr);
+    EXPECT_EQ(dlg.pipelineForTests(), nullptr);
+
+    // Shown again: the corrections start reset, the notch choice stays.
+    whenShown([&] {
+        EXPECT_FALSE(dlg.checkInvert[1]->isChecked());
+        EXPECT_FALSE(dlg.checkDenoise->isChecked());
+        EXPECT_TRUE(dlg.rbNotch60hz->isChecked());
+        EXPECT_DOUBLE_EQ(dlg.pipelineForTests()->gain(1), 1.0);
+        dlg.reject();
+    });
+    EXPECT_EQ(dlg.showModal(), 2);
+    db.closeStudy(study);
+}
+
+TEST_F(PreProcessDialogTest, NoiseFilterFollowsTheRate)
+{
+    struct Case {
+        int rate;
+        const char* stored;
+        int taps;
+        double centre;
+    };
+    const Case cases[] = {
+        {100, "60hz", 20, 0.6250977074},
+        {100, "50hz", 20, 0.6250977074},
+        {250, "50hz", 55, 0.9270231038},
+        {250, "other", 55, 0.9276455807}, // neither checked: 60 Hz
+    };
+    for (const Case& c : cases) {
+        settings.setValue("FormPreProcess/NotchFilter", c.stored);
+        THolterStudy* study = newStudy(c.rate, 45.0);
+        auto out = scratch();
+        TFormPreProcess dlg(&settings);
+        dlg.setStudy(study);
+        dlg.setOutputSignal(out.get());
+        int taps = 0;
+        double centre = 0;
+        whenShown([&] {
+            const auto* noise = dlg.pipelineForTests()->noise();
+            taps = noise->getCount();
+            centre = noise->getCoefficients()[static_cast<size_t>((taps - 1) / 2)];
+            dlg.reject();
+        });
+        EXPECT_EQ(dlg.showModal(), 2);
+        EXPECT_EQ(taps, c.taps) << c.rate << c.stored;
+        EXPECT_DOUBLE_EQ(centre, c.centre) << c.rate << c.stored;
+        db.closeStudy(study);
+    }
+}
+
+TEST_F(PreProcessDialogTest, ShowingRefusesMissingInputsAndOtherRates)
+{
+    testApp();
+    THolterStudy* study = newStudy(500, 20.0);
+    auto out = scratch();
+    struct Case {
+        THolterStudy* study;
+        TSignal* output;
+        const char* text;
+    };
+    const Case cases[] = {
+        {nullptr, out.get(), "TFormPreProcess : no se determinó el estudio a procesar"},
+        {study, nullptr, "TFormPreProcess : no se determinó la señal de salida"},
+        {study, out.get(), "TFormPreProcess::rebuildFilterPipeline : unsupported sampling rate"},
+    };
+    for (const Case& c : cases) {
+        TFormPreProcess dlg(&settings);
+        dlg.setStudy(c.study);
+        dlg.setOutputSignal(c.output);
+        try {
+            dlg.showModal();
+            ADD_FAILURE() << c.text;
+        } catch (const holter::DialogError& e) {
+            EXPECT_STREQ(e.what(), c.text);
+        }
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    db.closeStudy(study);
+}
+
+TEST_F(PreProcessDialogTest, SavedCopyIsThePreviewWithItsTail)
+{
+    THolterStudy* study = newStudy(250, 60.0); // 3 whole blocks and a tail
+    auto out = scratch();
+    TFormPreProcess dlg(&settings);
+    dlg.setStudy(study);
+    dlg.setOutputSignal(out.get());
+    std::vector<std::vector<int>> preview(2);
+    whenShown([&] {
+        dlg.checkInvert[0]->setChecked(true);
+        dlg.trackAmplify[1]->setValue(3);
+        dlg.checkDenoise->setChecked(true);
+        TSignal* shown = dlg.ecgDisplay->signal;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < shown->blockCount * shown->blockSize; ++i)
+                preview[c].push_back(shown->getSample(c, i));
+        dlg.onSaveStep = [&](int percent) {
+            if (percent >= 60 && percent < 100 && std::getenv("HOLTER_SCREENSHOT_DIR"))
+                dlg.grab().save(QString::fromUtf8(std::getenv("HOLTER_SCREENSHOT_DIR")) + "/preprocessing.png");
+        };
+        if (const char* shots = std::getenv("HOLTER_SCREENSHOT_DIR"))
+            dlg.grab().save(QString::fromUtf8(shots) + "/preprocessing-ready.png");
+        dlg.btStart->click();
+        EXPECT_FALSE(dlg.btStart->isEnabled());
+        EXPECT_FALSE(dlg.checkDenoise->isEnabled());
+        EXPECT_TRUE(dlg.btCancel->isEnabled());
+        EXPECT_EQ(dlg.lbStatus->text().toStdString(),
+                  "Presione <Continuar> para seguir adelante con el ECG modificado. Presione "
+                  "<Cancelar> para finalizar sin realizar cambios.");
+        if (const char* shots = std::getenv("HOLTER_SCREENSHOT_DIR"))
+            dlg.grab().save(QString::fromUtf8(shots) + "/preprocessing-saved.png");
+        dlg.btContinue->click();
+    });
+    EXPECT_EQ(dlg.showModal(), 1);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(out->getSampleCount(), study->signal->getSampleCount());
+    for (int c = 0; c < 2; ++c)
+        for (size_t i = 0; i < preview[c].size(); ++i)
+            ASSERT_EQ(out->getSample(c, static_cast<int>(i)), preview[c][i]) << c << " " << i;
+    db.closeStudy(study);
+}
+
+// Cancel, Esc and the close box stop a running save after its block; the
+// dialog stays until the loop has stopped and answers 2. Cancel after a
+// complete save answers 2 as well.
+TEST_F(PreProcessDialogTest, CancelStopsTheSave)
+{
+    enum How { Button, Escape, CloseBox, AfterSave };
+    for (How how : {Button, Escape, CloseBox, AfterSave}) {
+        THolterStudy* study = newStudy(250, 100.0); // 6 whole blocks
+        auto out = scratch();
+        TFormPreProcess dlg(&settings);
+        dlg.setStudy(study);
+        dlg.setOutputSignal(out.get());
+        bool visible = false;
+        dlg.onSaveStep = [&](int percent) {
+            if (how == AfterSave || percent < 30 || visible)
+                return;
+            if (how == Button)
+                dlg.btCancel->click();
+            else if (how == Escape)
+                dlg.reject();
+            else
+                dlg.close();
+            visible = dlg.isVisible();
+        };
+        whenShown([&] {
+            dlg.btStart->click();
+            if (how == AfterSave)
+                dlg.btCancel->click();
+        });
+        EXPECT_EQ(dlg.showModal(), 2) << how;
+        if (how == AfterSave) {
+            EXPECT_EQ(out->getSampleCount(), study->signal->getSampleCount());
+        } else {
+            EXPECT_TRUE(visible) << how;
+            EXPECT_EQ(out->getSampleCount(), 2 * 4096) << how;
+        }
+        db.closeStudy(study);
+    }
+}
+
+TEST_F(PreProcessDialogTest, ShortRecordingIsNeverReportedSaved)
+{
+    THolterStudy* study = newStudy(250, 10.0); // 2500 samples, no whole block
+    auto out = scratch();
+    TFormPreProcess dlg(&settings);
+    dlg.setStudy(study);
+    dlg.setOutputSignal(out.get());
+    bool saveOffered = true;
+    whenShown([&] {
+        saveOffered = dlg.btStart->isEnabled();
+        dlg.btStart->click();
+        dlg.btContinue->click();
+    });
+    EXPECT_EQ(dlg.showModal(), 5);
+    EXPECT_FALSE(saveOffered);
+    EXPECT_EQ(out->getSampleCount(), 0);
+    db.closeStudy(study);
+}
+
+TEST_F(PreProcessDialogTest, WriteErrorIsShownAndGivesCancel)
+{
+    THolterStudy* study = newStudy(250, 60.0);
+    FailingOutput out;
+    TFormPreProcess dlg(&settings);
+    dlg.setStudy(study);
+    dlg.setOutputSignal(&out);
+    whenShown([&] { dlg.btStart->click(); });
+    EXPECT_EQ(dlg.showModal(), 2);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"error writing file"});
+    db.closeStudy(study);
+}
+
+TEST_F(PreProcessDialogTest, NotchChoiceIsReadAndStored)
+{
+    testApp();
+    struct Case {
+        const char* stored; // null: absent
+        bool is50, is60;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"50hz", true, false, "50hz"},
+        {"60hz", false, true, "60hz"},
+        {"other", false, false, ""},
+        {nullptr, true, false, "50hz"},
+    };
+    for (const Case& c : cases) {
+        if (c.stored)
+            settings.setValue("FormPreProcess/NotchFilter", c.stored);
+        else
+            settings.remove("FormPreProcess/NotchFilter");
+        {
+            TFormPreProcess dlg(&settings);
+            EXPECT_EQ(dlg.rbNotch50hz->isChecked(), c.is50) << (c.stored ? c.stored : "absent");
+            EXPECT_EQ(dlg.rbNotch60hz->isChecked(), c.is60) << (c.stored ? c.stored : "absent");
+        }
+        holter::Settings reread(settings.path());
+        EXPECT_EQ(reread.value("FormPreProcess/NotchFilter"), c.written);
+    }
+}
+
+TEST_F(PreProcessDialogTest, TextsGoThroughTheCatalog)
+{
+    testApp();
+    holter::i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+    holter::i18n::setLanguage("en");
+    {
+        TFormPreProcess dlg(nullptr);
+        EXPECT_EQ(dlg.checkInvert[0]->text().toStdString(), "Channel 1");
+        EXPECT_EQ(dlg.checkDenoise->text().toStdString(), "Filtrar señal"); // no entry yet
+    }
+    holter::i18n::setLanguage("es");
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+#include "processing/ui/fProcess.h"
+
+#include "controls/LinearEcgDisplay.h"
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+#include "platform/errors.h"
+#include "processing/ui/recordingStart.h"
+#include "processing/ui/dialogFixture.h"
+#include "controls/dateTime.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+struct ProcessDialogTest : DialogTest {
+    // Beats whose class exists; a beat may be unclassified (0) or false (-1).
+    static void expectNoBeatInADeletedClass(THolterStudy* study)
+    {
+        TBeat beat;
+        for (int i = 0; study->beats->getBeat(i, beat); ++i) {
+            if (beat.classId > 0) {
+                ASSERT_NE(study->classification->getClass(beat.classId), nullptr) << i;
+            }
+        }
+    }
+    static int classifiedBeats(THolterStudy* study)
+    {
+        int n = 0;
+        TBeat beat;
+        for (int i = 0; study->beats->getBeat(i, beat); ++i)
+            n += beat.classId > 0 && study->classification->getClass(beat.classId) != nullptr;
+        return n;
+    }
+    // A flat recording, only its length matters.
+    THolterStudy* flatStudy(int rate, double hours)
+    {
+        THolterStudy* study = newStudy(rate, 0.0);
+        const std::string frames(static_cast<size_t>(hours * 3600 * rate) * 2, '\0');
+        study->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
+        return study;
+    }
+    // Saves the dialog as a picture when screenshots are asked for.
+    static void screenshot(QWidget& w, const char* name)
+    {
+        if (const char* out = std::getenv("HOLTER_SCREENSHOT_DIR"))
+            w.grab().save(QString::fromUtf8(out) + "/" + name + ".png");
+    }
+};
+
+TEST_F(ProcessDialogTest, CompletedRunGivesOkWithLabelledClasses)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    TFormProcess dlg;
+    dlg.setStudy(study);
+    bool shot = false, background = false, shownInBackground = false;
+    dlg.onProgress = [&](int percent) {
+        if (percent >= 50 && !shot) {
+            shot = true;
+            dlg.checkAnotaciones->setChecked(true);
+            screenshot(dlg, "processing");
+        }
+        // Background mode keeps the dialog in exec(): the run goes on.
+        if (percent >= 70 && !background) {
+            background = true;
+            dlg.enterBackground();
+            shownInBackground = dlg.isVisible() && dlg.isInBackground();
+        }
+    };
+    whenShown([&] { dlg.btStart->click(); });
+    EXPECT_EQ(dlg.showModal(), 1);
+    EXPECT_TRUE(shownInBackground);
+    EXPECT_FALSE(dlg.isInBackground());
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(dlg.lbStatus->text().toStdString(), "Procesamiento finalizado.");
+
+    const int beats = study->beats->getCount();
+    EXPECT_GE(beats, 140);
+    EXPECT_EQ(classifiedBeats(study), beats);
+    const TBeatClass* largest = nullptr;
+    for (TBeatClass* c = study->classification->getFirstClass(); c; c = study->classification->getNextClass())
+        if (!largest || c->getBeatCount() > largest->getBeatCount())
+            largest = c;
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(largest->label, "N");
+    // State and saving belong to the caller.
+    EXPECT_EQ(study->status, ACQUIRED_STUDY);
+    db.closeStudy(study);
+}
+
+// Cancel, Esc and the close box during the run: the run stops after its
+// block, what was found is labelled, and only then the dialog closes with 2.
+TEST_F(ProcessDialogTest, CancelDuringTheRunLabelsWhatWasFound)
+{
+    enum How { Button, Escape, CloseBox };
+    for (How how : {Button, Escape, CloseBox}) {
+        THolterStudy* study = newStudy(250, 120.0);
+        TFormProcess dlg;
+        dlg.setStudy(study);
+        bool visibleAfterRequest = false;
+        dlg.onProgress = [&](int percent) {
+            if (percent < 20 || !dlg.btCancel->isEnabled() || dlg.lbStatus->text().startsWith("Etiq"))
+                return;
+            if (how == Button)
+                dlg.btCancel->click();
+            else if (how == Escape)
+                dlg.reject();
+            else
+                dlg.close();
+            visibleAfterRequest = dlg.isVisible();
+            dlg.btCancel->setEnabled(false); // once
+        };
+        whenShown([&] { dlg.btStart->click(); });
+        EXPECT_EQ(dlg.showModal(), 2) << how;
+        EXPECT_TRUE(visibleAfterRequest) << how;
+        EXPECT_EQ(dlg.lbStatus->text().toStdString(), "Procesamiento finalizado.");
+        const int beats = study->beats->getCount();
+        EXPECT_GT(beats, 10) << how;
+        EXPECT_LT(beats, 120) << how;
+        EXPECT_EQ(classifiedBeats(study), beats) << how;
+        EXPECT_TRUE(messages.texts.empty());
+        db.closeStudy(study);
+    }
+}
+
+TEST_F(ProcessDialogTest, ErrorInsideTheLoopIsShownAndGivesCancel)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    TFormProcess dlg;
+    dlg.setStudy(study);
+    int reports = 0;
+    dlg.onProgress = [&](int) {
+        if (++reports == 3)
+            throw std::runtime_error("disco lleno");
+    };
+    whenShown([&] { dlg.btStart->click(); });
+    EXPECT_EQ(dlg.showModal(), 2);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Error durante el procesamiento: disco lleno"});
+    EXPECT_GT(study->beats->getCount(), 0);
+    expectNoBeatInADeletedClass(study);
+    db.closeStudy(study);
+}
+
+TEST_F(ProcessDialogTest, ShowingWithoutAStudyRaises)
+{
+    testApp();
+    TFormProcess dlg;
+    try {
+        dlg.showModal();
+        ADD_FAILURE();
+    } catch (const holter::DialogError& e) {
+        EXPECT_STREQ(e.what(), "TFormProcess : no se determinó el estudio a procesar");
+    }
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST_F(ProcessDialogTest, FixedSpanChoiceFollowsTheRecordingLength)
+{
+    struct Case {
+        double hours;
+        bool chose48, enabled48;
+    };
+    const Case cases[] = {{20, false, false}, {24, false, false}, {25.5, false, true}, {28, false, true}, {28.5, true, true}};
+    for (const Case& c : cases) {
+        THolterStudy* study = flatStudy(10, c.hours);
+        TFormProcess dlg;
+        dlg.setStudy(study);
+        bool chose48 = false, enabled48 = false, selectionOff = false;
+        whenShown([&] {
+            chose48 = dlg.rbSelect48->isChecked();
+            enabled48 = dlg.rbSelect48->isEnabled();
+            selectionOff = !dlg.btSelectStart->isEnabled() && !dlg.btSeekEnd->isEnabled();
+            dlg.reject();
+        });
+        EXPECT_EQ(dlg.showModal(), 2);
+        EXPECT_EQ(chose48, c.chose48) << c.hours;
+        EXPECT_EQ(enabled48, c.enabled48) << c.hours;
+        EXPECT_TRUE(selectionOff);
+        db.closeStudy(study);
+    }
+}
+
+TEST_F(ProcessDialogTest, SelectionButtonsAndAnInvalidSpan)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    const double d = study->signal->getDuration();
+    TFormProcess dlg;
+    dlg.setStudy(study);
+    whenShown([&] {
+        dlg.rbSelection->click();
+        EXPECT_DOUBLE_EQ(dlg.startTime, 1.0);
+        EXPECT_DOUBLE_EQ(dlg.endTime, d - 1.0);
+        EXPECT_TRUE(dlg.btSelectEnd->isEnabled());
+        EXPECT_DOUBLE_EQ(dlg.ecgDisplay->highlightEnd, d - 1.0);
+
+        dlg.ecgDisplay->setStartTime(30.0);
+        dlg.btSelectStart->click();
+        EXPECT_DOUBLE_EQ(dlg.startTime, 31.0);
+        dlg.btSelectEnd->click();
+        EXPECT_DOUBLE_EQ(dlg.endTime, 30.0 + dlg.ecgDisplay->viewTime - 1.0);
+        dlg.btSeekStart->click();
+        EXPECT_DOUBLE_EQ(dlg.ecgDisplay->startTime, 30.0);
+
+        // A start past the end moves the end to the recording's end.
+        dlg.ecgDisplay->setStartTime(60.0);
+        dlg.btSelectStart->click();
+        EXPECT_DOUBLE_EQ(dlg.endTime, d);
+
+        // An end at or before 0 leaves an empty span: refused at start.
+        dlg.ecgDisplay->setViewTime(1.0);
+        dlg.ecgDisplay->setStartTime(0.0);
+        dlg.btSelectEnd->click();
+        EXPECT_DOUBLE_EQ(dlg.startTime, 0.0);
+        EXPECT_LE(dlg.endTime, 0.0);
+        dlg.btStart->click();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_TRUE(dlg.btStart->isEnabled());
+        dlg.reject();
+    });
+    EXPECT_EQ(dlg.showModal(), 2);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"El rango seleccionado no es válido."});
+    EXPECT_EQ(study->beats->getCount(), 0);
+    db.closeStudy(study);
+}
+
+TEST(RecordingStart, ZeroOrInvalidDatesGiveNoDate)
+{
+    EXPECT_DOUBLE_EQ(recordingStartDateTime("20260101103000"),
+                     holter::encodeDateTime(2026, 1, 1, 10, 30, 0));
+    for (const char* text : {"00000000000000", "20261301103000", "20260230103000", "20260101246000",
+                             "2026010110300", "2026010110300x", ""})
+        EXPECT_DOUBLE_EQ(recordingStartDateTime(text), 0.0) << text;
+}
+
+TEST_F(ProcessDialogTest, ZeroRecordingDateStillOpens)
+{
+    THolterStudy* study = newStudy(250, 20.0, "00000000000000");
+    TFormProcess dlg;
+    dlg.setStudy(study);
+    whenShown([&] { dlg.reject(); });
+    EXPECT_EQ(dlg.showModal(), 2);
+    EXPECT_DOUBLE_EQ(dlg.ecgDisplay->signalStart, 0.0);
+    db.closeStudy(study);
+}
+
+} // namespace
