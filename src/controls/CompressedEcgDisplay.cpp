@@ -36,6 +36,9 @@ TCompressedEcgDisplay::TCompressedEcgDisplay(QWidget* parent) : QWidget(parent)
     scroll = new QScrollBar(Qt::Vertical, this);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setRange(0, lineCount);
+    // A wheel over the bar steps or resizes as anywhere else on the control,
+    // rather than moving the bar by its own lines or pages.
+    scroll->installEventFilter(this);
     scroll->setPageStep(lineCount);
     connect(scroll, &QScrollBar::valueChanged, this, &TCompressedEcgDisplay::scrollOnChange);
     graphic = QImage(80, 100, QImage::Format_RGB32);
@@ -475,6 +478,15 @@ void TCompressedEcgDisplay::wheelEvent(QWheelEvent* event)
             scroll->setValue(scroll->value() + (forward ? -1 : 1));
         }
     }
+}
+
+bool TCompressedEcgDisplay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TCompressedEcgDisplay::focusInEvent(QFocusEvent* event)

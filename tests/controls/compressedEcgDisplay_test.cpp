@@ -140,6 +140,13 @@ TEST_F(CompressedTest, WheelScrollsByLinesAndShiftChangesTheLineLength)
     EXPECT_EQ(display.startTime, 0.0);
     wheel(&display, {10, 10}, -120, Qt::ShiftModifier);
     EXPECT_EQ(display.lineLength, 20.0);
+
+    // Over the scroll bar the wheel does the same, not the bar's own steps.
+    wheel(display.scroll, {10, 10}, -120);
+    EXPECT_EQ(display.scroll->value(), 1);
+    EXPECT_EQ(display.startTime, 20.0);
+    wheel(display.scroll, {10, 10}, -120, Qt::ShiftModifier);
+    EXPECT_EQ(display.lineLength, 30.0);
 }
 
 TEST_F(CompressedTest, BeatAcrossALineEndColoursBothLinesAndDrawsTwoBoxes)

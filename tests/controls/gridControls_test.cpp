@@ -217,6 +217,19 @@ TEST_F(ClassGridTest, CellSizeBoundsAndShrinkingClasses)
     EXPECT_EQ(grid.CellSize, 100);
     wheel(&grid, {5, 5}, -120, Qt::ShiftModifier);
     EXPECT_EQ(grid.CellSize, 90);
+    // Over the scroll bar the wheel does the same, not the bar's own steps.
+    wheel(grid.scroll, {5, 5}, 120, Qt::ShiftModifier);
+    EXPECT_EQ(grid.CellSize, 100);
+    grid.setCellSize(40); // 5 columns, 3 rows of 80 visible: 30 classes need 6 rows
+    for (int id = 6; id <= 30; ++id)
+        study.addBeat(30.0 + 0.1 * id, 0.05, id);
+    grid.setBeatClassification(study.classes.get());
+    ASSERT_EQ(grid.scroll->maximum(), 3);
+    wheel(grid.scroll, {5, 5}, -120);
+    EXPECT_EQ(grid.firstRow, 1);
+    for (int id = 6; id <= 30; ++id)
+        study.classes->deleteClass(id);
+    grid.setBeatClassification(study.classes.get());
     grid.setCellSize(50);
 
     key(&grid, Qt::Key_End, Qt::NoModifier);
