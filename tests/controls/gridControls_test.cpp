@@ -126,6 +126,10 @@ TEST_F(ClassGridTest, OrderBySizeFilterAndColours)
         four->addBeat(study.addBeat(30.0 + i, 0.4, 0));
     grid.updateGraphic();
     EXPECT_EQ(grid.classIds, (std::vector<int>{4, 2, 1, 3, 5}));
+    // The selection moves with its class, so the box and selectedClassId agree.
+    EXPECT_EQ(grid.selectedClassId, 2);
+    EXPECT_EQ(grid.selectedIndex, 1);
+    EXPECT_EQ(px(grid.graphic, grid.cellX(1) + 10, grid.cellY(1) + 95), kSelectionBrush);
 
     grid.setColorCode("v", 255);
     grid.setColorCode("N", 0xFF0000);
