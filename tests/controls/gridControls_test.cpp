@@ -364,6 +364,13 @@ TEST_F(BeatGridTest, MarksAreBeatIndicesAndFollowTheClass)
     EXPECT_EQ(grid.scroll->maximum(), 0);
     key(&grid, Qt::Key_End, Qt::NoModifier);
     EXPECT_EQ(grid.selectedIndex, 2);
+    press(&grid, cellCentre(1));
+    EXPECT_EQ(grid.selectedBeatId, 2);
+    // A beat before the selected one leaves: the selection stays on its beat.
+    one->removeBeat(0);
+    grid.updateGraphic();
+    EXPECT_EQ(grid.selectedIndex, 0);
+    EXPECT_EQ(grid.selectedBeatId, 2);
 }
 
 TEST(BeatGrid, PatternNearTheStartReadsZerosBeforeSampleZero)
