@@ -274,13 +274,18 @@ void TCompressedEcgDisplay::drawSignal()
                 const double step = static_cast<double>(w) / n;
                 double x = 0.0;
                 int lastX = 0, lastY = y(s[0] - mean);
+                // A line that begins with the lead off starts at its first
+                // real sample, not at the lead-off value far below the band.
+                bool started = s[0] > -128;
                 for (int i = 1; i <= n; ++i) {
                     if (!colors.empty())
                         c.setPen(columnColor(l, static_cast<int>(x)));
                     x += step;
                     if (s[i] > -128) {
                         const int nx = static_cast<int>(x), ny = y(s[i] - mean);
-                        c.line(lastX, lastY, nx, ny);
+                        if (started)
+                            c.line(lastX, lastY, nx, ny);
+                        started = true;
                         lastX = nx;
                         lastY = ny;
                     }

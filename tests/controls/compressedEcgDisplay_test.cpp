@@ -255,6 +255,17 @@ TEST_F(CompressedTest, LeadOffIsAGreenBarCompressedAndAGapExpanded)
     EXPECT_GT(countColor(display.graphic, 0, QRect(1200, 0, 30, 25)), 0);
 }
 
+TEST_F(CompressedTest, ExpandedLineStartingInLeadOffDrawsNothingUntilTheSignalReturns)
+{
+    // Samples 0..99 (the first 0.4 s of line 0) read -128.
+    open(300, {}, 0, 100);
+    display.resize(3020, 500);
+    ASSERT_TRUE(display.traces.expanded());
+    // 1.2 columns per sample: the trace begins at column 120.
+    EXPECT_EQ(countColor(display.graphic, 0, QRect(0, 0, 118, 50)), 0);
+    EXPECT_GT(countColor(display.graphic, 0, QRect(120, 0, 200, 25)), 0);
+}
+
 TEST_F(CompressedTest, RedrawOfAnUnchangedPageReadsNoSamples)
 {
     open(300, {});
