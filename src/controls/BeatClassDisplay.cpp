@@ -33,6 +33,11 @@ std::vector<int> TBeatClassDisplay::selectClasses(TBeatClassification* classific
 void TBeatClassDisplay::reselectClasses()
 {
     classIds = selectClasses(beatClassification, selectedTypeLabel);
+    // Cells reorder as classes change size: the selection stays with its
+    // class, so the box shows the class the owner acts on.
+    auto it = std::find(classIds.begin(), classIds.end(), selectedClassId);
+    if (it != classIds.end())
+        selectedIndex = static_cast<int>(it - classIds.begin());
     TGridState::fitCells(static_cast<int>(classIds.size()));
 }
 

@@ -11,6 +11,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 using namespace holter;
 
 namespace holter {
@@ -48,6 +50,19 @@ int TBeatSelectionDisplay::cellCount() const
 {
     const TBeatClass* cls = getSelectedClass();
     return cls ? cls->getBeatCount() : 0;
+}
+
+void TBeatSelectionDisplay::refreshCells()
+{
+    // Beats leave or join the shown class: the selection stays with its beat,
+    // so the box shows the beat the owner shows in the strip.
+    const TBeatClass* cls = getSelectedClass();
+    if (!cls || selectedBeatId < 0)
+        return;
+    const auto& beats = cls->beatIndices;
+    const auto it = std::find(beats.begin(), beats.end(), selectedBeatId);
+    if (it != beats.end())
+        selectedIndex = static_cast<int>(it - beats.begin());
 }
 
 void TBeatSelectionDisplay::setBeatClassification(TBeatClassification* classification)

@@ -53,6 +53,7 @@ signals:
 protected:
     bool hasCells() const override { return getSelectedClass() != nullptr; }
     int cellCount() const override;
+    void refreshCells() override;
     bool canSelectCell(int i) override;
     void selectionChanged() override;
     void drawCell(holter::GdiCanvas& canvas, int i, int x, int y) override;

@@ -36,6 +36,9 @@ TCompressedEcgDisplay::TCompressedEcgDisplay(QWidget* parent) : QWidget(parent)
     scroll = new QScrollBar(Qt::Vertical, this);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setRange(0, lineCount);
+    // A wheel over the bar steps or resizes as anywhere else on the control,
+    // rather than moving the bar by its own lines or pages.
+    scroll->installEventFilter(this);
     scroll->setPageStep(lineCount);
     connect(scroll, &QScrollBar::valueChanged, this, &TCompressedEcgDisplay::scrollOnChange);
     graphic = QImage(80, 100, QImage::Format_RGB32);
@@ -271,13 +274,18 @@ void TCompressedEcgDisplay::drawSignal()
                 const double step = static_cast<double>(w) / n;
                 double x = 0.0;
                 int lastX = 0, lastY = y(s[0] - mean);
+                // A line that begins with the lead off starts at its first
+                // real sample, not at the lead-off value far below the band.
+                bool started = s[0] > -128;
                 for (int i = 1; i <= n; ++i) {
                     if (!colors.empty())
                         c.setPen(columnColor(l, static_cast<int>(x)));
                     x += step;
                     if (s[i] > -128) {
                         const int nx = static_cast<int>(x), ny = y(s[i] - mean);
-                        c.line(lastX, lastY, nx, ny);
+                        if (started)
+                            c.line(lastX, lastY, nx, ny);
+                        started = true;
                         lastX = nx;
                         lastY = ny;
                     }
@@ -475,6 +483,15 @@ void TCompressedEcgDisplay::wheelEvent(QWheelEvent* event)
             scroll->setValue(scroll->value() + (forward ? -1 : 1));
         }
     }
+}
+
+bool TCompressedEcgDisplay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TCompressedEcgDisplay::focusInEvent(QFocusEvent* event)

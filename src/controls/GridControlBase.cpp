@@ -30,6 +30,9 @@ TGridControlBase::TGridControlBase(QWidget* parent) : QWidget(parent)
     scroll = new QScrollBar(Qt::Vertical, this);
     scroll->setRange(0, 0);
     scroll->setFocusPolicy(Qt::NoFocus);
+    // A wheel over the bar steps or resizes as anywhere else on the control,
+    // rather than moving the bar by its own lines or pages.
+    scroll->installEventFilter(this);
     connect(scroll, &QScrollBar::valueChanged, this, &TGridControlBase::scrollOnChange);
     graphic = QImage(80, 100, QImage::Format_RGB32);
     graphic.fill(Qt::white);
@@ -288,6 +291,15 @@ void TGridControlBase::wheelEvent(QWheelEvent* event)
         else
             scroll->setValue(scroll->value() + (forward ? -1 : 1));
     }
+}
+
+bool TGridControlBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TGridControlBase::focusInEvent(QFocusEvent* event)

@@ -140,6 +140,13 @@ TEST_F(CompressedTest, WheelScrollsByLinesAndShiftChangesTheLineLength)
     EXPECT_EQ(display.startTime, 0.0);
     wheel(&display, {10, 10}, -120, Qt::ShiftModifier);
     EXPECT_EQ(display.lineLength, 20.0);
+
+    // Over the scroll bar the wheel does the same, not the bar's own steps.
+    wheel(display.scroll, {10, 10}, -120);
+    EXPECT_EQ(display.scroll->value(), 1);
+    EXPECT_EQ(display.startTime, 20.0);
+    wheel(display.scroll, {10, 10}, -120, Qt::ShiftModifier);
+    EXPECT_EQ(display.lineLength, 30.0);
 }
 
 TEST_F(CompressedTest, BeatAcrossALineEndColoursBothLinesAndDrawsTwoBoxes)
@@ -246,6 +253,17 @@ TEST_F(CompressedTest, LeadOffIsAGreenBarCompressedAndAGapExpanded)
     EXPECT_EQ(countColor(display.graphic, 0x00FF00), 0);
     // The gap is bridged: the trace still runs through 4.0 s.
     EXPECT_GT(countColor(display.graphic, 0, QRect(1200, 0, 30, 25)), 0);
+}
+
+TEST_F(CompressedTest, ExpandedLineStartingInLeadOffDrawsNothingUntilTheSignalReturns)
+{
+    // Samples 0..99 (the first 0.4 s of line 0) read -128.
+    open(300, {}, 0, 100);
+    display.resize(3020, 500);
+    ASSERT_TRUE(display.traces.expanded());
+    // 1.2 columns per sample: the trace begins at column 120.
+    EXPECT_EQ(countColor(display.graphic, 0, QRect(0, 0, 118, 50)), 0);
+    EXPECT_GT(countColor(display.graphic, 0, QRect(120, 0, 200, 25)), 0);
 }
 
 TEST_F(CompressedTest, RedrawOfAnUnchangedPageReadsNoSamples)

@@ -126,6 +126,10 @@ TEST_F(ClassGridTest, OrderBySizeFilterAndColours)
         four->addBeat(study.addBeat(30.0 + i, 0.4, 0));
     grid.updateGraphic();
     EXPECT_EQ(grid.classIds, (std::vector<int>{4, 2, 1, 3, 5}));
+    // The selection moves with its class, so the box and selectedClassId agree.
+    EXPECT_EQ(grid.selectedClassId, 2);
+    EXPECT_EQ(grid.selectedIndex, 1);
+    EXPECT_EQ(px(grid.graphic, grid.cellX(1) + 10, grid.cellY(1) + 95), kSelectionBrush);
 
     grid.setColorCode("v", 255);
     grid.setColorCode("N", 0xFF0000);
@@ -217,6 +221,19 @@ TEST_F(ClassGridTest, CellSizeBoundsAndShrinkingClasses)
     EXPECT_EQ(grid.CellSize, 100);
     wheel(&grid, {5, 5}, -120, Qt::ShiftModifier);
     EXPECT_EQ(grid.CellSize, 90);
+    // Over the scroll bar the wheel does the same, not the bar's own steps.
+    wheel(grid.scroll, {5, 5}, 120, Qt::ShiftModifier);
+    EXPECT_EQ(grid.CellSize, 100);
+    grid.setCellSize(40); // 5 columns, 3 rows of 80 visible: 30 classes need 6 rows
+    for (int id = 6; id <= 30; ++id)
+        study.addBeat(30.0 + 0.1 * id, 0.05, id);
+    grid.setBeatClassification(study.classes.get());
+    ASSERT_EQ(grid.scroll->maximum(), 3);
+    wheel(grid.scroll, {5, 5}, -120);
+    EXPECT_EQ(grid.firstRow, 1);
+    for (int id = 6; id <= 30; ++id)
+        study.classes->deleteClass(id);
+    grid.setBeatClassification(study.classes.get());
     grid.setCellSize(50);
 
     key(&grid, Qt::Key_End, Qt::NoModifier);
@@ -347,6 +364,13 @@ TEST_F(BeatGridTest, MarksAreBeatIndicesAndFollowTheClass)
     EXPECT_EQ(grid.scroll->maximum(), 0);
     key(&grid, Qt::Key_End, Qt::NoModifier);
     EXPECT_EQ(grid.selectedIndex, 2);
+    press(&grid, cellCentre(1));
+    EXPECT_EQ(grid.selectedBeatId, 2);
+    // A beat before the selected one leaves: the selection stays on its beat.
+    one->removeBeat(0);
+    grid.updateGraphic();
+    EXPECT_EQ(grid.selectedIndex, 0);
+    EXPECT_EQ(grid.selectedBeatId, 2);
 }
 
 TEST(BeatGrid, PatternNearTheStartReadsZerosBeforeSampleZero)
