@@ -1,6 +1,7 @@
 #include "controls/LinearEcgDisplay.h"
 
 #include "controls/chartFrame.h"
+#include "controls/controlInput.h"
 #include "controls/dateTime.h"
 #include "controls/formatPattern.h"
 #include "controls/gdiCanvas.h"
@@ -35,8 +36,6 @@ constexpr std::uint32_t kBlack = 0;
 constexpr std::uint32_t kGridColor = holter::tColor(192, 192, 192);
 constexpr std::uint32_t kSmallGridColor = holter::tColor(224, 224, 224);
 constexpr std::uint32_t kHighlightColor = holter::tColor(224, 240, 240);
-constexpr std::uint32_t kSelectionPen = holter::tColor(208, 208, 208);
-constexpr std::uint32_t kSelectionBrush = holter::tColor(240, 240, 240);
 constexpr std::uint32_t kLabelColor = holter::tColor(128, 128, 128);
 constexpr std::uint32_t kGapColor = holter::tColor(192, 192, 192);
 constexpr int kScrollHeight = 20;
@@ -113,23 +112,6 @@ long long channelMean(TSignal& signal, int channel, int first, int count)
 
 // Samples first .. first + count (one past the view) have int indexes.
 bool sampleRangeUsable(int first, int count) { return static_cast<long long>(first) + count < INT_MAX; }
-
-// Diagonal-cross hatch over [left, right) x [top, bottom): 8-pixel lines
-// from the image origin, the gaps left as they are.
-void hatch(QImage& image, int left, int top, int right, int bottom, std::uint32_t color)
-{
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, image.width());
-    bottom = std::min(bottom, image.height());
-    const QRgb c = holter::rgbFromTColor(color);
-    for (int y = top; y < bottom; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = left; x < right; ++x)
-            if (floorMod(x + y, 8) == 0 || floorMod(x - y, 8) == 0)
-                row[x] = c;
-    }
-}
 
 } // namespace
 
@@ -578,30 +560,7 @@ void TLinearEcgDisplay::drawSelection(GdiCanvas& c)
         return;
     const QRect r = section2graphic(beat);
     const int l = r.left(), t = 0, rt = r.left() + r.width(), b = graphic.height();
-    if (rt <= l)
-        return;
-    if (beat.valid)
-        c.fillRect(l, t, rt, b, kSelectionBrush);
-    else
-        hatch(graphic, l, t, rt, b, kSelectionBrush);
-    // Two-pixel outline on the box's edge, as a wide pen straddles it.
-    c.fillRect(l - 1, t - 1, l + 1, b, kSelectionPen);
-    c.fillRect(rt - 2, t - 1, rt, b, kSelectionPen);
-    c.fillRect(l - 1, t - 1, rt, t + 1, kSelectionPen);
-    c.fillRect(l - 1, b - 2, rt, b, kSelectionPen);
-    if (hasFocus()) {
-        const std::uint32_t light = holter::tColorFromRgb(palette().color(QPalette::Light).rgb());
-        const std::uint32_t dark = holter::tColorFromRgb(palette().color(QPalette::Dark).rgb());
-        for (int i = 0; i < 3; ++i) {
-            const int x1 = l + i, y1 = t + i, x2 = rt - 1 - i, y2 = b - 1 - i;
-            if (x2 < x1 || y2 < y1)
-                break;
-            c.fillRect(x1, y1, x1 + 1, y2 + 1, light);
-            c.fillRect(x1, y1, x2 + 1, y1 + 1, light);
-            c.fillRect(x2, y1, x2 + 1, y2 + 1, dark);
-            c.fillRect(x1, y2, x2 + 1, y2 + 1, dark);
-        }
-    }
+    holter::drawSelectionBox(c, l, t, rt, b, beat.valid, hasFocus(), holter::frameColors(*this));
 }
 
 void TLinearEcgDisplay::drawGrid(GdiCanvas& c)
