@@ -1,4 +1,5 @@
 // Drawing cost of the charts with a whole recording's worth of points.
+#include "qtBenchMain.h"
 #include "controls/PlotGraphic.h"
 #include "controls/TrendGraphic.h"
 
@@ -68,13 +69,4 @@ BENCHMARK(BM_LorenzDayOfBeats);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+HOLTER_QT_BENCHMARK_MAIN()

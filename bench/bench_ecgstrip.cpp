@@ -1,5 +1,6 @@
 // Redraw cost of the ECG strip over a one-hour three-lead recording on disk,
 // from a close-up (expanded traces) to ten minutes (column envelopes).
+#include "qtBenchMain.h"
 #include "controls/LinearEcgDisplay.h"
 #include "model/rawFileBeatList.h"
 #include "model/rawFileSignal.h"
@@ -89,13 +90,4 @@ BENCHMARK(BM_StripRedraw)->Arg(40)->Arg(100)->Arg(600)->Arg(6000);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+HOLTER_QT_BENCHMARK_MAIN()

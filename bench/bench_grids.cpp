@@ -2,6 +2,7 @@
 // a temporary folder. A page of 10 lines of 30 s on 4 channels spans more
 // blocks than the signal cache holds, so the page's trace data is kept
 // between drawings: "loads/draw" shows the block loads of one redraw.
+#include "qtBenchMain.h"
 #include "controls/BeatClassDisplay.h"
 #include "controls/BeatSelectionDisplay.h"
 #include "controls/CompressedEcgDisplay.h"
@@ -157,13 +158,4 @@ BENCHMARK(BM_BeatGridDraw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+HOLTER_QT_BENCHMARK_MAIN()
