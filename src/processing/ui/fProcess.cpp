@@ -431,8 +431,9 @@ void TFormProcess::leaveBackground()
 {
     if (!backgroundMode)
         return;
+    // Un-minimised, not shown normal: a maximised main window stays so.
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
-        main->showNormal();
+        main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
     showNormal();
     raise();
     activateWindow();

@@ -148,6 +148,25 @@ TEST_F(ProcessDialogTest, ErrorInsideTheLoopIsShownAndGivesCancel)
     db.closeStudy(study);
 }
 
+// Leaving the background gives the windows back as they were: a maximised
+// main window stays maximised.
+TEST_F(ProcessDialogTest, BackgroundModeRestoresTheWindowsAsTheyWere)
+{
+    testApp();
+    QWidget main;
+    main.showMaximized();
+    TFormProcess dlg(&main);
+    dlg.show();
+    dlg.enterBackground();
+    EXPECT_TRUE(main.isMinimized());
+    EXPECT_TRUE(dlg.isMinimized());
+    dlg.leaveBackground();
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_TRUE(main.isMaximized());
+    EXPECT_FALSE(dlg.isMinimized());
+    EXPECT_TRUE(dlg.isVisible());
+}
+
 TEST_F(ProcessDialogTest, ShowingWithoutAStudyRaises)
 {
     testApp();
