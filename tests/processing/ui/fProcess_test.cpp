@@ -165,6 +165,14 @@ TEST_F(ProcessDialogTest, BackgroundModeRestoresTheWindowsAsTheyWere)
     EXPECT_TRUE(main.isMaximized());
     EXPECT_FALSE(dlg.isMinimized());
     EXPECT_TRUE(dlg.isVisible());
+
+    // Restored from the task bar rather than the icon: background mode ends
+    // too (no more pauses, no icon left behind).
+    dlg.enterBackground();
+    ASSERT_TRUE(dlg.isInBackground());
+    dlg.showNormal();
+    EXPECT_FALSE(dlg.isInBackground());
+    EXPECT_FALSE(main.isMinimized());
 }
 
 TEST_F(ProcessDialogTest, ShowingWithoutAStudyRaises)
