@@ -375,6 +375,8 @@ void TFormProcess::updateProgress(double percent)
 void TFormProcess::failed(const std::string& message)
 {
     waitCursor.reset();
+    // A message over a minimised dialog would go unseen.
+    leaveBackground();
     holter::userMessages().showMessage(this, QString::fromStdString(message));
 }
 

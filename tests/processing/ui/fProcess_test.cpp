@@ -175,6 +175,37 @@ TEST_F(ProcessDialogTest, BackgroundModeRestoresTheWindowsAsTheyWere)
     EXPECT_FALSE(main.isMinimized());
 }
 
+// An error in background mode is shown where the technician sees it: the
+// windows come back before the message.
+TEST_F(ProcessDialogTest, ErrorInBackgroundIsShownWithTheWindowsBack)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    TFormProcess dlg;
+    dlg.setStudy(study);
+    struct Seen : RecordedMessages {
+        TFormProcess* dlg = nullptr;
+        std::vector<bool> minimised;
+        void showMessage(QWidget* parent, const QString& text) override
+        {
+            minimised.push_back(dlg->isMinimized() || dlg->isInBackground());
+            RecordedMessages::showMessage(parent, text);
+        }
+    } seen;
+    seen.dlg = &dlg;
+    int reports = 0;
+    dlg.onProgress = [&](int) {
+        if (++reports == 2)
+            dlg.enterBackground();
+        if (reports == 3)
+            throw std::runtime_error("disco lleno");
+    };
+    whenShown([&] { dlg.btStart->click(); });
+    EXPECT_EQ(dlg.showModal(), 2);
+    EXPECT_EQ(seen.texts, std::vector<std::string>{"Error durante el procesamiento: disco lleno"});
+    EXPECT_EQ(seen.minimised, std::vector<bool>{false});
+    db.closeStudy(study);
+}
+
 TEST_F(ProcessDialogTest, ShowingWithoutAStudyRaises)
 {
     testApp();
