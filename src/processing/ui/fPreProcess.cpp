@@ -206,10 +206,13 @@ void TFormPreProcess::rebuildFilterPipeline()
         gains[static_cast<size_t>(c)] = preProcessGain(trackAmplify[c]->value(),
                                                        checkInvert[c]->isChecked(),
                                                        checkClear[c]->isChecked());
-    // The preview lets go of the signals before they are replaced.
+    // The preview lets go of the signals before they are replaced, and
+    // stays where the user was looking (no signal scrolls it to the start).
+    const double shownFrom = ecgDisplay->startTime;
     ecgDisplay->setSignal(nullptr);
     pipeline->rebuild(gains, rbNotch50hz->isChecked());
     ecgDisplay->setSignal(checkDenoise->isChecked() ? pipeline->filtered() : pipeline->amplified());
+    ecgDisplay->setStartTime(shownFrom);
 }
 
 void TFormPreProcess::controlChanged()

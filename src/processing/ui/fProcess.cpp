@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -374,6 +375,8 @@ void TFormProcess::updateProgress(double percent)
 void TFormProcess::failed(const std::string& message)
 {
     waitCursor.reset();
+    // A message over a minimised dialog would go unseen.
+    leaveBackground();
     holter::userMessages().showMessage(this, QString::fromStdString(message));
 }
 
@@ -427,16 +430,27 @@ void TFormProcess::enterBackground()
     showMinimized();
 }
 
+void TFormProcess::changeEvent(QEvent* event)
+{
+    THolterDialog::changeEvent(event);
+    // A minimised dialog can also be restored from the task bar: background
+    // mode then ends as if the icon had been clicked.
+    if (event->type() == QEvent::WindowStateChange && backgroundMode && !isMinimized())
+        leaveBackground();
+}
+
 void TFormProcess::leaveBackground()
 {
     if (!backgroundMode)
         return;
+    // Cleared first: restoring the dialog below reaches changeEvent.
+    backgroundMode = false;
+    // Un-minimised, not shown normal: a maximised main window stays so.
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
-        main->showNormal();
+        main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
     showNormal();
     raise();
     activateWindow();
     if (trayIcon)
         trayIcon->hide();
-    backgroundMode = false;
 }

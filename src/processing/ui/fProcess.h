@@ -77,6 +77,7 @@ public:
 
 protected:
     void cancelWhileBusy() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void prepare();

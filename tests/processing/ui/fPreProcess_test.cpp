@@ -87,6 +87,37 @@ TEST_F(PreProcessDialogTest, ControlsSetTheChannelGains)
     db.closeStudy(study);
 }
 
+// Every change rebuilds the preview; the technician keeps looking at the
+// same place of the recording.
+TEST_F(PreProcessDialogTest, PreviewKeepsItsPlaceWhenControlsChange)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    auto out = scratch();
+    TFormPreProcess dlg(&settings);
+    dlg.setStudy(study);
+    dlg.setOutputSignal(out.get());
+    std::vector<double> places;
+    whenShown([&] {
+        dlg.ecgDisplay->setStartTime(60.0);
+        const std::vector<std::function<void()>> changes = {
+            [&] { dlg.checkInvert[0]->setChecked(true); },
+            [&] { dlg.trackAmplify[1]->setValue(4); },
+            [&] { dlg.checkClear[1]->setChecked(true); },
+            [&] { dlg.checkDenoise->setChecked(true); },
+            [&] { dlg.rbNotch60hz->setChecked(true); },
+            [&] { dlg.btAmplify1x->click(); },
+        };
+        for (const auto& change : changes) {
+            change();
+            places.push_back(dlg.ecgDisplay->startTime);
+        }
+        dlg.reject();
+    });
+    EXPECT_EQ(dlg.showModal(), 2);
+    EXPECT_EQ(places, std::vector<double>(6, 60.0));
+    db.closeStudy(study);
+}
+
 TEST_F(PreProcessDialogTest, NoiseFilterFollowsTheRate)
 {
     struct Case {

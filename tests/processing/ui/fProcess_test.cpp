@@ -148,6 +148,64 @@ TEST_F(ProcessDialogTest, ErrorInsideTheLoopIsShownAndGivesCancel)
     db.closeStudy(study);
 }
 
+// Leaving the background gives the windows back as they were: a maximised
+// main window stays maximised.
+TEST_F(ProcessDialogTest, BackgroundModeRestoresTheWindowsAsTheyWere)
+{
+    testApp();
+    QWidget main;
+    main.showMaximized();
+    TFormProcess dlg(&main);
+    dlg.show();
+    dlg.enterBackground();
+    EXPECT_TRUE(main.isMinimized());
+    EXPECT_TRUE(dlg.isMinimized());
+    dlg.leaveBackground();
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_TRUE(main.isMaximized());
+    EXPECT_FALSE(dlg.isMinimized());
+    EXPECT_TRUE(dlg.isVisible());
+
+    // Restored from the task bar rather than the icon: background mode ends
+    // too (no more pauses, no icon left behind).
+    dlg.enterBackground();
+    ASSERT_TRUE(dlg.isInBackground());
+    dlg.showNormal();
+    EXPECT_FALSE(dlg.isInBackground());
+    EXPECT_FALSE(main.isMinimized());
+}
+
+// An error in background mode is shown where the technician sees it: the
+// windows come back before the message.
+TEST_F(ProcessDialogTest, ErrorInBackgroundIsShownWithTheWindowsBack)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    TFormProcess dlg;
+    dlg.setStudy(study);
+    struct Seen : RecordedMessages {
+        TFormProcess* dlg = nullptr;
+        std::vector<bool> minimised;
+        void showMessage(QWidget* parent, const QString& text) override
+        {
+            minimised.push_back(dlg->isMinimized() || dlg->isInBackground());
+            RecordedMessages::showMessage(parent, text);
+        }
+    } seen;
+    seen.dlg = &dlg;
+    int reports = 0;
+    dlg.onProgress = [&](int) {
+        if (++reports == 2)
+            dlg.enterBackground();
+        if (reports == 3)
+            throw std::runtime_error("disco lleno");
+    };
+    whenShown([&] { dlg.btStart->click(); });
+    EXPECT_EQ(dlg.showModal(), 2);
+    EXPECT_EQ(seen.texts, std::vector<std::string>{"Error durante el procesamiento: disco lleno"});
+    EXPECT_EQ(seen.minimised, std::vector<bool>{false});
+    db.closeStudy(study);
+}
+
 TEST_F(ProcessDialogTest, ShowingWithoutAStudyRaises)
 {
     testApp();
