@@ -71,12 +71,10 @@ void writeRecording(const fs::path& path, const synth::Options& o, const std::ve
                            "<channelList count=\""
                          + std::to_string(o.leads) + "\">" + channels + "</channelList></ecg></holterFile>";
     header.resize(4096, '\0');
-    const auto leads = synth::render(beats, o);
+    const std::string frames = synth::interleave(synth::render(beats, o));
     std::ofstream out(path, std::ios::binary);
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    for (size_t i = 0; i < leads[0].size(); ++i)
-        for (const auto& lead : leads)
-            out.put(static_cast<char>(lead[i]));
+    out.write(frames.data(), static_cast<std::streamsize>(frames.size()));
     ASSERT_TRUE(out.good());
 }
 

@@ -8,6 +8,7 @@
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
+#include "support/acquiredStudy.h"
 #include "support/syntheticEcg.h"
 #include "testutil/tempDir.h"
 
@@ -96,30 +97,7 @@ struct ProcessingRunTest : ::testing::Test {
     TempDir dir;
     TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
 
-    THolterStudy* newStudy(int rate, double seconds)
-    {
-        PatientData patient;
-        db.addPatient(patient);
-        StudyData d;
-        d.patientId = patient.id;
-        d.recordingDateTime = "20260101103000";
-        d.ECGSamplingRate = std::to_string(rate);
-        d.ECGChannels = "2";
-        d.ECGResolution = "8";
-        THolterStudy* study = db.createStudy(d);
-        synth::Options o;
-        o.rate = rate;
-        o.seconds = seconds;
-        o.noiseSteps = 1.0;
-        const auto leads = synth::render(synth::regular(0.5, 0.8, seconds), o);
-        std::string frames;
-        for (size_t i = 0; i < leads[0].size(); ++i)
-            for (const auto& lead : leads)
-                frames += static_cast<char>(lead[i]);
-        study->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
-        study->status = ACQUIRED_STUDY;
-        return study;
-    }
+    THolterStudy* newStudy(int rate, double seconds) { return newAcquiredStudy(db, rate, seconds); }
 
     static std::string fileBytes(const std::filesystem::path& path)
     {

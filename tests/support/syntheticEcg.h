@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace synth {
@@ -192,6 +193,19 @@ inline std::vector<std::vector<std::int8_t>> render(const std::vector<Beat>& bea
                 = static_cast<std::int8_t>(std::clamp(std::lround(x[static_cast<size_t>(i)]), -128L, 127L));
     }
     return out;
+}
+
+// Frames of the ECG file: the leads' samples interleaved, lead 0 first.
+inline std::string interleave(const std::vector<std::vector<std::int8_t>>& leads)
+{
+    std::string frames;
+    if (leads.empty())
+        return frames;
+    frames.reserve(leads.size() * leads[0].size());
+    for (size_t i = 0; i < leads[0].size(); ++i)
+        for (const auto& lead : leads)
+            frames += static_cast<char>(lead[i]);
+    return frames;
 }
 
 } // namespace synth

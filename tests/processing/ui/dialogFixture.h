@@ -7,6 +7,7 @@
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "processing/ui/userMessages.h"
+#include "support/acquiredStudy.h"
 #include "support/syntheticEcg.h"
 #include "testutil/tempDir.h"
 
@@ -37,27 +38,7 @@ struct DialogTest : ::testing::Test {
     // A regular rhythm of `seconds` at `rate` on two channels.
     THolterStudy* newStudy(int rate, double seconds, const std::string& date = "20260101103000")
     {
-        PatientData patient;
-        db.addPatient(patient);
-        StudyData d;
-        d.patientId = patient.id;
-        d.recordingDateTime = date;
-        d.ECGSamplingRate = std::to_string(rate);
-        d.ECGChannels = "2";
-        d.ECGResolution = "8";
-        THolterStudy* study = db.createStudy(d);
-        synth::Options o;
-        o.rate = rate;
-        o.seconds = seconds;
-        o.noiseSteps = 1.0;
-        const auto leads = synth::render(synth::regular(0.5, 0.8, seconds), o);
-        std::string frames;
-        for (size_t i = 0; i < leads[0].size(); ++i)
-            for (const auto& lead : leads)
-                frames += static_cast<char>(lead[i]);
-        study->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
-        study->status = ACQUIRED_STUDY;
-        return study;
+        return newAcquiredStudy(db, rate, seconds, date);
     }
 
     // Runs `script` once the dialog's event loop is running.
