@@ -8,6 +8,7 @@
 #include "processing/ecgWaveletTransform.h"
 #include "processing/memorySignal.h"
 #include "processing/waveletQRSDetector.h"
+#include "support/acquiredStudy.h"
 #include "support/syntheticEcg.h"
 #include "testutil/tempDir.h"
 
@@ -131,10 +132,7 @@ TEST(ClusteringRun, NormalWideAndNarrowPrematureBeatsAreLabelledNVS)
         EXPECT_TRUE(id > 0 && run.classification->getClass(id) != nullptr) << id;
 
     // The largest class is normal.
-    const TBeatClass* largest = nullptr;
-    for (TBeatClass* c = run.classification->getFirstClass(); c; c = run.classification->getNextClass())
-        if (!largest || c->getBeatCount() > largest->getBeatCount())
-            largest = c;
+    const TBeatClass* largest = largestClass(*run.classification);
     EXPECT_EQ(largest->label, "N");
 
     // A second run gives every beat the same class number and label.

@@ -105,14 +105,6 @@ struct ProcessingRunTest : ::testing::Test {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    static int classifiedBeats(THolterStudy* study)
-    {
-        int n = 0;
-        TBeat beat;
-        for (int i = 0; study->beats->getBeat(i, beat); ++i)
-            n += beat.classId > 0 && study->classification->getClass(beat.classId) != nullptr;
-        return n;
-    }
 };
 
 TEST_F(ProcessingRunTest, ResampledRecordingIsDetectedClassifiedAndLabelled)
@@ -138,10 +130,7 @@ TEST_F(ProcessingRunTest, ResampledRecordingIsDetectedClassifiedAndLabelled)
     EXPECT_GE(beats, 138);
     EXPECT_LE(beats, 143);
     EXPECT_EQ(classifiedBeats(study), beats);
-    const TBeatClass* largest = nullptr;
-    for (TBeatClass* c = study->classification->getFirstClass(); c; c = study->classification->getNextClass())
-        if (!largest || c->getBeatCount() > largest->getBeatCount())
-            largest = c;
+    const TBeatClass* largest = largestClass(*study->classification);
     ASSERT_NE(largest, nullptr);
     EXPECT_EQ(largest->label, "N");
 

@@ -31,14 +31,6 @@ struct ProcessDialogTest : DialogTest {
             }
         }
     }
-    static int classifiedBeats(THolterStudy* study)
-    {
-        int n = 0;
-        TBeat beat;
-        for (int i = 0; study->beats->getBeat(i, beat); ++i)
-            n += beat.classId > 0 && study->classification->getClass(beat.classId) != nullptr;
-        return n;
-    }
     // A flat recording, only its length matters.
     THolterStudy* flatStudy(int rate, double hours)
     {
@@ -84,10 +76,7 @@ TEST_F(ProcessDialogTest, CompletedRunGivesOkWithLabelledClasses)
     const int beats = study->beats->getCount();
     EXPECT_GE(beats, 140);
     EXPECT_EQ(classifiedBeats(study), beats);
-    const TBeatClass* largest = nullptr;
-    for (TBeatClass* c = study->classification->getFirstClass(); c; c = study->classification->getNextClass())
-        if (!largest || c->getBeatCount() > largest->getBeatCount())
-            largest = c;
+    const TBeatClass* largest = largestClass(*study->classification);
     ASSERT_NE(largest, nullptr);
     EXPECT_EQ(largest->label, "N");
     // State and saving belong to the caller.
