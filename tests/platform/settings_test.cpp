@@ -56,3 +56,21 @@ TEST(Settings, UnwritableFileIsAnError)
         GTEST_SKIP() << "root can write anywhere";
     EXPECT_THROW(s.setValue("DB/Config/a", "b"), FileError);
 }
+
+// A write that failed must not make every later write report a failure, and
+// the value it could not store is written by the next one that succeeds.
+TEST(Settings, FailedWriteIsReportedOnceAndRetried)
+{
+    TempDir dir;
+    const auto ini = dir.path() / "holter.ini";
+    std::filesystem::create_directories(ini / "x"); // the file's name is taken by a folder
+    Settings s(ini);
+    EXPECT_THROW(s.setValue("DB/Config/filter/noise", "no"), FileError);
+    EXPECT_EQ(s.value("DB/Config/filter/noise"), "no");
+
+    std::filesystem::remove_all(ini);
+    EXPECT_NO_THROW(s.setValue("DB/Config/filter/baseline", "yes"));
+    Settings other(ini);
+    EXPECT_EQ(other.value("DB/Config/filter/noise"), "no");
+    EXPECT_EQ(other.value("DB/Config/filter/baseline"), "yes");
+}
