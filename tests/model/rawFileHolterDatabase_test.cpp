@@ -1,4 +1,6 @@
+#include "model/archiveTestFiles.h"
 #include "model/beatClassification.h"
+#include "model/databaseTestUtil.h"
 #include "model/fileBytes.h"
 #include "model/memorySignal.h"
 #include "model/rawFileHolterDatabase.h"
@@ -244,6 +246,24 @@ TEST_F(DatabaseTest, NumberingSkipsNumbersWithFilesOnDisk)
     for (const char* name : {"00000001.report", "00000002.ecg", "00000003.events", "00000005.study"})
         writeBytes(folder / name, "x");
     EXPECT_EQ(db->newStudyNumber(), 4);
+}
+
+// A damaged or foreign table may hold the highest number there is: nothing
+// can follow it, and no number may come from an overflow.
+TEST_F(DatabaseTest, NumberingStopsAtTheHighestNumber)
+{
+    fs::create_directories(folder);
+    writeBytes(folder / "STUDIES", kDecl + "<studyTable version=\"1\"><study id=\"2147483647\">"
+                                           "<patientId>2147483647</patientId></study></studyTable>");
+    auto db = open();
+    const auto names = namesIn(folder);
+    StudyData s = sampleStudy();
+    EXPECT_THROW(db->createStudy(s), ModelError);
+    PatientData p;
+    EXPECT_THROW(db->addPatient(p), ModelError);
+    EXPECT_EQ(namesIn(folder), names);
+    EXPECT_EQ(allStudies(*db).size(), 1u);
+    EXPECT_TRUE(patientsOf(*db).empty());
 }
 
 TEST_F(DatabaseTest, PatientTable)
