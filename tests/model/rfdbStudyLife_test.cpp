@@ -4,6 +4,7 @@
 #include "model/databaseTestUtil.h"
 #include "model/ecgHeader.h"
 #include "model/fileBytes.h"
+#include "model/fileSizeLimit.h"
 #include "model/holterEvent.h"
 #include "model/holterReportData.h"
 #include "model/holterStudy.h"
@@ -13,6 +14,8 @@
 #include "testutil/tempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace holter;
@@ -453,3 +456,63 @@ TEST_F(StudyLifeTest, ArchiveOfACreatedStudyLoadsIntoAnotherDatabase)
 }
 
 } // namespace
+
+// Every operation that writes, on a full disk: the failure reaches the
+// caller and every file of the database is as it was.
+TEST_F(StudyLifeTest, FullDiskLeavesEveryFileAsItWas)
+{
+    StudyData record = newRecord();
+    THolterStudy* open = db->createStudy(record);
+    db->headings.push_back({"Cl\u00ednica", "Cardiolog\u00eda", "", "", "", "true"});
+    db->saveHeadings();
+    const fs::path zip = dir.path() / "study.zip";
+    db->saveStudyArchive(1, zip.string());
+    db->setDefaultReportOption("printSummaryTable", "false");
+
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"saveStudy", [&] { open->properties["doctorName"] = "Dr. Otro"; db->saveStudy(open); }},
+        {"createStudy", [&] { StudyData r = newRecord(); db->createStudy(r); }},
+        {"addPatient", [&] { PatientData p; p.name = "Eva"; db->addPatient(p); }},
+        {"updatePatient", [&] { PatientData p = patient; p.name = "Eva"; db->updatePatient(p); }},
+        {"deletePatient", [&] { db->deletePatient(patient.id); }},
+        {"saveHeadings", [&] { db->headings.clear(); db->saveHeadings(); }},
+        {"saveDefaultReportOptions", [&] { db->saveDefaultReportOptions(); }},
+        {"createEcgFile", [&] { db->createEcgFile(open); }},
+        {"saveStudyArchive", [&] { db->saveStudyArchive(1, zip.string()); }},
+        {"loadStudyArchive", [&] { db->loadStudyArchive(zip.string()); }},
+        {"closeStudy", [&] { open->events->addEvent(); db->closeStudy(open); open = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto names = namesIn(dir.path());
+        std::vector<std::string> bytes;
+        for (const auto& name : names)
+            if (fs::is_regular_file(dir.path() / name))
+                bytes.push_back(readBytes(dir.path() / name));
+        {
+            FileSizeLimit full(64);
+            EXPECT_ANY_THROW(c.run());
+        }
+        ASSERT_EQ(namesIn(dir.path()), names);
+        size_t i = 0;
+        for (const auto& name : names)
+            if (fs::is_regular_file(dir.path() / name))
+                EXPECT_EQ(readBytes(dir.path() / name), bytes[i++]) << name;
+    }
+
+    // What is on disk is the state before the failures, readable as such.
+    db.reset();
+    db = openDb(folder);
+    ASSERT_EQ(studiesOf(*db).size(), 1u);
+    ASSERT_EQ(patientsOf(*db).size(), 1u);
+    EXPECT_EQ(patientsOf(*db)[0].name, "Ana");
+    EXPECT_EQ(db->headings.size(), 1u);
+    THolterStudy* back = db->openStudy(1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->properties["doctorName"], "Dra. Ruiz");
+    db->closeStudy(back);
+}
