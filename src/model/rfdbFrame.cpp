@@ -54,7 +54,10 @@ TRawFileHolterDatabase::TRawFileHolterDatabase(const fs::path& folder_, const fs
     try {
         loadHeadings();
     } catch (const holter::XmlParseError&) {
-        // The zero-byte file of a first start; the list stays empty.
+        // The zero-byte file of a first start; the list stays empty. A damaged
+        // file is kept as it is until the next save sets it aside.
+        std::error_code ec;
+        headingsDamaged = fs::file_size(folder / "HEADINGS", ec) > 0 && !ec;
     }
     openDefaultReportOptions();
 }

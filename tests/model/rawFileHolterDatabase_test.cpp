@@ -379,9 +379,21 @@ TEST_F(DatabaseTest, Letterheads)
     EXPECT_EQ(db->headings[0].logo, "");
     EXPECT_EQ(db->headings[1], (HeadingData{"Cl\xC3\xADnica", "", "", "d0", "d1", "false"}));
 
-    writeBytes(folder / "HEADINGS", "<headingTable version=\"1\"><x/><heading><name>n</name></heading>");
-    EXPECT_TRUE(open()->headings.empty());  // damaged: ignored, the file left alone
-    EXPECT_EQ(readBytes(folder / "HEADINGS"), "<headingTable version=\"1\"><x/><heading><name>n</name></heading>");
+    const std::string damaged = "<headingTable version=\"1\"><x/><heading><name>n</name></heading>";
+    writeBytes(folder / "HEADINGS", damaged);
+    db = open();
+    EXPECT_TRUE(db->headings.empty());  // damaged: ignored, the file left alone
+    EXPECT_EQ(readBytes(folder / "HEADINGS"), damaged);
+    // The next save keeps the damaged letterheads aside instead of losing them.
+    db->headings = {{"Nuevo", "", "", "", "", "true"}};
+    db->saveHeadings();
+    EXPECT_EQ(readBytes(folder / "HEADINGS.bad"), damaged);
+    EXPECT_EQ(open()->headings.size(), 1u);
+    // A zero-byte file (a first start) holds nothing to keep.
+    writeBytes(folder / "HEADINGS", "");
+    db = open();
+    db->saveHeadings();
+    EXPECT_FALSE(fs::exists(folder / "HEADINGS.bad.1"));
 }
 
 TEST_F(DatabaseTest, MalformedDefaultReportOptionsFallsBackToBuiltIns)
