@@ -250,6 +250,31 @@ TEST_F(StudyLifeTest, OpenFollowsTheStateTable)
     EXPECT_EQ(db->openStudy(99), nullptr);
 }
 
+// A study still new on disk whose recording was acquired (the save of its
+// new state failed, or the program stopped first): opening starts its files
+// anew, but the samples are kept aside, not destroyed.
+TEST_F(StudyLifeTest, OpeningANewStudyKeepsARecordingAside)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    appendSamples(s, 5000);
+    db->closeStudy(s);
+    const std::string recording = readBytes(file(1, ".ecg"));
+    ASSERT_EQ(recording.size(), 4096u + 5000u * 3u);
+
+    s = db->openStudy(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->signal->getSampleCount(), 0);
+    EXPECT_EQ(fs::file_size(file(1, ".ecg")), 4096u);
+    EXPECT_TRUE(readBytes(fs::path(file(1, ".ecg")) += ".bad") == recording);
+    db->closeStudy(s);
+
+    // A header-only file holds nothing to keep.
+    s = db->openStudy(1);
+    db->closeStudy(s);
+    EXPECT_FALSE(fs::exists(fs::path(file(1, ".ecg")) += ".bad.1"));
+}
+
 TEST_F(StudyLifeTest, DeviceElementsAreReadFromApplicationOnly)
 {
     StudyData record = newRecord();
