@@ -73,4 +73,16 @@ TEST(Settings, FailedWriteIsReportedOnceAndRetried)
     Settings other(ini);
     EXPECT_EQ(other.value("DB/Config/filter/noise"), "no");
     EXPECT_EQ(other.value("DB/Config/filter/baseline"), "yes");
+
+    // A damaged line makes the file unreadable as a whole for QSettings; the
+    // first write rewrites it cleanly, and the writes after it succeed.
+    std::ofstream(ini, std::ios::trunc) << "[DB]\nConfig\\a=1\nstray line\n";
+    Settings damaged(ini);
+    try {
+        damaged.setValue("DB/Config/b", "2");
+    } catch (const FileError&) {
+    }
+    EXPECT_NO_THROW(damaged.setValue("DB/Config/c", "3"));
+    EXPECT_EQ(Settings(ini).value("DB/Config/a"), "1");
+    EXPECT_EQ(Settings(ini).value("DB/Config/c"), "3");
 }
