@@ -482,6 +482,45 @@ TEST_F(StudyLifeTest, ArchiveOfACreatedStudyLoadsIntoAnotherDatabase)
 
 } // namespace
 
+// A processed study whose part cannot be opened: the error is raised, the
+// study is not open, no file descriptor stays behind and no file changes.
+TEST_F(StudyLifeTest, FailedOpenChangesNothingAndReleasesEveryFile)
+{
+    auto descriptors = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    appendSamples(s, 5000);
+    s->events->addEvent();
+    s->status = PROCESSED_STUDY;
+    db->saveStudy(s);
+    db->closeStudy(s);
+    const long before = descriptors();
+
+    for (const char* ext : {".ecg", ".beats", ".class", ".events", ".report"}) {
+        SCOPED_TRACE(ext);
+        const std::string kept = readBytes(file(1, ext));
+        fs::remove(file(1, ext));
+        fs::create_directories(file(1, ext) / "x"); // the part's name is taken by a folder
+        std::vector<std::string> others;
+        for (const char* other : {".study", ".ecg", ".beats", ".class", ".events", ".report"})
+            others.push_back(other == std::string(ext) ? "" : readBytes(file(1, other)));
+
+        EXPECT_THROW(db->openStudy(1), FileError);
+        EXPECT_FALSE(db->isStudyOpen(1));
+        EXPECT_EQ(descriptors(), before);
+        size_t i = 0;
+        for (const char* other : {".study", ".ecg", ".beats", ".class", ".events", ".report"})
+            EXPECT_TRUE(others[i++] == (other == std::string(ext) ? "" : readBytes(file(1, other)))) << other;
+
+        fs::remove_all(file(1, ext));
+        writeBytes(file(1, ext), kept);
+    }
+    s = db->openStudy(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->events->getCount(), 1);
+    db->closeStudy(s);
+}
+
 // Every operation that writes, on a full disk: the failure reaches the
 // caller and every file of the database is as it was.
 TEST_F(StudyLifeTest, FullDiskLeavesEveryFileAsItWas)
