@@ -67,6 +67,9 @@ TBeatClass* TRawFileBeatClassification::createClass(int id)
 
 TBeatClass* TRawFileBeatClassification::newClass()
 {
+    // A damaged or foreign file may already hold the highest number.
+    if (highestId == INT_MAX)
+        throw holter::ModelError("TRawFileBeatClassification::newClass : no quedan números de clase");
     return createClass(highestId + 1);
 }
 

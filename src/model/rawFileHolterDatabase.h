@@ -160,4 +160,6 @@ private:
     std::unique_ptr<holter::Settings> config;
     std::vector<THolterStudy*> openStudies;
     std::unique_ptr<TXmlFileHolterReportData> defaultReportOptions;
+    // "HEADINGS" held text that could not be read: the first save keeps it aside.
+    bool headingsDamaged = false;
 };

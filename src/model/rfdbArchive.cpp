@@ -7,10 +7,23 @@
 #include "platform/errors.h"
 #include "platform/i18n.h"
 
+#include <cstdint>
+
 namespace fs = std::filesystem;
 using holter::studyarchive::StagedStudy;
 
 namespace {
+
+// A study record holds a few kilobytes of text; an archive entry far larger
+// is no record of ours and is not read into memory.
+constexpr std::uintmax_t kMaxStudyRecordBytes = 1024 * 1024;
+
+bool oversized(const fs::path& path)
+{
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    return ec || size > kMaxStudyRecordBytes;
+}
 
 holter::ArchiveError invalidArchive()
 {
@@ -51,7 +64,8 @@ int TRawFileHolterDatabase::loadStudyArchive(const std::string& archivePath)
     PatientData patient;
     try {
         staged = std::make_unique<StagedStudy>(folder, archive, archived, number);
-        if (!staged->has(".study") || !staged->has(".ecg") || !readStudyFile(staged->file(".study"), study)
+        if (!staged->has(".study") || !staged->has(".ecg") || oversized(staged->file(".study"))
+            || !readStudyFile(staged->file(".study"), study)
             || study.status == INVALID_STUDY_STATUS || !readPatientFromEcg(staged->file(".ecg"), patient))
             throw invalidArchive();
     } catch (const holter::ArchiveError&) {

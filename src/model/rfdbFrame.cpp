@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <unistd.h>
 
@@ -53,7 +54,10 @@ TRawFileHolterDatabase::TRawFileHolterDatabase(const fs::path& folder_, const fs
     try {
         loadHeadings();
     } catch (const holter::XmlParseError&) {
-        // The zero-byte file of a first start; the list stays empty.
+        // The zero-byte file of a first start; the list stays empty. A damaged
+        // file is kept as it is until the next save sets it aside.
+        std::error_code ec;
+        headingsDamaged = fs::file_size(folder / "HEADINGS", ec) > 0 && !ec;
     }
     openDefaultReportOptions();
 }
@@ -136,6 +140,8 @@ int TRawFileHolterDatabase::newStudyNumber()
         highest = std::max(highest, record.id);
     // A number whose files are still on disk (a damaged index, a failed
     // delete) would overwrite them.
+    if (highest == INT_MAX)
+        throw holter::ModelError("TRawFileHolterDatabase::newStudyNumber : no quedan números de estudio");
     int number = highest + 1;
     auto taken = [this](int n) {
         std::error_code ec;
@@ -144,8 +150,11 @@ int TRawFileHolterDatabase::newStudyNumber()
                 return true;
         return false;
     };
-    while (taken(number))
+    while (taken(number)) {
+        if (number == INT_MAX)
+            throw holter::ModelError("TRawFileHolterDatabase::newStudyNumber : no quedan números de estudio");
         ++number;
+    }
     return number;
 }
 
@@ -160,6 +169,8 @@ int TRawFileHolterDatabase::newPatientNumber()
     StudyData study;
     for (bool found = firstStudy(study); found; found = nextStudy(study))
         highest = std::max(highest, study.patientId);
+    if (highest == INT_MAX)
+        throw holter::ModelError("TRawFileHolterDatabase::newPatientNumber : no quedan números de paciente");
     return highest + 1;
 }
 

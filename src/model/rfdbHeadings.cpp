@@ -69,5 +69,9 @@ void TRawFileHolterDatabase::saveHeadings()
     root.append_attribute("version") = "1";
     for (const HeadingData& heading : headings)
         writeHeadingElement(root.append_child("heading"), heading);
+    if (headingsDamaged) {
+        setAside(folder / "HEADINGS");
+        headingsDamaged = false;
+    }
     holter::xml::saveFile(doc, folder / "HEADINGS");
 }

@@ -58,6 +58,15 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
     auto path = [&](const char* extension) { return studyFilePath(studyId, extension).string(); };
     const bool fresh = record.status == NEW_STUDY;
     const bool processed = record.status == PROCESSED_STUDY;
+    if (fresh) {
+        // A study still new on disk may hold a recording whose new state was
+        // never stored (a failed save, a stop): it is kept aside, not
+        // overwritten by the new ECG file.
+        std::error_code ec;
+        const auto size = fs::file_size(path(".ecg"), ec);
+        if (!ec && size > holter::ecgheader::kHeaderSize)
+            setAside(path(".ecg"));
+    }
     try {
         study->signal = (fresh ? createSignal(path(".ecg"), record) : openSignal(path(".ecg"), record)).release();
         study->beats = (processed ? openBeatList(study->signal, path(".beats"))

@@ -50,6 +50,12 @@ void Settings::remove(const std::string& key)
 
 void Settings::sync()
 {
+    // QSettings keeps its first error for good: after a failed write a fresh
+    // object (made before the old one goes, so the unwritten values stay
+    // pending in the file cache they share) lets this write report its own
+    // result.
+    if (settings_->status() != QSettings::NoError)
+        settings_ = std::make_unique<QSettings>(QString::fromStdString(path_.string()), QSettings::IniFormat);
     settings_->sync();
     if (settings_->status() != QSettings::NoError)
         throw FileError("Cannot write settings file \"" + path_.string() + "\"");

@@ -28,33 +28,49 @@ void checkParsed(const pugi::xml_document& doc, const pugi::xml_parse_result& re
                                           : "XML parse error: more than one root element");
 }
 
+// Visits every node below `top` in document order without recursion: the
+// nesting depth of a file from outside is not ours to choose.
+template <typename Visit>
+void walkBelow(pugi::xml_node top, Visit visit)
+{
+    pugi::xml_node node = top.first_child();
+    while (node) {
+        visit(node);
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && node != top && !node.next_sibling())
+            node = node.parent();
+        if (!node || node == top)
+            break;
+        node = node.next_sibling();
+    }
+}
+
 void appendText(pugi::xml_node node, std::string& out)
 {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        switch (c.type()) {
-        case pugi::node_pcdata:
-        case pugi::node_cdata:
+    walkBelow(node, [&](pugi::xml_node c) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
             out += c.value();
-            break;
-        case pugi::node_element:
-            appendText(c, out);
-            break;
-        default:
-            break;
-        }
-    }
+    });
+}
+
+void stripAttributes(pugi::xml_node node)
+{
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        a.set_value(text::stripControls(a.value()).c_str());
 }
 
 void stripControlsBelow(pugi::xml_node node)
 {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        a.set_value(text::stripControls(a.value()).c_str());
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    stripAttributes(node);
+    walkBelow(node, [](pugi::xml_node c) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
             c.set_value(text::stripControls(c.value()).c_str());
         else if (c.type() == pugi::node_element)
-            stripControlsBelow(c);
-    }
+            stripAttributes(c);
+    });
 }
 
 struct StringWriter : pugi::xml_writer {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -336,6 +337,18 @@ TEST_F(Classification, DamagedFilesStopReadingSafely)
         EXPECT_EQ(sums[3], 4.0) << m;
         EXPECT_EQ(sums[9], m == 4 ? 0.0 : 10.0) << m;
     }
+}
+
+// A class file from outside may hold the highest class number there is; no
+// new number can follow it, and none may be made by overflow.
+TEST_F(Classification, NoNewClassAfterTheHighestNumber)
+{
+    writeBytes(path, classRecord(INT_MAX, "%N", 0, 10, 2));
+    TRawFileBeatClassification c(&signal, &beats, path, 0);
+    ASSERT_NE(c.getClass(INT_MAX), nullptr);
+    expectError([&] { c.newClass(); },
+                "TRawFileBeatClassification::newClass : no quedan números de clase");
+    EXPECT_EQ(c.getClassCount(), 1);
 }
 
 TEST_F(Classification, FailedSaveKeepsTheOldFile)

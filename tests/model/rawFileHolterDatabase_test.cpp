@@ -1,4 +1,6 @@
+#include "model/archiveTestFiles.h"
 #include "model/beatClassification.h"
+#include "model/databaseTestUtil.h"
 #include "model/fileBytes.h"
 #include "model/memorySignal.h"
 #include "model/rawFileHolterDatabase.h"
@@ -246,6 +248,24 @@ TEST_F(DatabaseTest, NumberingSkipsNumbersWithFilesOnDisk)
     EXPECT_EQ(db->newStudyNumber(), 4);
 }
 
+// A damaged or foreign table may hold the highest number there is: nothing
+// can follow it, and no number may come from an overflow.
+TEST_F(DatabaseTest, NumberingStopsAtTheHighestNumber)
+{
+    fs::create_directories(folder);
+    writeBytes(folder / "STUDIES", kDecl + "<studyTable version=\"1\"><study id=\"2147483647\">"
+                                           "<patientId>2147483647</patientId></study></studyTable>");
+    auto db = open();
+    const auto names = namesIn(folder);
+    StudyData s = sampleStudy();
+    EXPECT_THROW(db->createStudy(s), ModelError);
+    PatientData p;
+    EXPECT_THROW(db->addPatient(p), ModelError);
+    EXPECT_EQ(namesIn(folder), names);
+    EXPECT_EQ(allStudies(*db).size(), 1u);
+    EXPECT_TRUE(patientsOf(*db).empty());
+}
+
 TEST_F(DatabaseTest, PatientTable)
 {
     auto db = open();
@@ -359,9 +379,21 @@ TEST_F(DatabaseTest, Letterheads)
     EXPECT_EQ(db->headings[0].logo, "");
     EXPECT_EQ(db->headings[1], (HeadingData{"Cl\xC3\xADnica", "", "", "d0", "d1", "false"}));
 
-    writeBytes(folder / "HEADINGS", "<headingTable version=\"1\"><x/><heading><name>n</name></heading>");
-    EXPECT_TRUE(open()->headings.empty());  // damaged: ignored, the file left alone
-    EXPECT_EQ(readBytes(folder / "HEADINGS"), "<headingTable version=\"1\"><x/><heading><name>n</name></heading>");
+    const std::string damaged = "<headingTable version=\"1\"><x/><heading><name>n</name></heading>";
+    writeBytes(folder / "HEADINGS", damaged);
+    db = open();
+    EXPECT_TRUE(db->headings.empty());  // damaged: ignored, the file left alone
+    EXPECT_EQ(readBytes(folder / "HEADINGS"), damaged);
+    // The next save keeps the damaged letterheads aside instead of losing them.
+    db->headings = {{"Nuevo", "", "", "", "", "true"}};
+    db->saveHeadings();
+    EXPECT_EQ(readBytes(folder / "HEADINGS.bad"), damaged);
+    EXPECT_EQ(open()->headings.size(), 1u);
+    // A zero-byte file (a first start) holds nothing to keep.
+    writeBytes(folder / "HEADINGS", "");
+    db = open();
+    db->saveHeadings();
+    EXPECT_FALSE(fs::exists(folder / "HEADINGS.bad.1"));
 }
 
 TEST_F(DatabaseTest, MalformedDefaultReportOptionsFallsBackToBuiltIns)

@@ -165,6 +165,14 @@ TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
     const std::string study = readBytes(source / "00000012.study");
     const std::string ecg = readBytes(source / "00000012.ecg");
     const std::string good = studyarchive::comment(12);
+    // Well-formed, but far larger than any study record: a zip bomb must not
+    // be read into memory whole (nor its nesting walked).
+    std::string hugeStudy = study.substr(0, study.rfind("</holterStudy>"));
+    for (int i = 0; i < 300000; ++i)
+        hugeStudy += "<a>";
+    for (int i = 0; i < 300000; ++i)
+        hugeStudy += "</a>";
+    hugeStudy += "</holterStudy>\n";
     std::string headerWithoutPatient = ecg;
     const size_t p0 = headerWithoutPatient.find("<patient>");
     const size_t p1 = headerWithoutPatient.find("</patient>") + 10;
@@ -191,6 +199,7 @@ TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
          good},
         {"header without patient", {{"00000012.study", study}, {"00000012.ecg", headerWithoutPatient}}, good},
         {"header not XML", {{"00000012.study", study}, {"00000012.ecg", std::string(5000, 'x')}}, good},
+        {"oversized study record", {{"00000012.study", hugeStudy}, {"00000012.ecg", ecg}}, good},
         {"escaping names",
          {{"../00000012.study", study}, {"HOLTER.DB/../../00000012.ecg", ecg}, {"/tmp/00000012.ecg", ecg}},
          good},

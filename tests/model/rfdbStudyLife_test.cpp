@@ -4,6 +4,7 @@
 #include "model/databaseTestUtil.h"
 #include "model/ecgHeader.h"
 #include "model/fileBytes.h"
+#include "model/fileSizeLimit.h"
 #include "model/holterEvent.h"
 #include "model/holterReportData.h"
 #include "model/holterStudy.h"
@@ -13,6 +14,8 @@
 #include "testutil/tempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace holter;
@@ -247,6 +250,31 @@ TEST_F(StudyLifeTest, OpenFollowsTheStateTable)
     EXPECT_EQ(db->openStudy(99), nullptr);
 }
 
+// A study still new on disk whose recording was acquired (the save of its
+// new state failed, or the program stopped first): opening starts its files
+// anew, but the samples are kept aside, not destroyed.
+TEST_F(StudyLifeTest, OpeningANewStudyKeepsARecordingAside)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    appendSamples(s, 5000);
+    db->closeStudy(s);
+    const std::string recording = readBytes(file(1, ".ecg"));
+    ASSERT_EQ(recording.size(), 4096u + 5000u * 3u);
+
+    s = db->openStudy(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->signal->getSampleCount(), 0);
+    EXPECT_EQ(fs::file_size(file(1, ".ecg")), 4096u);
+    EXPECT_TRUE(readBytes(fs::path(file(1, ".ecg")) += ".bad") == recording);
+    db->closeStudy(s);
+
+    // A header-only file holds nothing to keep.
+    s = db->openStudy(1);
+    db->closeStudy(s);
+    EXPECT_FALSE(fs::exists(fs::path(file(1, ".ecg")) += ".bad.1"));
+}
+
 TEST_F(StudyLifeTest, DeviceElementsAreReadFromApplicationOnly)
 {
     StudyData record = newRecord();
@@ -453,3 +481,102 @@ TEST_F(StudyLifeTest, ArchiveOfACreatedStudyLoadsIntoAnotherDatabase)
 }
 
 } // namespace
+
+// A processed study whose part cannot be opened: the error is raised, the
+// study is not open, no file descriptor stays behind and no file changes.
+TEST_F(StudyLifeTest, FailedOpenChangesNothingAndReleasesEveryFile)
+{
+    auto descriptors = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    appendSamples(s, 5000);
+    s->events->addEvent();
+    s->status = PROCESSED_STUDY;
+    db->saveStudy(s);
+    db->closeStudy(s);
+    const long before = descriptors();
+
+    for (const char* ext : {".ecg", ".beats", ".class", ".events", ".report"}) {
+        SCOPED_TRACE(ext);
+        const std::string kept = readBytes(file(1, ext));
+        fs::remove(file(1, ext));
+        fs::create_directories(file(1, ext) / "x"); // the part's name is taken by a folder
+        std::vector<std::string> others;
+        for (const char* other : {".study", ".ecg", ".beats", ".class", ".events", ".report"})
+            others.push_back(other == std::string(ext) ? "" : readBytes(file(1, other)));
+
+        EXPECT_THROW(db->openStudy(1), FileError);
+        EXPECT_FALSE(db->isStudyOpen(1));
+        EXPECT_EQ(descriptors(), before);
+        size_t i = 0;
+        for (const char* other : {".study", ".ecg", ".beats", ".class", ".events", ".report"})
+            EXPECT_TRUE(others[i++] == (other == std::string(ext) ? "" : readBytes(file(1, other)))) << other;
+
+        fs::remove_all(file(1, ext));
+        writeBytes(file(1, ext), kept);
+    }
+    s = db->openStudy(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->events->getCount(), 1);
+    db->closeStudy(s);
+}
+
+// Every operation that writes, on a full disk: the failure reaches the
+// caller and every file of the database is as it was.
+TEST_F(StudyLifeTest, FullDiskLeavesEveryFileAsItWas)
+{
+    StudyData record = newRecord();
+    THolterStudy* open = db->createStudy(record);
+    db->headings.push_back({"Cl\u00ednica", "Cardiolog\u00eda", "", "", "", "true"});
+    db->saveHeadings();
+    const fs::path zip = dir.path() / "study.zip";
+    db->saveStudyArchive(1, zip.string());
+    db->setDefaultReportOption("printSummaryTable", "false");
+
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"saveStudy", [&] { open->properties["doctorName"] = "Dr. Otro"; db->saveStudy(open); }},
+        {"createStudy", [&] { StudyData r = newRecord(); db->createStudy(r); }},
+        {"addPatient", [&] { PatientData p; p.name = "Eva"; db->addPatient(p); }},
+        {"updatePatient", [&] { PatientData p = patient; p.name = "Eva"; db->updatePatient(p); }},
+        {"deletePatient", [&] { db->deletePatient(patient.id); }},
+        {"saveHeadings", [&] { db->headings.clear(); db->saveHeadings(); }},
+        {"saveDefaultReportOptions", [&] { db->saveDefaultReportOptions(); }},
+        {"createEcgFile", [&] { db->createEcgFile(open); }},
+        {"saveStudyArchive", [&] { db->saveStudyArchive(1, zip.string()); }},
+        {"loadStudyArchive", [&] { db->loadStudyArchive(zip.string()); }},
+        {"closeStudy", [&] { open->events->addEvent(); db->closeStudy(open); open = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto names = namesIn(dir.path());
+        std::vector<std::string> bytes;
+        for (const auto& name : names)
+            if (fs::is_regular_file(dir.path() / name))
+                bytes.push_back(readBytes(dir.path() / name));
+        {
+            FileSizeLimit full(64);
+            EXPECT_ANY_THROW(c.run());
+        }
+        ASSERT_EQ(namesIn(dir.path()), names);
+        size_t i = 0;
+        for (const auto& name : names)
+            if (fs::is_regular_file(dir.path() / name))
+                EXPECT_EQ(readBytes(dir.path() / name), bytes[i++]) << name;
+    }
+
+    // What is on disk is the state before the failures, readable as such.
+    db.reset();
+    db = openDb(folder);
+    ASSERT_EQ(studiesOf(*db).size(), 1u);
+    ASSERT_EQ(patientsOf(*db).size(), 1u);
+    EXPECT_EQ(patientsOf(*db)[0].name, "Ana");
+    EXPECT_EQ(db->headings.size(), 1u);
+    THolterStudy* back = db->openStudy(1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->properties["doctorName"], "Dra. Ruiz");
+    db->closeStudy(back);
+}

@@ -56,3 +56,33 @@ TEST(Settings, UnwritableFileIsAnError)
         GTEST_SKIP() << "root can write anywhere";
     EXPECT_THROW(s.setValue("DB/Config/a", "b"), FileError);
 }
+
+// A write that failed must not make every later write report a failure, and
+// the value it could not store is written by the next one that succeeds.
+TEST(Settings, FailedWriteIsReportedOnceAndRetried)
+{
+    TempDir dir;
+    const auto ini = dir.path() / "holter.ini";
+    std::filesystem::create_directories(ini / "x"); // the file's name is taken by a folder
+    Settings s(ini);
+    EXPECT_THROW(s.setValue("DB/Config/filter/noise", "no"), FileError);
+    EXPECT_EQ(s.value("DB/Config/filter/noise"), "no");
+
+    std::filesystem::remove_all(ini);
+    EXPECT_NO_THROW(s.setValue("DB/Config/filter/baseline", "yes"));
+    Settings other(ini);
+    EXPECT_EQ(other.value("DB/Config/filter/noise"), "no");
+    EXPECT_EQ(other.value("DB/Config/filter/baseline"), "yes");
+
+    // A damaged line makes the file unreadable as a whole for QSettings; the
+    // first write rewrites it cleanly, and the writes after it succeed.
+    std::ofstream(ini, std::ios::trunc) << "[DB]\nConfig\\a=1\nstray line\n";
+    Settings damaged(ini);
+    try {
+        damaged.setValue("DB/Config/b", "2");
+    } catch (const FileError&) {
+    }
+    EXPECT_NO_THROW(damaged.setValue("DB/Config/c", "3"));
+    EXPECT_EQ(Settings(ini).value("DB/Config/a"), "1");
+    EXPECT_EQ(Settings(ini).value("DB/Config/c"), "3");
+}

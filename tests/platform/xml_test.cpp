@@ -86,3 +86,25 @@ TEST(Xml, MissingFileIsAFileError)
     pugi::xml_document doc;
     EXPECT_THROW(xml::parseFile(doc, dir.path() / "none"), FileError);
 }
+
+// Files from a study archive are outside input: a few megabytes of nested
+// tags must not exhaust the stack of any reader or writer.
+TEST(Xml, DeeplyNestedInputIsWalkedWithoutRecursion)
+{
+    constexpr int depth = 1000000;
+    std::string text = "<r><patientId>";
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    text += "7";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    text += "</patientId><c>\x01x</c></r>";
+
+    pugi::xml_document doc;
+    xml::parseText(doc, text);
+    const pugi::xml_node r = doc.document_element();
+    EXPECT_EQ(xml::getElementText(r, "patientId"), "7");
+    EXPECT_EQ(xml::textContent(r), "7\x01x");
+    const std::string bytes = xml::toBytes(doc, false);
+    EXPECT_EQ(bytes.size(), text.size() - 1);  // only the control character dropped
+}
