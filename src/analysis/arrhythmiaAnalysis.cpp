@@ -2,6 +2,8 @@
 
 #include "model/beat.h"
 
+#include <cmath>
+
 namespace {
 constexpr int HEART_RATE = 2;
 } // namespace
@@ -51,7 +53,10 @@ void TArrhythmiaAnalysis::endEpisode(double t, TEventList& events, TCountGroupTr
 
 void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
 {
-    const double rate = beat.getGlobalValue(HEART_RATE);
+    // A stored rate that is not a finite number (a damaged beats file) is no
+    // rate at all: it would otherwise run a tachycardia up to infinity.
+    const double stored = beat.getGlobalValue(HEART_RATE);
+    const double rate = std::isfinite(stored) ? stored : 0.0;
     const double t = beat.time;
     const bool slow = rate > 0.0 && rate < bradyBPMLimit;
     const bool fast = rate > 0.0 && rate > tachyBPMLimit;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 void expectEvent(const TEvent& e, double time, double duration, double value)
@@ -96,6 +98,20 @@ TEST(ArrhythmiaAnalysis, LimitsAreStrictAndZeroRateBreaks)
     runOver(a, {rateBeat(0, 50), rateBeat(3, 50), rateBeat(6, 0), rateBeat(7, 0), rateBeat(20, 70)});
     ASSERT_EQ(a.bradyEvents->events.size(), 1u);
     expectEvent(a.bradyEvents->events[0], 0, 6, 50);
+}
+
+TEST(ArrhythmiaAnalysis, RateThatIsNotANumberBreaksLikeNoRate)
+{
+    // A damaged beats file can hold any float as a heart rate.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double odd : {inf, std::numeric_limits<double>::quiet_NaN()}) {
+        TArrhythmiaAnalysis a(60, 120);
+        runOver(a, {rateBeat(0, 130), rateBeat(3, 140), rateBeat(6, odd), rateBeat(7, odd), rateBeat(14, 70)});
+        ASSERT_EQ(a.tachyEvents->events.size(), 1u) << odd;
+        expectEvent(a.tachyEvents->events[0], 0, 6, 140);
+        EXPECT_EQ(a.tachyBeatCountPerHour->getValue(0), 2.0) << odd;
+        EXPECT_EQ(a.episodeKind, TArrhythmiaAnalysis::NO_EPISODE) << odd;
+    }
 }
 
 TEST(ArrhythmiaAnalysis, EpisodeCountsInTheHourOfItsEnd)
