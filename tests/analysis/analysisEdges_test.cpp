@@ -161,4 +161,109 @@ TEST_F(AnalysisEdges, HostileBeatsGiveFiniteResultsTwiceTheSame)
         EXPECT_EQ(second.at(name), values) << name;
 }
 
+// Degenerate studies: each runs through the eleven analyses twice.
+struct DegenerateCase {
+    const char* name;
+    std::string types;          // one beat per letter, see TypedClassification
+    std::vector<double> times;  // 0, 1, 2, ... when empty
+    double rr;                  // every beat's RR and mean RR (s)
+    double rate;                // every beat's heart rate (bpm)
+};
+
+TEST_F(AnalysisEdges, DegenerateStudiesGiveFiniteResultsTwiceTheSame)
+{
+    const std::vector<DegenerateCase> cases = {
+        {"no beats", "", {}, 0.8, 75},
+        {"one beat at 0 s", "N", {0.0}, 0.0, 0.0},
+        {"one beat past an hour", "N", {5000.0}, 0.8, 75},
+        {"every beat ventricular", std::string(50, 'V'), {}, 0.8, 75},
+        {"every beat unclassified", std::string(50, '0'), {}, 0.8, 75},
+        {"every beat false", std::string(50, 'X'), {}, 0.8, 75},
+        {"every beat of a missing class", std::string(50, '?'), {}, 0.8, 75},
+        {"normal beats with RR 0", std::string(50, 'N'), {}, 0.0, 0.0},
+        {"normal beats with negative RR", std::string(50, 'N'), {}, -0.5, -120},
+        {"normal beats all at one time", std::string(50, 'N'), std::vector<double>(50, 7.0), 0.8, 75},
+        {"two normal beats an hour apart", "NN", {1.0, 3601.0}, 3600.0, 0.0167},
+        {"three normal beats, last on the hour", "NNN", {1.0, 2.0, 3600.0}, 1.0, 60},
+    };
+    for (const DegenerateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.beats = TypedClassification::beats(c.types, c.times);
+        for (TBeat& b : list.beats) {
+            b.setGlobalValue(0, c.rr);
+            b.setGlobalValue(1, c.rr);
+            b.setGlobalValue(2, c.rate);
+        }
+        registerAll();
+
+        const Snapshot unrun = snapshot(study);
+        EXPECT_EQ(nonFinite(unrun), std::vector<std::string>{});
+        study.updateResults(nullptr);
+        const Snapshot first = snapshot(study);
+        EXPECT_EQ(nonFinite(first), std::vector<std::string>{});
+        study.updateResults(nullptr);
+        EXPECT_EQ(snapshot(study), first);
+
+        unregisterAnalyses(study, analyses);
+        analyses.clear();
+    }
+}
+
+TEST_F(AnalysisEdges, FortyEightHoursFromMidnight)
+{
+    // Beats every 0.8 s for two days from 00:00, RR 1.0 s by night (00:00 to
+    // 06:00) and 0.6 s by day, every 97th beat ventricular.
+    study.recordingDateTime = "20260101000000";
+    const auto atNight = [](double t) { return std::fmod(t, 86400.0) < 21600.0; };
+    int count = 0;
+    for (long long ms = 800; ms < 48 * 3600 * 1000LL; ms += 800) {
+        const double t = static_cast<double>(ms) / 1000.0;
+        const double rr = atNight(t) ? 1.0 : 0.6;
+        list.beats.push_back(makeBeat(t, ++count % 97 == 0 ? 2 : 1, rr, 60.0 / rr, rr));
+    }
+    registerAll();
+    for (const auto& a : analyses)
+        ASSERT_EQ(a->getHours(), 48);
+    study.updateResults(nullptr);
+    EXPECT_EQ(nonFinite(snapshot(study)), std::vector<std::string>{});
+
+    THolterAnalysis& hr = *study.getAnalysis("HEART_RATE");
+    EXPECT_EQ(dynamic_cast<TValue&>(*hr.getResult("TOTAL_BEAT_COUNT")).value, count);
+    const auto& perHour = dynamic_cast<TTrend&>(*hr.getResult("BEAT_COUNT_PER_HOUR"));
+    ASSERT_EQ(perHour.count(), 48);
+    EXPECT_EQ(perHour.getValue(0), 4499.0); // the first beat is at 0.8 s
+    EXPECT_EQ(perHour.getValue(47), 4500.0);
+    // Every ventricular beat is a single, in the minute it falls in.
+    THolterAnalysis& pvc = *study.getAnalysis("PVC");
+    const auto& pvcPerMinute = dynamic_cast<TTrend&>(*pvc.getResult("EVENTS_PER_MINUTE"));
+    ASSERT_EQ(pvcPerMinute.count(), 2880);
+    double singles = 0.0;
+    for (int i = 0; i < pvcPerMinute.count(); ++i)
+        singles += pvcPerMinute.getValue(i);
+    EXPECT_EQ(singles, count / 97);
+    EXPECT_EQ(dynamic_cast<TValue&>(*pvc.getResult("TOTAL_COUNT")).value, count / 97);
+    EXPECT_EQ(pvcPerMinute.getValue(2879), count / 97 * 97 > count - 75 ? 1.0 : 0.0);
+
+    THolterAnalysis& hrv = *study.getAnalysis("HRV");
+    const auto value = [&](const char* name) { return dynamic_cast<TValue&>(*hrv.getResult(name)).value; };
+    const auto& avgPerHour = dynamic_cast<TTrend&>(*hrv.getResult("AVGNN_PER_HOUR"));
+    ASSERT_EQ(avgPerHour.count(), 48);
+    EXPECT_DOUBLE_EQ(avgPerHour.getValue(5), 1000.0);
+    EXPECT_DOUBLE_EQ(avgPerHour.getValue(24), 1000.0);
+    EXPECT_NEAR(avgPerHour.getValue(47), 600.0, 1e-6);
+    EXPECT_EQ(avgPerHour.getTime(47), 47 * 3600.0);
+    EXPECT_EQ(dynamic_cast<TValueArray&>(*hrv.getResult("PSD_PER_HOUR")).values.size(), 49u * 256u);
+    const auto& total5 = dynamic_cast<TTrend&>(*hrv.getResult("TOTAL_POWER_5MIN_TREND"));
+    ASSERT_EQ(total5.count(), 576);
+    EXPECT_EQ(total5.getTime(575), 172500.0);
+    EXPECT_GT(total5.getValue(575), 0.0);
+
+    // Awake 12:00 to 18:00 of the first day; asleep from 00:00, which is the
+    // recording's start, so the window wraps: the second night, then the
+    // first. It holds night beats only, not the whole second day.
+    EXPECT_NEAR(value("AVGNN_AWAKE"), 600.0, 1e-6);
+    EXPECT_NEAR(value("AVGNN_ASLEEP"), 1000.0, 1e-6);
+    EXPECT_NEAR(value("SDNN_ASLEEP"), 0.0, 1e-6);
+}
+
 } // namespace
