@@ -71,8 +71,13 @@ TEST_F(HrvAnalysis, HoldsEverySixtyFiveResults)
     EXPECT_NE(dynamic_cast<TAvgGroupTrend*>(hrv.getResult("AVGNN5_TREND")), nullptr);
     EXPECT_NE(dynamic_cast<TStDevGroupTrend*>(hrv.getResult("SDNN5_TREND")), nullptr);
     EXPECT_NE(dynamic_cast<TCountGroupTrend*>(hrv.getResult("NN_COUNT_PER_HOUR")), nullptr);
-    for (const char* name : {"PSD", "PSD_AWAKE", "PSD_ASLEEP", "PSD_PER_HOUR"})
-        EXPECT_NE(dynamic_cast<TValueArray*>(hrv.getResult(name)), nullptr) << name;
+    // Spectra read before any pass are whole and zero: one spectrum each, as
+    // for a pass over no hours.
+    for (const char* name : {"PSD", "PSD_AWAKE", "PSD_ASLEEP", "PSD_PER_HOUR"}) {
+        const auto* spectrum = dynamic_cast<TValueArray*>(hrv.getResult(name));
+        ASSERT_NE(spectrum, nullptr) << name;
+        EXPECT_EQ(spectrum->values, std::vector<double>(256, 0.0)) << name;
+    }
     EXPECT_EQ(hrv.getResult("SDANN_IDX")->description, "Indice SDANN");
     EXPECT_EQ(hrv.getResult("NN_COUNT_PER_HOUR")->description, "Cantidad de intervalos NN por hora");
 }
