@@ -41,7 +41,7 @@ void TArrhythmiaAnalysis::endEpisode(double t, TEventList& events, TCountGroupTr
     // The length includes the last RR interval of the episode; the hour is
     // that of the beat that ends it.
     const double length = t - episodeStart;
-    if (length >= MIN_EPISODE_SECONDS) {
+    if (length >= MIN_EPISODE_SECONDS - STORED_TIME_TOLERANCE) {
         events.append(episodeStart, length, episodeRate);
         countPerHour.add(t, 1.0);
         beatsPerHour.add(t, episodeBeats);

@@ -1,6 +1,7 @@
 #include "analysis/hrvMeasures.h"
 
 #include "analysis/fft512.h"
+#include "analysis/holterAnalysis.h"
 
 #include <cmath>
 #include <limits>
@@ -127,11 +128,13 @@ SuccessiveDiffs successiveDiffs(const std::vector<double>& diffs, Window w)
     SuccessiveDiffs r;
     if (w.empty())
         return r;
+    // A difference of exactly 50 ms, as stored, does not count.
+    const double limit = 0.05 + THolterAnalysis::STORED_TIME_TOLERANCE;
     double q = 0.0;
     int beyond = 0;
     forEachInWindow(diffs, w, [&](double d) {
         q += d * d;
-        if (d > 0.05 || d < -0.05)
+        if (d > limit || d < -limit)
             ++beyond;
     });
     r.rmssd = std::sqrt(q / w.count) * 1000.0;

@@ -184,6 +184,18 @@ TEST_F(HrvAnalysis, AwakeAndAsleepWindows)
     }
 }
 
+TEST_F(HrvAnalysis, ExactlyFiftyMillisecondsApartAsStoredIsNoPnn50)
+{
+    // NN as the beats file gives them back (whole ms times 0.001): 600, 650,
+    // 600, 651 ms; only the last difference, 51 ms, lies beyond 50 ms.
+    std::vector<double> rr;
+    for (int ms : {600, 600, 650, 600, 651})
+        rr.push_back(ms * 0.001);
+    run(normalRun(10.0, rr));
+    ASSERT_EQ(trend("NN_DIFF_TREND").count(), 3);
+    EXPECT_NEAR(value("PNN50"), 100.0 / 3, 1e-9);
+}
+
 TEST_F(HrvAnalysis, FiveMinuteIndicesAndGeometry)
 {
     // Segment 0: NN 0.8 and 1.0 (mean 900, SD 100); segment 1: one NN 0.6.

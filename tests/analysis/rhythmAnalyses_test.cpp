@@ -114,6 +114,35 @@ TEST(ArrhythmiaAnalysis, RateThatIsNotANumberBreaksLikeNoRate)
     }
 }
 
+// Times and intervals as the beats file gives them back: whole milliseconds
+// times 0.001, a hair off the decimal value.
+double stored(int ms)
+{
+    return ms * 0.001;
+}
+
+TEST(StoredMilliseconds, BoundsHoldExactly)
+{
+    // A bradycardia of exactly 5 s (3.200 s to 8.200 s) is reported, one of
+    // 4.996 s is not.
+    for (const auto& [endMs, reported] : {std::pair{8200, true}, std::pair{8196, false}}) {
+        TArrhythmiaAnalysis a(60, 120);
+        runOver(a, {rateBeat(stored(3200), 50), rateBeat(stored(6200), 50), rateBeat(stored(endMs), 70)});
+        EXPECT_EQ(a.bradyEvents->events.size(), reported ? 1u : 0u) << endMs;
+    }
+
+    // An RR of exactly the pause interval is no pause; 1 ms longer is.
+    MemorySignal signal(1, 250, 0);
+    for (const auto& [interval, rrMs] : {std::pair{2.8, 2800}, std::pair{1.4, 1400}, std::pair{3.3, 3300}}) {
+        TPauseAnalysis a(interval);
+        std::vector<TBeat> beats = {makeBeat(10.0, 1, stored(rrMs)), makeBeat(20.0, 1, stored(rrMs + 1))};
+        for (TBeat& b : beats)
+            withFiducial(b, signal, b.time);
+        runOver(a, beats);
+        EXPECT_EQ(a.pauseCount->value, 1.0) << interval;
+    }
+}
+
 TEST(ArrhythmiaAnalysis, EpisodeCountsInTheHourOfItsEnd)
 {
     TArrhythmiaAnalysis a(60, 120);
