@@ -73,11 +73,15 @@ bool readTimeOfDay(const std::string& text, double& dayFraction)
 }
 
 // The time of day of the recording start as a fraction of a day; fields
-// that do not read count as 0.
+// that do not read count as 0, and a time that is no time of day (a damaged
+// header's 25:30) as midnight, so every window bound stays within the day
+// after the start.
 double recordingTimeOfDay(const std::string& recordingDateTime)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     std::sscanf(recordingDateTime.c_str(), "%4d%2d%2d%2d%2d%2d", &year, &month, &day, &hour, &minute, &second);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return 0.0;
     return (hour * 3600.0 + minute * 60.0 + second) / kSecondsPerDay;
 }
 

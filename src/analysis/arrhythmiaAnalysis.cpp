@@ -2,6 +2,8 @@
 
 #include "model/beat.h"
 
+#include <cmath>
+
 namespace {
 constexpr int HEART_RATE = 2;
 } // namespace
@@ -39,7 +41,7 @@ void TArrhythmiaAnalysis::endEpisode(double t, TEventList& events, TCountGroupTr
     // The length includes the last RR interval of the episode; the hour is
     // that of the beat that ends it.
     const double length = t - episodeStart;
-    if (length >= MIN_EPISODE_SECONDS) {
+    if (length >= MIN_EPISODE_SECONDS - STORED_TIME_TOLERANCE) {
         events.append(episodeStart, length, episodeRate);
         countPerHour.add(t, 1.0);
         beatsPerHour.add(t, episodeBeats);
@@ -51,7 +53,10 @@ void TArrhythmiaAnalysis::endEpisode(double t, TEventList& events, TCountGroupTr
 
 void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
 {
-    const double rate = beat.getGlobalValue(HEART_RATE);
+    // A stored rate that is not a finite number (a damaged beats file) is no
+    // rate at all: it would otherwise run a tachycardia up to infinity.
+    const double stored = beat.getGlobalValue(HEART_RATE);
+    const double rate = std::isfinite(stored) ? stored : 0.0;
     const double t = beat.time;
     const bool slow = rate > 0.0 && rate < bradyBPMLimit;
     const bool fast = rate > 0.0 && rate > tachyBPMLimit;

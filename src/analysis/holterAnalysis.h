@@ -15,6 +15,10 @@ public:
     // Group lengths of the per-hour and per-minute results.
     static constexpr double SECONDS_PER_HOUR = 3600.0;
     static constexpr double SECONDS_PER_MINUTE = 60.0;
+    // Times and intervals come from the beats file in whole milliseconds and
+    // read back a hair off their decimal value (5.000 s as 4.999999999999999);
+    // strict bounds on them allow this much, far below a millisecond.
+    static constexpr double STORED_TIME_TOLERANCE = 1e-6;
 
     THolterAnalysis() = default;
     THolterAnalysis(const THolterAnalysis&) = delete;

@@ -3,6 +3,7 @@
 #include "analysis/holterAnalysis.h"
 #include "model/beat.h"
 #include "model/beatClassification.h"
+#include "platform/errors.h"
 
 void THolterAnalyzer::addAnalysis(THolterAnalysis* analysis)
 {
@@ -70,7 +71,9 @@ void THolterAnalyzer::analyze(TBeatClassification* classification)
     for (IHolterAnalyzerObserver* o : observers)
         o->analysisStarted(total);
 
+    int read = 0;
     for (bool more = list && list->getFirstBeat(beat); more; more = list->getNextBeat(beat.index, beat)) {
+        ++read;
         if (!beat.valid)
             continue;
         processBeat(beat);
@@ -79,6 +82,11 @@ void THolterAnalyzer::analyze(TBeatClassification* classification)
                 o->analysisProgress(done);
         }
     }
+
+    // A list that stops answering before its last beat (its file cut or
+    // unreadable) must not pass for a complete one.
+    if (list && read < list->getCount())
+        throw holter::FileError("error reading file");
 
     finishAnalyses();
     for (IHolterAnalyzerObserver* o : observers)

@@ -34,7 +34,8 @@ public:
     // One complete pass: every beat not in the false-beat class goes to
     // every analysis, in list order. A null classification gives a pass
     // without beats. An exception of an analysis leaves at once, without
-    // analysisFinished.
+    // analysisFinished, and so does a beat list that cannot be read to its
+    // end (holter::FileError "error reading file").
     void analyze(TBeatClassification* classification);
 
     // With a detector, the analyzer observes it until finishAnalyses.

@@ -46,6 +46,11 @@ THRVAnalysis::THRVAnalysis(double awakeStart, double awakeEnd, double asleepStar
     createSpectrumResults<SpectrumValueResults, TValue>(awakeSpectrum, "_AWAKE");
     createSpectrumResults<SpectrumValueResults, TValue>(asleepSpectrum, "_ASLEEP");
     createSpectrumResults<SpectrumTrendResults, TTrend>(hourlySpectrum, "_PER_HOUR");
+    // Zero spectra until a pass computes them, so a reader that comes first
+    // finds whole spectra rather than empty arrays.
+    for (SpectrumValueResults* s : {&wholeSpectrum, &awakeSpectrum, &asleepSpectrum})
+        s->psd->values.assign(SPECTRUM, 0.0);
+    hourlySpectrum.psd->values.assign(SPECTRUM, 0.0);
     totalPower5MinTrend = createResult<TTrend>("TOTAL_POWER_5MIN_TREND");
     vlfPower5MinTrend = createResult<TTrend>("VLF_POWER_5MIN_TREND");
     lfPower5MinTrend = createResult<TTrend>("LF_POWER_5MIN_TREND");

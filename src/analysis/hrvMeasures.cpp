@@ -1,6 +1,7 @@
 #include "analysis/hrvMeasures.h"
 
 #include "analysis/fft512.h"
+#include "analysis/holterAnalysis.h"
 
 #include <cmath>
 #include <limits>
@@ -9,6 +10,14 @@ namespace hrv {
 
 namespace {
 
+constexpr double kSecondsPerDay = 86400.0;
+
+// The index after which a walk over the window goes on at index 0.
+int wrapIndex(Window w, int count)
+{
+    return w.wrapAt >= 0 && w.wrapAt < count ? w.wrapAt : count;
+}
+
 // Calls f(value) for the window's points in order, wrapping at the end.
 template <class F>
 void forEachInWindow(const std::vector<double>& values, Window w, F f)
@@ -16,10 +25,11 @@ void forEachInWindow(const std::vector<double>& values, Window w, F f)
     const int c = static_cast<int>(values.size());
     if (c == 0)
         return;
+    const int wrap = wrapIndex(w, c);
     int i = w.first;
     for (int k = 0; k < w.count; ++k) {
         f(values[static_cast<std::size_t>(i)]);
-        if (++i >= c)
+        if (++i >= wrap)
             i = 0;
     }
 }
@@ -81,12 +91,17 @@ Window timeWindow(const std::vector<double>& times, double from, double to)
     // Wrapping window: the searches return the last (first) point even when
     // it is not later than `from` (earlier than `to`), so each part is taken
     // only when its bound point really lies in it. Counting the two parts
-    // also keeps a window holding every point from coming out empty.
+    // also keeps a window holding every point from coming out empty. The
+    // later part stops one day after `to`, where the time of day leaves the
+    // window again.
     const auto at = [&](int i) { return times[static_cast<std::size_t>(i)]; };
-    const int head = at(first) > from ? c - first : 0;
+    const double headEnd = to + kSecondsPerDay;
+    const int headLast = findLastBefore(times, headEnd);
+    const int head = at(first) > from && at(headLast) < headEnd && headLast >= first ? headLast - first + 1 : 0;
     const int tail = at(last) < to ? last + 1 : 0;
     w.first = head > 0 ? first : 0;
     w.count = head + tail;
+    w.wrapAt = head > 0 ? headLast + 1 : -1;
     return w;
 }
 
@@ -113,11 +128,13 @@ SuccessiveDiffs successiveDiffs(const std::vector<double>& diffs, Window w)
     SuccessiveDiffs r;
     if (w.empty())
         return r;
+    // A difference of exactly 50 ms, as stored, does not count.
+    const double limit = 0.05 + THolterAnalysis::STORED_TIME_TOLERANCE;
     double q = 0.0;
     int beyond = 0;
     forEachInWindow(diffs, w, [&](double d) {
         q += d * d;
-        if (d > 0.05 || d < -0.05)
+        if (d > limit || d < -limit)
             ++beyond;
     });
     r.rmssd = std::sqrt(q / w.count) * 1000.0;
@@ -247,6 +264,7 @@ void computePSD(const std::vector<double>& values, Window w, double* out, int n)
     std::vector<double> power(static_cast<std::size_t>(n));
     std::vector<double> phase(static_cast<std::size_t>(n));
     const int c = static_cast<int>(values.size());
+    const int wrap = wrapIndex(w, c);
     int position = w.first;
     int remaining = w.count;
     int segments = 0;
@@ -255,7 +273,7 @@ void computePSD(const std::vector<double>& values, Window w, double* out, int n)
         for (; j < n && remaining > 0; ++j, --remaining) {
             re[static_cast<std::size_t>(j)] = values[static_cast<std::size_t>(position)] - mean;
             im[static_cast<std::size_t>(j)] = 0.0;
-            if (++position >= c)
+            if (++position >= wrap)
                 position = 0;
         }
         for (; j < n; ++j) {

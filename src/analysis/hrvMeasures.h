@@ -16,16 +16,20 @@ int findFirstAfter(const std::vector<double>& times, double t);
 // is empty.
 int findLastBefore(const std::vector<double>& times, double t);
 
-// `count` consecutive points from `first`, the last point followed by the
-// first one. A window of one point counts as empty.
+// `count` consecutive points from `first`, the walk going on at the first
+// point when it reaches `wrapAt` (-1: past the last point). A window of one
+// point counts as empty.
 struct Window {
     int first = 0;
     int count = 0;
+    int wrapAt = -1;
     bool empty() const { return count <= 1; }
 };
 
 // The points with from < time < to. When from > to the window wraps: the
-// points later than from, then those earlier than to.
+// points later than from, then those earlier than to. Both bounds are times
+// of day, so the later part ends one day after `to`: a recording longer than
+// a day does not put its whole second day into the window.
 Window timeWindow(const std::vector<double>& times, double from, double to);
 
 struct MeanSD {

@@ -26,7 +26,7 @@ void TPauseAnalysis::start()
 void TPauseAnalysis::processBeat(const TBeat& beat)
 {
     const double rr = beat.getGlobalValue(RR);
-    if (!(rr > pauseInterval))
+    if (!(rr > pauseInterval + STORED_TIME_TOLERANCE))
         return;
     pauseCount->value += 1.0;
     // Counted in the hour of the beat that ends the pause.

@@ -111,6 +111,12 @@ TEST(AnalysisTimes, SecondsToTheNextOccurrenceOfATimeOfDay)
         {"tarde", "20260101103000", 0.0},
         {"25:00", "20260101103000", 0.0},
         {"12:61", "20260101103000", 0.0},
+        // A start whose time of day is no time of day counts from midnight,
+        // so every time stays within one day after the start.
+        {"00:00", "20260101253000", 86400.0},
+        {"06:00", "20260101999999", 21600.0},
+        {"06:00", "2026010110-100", 21600.0},
+        {"06:00", "20260101", 21600.0},
     };
     // Worked out in fractions of a day, as the times are read.
     for (const Case& c : cases)

@@ -3,6 +3,7 @@
 #include "analysis/holterAnalyzer.h"
 #include "analysisFixture.h"
 #include "model/holterStudy.h"
+#include "platform/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,54 @@ TEST_F(Analyzer, ThrowingAnalysisLeavesResultsStaleAndTellsNobody)
     EXPECT_THROW(study.updateResults(&progress), std::runtime_error);
     EXPECT_FALSE(study.resultsCurrent);
     EXPECT_EQ(observer.updated.size(), 1u);
+}
+
+// A beat list whose reads fail from one index on, as a beats file cut or
+// unreadable under the study does.
+class FailingBeatList : public MemoryBeatList {
+public:
+    bool getBeat(int index, TBeat& beat) override
+    {
+        return index < failFrom && MemoryBeatList::getBeat(index, beat);
+    }
+    int failFrom = 1 << 30;
+};
+
+TEST_F(Analyzer, UnreadableBeatFailsThePassInsteadOfCuttingItShort)
+{
+    FailingBeatList failing;
+    TypedClassification typed{&failing};
+    for (int i = 0; i < 30; ++i)
+        failing.addBeat(makeBeat(i * 0.8, i % 4 == 3 ? -1 : 1));
+    THolterStudy study;
+    study.beats = &failing;
+    study.classification = typed.get();
+    RecordingAnalysis a("A", log);
+    study.addAnalysis("A", &a);
+    StudyObserver observer;
+    study.addObserver(&observer);
+    RecordingObserver progress("p", log);
+
+    // Failing on a usable beat and on a false one alike.
+    for (int failFrom : {12, 15}) {
+        failing.failFrom = failFrom;
+        log.clear();
+        try {
+            study.updateResults(&progress);
+            FAIL() << "a pass over part of the beats was taken as complete";
+        } catch (const holter::FileError& e) {
+            EXPECT_STREQ(e.what(), "error reading file");
+        }
+        EXPECT_FALSE(study.resultsCurrent);
+        EXPECT_TRUE(observer.updated.empty());
+        EXPECT_EQ(std::count(log.begin(), log.end(), "p finished"), 0);
+    }
+
+    // Read to its end, the same list gives a complete pass.
+    failing.failFrom = 30;
+    study.updateResults(&progress);
+    EXPECT_TRUE(study.resultsCurrent);
+    EXPECT_EQ(a.beats.size(), 30u - 7u);
 }
 
 TEST_F(Analyzer, TwoRunsOfTheRealAnalysesGiveTheSameResults)

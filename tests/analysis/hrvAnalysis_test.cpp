@@ -71,8 +71,13 @@ TEST_F(HrvAnalysis, HoldsEverySixtyFiveResults)
     EXPECT_NE(dynamic_cast<TAvgGroupTrend*>(hrv.getResult("AVGNN5_TREND")), nullptr);
     EXPECT_NE(dynamic_cast<TStDevGroupTrend*>(hrv.getResult("SDNN5_TREND")), nullptr);
     EXPECT_NE(dynamic_cast<TCountGroupTrend*>(hrv.getResult("NN_COUNT_PER_HOUR")), nullptr);
-    for (const char* name : {"PSD", "PSD_AWAKE", "PSD_ASLEEP", "PSD_PER_HOUR"})
-        EXPECT_NE(dynamic_cast<TValueArray*>(hrv.getResult(name)), nullptr) << name;
+    // Spectra read before any pass are whole and zero: one spectrum each, as
+    // for a pass over no hours.
+    for (const char* name : {"PSD", "PSD_AWAKE", "PSD_ASLEEP", "PSD_PER_HOUR"}) {
+        const auto* spectrum = dynamic_cast<TValueArray*>(hrv.getResult(name));
+        ASSERT_NE(spectrum, nullptr) << name;
+        EXPECT_EQ(spectrum->values, std::vector<double>(256, 0.0)) << name;
+    }
     EXPECT_EQ(hrv.getResult("SDANN_IDX")->description, "Indice SDANN");
     EXPECT_EQ(hrv.getResult("NN_COUNT_PER_HOUR")->description, "Cantidad de intervalos NN por hora");
 }
@@ -177,6 +182,18 @@ TEST_F(HrvAnalysis, AwakeAndAsleepWindows)
             EXPECT_GT(v("TOTAL_POWER_AWAKE"), 0.0) << c.name;
         }
     }
+}
+
+TEST_F(HrvAnalysis, ExactlyFiftyMillisecondsApartAsStoredIsNoPnn50)
+{
+    // NN as the beats file gives them back (whole ms times 0.001): 600, 650,
+    // 600, 651 ms; only the last difference, 51 ms, lies beyond 50 ms.
+    std::vector<double> rr;
+    for (int ms : {600, 600, 650, 600, 651})
+        rr.push_back(ms * 0.001);
+    run(normalRun(10.0, rr));
+    ASSERT_EQ(trend("NN_DIFF_TREND").count(), 3);
+    EXPECT_NEAR(value("PNN50"), 100.0 / 3, 1e-9);
 }
 
 TEST_F(HrvAnalysis, FiveMinuteIndicesAndGeometry)

@@ -282,6 +282,35 @@ TEST(HrvSpectrum, WrappingWindowIsTheJoinedSeries)
     EXPECT_EQ(wrapped, psd(joined, all(joined)));
 }
 
+TEST(HrvSpectrum, WrappingWindowOfALongRecordingEndsADayAfterItsEnd)
+{
+    // Two days of points; the window 22:00 to 12:00 of a recording started
+    // at 00:00 is the night from the first evening on, then the first
+    // morning, and not the second day.
+    std::vector<double> times;
+    std::vector<double> nn;
+    for (int i = 0; i < 60; ++i) {
+        times.push_back(3000.0 * (i + 1));
+        nn.push_back(0.6 + 0.01 * (i % 9));
+    }
+    const Window w = timeWindow(times, 79200.0, 43200.0);
+    // Points at 81000 .. 129000 s (indices 26 to 42), then 3000 .. 42000 s.
+    EXPECT_EQ(w.first, 26);
+    EXPECT_EQ(w.count, 17 + 14);
+    std::vector<double> joined(nn.begin() + 26, nn.begin() + 43);
+    joined.insert(joined.end(), nn.begin(), nn.begin() + 14);
+    EXPECT_EQ(psd(nn, w), psd(joined, all(joined)));
+    const MeanSD windowed = meanSD(nn, w);
+    const MeanSD expected = meanSD(joined, all(joined));
+    EXPECT_DOUBLE_EQ(windowed.mean, expected.mean);
+    EXPECT_DOUBLE_EQ(windowed.sd, expected.sd);
+
+    // A window whose later part holds every later point wraps at the end.
+    const Window shortDay = timeWindow(times, 150000.0, 100000.0);
+    EXPECT_EQ(shortDay.first, 50);
+    EXPECT_EQ(shortDay.count, 10 + 33);
+}
+
 TEST(HrvSpectrum, EmptyWindowsAndOtherLengthsGiveZeros)
 {
     const std::vector<double> nn{0.8, 0.9, 1.0};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 void expectEvent(const TEvent& e, double time, double duration, double value)
@@ -96,6 +98,49 @@ TEST(ArrhythmiaAnalysis, LimitsAreStrictAndZeroRateBreaks)
     runOver(a, {rateBeat(0, 50), rateBeat(3, 50), rateBeat(6, 0), rateBeat(7, 0), rateBeat(20, 70)});
     ASSERT_EQ(a.bradyEvents->events.size(), 1u);
     expectEvent(a.bradyEvents->events[0], 0, 6, 50);
+}
+
+TEST(ArrhythmiaAnalysis, RateThatIsNotANumberBreaksLikeNoRate)
+{
+    // A damaged beats file can hold any float as a heart rate.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double odd : {inf, std::numeric_limits<double>::quiet_NaN()}) {
+        TArrhythmiaAnalysis a(60, 120);
+        runOver(a, {rateBeat(0, 130), rateBeat(3, 140), rateBeat(6, odd), rateBeat(7, odd), rateBeat(14, 70)});
+        ASSERT_EQ(a.tachyEvents->events.size(), 1u) << odd;
+        expectEvent(a.tachyEvents->events[0], 0, 6, 140);
+        EXPECT_EQ(a.tachyBeatCountPerHour->getValue(0), 2.0) << odd;
+        EXPECT_EQ(a.episodeKind, TArrhythmiaAnalysis::NO_EPISODE) << odd;
+    }
+}
+
+// Times and intervals as the beats file gives them back: whole milliseconds
+// times 0.001, a hair off the decimal value.
+double stored(int ms)
+{
+    return ms * 0.001;
+}
+
+TEST(StoredMilliseconds, BoundsHoldExactly)
+{
+    // A bradycardia of exactly 5 s (3.200 s to 8.200 s) is reported, one of
+    // 4.996 s is not.
+    for (const auto& [endMs, reported] : {std::pair{8200, true}, std::pair{8196, false}}) {
+        TArrhythmiaAnalysis a(60, 120);
+        runOver(a, {rateBeat(stored(3200), 50), rateBeat(stored(6200), 50), rateBeat(stored(endMs), 70)});
+        EXPECT_EQ(a.bradyEvents->events.size(), reported ? 1u : 0u) << endMs;
+    }
+
+    // An RR of exactly the pause interval is no pause; 1 ms longer is.
+    MemorySignal signal(1, 250, 0);
+    for (const auto& [interval, rrMs] : {std::pair{2.8, 2800}, std::pair{1.4, 1400}, std::pair{3.3, 3300}}) {
+        TPauseAnalysis a(interval);
+        std::vector<TBeat> beats = {makeBeat(10.0, 1, stored(rrMs)), makeBeat(20.0, 1, stored(rrMs + 1))};
+        for (TBeat& b : beats)
+            withFiducial(b, signal, b.time);
+        runOver(a, beats);
+        EXPECT_EQ(a.pauseCount->value, 1.0) << interval;
+    }
 }
 
 TEST(ArrhythmiaAnalysis, EpisodeCountsInTheHourOfItsEnd)
