@@ -131,6 +131,14 @@ void TRawFileHolterDatabase::deleteStudy(int studyId)
         std::error_code ec;
         fs::remove(studyFilePath(studyId, extension), ec);
     }
+    // Recordings kept aside when a new study was reopened go with the study.
+    const std::string keptAside = studyFilePath(studyId, ".ecg").filename().string() + ".bad";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == keptAside || name.starts_with(keptAside + "."))
+            fs::remove(it->path(), ec);
+    }
     const auto it = std::find_if(studies.begin(), studies.end(),
                                  [&](const StudyData& s) { return s.id == studyId; });
     if (it != studies.end())

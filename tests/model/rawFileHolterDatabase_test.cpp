@@ -183,8 +183,9 @@ TEST_F(DatabaseTest, StudyElementReading)
         EXPECT_EQ(s.status, c.status) << c.name;
         EXPECT_EQ(s.recordingDateTime, "") << c.name;
         for (const auto& f : kStudyTextFields)
-            if (std::string(f.tag) == c.field)
+            if (std::string(f.tag) == c.field) {
                 EXPECT_EQ(s.*f.member, c.value) << c.name;
+            }
     }
     for (const char* bad : {"<study id=\"x\"><patientId>1</patientId></study>", "<study id=\"1\"></study>",
                             "<study id=\"1\"><patientId>1a</patientId></study>"}) {

@@ -273,6 +273,10 @@ TEST_F(StudyLifeTest, OpeningANewStudyKeepsARecordingAside)
     s = db->openStudy(1);
     db->closeStudy(s);
     EXPECT_FALSE(fs::exists(fs::path(file(1, ".ecg")) += ".bad.1"));
+
+    // Deleting the study takes what was kept aside with it.
+    db->deleteStudy(1);
+    EXPECT_FALSE(fs::exists(fs::path(file(1, ".ecg")) += ".bad"));
 }
 
 TEST_F(StudyLifeTest, DeviceElementsAreReadFromApplicationOnly)
@@ -564,8 +568,9 @@ TEST_F(StudyLifeTest, FullDiskLeavesEveryFileAsItWas)
         ASSERT_EQ(namesIn(dir.path()), names);
         size_t i = 0;
         for (const auto& name : names)
-            if (fs::is_regular_file(dir.path() / name))
+            if (fs::is_regular_file(dir.path() / name)) {
                 EXPECT_EQ(readBytes(dir.path() / name), bytes[i++]) << name;
+            }
     }
 
     // What is on disk is the state before the failures, readable as such.
