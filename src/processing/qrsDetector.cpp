@@ -404,7 +404,9 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
     beat.setGlobalValue(1, meanRR);
     beat.setGlobalValue(2, meanRR > 0.0 ? 60.0 / meanRR : 0.0);
 
-    beatList->addBeat(beat);
+    // Observers file the beat by its place in the list, which is beatCount
+    // only when the list was empty at start.
+    beat.index = beatList->addBeat(beat);
     ++beatCount;
     // A copy, so an observer may detach itself (or another) while being told.
     const std::vector<IQRSDetectorObserver*> current = observers;

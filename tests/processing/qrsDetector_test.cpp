@@ -234,6 +234,13 @@ TEST(QRSDetectorObservers, AreCalledInRegistrationOrderAfterTheBeatIsAppended)
     f.detector.processNextBlock();
     f.detector.finish();
     EXPECT_EQ(log, (std::vector<int>{1, 2, 2, 2}));
+
+    // After a new start on a list that already held beats, observers get
+    // each beat with its place in the list; beatCount counts from the start.
+    ASSERT_EQ(second.beats.size(), 5u);
+    for (size_t i = 0; i < second.beats.size(); ++i)
+        EXPECT_EQ(second.beats[i].index, static_cast<int>(i));
+    EXPECT_EQ(f.detector.beatCount, 3);
 }
 
 TEST(QRSDetectorMerge, WithoutABeatListEveryMarkIsDropped)

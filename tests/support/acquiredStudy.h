@@ -1,6 +1,6 @@
 #pragma once
-// A study that holds a recording, as acquisition leaves it: two channels of
-// a regular synthetic rhythm, state acquired.
+// Studies that hold a recording, as acquisition leaves them (state acquired):
+// any frames, or two channels of a regular synthetic rhythm.
 #include "model/beat.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
@@ -11,8 +11,9 @@
 
 #include <string>
 
-inline THolterStudy* newAcquiredStudy(TRawFileHolterDatabase& db, int rate, double seconds,
-                                      const std::string& recordingDateTime = "20260101103000")
+// A study in state acquired whose recording holds the given interleaved frames.
+inline THolterStudy* newStudyWithFrames(TRawFileHolterDatabase& db, int rate, int channels, const std::string& frames,
+                                        const std::string& recordingDateTime = "20260101103000")
 {
     PatientData patient;
     db.addPatient(patient);
@@ -20,17 +21,24 @@ inline THolterStudy* newAcquiredStudy(TRawFileHolterDatabase& db, int rate, doub
     d.patientId = patient.id;
     d.recordingDateTime = recordingDateTime;
     d.ECGSamplingRate = std::to_string(rate);
-    d.ECGChannels = "2";
+    d.ECGChannels = std::to_string(channels);
     d.ECGResolution = "8";
     THolterStudy* study = db.createStudy(d);
+    if (!frames.empty())
+        study->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
+    study->status = ACQUIRED_STUDY;
+    return study;
+}
+
+inline THolterStudy* newAcquiredStudy(TRawFileHolterDatabase& db, int rate, double seconds,
+                                      const std::string& recordingDateTime = "20260101103000")
+{
     synth::Options o;
     o.rate = rate;
     o.seconds = seconds;
     o.noiseSteps = 1.0;
     const std::string frames = synth::interleave(synth::render(synth::regular(0.5, 0.8, seconds), o));
-    study->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
-    study->status = ACQUIRED_STUDY;
-    return study;
+    return newStudyWithFrames(db, rate, 2, frames, recordingDateTime);
 }
 
 // Beats whose class exists in the study's classification.
