@@ -9,9 +9,10 @@ namespace holter {
 
 StdioFile rewriteFile(const std::string& path, const std::function<void(StdioFile&)>& writer)
 {
-    const std::filesystem::path tmp = fsutil::temporarySibling(path);
     StdioFile file;
-    if (!file.open(tmp.string(), "wb+"))
+    const std::filesystem::path tmp = fsutil::createTemporarySibling(
+        path, [&](const std::filesystem::path& p) { return file.open(p.string(), "wb+x"); });
+    if (tmp.empty())
         throw FileError("error creating file");
     try {
         writer(file);

@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fcntl.h>
@@ -22,12 +23,29 @@ namespace {
 
 constexpr size_t kTransferSize = 16384;
 
+// The archive's temporary file is only ever created new, never opened
+// through a name that already exists.
+voidpf ZCALLBACK createExclusive(voidpf, const void* filename, int mode)
+{
+    if (!(mode & ZLIB_FILEFUNC_MODE_CREATE)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return std::fopen(static_cast<const char*>(filename), "wbx");
+}
+
 // An archive being written to a temporary name; removed unless committed.
 class PendingArchive {
 public:
-    explicit PendingArchive(fs::path tmp) : path_(std::move(tmp))
+    explicit PendingArchive(const fs::path& target)
     {
-        handle_ = zipOpen(path_.c_str(), APPEND_STATUS_CREATE);
+        zlib_filefunc64_def io;
+        fill_fopen64_filefunc(&io);
+        io.zopen64_file = &createExclusive;
+        path_ = holter::fsutil::createTemporarySibling(target, [&](const fs::path& p) {
+            handle_ = zipOpen2_64(p.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+            return handle_ != nullptr;
+        });
     }
     ~PendingArchive()
     {
@@ -146,7 +164,7 @@ void TZipFileCreator::SaveToFile(const std::string& archivePath)
     if (comment.size() > 0xFFFF)
         throw ArchiveError("Cannot write zip file");
     const fs::path target(archivePath);
-    PendingArchive archive(holter::fsutil::temporarySibling(target));
+    PendingArchive archive(target);
     if (!archive.handle())
         throw ArchiveError("Cannot create zip file");
 

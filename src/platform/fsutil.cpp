@@ -52,6 +52,19 @@ fs::path temporarySibling(const fs::path& target)
     return tmp;
 }
 
+fs::path createTemporarySibling(const fs::path& target, const std::function<bool(const fs::path&)>& create)
+{
+    constexpr int kAttempts = 100;
+    for (int i = 0; i < kAttempts; ++i) {
+        fs::path tmp = temporarySibling(target);
+        if (create(tmp))
+            return tmp;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
 void syncFolderOf(const fs::path& path) noexcept
 {
     fs::path folder = path.parent_path();
@@ -74,11 +87,11 @@ void replaceFile(const fs::path& from, const fs::path& to)
 
 void atomicReplace(const fs::path& target, std::string_view bytes)
 {
-    const fs::path tmp = temporarySibling(target);
+    StdioFile f;
+    const fs::path tmp = createTemporarySibling(target, [&](const fs::path& p) { return f.open(p.string(), "wbx"); });
+    if (tmp.empty())
+        throw FileError("Cannot create file \"" + target.string() + "\": " + std::strerror(errno));
     try {
-        StdioFile f;
-        if (!f.open(tmp.string(), "wb"))
-            throw FileError("Cannot create file \"" + tmp.string() + "\": " + std::strerror(errno));
         f.write(bytes.data(), bytes.size());
         f.sync();
         if (!f.close())

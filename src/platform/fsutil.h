@@ -2,6 +2,7 @@
 // File-system helpers: the executable's folder, sorted listings and whole-file
 // replacement that never leaves a half-written file behind.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,14 @@ void atomicReplace(const std::filesystem::path& target, std::string_view bytes);
 
 // A temporary name in the same folder as `target` for a later atomic rename.
 std::filesystem::path temporarySibling(const std::filesystem::path& target);
+
+// Creates a temporary file beside `target` through `create`, which must
+// create exclusively (fopen "x", O_EXCL): a name already taken, perhaps by a
+// link planted at the predictable name, is skipped rather than written
+// through. Returns the path, or an empty path when creation fails for
+// another reason (errno tells why).
+std::filesystem::path createTemporarySibling(const std::filesystem::path& target,
+                                             const std::function<bool(const std::filesystem::path&)>& create);
 
 // Renames `from` over `to` (same folder); FileError on failure.
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -4,6 +4,7 @@
 #include "model/zipFileExtractor.h"
 #include "model/fileBytes.h"
 #include "platform/errors.h"
+#include "testutil/plantedLink.h"
 #include "testutil/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,21 @@ TEST_F(ZipArchive, FailedSaveLeavesExistingArchiveAndNoLeftovers)
 
     expectArchiveError([&] { TZipFileCreator().SaveToFile(path("no/such/folder/a.zip").string()); },
                        "Cannot create zip file");
+}
+
+TEST_F(ZipArchive, TemporaryArchiveIsNeverWrittenThroughAPlantedLink)
+{
+    auto files = makeStudyFiles({".study"});
+    writeBytes(path("victim"), "precious");
+    const fs::path link = plantLinkAtNextTemporary(path("out.zip"), path("victim"));
+
+    TZipFileCreator creator;
+    creator.AddFile(files[0].string());
+    creator.SaveToFile(path("out.zip").string());
+    EXPECT_EQ(readBytes(path("victim")), "precious");
+    EXPECT_TRUE(fs::is_symlink(link));
+    TZipFileExtractor extractor(path("out.zip").string());
+    EXPECT_EQ(extractor.GetFileCount(), 1);
 }
 
 TEST_F(ZipArchive, ExtractorRefusesWhatIsNotAnArchive)

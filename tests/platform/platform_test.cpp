@@ -6,6 +6,7 @@
 #include "platform/numtext.h"
 #include "platform/stdioFile.h"
 #include "platform/textcodec.h"
+#include "testutil/plantedLink.h"
 #include "testutil/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 
 using namespace holter;
+namespace fs = std::filesystem;
 
 TEST(NumText, FormatsWithPointWhateverTheLocale)
 {
@@ -99,6 +101,24 @@ TEST(FsUtil, SortedListingAndAtomicReplace)
     EXPECT_EQ(fsutil::listFiles(dir.path()).size(), 5u); // no temporary left behind
 
     EXPECT_THROW(fsutil::atomicReplace(dir.path() / "missing" / "x", "y"), FileError);
+}
+
+TEST(Fsutil, TemporaryFilesAreNeverWrittenThroughAPlantedLink)
+{
+    const auto readText = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    TempDir dir;
+    const auto victim = dir.path() / "victim";
+    std::ofstream(victim) << "precious";
+    const auto target = dir.path() / "STUDIES";
+
+    const auto link = plantLinkAtNextTemporary(target, victim);
+    fsutil::atomicReplace(target, "index");
+    EXPECT_EQ(readText(victim), "precious");
+    EXPECT_EQ(readText(target), "index");
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 TEST(StdioFile, ChecksWritesAndSeeksPast2GiB)
