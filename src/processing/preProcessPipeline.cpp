@@ -111,8 +111,6 @@ std::vector<std::vector<signed char>> TPreProcessPipeline::readTail()
     const int first = source->blockCount * source->blockSize;
     const int count = source->getSampleCount() - first;
     std::vector<std::vector<signed char>> tail(static_cast<size_t>(channels));
-    if (count <= 0)
-        return tail;
     // The signal's own stream may still buffer appended frames; a header
     // read seeks it, which hands them to the file.
     char byte = 0;
@@ -120,15 +118,22 @@ std::vector<std::vector<signed char>> TPreProcessPipeline::readTail()
     holter::StdioFile file;
     if (!file.open(source->getPath(), "rb"))
         throw holter::FileError("error opening file");
-    std::vector<signed char> frames(static_cast<size_t>(count) * static_cast<size_t>(channels));
+    // The recording reads a missing part as zeros: one cut short while it
+    // was copied would leave a flat line in the copy, not an error.
+    const int64_t frames = static_cast<int64_t>(source->getSampleCount()) * channels;
+    if (file.size() < source->getHeaderSize() + frames)
+        throw holter::FileError("error opening file");
+    if (count <= 0)
+        return tail;
+    std::vector<signed char> tailFrames(static_cast<size_t>(count) * static_cast<size_t>(channels));
     const int64_t offset = source->getHeaderSize() + static_cast<int64_t>(first) * channels;
-    if (!file.seek(offset) || file.read(frames.data(), frames.size()) != frames.size())
+    if (!file.seek(offset) || file.read(tailFrames.data(), tailFrames.size()) != tailFrames.size())
         throw holter::FileError("error opening file");
     for (int c = 0; c < channels; ++c) {
         auto& samples = tail[static_cast<size_t>(c)];
         samples.resize(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            samples[static_cast<size_t>(i)] = frames[static_cast<size_t>(i) * channels + c];
+            samples[static_cast<size_t>(i)] = tailFrames[static_cast<size_t>(i) * channels + c];
     }
     return tail;
 }

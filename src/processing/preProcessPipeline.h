@@ -58,10 +58,12 @@ public:
     // noise filter, zeros past the end). step(percent) runs after every block
     // and returns false to stop. True only when the output then holds every
     // sample of the source; nothing is written for a source without a whole
-    // block. Write errors pass to the caller.
+    // block. Write errors pass to the caller, and so does a recording that no
+    // longer holds every sample once the blocks are copied.
     bool save(bool filteredCopy, TSignal* output, const std::function<bool(int)>& step);
 
 private:
+    // The samples past the last whole block, per channel, read from the file.
     std::vector<std::vector<signed char>> readTail();
 
     Source* source;

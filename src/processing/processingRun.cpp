@@ -59,7 +59,9 @@ TProcessingRun::TProcessingRun(THolterStudy* study) : study(study) {}
 
 double TProcessingRun::spanEnd(Span span, double start, double end, double duration, int recordingHours)
 {
-    if (end == 0.0)
+    // Past the recording there is nothing to detect: the blocks there would
+    // only hold the gauge back.
+    if (end == 0.0 || end > duration)
         end = duration;
     if (span == Span24 && recordingHours > 24 && end - start > span24Limit)
         end = start + span24Limit;

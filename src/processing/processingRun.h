@@ -77,7 +77,7 @@ public:
     bool disableF = false;
 
     // The end of the span processed: the recording's duration when `end` is
-    // 0, then at most 84,960 s from `start` for "24 hs." on a recording of
+    // 0 or past it, then at most 84,960 s from `start` for "24 hs." on a recording of
     // more than 24 whole hours, and at most 48 hours whatever the choice.
     static double spanEnd(Span span, double start, double end, double duration, int recordingHours);
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -170,6 +171,87 @@ TEST_F(Clusterizer, StartAgainReplacesTheGroupAndTheRegistration)
     clusterizer->start(&beats, &signal, &detector);
     EXPECT_EQ(std::count(detector.observers.begin(), detector.observers.end(), clusterizer.get()), 1);
     EXPECT_EQ(clusterizer->getGroup()->getBeatCounter(), 0);
+}
+
+// Edge inputs from detection to labels: however the beats come, the run ends
+// with every beat in a labelled class that exists.
+TEST_F(Clusterizer, EdgeInputsEndWithEveryBeatInALabelledClass)
+{
+    struct Case {
+        const char* name;
+        int beats;
+        std::function<BeatSpec(int)> spec;
+        bool disableAll;
+    };
+    auto flat = [](int) {
+        BeatSpec s;
+        s.fiducial = 3000; // the scale is zero there: zero-energy segments
+        return s;
+    };
+    auto absent = [](int i) {
+        BeatSpec s;
+        s.rr = s.meanRR = 0.0;
+        for (int c = 0; c < 4; ++c) {
+            s.energy[c] = 0.0;
+            s.polarity[c] = 0.0;
+            s.width[c] = i % 2 ? -1.0 : 0.0;
+        }
+        return s;
+    };
+    // Each beat its own cluster: prematurities 0.06 s apart.
+    auto singletons = [](int i) {
+        BeatSpec s;
+        s.rr = 0.8 + 0.06 * i;
+        s.meanRR = 0.8;
+        return s;
+    };
+    auto wide = [](int i) {
+        BeatSpec s;
+        s.fiducial = i % 3 ? shapeA : shapeB;
+        s.rr = 0.5;
+        s.meanRR = 0.8;
+        s.width[0] = s.width[1] = 0.16;
+        return s;
+    };
+    const Case cases[] = {
+        {"one beat", 1, [](int) { return BeatSpec{}; }, false},
+        {"zero-energy templates", 300, flat, false},
+        {"absent measurements", 300, absent, false},
+        {"thousands of singletons", 5200, singletons, false},
+        {"every beat premature and wide", 400, wide, false},
+        {"every type switched off", 400, wide, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        clusterizer = std::make_unique<TBeatClusterizer>(&transform);
+        TRawFileBeatList list{&signal, (dir.path() / (std::string("b") + k.name)).string(), 1};
+        TRawFileBeatClassification classes{&signal, &list, (dir.path() / (std::string("c") + k.name)).string(), 1};
+        clusterizer->classification = &classes;
+        for (int code = 0; code < 5; ++code)
+            clusterizer->setTypeDisabled(code, k.disableAll);
+        clusterizer->start(&list, &signal, &detector);
+        for (int i = 0; i < k.beats; ++i) {
+            TBeat b = makeBeat(&signal, list.getCount(), k.spec(i));
+            list.addBeat(b);
+            for (IQRSDetectorObserver* o : std::vector<IQRSDetectorObserver*>(detector.observers))
+                o->qrsDetected(&detector, b);
+        }
+        clusterizer->finish();
+        int inClasses = 0;
+        for (TBeatClass* c = classes.getFirstClass(); c; c = classes.getNextClass()) {
+            inClasses += c->getBeatCount();
+            EXPECT_TRUE(c->typeCode == 0 || c->typeCode == 1 || c->typeCode == 3 || c->typeCode == 4)
+                << "class " << c->id << " type " << c->typeCode;
+        }
+        EXPECT_EQ(inClasses, k.beats);
+        for (int i = 0; i < list.getCount(); ++i) {
+            TBeat b;
+            ASSERT_TRUE(list.getBeat(i, b));
+            ASSERT_GT(b.classId, 0) << i;
+            ASSERT_NE(classes.getClass(b.classId), nullptr) << i;
+        }
+        clusterizer.reset();
+    }
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "processing/preProcessPipeline.h"
 
+#include "model/fileSizeLimit.h"
 #include "platform/errors.h"
 #include "testutil/tempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -190,6 +194,108 @@ TEST(PreProcessPipeline, NothingIsSavedShortOfAWholeBlockOrOnCancel)
     Source out2((dir.path() / "out2").string(), 2, 250, 4096, 1);
     EXPECT_FALSE(q.save(false, &out2, [](int percent) { return percent < 40; }));
     EXPECT_EQ(out2.getSampleCount(), 2 * 4096);
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A full disk anywhere in the copy (a whole block, the tail) is an error the
+// caller sees, never a saved copy; the recording itself is left as it was.
+TEST(PreProcessPipeline, FullDiskFailsTheSaveAndLeavesTheRecording)
+{
+    TempDir dir;
+    const int samples = 3 * 4096 + 1000;
+    const std::string inPath = (dir.path() / "in").string();
+    auto src = recording(inPath, 2, 250, samples, [](int c, int i) { return (i * (c + 3)) % 90 - 45; });
+    const std::string before = fileBytes(inPath);
+    const int frame = 2;
+    // Room for the header and then: part of block 0, part of block 2, part of the tail.
+    for (int room : {100, 2 * 4096 * frame + 7, 3 * 4096 * frame + 500}) {
+        for (bool filtered : {false, true}) {
+            TPreProcessPipeline p(src.get());
+            p.rebuild({2.0, -1.0, 1.0}, true);
+            const std::string outPath = (dir.path() / ("out" + std::to_string(room) + (filtered ? "f" : "a"))).string();
+            Source out(outPath, 2, 250, 4096, 1);
+            bool threw = false;
+            {
+                FileSizeLimit limit(static_cast<rlim_t>(4096 + room));
+                try {
+                    EXPECT_FALSE(p.save(filtered, &out, [](int) { return true; })) << room;
+                } catch (const holter::FileError& e) {
+                    threw = true;
+                    EXPECT_STREQ(e.what(), "error writing file");
+                }
+            }
+            EXPECT_TRUE(threw) << room << filtered;
+            EXPECT_LT(out.getSampleCount(), samples) << room << filtered;
+        }
+    }
+    EXPECT_EQ(fileBytes(inPath), before);
+}
+
+// A recording that cannot be read in full while it is copied (cut short
+// behind the program's back) gives no saved copy: its unread part would
+// otherwise come out as a flat line standing in for the patient's ECG.
+TEST(PreProcessPipeline, UnreadableRecordingIsNeverSaved)
+{
+    TempDir dir;
+    auto wave = [](int c, int i) { return (i + c) % 60 - 30; };
+    for (int samples : {4 * 4096, 4 * 4096 + 300}) {
+        for (bool filtered : {false, true}) {
+            const std::string tag = std::to_string(samples) + (filtered ? "f" : "a");
+            const std::string inPath = (dir.path() / ("in" + tag)).string();
+            auto src = recording(inPath, 2, 250, samples, wave);
+            TPreProcessPipeline p(src.get());
+            p.rebuild({1.0, 1.0, 1.0}, true);
+            Source out((dir.path() / ("out" + tag)).string(), 2, 250, 4096, 1);
+            bool saved = false, threw = false;
+            try {
+                saved = p.save(filtered, &out, [&](int percent) {
+                    if (percent == 25) // after block 0: only block 1 is left on disk
+                        std::filesystem::resize_file(inPath, 4096 + 2 * 2 * 4096);
+                    return true;
+                });
+            } catch (const holter::FileError&) {
+                threw = true;
+            }
+            EXPECT_FALSE(saved) << tag;
+            EXPECT_TRUE(threw) << tag << ": the caller is told why";
+        }
+    }
+}
+
+// One and four channels, with and without the mains filter, at 100 and
+// 250 Hz: the copy is the preview, channel by channel.
+TEST(PreProcessPipeline, SaveFollowsTheChannelCountAndRate)
+{
+    TempDir dir;
+    struct Case {
+        int channels, rate;
+    };
+    const Case cases[] = {{1, 250}, {4, 250}, {1, 100}, {4, 100}, {3, 100}};
+    for (const Case& k : cases) {
+        for (bool filtered : {false, true}) {
+            const std::string tag = std::to_string(k.channels) + "_" + std::to_string(k.rate) + (filtered ? "f" : "a");
+            const int samples = 2 * 4096 + 77;
+            auto src = recording((dir.path() / ("in" + tag)).string(), k.channels, k.rate, samples,
+                                 [](int c, int i) { return static_cast<int>(50 * std::sin(i * 0.05 * (c + 1))); });
+            TPreProcessPipeline p(src.get());
+            p.rebuild({-1.5, 0.0, 3.0}, false);
+            Source out((dir.path() / ("out" + tag)).string(), k.channels, k.rate, 4096, 1);
+            ASSERT_TRUE(p.save(filtered, &out, [](int) { return true; })) << tag;
+            ASSERT_EQ(out.getSampleCount(), samples) << tag;
+            TSignal* preview = filtered ? p.filtered() : p.amplified();
+            ASSERT_EQ(preview->channelCount, k.channels);
+            for (int c = 0; c < k.channels; ++c) {
+                const auto written = channelOf(out, c);
+                for (int i = 0; i < 2 * 4096; ++i)
+                    ASSERT_EQ(written[i], preview->getSample(c, i)) << tag << " " << c << " " << i;
+            }
+        }
+    }
 }
 
 } // namespace

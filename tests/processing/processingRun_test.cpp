@@ -45,6 +45,10 @@ TEST(ProcessingSpan, LimitsOfTheFixedSpansAndSelections)
         // A selection longer than 48 hours keeps 48 from its start.
         {R::SpanSelection, 1, 50 * h - 1, 50 * h, 50, 1 + 172800},
         {R::SpanSelection, 100, 2000, 50 * h, 50, 2000},
+        // A selection reaching past the recording stops at its end.
+        {R::SpanSelection, 1, 2000, 40, 1, 40},
+        {R::SpanSelection, 1, 60 * h, 50 * h, 50, 1 + 172800},
+        {R::SpanSelection, 30 * h, 60 * h, 50 * h, 50, 50 * h},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(R::spanEnd(c.span, c.start, c.end, c.duration, c.hours), c.expected)

@@ -9,6 +9,7 @@
 #include "processing/ui/dialogFixture.h"
 #include "controls/dateTime.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -294,6 +295,84 @@ TEST_F(ProcessDialogTest, ZeroRecordingDateStillOpens)
     whenShown([&] { dlg.reject(); });
     EXPECT_EQ(dlg.showModal(), 2);
     EXPECT_DOUBLE_EQ(dlg.ecgDisplay->signalStart, 0.0);
+    db.closeStudy(study);
+}
+
+// Cancel, close and errors while the classes are labelled, and a second start
+// arriving through the event loop while the run is under way: the run ends
+// once, with the truth as its result, and every beat in a class that exists.
+TEST_F(ProcessDialogTest, LabellingStageAndReentrantStart)
+{
+    enum What { CancelLabelling, CloseLabelling, ErrorLabelling, SecondStart };
+    struct Case {
+        What what;
+        int result;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {CancelLabelling, 2, 0}, {CloseLabelling, 2, 0}, {ErrorLabelling, 2, 1}, {SecondStart, 1, 0}};
+    for (const Case& k : cases) {
+        THolterStudy* study = newStudy(250, 60.0);
+        TFormProcess dlg;
+        dlg.setStudy(study);
+        messages.texts.clear();
+        int starts = 0, acted = 0;
+        QObject::connect(dlg.btStart, &QPushButton::clicked, [&] { ++starts; });
+        dlg.onProgress = [&](int percent) {
+            const bool labelling = dlg.lbStatus->text().startsWith("Etiq");
+            if (acted)
+                return;
+            if (k.what == SecondStart && percent >= 30) {
+                ++acted;
+                emit dlg.btStart->clicked();
+            } else if (labelling && k.what != SecondStart) {
+                ++acted;
+                if (k.what == CancelLabelling)
+                    dlg.btCancel->click();
+                else if (k.what == CloseLabelling)
+                    dlg.close();
+                else
+                    throw std::runtime_error("sin memoria");
+            }
+        };
+        whenShown([&] { dlg.btStart->click(); });
+        EXPECT_EQ(dlg.showModal(), k.result) << k.what;
+        EXPECT_EQ(acted, 1) << k.what;
+        EXPECT_EQ(messages.texts.size(), k.messages) << k.what;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << k.what;
+        EXPECT_GT(study->beats->getCount(), 0) << k.what;
+        expectNoBeatInADeletedClass(study);
+        if (k.what != ErrorLabelling)
+            EXPECT_EQ(classifiedBeats(study), study->beats->getCount()) << k.what;
+        EXPECT_FALSE(dlg.isBusy());
+        db.closeStudy(study);
+    }
+}
+
+// A selection reaching past the end of the recording: the run processes the
+// recording and stops at its end.
+TEST_F(ProcessDialogTest, SelectionPastTheEndStopsAtTheRecordingsEnd)
+{
+    THolterStudy* study = newStudy(250, 40.0);
+    const double d = study->signal->getDuration();
+    TFormProcess dlg;
+    dlg.setStudy(study);
+    std::vector<int> reports;
+    dlg.onProgress = [&](int percent) {
+        if (!dlg.lbStatus->text().startsWith("Etiq"))
+            reports.push_back(percent);
+    };
+    whenShown([&] {
+        dlg.rbSelection->click();
+        dlg.startTime = 1.0;
+        dlg.endTime = 50 * d;
+        dlg.btStart->click();
+    });
+    EXPECT_EQ(dlg.showModal(), 1);
+    EXPECT_LE(dlg.endTime, d);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), 100);
+    EXPECT_LE(reports.size(), 4u);
     db.closeStudy(study);
 }
 
