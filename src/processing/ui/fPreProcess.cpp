@@ -170,9 +170,6 @@ void TFormPreProcess::prepare()
         rbNotch60hz->setEnabled(false);
     }
     rebuildFilterPipeline();
-    // A recording without a whole block has nothing a reader would see: a
-    // copy of it cannot stand in for the recording.
-    btStart->setEnabled(pipeline->wholeBlocks() > 0);
     lbStatus->setText(text("Presione <Guardar> si desea guardar el ECG modificado, o <Continuar> "
                           "para seguir adelante."));
     ecgDisplay->setSignalStart(recordingStartDateTime(study->recordingDateTime));
@@ -213,6 +210,19 @@ void TFormPreProcess::rebuildFilterPipeline()
     pipeline->rebuild(gains, rbNotch50hz->isChecked());
     ecgDisplay->setSignal(checkDenoise->isChecked() ? pipeline->filtered() : pipeline->amplified());
     ecgDisplay->setStartTime(shownFrom);
+    updateSaveOffer();
+}
+
+void TFormPreProcess::updateSaveOffer()
+{
+    if (saved || isBusy() || !pipeline)
+        return;
+    // A copy stands in for the recording: one without a whole block, or with
+    // every channel blanked, would leave the patient without an ECG.
+    bool someChannelKept = false;
+    for (int c = 0; c < study->signal->channelCount; ++c)
+        someChannelKept = someChannelKept || pipeline->gain(c) != 0.0;
+    btStart->setEnabled(pipeline->wholeBlocks() > 0 && someChannelKept);
 }
 
 void TFormPreProcess::controlChanged()

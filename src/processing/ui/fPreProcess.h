@@ -72,6 +72,7 @@ private:
     void prepare();
     void release();
     void controlChanged();
+    void updateSaveOffer();
     void btStartClick();
     void btContinueClick();
     void btCancelClick();

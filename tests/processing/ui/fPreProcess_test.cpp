@@ -340,4 +340,50 @@ TEST_F(PreProcessDialogTest, TextsGoThroughTheCatalog)
     holter::i18n::setLanguage("es");
 }
 
+// A copy with every channel of the recording blanked would replace the
+// patient's ECG by flat lines: "Guardar" is not offered for it.
+TEST_F(PreProcessDialogTest, NoSaveWithEveryChannelBlanked)
+{
+    struct Case {
+        int channels;
+        std::vector<int> cleared;
+        bool offered;
+    };
+    const Case cases[] = {
+        {1, {0}, false}, {1, {}, true},      {2, {0, 1}, false},
+        {2, {1}, true},  {3, {0, 1, 2}, false}, {4, {0, 1, 2}, true}, // the fourth passes unchanged
+    };
+    for (const Case& k : cases) {
+        std::string frames(static_cast<size_t>(2 * 4096 * k.channels), '\0');
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = static_cast<char>(i % 40);
+        THolterStudy* study = newStudyWithFrames(db, 250, k.channels, frames);
+        TRawFileSignal<signed char> out((dir.path() / ("s" + std::to_string(k.channels))).string(), k.channels, 250,
+                                        4096, 1);
+        TFormPreProcess dlg(&settings);
+        dlg.setStudy(study);
+        dlg.setOutputSignal(&out);
+        bool offered = true, offeredAgain = false;
+        whenShown([&] {
+            for (int c : k.cleared)
+                dlg.checkClear[c]->setChecked(true);
+            offered = dlg.btStart->isEnabled();
+            if (!offered) {
+                // Keeping any one channel offers it again.
+                dlg.checkClear[0]->setChecked(false);
+                offeredAgain = dlg.btStart->isEnabled();
+                dlg.checkClear[0]->setChecked(true);
+            }
+            dlg.btStart->click();
+            dlg.btContinue->click();
+        });
+        const int result = dlg.showModal();
+        EXPECT_EQ(offered, k.offered) << k.channels << " " << k.cleared.size();
+        EXPECT_EQ(result, k.offered ? 1 : 5) << k.channels << " " << k.cleared.size();
+        EXPECT_EQ(out.getSampleCount(), k.offered ? 2 * 4096 : 0);
+        EXPECT_EQ(offeredAgain, !k.offered) << k.channels;
+        db.closeStudy(study);
+    }
+}
+
 } // namespace
