@@ -262,6 +262,10 @@ bool TFormPreProcess::writeOutputSignal()
 
 void TFormPreProcess::btStartClick()
 {
+    // A click reaching the dialog through the event loop of a running save,
+    // or after one, would append a second copy to the output.
+    if (isBusy() || saved || !btStart->isEnabled())
+        return;
     cancelRequested = false;
     btStart->setEnabled(false);
     btContinue->setEnabled(false);

@@ -386,4 +386,33 @@ TEST_F(PreProcessDialogTest, NoSaveWithEveryChannelBlanked)
     }
 }
 
+// A second "Guardar" reaching the dialog through the event loop while the
+// save runs, or after it, never appends a second copy.
+TEST_F(PreProcessDialogTest, SecondSaveNeverAppendsAgain)
+{
+    for (bool whileSaving : {true, false}) {
+        THolterStudy* study = newStudy(250, 60.0);
+        auto out = scratch();
+        TFormPreProcess dlg(&settings);
+        dlg.setStudy(study);
+        dlg.setOutputSignal(out.get());
+        bool again = false;
+        dlg.onSaveStep = [&](int) {
+            if (whileSaving && !again) {
+                again = true;
+                emit dlg.btStart->clicked();
+            }
+        };
+        whenShown([&] {
+            dlg.btStart->click();
+            if (!whileSaving)
+                emit dlg.btStart->clicked();
+            dlg.btContinue->click();
+        });
+        EXPECT_EQ(dlg.showModal(), 1) << whileSaving;
+        EXPECT_EQ(out->getSampleCount(), study->signal->getSampleCount()) << whileSaving;
+        db.closeStudy(study);
+    }
+}
+
 } // namespace
