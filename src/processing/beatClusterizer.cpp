@@ -55,6 +55,10 @@ void TBeatClusterizer::finish()
 
 void TBeatClusterizer::clustersMerged(int intoId, int fromId)
 {
+    // The stale pass runs inside the beat that may have just started the
+    // surviving cluster, before classifyBeat gives that cluster its class.
+    if (classification->getClass(intoId) == nullptr && classification->getClass(fromId) != nullptr)
+        classification->createClass(intoId);
     classification->mergeClasses(intoId, fromId);
 }
 

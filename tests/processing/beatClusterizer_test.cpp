@@ -254,4 +254,27 @@ TEST_F(Clusterizer, EdgeInputsEndWithEveryBeatInALabelledClass)
     }
 }
 
+// The stale pass runs inside the beat that starts a new cluster, before the
+// new cluster has its class: a stale cluster merged into it brings its class
+// along, as into any other cluster.
+TEST_F(Clusterizer, StaleClusterMergedIntoTheNewestClusterBringsItsClass)
+{
+    BeatSpec staleOne; // no width: later only its cluster matches the newest
+    staleOne.fiducial = shapeB;
+    staleOne.width[0] = staleOne.width[1] = -1;
+    BeatSpec newest = staleOne; // a width of 0 keeps the beat itself out of it
+    newest.width[0] = newest.width[1] = 0.0;
+    feed(staleOne);
+    while (beats.getCount() < 5000)
+        feed(BeatSpec{});
+    feed(newest); // beat 5000: a new cluster, then the pass at counter 5000
+
+    const int id = classOf(5000);
+    ASSERT_NE(classification.getClass(id), nullptr);
+    EXPECT_EQ(classOf(0), id);
+    EXPECT_EQ(classification.getClass(id)->beatIndices, (std::vector<int>{0, 5000}));
+    EXPECT_EQ(classification.getClass(1), nullptr);
+    EXPECT_EQ(classification.getClassCount(), 2);
+}
+
 } // namespace

@@ -345,6 +345,10 @@ TEST_F(ProcessDialogTest, LabellingStageAndReentrantStart)
         if (k.what != ErrorLabelling)
             EXPECT_EQ(classifiedBeats(study), study->beats->getCount()) << k.what;
         EXPECT_FALSE(dlg.isBusy());
+        // A start arriving once the dialog has answered runs nothing.
+        const int found = study->beats->getCount();
+        emit dlg.btStart->clicked();
+        EXPECT_EQ(study->beats->getCount(), found) << k.what;
         db.closeStudy(study);
     }
 }
