@@ -8,6 +8,7 @@
 #include "processing/ui/recordingStart.h"
 #include "processing/ui/dialogFixture.h"
 #include "controls/dateTime.h"
+#include "model/fileSizeLimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -303,20 +304,22 @@ TEST_F(ProcessDialogTest, ZeroRecordingDateStillOpens)
 // once, with the truth as its result, and every beat in a class that exists.
 TEST_F(ProcessDialogTest, LabellingStageAndReentrantStart)
 {
-    enum What { CancelLabelling, CloseLabelling, ErrorLabelling, SecondStart };
+    enum What { CancelLabelling, CloseLabelling, ErrorLabelling, FullDiskSavingClasses, SecondStart };
     struct Case {
         What what;
         int result;
         size_t messages;
     };
     const Case cases[] = {
-        {CancelLabelling, 2, 0}, {CloseLabelling, 2, 0}, {ErrorLabelling, 2, 1}, {SecondStart, 1, 0}};
+        {CancelLabelling, 2, 0}, {CloseLabelling, 2, 0},        {ErrorLabelling, 2, 1},
+        {FullDiskSavingClasses, 2, 1}, {SecondStart, 1, 0}};
     for (const Case& k : cases) {
         THolterStudy* study = newStudy(250, 60.0);
         TFormProcess dlg;
         dlg.setStudy(study);
         messages.texts.clear();
         int starts = 0, acted = 0;
+        std::unique_ptr<FileSizeLimit> fullDisk;
         QObject::connect(dlg.btStart, &QPushButton::clicked, [&] { ++starts; });
         dlg.onProgress = [&](int percent) {
             const bool labelling = dlg.lbStatus->text().startsWith("Etiq");
@@ -331,18 +334,23 @@ TEST_F(ProcessDialogTest, LabellingStageAndReentrantStart)
                     dlg.btCancel->click();
                 else if (k.what == CloseLabelling)
                     dlg.close();
+                else if (k.what == FullDiskSavingClasses)
+                    fullDisk = std::make_unique<FileSizeLimit>(1); // the classes are saved next
                 else
                     throw std::runtime_error("sin memoria");
             }
         };
         whenShown([&] { dlg.btStart->click(); });
         EXPECT_EQ(dlg.showModal(), k.result) << k.what;
+        fullDisk.reset();
         EXPECT_EQ(acted, 1) << k.what;
+        if (k.what == FullDiskSavingClasses)
+            EXPECT_EQ(messages.texts, std::vector<std::string>{"Error durante el procesamiento: error writing file"});
         EXPECT_EQ(messages.texts.size(), k.messages) << k.what;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << k.what;
         EXPECT_GT(study->beats->getCount(), 0) << k.what;
         expectNoBeatInADeletedClass(study);
-        if (k.what != ErrorLabelling)
+        if (k.what != ErrorLabelling && k.what != FullDiskSavingClasses)
             EXPECT_EQ(classifiedBeats(study), study->beats->getCount()) << k.what;
         EXPECT_FALSE(dlg.isBusy());
         // A start arriving once the dialog has answered runs nothing.
