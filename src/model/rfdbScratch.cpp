@@ -96,10 +96,11 @@ void TRawFileHolterDatabase::deleteEcgFile(int fileId)
 void TRawFileHolterDatabase::moveEcgFile(int from, int to)
 {
     // One rename replaces the target at once; when it fails the target stays
-    // as it was.
+    // as it was. The new recording reaches the disk first, so a power cut
+    // right after the rename cannot leave the study with a hollow file.
     const fs::path source = studyFilePath(from, ".ecg");
     const fs::path target = studyFilePath(to, ".ecg");
-    if (std::rename(source.c_str(), target.c_str()) != 0)
+    if (!holter::fsutil::syncFile(source) || std::rename(source.c_str(), target.c_str()) != 0)
         throw holter::ModelError("THolterDatabase::moveEcgFile : no se pudo mover el archivo");
     holter::fsutil::syncFolderOf(target);
 }

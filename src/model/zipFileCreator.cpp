@@ -10,9 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using holter::ArchiveError;
@@ -109,16 +107,6 @@ private:
     bool open_ = false;
 };
 
-void syncFile(const fs::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!ok)
-        throw ArchiveError("Cannot write zip file");
-}
-
 void addEntry(zipFile zf, const std::string& path, std::vector<char>& buffer)
 {
     // The file is opened before its entry, so a missing file adds nothing.
@@ -174,7 +162,8 @@ void TZipFileCreator::SaveToFile(const std::string& archivePath)
 
     if (!archive.close(comment))
         throw ArchiveError("Cannot write zip file");
-    syncFile(archive.path());
+    if (!holter::fsutil::syncFile(archive.path()))
+        throw ArchiveError("Cannot write zip file");
     if (std::rename(archive.path().c_str(), target.c_str()) != 0)
         throw ArchiveError("Cannot create zip file");
     archive.commit();

@@ -65,6 +65,15 @@ fs::path createTemporarySibling(const fs::path& target, const std::function<bool
     return {};
 }
 
+bool syncFile(const fs::path& path) noexcept
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
 void syncFolderOf(const fs::path& path) noexcept
 {
     fs::path folder = path.parent_path();

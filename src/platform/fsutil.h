@@ -35,6 +35,9 @@ std::filesystem::path createTemporarySibling(const std::filesystem::path& target
 // Renames `from` over `to` (same folder); FileError on failure.
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Syncs the data of the file at `path` to disk; false when it cannot.
+bool syncFile(const std::filesystem::path& path) noexcept;
+
 // Syncs the folder holding `path`, so that a rename survives a power cut.
 void syncFolderOf(const std::filesystem::path& path) noexcept;
 
