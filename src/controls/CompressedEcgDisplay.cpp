@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -213,7 +214,10 @@ void TCompressedEcgDisplay::drawSignal()
     const int ch = lh / visible;
     const int first = signal->timeToSample(startTime);
     const int n = signal->timeToSample(lineLength);
-    if (n < 1)
+    // Every sample index the page reads, up to a line past its end, must be
+    // an int; a page further out holds no samples anyway.
+    if (n < 1 || first == INT_MIN
+        || static_cast<long long>(first) + (static_cast<long long>(lineCount) + 1) * n + 1 > INT_MAX)
         return;
     unsigned mask = 0;
     for (int i = 0; i < std::min(signal->channelCount, 4); ++i)

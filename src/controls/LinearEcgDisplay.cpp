@@ -110,8 +110,13 @@ long long channelMean(TSignal& signal, int channel, int first, int count)
     return sum / count;
 }
 
-// Samples first .. first + count (one past the view) have int indexes.
-bool sampleRangeUsable(int first, int count) { return static_cast<long long>(first) + count < INT_MAX; }
+// The samples around the view, first - 1 .. first + count + 1 (the cubic
+// trace reads one before and two past it), and the end of that range have
+// int indexes.
+bool sampleRangeUsable(int first, int count)
+{
+    return first > INT_MIN && static_cast<long long>(first) + count + 2 <= INT_MAX;
+}
 
 } // namespace
 

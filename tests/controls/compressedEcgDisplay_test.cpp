@@ -311,3 +311,20 @@ TEST(CompressedEcgDisplay, WithoutASignalOnlyLabels)
 }
 
 } // namespace
+
+TEST_F(CompressedTest, PagesBeyondTheSampleIndexesDrawNoTraces)
+{
+    open(95, {});
+    const QRect page(0, 0, 1000, 500);
+    ASSERT_GT(countColor(display.graphic, 0, page), 0);
+    // The scroll bar stands at its only position, so these starts are kept.
+    struct Case {
+        double start, lineLength;
+    } cases[] = {{1e12, 10}, {-1e12, 10}, {8.6e6, 10}, {0, 1e9}};
+    for (const Case& c : cases) {
+        display.lineLength = c.lineLength;
+        display.setStartTime(c.start);
+        ASSERT_EQ(display.startTime, c.start);
+        EXPECT_EQ(countColor(display.graphic, 0, page), 0) << c.start << " " << c.lineLength;
+    }
+}

@@ -440,6 +440,13 @@ TEST_F(StripFixture, ExtremeScaleAndEmptyViewDrawSafely)
     strip.setStartTime(1e12);
     strip.setViewTime(1e9);
     EXPECT_EQ(countColor(img(), kBlack), 0);
+    // And views before the first: the cubic trace reads a sample ahead of the view.
+    for (auto mode : {TLinearEcgDisplay::imCubic, TLinearEcgDisplay::imLinear}) {
+        strip.setInterpolateMode(mode);
+        strip.setViewTime(0.1);
+        strip.setStartTime(-1e12);
+        EXPECT_EQ(countColor(img(), kBlack), 0) << int(mode);
+    }
     strip.setStartTime(0);
     strip.setViewTime(0.1);
 
