@@ -10,6 +10,9 @@
 
 #include <QScrollBar>
 
+#include <cmath>
+#include <limits>
+
 using namespace holter;
 using namespace charttest;
 
@@ -326,5 +329,17 @@ TEST_F(CompressedTest, PagesBeyondTheSampleIndexesDrawNoTraces)
         display.setStartTime(c.start);
         ASSERT_EQ(display.startTime, c.start);
         EXPECT_EQ(countColor(display.graphic, 0, page), 0) << c.start << " " << c.lineLength;
+    }
+}
+
+TEST_F(CompressedTest, AnyChannelHeightDrawsWithinTheImage)
+{
+    open(95, {}, 1000, 1100); // a lead-off stretch draws its green bars too
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double f : {std::nan(""), inf, -inf, 1e300, -1e300, 0.0}) {
+        for (int c = 0; c < 4; ++c)
+            display.setChannelHeight(c, f);
+        display.updateGraphic();
+        EXPECT_EQ(display.graphic.size(), QSize(1000, 500)) << f;
     }
 }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -159,6 +162,10 @@ TEST(EcgMapping, GridModeAndLabelSteps)
     EXPECT_EQ(ecgClockText(labels.back().second), "00:00:10");
     labels = ecgTimeLabels(0, -2, 10, 1000, 60);
     EXPECT_EQ(ecgClockText(labels[0].second), "23:59:58");
+    // A start no clock can show gives no labels rather than overflowing.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double start : {inf, -inf, std::nan(""), 1e300, -1e300})
+        EXPECT_TRUE(ecgTimeLabels(0, start, 10, 1000, 60).empty()) << start;
 }
 
 TEST(EcgMapping, PrematurityColour)
