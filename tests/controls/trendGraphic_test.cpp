@@ -1,5 +1,6 @@
 #include "controls/TrendGraphic.h"
 #include "controls/dateTime.h"
+#include "controls/formatPattern.h"
 
 #include "chartTestUtil.h"
 
@@ -43,6 +44,15 @@ struct TrendFixture : ::testing::Test {
 };
 
 } // namespace
+
+TEST(TrendDates, ValuesFormedBeforeMainSeeTheEpoch)
+{
+    // kStart is formed while the program starts, perhaps before the date
+    // unit's own start-up: it must still count days from 30 December 1899.
+    EXPECT_EQ(kStart, encodeDateTime(2026, 3, 14, 10, 0, 0));
+    EXPECT_NEAR(kStart, 46095.0 + 10.0 / 24, 1e-9);
+    EXPECT_EQ(formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), kStart).toStdString(), "14/03/2026 10:00");
+}
 
 TEST(TrendScales, ValueAndTimeSteps)
 {
