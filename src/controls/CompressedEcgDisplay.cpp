@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -213,7 +214,10 @@ void TCompressedEcgDisplay::drawSignal()
     const int ch = lh / visible;
     const int first = signal->timeToSample(startTime);
     const int n = signal->timeToSample(lineLength);
-    if (n < 1)
+    // Every sample index the page reads, up to a line past its end, must be
+    // an int; a page further out holds no samples anyway.
+    if (n < 1 || first == INT_MIN
+        || static_cast<long long>(first) + (static_cast<long long>(lineCount) + 1) * n + 1 > INT_MAX)
         return;
     unsigned mask = 0;
     for (int i = 0; i < std::min(signal->channelCount, 4); ++i)
@@ -240,8 +244,13 @@ void TCompressedEcgDisplay::drawSignal()
                 continue;
             const int y0 = l * lh + ch / 2 + k * ch;
             ++k;
-            const long long a = static_cast<long long>(ch * 256 * channelHeights[m]);
-            auto y = [&](long long d) { return static_cast<int>(y0 - ((d * a) >> shift)); };
+            // A factor outside any sensible range (or not a number) must not
+            // overflow the pixel arithmetic; rows far off the image are pinned.
+            const double factor = ch * 256.0 * channelHeights[m];
+            const long long a = std::isfinite(factor) ? static_cast<long long>(std::clamp(factor, -1e12, 1e12)) : 0;
+            auto y = [&](long long d) {
+                return static_cast<int>(std::clamp(y0 - ((d * a) >> shift), -1000000000LL, 1000000000LL));
+            };
             if (!traces.expanded()) {
                 const int* lo = traces.minimum(l, m);
                 const int* hi = traces.maximum(l, m);
@@ -249,7 +258,7 @@ void TCompressedEcgDisplay::drawSignal()
                 for (int x = 0; x < w; ++x)
                     sum += (lo[x] + hi[x]) >> 1;
                 const long long mean = sum / w;
-                const int h = static_cast<int>((a * 16) >> shift);
+                const int h = static_cast<int>(std::clamp((a * 16) >> shift, -1000000000LL, 1000000000LL));
                 for (int x = 0; x < w; ++x) {
                     if (lo[x] == -128 || hi[x] == -128) {
                         // Lead off: the recorder writes the lowest value.

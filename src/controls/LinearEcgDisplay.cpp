@@ -110,8 +110,13 @@ long long channelMean(TSignal& signal, int channel, int first, int count)
     return sum / count;
 }
 
-// Samples first .. first + count (one past the view) have int indexes.
-bool sampleRangeUsable(int first, int count) { return static_cast<long long>(first) + count < INT_MAX; }
+// The samples around the view, first - 1 .. first + count + 1 (the cubic
+// trace reads one before and two past it), and the end of that range have
+// int indexes.
+bool sampleRangeUsable(int first, int count)
+{
+    return first > INT_MIN && static_cast<long long>(first) + count + 2 <= INT_MAX;
+}
 
 } // namespace
 
@@ -200,6 +205,9 @@ std::vector<EcgTimeLabel> ecgTimeLabels(double signalStart, double startTime, do
         return out;
     const long long step = ecgTimeLabelStep(T, viewTime, W);
     const double t0 = (signalStart - std::floor(signalStart)) * kSecondsPerDay + startTime;
+    // Far beyond any recording the second counts would overflow.
+    if (!(std::fabs(t0) < 1e15) || !(std::fabs(t0 + viewTime) < 1e15))
+        return out;
     const long long floorT0 = truncToLL(std::floor(t0));
     // Rounded up to the step, as the integer division of the non-negative case.
     long long first = floorT0 >= 0 ? ((step + floorT0 - 1) / step) * step

@@ -163,24 +163,44 @@ void TPlot3DGraphic::drawGraphLineStyle(GdiCanvas& c)
     const int n = src.yCount(), m = src.xCount();
     if (n <= 0 || m <= 0)
         return;
+    // A point whose x or z is not a finite number is left out: its series'
+    // line breaks there and it joins nothing, as the bars leave it out.
     std::vector<int> cols(static_cast<size_t>(m));
-    for (int j = 0; j < m; ++j)
-        cols[static_cast<size_t>(j)] = chartPixel((src.x(j) - xMin_) * pxX);
+    std::vector<char> xUsable(static_cast<size_t>(m));
+    for (int j = 0; j < m; ++j) {
+        const double x = src.x(j);
+        xUsable[static_cast<size_t>(j)] = std::isfinite(x);
+        cols[static_cast<size_t>(j)] = chartPixel((x - xMin_) * pxX);
+    }
+    auto usable = [&](int j, double z) { return xUsable[static_cast<size_t>(j)] && std::isfinite(z); };
     const double step = static_cast<double>(D) / n;
-    std::vector<QPoint> line;
+    std::vector<QPoint> line(static_cast<size_t>(m));
+    std::vector<char> drawn(static_cast<size_t>(m));
+    std::vector<QPoint> run;
     for (int i = 0; i < n; ++i) {
         const int d = plot3DSeriesOffset(i, n);
         const int left = p.left + D - d, base = p.bottom - D + d;
         c.setPen(plot3DSeriesColor(color_, i, n));
-        line.clear();
-        for (int j = 0; j < m; ++j)
-            line.emplace_back(left + cols[static_cast<size_t>(j)],
-                              base + chartPixel((src.z(j, i) - zMin_) * pxZ));
-        c.polyline(line);
+        run.clear();
+        for (int j = 0; j < m; ++j) {
+            const double z = src.z(j, i);
+            drawn[static_cast<size_t>(j)] = usable(j, z);
+            if (!drawn[static_cast<size_t>(j)]) {
+                c.polyline(run);
+                run.clear();
+                continue;
+            }
+            line[static_cast<size_t>(j)] = QPoint(left + cols[static_cast<size_t>(j)], base + chartPixel((z - zMin_) * pxZ));
+            run.push_back(line[static_cast<size_t>(j)]);
+        }
+        c.polyline(run);
         if (i + 1 >= n)
             continue;
         for (int j = 0; j < m; ++j) {
-            int r = chartPixel((src.z(j, i + 1) - zMin_) * pxZ);
+            const double next = src.z(j, i + 1);
+            if (!drawn[static_cast<size_t>(j)] || !usable(j, next))
+                continue;
+            int r = chartPixel((next - zMin_) * pxZ);
             int cj = cols[static_cast<size_t>(j)];
             c.line(line[static_cast<size_t>(j)].x(), line[static_cast<size_t>(j)].y(),
                    chartTrunc(left + cj - step), chartTrunc(base + r + step));

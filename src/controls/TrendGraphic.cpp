@@ -352,8 +352,12 @@ void TTrendGraphic::paintBoxMouseUp(QMouseEvent* event)
         double k = (to_ - from_) / (p.right - p.left);
         double f = from_ + (a - p.left) * k;
         double t = from_ + (b - p.left) * k;
-        from_ = f;
-        to_ = t;
+        // Past the resolution of a date-time the band would leave an empty
+        // view that nothing can widen again: the view stays as it is.
+        if (chartSpanUsable(f, t)) {
+            from_ = f;
+            to_ = t;
+        }
         setSelectedTime((f + t) / 2);
     }
     updateGraphic();

@@ -5,7 +5,9 @@
 namespace holter {
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
+// A function, not a namespace-scope object: date-times formed while the
+// program starts (in other units' static values) must see the epoch too.
+QDate epoch() { return QDate(1899, 12, 30); }
 constexpr double kMaxDays = 2.9e6; // about year 9800: within QDate and exact in ms
 } // namespace
 
@@ -29,7 +31,7 @@ DateTimeParts splitDateTime(double dateTime)
 {
     DayTime dt = dayTime(dateTime);
     DateTimeParts p;
-    QDate d = kEpoch.addDays(dt.day);
+    QDate d = epoch().addDays(dt.day);
     p.year = d.year();
     p.month = d.month();
     p.day = d.day();
@@ -44,7 +46,7 @@ DateTimeParts splitDateTime(double dateTime)
 double encodeDateTime(int year, int month, int day, int hour, int minute, int second,
                       int millisecond)
 {
-    double days = static_cast<double>(kEpoch.daysTo(QDate(year, month, day)));
+    double days = static_cast<double>(epoch().daysTo(QDate(year, month, day)));
     double frac = ((hour * 60.0 + minute) * 60.0 + second + millisecond / 1000.0) / kSecondsPerDay;
     // Before the epoch the fraction counts forward from the day's start.
     return days < 0 ? days - frac : days + frac;

@@ -132,13 +132,16 @@ void GdiCanvas::rectangle(int left, int top, int right, int bottom)
     if (left == right || top == bottom)
         return;
     fillRect(left, top, right, bottom, brush_);
-    // Outline on the box's own edge pixels.
-    for (int x = left; x < right; ++x) {
+    // Outline on the box's own edge pixels, walking only the part inside the
+    // clip: a zoomed chart's bar may end a billion pixels away.
+    const int x0 = std::max(left, clipL_), x1 = std::min(right, clipR_);
+    for (int x = x0; x < x1; ++x) {
         penPixel(x, top);
         if (bottom - 1 != top)
             penPixel(x, bottom - 1);
     }
-    for (int y = top + 1; y < bottom - 1; ++y) {
+    const int y0 = std::max(top + 1, clipT_), y1 = std::min(bottom - 1, clipB_);
+    for (int y = y0; y < y1; ++y) {
         penPixel(left, y);
         if (right - 1 != left)
             penPixel(right - 1, y);

@@ -10,6 +10,9 @@
 
 #include <QScrollBar>
 
+#include <cmath>
+#include <limits>
+
 using namespace holter;
 using namespace charttest;
 
@@ -311,3 +314,32 @@ TEST(CompressedEcgDisplay, WithoutASignalOnlyLabels)
 }
 
 } // namespace
+
+TEST_F(CompressedTest, PagesBeyondTheSampleIndexesDrawNoTraces)
+{
+    open(95, {});
+    const QRect page(0, 0, 1000, 500);
+    ASSERT_GT(countColor(display.graphic, 0, page), 0);
+    // The scroll bar stands at its only position, so these starts are kept.
+    struct Case {
+        double start, lineLength;
+    } cases[] = {{1e12, 10}, {-1e12, 10}, {8.6e6, 10}, {0, 1e9}};
+    for (const Case& c : cases) {
+        display.lineLength = c.lineLength;
+        display.setStartTime(c.start);
+        ASSERT_EQ(display.startTime, c.start);
+        EXPECT_EQ(countColor(display.graphic, 0, page), 0) << c.start << " " << c.lineLength;
+    }
+}
+
+TEST_F(CompressedTest, AnyChannelHeightDrawsWithinTheImage)
+{
+    open(95, {}, 1000, 1100); // a lead-off stretch draws its green bars too
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double f : {std::nan(""), inf, -inf, 1e300, -1e300, 0.0}) {
+        for (int c = 0; c < 4; ++c)
+            display.setChannelHeight(c, f);
+        display.updateGraphic();
+        EXPECT_EQ(display.graphic.size(), QSize(1000, 500)) << f;
+    }
+}

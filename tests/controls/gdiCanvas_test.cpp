@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 using namespace holter;
 
 namespace {
@@ -134,4 +137,36 @@ TEST(GdiCanvas, XorPenAndEllipseAndText)
             }
     EXPECT_GE(top, 5);
     EXPECT_LT(top, 5 + ct.textHeight(QStringLiteral("H")));
+}
+
+TEST(GdiCanvas, RectanglesReachingFarOutsideDrawOnlyTheirVisiblePart)
+{
+    // Bars of a deeply zoomed chart end a billion pixels away; only the
+    // edges inside the image are drawn, and drawing them takes no longer
+    // than the image is large.
+    struct Case {
+        int l, t, r, b;
+        int leftEdge, topEdge, rightEdge, bottomEdge; // -1: edge outside
+    } cases[] = {
+        {-2000000000, 5, 2000000000, 10, -1, 5, -1, 9},
+        {3, -2000000000, 8, 2000000000, 3, -1, 7, -1},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, -1, -1, -1, -1},
+        {12, 2000000000, 2000000000, 14, 12, 14, -1, -1},
+    };
+    for (const Case& k : cases) {
+        QImage img = whiteImage(20, 20);
+        GdiCanvas c(img);
+        c.setPen(0x0000FF);
+        c.setBrush(0x00FF00);
+        c.rectangle(k.l, k.t, k.r, k.b);
+        const int l = std::max(std::min(k.l, k.r), 0), r = std::min(std::max(k.l, k.r), 20);
+        const int t = std::max(std::min(k.t, k.b), 0), b = std::min(std::max(k.t, k.b), 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool inside = x >= l && x < r && y >= t && y < b;
+                const bool edge = inside && (x == k.leftEdge || x == k.rightEdge || y == k.topEdge || y == k.bottomEdge);
+                const std::uint32_t want = !inside ? 0xFFFFFFu : edge ? 0x0000FFu : 0x00FF00u;
+                ASSERT_EQ(at(img, x, y), want) << k.l << "," << k.t << " at " << x << "," << y;
+            }
+    }
 }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -159,6 +162,10 @@ TEST(EcgMapping, GridModeAndLabelSteps)
     EXPECT_EQ(ecgClockText(labels.back().second), "00:00:10");
     labels = ecgTimeLabels(0, -2, 10, 1000, 60);
     EXPECT_EQ(ecgClockText(labels[0].second), "23:59:58");
+    // A start no clock can show gives no labels rather than overflowing.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double start : {inf, -inf, std::nan(""), 1e300, -1e300})
+        EXPECT_TRUE(ecgTimeLabels(0, start, 10, 1000, 60).empty()) << start;
 }
 
 TEST(EcgMapping, PrematurityColour)
@@ -440,6 +447,13 @@ TEST_F(StripFixture, ExtremeScaleAndEmptyViewDrawSafely)
     strip.setStartTime(1e12);
     strip.setViewTime(1e9);
     EXPECT_EQ(countColor(img(), kBlack), 0);
+    // And views before the first: the cubic trace reads a sample ahead of the view.
+    for (auto mode : {TLinearEcgDisplay::imCubic, TLinearEcgDisplay::imLinear}) {
+        strip.setInterpolateMode(mode);
+        strip.setViewTime(0.1);
+        strip.setStartTime(-1e12);
+        EXPECT_EQ(countColor(img(), kBlack), 0) << int(mode);
+    }
     strip.setStartTime(0);
     strip.setViewTime(0.1);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace holter;
@@ -131,4 +132,35 @@ TEST(Plot3DGraphic, ZoomMovesOnlyTheMaxima)
     EXPECT_NEAR(chart.xMax(), 1.9 - span * 60 / 600, 1e-12);
     EXPECT_NEAR(chart.zMin(), -40 / 400.0, 1e-12);
     EXPECT_NEAR(chart.zMax(), 1 - 40 / 400.0, 1e-12);
+}
+
+TEST(Plot3DGraphic, PointsThatAreNotNumbersAreLeftOutOfTheMesh)
+{
+    // A series with a missing value (NaN, or infinite) breaks its line there
+    // instead of shooting a stroke out of the box, as the bars leave it out.
+    TPlot3DGraphic chart;
+    showSized(chart, 608, 425); // plot 40 .. 600 x 0 .. 370
+    Grid g;
+    g.m = 6;
+    g.n = 2;
+    const double inf = std::numeric_limits<double>::infinity();
+    g.zs = {0, 0, std::nan(""), 0, 0, 0, //
+            0, inf, 0, 0, -inf, 0};
+    chart.setXValueLimits(0, 0.5);
+    chart.setZValueLimits(0, 1);
+    chart.setYValueLimits(0, 2);
+    chart.setValues(&g);
+    const QImage& img = chart.graphic();
+    const std::uint32_t back = plot3DSeriesColor(0, 0, 2), front = plot3DSeriesColor(0, 1, 2);
+    // Every value is 0 or missing: the mesh lies on the two bases, rows
+    // 170 (back) and 270 (front); nothing above the back base or below the front.
+    const QRect above(40, 0, 560, 165), below(40, 275, 560, 95);
+    for (std::uint32_t c : {back, front}) {
+        EXPECT_EQ(countColor(img, c, above), 0) << std::hex << c;
+        EXPECT_EQ(countColor(img, c, below), 0) << std::hex << c;
+    }
+    // The finite stretches are still drawn: back 0-1 and 3-5, front 2-3,
+    // 72 columns a step.
+    EXPECT_GE(countColor(img, back), 3 * 72);
+    EXPECT_GE(countColor(img, front), 72);
 }

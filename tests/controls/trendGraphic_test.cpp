@@ -1,5 +1,6 @@
 #include "controls/TrendGraphic.h"
 #include "controls/dateTime.h"
+#include "controls/formatPattern.h"
 
 #include "chartTestUtil.h"
 
@@ -43,6 +44,15 @@ struct TrendFixture : ::testing::Test {
 };
 
 } // namespace
+
+TEST(TrendDates, ValuesFormedBeforeMainSeeTheEpoch)
+{
+    // kStart is formed while the program starts, perhaps before the date
+    // unit's own start-up: it must still count days from 30 December 1899.
+    EXPECT_EQ(kStart, encodeDateTime(2026, 3, 14, 10, 0, 0));
+    EXPECT_NEAR(kStart, 46095.0 + 10.0 / 24, 1e-9);
+    EXPECT_EQ(formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), kStart).toStdString(), "14/03/2026 10:00");
+}
 
 TEST(TrendScales, ValueAndTimeSteps)
 {
@@ -354,4 +364,27 @@ TEST_F(TrendFixture, PointsBeforeTheViewDrawNoTraceButFullAxes)
     EXPECT_EQ(countColor(img, kRed), 0);
     EXPECT_EQ(px(img, 0, 10), 0xFDFDFDu);
     EXPECT_EQ(px(img, 100, 173), 0xFBFBFBu); // time band reaches across after the trace's clip
+}
+
+TEST_F(TrendFixture, NarrowBandsZoomNoFurtherThanTheTimesCanResolve)
+{
+    // Each one-column band zooms 252 times; a few of them reach the
+    // resolution of a date-time. The view then stays as it is instead of
+    // becoming empty, which no key, wheel or drag could widen again.
+    showSized(chart, 300, 200);
+    s.t = {kStart, kStart + 60 * kSec, kStart + 120 * kSec};
+    s.v = {1, 1.5, 1};
+    chart.setValueLimits(0, 2);
+    chart.setValues(&s);
+    QWidget* box = chart.paintBox();
+    for (int i = 0; i < 8; ++i) {
+        press(box, {100, 50});
+        move(box, {101, 50});
+        release(box, {101, 50});
+        ASSERT_GT(chart.timeTo(), chart.timeFrom()) << i;
+    }
+    // Still a chart: axis bands and labels are drawn.
+    EXPECT_NE(px(chart.graphic(), 0, 10), 0xFFFFFFu);
+    key(&chart, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_GT(chart.timeTo() - chart.timeFrom(), 0);
 }
