@@ -165,10 +165,11 @@ void TRawFileSignal<T>::freeBlock(void* data)
 template <typename T>
 void TRawFileSignal<T>::appendBytes(const void* data, int64_t bytes)
 {
-    if (!file.seek(0, true))
-        throw FileError("error writing file");
-    const int64_t oldSize = file.tell();
-    if (oldSize < headerSize || (oldSize + bytes - headerSize) / channelCount > INT_MAX)
+    // The next frame goes where the last counted byte ended, not at the
+    // file's current end: bytes a failed write could not cut back, or bytes
+    // lost behind our back, must not shift later frames across channels.
+    const int64_t oldSize = fileSize;
+    if ((oldSize + bytes - headerSize) / channelCount > INT_MAX || !file.seek(oldSize))
         throw FileError("error writing file");
     try {
         file.write(data, static_cast<size_t>(bytes));
@@ -177,7 +178,8 @@ void TRawFileSignal<T>::appendBytes(const void* data, int64_t bytes)
         // counts stay in step and the next piece starts where this one did.
         std::clearerr(file.handle());
         if (ftruncate(fileno(file.handle()), static_cast<off_t>(oldSize)) != 0) {
-            // Nothing more can be done; the counts still ignore the piece.
+            // Nothing more can be done; the counts ignore the piece and the
+            // next append writes over it.
         }
         throw;
     }
@@ -214,10 +216,13 @@ void TRawFileSignal<T>::appendChannels(const void* const* channelData, int count
         }
     } catch (...) {
         // Earlier chunks of this call are withdrawn too: all or nothing.
+        // Even when the cut fails, the next append writes over what is left.
         if (fileSize != sizeBefore) {
             std::clearerr(file.handle());
-            if (ftruncate(fileno(file.handle()), static_cast<off_t>(sizeBefore)) == 0)
-                fileSize = sizeBefore;
+            if (ftruncate(fileno(file.handle()), static_cast<off_t>(sizeBefore)) != 0) {
+                // Nothing more can be done here.
+            }
+            fileSize = sizeBefore;
         }
         throw;
     }

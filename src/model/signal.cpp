@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 // ---- TChannel ---------------------------------------------------------------
@@ -20,9 +21,15 @@ void TChannel::getEnvelope(int start, int span, int* minimum, int* maximum, int 
     const int step = ((per - 1) >> 4) + 1;
     const int sampleCount = signal->getSampleCount();
 
+    // Positions are kept in 64 bits: near the largest index a column's end
+    // or the next read would wrap around. Beyond int's range nothing is
+    // readable, so such a position reads as the nearest int does (0).
+    const auto sampleAt = [this](int64_t pos) {
+        return signal->getSample(index, static_cast<int>(std::clamp<int64_t>(pos, INT_MIN, INT_MAX)));
+    };
     int last = signal->getSample(index, start);
-    int pos = start;
-    int end = start;
+    int64_t pos = start;
+    int64_t end = start;
     int acc = 0;
     for (int i = 0; i < columns; ++i) {
         end += per;
@@ -34,7 +41,7 @@ void TChannel::getEnvelope(int start, int span, int* minimum, int* maximum, int 
         int lo = last;
         int hi = last;
         while (pos < end) {
-            const int v = signal->getSample(index, pos);
+            const int v = sampleAt(pos);
             last = v;
             if (v > hi)
                 hi = v;

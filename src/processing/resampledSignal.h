@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "processing/derivedSignal.h"
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -87,7 +88,10 @@ protected:
 
     void takeSourceLength() override
     {
-        this->sampleCount = static_cast<int>(this->source->getSampleCount() * ratio);
+        // Upsampling a very long source gives more samples than an index
+        // reaches: keep those it reaches rather than a wrapped length.
+        const double samples = std::trunc(this->source->getSampleCount() * ratio);
+        this->sampleCount = samples < INT_MAX ? static_cast<int>(samples) : INT_MAX;
         this->blockCount = this->sampleCount / this->blockSize;
     }
 

@@ -373,3 +373,28 @@ TEST_F(RawFileSignalTest, ReadsEveryBlockOfALongRecordingThroughABoundedCache)
         s.getSamples(0, b * 4096, static_cast<int>(run.size()), run.data());
     EXPECT_LE(s.loadedBlockCount(), 65);
 }
+
+TEST_F(RawFileSignalTest, AppendsGoWhereTheLastOneEndedWhateverTheFileEnd)
+{
+    // Bytes past what was counted (left by a write that failed and could not
+    // be cut back) or bytes missing from it (the file cut short behind the
+    // signal's back) must not shift later frames across channels, nor make
+    // the signal shorter.
+    for (const int change : {+2, -5}) {
+        SCOPED_TRACE(change);
+        Signal s(file().string(), 3, 250, kHeader, 1);
+        const std::vector<int8_t> first = frames(3, 0, 8200);
+        s.appendInterleaved(first.data(), static_cast<int>(first.size()));
+        const auto size = std::filesystem::file_size(file());
+        std::filesystem::resize_file(file(), size + change);
+
+        const std::vector<int8_t> more = frames(3, 8200, 4096);
+        s.appendInterleaved(more.data(), static_cast<int>(more.size()));
+        EXPECT_EQ(s.getSampleCount(), 8200 + 4096);
+        EXPECT_EQ(s.blockCount, 3);
+        EXPECT_EQ(std::filesystem::file_size(file()), size + more.size());
+        for (int c = 0; c < 3; ++c)
+            for (int i : {8200, 8201, 10000, 12287})
+                EXPECT_EQ(s.getSample(c, i), sampleAt(c, i)) << c << "," << i;
+    }
+}

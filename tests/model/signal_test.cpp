@@ -322,3 +322,25 @@ TEST(SignalObservers, ToldInOrderAndMayDetach)
     s.notifyChanged();
     EXPECT_EQ(log, (std::vector<int>{2}));
 }
+
+TEST(ChannelEnvelope, ColumnsNearTheLargestIndexEnd)
+{
+    // Indexes near INT_MAX: column ends and read positions must not wrap
+    // around (which would read the wrong samples or loop for a long time).
+    TableSignal s(std::vector<int>(1, 5));
+    struct Case {
+        int start, span, columns;
+        bool wrap;
+    };
+    for (const Case& c : {Case{INT_MAX - 30, 64, 2, false}, Case{INT_MAX - 1, 2, 2, false},
+                          Case{INT_MAX - 100, 4000, 3, false}, Case{INT_MAX - 30, 64, 2, true},
+                          Case{INT_MAX - 5000, INT_MAX, 7, false}}) {
+        int lo[7] = {7, 7, 7, 7, 7, 7, 7};
+        int hi[7] = {7, 7, 7, 7, 7, 7, 7};
+        s.channels[0]->getEnvelope(c.start, c.span, lo, hi, 0, c.columns, c.wrap);
+        for (int i = 0; i < c.columns; ++i) {
+            EXPECT_EQ(lo[i], 0) << c.start << "+" << c.span << " column " << i;
+            EXPECT_EQ(hi[i], 0) << c.start << "+" << c.span << " column " << i;
+        }
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -145,4 +147,56 @@ TEST(ResampledSignal, FollowsSourceGrowth)
     EXPECT_NE(before, fresh.getSample(0, last));
     for (int j = 0; j < fresh.blockCount * 4096; j += 997)
         ASSERT_EQ(r.getSample(0, j), fresh.getSample(0, j)) << j;
+}
+
+namespace {
+
+// A long source that stores nothing: every sample reads 7.
+class ConstantSignal : public TSignal {
+public:
+    ConstantSignal(int rate, int samples)
+    {
+        channelCount = 1;
+        channels[0] = std::make_unique<TChannel>(0, this);
+        samplingRate = rate;
+        resolutionBits = 8;
+        setRange(-1.0, 1.0);
+        sampleCount = samples;
+        blockCount = samples / blockSize;
+        allocBlockTable();
+    }
+    ~ConstantSignal() override { freeBlockTable(); }
+    int getSample(int, int index) override
+    {
+        return index >= 0 && index / blockSize < blockCount ? 7 : 0;
+    }
+    void getSamples(int channel, int start, int count, double* out) override
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = getSample(channel, static_cast<int>(std::min<long long>(
+                                            static_cast<long long>(start) + i, INT_MAX)));
+    }
+    void* loadBlock(int, int block) override
+    {
+        return block < blockCount ? new Sample[4096]{} : nullptr;
+    }
+    void freeBlock(void* data) override { delete[] static_cast<Sample*>(data); }
+};
+
+} // namespace
+
+TEST(ResampledSignal, UpsamplingALongSourceStaysWithinTheIndexRange)
+{
+    // Twice the source's length does not fit an index: the signal keeps the
+    // samples an index can reach instead of a wrapped (negative) length.
+    for (int samples : {INT_MAX / 2 + 5000, INT_MAX - 3}) {
+        SCOPED_TRACE(samples);
+        ConstantSignal source(125, samples);
+        TResampledSignal<Sample> r(&source, 250);
+        EXPECT_EQ(r.getSampleCount(), INT_MAX);
+        EXPECT_EQ(r.blockCount, INT_MAX / 4096);
+        const int lastBlockStart = (r.blockCount - 1) * 4096;
+        EXPECT_EQ(r.getSample(0, lastBlockStart + 4095), 7);
+        EXPECT_EQ(r.getSample(0, INT_MAX - 1), 0);
+    }
 }
