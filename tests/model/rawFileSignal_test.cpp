@@ -398,3 +398,56 @@ TEST_F(RawFileSignalTest, AppendsGoWhereTheLastOneEndedWhateverTheFileEnd)
                 EXPECT_EQ(s.getSample(c, i), sampleAt(c, i)) << c << "," << i;
     }
 }
+
+TEST_F(RawFileSignalTest, ReadsAndAppendsPastFourGibibytes)
+{
+    // Sparse files: the offsets of the last blocks lie past 2 and 4 GiB.
+    struct Case {
+        int channels;
+        int64_t samples;
+    };
+    for (const Case& c : {Case{4, 300000LL * 4096 + 7}, Case{1, int64_t{INT_MAX} - 5}}) {
+        SCOPED_TRACE(c.channels);
+        const auto path = file();
+        const int64_t lastBlock = c.samples / 4096 - 1;
+        const int64_t lastFrame = (lastBlock + 1) * 4096 - 1;
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.seekp(kHeader + lastFrame * c.channels);
+            for (int ch = 0; ch < c.channels; ++ch)
+                out.put(static_cast<char>(10 + ch));
+        }
+        std::filesystem::resize_file(path, kHeader + c.samples * c.channels);
+        Signal s(path.string(), c.channels, 1000, kHeader, 0);
+        EXPECT_EQ(s.getSampleCount(), c.samples);
+        EXPECT_EQ(s.blockCount, lastBlock + 1);
+        for (int ch = 0; ch < c.channels; ++ch) {
+            EXPECT_EQ(s.getSample(ch, static_cast<int>(lastFrame)), 10 + ch);
+            EXPECT_EQ(s.getSample(ch, static_cast<int>(lastFrame) - 1), 0);
+            EXPECT_EQ(s.getSample(ch, static_cast<int>(lastFrame) + 1), 0);
+            double run[3] = {9, 9, 9};
+            s.getSamples(ch, static_cast<int>(lastFrame) - 1, 3, run);
+            EXPECT_EQ(std::vector<double>(run, run + 3), (std::vector<double>{0, 10.0 + ch, 0}));
+        }
+
+        // Frames appended that far out land where they belong; past the
+        // largest index nothing is written and the error is reported.
+        const int room = static_cast<int>(std::min<int64_t>(4096, INT_MAX - c.samples));
+        const std::vector<int8_t> more = frames(c.channels, 0, room);
+        s.appendInterleaved(more.data(), static_cast<int>(more.size()));
+        EXPECT_EQ(s.getSampleCount(), c.samples + room);
+        const auto size = std::filesystem::file_size(path);
+        EXPECT_EQ(size, static_cast<uintmax_t>(kHeader + (c.samples + room) * c.channels));
+        if (c.samples + room == INT_MAX) {
+            EXPECT_EQ(errorOf<FileError>([&] { s.appendInterleaved(more.data(), c.channels); }),
+                      "error writing file");
+            EXPECT_EQ(std::filesystem::file_size(path), size);
+            EXPECT_EQ(s.getSampleCount(), INT_MAX);
+        } else {
+            EXPECT_EQ(s.blockCount, (c.samples + room) / 4096);
+            EXPECT_EQ(s.getSample(1, static_cast<int>(c.samples) + 4096 - 7 - 1),
+                      sampleAt(1, 4096 - 7 - 1));
+        }
+        std::filesystem::remove(path);
+    }
+}
