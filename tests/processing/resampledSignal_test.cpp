@@ -17,6 +17,15 @@ namespace {
 using Sample = signed char;
 using Samples = std::vector<std::vector<Sample>>;
 
+// Samples from..from+n-1 of a sawtooth through -100..99.
+std::vector<Sample> ramp(int from, int n)
+{
+    std::vector<Sample> v(n);
+    for (int k = 0; k < n; ++k)
+        v[k] = static_cast<Sample>((from + k) % 200 - 100);
+    return v;
+}
+
 } // namespace
 
 TEST(ResampledSignal, LengthFollowsTheRatio)
@@ -129,12 +138,6 @@ TEST(ResampledSignal, FollowsSourceGrowth)
 {
     // 200 Hz ramp: the resampled last block first reads zeros past the
     // source's whole blocks, and is computed again once they exist.
-    auto ramp = [](int from, int n) {
-        std::vector<Sample> v(n);
-        for (int k = 0; k < n; ++k)
-            v[k] = static_cast<Sample>((from + k) % 200 - 100);
-        return v;
-    };
     TMemorySignal source(1, 200, Samples{ramp(0, 4 * 4096)});
     TResampledSignal<Sample> r(&source, 250);
     EXPECT_EQ(r.getSampleCount(), 5 * 4096);
