@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -138,4 +140,39 @@ TEST(GeneratedSignal, DetachesFromItsSourceWhenDestroyed)
     // Nothing freed is told (the sanitizer would report it).
     source.append(constant(1, 4096, 3));
     EXPECT_EQ(source.blockCount, 3);
+}
+
+TEST(GeneratedSignal, RunsAgreeWithSingleSamplesAtEveryEdge)
+{
+    // A run reads what the samples read one by one: zeros before the start,
+    // in the incomplete last block and past the largest index.
+    const double taps[3] = {1.0, -0.5, 0.25};
+    TConvolutionFilter<Sample, double> f(taps, 3);
+    for (int channels : {1, 4}) {
+        SCOPED_TRACE(channels);
+        Samples data(channels);
+        for (int c = 0; c < channels; ++c)
+            for (int k = 0; k < 2 * 4096 + 300; ++k)
+                data[c].push_back(static_cast<Sample>((k * (c + 3)) % 251 - 125));
+        TMemorySignal source(channels, 250, data);
+        TGeneratedSignal<Sample, double> g(&source, &f);
+        const struct {
+            int start, count;
+        } runs[] = {{-5, 0}, {-5, 3}, {-5, 10}, {4090, 12}, {8190, 10}, {8192, 5},
+                    {-3, 8192 + 300 + 6}, {INT_MAX - 4, 4}, {INT_MIN, 5}};
+        for (const auto& run : runs) {
+            SCOPED_TRACE(run.start);
+            std::vector<double> got(static_cast<size_t>(run.count) + 1, 99.0);
+            g.getSamples(channels - 1, run.start, run.count, got.data());
+            for (int i = 0; i < run.count; ++i) {
+                const int index = run.start + i;
+                const double expected = g.getSample(channels - 1, index);
+                EXPECT_EQ(std::trunc(got[i]), expected) << index;
+                if (index < 0 || index >= 8192) {
+                    EXPECT_EQ(got[i], 0.0) << index;
+                }
+            }
+            EXPECT_EQ(got[run.count], 99.0) << "written past the run";
+        }
+    }
 }
