@@ -46,6 +46,10 @@ TRawFileSignal<T>::TRawFileSignal(const char* path, int channels, int samplingRa
             throw FileError("error opening file");
         if (!file.seek(0))
             throw FileError("error opening file");
+        // A trailing partial frame is what an interrupted write left: it is
+        // not counted, and what is appended later starts on a whole frame
+        // (over it) rather than shifting every later sample across channels.
+        fileSize = headerSize + (fileSize - headerSize) / channels * channels;
     } else {
         if (!path || !file.open(path, "wb+"))
             throw FileError("error creating file");

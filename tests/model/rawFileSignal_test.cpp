@@ -451,3 +451,27 @@ TEST_F(RawFileSignalTest, ReadsAndAppendsPastFourGibibytes)
         std::filesystem::remove(path);
     }
 }
+
+TEST_F(RawFileSignalTest, AppendsAfterReopeningStartOnAWholeFrame)
+{
+    // A recording cut off inside a frame leaves a partial frame behind; what
+    // is appended after reopening must not be shifted across channels by it.
+    for (const int partial : {0, 1, 2}) {
+        SCOPED_TRACE(partial);
+        std::vector<unsigned char> bytes(kHeader, 0);
+        const std::vector<int8_t> head = frames(3, 0, 10);
+        bytes.insert(bytes.end(), head.begin(), head.end());
+        bytes.insert(bytes.end(), static_cast<size_t>(partial), 0x55);
+        writeFile(file(), bytes);
+
+        Signal s(file().string(), 3, 250, kHeader, 0);
+        EXPECT_EQ(s.getSampleCount(), 10);
+        const std::vector<int8_t> more = frames(3, 10, 4096);
+        s.appendInterleaved(more.data(), static_cast<int>(more.size()));
+        EXPECT_EQ(s.getSampleCount(), 4106);
+        EXPECT_EQ(std::filesystem::file_size(file()), static_cast<uintmax_t>(kHeader + 3 * 4106));
+        for (int c = 0; c < 3; ++c)
+            for (int i : {0, 9, 10, 11, 4095})
+                EXPECT_EQ(s.getSample(c, i), sampleAt(c, i)) << c << "," << i;
+    }
+}
