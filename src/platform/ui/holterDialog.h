@@ -22,7 +22,17 @@ public:
     void reject() override;
 
 protected:
-    void setBusy(bool on) { busy = on; }
+    // Busy for as long as it lives, also when the work throws.
+    class BusyScope {
+    public:
+        explicit BusyScope(THolterDialog& dialog) : dialog(dialog) { dialog.busy = true; }
+        ~BusyScope() { dialog.busy = false; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        THolterDialog& dialog;
+    };
     // Esc or the close box while busy.
     virtual void cancelWhileBusy() {}
     // Checks the inputs before OK answers. False keeps the dialog open: the

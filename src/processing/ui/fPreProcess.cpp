@@ -269,15 +269,16 @@ void TFormPreProcess::btStartClick()
     lbStatus->setText(text("Procesando...  (presione <Cancelar> para detener)"));
     bool ok = false;
     QString error;
-    setBusy(true);
-    try {
-        ok = writeOutputSignal();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-        error = text("Error no especificado durante el procesamiento");
+    {
+        const BusyScope busyNow(*this);
+        try {
+            ok = writeOutputSignal();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = text("Error no especificado durante el procesamiento");
+        }
     }
-    setBusy(false);
     saved = ok;
     btContinue->setEnabled(true);
     if (!error.isEmpty()) {

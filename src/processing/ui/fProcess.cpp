@@ -270,16 +270,17 @@ void TFormProcess::btStartClick()
     ecgDisplay->setSignal(study->signal);
 
     bool ok = false;
-    setBusy(true);
-    try {
-        ok = runProcessing();
-    } catch (const std::exception& e) {
-        // The pipeline could not be built; nothing ran.
-        failed(holter::i18n::tr("Error durante el procesamiento: ") + e.what());
-    } catch (...) {
-        failed(holter::i18n::tr("Error no especificado durante el procesamiento"));
+    {
+        const BusyScope busyNow(*this);
+        try {
+            ok = runProcessing();
+        } catch (const std::exception& e) {
+            // The pipeline could not be built; nothing ran.
+            failed(holter::i18n::tr("Error durante el procesamiento: ") + e.what());
+        } catch (...) {
+            failed(holter::i18n::tr("Error no especificado durante el procesamiento"));
+        }
     }
-    setBusy(false);
     waitCursor.reset();
     btBackground->setEnabled(false);
 
