@@ -8,6 +8,7 @@
 #include "analysis/analysisRegistration.h"
 #include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"
+#include "analysis/holterStudyResults.h"
 #include "analysis/trend.h"
 #include "model/beat.h"
 #include "model/beatClass.h"
@@ -341,7 +342,7 @@ int process(const Options& o)
     const auto labelling = stages.labellingStart == clock::time_point{} ? t2 : stages.labellingStart;
 
     auto analyses = registerAnalyses(*study, database);
-    study->updateResults(nullptr);
+    holter::updateResults(*study, nullptr);
     const auto t3 = clock::now();
 
     const double duration = study->signal->getDuration();

@@ -1,7 +1,6 @@
 #pragma once
 // Runs any number of analyses together in one pass over the beats of a
 // classification and reports progress.
-#include "model/holterAnalysisFwd.h"
 #include "processing/qrsDetector.h"
 
 #include <vector>
@@ -9,6 +8,19 @@
 class TBeat;
 class TBeatClassification;
 class THolterAnalysis;
+
+// Progress of a pass.
+class IHolterAnalyzerObserver {
+public:
+    // Number of beats that will be passed.
+    virtual void analysisStarted(int beatCount) = 0;
+    // Number of beats passed so far.
+    virtual void analysisProgress(int beatsPassed) = 0;
+    virtual void analysisFinished() = 0;
+
+protected:
+    ~IHolterAnalyzerObserver() = default;
+};
 
 // Also a detector observer, so that a pass can follow a running detection;
 // analyze() itself always runs over a finished beat list.

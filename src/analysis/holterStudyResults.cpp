@@ -1,20 +1,23 @@
-// The analysis run of a study; a member of the study object carried by the
-// analysis engine.
+#include "analysis/holterStudyResults.h"
+
 #include "analysis/holterAnalyzer.h"
 #include "model/holterStudy.h"
 
-void THolterStudy::updateResults(IHolterAnalyzerObserver* progress)
+namespace holter {
+
+void updateResults(THolterStudy& study, IHolterAnalyzerObserver* progress)
 {
-    // An analysis that throws leaves the results stale and nobody notified.
     // The pass wipes the earlier results as it starts, so they are stale
     // from here on until it completes, even if they were current before.
-    resultsCurrent = false;
+    study.resultsCurrent = false;
     THolterAnalyzer analyzer;
-    for (const auto& entry : analyses)
+    for (const auto& entry : study.analyses)
         analyzer.addAnalysis(entry.second);
     if (progress)
         analyzer.addObserver(progress);
-    analyzer.analyze(classification);
-    resultsCurrent = true;
-    notifyResultsUpdated();
+    analyzer.analyze(study.classification);
+    study.resultsCurrent = true;
+    study.notifyResultsUpdated();
 }
+
+} // namespace holter

@@ -1,13 +1,14 @@
 #include "controls/CompressedEcgDisplay.h"
 
 #include "controls/chartFrame.h"
+#include "controls/controlInput.h"
 #include "controls/dateTime.h"
 #include "controls/gdiCanvas.h"
-#include "controls/controlInput.h"
 #include "controls/selectionBox.h"
 #include "controls/tColor.h"
 #include "model/beat.h"
 #include "model/signal.h"
+#include "platform/ui/handlerGuard.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -144,10 +145,9 @@ void TCompressedEcgDisplay::changed()
 
 void TCompressedEcgDisplay::scrollOnChange(int position)
 {
-    runGuarded([&] {
+    holter::guarded(holter::HandlerGuard::logging("TCompressedEcgDisplay::scrollOnChange"), [&] {
         startTime = position * lineLength;
         changed();
-        return true;
     });
 }
 
@@ -334,7 +334,8 @@ void TCompressedEcgDisplay::resizeEvent(QResizeEvent*)
 
 bool TCompressedEcgDisplay::event(QEvent* event)
 {
-    return runGuarded([&] { return QWidget::event(event); });
+    return holter::guarded(holter::HandlerGuard::logging("TCompressedEcgDisplay::event"),
+                           [&] { return QWidget::event(event); }, true);
 }
 
 void TCompressedEcgDisplay::paintEvent(QPaintEvent*)

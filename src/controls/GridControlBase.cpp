@@ -5,6 +5,7 @@
 #include "controls/selectionBox.h"
 #include "controls/tColor.h"
 #include "model/vector.h"
+#include "platform/ui/handlerGuard.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -105,12 +106,11 @@ void TGridControlBase::fitCells()
 
 void TGridControlBase::scrollOnChange(int position)
 {
-    runGuarded([&] {
+    holter::guarded(holter::HandlerGuard::logging("TGridControlBase::scrollOnChange"), [&] {
         if (position != firstRow) {
             firstRow = position;
             changed();
         }
-        return true;
     });
 }
 
@@ -192,7 +192,8 @@ void TGridControlBase::resizeEvent(QResizeEvent*)
 
 bool TGridControlBase::event(QEvent* event)
 {
-    return runGuarded([&] { return QWidget::event(event); });
+    return holter::guarded(holter::HandlerGuard::logging("TGridControlBase::event"),
+                           [&] { return QWidget::event(event); }, true);
 }
 
 void TGridControlBase::paintEvent(QPaintEvent*)

@@ -9,6 +9,7 @@
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/signal.h"
+#include "platform/ui/handlerGuard.h"
 
 #include <QDebug>
 #include <QFocusEvent>
@@ -27,6 +28,8 @@
 #include <string>
 
 using holter::GdiCanvas;
+using holter::guarded;
+using holter::HandlerGuard;
 using holter::chartTrunc;
 
 namespace {
@@ -41,19 +44,6 @@ constexpr std::uint32_t kGapColor = holter::tColor(192, 192, 192);
 constexpr int kScrollHeight = 20;
 constexpr int kMinImage = 40;
 constexpr long long kRowLimit = 32767;
-
-// The handlers of a control must not let a model error escape into Qt.
-template <class F>
-void guarded(const char* where, F f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        qWarning("TLinearEcgDisplay::%s: %s", where, e.what());
-    } catch (...) {
-        qWarning("TLinearEcgDisplay::%s: unknown error", where);
-    }
-}
 
 long long satMul(long long a, long long b)
 {
@@ -296,7 +286,10 @@ TLinearEcgDisplay::TLinearEcgDisplay(QWidget* parent) : QWidget(parent)
     // on it, rather than moving the bar by its own lines or pages.
     scroll->installEventFilter(this);
     connect(scroll, &QScrollBar::valueChanged, this,
-            [this](int position) { guarded("scrollOnChange", [&] { scrollOnChange(position); }); });
+            [this](int position) {
+                guarded(HandlerGuard::logging("TLinearEcgDisplay::scrollOnChange"),
+                        [&] { scrollOnChange(position); });
+            });
 }
 
 TLinearEcgDisplay::~TLinearEcgDisplay() = default;
@@ -463,7 +456,7 @@ void TLinearEcgDisplay::resizeEvent(QResizeEvent*)
     scroll->setGeometry(0, height() - kScrollHeight, width(), kScrollHeight);
     graphic = QImage(std::max(width(), kMinImage), std::max(height(), kMinImage) - kScrollHeight,
                      QImage::Format_RGB32);
-    guarded("resize", [&] { draw(); });
+    guarded(HandlerGuard::logging("TLinearEcgDisplay::resize"), [&] { draw(); });
 }
 
 QRect TLinearEcgDisplay::section2graphic(const TBeat& beat) const
@@ -926,7 +919,7 @@ void TLinearEcgDisplay::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
     const bool selecting = selectionMode == 1 && beatList;
-    guarded("keyDown", [&] {
+    guarded(HandlerGuard::logging("TLinearEcgDisplay::keyDown"), [&] {
         switch (key) {
         case Qt::Key_Plus:
             if (keypad && viewTime > 1)
@@ -993,7 +986,7 @@ void TLinearEcgDisplay::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     if (selectionMode != 1 || !beatList || width() <= 0)
         return;
-    guarded("mouseDown", [&] {
+    guarded(HandlerGuard::logging("TLinearEcgDisplay::mouseDown"), [&] {
         const double t = event->position().x() * viewTime / width() + startTime;
         TBeat beat;
         if (beatList->findBeatAt(t, beat) && beat.index != selectedBeatId) {
@@ -1019,7 +1012,7 @@ void TLinearEcgDisplay::wheelEvent(QWheelEvent* event)
     const QPoint delta = event->angleDelta();
     wheelRest_ += delta.y() != 0 ? delta.y() : delta.x();
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
-    guarded("wheel", [&] {
+    guarded(HandlerGuard::logging("TLinearEcgDisplay::wheel"), [&] {
         while (wheelRest_ >= 120 || wheelRest_ <= -120) {
             const bool up = wheelRest_ > 0;
             wheelRest_ += up ? -120 : 120;
@@ -1050,12 +1043,12 @@ void TLinearEcgDisplay::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     emit OnEnter(this);
-    guarded("focusIn", [&] { changed(); });
+    guarded(HandlerGuard::logging("TLinearEcgDisplay::focusIn"), [&] { changed(); });
 }
 
 void TLinearEcgDisplay::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
     emit OnExit(this);
-    guarded("focusOut", [&] { changed(); });
+    guarded(HandlerGuard::logging("TLinearEcgDisplay::focusOut"), [&] { changed(); });
 }

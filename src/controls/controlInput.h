@@ -29,19 +29,3 @@ inline TFrameColors frameColors(const QWidget& w)
 }
 
 } // namespace holter
-
-namespace holter {
-
-// Runs an event handler so that no exception leaves it: these controls
-// report nothing, a failed read leaves the image as far as it was drawn.
-template <class F>
-bool runGuarded(F f) noexcept
-{
-    try {
-        return f();
-    } catch (...) {
-        return true;
-    }
-}
-
-} // namespace holter

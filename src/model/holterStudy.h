@@ -3,8 +3,6 @@
 // objects, registered analyses and observers. Beat and class corrections go
 // through it so the beat list, the classes and the RR intervals stay
 // consistent and the observers hear of every change once.
-#include "model/holterAnalysisFwd.h"
-
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 class TBeat;
 class TBeatList;
 class TBeatClassification;
+class THolterAnalysis;
 class THolterEventList;
 class THolterReportData;
 class THolterStudy;
@@ -36,11 +35,9 @@ public:
 
     // Throws holter::ModelError when the name (exact) is already registered.
     void addAnalysis(const std::string& name, THolterAnalysis* analysis);
-    // Null when no analysis has that exact name.
+    // Null when no analysis has that exact name. The analysis engine runs
+    // them (holter::updateResults).
     THolterAnalysis* getAnalysis(const std::string& name) const;
-    // Runs every registered analysis in name order over the beats, then
-    // marks the results current and notifies. Defined by the analysis engine.
-    void updateResults(IHolterAnalyzerObserver* progress);
 
     // Indices outside the beat list and beats in the wrong state are ignored;
     // observers are told once per call, and only when something changed.

@@ -4,6 +4,7 @@
 #include "analysis/analysisRegistration.h"
 #include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"
+#include "analysis/holterStudyResults.h"
 #include "analysis/trend.h"
 #include "analysisFixture.h"
 #include "model/holterStudy.h"
@@ -151,11 +152,11 @@ TEST_F(AnalysisEdges, HostileBeatsGiveFiniteResultsTwiceTheSame)
     registerAll();
     ASSERT_GT(study.getAnalysis("HRV")->getHours(), 3);
 
-    study.updateResults(nullptr);
+    holter::updateResults(study, nullptr);
     const Snapshot first = snapshot(study);
     EXPECT_EQ(nonFinite(first), std::vector<std::string>{});
 
-    study.updateResults(nullptr);
+    holter::updateResults(study, nullptr);
     const Snapshot second = snapshot(study);
     for (const auto& [name, values] : first)
         EXPECT_EQ(second.at(name), values) << name;
@@ -198,10 +199,10 @@ TEST_F(AnalysisEdges, DegenerateStudiesGiveFiniteResultsTwiceTheSame)
 
         const Snapshot unrun = snapshot(study);
         EXPECT_EQ(nonFinite(unrun), std::vector<std::string>{});
-        study.updateResults(nullptr);
+        holter::updateResults(study, nullptr);
         const Snapshot first = snapshot(study);
         EXPECT_EQ(nonFinite(first), std::vector<std::string>{});
-        study.updateResults(nullptr);
+        holter::updateResults(study, nullptr);
         EXPECT_EQ(snapshot(study), first);
 
         unregisterAnalyses(study, analyses);
@@ -224,7 +225,7 @@ TEST_F(AnalysisEdges, FortyEightHoursFromMidnight)
     registerAll();
     for (const auto& a : analyses)
         ASSERT_EQ(a->getHours(), 48);
-    study.updateResults(nullptr);
+    holter::updateResults(study, nullptr);
     EXPECT_EQ(nonFinite(snapshot(study)), std::vector<std::string>{});
 
     THolterAnalysis& hr = *study.getAnalysis("HEART_RATE");

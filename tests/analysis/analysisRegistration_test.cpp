@@ -2,6 +2,7 @@
 
 #include "analysis/arrhythmiaAnalysis.h"
 #include "analysis/holterAnalysis.h"
+#include "analysis/holterStudyResults.h"
 #include "analysis/pauseAnalysis.h"
 #include "model/beat.h"
 #include "model/databaseTestUtil.h"
@@ -145,7 +146,7 @@ TEST_F(RegistrationTest, ElevenAnalysesWithTheirSettingsAndTheBeatHours)
     EXPECT_EQ(static_cast<TArrhythmiaAnalysis*>(study->getAnalysis("ARRHYTHMIA"))->tachyBPMLimit, 120);
 
     // The registered set runs as one pass.
-    study->updateResults(nullptr);
+    holter::updateResults(*study, nullptr);
     EXPECT_TRUE(study->resultsCurrent);
 
     // A second registration on the same study fails and leaves the first.

@@ -1,6 +1,7 @@
 #include "analysis/abnormalBeatAnalysis.h"
 #include "analysis/heartRateAnalysis.h"
 #include "analysis/holterAnalyzer.h"
+#include "analysis/holterStudyResults.h"
 #include "analysisFixture.h"
 #include "model/holterStudy.h"
 #include "platform/errors.h"
@@ -166,7 +167,7 @@ TEST_F(Analyzer, StudyRunsAnalysesInByteOrderOfTheirNames)
     study.resultsCurrent = false;
 
     RecordingObserver progress("p", log);
-    study.updateResults(&progress);
+    holter::updateResults(study, &progress);
     EXPECT_EQ(log, (Log{"start HEART_RATE", "start HRV", "start arrhythmia", "p started 0", "finish HEART_RATE",
                         "finish HRV", "finish arrhythmia", "p finished"}));
     EXPECT_EQ(hrv.beats.size(), 10u);
@@ -177,7 +178,7 @@ TEST_F(Analyzer, StudyRunsAnalysesInByteOrderOfTheirNames)
     THolterStudy empty;
     empty.addObserver(&observer);
     empty.resultsCurrent = false;
-    empty.updateResults(nullptr);
+    holter::updateResults(empty, nullptr);
     EXPECT_TRUE(empty.resultsCurrent);
     EXPECT_EQ(observer.updated.size(), 2u);
 }
@@ -195,7 +196,7 @@ TEST_F(Analyzer, ThrowingAnalysisLeavesResultsStaleAndTellsNobody)
     study.resultsCurrent = false;
     RecordingObserver progress("p", log);
 
-    EXPECT_THROW(study.updateResults(&progress), std::runtime_error);
+    EXPECT_THROW(holter::updateResults(study, &progress), std::runtime_error);
     EXPECT_FALSE(study.resultsCurrent);
     EXPECT_TRUE(observer.updated.empty());
     EXPECT_EQ(std::count(log.begin(), log.end(), "p finished"), 0);
@@ -204,7 +205,7 @@ TEST_F(Analyzer, ThrowingAnalysisLeavesResultsStaleAndTellsNobody)
     // The same analyses run again cleanly once the fault is gone.
     bad.throwAt = -1;
     log.clear();
-    study.updateResults(&progress);
+    holter::updateResults(study, &progress);
     EXPECT_TRUE(study.resultsCurrent);
     EXPECT_EQ(good.beats.size(), 50u);
     EXPECT_EQ(log.back(), "p finished");
@@ -212,7 +213,7 @@ TEST_F(Analyzer, ThrowingAnalysisLeavesResultsStaleAndTellsNobody)
     // A failing pass over current results has already wiped them: they are
     // stale afterwards, not current.
     bad.throwAt = 7;
-    EXPECT_THROW(study.updateResults(&progress), std::runtime_error);
+    EXPECT_THROW(holter::updateResults(study, &progress), std::runtime_error);
     EXPECT_FALSE(study.resultsCurrent);
     EXPECT_EQ(observer.updated.size(), 1u);
 }
@@ -248,7 +249,7 @@ TEST_F(Analyzer, UnreadableBeatFailsThePassInsteadOfCuttingItShort)
         failing.failFrom = failFrom;
         log.clear();
         try {
-            study.updateResults(&progress);
+            holter::updateResults(study, &progress);
             FAIL() << "a pass over part of the beats was taken as complete";
         } catch (const holter::FileError& e) {
             EXPECT_STREQ(e.what(), "error reading file");
@@ -260,7 +261,7 @@ TEST_F(Analyzer, UnreadableBeatFailsThePassInsteadOfCuttingItShort)
 
     // Read to its end, the same list gives a complete pass.
     failing.failFrom = 30;
-    study.updateResults(&progress);
+    holter::updateResults(study, &progress);
     EXPECT_TRUE(study.resultsCurrent);
     EXPECT_EQ(a.beats.size(), 30u - 7u);
 }
@@ -285,7 +286,7 @@ TEST_F(Analyzer, TwoRunsOfTheRealAnalysesGiveTheSameResults)
     study.addAnalysis("HEART_RATE", &hr);
     study.addAnalysis("PVC", &pvc);
 
-    study.updateResults(nullptr);
+    holter::updateResults(study, nullptr);
     const auto medians = hr.bpmTrend->groupValues;
     const auto rr = hr.rrTrend->values;
     const double avg = hr.avgBpm->value;
@@ -295,7 +296,7 @@ TEST_F(Analyzer, TwoRunsOfTheRealAnalysesGiveTheSameResults)
     EXPECT_GT(runs, 0.0);
     EXPECT_GT(pairs, 0u);
 
-    study.updateResults(nullptr);
+    holter::updateResults(study, nullptr);
     EXPECT_EQ(hr.bpmTrend->groupValues, medians);
     EXPECT_EQ(hr.rrTrend->values, rr);
     EXPECT_EQ(hr.avgBpm->value, avg);

@@ -5,6 +5,7 @@
 #include "analysis/analysisRegistration.h"
 #include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"
+#include "analysis/holterStudyResults.h"
 #include "analysis/trend.h"
 #include "model/beat.h"
 #include "model/beatClass.h"
@@ -212,7 +213,7 @@ void checkBeats(THolterStudy* study)
 void analyseAndCheck(TRawFileHolterDatabase& db, THolterStudy* study)
 {
     const auto analyses = registerAnalyses(*study, db);
-    study->updateResults(nullptr);
+    holter::updateResults(*study, nullptr);
     const int hours = study->getBeatHours();
     for (const auto& [analysisName, analysis] : study->analyses)
         for (const auto& [resultName, result] : analysis->results)

@@ -5,12 +5,12 @@
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/settings.h"
+#include "platform/ui/formHelpers.h"
+#include "platform/ui/userMessages.h"
 #include "processing/ui/recordingStart.h"
-#include "processing/ui/userMessages.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,15 +21,10 @@ namespace {
 
 constexpr const char* kNotchKey = "FormPreProcess/NotchFilter";
 
-QFrame* panel(QWidget* parent, int x, int y, int w, int h)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameShape(QFrame::StyledPanel);
-    f->setGeometry(x, y, w, h);
-    return f;
-}
-
 } // namespace
+
+using holter::addLabel;
+using holter::panel;
 
 TFormPreProcess::TFormPreProcess(holter::Settings* settings, QWidget* parent)
     : THolterDialog(parent), settings(settings)
@@ -104,7 +99,7 @@ TFormPreProcess::TFormPreProcess(holter::Settings* settings, QWidget* parent)
     for (QRadioButton* rb : {rbNotch50hz, rbNotch60hz})
         connect(rb, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
-                guarded([this] { controlChanged(); });
+                holter::guarded(guard(), [this] { controlChanged(); });
         });
     for (int c = 0; c < 3; ++c) {
         connectGuarded(checkInvert[c], &QCheckBox::toggled, &TFormPreProcess::controlChanged);
@@ -274,15 +269,16 @@ void TFormPreProcess::btStartClick()
     lbStatus->setText(text("Procesando...  (presione <Cancelar> para detener)"));
     bool ok = false;
     QString error;
-    setBusy(true);
-    try {
-        ok = writeOutputSignal();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-        error = text("Error no especificado durante el procesamiento");
+    {
+        const BusyScope busyNow(*this);
+        try {
+            ok = writeOutputSignal();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = text("Error no especificado durante el procesamiento");
+        }
     }
-    setBusy(false);
     saved = ok;
     btContinue->setEnabled(true);
     if (!error.isEmpty()) {

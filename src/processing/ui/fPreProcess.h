@@ -4,8 +4,8 @@
 // output signal the caller supplies (a scratch ECG file). Results: 1 saved
 // and continue, 5 continue without saving, 2 cancelled or failed (the caller
 // discards the scratch file).
+#include "platform/ui/holterDialog.h"
 #include "processing/preProcessPipeline.h"
-#include "processing/ui/holterDialog.h"
 
 #include <memory>
 

@@ -5,8 +5,10 @@
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
+#include "platform/ui/formHelpers.h"
+#include "platform/ui/userMessages.h"
+#include "platform/ui/waitCursor.h"
 #include "processing/ui/recordingStart.h"
-#include "processing/ui/userMessages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,26 +27,13 @@
 
 namespace {
 
-QFrame* bevel(QWidget* parent, int x, int y, int w)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameShape(QFrame::HLine);
-    f->setFrameShadow(QFrame::Sunken);
-    f->setGeometry(x, y, w, 2);
-    return f;
-}
-
 constexpr int kTipLength = 127;
 
 } // namespace
 
-// The hour-glass for the length of the labelling.
-struct TFormProcess::WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using holter::addLabel;
+using holter::bevel;
+using holter::panel;
 
 TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
 {
@@ -76,9 +65,7 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
     checkAnotaciones->setGeometry(x, 56, w, 18);
     checkAnotaciones->setToolTip(text("Mostrar QRS anotados"));
 
-    auto* panel1 = new QFrame(this);
-    panel1->setFrameShape(QFrame::StyledPanel);
-    panel1->setGeometry(x, 76, w, 178);
+    QFrame* panel1 = panel(this, x, 76, w, 178);
     addLabel(panel1, text("Procesar"), 4, 2, w - 8, 16);
     rbSelect24 = new QRadioButton(text("24 hs."), panel1);
     rbSelect24->setGeometry(8, 20, w - 12, 18);
@@ -101,9 +88,7 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
     for (QPushButton* b : {btSelectStart, btSelectEnd, btSeekStart, btSeekEnd})
         b->setAutoDefault(false);
 
-    auto* panel2 = new QFrame(this);
-    panel2->setFrameShape(QFrame::StyledPanel);
-    panel2->setGeometry(x, 258, w, 78);
+    QFrame* panel2 = panel(this, x, 258, w, 78);
     addLabel(panel2, text("No clasificar latidos de tipo:"), 4, 2, w - 8, 32)->setWordWrap(true);
     checkDisableV = new QCheckBox(text("Ventricular"), panel2);
     checkDisableV->setGeometry(4, 36, w - 6, 18);
@@ -285,16 +270,17 @@ void TFormProcess::btStartClick()
     ecgDisplay->setSignal(study->signal);
 
     bool ok = false;
-    setBusy(true);
-    try {
-        ok = runProcessing();
-    } catch (const std::exception& e) {
-        // The pipeline could not be built; nothing ran.
-        failed(holter::i18n::tr("Error durante el procesamiento: ") + e.what());
-    } catch (...) {
-        failed(holter::i18n::tr("Error no especificado durante el procesamiento"));
+    {
+        const BusyScope busyNow(*this);
+        try {
+            ok = runProcessing();
+        } catch (const std::exception& e) {
+            // The pipeline could not be built; nothing ran.
+            failed(holter::i18n::tr("Error durante el procesamiento: ") + e.what());
+        } catch (...) {
+            failed(holter::i18n::tr("Error no especificado durante el procesamiento"));
+        }
     }
-    setBusy(false);
     waitCursor.reset();
     btBackground->setEnabled(false);
 
@@ -346,7 +332,8 @@ void TFormProcess::stageStarted(Stage stage)
         break;
     case Labelling:
         setStatus(text("Etiquetando latidos..."));
-        waitCursor = std::make_unique<WaitCursor>();
+        // The hour-glass for the length of the labelling.
+        waitCursor = std::make_unique<holter::WaitCursor>();
         gaugeProgress->setValue(0);
         break;
     case Finishing:

@@ -5,8 +5,8 @@
 // Results: 1 after a completed run, 2 after a cancelled or failed one (or a
 // close without starting). The dialog neither sets the study's state nor
 // saves it.
+#include "platform/ui/holterDialog.h"
 #include "processing/processingRun.h"
-#include "processing/ui/holterDialog.h"
 
 #include <functional>
 #include <memory>
@@ -20,6 +20,10 @@ class QRadioButton;
 class QSystemTrayIcon;
 class TLinearEcgDisplay;
 class THolterStudy;
+
+namespace holter {
+class WaitCursor;
+}
 
 class TFormProcess : public THolterDialog, private IProcessingRunObserver {
     Q_OBJECT
@@ -106,6 +110,5 @@ private:
     bool cancelRequested = false;
     TProcessingRun* currentRun = nullptr;
     QSystemTrayIcon* trayIcon = nullptr;
-    struct WaitCursor;
-    std::unique_ptr<WaitCursor> waitCursor;
+    std::unique_ptr<holter::WaitCursor> waitCursor;
 };

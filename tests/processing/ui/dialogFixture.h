@@ -6,8 +6,8 @@
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
-#include "processing/ui/userMessages.h"
 #include "support/acquiredStudy.h"
+#include "support/scriptedMessages.h"
 #include "support/syntheticEcg.h"
 #include "testutil/tempDir.h"
 
@@ -20,20 +20,11 @@
 #include <string>
 #include <vector>
 
-struct RecordedMessages : holter::IUserMessages {
-    RecordedMessages() { previous = holter::setUserMessages(this); }
-    ~RecordedMessages() { holter::setUserMessages(previous); }
-    void showMessage(QWidget*, const QString& text) override { texts.push_back(text.toStdString()); }
-
-    std::vector<std::string> texts;
-    holter::IUserMessages* previous = nullptr;
-};
-
 struct DialogTest : ::testing::Test {
     ScopedTypeLabels labels;
     TempDir dir;
     TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
-    RecordedMessages messages;
+    ScriptedMessages messages;
 
     // A regular rhythm of `seconds` at `rate` on two channels.
     THolterStudy* newStudy(int rate, double seconds, const std::string& date = "20260101103000")

@@ -173,13 +173,13 @@ TEST_F(ProcessDialogTest, ErrorInBackgroundIsShownWithTheWindowsBack)
     THolterStudy* study = newStudy(250, 120.0);
     TFormProcess dlg;
     dlg.setStudy(study);
-    struct Seen : RecordedMessages {
+    struct Seen : ScriptedMessages {
         TFormProcess* dlg = nullptr;
         std::vector<bool> minimised;
         void showMessage(QWidget* parent, const QString& text) override
         {
             minimised.push_back(dlg->isMinimized() || dlg->isInBackground());
-            RecordedMessages::showMessage(parent, text);
+            ScriptedMessages::showMessage(parent, text);
         }
     } seen;
     seen.dlg = &dlg;

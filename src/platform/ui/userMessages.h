@@ -1,0 +1,57 @@
+#pragma once
+// Every message box, question and picker goes through one small interface,
+// so tests script the answers instead of facing a real dialog.
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace holter {
+
+// What a file picker offers.
+struct FileQuestion {
+    QString title;
+    QString folder;        // where the picker opens
+    QString fileName;      // the name proposed
+    QString filter;        // Qt name filters, ";;" between them
+    QString defaultSuffix; // added when the user types a name without one
+};
+
+class IUserMessages {
+public:
+    // The answers of a Yes/No question, valued as the dialogs' results.
+    enum Answer { Yes = 6, No = 7 };
+
+    // A plain box, an information box and an error box, each with OK.
+    virtual void showMessage(QWidget* parent, const QString& text) = 0;
+    virtual void showInformation(QWidget* parent, const QString& text) = 0;
+    virtual void showError(QWidget* parent, const QString& text) = 0;
+    // Esc and the close box give `harmless`: where No destroys data, the
+    // caller names Yes, and the other way round.
+    virtual Answer askYesNo(QWidget* parent, const QString& text, Answer harmless) = 0;
+    // Nothing when the user cancels.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title,
+                                           const QString& label, const QString& initial) = 0;
+    // The chosen path; empty when the user cancels. The save picker asks
+    // before it overwrites a file.
+    virtual QString chooseOpenFile(QWidget* parent, const FileQuestion& question) = 0;
+    virtual QString chooseSaveFile(QWidget* parent, const FileQuestion& question) = 0;
+    virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) = 0;
+    virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial,
+                                              const QString& title) = 0;
+    virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial,
+                                            const QString& title) = 0;
+
+protected:
+    ~IUserMessages() = default;
+};
+
+// The installed messages; real dialogs unless replaced.
+IUserMessages& userMessages();
+// Installs messages (null restores the real dialogs); returns the previous.
+IUserMessages* setUserMessages(IUserMessages* messages);
+
+} // namespace holter

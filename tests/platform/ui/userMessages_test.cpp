@@ -1,0 +1,105 @@
+// The real prompts, driven as a user would: the Yes/No question gives its
+// harmless answer on Esc and the close box, and a dismissed input or picker
+// gives nothing.
+#include "controls/qtApp.h"
+#include "platform/ui/userMessages.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using holter::IUserMessages;
+using holter::userMessages;
+
+namespace {
+
+// Acts on the prompt once it is up.
+void onPrompt(std::function<void(QDialog&)> act)
+{
+    testApp();
+    QTimer::singleShot(0, [act = std::move(act)] {
+        auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(prompt, nullptr);
+        act(*prompt);
+    });
+}
+
+void pressEscape(QWidget& w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+}
+
+} // namespace
+
+TEST(UserMessages, YesNoGivesTheHarmlessAnswerOnEscAndTheCloseBox)
+{
+    enum How { Escape, CloseBox, ClickYes, ClickNo };
+    struct Case {
+        IUserMessages::Answer harmless;
+        How how;
+        IUserMessages::Answer answer;
+    } cases[] = {
+        {IUserMessages::Yes, Escape, IUserMessages::Yes},  {IUserMessages::No, Escape, IUserMessages::No},
+        {IUserMessages::Yes, CloseBox, IUserMessages::Yes}, {IUserMessages::No, CloseBox, IUserMessages::No},
+        {IUserMessages::Yes, ClickNo, IUserMessages::No},   {IUserMessages::No, ClickYes, IUserMessages::Yes},
+    };
+    for (const Case& c : cases) {
+        onPrompt([&](QDialog& prompt) {
+            auto& box = static_cast<QMessageBox&>(prompt);
+            if (c.how == Escape)
+                pressEscape(box);
+            else if (c.how == CloseBox)
+                box.close();
+            else
+                box.button(c.how == ClickYes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        EXPECT_EQ(userMessages().askYesNo(nullptr, "¿Borrar el estudio?", c.harmless), c.answer)
+            << "harmless " << c.harmless << ", how " << c.how;
+    }
+}
+
+TEST(UserMessages, DismissedPromptsGiveNothing)
+{
+    const auto dismiss = [](QDialog& prompt) { pressEscape(prompt); };
+    onPrompt(dismiss);
+    EXPECT_FALSE(userMessages().askText(nullptr, "Nombre", "Nombre:", "ANA"));
+    onPrompt(dismiss);
+    EXPECT_TRUE(userMessages().chooseOpenFile(nullptr, {"Abrir", {}, {}, {}, {}}).isEmpty());
+    onPrompt(dismiss);
+    EXPECT_TRUE(userMessages().chooseSaveFile(nullptr, {"Guardar", {}, "informe", {}, "pdf"}).isEmpty());
+    onPrompt(dismiss);
+    EXPECT_TRUE(userMessages().chooseFolder(nullptr, "Carpeta", {}).isEmpty());
+    onPrompt(dismiss);
+    EXPECT_FALSE(userMessages().chooseColor(nullptr, Qt::red, "Color"));
+    onPrompt(dismiss);
+    EXPECT_FALSE(userMessages().chooseFont(nullptr, QFont("DejaVu Sans", 10), "Fuente"));
+}
+
+// Accepted as offered: the initial text, colour and font come back, and the
+// save picker adds the extension to a name typed without one.
+TEST(UserMessages, AcceptedPromptsGiveTheirValue)
+{
+    const auto accept = [](QDialog& prompt) { prompt.accept(); };
+    onPrompt(accept);
+    EXPECT_EQ(userMessages().askText(nullptr, "Nombre", "Nombre:", "ANA"), QString("ANA"));
+    onPrompt(accept);
+    EXPECT_EQ(userMessages().chooseColor(nullptr, QColor(10, 20, 30), "Color"), QColor(10, 20, 30));
+    const QFont font("DejaVu Sans", 10);
+    onPrompt(accept);
+    const std::optional<QFont> chosen = userMessages().chooseFont(nullptr, font, "Fuente");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->family(), font.family());
+    EXPECT_EQ(chosen->pointSize(), 10);
+    onPrompt(accept);
+    const QString folder = QDir::tempPath();
+    EXPECT_EQ(userMessages().chooseSaveFile(nullptr, {"Guardar", folder, "informe-holter-test", {}, "pdf"}),
+              QDir(folder).filePath("informe-holter-test.pdf"));
+}

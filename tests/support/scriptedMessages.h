@@ -1,0 +1,94 @@
+#pragma once
+// The user's side of the prompts, scripted: installed for its lifetime in
+// place of the real dialogs, it records every prompt and gives the answers
+// queued for it. A prompt without a queued answer is dismissed: Esc on a
+// question (its harmless answer), Cancel on an input or picker.
+#include "platform/ui/userMessages.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScriptedMessages : holter::IUserMessages {
+    enum Kind { Message, Information, Error, Question, TextInput, OpenFile, SaveFile, Folder, Color, Font };
+
+    ScriptedMessages() { previous = holter::setUserMessages(this); }
+    ~ScriptedMessages() { holter::setUserMessages(previous); }
+    ScriptedMessages(const ScriptedMessages&) = delete;
+    ScriptedMessages& operator=(const ScriptedMessages&) = delete;
+
+    void showMessage(QWidget*, const QString& text) override { record(Message, text); }
+    void showInformation(QWidget*, const QString& text) override { record(Information, text); }
+    void showError(QWidget*, const QString& text) override { record(Error, text); }
+    Answer askYesNo(QWidget*, const QString& text, Answer harmless) override
+    {
+        record(Question, text);
+        return next(answers, harmless);
+    }
+    std::optional<QString> askText(QWidget*, const QString&, const QString& label, const QString&) override
+    {
+        record(TextInput, label);
+        return next(inputs, std::optional<QString>());
+    }
+    QString chooseOpenFile(QWidget*, const holter::FileQuestion& q) override
+    {
+        record(OpenFile, q.title);
+        return next(paths, QString());
+    }
+    QString chooseSaveFile(QWidget*, const holter::FileQuestion& q) override
+    {
+        record(SaveFile, q.title);
+        return next(paths, QString());
+    }
+    QString chooseFolder(QWidget*, const QString& title, const QString&) override
+    {
+        record(Folder, title);
+        return next(paths, QString());
+    }
+    std::optional<QColor> chooseColor(QWidget*, const QColor&, const QString& title) override
+    {
+        record(Color, title);
+        return next(colors, std::optional<QColor>());
+    }
+    std::optional<QFont> chooseFont(QWidget*, const QFont&, const QString& title) override
+    {
+        record(Font, title);
+        return next(fonts, std::optional<QFont>());
+    }
+
+    // Answers, taken in order by the prompts of their kind; `paths` serves
+    // the three pickers of files and folders.
+    std::deque<Answer> answers;
+    std::deque<std::optional<QString>> inputs;
+    std::deque<QString> paths;
+    std::deque<std::optional<QColor>> colors;
+    std::deque<std::optional<QFont>> fonts;
+
+    // Every prompt in order: its text (a message or question), label (an
+    // input) or title (a picker), and its kind.
+    std::vector<std::string> texts;
+    std::vector<Kind> kinds;
+
+private:
+    void record(Kind kind, const QString& text)
+    {
+        texts.push_back(text.toStdString());
+        kinds.push_back(kind);
+    }
+    template <class T, class A>
+    static A next(std::deque<T>& queue, A dismissed)
+    {
+        if (queue.empty())
+            return dismissed;
+        A answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+
+    holter::IUserMessages* previous = nullptr;
+};
