@@ -33,7 +33,8 @@ function(holter_check_deps name)
 endfunction()
 
 # A test executable per subsystem folder under tests/; like the libraries,
-# its folder must hold tests and its libraries must exist.
+# its folder must hold tests and its libraries must exist. Every test binary
+# links the test-support library (tests/support/, declared first).
 function(holter_tests name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
@@ -44,7 +45,7 @@ function(holter_tests name folder)
   holter_check_deps(${name} ${ARG_DEPS})
   add_executable(${name} ${_sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} holter_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} holter_locale)
   target_compile_definitions(${name} PRIVATE
     HOLTER_TEST_LOCALE_DIR="${HOLTER_LOCALE_DIR}"

@@ -2,10 +2,10 @@
 // control logs it, names itself, and goes on (no message box from a paint).
 #include "controls/CompressedEcgDisplay.h"
 #include "controls/LinearEcgDisplay.h"
-#include "model/memorySignal.h"
 #include "platform/errors.h"
+#include "support/memorySignal.h"
 
-#include "qtApp.h"
+#include "support/qtApp.h"
 
 #include <QResizeEvent>
 #include <QtGlobal>

@@ -1,14 +1,14 @@
 #include "processing/ui/fProcess.h"
 
 #include "controls/LinearEcgDisplay.h"
+#include "controls/dateTime.h"
 #include "model/beat.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "platform/errors.h"
-#include "processing/ui/recordingStart.h"
 #include "processing/ui/dialogFixture.h"
-#include "controls/dateTime.h"
-#include "model/fileSizeLimit.h"
+#include "processing/ui/recordingStart.h"
+#include "support/fileSizeLimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
