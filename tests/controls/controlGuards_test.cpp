@@ -4,7 +4,6 @@
 #include "controls/LinearEcgDisplay.h"
 #include "platform/errors.h"
 #include "support/memorySignal.h"
-
 #include "support/qtApp.h"
 
 #include <QResizeEvent>
