@@ -12,7 +12,7 @@
 #include "chartTestUtil.h"
 #include "ecgFixtures.h"
 #include "support/syntheticEcg.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #include "controls/gdiCanvas.h"
 #include "controls/tColor.h"
 
-#include "qtApp.h"
+#include "support/qtApp.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "controls/colorCodeMap.h"
 #include "controls/tColor.h"
 #include "model/beatClass.h"
-#include "model/memorySignal.h"
 #include "model/rawFileBeatClassification.h"
+#include "support/memorySignal.h"
 
 #include "chartTestUtil.h"
 #include "ecgFixtures.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <QScrollBar>
 
@@ -46,7 +46,7 @@ int countIn(const QImage& img, std::uint32_t color, int x1, int y1, int x2, int 
 struct StripFixture : ::testing::Test {
     MemorySignal sig{1, 250, 4096 * 10};
     TLinearEcgDisplay strip;
-    ecgtest::VectorBeatList beats;
+    MemoryBeatList beats;
     struct Fired {
         int selected;
         double start;
@@ -70,7 +70,7 @@ struct StripFixture : ::testing::Test {
     void beatEverySecond()
     {
         for (int i = 0; i < 150; ++i)
-            beats.addBeat(makeBeat(i + 0.5, 0.2, 1, i != 3));
+            beats.addBeat(makeBeat(i + 0.5, 0.2, i != 3 ? 1 : -1));
         strip.setBeatList(&beats);
         strip.selectionMode = 1;
     }
@@ -275,8 +275,8 @@ TEST_F(StripFixture, HighlightOnlyForAForwardSpanInView)
 TEST_F(StripFixture, SelectionBoxSolidHatchedAndFocusFrame)
 {
     strip.setSignal(&sig);
-    beats.addBeat(makeBeat(2.0, 1.0, 1, true));
-    beats.addBeat(makeBeat(4.0, 1.0, -1, false));
+    beats.addBeat(makeBeat(2.0, 1.0, 1));
+    beats.addBeat(makeBeat(4.0, 1.0, -1));
     strip.setBeatList(&beats);
     show();
     strip.setSelectedBeatId(0);
@@ -363,7 +363,7 @@ TEST_F(StripFixture, TraceColoursFollowBeatClasses)
     classes.createClass(2)->setType(1, "sub"); // "V/sub"
     beats.addBeat(makeBeat(0.2, 0.3, 1));
     beats.addBeat(makeBeat(0.6, 0.3, 2));
-    beats.addBeat(makeBeat(1.0, 0.3, -1, false));
+    beats.addBeat(makeBeat(1.0, 0.3, -1));
     beats.addBeat(makeBeat(1.4, 0.3, 0));
     strip.setSignal(&sig);
     strip.setShowAnnotations(false);

@@ -1,11 +1,11 @@
 #include "processing/ui/fPreProcess.h"
 
 #include "controls/LinearEcgDisplay.h"
-#include "model/memorySignal.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/settings.h"
 #include "processing/ui/dialogFixture.h"
+#include "support/memorySignal.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "processing/ui/fProcess.h"
 
 #include "controls/LinearEcgDisplay.h"
+#include "controls/dateTime.h"
 #include "model/beat.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "platform/errors.h"
-#include "processing/ui/recordingStart.h"
 #include "processing/ui/dialogFixture.h"
-#include "controls/dateTime.h"
-#include "model/fileSizeLimit.h"
+#include "processing/ui/recordingStart.h"
+#include "support/fileSizeLimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -344,14 +344,16 @@ TEST_F(ProcessDialogTest, LabellingStageAndReentrantStart)
         EXPECT_EQ(dlg.showModal(), k.result) << k.what;
         fullDisk.reset();
         EXPECT_EQ(acted, 1) << k.what;
-        if (k.what == FullDiskSavingClasses)
+        if (k.what == FullDiskSavingClasses) {
             EXPECT_EQ(messages.texts, std::vector<std::string>{"Error durante el procesamiento: error writing file"});
+        }
         EXPECT_EQ(messages.texts.size(), k.messages) << k.what;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << k.what;
         EXPECT_GT(study->beats->getCount(), 0) << k.what;
         expectNoBeatInADeletedClass(study);
-        if (k.what != ErrorLabelling && k.what != FullDiskSavingClasses)
+        if (k.what != ErrorLabelling && k.what != FullDiskSavingClasses) {
             EXPECT_EQ(classifiedBeats(study), study->beats->getCount()) << k.what;
+        }
         EXPECT_FALSE(dlg.isBusy());
         // A start arriving once the dialog has answered runs nothing.
         const int found = study->beats->getCount();

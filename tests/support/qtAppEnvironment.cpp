@@ -1,5 +1,5 @@
 // Creates the QApplication before any widget test runs and deletes it after.
-#include "qtApp.h"
+#include "support/qtApp.h"
 
 #include <gtest/gtest.h>
 

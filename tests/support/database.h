@@ -1,8 +1,8 @@
 #pragma once
 // Helpers for the database tests: the tables as the cursors walk them, and
 // the type labels that the special beat classes need.
-#include "model/beatClassification.h"
 #include "model/rawFileHolterDatabase.h"
+#include "support/typeLabels.h"
 
 #include <vector>
 
@@ -23,16 +23,3 @@ inline std::vector<PatientData> patientsOf(THolterDatabase& db)
         out.push_back(p);
     return out;
 }
-
-class ScopedTypeLabels {
-public:
-    ScopedTypeLabels()
-    {
-        const char* labels[] = {"N", "V", "F", "S", "U"};
-        for (int code = 0; code < 5; ++code)
-            TBeatClassification::setBasicTypeLabel(code, labels[code]);
-    }
-    ~ScopedTypeLabels() { TBeatClassification::clearBasicTypeLabels(); }
-    ScopedTypeLabels(const ScopedTypeLabels&) = delete;
-    ScopedTypeLabels& operator=(const ScopedTypeLabels&) = delete;
-};

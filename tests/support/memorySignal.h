@@ -1,6 +1,6 @@
 #pragma once
-// A signal held in memory for the beat and class tests: one int8 array per
-// channel, whole blocks of 4096 readable as in every signal kind.
+// Signals held in memory for the tests: one int8 array per channel, whole
+// blocks of 4096 readable as in every signal kind.
 #include "model/signal.h"
 
 #include <cstdint>
@@ -48,3 +48,33 @@ public:
 
     std::vector<std::vector<int8_t>> values;
 };
+
+// Filled from given samples and able to grow: appending notifies the
+// observers, as a recording does.
+class TMemorySignal : public MemorySignal {
+public:
+    TMemorySignal(int channels, int rate, const std::vector<std::vector<signed char>>& data)
+        : MemorySignal(channels, rate, data.empty() ? 0 : static_cast<int>(data[0].size()))
+    {
+        for (int c = 0; c < channels && c < static_cast<int>(data.size()); ++c)
+            values[c].assign(data[c].begin(), data[c].end());
+    }
+
+    // Appends the same number of samples to every channel.
+    void append(const std::vector<std::vector<signed char>>& more)
+    {
+        for (int c = 0; c < channelCount; ++c)
+            values[c].insert(values[c].end(), more[c].begin(), more[c].end());
+        sampleCount = static_cast<int>(values[0].size());
+        blockCount = sampleCount / blockSize;
+        notifyObservers();
+    }
+};
+
+// Every readable sample of a channel (the whole blocks) as doubles.
+inline std::vector<double> readWholeBlocks(TSignal& s, int channel)
+{
+    std::vector<double> v(static_cast<size_t>(s.blockCount) * s.blockSize);
+    s.getSamples(channel, 0, static_cast<int>(v.size()), v.data());
+    return v;
+}

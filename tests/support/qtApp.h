@@ -14,7 +14,7 @@ inline QApplication*& testAppSlot()
 inline QApplication& testApp()
 {
     static int argc = 1;
-    static char name[] = "test_controls";
+    static char name[] = "holter_tests";
     static char* argv[] = {name, nullptr};
     QApplication*& app = testAppSlot();
     if (!app) {
