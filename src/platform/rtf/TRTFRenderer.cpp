@@ -184,6 +184,8 @@ void TRTFRenderer::flushPara()
             if (bs == ls && bp == lp)
                 ++bp;
         }
+        if (bs == n - 1 && bp > segments_[bs].text.size())
+            break; // the rest is the paragraph's last line
         drawLine(ls, lp, bs, bp);
         canvas_.moveToNextLine();
         w = 0;
