@@ -1,27 +1,13 @@
 #include "platform/rtf/TRTFRenderer.h"
 
 #include "platform/cp1252.h"
+#include "platform/rtf/rtfDestinations.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace holter::rtf {
 
-namespace {
-
-// Destinations whose text is not part of the document. Text that ends a
-// group is laid out, so their contents would otherwise be drawn.
-bool isSkippedDestination(const std::string& word)
-{
-    static const char* const kWords[] = {
-        "\\*",      "stylesheet", "info",       "pict",          "object",     "header",        "headerl",
-        "headerr",  "headerf",    "footer",     "footerl",       "footerr",    "footerf",       "footnote",
-        "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
-        "latentstyles", "datastore", "filetbl",  "revtbl",        "fldinst",    "bkmkstart",     "bkmkend"};
-    return std::any_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return word == w; });
-}
-
-} // namespace
 
 TRTFRenderer::TRTFRenderer(std::string rtf, IRTFCanvas& canvas, double left, double top, double width, double height)
     : parser_(std::move(rtf)), canvas_(canvas), left_(left), top_(top), width_(width), height_(height)
@@ -63,6 +49,7 @@ void TRTFRenderer::onBeginGroup()
     // The parser never nests deeper than the stack holds.
     if (groupDepth_ < TRTFParser::kMaxDepth)
         groupStack_[static_cast<size_t>(groupDepth_++)] = group_;
+    groupStart_ = true;
 }
 
 void TRTFRenderer::onEndGroup()
@@ -100,13 +87,15 @@ void TRTFRenderer::onControlWord(const std::string& word, bool hasParam, int par
         group_ = TRTFGroup::FONTTBL_GROUP;
     } else if (word == "colortbl") {
         group_ = TRTFGroup::COLORTBL_GROUP;
-    } else if (isSkippedDestination(word)) {
+    } else if (groupStart_ && groupDepth_ > 0 && isSkippedDestination(word)) {
         group_ = TRTFGroup::SKIPPED_GROUP;
     }
+    groupStart_ = false;
 }
 
 void TRTFRenderer::onContent(const std::string& content)
 {
+    groupStart_ = false;
     append(text::utf8ToUnicode(content));
 }
 

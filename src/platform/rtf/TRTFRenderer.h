@@ -45,6 +45,7 @@ private:
     std::vector<TRTFTextSegment> segments_;
     TRTFGroup group_ = TRTFGroup::RTF_GROUP;
     int groupDepth_ = 0;
+    bool groupStart_ = false; // no word or text read yet in this group
     std::array<TRTFGroup, TRTFParser::kMaxDepth> groupStack_{};
 };
 

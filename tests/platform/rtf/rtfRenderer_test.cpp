@@ -105,6 +105,8 @@ TEST(RTFRenderer, DrawsTheSubsetOfFormatting)
         // Destinations whose text is not the document's.
         {"{\\rtf1\\ansi{\\*\\generator Riched20 10.0;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}x\\par}", "x|/"},
         {"{\\rtf1\\ansi{\\fonttbl{\\f0 Caf\\'e9;}}\\tab\\par}", "        |/"},
+        // Only as a group's first word.
+        {"{\\rtf1\\ansi a\\info b{\\b c\\pict d}\\par}", "a|b|c|d|/"},
         // Line ends in the source are not text; \u is not kept, its fallback is.
         {"{\\rtf1\\ansi a\r\nb \\u8364?\\par}", "ab |?|/"},
     };
