@@ -3,6 +3,8 @@
 #include "platform/pdf/TPdfDoc.h"
 #include "platform/rtf/TRTFRenderer.h"
 
+#include <memory>
+
 namespace holter::pdf {
 
 double TRTFPdfCanvas::textWidth(const rtf::TRTFTextAttributes& attributes, std::u32string_view text)
@@ -56,6 +58,14 @@ void TRTF2PDF::execute()
     TRTFPdfCanvas canvas(doc_, doc_.canvas());
     rtf::TRTFRenderer renderer(rtf_, canvas, left_, top_, width_, height_);
     renderer.execute();
+}
+
+rtf::TRTFPainterCanvas::Metrics pdfTextMetrics()
+{
+    auto doc = std::make_shared<TPdfDoc>();
+    return [doc](const rtf::TRTFTextAttributes& attributes, std::u32string_view text) {
+        return doc->textWidth(attributes.faceName(), attributes.points(), text);
+    };
 }
 
 } // namespace holter::pdf

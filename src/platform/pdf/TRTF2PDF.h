@@ -2,6 +2,7 @@
 // Rich text laid out on the current page of a PDF document, in the four sans
 // faces, from the box's top-left corner.
 #include "platform/rtf/IRTFCanvas.h"
+#include "platform/rtf/TRTFPainterCanvas.h"
 
 #include <memory>
 #include <string>
@@ -42,5 +43,9 @@ private:
     TPdfDoc& doc_;
     double left_, top_, width_, height_;
 };
+
+// The PDF's font metrics for the painter canvas, so that preview and print
+// break rich text where the PDF breaks it.
+rtf::TRTFPainterCanvas::Metrics pdfTextMetrics();
 
 } // namespace holter::pdf

@@ -327,6 +327,11 @@ TEST(PdfDoc, RendersFillsAndImagesWhereTheyWereDrawn)
         c.drawXObject(100, 50, 80, 40, "imageXObject1"); // x 100..180, y 50..90
         doc.saveToFile(file);
     }
+    if (pdftest::haveTool("qpdf")) {
+        QByteArray out;
+        EXPECT_EQ(pdftest::runTool({"qpdf", "--check", QString::fromStdString(file.string())}, &out), 0)
+            << out.toStdString();
+    }
     const QImage page = pdftest::renderPage(file, 1, 72);
     ASSERT_EQ(page.size(), QSize(200, 100));
     const auto at = [&](int x, int yFromBottom) { return QColor(page.pixel(x, 99 - yFromBottom)); };

@@ -2,10 +2,13 @@
 
 #include "platform/pdf/TPdfDoc.h"
 #include "platform/pdf/TRTF2PDF.h"
+#include "platform/rtf/TRTFRenderer.h"
 #include "testutil/tempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <cstdlib>
@@ -86,4 +89,24 @@ TEST(RTF2PDF, AConclusionComesOutWholeWithItsAccents)
     EXPECT_FALSE(text.contains("Riched20"));
     EXPECT_FALSE(text.contains("Arial"));
     EXPECT_FALSE(text.contains("*"));
+}
+
+TEST(RTF2PDF, ThePreviewBreaksLinesWhereThePdfDoes)
+{
+    const auto metrics = pdfTextMetrics();
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    holter::rtf::TRTFPainterCanvas canvas(painter, 1.5);
+    canvas.setMetrics(metrics);
+    EXPECT_NEAR(canvas.textWidth(holter::rtf::TRTFTextAttributes(), U"Hello"), 27.336 * 1.5, 1e-9);
+    holter::rtf::TRTFTextAttributes bold;
+    bold.bold = true;
+    EXPECT_NEAR(canvas.textWidth(bold, U"Hello"), 29.34 * 1.5, 1e-9);
+    EXPECT_EQ(canvas.measureText(bold, U"Hello", 29.34 * 1.5), 5);
+    EXPECT_EQ(canvas.measureText(bold, U"Hello", 29.34 * 1.5 - 0.01), 4);
+    holter::rtf::TRTFRenderer(kConclusion, canvas, 10, 10, 283.46 * 1.5, 250).execute();
+    painter.end();
+    if (const char* shots = std::getenv("HOLTER_SHOTS"))
+        image.save(QString::fromLocal8Bit(shots) + "/rtf-preview-conclusion.png");
 }
