@@ -286,7 +286,7 @@ std::string writeRtf(const RtfDocument& document)
         }
     }
 
-    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0";
+    std::string out = "{\\rtf1\\ansi\\ansicpg1252";
     const auto escaped = [](const QString& s) {
         std::string e;
         for (const QChar ch : s) {
@@ -335,8 +335,10 @@ std::string writeRtf(const RtfDocument& document)
         for (const RtfRun& r : p.runs) {
             const RtfCharFormat& f = r.format;
             std::string words;
+            // A run without a font after one with a font takes a number the
+            // table does not declare, which reads back as no font.
             const int font = f.fontName.isEmpty()
-                                 ? currentFont
+                                 ? (currentFont < 0 ? -1 : static_cast<int>(fonts.size()))
                                  : static_cast<int>(std::find(fonts.begin(), fonts.end(), f.fontName) - fonts.begin());
             if (font != currentFont)
                 words += "\\f" + std::to_string(font);

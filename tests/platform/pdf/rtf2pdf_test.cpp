@@ -30,7 +30,7 @@ QString drawnOps(const std::string& rtf, double left, double top, double width)
 // A conclusion as the editor stores it.
 const std::string kConclusion =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red0\\green0\\blue0;}"
-    "{\\*\\generator Riched20 10.0;}\\viewkind4\\uc1\\pard\\f0\\fs20 "
+    "{\\*\\generator Editor 1.0;}\\viewkind4\\uc1\\pard\\f0\\fs20 "
     "Ritmo sinusal con frecuencia card\\'edaca media de 72 lpm.\\par "
     "\\b Extras\\'edstoles\\b0 : \\i aisladas\\i0 ,\\tab sin pausas. Se\\'f1al \\'fanica, ping\\'fcino.\\par "
     "\\fs28 Conclusi\\'f3n{\\b  final}\\fs20  sin cambios del ST y una l\\'ednea larga que debe partirse en "
@@ -86,7 +86,7 @@ TEST(RTF2PDF, AConclusionComesOutWholeWithItsAccents)
           "Extras\u00edstoles: aisladas, sin pausas. Se\u00f1al \u00fanica, ping\u00fcino.", "Conclusi\u00f3n final",
           "dentro del recuadro"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains("Riched20"));
+    EXPECT_FALSE(text.contains("Editor 1.0"));
     EXPECT_FALSE(text.contains("Arial"));
     EXPECT_FALSE(text.contains("*"));
 }

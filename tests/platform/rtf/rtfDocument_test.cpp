@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 using namespace holter;
@@ -67,6 +69,9 @@ TEST(RtfDocument, WriterOutputReadsBackToTheSameDocument)
     RtfDocument sizes;
     sizes.paragraphs.push_back(para({{"a", fmt(16)}, {"b", fmt(17)}, {"c", fmt(24)}}));
     cases.push_back({"sizes", sizes});
+    RtfDocument fonts;
+    fonts.paragraphs.push_back(para({{"a", fmt()}, {"b", fmt(24, false, false, false, "Arial")}, {"c", fmt()}}));
+    cases.push_back({"with and without a font", fonts});
     for (const auto& [what, doc] : cases) {
         const std::string rtf = writeRtf(doc);
         EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi", 0), 0u) << what;
@@ -90,7 +95,7 @@ TEST(RtfDocument, ReadsWhatADesktopEditorWrites)
         "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang3082{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
         "{\\f1\\fnil\\fcharset0 Caf\\'e9 Sans;}}\r\n"
         "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue255;}\r\n"
-        "{\\*\\generator Riched20 10.0.19041}{\\stylesheet{\\s0 Normal;}}\\viewkind4\\uc1 \r\n"
+        "{\\*\\generator Editor 1.0}{\\stylesheet{\\s0 Normal;}}\\viewkind4\\uc1 \r\n"
         "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang10 Frecuencia \\b m\\'e1xima\\b0 : 142 lpm\\par\r\n"
         "\\cf1\\i\\f1 Pausa\\cf0\\i0\\f0  \\ul 2,1 s\\ulnone\\tab\\u8364?\\u8594?\\uc2\\u8593 xy z\\par\r\n"
         "{\\pict\\wmetafile8\\picw10\\pich10 0100090000}\\cf2 fin\\par\r\n}\r\n";
@@ -153,4 +158,36 @@ TEST(RtfTextDocument, EditorDocumentRoundTrip)
     EXPECT_TRUE(fromTextDocument(empty).paragraphs.empty());
     toTextDocument(RtfDocument(), empty);
     EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(RtfDocument, ArbitraryInputReadsAndRoundTrips)
+{
+    // Pieces of RTF thrown together: nothing may read out of bounds, and
+    // whatever the reader makes of it, the writer writes back the same.
+    const char* const pieces[] = {"{",      "}",      "\\",    "'",      "a",     "1",       "-",    " ",
+                                  "\xDC",   "\xC3\xA9", "\\par ", "\\'e",  "\\'e9", "\\u-5?", "\\uc0", "\\b",
+                                  "\\i0 ",  "\\fs",   "\\fs7", "\\ul",   "\\cf1", "\\f1",   "*",     "\\*",
+                                  "\\tab",  ";",      "\\red9", "{\\fonttbl{\\f1 X;}}", "{\\colortbl;\\red1;}"};
+    std::mt19937 random(12345);
+    for (int round = 0; round < 3000; ++round) {
+        std::string rtf = round % 2 ? "{\\rtf1\\ansi " : "";
+        const int count = static_cast<int>(random() % 40);
+        for (int k = 0; k < count; ++k)
+            rtf += pieces[random() % std::size(pieces)];
+        const RtfDocument d = readRtf(rtf);
+        EXPECT_EQ(describe(readRtf(writeRtf(d))), describe(d)) << rtf;
+        struct Null : IRTFCanvas {
+            double textWidth(const TRTFTextAttributes&, std::u32string_view t) override { return t.size() * 3.0; }
+            int measureText(const TRTFTextAttributes&, std::u32string_view t, double w) override
+            {
+                return static_cast<int>(std::min<double>(t.size(), std::max(0.0, w / 3.0)));
+            }
+            void setFont(const TRTFTextAttributes&) override {}
+            void beginText(double, double) override {}
+            void showText(std::u32string_view) override {}
+            void moveToNextLine() override {}
+            void endText() override {}
+        } canvas;
+        TRTFRenderer(rtf, canvas, 0, 0, 10, 0).execute();
+    }
 }

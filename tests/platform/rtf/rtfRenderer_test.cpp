@@ -103,7 +103,7 @@ TEST(RTFRenderer, DrawsTheSubsetOfFormatting)
         // cp1252 character, never a marker.
         {"{\\rtf1\\ansi \xC3\xBC" "ber \xDC\xFB\xFD\\par}", "\u00fcber \u00dc\u00fb\u00fd|/"},
         // Destinations whose text is not the document's.
-        {"{\\rtf1\\ansi{\\*\\generator Riched20 10.0;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}x\\par}", "x|/"},
+        {"{\\rtf1\\ansi{\\*\\generator Editor 1.0;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}x\\par}", "x|/"},
         {"{\\rtf1\\ansi{\\fonttbl{\\f0 Caf\\'e9;}}\\tab\\par}", "        |/"},
         // Only as a group's first word.
         {"{\\rtf1\\ansi a\\info b{\\b c\\pict d}\\par}", "a|b|c|d|/"},
