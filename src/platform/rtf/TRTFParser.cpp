@@ -75,7 +75,7 @@ void TRTFParser::controlWord(std::string& word, bool& hasParam, int& param)
     }
     // \* marks a destination a reader may skip; it is a symbol like the others.
     if (token_ == '-' || token_ == ':' || token_ == '_' || token_ == '|' || token_ == '~' || token_ == '*') {
-        word = "\\";
+        word += '\\';
         word += static_cast<char>(token_);
         getch();
         return;
