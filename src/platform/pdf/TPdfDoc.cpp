@@ -144,12 +144,16 @@ void TPdfCanvas::setPageHeight(int points)
 
 int TPdfCanvas::pageWidth() const
 {
-    return static_cast<int>(HPDF_Page_GetWidth(asPage(page())));
+    const HPDF_REAL width = HPDF_Page_GetWidth(asPage(page()));
+    doc_.check(HPDF_OK, "TPdfCanvas::pageWidth");
+    return static_cast<int>(width);
 }
 
 int TPdfCanvas::pageHeight() const
 {
-    return static_cast<int>(HPDF_Page_GetHeight(asPage(page())));
+    const HPDF_REAL height = HPDF_Page_GetHeight(asPage(page()));
+    doc_.check(HPDF_OK, "TPdfCanvas::pageHeight");
+    return static_cast<int>(height);
 }
 
 void TPdfCanvas::setRGBFillColor(uint32_t c)
