@@ -2,12 +2,12 @@
 
 #include "controls/chartFrame.h"
 #include "controls/controlInput.h"
-#include "controls/dateTime.h"
-#include "controls/gdiCanvas.h"
 #include "controls/selectionBox.h"
-#include "controls/tColor.h"
 #include "model/beat.h"
 #include "model/signal.h"
+#include "platform/dateTime.h"
+#include "platform/draw/gdiCanvas.h"
+#include "platform/draw/tColor.h"
 #include "platform/ui/handlerGuard.h"
 
 #include <QKeyEvent>

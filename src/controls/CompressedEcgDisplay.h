@@ -2,7 +2,7 @@
 // A full-disclosure page of ECG: lineCount lines of lineLength seconds one
 // under the other, each with a trace per visible channel, beats coloured by
 // their class type, one selectable beat and a vertical scroll bar by lines.
-#include "controls/beatColors.h"
+#include "platform/draw/beatColors.h"
 #include "controls/compressedEcgPage.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "controls/chartFrame.h"
 #include "controls/controlInput.h"
 #include "controls/selectionBox.h"
-#include "controls/tColor.h"
+#include "platform/draw/tColor.h"
 #include "model/vector.h"
 #include "platform/ui/handlerGuard.h"
 

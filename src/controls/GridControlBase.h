@@ -3,8 +3,8 @@
 // by rows, mouse selection and marks, keyboard, wheel, double click and the
 // drawing of marks, selection, grid lines and cells. The beat-class grid and
 // the beat grid say what the cells are.
-#include "controls/beatColors.h"
-#include "controls/gdiCanvas.h"
+#include "platform/draw/beatColors.h"
+#include "platform/draw/gdiCanvas.h"
 #include "controls/gridState.h"
 
 #include <QImage>

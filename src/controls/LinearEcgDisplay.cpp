@@ -2,10 +2,10 @@
 
 #include "controls/chartFrame.h"
 #include "controls/controlInput.h"
-#include "controls/dateTime.h"
-#include "controls/formatPattern.h"
-#include "controls/gdiCanvas.h"
-#include "controls/tColor.h"
+#include "platform/dateTime.h"
+#include "platform/formatPattern.h"
+#include "platform/draw/gdiCanvas.h"
+#include "platform/draw/tColor.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/signal.h"
@@ -211,7 +211,7 @@ std::vector<EcgTimeLabel> ecgTimeLabels(double signalStart, double startTime, do
 
 QString ecgClockText(long long second)
 {
-    const long long s = floorMod(second, 86400);
+    const long long s = floorMod(second, static_cast<long long>(kSecondsPerDay));
     return QString::asprintf("%2.2i:%2.2i:%2.2i", int(s / 3600), int((s / 60) % 60), int(s % 60));
 }
 

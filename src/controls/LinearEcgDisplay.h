@@ -3,7 +3,7 @@
 // per visible channel, with time labels, channel names, a highlighted span,
 // the selected beat and beat annotations; scrolled and zoomed with the
 // scroll bar, keys, wheel and mouse.
-#include "controls/colorCodeMap.h"
+#include "platform/draw/colorCodeMap.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "controls/CompressedEcgDisplay.h"
 #include "controls/compressedEcgPage.h"
-#include "controls/dateTime.h"
+#include "platform/dateTime.h"
 #include "controls/selectionBox.h"
 
 #include "chartTestUtil.h"

@@ -2,8 +2,8 @@
 // HOLTER_SCREENSHOT_DIR set the renders (and, on a real display, a grab of
 // the window) are saved there as PNG files for a look by eye.
 #include "controls/LinearEcgDisplay.h"
-#include "controls/dateTime.h"
-#include "controls/tColor.h"
+#include "platform/dateTime.h"
+#include "platform/draw/tColor.h"
 #include "model/beatClass.h"
 #include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"

@@ -1,6 +1,6 @@
 #include "controls/LinearEcgDisplay.h"
-#include "controls/colorCodeMap.h"
-#include "controls/tColor.h"
+#include "platform/draw/colorCodeMap.h"
+#include "platform/draw/tColor.h"
 #include "model/beatClass.h"
 #include "model/memorySignal.h"
 #include "model/rawFileBeatClassification.h"

@@ -5,10 +5,10 @@
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
+#include "platform/recordingStart.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
-#include "processing/ui/recordingStart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -166,7 +166,7 @@ void TFormProcess::prepare()
     checkDisableV->setChecked(false);
     checkDisableS->setChecked(false);
     checkDisableF->setChecked(false);
-    ecgDisplay->setSignalStart(recordingStartDateTime(study->recordingDateTime));
+    ecgDisplay->setSignalStart(holter::recordingStartDateTime(study->recordingDateTime));
 }
 
 double TFormProcess::duration() const

@@ -5,9 +5,7 @@
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "platform/errors.h"
-#include "processing/ui/recordingStart.h"
 #include "processing/ui/dialogFixture.h"
-#include "controls/dateTime.h"
 #include "model/fileSizeLimit.h"
 
 #include <QApplication>
@@ -277,15 +275,6 @@ TEST_F(ProcessDialogTest, SelectionButtonsAndAnInvalidSpan)
     EXPECT_EQ(messages.texts, std::vector<std::string>{"El rango seleccionado no es válido."});
     EXPECT_EQ(study->beats->getCount(), 0);
     db.closeStudy(study);
-}
-
-TEST(RecordingStart, ZeroOrInvalidDatesGiveNoDate)
-{
-    EXPECT_DOUBLE_EQ(recordingStartDateTime("20260101103000"),
-                     holter::encodeDateTime(2026, 1, 1, 10, 30, 0));
-    for (const char* text : {"00000000000000", "20261301103000", "20260230103000", "20260101246000",
-                             "2026010110300", "2026010110300x", ""})
-        EXPECT_DOUBLE_EQ(recordingStartDateTime(text), 0.0) << text;
 }
 
 TEST_F(ProcessDialogTest, ZeroRecordingDateStillOpens)
