@@ -1,9 +1,9 @@
 #include "controls/LinearEcgDisplay.h"
-#include "platform/draw/colorCodeMap.h"
-#include "platform/draw/tColor.h"
 #include "model/beatClass.h"
 #include "model/memorySignal.h"
 #include "model/rawFileBeatClassification.h"
+#include "platform/draw/colorCodeMap.h"
+#include "platform/draw/tColor.h"
 
 #include "chartTestUtil.h"
 #include "ecgFixtures.h"
@@ -60,7 +60,7 @@ struct StripFixture : ::testing::Test {
         testApp();
         QObject::connect(&strip, &TLinearEcgDisplay::OnSelectBeat, [this](QObject* sender) {
             EXPECT_EQ(sender, &strip);
-            fired.push_back({strip.selectedBeatId, strip.startTime, strip.drawCount()});
+            fired.push_back({strip.getSelectedBeatId(), strip.getStartTime(), strip.drawCount()});
         });
         QObject::connect(&strip, &TLinearEcgDisplay::OnKeyDown, [this](QObject*, int) { ++keyDowns; });
     }
@@ -72,7 +72,7 @@ struct StripFixture : ::testing::Test {
         for (int i = 0; i < 150; ++i)
             beats.addBeat(makeBeat(i + 0.5, 0.2, 1, i != 3));
         strip.setBeatList(&beats);
-        strip.selectionMode = 1;
+        strip.setSelectionMode(1);
     }
     void press(int key, Qt::KeyboardModifiers m = Qt::NoModifier) { charttest::key(&strip, key, m); }
 };
@@ -430,8 +430,8 @@ TEST_F(StripFixture, SettersThatChangeNothingDoNotRedraw)
     strip.setHeightUnit(-1);
     EXPECT_EQ(strip.drawCount(), draws);
     EXPECT_EQ(fired.size(), 1u);
-    EXPECT_DOUBLE_EQ(strip.viewTime, 10);
-    EXPECT_DOUBLE_EQ(strip.heightUnit, 1);
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 10);
+    EXPECT_DOUBLE_EQ(strip.getHeightUnit(), 1);
 }
 
 TEST_F(StripFixture, ExtremeScaleAndEmptyViewDrawSafely)
@@ -470,19 +470,19 @@ TEST_F(StripFixture, KeypadZoomSteps)
     strip.setSignal(&sig);
     show();
     press(Qt::Key_Plus); // main keyboard: no zoom
-    EXPECT_DOUBLE_EQ(strip.viewTime, 10);
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 10);
     for (int i = 0; i < 9; ++i)
         press(Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_NEAR(strip.viewTime, 0.7508, 1e-4);
-    EXPECT_NEAR(strip.startTime + strip.viewTime / 2, 5, 1e-9); // about the centre
+    EXPECT_NEAR(strip.getViewTime(), 0.7508, 1e-4);
+    EXPECT_NEAR(strip.getStartTime() + strip.getViewTime() / 2, 5, 1e-9); // about the centre
     press(Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_NEAR(strip.viewTime, 0.7508, 1e-4);
+    EXPECT_NEAR(strip.getViewTime(), 0.7508, 1e-4);
 
     strip.setViewTime(10);
     const double expected[] = {15, 22.5, 33.75, 50.625, 75.9375, 75.9375};
     for (double v : expected) {
         press(Qt::Key_Minus, Qt::KeypadModifier);
-        EXPECT_DOUBLE_EQ(strip.viewTime, v);
+        EXPECT_DOUBLE_EQ(strip.getViewTime(), v);
     }
     EXPECT_EQ(keyDowns, 17);
 }
@@ -496,13 +496,13 @@ TEST_F(StripFixture, ScrollBarFollowsTheViewInTenthsOfASecond)
     EXPECT_EQ(strip.scrollBar()->pageStep(), 100);
     EXPECT_EQ(strip.scrollBar()->singleStep(), 10);
     strip.scrollBar()->setValue(123);
-    EXPECT_NEAR(strip.startTime, 12.3, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 12.3, 1e-9);
     strip.setStartTime(20.57);
     EXPECT_EQ(strip.scrollBar()->value(), 205);
-    EXPECT_DOUBLE_EQ(strip.startTime, 20.57);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 20.57);
     // A start past the bar's end is pulled back when the bar moves.
     strip.setStartTime(400);
-    EXPECT_NEAR(strip.startTime, 154.8, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 154.8, 1e-9);
     strip.setSignal(nullptr);
     EXPECT_EQ(strip.scrollBar()->maximum(), 0);
 }
@@ -513,20 +513,20 @@ TEST_F(StripFixture, PagingInFiveStepsAndAtTheEnds)
     show();
     int draws = strip.drawCount();
     press(Qt::Key_PageDown);
-    EXPECT_NEAR(strip.startTime, 10, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 10, 1e-9);
     EXPECT_EQ(strip.drawCount() - draws, 5);
     // Near the end it stops once the view's end has passed the signal's.
     strip.setStartTime(150);
     press(Qt::Key_PageDown);
-    EXPECT_NEAR(strip.startTime, 154, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 154, 1e-9);
     draws = strip.drawCount();
     press(Qt::Key_PageDown);
-    EXPECT_NEAR(strip.startTime, 154, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 154, 1e-9);
     EXPECT_EQ(strip.drawCount(), draws);
     // Page Up steps below 0 once; the bar pulls the start back to 0.
     strip.setStartTime(1);
     press(Qt::Key_PageUp);
-    EXPECT_DOUBLE_EQ(strip.startTime, 0);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 0);
 }
 
 TEST_F(StripFixture, ArrowsScrollWithoutSelection)
@@ -534,17 +534,17 @@ TEST_F(StripFixture, ArrowsScrollWithoutSelection)
     strip.setSignal(&sig);
     show();
     press(Qt::Key_Right);
-    EXPECT_NEAR(strip.startTime, 1, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 1, 1e-9);
     strip.setStartTime(153.5);
     press(Qt::Key_Right);
-    EXPECT_NEAR(strip.startTime, 153.84, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 153.84, 1e-9);
     strip.setStartTime(0.5);
     press(Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(strip.startTime, 0);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 0);
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     press(Qt::Key_Up);
-    EXPECT_DOUBLE_EQ(strip.verticalOffset, 1);
+    EXPECT_DOUBLE_EQ(strip.getVerticalOffset(), 1);
     // Keys of its own are taken; others go on to the parent, after OnKeyDown.
     QKeyEvent own(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(&strip, &own);
@@ -557,16 +557,16 @@ TEST_F(StripFixture, ArrowsScrollWithoutSelection)
     press(Qt::Key_Down);
     // The wheel steps the same way, one step per notch; Shift zooms.
     charttest::wheel(&strip, QPoint(500, 50), 120);
-    EXPECT_NEAR(strip.startTime, 1, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 1, 1e-9);
     charttest::wheel(&strip, QPoint(500, 50), 60);
     charttest::wheel(&strip, QPoint(500, 50), 60);
-    EXPECT_NEAR(strip.startTime, 2, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 2, 1e-9);
     charttest::wheel(&strip, QPoint(500, 50), -120);
-    EXPECT_NEAR(strip.startTime, 1, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 1, 1e-9);
     charttest::wheel(&strip, QPoint(500, 50), 120, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(strip.viewTime, 7.5);
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 7.5);
     charttest::wheel(&strip, QPoint(500, 50), -120, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(strip.viewTime, 11.25);
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 11.25);
 }
 
 TEST_F(StripFixture, WheelOverTheScrollBarActsAsOnTheStrip)
@@ -579,10 +579,10 @@ TEST_F(StripFixture, WheelOverTheScrollBarActsAsOnTheStrip)
     const QPoint onBar(bar->width() / 2, bar->height() / 2);
     charttest::wheel(bar, onBar, -120);
     charttest::wheel(bar, onBar, 120);
-    EXPECT_NEAR(strip.startTime, 1, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 1, 1e-9);
     charttest::wheel(bar, onBar, 120, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(strip.viewTime, 7.5);
-    EXPECT_EQ(bar->value(), static_cast<int>(strip.startTime * 10));
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 7.5);
+    EXPECT_EQ(bar->value(), static_cast<int>(strip.getStartTime() * 10));
 }
 
 TEST_F(StripFixture, ArrowsStepOverDeletedBeatsAndScrollMinimally)
@@ -599,22 +599,22 @@ TEST_F(StripFixture, ArrowsStepOverDeletedBeatsAndScrollMinimally)
     strip.setSelectedBeatId(2);
     fired.clear();
     press(Qt::Key_Right); // beat 3 is deleted
-    EXPECT_EQ(strip.selectedBeatId, 4);
-    EXPECT_DOUBLE_EQ(strip.startTime, 0);
+    EXPECT_EQ(strip.getSelectedBeatId(), 4);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 0);
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_EQ(fired[0].draws, strip.drawCount()); // redrawn first
     press(Qt::Key_Left);
-    EXPECT_EQ(strip.selectedBeatId, 2);
+    EXPECT_EQ(strip.getSelectedBeatId(), 2);
 
     strip.setSelectedBeatId(9);
     press(Qt::Key_Right); // 10.5 .. 10.7 brought to the right edge
-    EXPECT_EQ(strip.selectedBeatId, 10);
-    EXPECT_NEAR(strip.startTime, 0.7, 1e-9);
+    EXPECT_EQ(strip.getSelectedBeatId(), 10);
+    EXPECT_NEAR(strip.getStartTime(), 0.7, 1e-9);
     strip.setStartTime(9.8);
     press(Qt::Key_Left);
     press(Qt::Key_Left);
-    EXPECT_EQ(strip.selectedBeatId, 8);
-    EXPECT_DOUBLE_EQ(strip.startTime, 8.5);
+    EXPECT_EQ(strip.getSelectedBeatId(), 8);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 8.5);
 }
 
 TEST_F(StripFixture, HomeEndAndPagingFireInTheirOrder)
@@ -647,7 +647,7 @@ TEST_F(StripFixture, HomeEndAndPagingFireInTheirOrder)
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_EQ(fired[0].selected, 19);
     EXPECT_DOUBLE_EQ(fired[0].start, 0);
-    EXPECT_NEAR(strip.startTime, 10, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 10, 1e-9);
     // Page Up: the first beat after the previous view's start (0 s).
     fired.clear();
     press(Qt::Key_PageUp);
@@ -664,7 +664,7 @@ TEST_F(StripFixture, ClickSelectsTheBeatUnderIt)
     strip.clearFocus();
     charttest::press(&strip, QPoint(250, 50)); // 2.5 s
     EXPECT_TRUE(strip.hasFocus());
-    EXPECT_EQ(strip.selectedBeatId, 2);
+    EXPECT_EQ(strip.getSelectedBeatId(), 2);
     ASSERT_EQ(fired.size(), 1u);
     const int draws = strip.drawCount();
     charttest::release(&strip, QPoint(250, 50));
@@ -673,14 +673,14 @@ TEST_F(StripFixture, ClickSelectsTheBeatUnderIt)
     EXPECT_EQ(fired.size(), 1u);
     // Between beats nothing; any button selects, deleted beats too.
     charttest::press(&strip, QPoint(100, 50));
-    EXPECT_EQ(strip.selectedBeatId, 2);
+    EXPECT_EQ(strip.getSelectedBeatId(), 2);
     charttest::mouse(&strip, QEvent::MouseButtonPress, QPoint(355, 50), Qt::RightButton);
-    EXPECT_EQ(strip.selectedBeatId, 3);
+    EXPECT_EQ(strip.getSelectedBeatId(), 3);
     EXPECT_EQ(fired.size(), 2u);
     // Selection off: clicks only take the focus.
-    strip.selectionMode = 0;
+    strip.setSelectionMode(0);
     charttest::press(&strip, QPoint(455, 50));
-    EXPECT_EQ(strip.selectedBeatId, 3);
+    EXPECT_EQ(strip.getSelectedBeatId(), 3);
 }
 
 TEST_F(StripFixture, WithoutASignalKeysAndWheelDoNothing)
@@ -693,6 +693,6 @@ TEST_F(StripFixture, WithoutASignalKeysAndWheelDoNothing)
     charttest::wheel(&strip, QPoint(10, 10), 120, Qt::ShiftModifier);
     EXPECT_EQ(keyDowns, 0);
     EXPECT_EQ(strip.drawCount(), draws);
-    EXPECT_DOUBLE_EQ(strip.viewTime, 10);
-    EXPECT_DOUBLE_EQ(strip.startTime, 0);
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 10);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 0);
 }

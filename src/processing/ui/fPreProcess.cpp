@@ -200,7 +200,7 @@ void TFormPreProcess::rebuildFilterPipeline()
                                                        checkClear[c]->isChecked());
     // The preview lets go of the signals before they are replaced, and
     // stays where the user was looking (no signal scrolls it to the start).
-    const double shownFrom = ecgDisplay->startTime;
+    const double shownFrom = ecgDisplay->getStartTime();
     ecgDisplay->setSignal(nullptr);
     pipeline->rebuild(gains, rbNotch50hz->isChecked());
     ecgDisplay->setSignal(checkDenoise->isChecked() ? pipeline->filtered() : pipeline->amplified());

@@ -217,7 +217,7 @@ void TFormProcess::rbSelectionClick()
 
 void TFormProcess::btSelectStartClick()
 {
-    startTime = ecgDisplay->startTime + 1.0;
+    startTime = ecgDisplay->getStartTime() + 1.0;
     if (!(endTime > startTime))
         endTime = duration();
     ecgDisplay->setHighlight(startTime, endTime);
@@ -225,7 +225,7 @@ void TFormProcess::btSelectStartClick()
 
 void TFormProcess::btSelectEndClick()
 {
-    endTime = ecgDisplay->startTime + ecgDisplay->viewTime - 1.0;
+    endTime = ecgDisplay->getStartTime() + ecgDisplay->getViewTime() - 1.0;
     if (!(startTime < endTime))
         startTime = 0.0;
     ecgDisplay->setHighlight(startTime, endTime);
@@ -239,9 +239,9 @@ void TFormProcess::btSeekStartClick()
 void TFormProcess::btSeekEndClick()
 {
     if (endTime > 0.0 && duration() - 1.0 > endTime)
-        ecgDisplay->setStartTime(endTime - ecgDisplay->viewTime + 1.0);
+        ecgDisplay->setStartTime(endTime - ecgDisplay->getViewTime() + 1.0);
     else
-        ecgDisplay->setStartTime(duration() - ecgDisplay->viewTime);
+        ecgDisplay->setStartTime(duration() - ecgDisplay->getViewTime());
 }
 
 void TFormProcess::checkAnotacionesClick()

@@ -245,15 +245,15 @@ TEST_F(ProcessDialogTest, SelectionButtonsAndAnInvalidSpan)
         EXPECT_DOUBLE_EQ(dlg.startTime, 1.0);
         EXPECT_DOUBLE_EQ(dlg.endTime, d - 1.0);
         EXPECT_TRUE(dlg.btSelectEnd->isEnabled());
-        EXPECT_DOUBLE_EQ(dlg.ecgDisplay->highlightEnd, d - 1.0);
+        EXPECT_DOUBLE_EQ(dlg.ecgDisplay->getHighlightEnd(), d - 1.0);
 
         dlg.ecgDisplay->setStartTime(30.0);
         dlg.btSelectStart->click();
         EXPECT_DOUBLE_EQ(dlg.startTime, 31.0);
         dlg.btSelectEnd->click();
-        EXPECT_DOUBLE_EQ(dlg.endTime, 30.0 + dlg.ecgDisplay->viewTime - 1.0);
+        EXPECT_DOUBLE_EQ(dlg.endTime, 30.0 + dlg.ecgDisplay->getViewTime() - 1.0);
         dlg.btSeekStart->click();
-        EXPECT_DOUBLE_EQ(dlg.ecgDisplay->startTime, 30.0);
+        EXPECT_DOUBLE_EQ(dlg.ecgDisplay->getStartTime(), 30.0);
 
         // A start past the end moves the end to the recording's end.
         dlg.ecgDisplay->setStartTime(60.0);
@@ -284,7 +284,7 @@ TEST_F(ProcessDialogTest, ZeroRecordingDateStillOpens)
     dlg.setStudy(study);
     whenShown([&] { dlg.reject(); });
     EXPECT_EQ(dlg.showModal(), 2);
-    EXPECT_DOUBLE_EQ(dlg.ecgDisplay->signalStart, 0.0);
+    EXPECT_DOUBLE_EQ(dlg.ecgDisplay->getSignalStart(), 0.0);
     db.closeStudy(study);
 }
 
