@@ -1,13 +1,12 @@
 #include "demoReport.h"
 #include "platform/report/renderer.h"
+#include "support/shots.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -20,12 +19,6 @@ QImage renderPage(const rpt::Report& report, int index, double scale, QPoint off
     QPainter painter(&image);
     rpt::renderPreparedPage(page, painter, scale, scale, offset, false);
     return image;
-}
-
-void saveShot(const QImage& image, const QString& name)
-{
-    if (const char* dir = std::getenv("HOLTER_SHOTS"))
-        image.save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
 }
 
 // Number of pixels of the box that are not white.
@@ -73,8 +66,8 @@ TEST(Render, ObjectsLandWhereThePreparedPagePutsThem)
         // The rotated memo inks its narrow box.
         EXPECT_GT(inked(second, QRect(at(56, 150), at(76, 215))), 10);
         if (scale > 2) {
-            saveShot(first, "ReportRenderPage1");
-            saveShot(second, "ReportRenderPage2");
+            testsupport::saveShot(first, "ReportRenderPage1");
+            testsupport::saveShot(second, "ReportRenderPage2");
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "platform/report/demoReport.h"
 #include "platform/report/ui/ReportPreview.h"
+#include "support/shots.h"
 
-#include <QDir>
 #include <QApplication>
 #include <QMenu>
 #include <QPrintDialog>
@@ -10,15 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
-
-void saveShot(QWidget& w, const QString& name)
-{
-    if (const char* dir = std::getenv("HOLTER_SHOTS"))
-        w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
-}
 
 // Left and right ends of the white runs of an image row.
 std::vector<std::pair<int, int>> whiteRuns(const QImage& image, int y)
@@ -65,7 +58,7 @@ TEST(ReportPreview, FitModesShowPaperPages)
     runs = whiteRuns(preview.image(), preview.viewport()->height() / 2);
     ASSERT_FALSE(runs.empty());
     EXPECT_NEAR(runs.front().first, vw - 1 - runs.back().second, 1);
-    saveShot(preview, "ReportPreview_pageWidth");
+    testsupport::saveShot(preview, "ReportPreview_pageWidth");
 
     preview.twoPages();
     preview.renderImage();
@@ -82,7 +75,7 @@ TEST(ReportPreview, FitModesShowPaperPages)
     EXPECT_EQ(sheets, 2);
     EXPECT_LT(preview.zoom(), 60);
     EXPECT_EQ(image.pixel(image.width() / 2, 2), qRgb(128, 128, 128));
-    saveShot(preview, "ReportPreview_twoPages");
+    testsupport::saveShot(preview, "ReportPreview_twoPages");
 
     preview.onePage();
     preview.renderImage();
