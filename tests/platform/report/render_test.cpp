@@ -65,7 +65,12 @@ TEST(Render, ObjectsLandWhereThePreparedPagePutsThem)
         EXPECT_EQ(second.pixel(at(530, 120)), qRgb(0xC0, 0xFF, 0xC0));
         // The rotated memo inks its narrow box.
         EXPECT_GT(inked(second, QRect(at(56, 150), at(76, 215))), 10);
+        // The rich text inks the top of its box and leaves its bottom clear.
+        const QImage third = renderPage(demo.report, 2, scale, off);
+        EXPECT_GT(inked(third, QRect(at(57, 245), at(300, 262))), 20);
+        EXPECT_EQ(inked(third, QRect(at(57, 320), at(350, 362))), 0);
         if (scale > 2) {
+            testsupport::saveShot(third, "ReportRenderPage3");
             testsupport::saveShot(first, "ReportRenderPage1");
             testsupport::saveShot(second, "ReportRenderPage2");
         }
