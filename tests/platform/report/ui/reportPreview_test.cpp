@@ -60,8 +60,10 @@ TEST(ReportPreview, FitModesShowPaperPages)
     EXPECT_NEAR(runs.front().first, vw - 1 - runs.back().second, 1);
     testsupport::saveShot(preview, "ReportPreview_pageWidth");
 
+    TestAddIn::lastDrawPrinting() = true;
     preview.twoPages();
     preview.renderImage();
+    EXPECT_FALSE(TestAddIn::lastDrawPrinting());
     // Two sheets side by side, each whole in height.
     const QImage image = preview.image();
     const auto desk = [&](int x, int y) {
@@ -116,6 +118,16 @@ TEST(ReportPreview, PageMovesAndZoom)
     preview.twoPages();
     preview.next();
     EXPECT_EQ(preview.currentPage(), 2);
+
+    // A report prepared again with fewer pages draws what it has.
+    rpt::Report shorter;
+    loadTemplateText(shorter, "<report><page><band name='B' kind='masterData' height='10'/></page></report>");
+    shorter.prepare();
+    preview.setPreparedReport(&shorter);
+    loadTemplateText(shorter, "<report/>");
+    shorter.prepare();
+    preview.renderImage();
+    EXPECT_EQ(shorter.preparedPageCount(), 0);
 
     preview.setPreparedReport(nullptr);
     EXPECT_EQ(preview.pageCount(), 0);

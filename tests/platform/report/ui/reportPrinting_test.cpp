@@ -56,7 +56,9 @@ TEST(ReportPrinting, DemoReportPrintsToAValidPdfWithItsTextsAndPictures)
     DemoReport demo;
     demo.report.prepare();
     TempDir dir;
+    TestAddIn::lastDrawPrinting() = false;
     const QString pdf = printToPdf(demo.report, dir.path(), {0, 1, 2});
+    EXPECT_TRUE(TestAddIn::lastDrawPrinting()); // views know they print
 
     EXPECT_EQ(run("qpdf", {"--check", pdf}).exitCode, 0);
     const QByteArray info = run("pdfinfo", {"-f", "1", "-l", "3", pdf}).out;
