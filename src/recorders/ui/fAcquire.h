@@ -1,0 +1,64 @@
+#pragma once
+// The acquisition dialog: drains a recording source into the signal of a new
+// study on a worker thread, showing progress, the recorded time and the ECG.
+// Closing is refused from the moment it shows until the worker has ended.
+// Results: 1 when the source was drained to its end, 2 otherwise. The dialog
+// never closes or deletes the source.
+#include "platform/ui/holterDialog.h"
+#include "recorders/acquireDialog.h"
+
+#include <QString>
+
+class QEventLoop;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TAcquireThread;
+class TLinearEcgDisplay;
+
+// The status line while acquiring, the recorded time with its hours wrapped
+// at 24.
+QString acquiringText(int seconds);
+
+class TFormAcquire : public THolterDialog, public IAcquireDialog {
+    Q_OBJECT
+public:
+    explicit TFormAcquire(QWidget* parent = nullptr);
+    ~TFormAcquire() override;
+
+    void setSource(TSource* s) override { source = s; }
+    void setStudy(THolterStudy* s) override { study = s; }
+    // exec() as the callers use it.
+    int run() override { return exec(); }
+    // Throws DialogError, before the dialog opens, without a study or a source.
+    int exec() override;
+
+    QLabel* lbStatus;
+    QProgressBar* gaugeProgress;
+    QPushButton* btStart;
+    QPushButton* btCancel;
+    QPushButton* btAbort;
+    TLinearEcgDisplay* ecgDisplay;
+
+protected:
+    // Esc and the close box until the worker has ended.
+    void cancelWhileBusy() override;
+
+private:
+    void FormShow();
+    void btStartClick();
+    void btCancelClick();
+    void btAbortClick();
+    void onAcquireProgress(TAcquireThread* sender);
+    void onAcquireTerminate();
+    void setCanClose(bool on) { setBusy(!on); }
+
+    TSource* source = nullptr;
+    THolterStudy* study = nullptr;
+    // Set while the worker runs; it deletes itself once it has ended.
+    TAcquireThread* worker = nullptr;
+    bool aborting = false;
+    // Abortar waits here for the worker to end.
+    QEventLoop* abortWait = nullptr;
+    int shownBlocks = 0;
+};
