@@ -56,7 +56,7 @@ public:
         std::unique_lock lock(m);
         if (steps.empty())
             return 0;
-        Step s = steps.front();
+        const Step s = steps.front();
         steps.pop_front();
         switch (s.kind) {
         case Kind::Negative:
@@ -78,6 +78,9 @@ public:
         }
         const int c = std::min(n, static_cast<int>(s.bytes.size()));
         std::memcpy(buffer, s.bytes.data(), static_cast<size_t>(c));
+        // What did not fit comes with the next read.
+        if (c < static_cast<int>(s.bytes.size()))
+            steps.push_front(bytes(s.bytes.substr(static_cast<size_t>(c))));
         return c;
     }
     void close() override { call("close"); }

@@ -9,6 +9,7 @@
 #include "platform/ui/userMessages.h"
 #include "recorders/acquireThread.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
@@ -80,7 +81,7 @@ void TFormAcquire::FormShow()
     btCancel->setEnabled(false);
     btAbort->setEnabled(false);
     gaugeProgress->setValue(0);
-    setCanClose(false);
+    canClose = false;
     aborting = false;
     lbStatus->setText(text("Presione <Iniciar> para comenzar"));
 }
@@ -139,7 +140,7 @@ void TFormAcquire::onAcquireTerminate()
     if (!ended->isCompleted() && !ended->getErrorText().empty())
         holter::userMessages().showError(
             this, text("Error durante la adquisición: ") + QString::fromStdString(ended->getErrorText()));
-    setCanClose(true);
+    canClose = true;
     done(ended->isCompleted() ? mrOk : mrCancel);
 }
 
@@ -169,13 +170,31 @@ void TFormAcquire::btAbortClick()
         abortWait = nullptr;
     }
     holter::userMessages().showError(this, text("Error durante la adquisición"));
-    setCanClose(true);
+    canClose = true;
     done(mrCancel);
 }
 
-void TFormAcquire::cancelWhileBusy()
+bool TFormAcquire::FormCloseQuery()
 {
+    if (canClose)
+        return true;
     holter::userMessages().showMessage(
         this, text("Debe esperar que finalize la adquisición, o presionar <Cancelar> para detenerla.\n"
                    "Si la adquisición no se detiene, presione <Abortar>."));
+    return false;
+}
+
+void TFormAcquire::reject()
+{
+    if (FormCloseQuery())
+        THolterDialog::reject();
+}
+
+void TFormAcquire::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    THolterDialog::closeEvent(event);
 }

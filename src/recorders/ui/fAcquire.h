@@ -40,9 +40,11 @@ public:
     QPushButton* btAbort;
     TLinearEcgDisplay* ecgDisplay;
 
+    // Esc and the close box are refused until the worker has ended.
+    void reject() override;
+
 protected:
-    // Esc and the close box until the worker has ended.
-    void cancelWhileBusy() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormShow();
@@ -51,12 +53,13 @@ private:
     void btAbortClick();
     void onAcquireProgress(TAcquireThread* sender);
     void onAcquireTerminate();
-    void setCanClose(bool on) { setBusy(!on); }
+    bool FormCloseQuery();
 
     TSource* source = nullptr;
     THolterStudy* study = nullptr;
     // Set while the worker runs; it deletes itself once it has ended.
     TAcquireThread* worker = nullptr;
+    bool canClose = false;
     bool aborting = false;
     // Abortar waits here for the worker to end.
     QEventLoop* abortWait = nullptr;

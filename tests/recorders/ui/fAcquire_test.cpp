@@ -7,6 +7,7 @@
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
+#include "recorders/acquireThread.h"
 #include "recorders/rawFileSource.h"
 #include "recorders/scriptedSource.h"
 #include "recorders/ui/shots.h"
@@ -303,15 +304,17 @@ TEST(AcquiringText, HoursWrapAtADay)
 TEST_F(AcquireTest, ScreenshotMidTransfer)
 {
     const std::string ecg = ecgBytes(40.0);
-    ScriptedSource source({ScriptedSource::bytes(ecg.substr(0, 8192)), ScriptedSource::bytes(ecg.substr(8192, 8192)),
-                           ScriptedSource::bytes(ecg.substr(16384)), ScriptedSource::block(),
-                           ScriptedSource::bytes(ecg)});
+    std::vector<Step> steps;
+    for (size_t at = 0; at < ecg.size(); at += TAcquireThread::kBufferSize)
+        steps.push_back(ScriptedSource::bytes(ecg.substr(at, TAcquireThread::kBufferSize)));
+    steps.push_back(ScriptedSource::block());
+    ScriptedSource source(steps);
     EXPECT_EQ(run(source, [&] {
                   ASSERT_TRUE(waitUntil([&] { return source.isBlocked(); }));
                   QCoreApplication::processEvents();
                   EXPECT_EQ(dialog.lbStatus->text().toStdString(),
                             "Adquiriendo...  00:00:40  (presione <Cancelar> para detener)");
-                  EXPECT_EQ(dialog.gaugeProgress->value(), 60);
+                  EXPECT_EQ(dialog.gaugeProgress->value(), 80);
                   // The strip shows the first whole block.
                   EXPECT_GT(dialog.ecgDisplay->drawCount(), 0);
                   saveShot(dialog, "TFormAcquire");
