@@ -58,6 +58,12 @@ TFormAcquire::TFormAcquire(QWidget* parent) : THolterDialog(parent)
 
 TFormAcquire::~TFormAcquire()
 {
+    // Only at program end, were a worker still running.
+    if (acquiring) {
+        aborting = true;
+        worker->abort();
+        waitForWorker();
+    }
     ecgDisplay->setSignal(nullptr);
 }
 
@@ -65,9 +71,21 @@ int TFormAcquire::exec()
 {
     FormShow();
     const int result = THolterDialog::exec();
+    if (!acquiring)
+        worker.reset();
     // The caller closes the study once the dialog has answered.
     ecgDisplay->setSignal(nullptr);
     return result;
+}
+
+void TFormAcquire::waitForWorker()
+{
+    if (!acquiring)
+        return;
+    QEventLoop loop;
+    workerWait = &loop;
+    loop.exec();
+    workerWait = nullptr;
 }
 
 void TFormAcquire::FormShow()
@@ -88,7 +106,7 @@ void TFormAcquire::FormShow()
 
 void TFormAcquire::btStartClick()
 {
-    if (worker)
+    if (acquiring)
         return;
     btStart->setEnabled(false);
     btCancel->setEnabled(true);
@@ -97,10 +115,11 @@ void TFormAcquire::btStartClick()
     ecgDisplay->setSignal(study->signal);
     shownBlocks = study->signal->blockCount;
 
-    worker = new TAcquireThread(source, study->signal);
+    worker = std::make_unique<TAcquireThread>(source, study->signal);
     worker->onProgress = [this](TAcquireThread* sender) { onAcquireProgress(sender); };
-    connect(worker, &QThread::finished, this,
+    connect(worker.get(), &QThread::finished, this,
             [this] { holter::guarded(guard(), [this] { onAcquireTerminate(); }); });
+    acquiring = true;
     worker->start();
 }
 
@@ -126,27 +145,24 @@ void TFormAcquire::onAcquireProgress(TAcquireThread* sender)
 
 void TFormAcquire::onAcquireTerminate()
 {
-    TAcquireThread* ended = worker;
-    worker = nullptr;
-    if (!ended)
+    if (!acquiring)
         return;
-    ended->deleteLater();
-    if (aborting) {
-        // Abortar reports the end itself.
-        if (abortWait)
-            abortWait->quit();
+    acquiring = false;
+    if (workerWait)
+        workerWait->quit();
+    // Abortar reports the end itself.
+    if (aborting)
         return;
-    }
-    if (!ended->isCompleted() && !ended->getErrorText().empty())
+    if (!worker->isCompleted() && !worker->getErrorText().empty())
         holter::userMessages().showError(
-            this, text("Error durante la adquisición: ") + QString::fromStdString(ended->getErrorText()));
+            this, text("Error durante la adquisición: ") + QString::fromStdString(worker->getErrorText()));
     canClose = true;
-    done(ended->isCompleted() ? mrOk : mrCancel);
+    done(worker->isCompleted() ? mrOk : mrCancel);
 }
 
 void TFormAcquire::btCancelClick()
 {
-    if (!worker)
+    if (!acquiring)
         return;
     worker->requestStop();
     lbStatus->setText(text("Deteniendo...  (presione <Abortar> si la adquisición no finaliza)"));
@@ -155,7 +171,7 @@ void TFormAcquire::btCancelClick()
 
 void TFormAcquire::btAbortClick()
 {
-    if (!worker || aborting)
+    if (!acquiring || aborting)
         return;
     // No thread is killed: the source's read is asked to return, and the
     // worker ends without appending it or closing the source.
@@ -163,12 +179,7 @@ void TFormAcquire::btAbortClick()
     btCancel->setEnabled(false);
     btAbort->setEnabled(false);
     worker->abort();
-    if (worker) {
-        QEventLoop loop;
-        abortWait = &loop;
-        loop.exec();
-        abortWait = nullptr;
-    }
+    waitForWorker();
     holter::userMessages().showError(this, text("Error durante la adquisición"));
     canClose = true;
     done(mrCancel);

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QEventLoop;
 class QLabel;
 class QProgressBar;
@@ -55,13 +57,17 @@ private:
     void onAcquireTerminate();
     bool FormCloseQuery();
 
+    // Runs a local event loop until the worker has ended (never
+    // QThread::wait: the worker may be waiting for this thread).
+    void waitForWorker();
+
     TSource* source = nullptr;
     THolterStudy* study = nullptr;
-    // Set while the worker runs; it deletes itself once it has ended.
-    TAcquireThread* worker = nullptr;
+    // The last worker, kept until the dialog has answered or starts another.
+    std::unique_ptr<TAcquireThread> worker;
+    bool acquiring = false;
     bool canClose = false;
     bool aborting = false;
-    // Abortar waits here for the worker to end.
-    QEventLoop* abortWait = nullptr;
+    QEventLoop* workerWait = nullptr;
     int shownBlocks = 0;
 };
