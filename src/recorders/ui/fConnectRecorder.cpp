@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+TFormConnectRecorder* FormConnectRecorder = nullptr;
+
 TFormConnectRecorder::TFormConnectRecorder(QWidget* parent) : THolterDialog(parent)
 {
     setWindowTitle(text("Conectar grabadora"));

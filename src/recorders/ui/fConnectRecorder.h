@@ -21,3 +21,6 @@ public:
 private:
     void FormShow();
 };
+
+// The one dialog, created by the main window at start.
+extern TFormConnectRecorder* FormConnectRecorder;

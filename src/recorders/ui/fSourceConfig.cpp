@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+TFormSourceConfig* FormSourceConfig = nullptr;
+
 TFormSourceConfig::TFormSourceConfig(QWidget* parent) : THolterDialog(parent)
 {
     setWindowTitle(text("Origen de la grabación"));

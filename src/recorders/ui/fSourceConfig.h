@@ -31,3 +31,6 @@ private:
     void btOKClick();
     void btCancelClick();
 };
+
+// The one dialog, created by the main window at start.
+extern TFormSourceConfig* FormSourceConfig;
