@@ -5,7 +5,7 @@
 #include "controls/Plot3DGraphic.h"
 #include "controls/PlotGraphic.h"
 #include "controls/TrendGraphic.h"
-#include "controls/dateTime.h"
+#include "platform/dateTime.h"
 
 #include "chartTestUtil.h"
 #include "support/shots.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Real input events and pixel reads for the chart widget tests.
-#include "controls/tColor.h"
+#include "platform/draw/tColor.h"
 #include "support/qtApp.h"
 
 #include <QApplication>

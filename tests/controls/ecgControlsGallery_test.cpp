@@ -3,7 +3,7 @@
 #include "controls/BeatClassDisplay.h"
 #include "controls/BeatSelectionDisplay.h"
 #include "controls/CompressedEcgDisplay.h"
-#include "controls/dateTime.h"
+#include "platform/dateTime.h"
 
 #include "chartTestUtil.h"
 #include "ecgStudyFixture.h"

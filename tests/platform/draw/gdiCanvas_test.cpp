@@ -1,7 +1,5 @@
-#include "controls/gdiCanvas.h"
-#include "controls/tColor.h"
-
-#include "support/qtApp.h"
+#include "platform/draw/gdiCanvas.h"
+#include "platform/draw/tColor.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +120,6 @@ TEST(GdiCanvas, XorPenAndEllipseAndText)
     EXPECT_EQ(at(img, 10, 10), 0xFFFFFFu);
     EXPECT_EQ(at(img, 20, 15), 0xFFFFFFu);
 
-    testApp();
     QImage t = whiteImage(60, 30);
     GdiCanvas ct(t);
     ct.setFont(QFont(QStringLiteral("DejaVu Sans"), 20));

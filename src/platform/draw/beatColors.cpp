@@ -1,4 +1,4 @@
-#include "controls/beatColors.h"
+#include "platform/draw/beatColors.h"
 
 namespace holter {
 

@@ -1,13 +1,13 @@
 #pragma once
-// Date-times as the controls exchange them: days since 1899-12-30 as a
-// double, so one second is 1/86400. Negative values count days backwards
-// with the time of day taken from the absolute fraction.
+// Date-times as the controls, charts and reports exchange them: days since
+// 1899-12-30 as a double, so one second is 1/kSecondsPerDay. Negative values
+// count days backwards with the time of day taken from the absolute fraction.
 #include <QDateTime>
 
 namespace holter {
 
 constexpr double kSecondsPerDay = 86400.0;
-constexpr double kMillisecondsPerDay = 86400000.0;
+constexpr double kMillisecondsPerDay = kSecondsPerDay * 1000.0;
 
 struct DateTimeParts {
     int year = 1899, month = 12, day = 30;

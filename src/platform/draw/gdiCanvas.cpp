@@ -1,6 +1,6 @@
-#include "controls/gdiCanvas.h"
+#include "platform/draw/gdiCanvas.h"
 
-#include "controls/tColor.h"
+#include "platform/draw/tColor.h"
 #include "platform/check.h"
 
 #include <QFontMetrics>

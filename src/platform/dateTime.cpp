@@ -1,4 +1,4 @@
-#include "controls/dateTime.h"
+#include "platform/dateTime.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Beat colours of the compressed page and the grids: a class label's type
-// part looked up in the controls' colour-code map.
-#include "controls/colorCodeMap.h"
+// part looked up in a colour-code map.
+#include "platform/draw/colorCodeMap.h"
 
 #include <cstdint>
 #include <string_view>

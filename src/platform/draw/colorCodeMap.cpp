@@ -1,4 +1,4 @@
-#include "controls/colorCodeMap.h"
+#include "platform/draw/colorCodeMap.h"
 
 #include "platform/numtext.h"
 #include "platform/textcodec.h"

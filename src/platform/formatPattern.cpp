@@ -1,6 +1,6 @@
-#include "controls/formatPattern.h"
+#include "platform/formatPattern.h"
 
-#include "controls/dateTime.h"
+#include "platform/dateTime.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Drawing on an RGB32 image with the old toolkit's pixel rules, which the
-// controls' layouts are written against: rectangles and fills leave out
-// their right and bottom edge, a line leaves out its end pixel, text is
-// placed by its top-left corner. Colours are 0x00BBGGRR.
+// layouts of the controls and report views are written against: rectangles
+// and fills leave out their right and bottom edge, a line leaves out its end
+// pixel, text is placed by its top-left corner. Colours are 0x00BBGGRR.
 #include <QFont>
 #include <QImage>
 #include <QPoint>

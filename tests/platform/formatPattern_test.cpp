@@ -1,5 +1,5 @@
-#include "controls/dateTime.h"
-#include "controls/formatPattern.h"
+#include "platform/dateTime.h"
+#include "platform/formatPattern.h"
 
 #include <gtest/gtest.h>
 
