@@ -1,12 +1,13 @@
 #include "recorders/acquireThread.h"
 
-#include "model/databaseTestUtil.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
 #include "recorders/scriptedSource.h"
 #include "support/acquiredStudy.h"
-#include "testutil/tempDir.h"
+#include "support/fileBytes.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -41,9 +41,7 @@ struct AcquireThreadTest : ::testing::Test {
     // The bytes of the study's ECG file after its header.
     std::string stored()
     {
-        std::ifstream in(study->signal->getPath(), std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return all.substr(static_cast<size_t>(study->signal->getHeaderSize()));
+        return readBytes(study->signal->getPath()).substr(static_cast<size_t>(study->signal->getHeaderSize()));
     }
 };
 

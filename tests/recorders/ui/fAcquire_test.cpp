@@ -1,8 +1,6 @@
 #include "recorders/ui/fAcquire.h"
 
 #include "controls/LinearEcgDisplay.h"
-#include "controls/qtApp.h"
-#include "model/databaseTestUtil.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
@@ -10,11 +8,14 @@
 #include "recorders/acquireThread.h"
 #include "recorders/rawFileSource.h"
 #include "recorders/scriptedSource.h"
-#include "recorders/ui/shots.h"
 #include "support/acquiredStudy.h"
+#include "support/fileBytes.h"
+#include "support/qtApp.h"
 #include "support/scriptedMessages.h"
+#include "support/shots.h"
 #include "support/syntheticEcg.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -26,7 +27,6 @@
 
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -89,11 +89,10 @@ struct AcquireTest : ::testing::Test {
         return dialog.run();
     }
 
+    // The bytes of the study's ECG file after its header.
     std::string stored()
     {
-        std::ifstream in(study->signal->getPath(), std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return all.substr(static_cast<size_t>(study->signal->getHeaderSize()));
+        return readBytes(study->signal->getPath()).substr(static_cast<size_t>(study->signal->getHeaderSize()));
     }
 };
 
@@ -317,7 +316,7 @@ TEST_F(AcquireTest, ScreenshotMidTransfer)
                   EXPECT_EQ(dialog.gaugeProgress->value(), 80);
                   // The strip shows the first whole block.
                   EXPECT_GT(dialog.ecgDisplay->drawCount(), 0);
-                  saveShot(dialog, "TFormAcquire");
+                  testsupport::saveShot(dialog, "TFormAcquire");
                   source.release();
               }),
               1);

@@ -1,12 +1,12 @@
 #include "recorders/ui/fConnectRecorder.h"
 #include "recorders/ui/fSourceConfig.h"
 
-#include "controls/qtApp.h"
 #include "model/holterDatabase.h"
 #include "model/rawFileHolterDatabase.h"
-#include "recorders/ui/shots.h"
+#include "support/qtApp.h"
 #include "support/scriptedMessages.h"
-#include "testutil/tempDir.h"
+#include "support/shots.h"
+#include "support/tempDir.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -183,12 +183,12 @@ TEST_F(LinkTest, Screenshots)
     db.setConfig("adquisition/source", "LPT2");
     TFormSourceConfig config;
     run(config, [&] {
-        saveShot(config, "TFormSourceConfig");
+        testsupport::saveShot(config, "TFormSourceConfig");
         config.btCancel->click();
     });
     TFormConnectRecorder connect;
     run(connect, [&] {
-        saveShot(connect, "TFormConnectRecorder");
+        testsupport::saveShot(connect, "TFormConnectRecorder");
         connect.btOK->click();
     });
 }
