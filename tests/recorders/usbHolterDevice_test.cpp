@@ -401,3 +401,18 @@ TEST(LibFtdiTest, WithoutARecorderTheOpenFailsWithTheTranslatedText)
         EXPECT_EQ(std::string(e.what()).substr(0, kOpenFailed.size()), kOpenFailed);
     }
 }
+
+// A manual check with a recorder attached (run with
+// --gtest_also_run_disabled_tests): the real link opens it and reads its
+// header.
+TEST(LibFtdiTest, DISABLED_AnAttachedRecorderAnswersItsHeader)
+{
+    TUSBHolterDevice device;
+    SignalFormat f;
+    device.getSignalFormat(f);
+    for (const char* key : {"version", "sampling_rate", "channel_count", "gain", "date", "serial_number", "model"})
+        std::printf("%s = \"%s\"\n", key, device.getProperty(key));
+    std::printf("format: %d channels, %d Hz, %.2f..%.2f mV\n", f.channelCount, f.samplingRate, f.minValue,
+                f.maxValue);
+    EXPECT_STRNE(device.getProperty("version"), "");
+}

@@ -24,19 +24,19 @@ TFormDumpRecorderEvents* FormDumpRecorderEvents = nullptr;
 TFormDumpRecorderEvents::TFormDumpRecorderEvents(QWidget* parent) : THolterDialog(parent)
 {
     setWindowTitle(text("Descargar eventos"));
-    setFixedSize(400, 108);
+    setFixedSize(440, 116);
 
     labelQuestion = holter::addLabel(this, text("¿Descargar eventos marcados por el paciente de la grabadora?"), 12,
-                                     14, 376, 32);
+                                     14, 416, 32);
     labelQuestion->setWordWrap(true);
     labelQuestion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    labelDevice = holter::addLabel(this, text("Conexión: ..."), 12, 44, 376, 16);
+    labelDevice = holter::addLabel(this, text("Conexión: ..."), 12, 50, 416, 16);
 
     btYes = new QPushButton(text("Sí"), this);
-    btYes->setGeometry(224, 70, 80, 28);
+    btYes->setGeometry(264, 78, 80, 28);
     btYes->setDefault(true);
     btNo = new QPushButton(text("No"), this);
-    btNo->setGeometry(310, 70, 80, 28);
+    btNo->setGeometry(350, 78, 80, 28);
     btNo->setAutoDefault(false);
     connectGuarded(btYes, &QPushButton::clicked, &TFormDumpRecorderEvents::btYesClick);
     connectGuarded(btNo, &QPushButton::clicked, &TFormDumpRecorderEvents::btNoClick);
