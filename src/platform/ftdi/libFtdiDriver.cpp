@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 namespace holter::ftdi {
@@ -67,6 +68,18 @@ private:
     std::atomic<bool> aborted{false};
 };
 
+// Owns a context until a port takes it over.
+struct Context {
+    ftdi_context* ctx = ftdi_new();
+    ~Context()
+    {
+        if (ctx)
+            ftdi_free(ctx);
+    }
+    ftdi_context* release() { return std::exchange(ctx, nullptr); }
+};
+
+// Declared after its context, so freed while the context still lives.
 struct DeviceList {
     ftdi_device_list* head = nullptr;
     ~DeviceList() { ftdi_list_free(&head); }
@@ -87,9 +100,10 @@ bool accessRefused(libusb_device* dev)
 std::unique_ptr<IFtdiPort> LibFtdiDriver::open(int index, UsbId id, OpenFailure& failure)
 {
     failure = OpenFailure::Other;
-    ftdi_context* ctx = ftdi_new();
-    if (!ctx)
+    Context context;
+    if (!context.ctx)
         return nullptr;
+    ftdi_context* ctx = context.ctx;
     DeviceList list;
     const int found = ftdi_usb_find_all(ctx, &list.head, id.vendor, id.product);
     ftdi_device_list* entry = list.head;
@@ -97,23 +111,21 @@ std::unique_ptr<IFtdiPort> LibFtdiDriver::open(int index, UsbId id, OpenFailure&
         entry = entry->next;
     if (found <= index || index < 0 || !entry) {
         failure = OpenFailure::NotFound;
-        ftdi_free(ctx);
         return nullptr;
     }
     if (ftdi_usb_open_dev(ctx, entry->dev) < 0) {
         failure = accessRefused(entry->dev) ? OpenFailure::NoPermission : OpenFailure::Other;
         qWarning("USB recorder: %s", ftdi_get_error_string(ctx));
-        ftdi_free(ctx);
         return nullptr;
     }
-    auto port = std::make_unique<LibFtdiPort>(ctx);
     if (ftdi_set_baudrate(ctx, 9600) < 0 || ftdi_set_line_property(ctx, BITS_8, STOP_BIT_1, NONE) < 0
         || ftdi_setflowctrl(ctx, SIO_DISABLE_FLOW_CTRL) < 0 || ftdi_set_latency_timer(ctx, 16) < 0) {
         qWarning("USB recorder: %s", ftdi_get_error_string(ctx));
+        ftdi_usb_close(ctx);
         return nullptr;
     }
     failure = OpenFailure::None;
-    return port;
+    return std::make_unique<LibFtdiPort>(context.release());
 }
 
 } // namespace holter::ftdi
