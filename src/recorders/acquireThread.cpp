@@ -45,11 +45,12 @@ void TAcquireThread::synchronize(F f)
 
 void TAcquireThread::run()
 {
-    std::vector<char> buffer(kBufferSize);
     progress = 0;
     completed = false;
     errorText.clear();
+    // Nothing may leave run: an exception there ends the program.
     try {
+        std::vector<char> buffer(kBufferSize);
         drain(buffer.data());
     } catch (const std::exception& e) {
         errorText = e.what();
@@ -73,7 +74,8 @@ void TAcquireThread::drain(char* buffer)
         // An aborted read is left out, whatever it delivered.
         if (aborted)
             return;
-        if (count < 0)
+        // More than the buffer holds is as broken as a negative count.
+        if (count < 0 || count > kBufferSize)
             throw holter::HolterError(holter::i18n::tr("error de lectura"));
         synchronize([this, buffer] { appendBlock(buffer); });
         progress = source->getProgress();

@@ -15,7 +15,7 @@
 
 class ScriptedSource : public TSource {
 public:
-    enum class Kind { Bytes, Negative, Throw, ThrowUnknown, Block };
+    enum class Kind { Bytes, Negative, Oversized, Throw, ThrowUnknown, Block };
     struct Step {
         Kind kind = Kind::Bytes;
         std::string bytes; // delivered by Bytes, and by Block once released
@@ -24,6 +24,8 @@ public:
 
     static Step bytes(std::string b) { return {Kind::Bytes, std::move(b), {}}; }
     static Step negative() { return {Kind::Negative, {}, {}}; }
+    // Claims one byte more than the caller's buffer holds.
+    static Step oversized() { return {Kind::Oversized, {}, {}}; }
     static Step thrown(std::string text) { return {Kind::Throw, {}, std::move(text)}; }
     static Step unknown() { return {Kind::ThrowUnknown, {}, {}}; }
     static Step block(std::string b = {}) { return {Kind::Block, std::move(b), {}}; }
@@ -61,6 +63,8 @@ public:
         switch (s.kind) {
         case Kind::Negative:
             return -1;
+        case Kind::Oversized:
+            return n + 1;
         case Kind::Throw:
             throw holter::HolterError(s.text);
         case Kind::ThrowUnknown:

@@ -151,6 +151,8 @@ TEST_F(AcquireTest, EachFailureGivesItsMessageAndResult)
         {"close throws", {ScriptedSource::bytes(b)}, "close", "no cierra", 2, kFailed + "no cierra"},
         {"negative count", {ScriptedSource::bytes(b), ScriptedSource::negative()}, "", "", 2,
          kFailed + "error de lectura"},
+        {"more than asked", {ScriptedSource::bytes(b), ScriptedSource::oversized()}, "", "", 2,
+         kFailed + "error de lectura"},
         {"unknown failure", {ScriptedSource::unknown()}, "", "", 2, kFailed + "error no especificado"},
         {"empty text", {ScriptedSource::thrown("")}, "", "", 2, ""},
         {"empty source", {}, "", "", 1, ""},
