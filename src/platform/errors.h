@@ -26,6 +26,12 @@ struct DialogError : HolterError {
     using HolterError::HolterError;
 };
 
+// The bare messages of the recorder devices ("No se pudo abrir el
+// dispositivo USB ...", "port unsupported").
+struct DeviceError : HolterError {
+    using HolterError::HolterError;
+};
+
 struct XmlParseError : HolterError {
     using HolterError::HolterError;
 };

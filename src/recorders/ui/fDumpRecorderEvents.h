@@ -1,0 +1,41 @@
+#pragma once
+// Asks whether to download the patient's event marks from the configured
+// recorder (USB or memory card) and adds them to a study's events, then
+// saves its event list. Results: 6 after a download attempt, successful or
+// not; 7 when the user declines (No, Esc, the close box).
+#include "platform/ui/holterDialog.h"
+
+class QLabel;
+class QPushButton;
+class THolterStudy;
+
+class TFormDumpRecorderEvents : public THolterDialog {
+    Q_OBJECT
+public:
+    explicit TFormDumpRecorderEvents(QWidget* parent = nullptr);
+
+    // Not owned; must be set before showing.
+    void setStudy(THolterStudy* s) { study = s; }
+    // Throws DialogError, before the dialog opens, without a study.
+    int exec() override;
+    void reject() override;
+
+    QLabel* labelQuestion;
+    QLabel* labelDevice;
+    QPushButton* btYes;
+    QPushButton* btNo;
+
+private:
+    void FormShow();
+    void btYesClick();
+    void btNoClick();
+    // The marks of the device added and saved; false when its table could
+    // not be read or it threw (the thrown text shown already).
+    template <class Device>
+    bool download();
+
+    THolterStudy* study = nullptr;
+};
+
+// The one dialog, created by the main window at start.
+extern TFormDumpRecorderEvents* FormDumpRecorderEvents;

@@ -1,0 +1,42 @@
+#include "recorders/usbSource.h"
+
+#include "platform/check.h"
+
+TUSBSource::TUSBSource() : device(std::make_unique<TUSBHolterDevice>())
+{
+    device->getSignalFormat(format);
+}
+
+void TUSBSource::open()
+{
+    device->startDownload();
+    delivered = 0;
+    expected = int64_t(format.channelCount) * format.samplingRate * format.bytesPerSample * 86400;
+    active = true;
+}
+
+int TUSBSource::getProgress()
+{
+    return expected > 0 ? static_cast<int>(delivered * 100.0 / expected) : 100;
+}
+
+int TUSBSource::read(void* buffer, int n)
+{
+    HOLTER_CHECK(n >= TUSBHolterDevice::kBlockSize, "usbSource");
+    const int count = device->readBlock(buffer);
+    if (count < 0)
+        return -1;
+    // A recorder that sends nothing at all (another converter, or a time-out
+    // before the first byte) is a failed download, not an empty recording.
+    if (count == 0 && delivered == 0)
+        return -1;
+    delivered += count;
+    if (count < TUSBHolterDevice::kBlockSize || delivered >= expected)
+        active = false;
+    return count;
+}
+
+void TUSBSource::close()
+{
+    device->stopDownload();
+}

@@ -1,0 +1,144 @@
+// The recorders' sources through the real acquisition dialog.
+#include "recorders/ui/fAcquire.h"
+
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "platform/fakeClock.h"
+#include "recorders/memoryCardSource.h"
+#include "recorders/usbSource.h"
+#include "support/acquiredStudy.h"
+#include "support/fakeDrives.h"
+#include "support/fileBytes.h"
+#include "support/qtApp.h"
+#include "support/scriptedMessages.h"
+#include "support/simUsbRecorder.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Interleaved frames of three channels that differ from byte to byte.
+std::string frames(size_t bytes)
+{
+    std::string s(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i)
+        s[i] = static_cast<char>((i * 31 + i / 528) & 0xFF);
+    return s;
+}
+
+struct RecorderAcquireTest : ::testing::Test {
+    ScopedTypeLabels labels;
+    TempDir dir;
+    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
+    ScriptedMessages messages;
+    holter::TFakeClock clock;
+    holter::ScopedClock scoped{clock};
+    THolterStudy* study = nullptr;
+    TFormAcquire dialog;
+
+    RecorderAcquireTest() { testApp(); }
+    ~RecorderAcquireTest() override
+    {
+        if (study)
+            db.closeStudy(study);
+    }
+
+    int run(TSource& source, int rate, std::function<void()> script = {})
+    {
+        study = newStudyWithFrames(db, rate, 3, "");
+        dialog.setStudy(study);
+        dialog.setSource(&source);
+        QTimer::singleShot(0, [this, script] {
+            dialog.btStart->click();
+            if (script)
+                script();
+        });
+        return dialog.run();
+    }
+
+    std::string stored()
+    {
+        return readBytes(study->signal->getPath()).substr(static_cast<size_t>(study->signal->getHeaderSize()));
+    }
+};
+
+} // namespace
+
+TEST_F(RecorderAcquireTest, AnHourFromTheUsbRecorderReachesTheStudyByteForByte)
+{
+    SimUsbRecorder sim;
+    sim.recording = frames(3 * 100 * 3600);
+    TUSBSource source;
+    EXPECT_EQ(run(source, 100), 1);
+    EXPECT_TRUE(stored() == sim.recording) << stored().size();
+    EXPECT_EQ(study->signal->getDuration(), 3600.0);
+    EXPECT_TRUE(messages.texts.empty());
+    // Closed with the stop command.
+    const auto calls = sim.calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 2], "write 02");
+    EXPECT_EQ(calls.back(), "purge 1");
+}
+
+TEST_F(RecorderAcquireTest, AUsbRecorderThatSendsNothingFailsTheAcquisition)
+{
+    SimUsbRecorder sim;
+    TUSBSource source;
+    EXPECT_EQ(run(source, 100), 2);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "Error durante la adquisición: error de lectura");
+}
+
+TEST_F(RecorderAcquireTest, AbortEndsAStalledUsbReadWithinASecond)
+{
+    SimUsbRecorder sim;
+    sim.recording = frames(528 * 20);
+    sim.stallAfter = 528 * 3 + 100;
+    TUSBSource source;
+    QElapsedTimer sinceAbort;
+    const int result = run(source, 100, [&] {
+        ASSERT_TRUE(waitUntil([&] { return sim.sent() == sim.stallAfter; }));
+        dialog.btCancel->click();
+        sinceAbort.start();
+        dialog.btAbort->click();
+    });
+    EXPECT_LT(sinceAbort.elapsed(), 1000);
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(stored() == sim.recording.substr(0, 528 * 3));
+}
+
+TEST_F(RecorderAcquireTest, TheCardsSamplesStreamThroughTheDialog)
+{
+    FakeDrives drives;
+    drives.add(dir.path() / "card", true);
+    std::string header(512, '\0');
+    header.replace(4, 3, "200");
+    const std::string ecg = frames(3 * 200 * 95 + 2);
+    writeBytes(dir.path() / "card/HOLTER.ECG", header + std::string(5120, '\xff') + ecg);
+    TMemoryCardSource source;
+    EXPECT_EQ(run(source, 200), 1);
+    EXPECT_TRUE(stored() == ecg) << stored().size();
+    EXPECT_TRUE(messages.texts.empty());
+}
