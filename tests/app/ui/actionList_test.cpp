@@ -17,7 +17,7 @@ namespace {
 struct ActionListTest : ::testing::Test {
     void SetUp() override { testApp(); }
 
-    RecordedPrompts prompts;
+    ScriptedMessages prompts;
     QMainWindow window;
     TActionList list{&window, QStringLiteral("Error no especificado")};
     QAction* action = new QAction(QStringLiteral("Acción"), &window);

@@ -8,7 +8,7 @@
 #include "model/beatClassification.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/i18n.h"
-#include "platform/ui/userMessages.h"
+#include "support/scriptedMessages.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,41 +17,10 @@
 #include <string>
 #include <vector>
 
-struct RecordedPrompts : holter::IUserMessages {
-    RecordedPrompts() { previous = holter::setUserMessages(this); }
-    ~RecordedPrompts() { holter::setUserMessages(previous); }
-
-    void showMessage(QWidget*, const QString& text) override { texts.push_back(text.toStdString()); }
-    void showInformation(QWidget*, const QString& text) override { texts.push_back(text.toStdString()); }
-    void showError(QWidget*, const QString& text) override { texts.push_back(text.toStdString()); }
-    Answer askYesNo(QWidget*, const QString& text, Answer harmless) override
-    {
-        texts.push_back(text.toStdString());
-        return harmless;
-    }
-    std::optional<QString> askText(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    QString chooseOpenFile(QWidget*, const holter::FileQuestion&) override { return {}; }
-    QString chooseSaveFile(QWidget*, const holter::FileQuestion&) override { return {}; }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
-    std::optional<QFont> chooseFont(QWidget*, const QFont&, const QString&) override { return std::nullopt; }
-    bool openUrl(const QUrl& url) override
-    {
-        urls.push_back(url);
-        return true;
-    }
-
-    std::vector<std::string> texts;
-    std::vector<QUrl> urls;
-    holter::IUserMessages* previous = nullptr;
-};
 
 struct ShellTest : ::testing::Test {
     TempDir dir;
-    RecordedPrompts prompts;
+    ScriptedMessages prompts;
     std::unique_ptr<holter::AppContext> app;
 
     void SetUp() override { testApp(); }
