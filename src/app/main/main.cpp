@@ -24,6 +24,9 @@ int main(int argc, char** argv)
     try {
         holter::AppContext app({paths, QLocale::system().language()});
         app.mainForm()->showMaximized();
+        // Stays on top also where no window manager keeps it there.
+        if (FormSplash)
+            FormSplash->raise();
         application.exec();
     } catch (const std::exception& e) {
         // A window that cannot be built ends the program.

@@ -12,10 +12,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -68,7 +70,9 @@ TMainForm::TMainForm(holter::AppContext& app_) : app(app_)
     ActionList1->disable(HelpIndex);
     ActionList1->updateWhenIdle();
     ActionList1->updateAll();
-    resize(1024, 700);
+    // The whole screen also where no window manager maximises it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
 }
 
 TMainForm::~TMainForm()

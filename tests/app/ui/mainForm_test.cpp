@@ -76,7 +76,10 @@ TEST_F(ShellTest, LanguageFromTheConfigurationElseTheSystem)
 {
     EXPECT_EQ(start(QLocale::Italian).interfaceLanguage(), "it");
     stop();
-    EXPECT_EQ(start(QLocale::French).interfaceLanguage(), "en");
+    TMainForm& english = start(QLocale::French);
+    EXPECT_EQ(english.interfaceLanguage(), "en");
+    EXPECT_EQ(topMenu(english, 0)->title(), "&File");
+    EXPECT_EQ(english.windowTitle(), "Mirovanta Holter 3");
     stop();
     configureLanguage("pt");
     EXPECT_EQ(start(QLocale::English).interfaceLanguage(), "pt");
@@ -88,8 +91,17 @@ TEST_F(ShellTest, LanguageFromTheConfigurationElseTheSystem)
 
 TEST_F(ShellTest, ACatalogTranslatesTheMenusAndNamesTheManual)
 {
+    // gettext ignores the chosen language under the plain C locale, as in
+    // minimal containers; start-up must make it count.
+    const QByteArray oldMessages = qgetenv("LC_MESSAGES");
+    const QByteArray oldAll = qgetenv("LC_ALL");
+    qputenv("LC_MESSAGES", "C");
+    qunsetenv("LC_ALL");
     configureLanguage("yy");
     TMainForm& w = start(QLocale::Spanish, HOLTER_TEST_APP_LOCALE_DIR);
+    oldMessages.isNull() ? qunsetenv("LC_MESSAGES") : qputenv("LC_MESSAGES", oldMessages);
+    if (!oldAll.isNull())
+        qputenv("LC_ALL", oldAll);
     EXPECT_EQ(topMenu(w, 0)->title(), "&File-yy");
     EXPECT_EQ(topMenu(w, 1)->title(), "&Estudio");
     EXPECT_EQ(w.helpFile().toStdString(), (std::filesystem::path(HOLTER_TEST_APP_LOCALE_DIR) / "Manual yy.pdf").string());
