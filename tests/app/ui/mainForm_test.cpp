@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <fstream>
+
 namespace {
 
 QMenu* topMenu(TMainForm& w, int index)
@@ -238,4 +240,22 @@ TEST(Splash, ShowsOnceAndClosesWhenTheLoopRuns)
     EXPECT_EQ(FormSplash, nullptr);
     closeSplash();
     EXPECT_EQ(FormSplash, nullptr);
+}
+
+TEST_F(ShellTest, ADatabaseThatCannotBeCreatedIsReportedAndTheWindowStillComesUp)
+{
+    // The database folder's parent is a file.
+    std::ofstream(dir.path() / "data") << "not a folder";
+    TMainForm& w = start();
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_EQ(HolterDatabase, nullptr);
+    EXPECT_EQ(app->database(), nullptr);
+    // The steps after the failure did not run: no language was chosen.
+    EXPECT_EQ(w.interfaceLanguage(), "");
+    EXPECT_EQ(w.windowTitle(), "Mirovanta Holter 3");
+    w.ActionShowToolbar->trigger();
+    EXPECT_TRUE(w.ToolBar1->isHidden());
+    stop();
+    holter::Settings settings(paths().settingsPath);
+    EXPECT_EQ(settings.value("MainForm/ShowToolbar"), "false");
 }
