@@ -1,5 +1,7 @@
 #include "platform/dateText.h"
 
+#include "platform/dateTime.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -8,8 +10,6 @@
 namespace holter {
 
 namespace {
-
-constexpr double kSecondsInDay = 86400.0;
 
 double roundToMillisecond(double seconds)
 {
@@ -130,12 +130,12 @@ QDateTime parseShortDateTime(const QString& text, const QLocale& locale, QDate t
 
 double recordingTimeToDateTime(double recordingStart, double seconds)
 {
-    return recordingStart + roundToMillisecond(seconds) / kSecondsInDay;
+    return recordingStart + roundToMillisecond(seconds) / kSecondsPerDay;
 }
 
 double dateTimeToRecordingTime(double recordingStart, double dateTime)
 {
-    return roundToMillisecond((dateTime - recordingStart) * kSecondsInDay);
+    return roundToMillisecond((dateTime - recordingStart) * kSecondsPerDay);
 }
 
 } // namespace holter

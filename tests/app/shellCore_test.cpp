@@ -6,6 +6,8 @@
 #include "app/typeLabels.h"
 #include "model/beatClassification.h"
 #include "platform/dateText.h"
+#include "platform/dateTime.h"
+#include "platform/formatPattern.h"
 #include "platform/i18n.h"
 #include "platform/settings.h"
 #include "support/tempDir.h"
@@ -204,11 +206,13 @@ TEST(DateText, LongTimeFormatWithoutTheZone)
 
 TEST(DateText, RecordingTimesRoundTripToTheMillisecond)
 {
-    // 2026-03-05 09:47:00 as days since 1899-12-30.
-    const double start = 46086.0 + (9 * 3600 + 47 * 60) / 86400.0;
+    const double start = encodeDateTime(2026, 3, 5, 9, 47, 0);
     for (int hour = 0; hour <= 48; ++hour) {
         const double seconds = hour * 3600.0;
-        EXPECT_EQ(dateTimeToRecordingTime(start, recordingTimeToDateTime(start, seconds)), seconds) << hour;
+        const double at = recordingTimeToDateTime(start, seconds);
+        EXPECT_EQ(dateTimeToRecordingTime(start, at), seconds) << hour;
+        const QString clock = QStringLiteral("%1:47").arg((9 + hour) % 24, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(formatDateTime(QStringLiteral("hh:nn"), at), clock) << hour;
         // A date-time built the naive way lands on the same second.
         EXPECT_EQ(dateTimeToRecordingTime(start, start + hour / 24.0), seconds) << hour;
     }
