@@ -3,6 +3,9 @@
 #include "app/ui/appContext.h"
 #include "processing/ui/fPreProcess.h"
 #include "processing/ui/fProcess.h"
+#include "recorders/ui/fAcquire.h"
+#include "recorders/ui/fConnectRecorder.h"
+#include "recorders/ui/fSourceConfig.h"
 
 namespace holter {
 
@@ -16,14 +19,15 @@ const std::vector<DialogSlot>& dialogSlots()
         {"FormPatientData", {}},
         {"FormPatientList", {}},
         {"FormEventEditor", {}},
-        {"FormAcquire", {}},
+        {"FormAcquire", [](AppContext&, QWidget* parent) { return std::make_unique<TFormAcquire>(parent); }},
         {"FormImportLegacy", {}},
         {"FormInstitutionDataConfig", {}},
         {"FormGainConfig", {}},
-        {"FormSourceConfig", {}},
+        {"FormSourceConfig", [](AppContext&, QWidget* parent) { return std::make_unique<TFormSourceConfig>(parent); }},
         {"FormClearRecorder", {}},
         {"FormColorCodeConfig", {}},
-        {"FormConnectRecorder", {}},
+        {"FormConnectRecorder",
+         [](AppContext&, QWidget* parent) { return std::make_unique<TFormConnectRecorder>(parent); }},
         {"FormPreProcess",
          [](AppContext& app, QWidget* parent) { return std::make_unique<TFormPreProcess>(&app.settings(), parent); }},
         {"FormImport", {}},

@@ -45,7 +45,8 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_EQ(w.interfaceLanguage(), "es");
     EXPECT_TRUE(prompts.texts.empty());
     // The dialogs built so far, in the order of creation.
-    EXPECT_EQ(app->createdDialogs(), (std::vector<std::string_view>{"FormProcess", "FormPreProcess"}));
+    EXPECT_EQ(app->createdDialogs(), (std::vector<std::string_view>{"FormProcess", "FormAcquire", "FormSourceConfig",
+                                                                   "FormConnectRecorder", "FormPreProcess"}));
     EXPECT_NE(app->dialog("FormPreProcess"), nullptr);
     EXPECT_EQ(app->dialog("FormStudyData"), nullptr);
 
