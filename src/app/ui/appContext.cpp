@@ -21,7 +21,9 @@ AppContext::AppContext(Options options_) : options(std::move(options_))
         for (const DialogSlot& slot : dialogSlots()) {
             if (!slot.create)
                 continue;
-            dialogs_.emplace_back(slot.global, slot.create(*this, mainForm_.get()));
+            dialogs_.push_back({slot.global, slot.create(*this, mainForm_.get()), slot.publish});
+            if (slot.publish)
+                slot.publish(dialogs_.back().dialog.get());
         }
     } catch (...) {
         teardown();
@@ -43,17 +45,17 @@ void AppContext::createDatabase()
 
 QDialog* AppContext::dialog(std::string_view global) const
 {
-    for (const auto& [name, d] : dialogs_)
-        if (name == global)
-            return d.get();
+    for (const Created& entry : dialogs_)
+        if (entry.global == global)
+            return entry.dialog.get();
     return nullptr;
 }
 
 std::vector<std::string_view> AppContext::createdDialogs() const
 {
     std::vector<std::string_view> out;
-    for (const auto& entry : dialogs_)
-        out.push_back(entry.first);
+    for (const Created& entry : dialogs_)
+        out.push_back(entry.global);
     return out;
 }
 
@@ -62,8 +64,11 @@ void AppContext::teardown() noexcept
     // The study windows close their studies while the database still exists.
     if (mainForm_)
         guarded(HandlerGuard::logging("closing the study windows"), [this] { mainForm_->closeStudyWindows(); });
-    while (!dialogs_.empty())
+    while (!dialogs_.empty()) {
+        if (dialogs_.back().publish)
+            dialogs_.back().publish(nullptr);
         dialogs_.pop_back();
+    }
     mainForm_.reset();
     MainForm = nullptr;
     HolterDatabase = nullptr;

@@ -7,9 +7,9 @@
 
 #include <QLocale>
 
+#include <functional>
 #include <memory>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 class QDialog;
@@ -66,7 +66,12 @@ private:
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<TRawFileHolterDatabase> database_;
     std::unique_ptr<TMainForm> mainForm_;
-    std::vector<std::pair<std::string_view, std::unique_ptr<QDialog>>> dialogs_;
+    struct Created {
+        std::string_view global;
+        std::unique_ptr<QDialog> dialog;
+        std::function<void(QDialog*)> publish;
+    };
+    std::vector<Created> dialogs_;
 };
 
 } // namespace holter

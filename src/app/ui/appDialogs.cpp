@@ -3,6 +3,7 @@
 #include "app/ui/appContext.h"
 #include "processing/ui/fPreProcess.h"
 #include "processing/ui/fProcess.h"
+#include "recorders/acquireDialog.h"
 #include "recorders/ui/fAcquire.h"
 #include "recorders/ui/fConnectRecorder.h"
 #include "recorders/ui/fSourceConfig.h"
@@ -19,7 +20,8 @@ const std::vector<DialogSlot>& dialogSlots()
         {"FormPatientData", {}},
         {"FormPatientList", {}},
         {"FormEventEditor", {}},
-        {"FormAcquire", [](AppContext&, QWidget* parent) { return std::make_unique<TFormAcquire>(parent); }},
+        {"FormAcquire", [](AppContext&, QWidget* parent) { return std::make_unique<TFormAcquire>(parent); },
+         [](QDialog* d) { FormAcquire = static_cast<TFormAcquire*>(d); }},
         {"FormImportLegacy", {}},
         {"FormInstitutionDataConfig", {}},
         {"FormGainConfig", {}},

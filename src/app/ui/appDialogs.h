@@ -17,6 +17,9 @@ class AppContext;
 struct DialogSlot {
     const char* global; // "AboutBox", "FormStudyData", ...
     std::function<std::unique_ptr<QDialog>(AppContext&, QWidget* parent)> create;
+    // Sets the global through which other layers reach the dialog: the
+    // dialog once created, null before it is destroyed.
+    std::function<void(QDialog*)> publish = {};
 };
 
 const std::vector<DialogSlot>& dialogSlots();

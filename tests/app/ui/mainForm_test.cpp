@@ -4,6 +4,8 @@
 #include "support/modalDriver.h"
 
 #include "app/ui/fSplash.h"
+#include "recorders/acquireDialog.h"
+#include "recorders/ui/fAcquire.h"
 #include "platform/settings.h"
 
 #include <QAction>
@@ -48,6 +50,8 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_EQ(app->createdDialogs(), (std::vector<std::string_view>{"FormProcess", "FormAcquire", "FormSourceConfig",
                                                                    "FormConnectRecorder", "FormPreProcess"}));
     EXPECT_NE(app->dialog("FormPreProcess"), nullptr);
+    EXPECT_EQ(FormAcquire, app->dialogAs<TFormAcquire>("FormAcquire"));
+    EXPECT_NE(FormAcquire, nullptr);
     EXPECT_EQ(app->dialog("FormStudyData"), nullptr);
 
     // Hide the tool bar and turn automatic updating off, then end.
@@ -60,6 +64,7 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     stop();
     EXPECT_EQ(MainForm, nullptr);
     EXPECT_EQ(HolterDatabase, nullptr);
+    EXPECT_EQ(FormAcquire, nullptr);
     {
         holter::Settings settings(paths().settingsPath);
         EXPECT_EQ(settings.value("MainForm/ShowToolbar"), "false");
