@@ -51,8 +51,8 @@ public:
     void ActionShowToolbarUpdate(QAction* action);
     void ConfigAutoUpdateResultsExecute();
 
-    // The actions (Parts of the shell bind their effects and rules through
-    // actionList()); each is disabled until bound.
+    // The actions. The workflows, views and dialogs give them their effects
+    // and rules through actionList().bind(); each is disabled until bound.
     QAction* FileNew = nullptr;
     QAction* FileOpen = nullptr;
     QAction* FileClose = nullptr;
