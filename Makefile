@@ -25,12 +25,7 @@ build: setup
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD_DIR)/bin/holter ]; then \
-	  exec $(BUILD_DIR)/bin/holter; \
-	else \
-	  echo "The workstation application is not built yet: only its libraries exist so far."; \
-	  exit 1; \
-	fi
+	exec $(BUILD_DIR)/bin/holter
 
 bench: setup
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DHOLTER_TESTS=OFF -DHOLTER_BENCH=ON

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <libintl.h>
 #include <mutex>
+#include <algorithm>
+#include <system_error>
 
 extern "C" int _nl_msg_cat_cntr;
 
@@ -58,6 +60,21 @@ std::string translate(const char* domain, const char* msgid)
     if (msgid == nullptr || *msgid == '\0')
         return std::string();
     return dgettext(domain, msgid);
+}
+
+std::vector<std::string> availableLanguages(const std::filesystem::path& localeDir, const char* domain)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(localeDir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        const auto mo = it->path() / "LC_MESSAGES" / (std::string(domain) + ".mo");
+        if (std::filesystem::is_regular_file(mo, fileEc))
+            out.push_back(it->path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::string conversionsOf(const std::string& format)

@@ -3,6 +3,7 @@
 // own Spanish texts; catalogs live in <localeDir>/<lang>/LC_MESSAGES.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace holter::i18n {
 
@@ -27,6 +28,10 @@ inline std::string tr(const char* msgid) { return translate(kDefaultDomain, msgi
 // A translated format text, used only when its conversions ("%i", "%s", ...)
 // are those of the original; otherwise the original.
 std::string translateFormat(const char* domain, const char* msgid);
+
+// The languages with a catalog of the domain: the names of the folders
+// <localeDir>/<lang>/LC_MESSAGES/<domain>.mo, sorted.
+std::vector<std::string> availableLanguages(const std::filesystem::path& localeDir, const char* domain);
 
 // The printf conversions of a format text, in order ("%i%s" for "a %i b %s").
 std::string conversionsOf(const std::string& format);

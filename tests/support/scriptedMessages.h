@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QUrl>
 
 #include <deque>
 #include <optional>
@@ -15,7 +16,7 @@
 #include <vector>
 
 struct ScriptedMessages : holter::IUserMessages {
-    enum Kind { Message, Information, Error, Question, TextInput, OpenFile, SaveFile, Folder, Color, Font };
+    enum Kind { Message, Information, Error, Question, TextInput, OpenFile, SaveFile, Folder, Color, Font, Url };
 
     ScriptedMessages() { previous = holter::setUserMessages(this); }
     ~ScriptedMessages() { holter::setUserMessages(previous); }
@@ -61,6 +62,12 @@ struct ScriptedMessages : holter::IUserMessages {
         return next(fonts, std::optional<QFont>());
     }
 
+    bool openUrl(const QUrl& url) override
+    {
+        record(Url, url.toString());
+        return urlsOpen;
+    }
+
     // Answers, taken in order by the prompts of their kind; `paths` serves
     // the three pickers of files and folders.
     std::deque<Answer> answers;
@@ -68,9 +75,10 @@ struct ScriptedMessages : holter::IUserMessages {
     std::deque<QString> paths;
     std::deque<std::optional<QColor>> colors;
     std::deque<std::optional<QFont>> fonts;
+    bool urlsOpen = true;
 
     // Every prompt in order: its text (a message or question), label (an
-    // input) or title (a picker), and its kind.
+    // input), title (a picker) or address (a URL opened), and its kind.
     std::vector<std::string> texts;
     std::vector<Kind> kinds;
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -103,6 +104,8 @@ public:
             return std::nullopt;
         return chosen;
     }
+
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
 DialogMessages dialogs;

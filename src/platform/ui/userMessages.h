@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -44,6 +45,10 @@ public:
                                               const QString& title) = 0;
     virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial,
                                             const QString& title) = 0;
+
+    // Opens a file or address with the desktop's program for it (the user
+    // manual, a mail or web address); false when nothing could open it.
+    virtual bool openUrl(const QUrl& url) = 0;
 
 protected:
     ~IUserMessages() = default;

@@ -5,6 +5,7 @@
 #include "support/qtApp.h"
 
 #include <QDialog>
+#include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using holter::IUserMessages;
 using holter::userMessages;
@@ -103,3 +105,36 @@ TEST(UserMessages, AcceptedPromptsGiveTheirValue)
     EXPECT_EQ(userMessages().chooseSaveFile(nullptr, {"Guardar", folder, "informe-holter-test", {}, "pdf"}),
               QDir(folder).filePath("informe-holter-test.pdf"));
 }
+
+namespace {
+
+// Stands in for the desktop's program for an address kind.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+} // namespace
+
+TEST(UserMessages, OpensAddressesThroughTheDesktop)
+{
+    testApp();
+    UrlCatcher catcher;
+    for (const char* scheme : {"file", "mailto", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+    const QUrl manual = QUrl::fromLocalFile(QStringLiteral("/opt/holter/locale/Mirovanta Holter 3.pdf"));
+    EXPECT_TRUE(userMessages().openUrl(manual));
+    EXPECT_TRUE(userMessages().openUrl(QUrl(QStringLiteral("mailto:soporte@example.com"))));
+    EXPECT_TRUE(userMessages().openUrl(QUrl(QStringLiteral("https://example.com/"))));
+    for (const char* scheme : {"file", "mailto", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    ASSERT_EQ(catcher.opened.size(), 3u);
+    EXPECT_EQ(catcher.opened[0], manual);
+    EXPECT_EQ(catcher.opened[1].scheme(), "mailto");
+}
+
+#include "userMessages_test.moc"

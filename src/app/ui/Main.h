@@ -1,0 +1,130 @@
+#pragma once
+// The main window: parent of the study windows, with the main menu, the tool
+// bar, the status bar, the actions and the analysis progress panel.
+// Creating it creates the study database, reads the window's two settings,
+// chooses the interface language and sets the beat-type labels; destroying
+// it writes the two settings back.
+#include "app/mainFormSettings.h"
+#include "app/ui/actionList.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+
+namespace holter {
+class AppContext;
+}
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(holter::AppContext& app);
+    ~TMainForm() override;
+
+    QMdiArea* mdiArea() const { return MdiArea; }
+    // The active study window, also while a modal dialog is up; null when
+    // none is open.
+    QMdiSubWindow* activeStudyWindow() const;
+    TActionList& actionList() { return *ActionList1; }
+    // The user manual chosen at start-up.
+    const QString& helpFile() const { return helpFile_; }
+    // The interface language chosen at start-up ("" when start-up failed
+    // before choosing it).
+    const std::string& interfaceLanguage() const { return language_; }
+
+    // Closes every study window, last opened first.
+    void closeStudyWindows();
+
+    // Handlers of this window's own actions.
+    void FileExitExecute();
+    void ActionShowToolbarExecute();
+    void ActionShowToolbarUpdate(QAction* action);
+    void ConfigAutoUpdateResultsExecute();
+
+    // The actions. The workflows, views and dialogs give them their effects
+    // and rules through actionList().bind(); each is disabled until bound.
+    QAction* FileNew = nullptr;
+    QAction* FileOpen = nullptr;
+    QAction* FileClose = nullptr;
+    QAction* FileSaveReport = nullptr;
+    QAction* FilePrintReport = nullptr;
+    QAction* FileOrganizer = nullptr;
+    QAction* FileImport = nullptr;
+    QAction* FileImportLegacy = nullptr;
+    QAction* FileExit = nullptr;
+    QAction* StudyData = nullptr;
+    QAction* StudyUpdateResults = nullptr;
+    QAction* StudyReprocess = nullptr;
+    QAction* StudyRecalcST = nullptr;
+    QAction* ShowECG = nullptr;
+    QAction* ShowData = nullptr;
+    QAction* ShowCompressedECG = nullptr;
+    QAction* ShowClassification = nullptr;
+    QAction* ShowArrhythmia = nullptr;
+    QAction* ShowAverage = nullptr;
+    QAction* ShowGraphics = nullptr;
+    QAction* ShowTables = nullptr;
+    QAction* ShowEvents = nullptr;
+    QAction* ShowConclusion = nullptr;
+    QAction* ShowPR = nullptr;
+    QAction* ShowHRV = nullptr;
+    QAction* ShowQT = nullptr;
+    QAction* ShowReport = nullptr;
+    QAction* ActionNextView = nullptr;
+    QAction* ActionPreviousView = nullptr;
+    QAction* ActionShowToolbar = nullptr;
+    QAction* ConfigAnalysis = nullptr;
+    QAction* ConfigInstitutionData = nullptr;
+    QAction* ConfigRecordingSource = nullptr;
+    QAction* ConfigECGGain = nullptr;
+    QAction* ConfigECGLeads = nullptr;
+    QAction* ConfigFilter = nullptr;
+    QAction* ConfigColorCode = nullptr;
+    QAction* ConfigLanguage = nullptr;
+    QAction* ConfigAutoUpdateResults = nullptr;
+    QAction* UtilClearRecorder = nullptr;
+    QAction* UtilDumpRecorderEvents = nullptr;
+    QAction* HelpContents = nullptr;
+    QAction* HelpIndex = nullptr;
+    QAction* HelpAbout = nullptr;
+
+    QToolBar* ToolBar1 = nullptr;
+    QFrame* panelAnalysisProgress = nullptr;
+    QLabel* Label1 = nullptr;
+    QProgressBar* analysisProgressBar = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy() noexcept;
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createProgressPanel();
+    void placeProgressPanel();
+    QAction* newAction(const char* name, const char* caption, const char* statusText,
+                       const char* shortHint = nullptr);
+
+    holter::AppContext& app;
+    holter::MainFormSettings settings_;
+    std::string language_;
+    QString helpFile_;
+    QMdiArea* MdiArea = nullptr;
+    TActionList* ActionList1 = nullptr;
+};
+
+// The one main window, null outside its life.
+extern TMainForm* MainForm;

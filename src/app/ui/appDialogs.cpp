@@ -1,0 +1,50 @@
+#include "app/ui/appDialogs.h"
+
+#include "app/ui/appContext.h"
+#include "processing/ui/fPreProcess.h"
+#include "processing/ui/fProcess.h"
+#include "recorders/acquireDialog.h"
+#include "recorders/ui/fAcquire.h"
+#include "recorders/ui/fConnectRecorder.h"
+#include "recorders/ui/fSourceConfig.h"
+
+namespace holter {
+
+const std::vector<DialogSlot>& dialogSlots()
+{
+    static const std::vector<DialogSlot> table = {
+        {"AboutBox", {}},
+        {"FormStudyData", {}},
+        {"FormProcess", [](AppContext&, QWidget* parent) { return std::make_unique<TFormProcess>(parent); }},
+        {"FormOpenStudy", {}},
+        {"FormPatientData", {}},
+        {"FormPatientList", {}},
+        {"FormEventEditor", {}},
+        {"FormAcquire", [](AppContext&, QWidget* parent) { return std::make_unique<TFormAcquire>(parent); },
+         [](QDialog* d) { FormAcquire = static_cast<TFormAcquire*>(d); }},
+        {"FormImportLegacy", {}},
+        {"FormInstitutionDataConfig", {}},
+        {"FormGainConfig", {}},
+        {"FormSourceConfig", [](AppContext&, QWidget* parent) { return std::make_unique<TFormSourceConfig>(parent); }},
+        {"FormClearRecorder", {}},
+        {"FormColorCodeConfig", {}},
+        {"FormConnectRecorder",
+         [](AppContext&, QWidget* parent) { return std::make_unique<TFormConnectRecorder>(parent); }},
+        {"FormPreProcess",
+         [](AppContext& app, QWidget* parent) { return std::make_unique<TFormPreProcess>(&app.settings(), parent); }},
+        {"FormImport", {}},
+        {"FormAnalysisConfig", {}},
+        {"FormReportDataEditor", {}},
+        {"FormReportOptions", {}},
+        {"FormDumpRecorderEvents", {}},
+        {"FormUserSTMeasure", {}},
+        {"FormLeadsConfig", {}},
+        {"FormStudyOrganizer", {}},
+        {"FormCreateBeatSubclass", {}},
+        {"FormFilterConfig", {}},
+        {"FormLanguageConfig", {}},
+    };
+    return table;
+}
+
+} // namespace holter

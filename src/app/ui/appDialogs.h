@@ -1,0 +1,27 @@
+#pragma once
+// The about box and the dialogs of the workstation, in the order they are
+// created at start-up. Each kind joins the table with its factory as it is
+// built; a slot without a factory is skipped.
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace holter {
+
+class AppContext;
+
+struct DialogSlot {
+    const char* global; // "AboutBox", "FormStudyData", ...
+    std::function<std::unique_ptr<QDialog>(AppContext&, QWidget* parent)> create;
+    // Sets the global through which other layers reach the dialog: the
+    // dialog once created, null before it is destroyed.
+    std::function<void(QDialog*)> publish = {};
+};
+
+const std::vector<DialogSlot>& dialogSlots();
+
+} // namespace holter

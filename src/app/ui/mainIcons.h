@@ -1,0 +1,9 @@
+#pragma once
+// The pictures of the main window's actions, drawn here (32 x 32, scaled
+// down for the menus).
+#include <QIcon>
+#include <QString>
+
+// The icon of an action by its name ("ShowECG", "FileNew", ...); an empty
+// icon for a name without a picture.
+QIcon actionIcon(const QString& actionName);

@@ -1,0 +1,29 @@
+#pragma once
+// Dates and times as the user types and reads them (the user's regional
+// formats), and recording times (seconds from the recording start) as
+// date-times in days since 1899-12-30.
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace holter {
+
+// The locale's long time format without its time zone ("HH:mm:ss t" gives
+// "HH:mm:ss").
+QString longTimeFormat(const QLocale& locale = QLocale());
+
+// Reads "date[ time]" leniently: the date's fields in the order of the
+// locale's short date format, separated by any non-digit; the time
+// "h[:mm[:ss]]" with an optional am/pm. A two-digit year falls within the
+// fifty years either side of `today`. Invalid when the text is not a date.
+QDateTime parseShortDateTime(const QString& text, const QLocale& locale = QLocale(),
+                             QDate today = QDate::currentDate());
+
+// The date-time of a recording time, and the recording time of a
+// date-time, both rounded to the millisecond so that 01:00:00 after the
+// start is exactly 3600 s.
+double recordingTimeToDateTime(double recordingStart, double seconds);
+double dateTimeToRecordingTime(double recordingStart, double dateTime);
+
+} // namespace holter

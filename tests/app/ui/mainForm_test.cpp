@@ -1,0 +1,267 @@
+// Start-up and end of the workstation: what it creates, what it remembers,
+// the language it chooses, and the order in which it closes study windows.
+#include "app/ui/shellFixture.h"
+#include "support/modalDriver.h"
+
+#include "app/ui/fSplash.h"
+#include "recorders/acquireDialog.h"
+#include "recorders/ui/fAcquire.h"
+#include "platform/settings.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTest>
+
+#include <fstream>
+
+namespace {
+
+QMenu* topMenu(TMainForm& w, int index)
+{
+    return w.menuBar()->actions().at(index)->menu();
+}
+
+} // namespace
+
+TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
+{
+    ASSERT_FALSE(std::filesystem::exists(paths().databaseFolder));
+    TMainForm& w = start();
+    EXPECT_TRUE(std::filesystem::is_directory(paths().databaseFolder));
+    EXPECT_EQ(MainForm, &w);
+    EXPECT_EQ(HolterDatabase, app->database());
+    EXPECT_EQ(w.windowTitle(), "Mirovanta Holter 3");
+    EXPECT_FALSE(w.ToolBar1->isHidden());
+    EXPECT_TRUE(w.ConfigAutoUpdateResults->isChecked());
+    EXPECT_TRUE(w.panelAnalysisProgress->isHidden());
+    EXPECT_EQ(w.analysisProgressBar->maximum(), 100);
+    EXPECT_EQ(w.interfaceLanguage(), "es");
+    EXPECT_TRUE(prompts.texts.empty());
+    // The dialogs built so far, in the order of creation.
+    EXPECT_EQ(app->createdDialogs(), (std::vector<std::string_view>{"FormProcess", "FormAcquire", "FormSourceConfig",
+                                                                   "FormConnectRecorder", "FormPreProcess"}));
+    EXPECT_NE(app->dialog("FormPreProcess"), nullptr);
+    EXPECT_EQ(FormAcquire, app->dialogAs<TFormAcquire>("FormAcquire"));
+    EXPECT_NE(FormAcquire, nullptr);
+    EXPECT_EQ(app->dialog("FormStudyData"), nullptr);
+
+    // Hide the tool bar and turn automatic updating off, then end.
+    w.ActionShowToolbar->trigger();
+    w.ConfigAutoUpdateResults->trigger();
+    EXPECT_TRUE(w.ToolBar1->isHidden());
+    EXPECT_FALSE(w.ConfigAutoUpdateResults->isChecked());
+    w.actionList().updateAll();
+    EXPECT_FALSE(w.ActionShowToolbar->isChecked());
+    stop();
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(HolterDatabase, nullptr);
+    EXPECT_EQ(FormAcquire, nullptr);
+    {
+        holter::Settings settings(paths().settingsPath);
+        EXPECT_EQ(settings.value("MainForm/ShowToolbar"), "false");
+        EXPECT_EQ(settings.value("MainForm/AutoUpdateResults"), "false");
+    }
+
+    TMainForm& again = start();
+    EXPECT_TRUE(again.ToolBar1->isHidden());
+    EXPECT_FALSE(again.ConfigAutoUpdateResults->isChecked());
+    again.actionList().updateAll();
+    EXPECT_FALSE(again.ActionShowToolbar->isChecked());
+    again.ActionShowToolbar->trigger();
+    EXPECT_FALSE(again.ToolBar1->isHidden());
+}
+
+TEST_F(ShellTest, LanguageFromTheConfigurationElseTheSystem)
+{
+    EXPECT_EQ(start(QLocale::Italian).interfaceLanguage(), "it");
+    stop();
+    TMainForm& english = start(QLocale::French);
+    EXPECT_EQ(english.interfaceLanguage(), "en");
+    EXPECT_EQ(topMenu(english, 0)->title(), "&File");
+    EXPECT_EQ(english.windowTitle(), "Mirovanta Holter 3");
+    stop();
+    configureLanguage("pt");
+    EXPECT_EQ(start(QLocale::English).interfaceLanguage(), "pt");
+    stop();
+    // A stored code that is not a language code counts as empty.
+    configureLanguage("../es");
+    EXPECT_EQ(start(QLocale::Italian).interfaceLanguage(), "it");
+}
+
+TEST_F(ShellTest, ACatalogTranslatesTheMenusAndNamesTheManual)
+{
+    // gettext ignores the chosen language under the plain C locale, as in
+    // minimal containers; start-up must make it count.
+    const QByteArray oldMessages = qgetenv("LC_MESSAGES");
+    const QByteArray oldAll = qgetenv("LC_ALL");
+    qputenv("LC_MESSAGES", "C");
+    qunsetenv("LC_ALL");
+    configureLanguage("yy");
+    TMainForm& w = start(QLocale::Spanish, HOLTER_TEST_APP_LOCALE_DIR);
+    oldMessages.isNull() ? qunsetenv("LC_MESSAGES") : qputenv("LC_MESSAGES", oldMessages);
+    if (!oldAll.isNull())
+        qputenv("LC_ALL", oldAll);
+    EXPECT_EQ(topMenu(w, 0)->title(), "&File-yy");
+    EXPECT_EQ(topMenu(w, 1)->title(), "&Estudio");
+    EXPECT_EQ(w.helpFile().toStdString(), (std::filesystem::path(HOLTER_TEST_APP_LOCALE_DIR) / "Manual yy.pdf").string());
+    EXPECT_STREQ(TBeatClassification::getBasicTypeLabel(1), "Vv");
+    EXPECT_EQ(w.windowTitle(), "Mirovanta Holter 3");
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
+TEST_F(ShellTest, ACatalogWithTwoEqualTypeLabelsFallsBackAndTheWindowStaysUsable)
+{
+    configureLanguage("xx");
+    TMainForm& w = start(QLocale::Spanish, HOLTER_TEST_APP_LOCALE_DIR);
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    const char* plain[] = {"N", "V", "F", "S", "U"};
+    for (int code = 0; code < 5; ++code)
+        EXPECT_STREQ(TBeatClassification::getBasicTypeLabel(code), plain[code]);
+    EXPECT_EQ(topMenu(w, 0)->title(), "&File-xx");
+    EXPECT_EQ(w.ShowReport->text(), "Report-xx");
+    EXPECT_EQ(w.ShowReport->statusTip(), "Report preview-xx");
+    // The catalog names a file outside the locale folder: the manual keeps
+    // its own name.
+    EXPECT_EQ(w.helpFile().toStdString(),
+              (std::filesystem::path(HOLTER_TEST_APP_LOCALE_DIR) / "Mirovanta Holter 3.pdf").string());
+    w.ActionShowToolbar->trigger();
+    EXPECT_TRUE(w.ToolBar1->isHidden());
+    EXPECT_EQ(prompts.texts.size(), 1u);
+}
+
+TEST_F(ShellTest, TheCatalogProblemIsShownInARealBoxThatCanBeDismissed)
+{
+    configureLanguage("xx");
+    holter::setUserMessages(nullptr); // the real message boxes
+    ModalDriver driver;
+    QString shown;
+    driver.then([&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        box->accept();
+    });
+    TMainForm& w = start(QLocale::Spanish, HOLTER_TEST_APP_LOCALE_DIR);
+    holter::setUserMessages(&prompts);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_STREQ(TBeatClassification::getBasicTypeLabel(0), "N");
+    EXPECT_EQ(w.windowTitle(), "Mirovanta Holter 3");
+}
+
+TEST_F(ShellTest, ClosingTheMainWindowClosesTheStudyWindowsLastFirst)
+{
+    TMainForm& w = start();
+    std::vector<int> closed;
+    struct Child : QWidget {
+        Child(int n, std::vector<int>& log) : n(n), log(log) {}
+        void closeEvent(QCloseEvent* e) override
+        {
+            log.push_back(n);
+            QWidget::closeEvent(e);
+        }
+        int n;
+        std::vector<int>& log;
+    };
+    for (int n = 1; n <= 3; ++n) {
+        auto* sub = w.mdiArea()->addSubWindow(new Child(n, closed));
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    }
+    // The first window has the focus: "active" still follows the area's
+    // current window, also while the main window is not active.
+    w.mdiArea()->setActiveSubWindow(w.mdiArea()->subWindowList().front());
+    EXPECT_EQ(w.activeStudyWindow(), w.mdiArea()->subWindowList().front());
+    w.FileExit->trigger();
+    EXPECT_EQ(closed, (std::vector<int>{3, 2, 1}));
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
+{
+    TMainForm& w = start();
+    const QStringList titles = [&] {
+        QStringList out;
+        for (QAction* a : w.menuBar()->actions())
+            out << a->text();
+        return out;
+    }();
+    EXPECT_EQ(titles, (QStringList{"&Archivo", "&Estudio", "&Ver", "&Configurar", "&Utilidades", "A&yuda"}));
+    EXPECT_EQ(w.actionList().actions().size(), 44u);
+    EXPECT_EQ(w.StudyData->text(), "Datos del estudio...");
+    EXPECT_EQ(w.StudyData->toolTip(), "Datos del estudio");
+    EXPECT_EQ(w.FileSaveReport->toolTip(), "Guardar informe");
+    EXPECT_EQ(w.FileImport->toolTip(), "Importar grabación de Mirovanta Holter 3");
+    EXPECT_EQ(w.StudyUpdateResults->statusTip(),
+              "Recalcular los resultados del estudio (requerido después de editar los latidos clasificados)");
+    EXPECT_EQ(w.StudyUpdateResults->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(w.FileOpen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    for (QAction* a : w.actionList().actions())
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+
+    // Unbound actions stay disabled; the three of this window work.
+    w.actionList().updateAll();
+    for (QAction* a : {w.FileNew, w.FileOpen, w.ShowECG, w.ShowReport, w.HelpContents, w.HelpIndex, w.HelpAbout})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : {w.FileExit, w.ActionShowToolbar, w.ConfigAutoUpdateResults})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+
+    // Sixteen buttons: the views, the report, study data and update, with
+    // three separators; the average view's button never stays down.
+    int buttons = 0;
+    for (QAction* a : w.ToolBar1->actions())
+        buttons += a->isSeparator() ? 0 : 1;
+    EXPECT_EQ(buttons, 16);
+    auto* average = w.ToolBar1->findChild<QToolButton*>("buttonShowAverage");
+    ASSERT_NE(average, nullptr);
+    EXPECT_FALSE(average->isCheckable());
+    auto* ecg = w.ToolBar1->findChild<QToolButton*>("buttonShowECG");
+    ASSERT_NE(ecg, nullptr);
+    EXPECT_TRUE(ecg->isCheckable());
+    EXPECT_EQ(ecg->size(), QSize(44, 38));
+}
+
+TEST(Splash, ShowsOnceAndClosesWhenTheLoopRuns)
+{
+    testApp();
+    showSplash(30);
+    TFormSplash* first = FormSplash;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->size(), QSize(577, 370));
+    EXPECT_TRUE(first->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
+    showSplash(30);
+    EXPECT_EQ(FormSplash, first);
+    // Only the event loop closes it, no earlier than the interval.
+    QTest::qWait(200);
+    EXPECT_EQ(FormSplash, nullptr);
+    closeSplash();
+    EXPECT_EQ(FormSplash, nullptr);
+}
+
+TEST_F(ShellTest, ADatabaseThatCannotBeCreatedIsReportedAndTheWindowStillComesUp)
+{
+    // The database folder's parent is a file.
+    std::ofstream(dir.path() / "data") << "not a folder";
+    TMainForm& w = start();
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_EQ(HolterDatabase, nullptr);
+    EXPECT_EQ(app->database(), nullptr);
+    // The steps after the failure did not run: no language was chosen.
+    EXPECT_EQ(w.interfaceLanguage(), "");
+    EXPECT_EQ(w.windowTitle(), "Mirovanta Holter 3");
+    w.ActionShowToolbar->trigger();
+    EXPECT_TRUE(w.ToolBar1->isHidden());
+    stop();
+    holter::Settings settings(paths().settingsPath);
+    EXPECT_EQ(settings.value("MainForm/ShowToolbar"), "false");
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Start-up of the workstation in a temporary folder: its own settings file,
+// database folder and catalogs; the prompts recorded instead of shown.
+#include "app/appPaths.h"
+#include "app/ui/Main.h"
+#include "app/ui/appContext.h"
+#include "support/qtApp.h"
+#include "model/beatClassification.h"
+#include "model/rawFileHolterDatabase.h"
+#include "platform/i18n.h"
+#include "support/scriptedMessages.h"
+#include "support/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+
+struct ShellTest : ::testing::Test {
+    TempDir dir;
+    ScriptedMessages prompts;
+    std::unique_ptr<holter::AppContext> app;
+
+    void SetUp() override { testApp(); }
+    void TearDown() override
+    {
+        app.reset();
+        TBeatClassification::clearBasicTypeLabels();
+        holter::i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+        holter::i18n::setLanguage("es");
+    }
+
+    holter::AppPaths paths(const std::filesystem::path& localeDir = HOLTER_TEST_LOCALE_DIR) const
+    {
+        return {localeDir, dir.path() / "data" / "HOLTER.DB", dir.path() / "config" / "settings.ini"};
+    }
+
+    // The language the configuration names before the program starts.
+    void configureLanguage(const std::string& code)
+    {
+        TRawFileHolterDatabase db(paths().databaseFolder, paths().settingsPath);
+        db.setConfig("language/application", code);
+    }
+
+    TMainForm& start(QLocale::Language system = QLocale::Spanish,
+                     const std::filesystem::path& localeDir = HOLTER_TEST_LOCALE_DIR)
+    {
+        holter::i18n::initialize(localeDir);
+        app = std::make_unique<holter::AppContext>(holter::AppContext::Options{paths(localeDir), system});
+        return *app->mainForm();
+    }
+    void stop() { app.reset(); }
+};
