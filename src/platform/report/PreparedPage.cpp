@@ -1,0 +1,37 @@
+#include "platform/report/PreparedPage.h"
+
+#include "platform/report/objectRegistry.h"
+#include "platform/report/reportErrors.h"
+#include "platform/report/viewRecord.h"
+
+namespace holter::rpt {
+
+void PreparedPage::append(std::unique_ptr<View> view)
+{
+    Entry e;
+    if (view->typeCode() == kTypeAddIn) {
+        RecordWriter w;
+        view->saveToStream(w);
+        e.className = view->className();
+        e.record = qCompress(w.bytes());
+    } else {
+        e.view = std::move(view);
+    }
+    entries_.push_back(std::move(e));
+}
+
+std::unique_ptr<View> PreparedPage::createView(int i) const
+{
+    const Entry& e = entries_.at(std::size_t(i));
+    if (e.view)
+        return e.view->clone();
+    auto view = createObject(e.className);
+    const QByteArray bytes = qUncompress(e.record);
+    if (bytes.isEmpty())
+        throw ReportError("prepared page: damaged record of " + e.className.toStdString());
+    RecordReader in(bytes);
+    view->loadFromStream(in);
+    return view;
+}
+
+} // namespace holter::rpt
