@@ -3,6 +3,10 @@
 #include "platform/binio.h"
 #include "platform/report/reportErrors.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 namespace holter::rpt {
 
 namespace {
