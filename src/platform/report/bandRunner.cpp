@@ -83,10 +83,8 @@ void BandRunner::runPage(Page& page)
         default: bands.push_back(&b); break;
         }
     }
-    const bool firstOfReport = out_.empty();
-    startPage();
-    if (firstOfReport && title && title->visible)
-        fitAndPrint(*title);
+    // The report title opens the first output page, above its header.
+    startPage(out_.empty() && title && title->visible ? title : nullptr);
     for (std::size_t i = 0; i < bands.size(); ++i) {
         std::vector<Band*> details;
         std::size_t j = i + 1;
@@ -152,10 +150,14 @@ void BandRunner::runDetail(Band& detail, const UserDataSet* ds, bool positioned)
     }
 }
 
-void BandRunner::startPage()
+void BandRunner::startPage(Band* title)
 {
     out_.emplace_back(page_->paperWidth, page_->paperHeight);
     cursorY_ = page_->marginTop;
+    if (title) {
+        printBand(*title, cursorY_);
+        cursorY_ += title->dy;
+    }
     if (header_ && header_->visible) {
         printBand(*header_, cursorY_);
         cursorY_ += header_->dy;

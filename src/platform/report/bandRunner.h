@@ -19,7 +19,7 @@ private:
     void runDetail(Band& detail, const UserDataSet* ds, bool positioned);
     void fitAndPrint(Band& band);
     void printBand(Band& band, int top);
-    void startPage();
+    void startPage(Band* title = nullptr);
     void endPage();
     int contentBottom() const;
     QString valueOf(const QString& name);
