@@ -3,6 +3,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/renderer.h"
 #include "platform/report/ui/reportPrinting.h"
+#include "platform/ui/handlerGuard.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -135,7 +136,9 @@ void ReportPreview::renderImage()
 
 void ReportPreview::paintEvent(QPaintEvent*)
 {
-    renderImage();
+    // A page that cannot be drawn (an add-in whose class is gone, a damaged
+    // record) leaves the image as far as it got.
+    guarded(HandlerGuard::logging("ReportPreview::paint"), [&] { renderImage(); });
     QPainter painter(viewport());
     painter.drawImage(0, 0, image_);
 }
@@ -143,12 +146,12 @@ void ReportPreview::paintEvent(QPaintEvent*)
 void ReportPreview::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    relayout();
+    guarded(HandlerGuard::logging("ReportPreview::resize"), [&] { relayout(); });
 }
 
 void ReportPreview::scrollContentsBy(int, int)
 {
-    followScroll();
+    guarded(HandlerGuard::logging("ReportPreview::scroll"), [&] { followScroll(); });
     viewport()->update();
 }
 
