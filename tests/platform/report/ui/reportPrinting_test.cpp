@@ -2,6 +2,7 @@
 #include "platform/report/ui/reportPrinting.h"
 #include "testutil/tempDir.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPageRanges>
 #include <QPrinter>
@@ -9,6 +10,8 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -76,6 +79,8 @@ TEST(ReportPrinting, DemoReportPrintsToAValidPdfWithItsTextsAndPictures)
     const QImage second(QString::fromStdString((dir.path() / "page-2.png").string()));
     ASSERT_FALSE(first.isNull());
     ASSERT_FALSE(second.isNull());
+    if (const char* shots = std::getenv("HOLTER_SHOTS"))
+        first.save(QDir(QString::fromLocal8Bit(shots)).filePath("ReportPrintedPage1.png"));
     const auto at = [](double ux, double uy) { return QPoint(int(ux * 36 / 91.44), int(uy * 36 / 91.44)); };
     const auto near = [](QRgb a, QRgb b) {
         return std::abs(qRed(a) - qRed(b)) < 12 && std::abs(qGreen(a) - qGreen(b)) < 12 && std::abs(qBlue(a) - qBlue(b)) < 12;
