@@ -50,6 +50,7 @@ public:
     // line by the alignment; the result replaces `placed`.
     void layOut(const QStringList& text);
 
+    // The template's lines; in a prepared page the expanded ones.
     QStringList lines;
     MemoFont font;
     int adjust = 0;

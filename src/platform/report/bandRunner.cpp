@@ -235,7 +235,8 @@ void BandRunner::printBand(Band& band, int top)
         snap->y = top + (obj.y - band.y);
         if (memo) {
             auto* m = static_cast<MemoView*>(snap.get());
-            m->layOut(m->expandVariables ? expand(lines) : lines);
+            m->lines = m->expandVariables ? expand(lines) : lines;
+            m->layOut(m->lines);
         } else if (snap->typeCode() == kTypeRich) {
             auto* r = static_cast<RichView*>(snap.get());
             if (r->expandVariables)

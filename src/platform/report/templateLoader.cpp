@@ -279,6 +279,7 @@ void Report::loadTemplate(QIODevice& in)
 {
     pages_.clear();
     prepared_.clear();
+    title_.clear();
     const QByteArray bytes = in.readAll();
     pugi::xml_document doc;
     const auto result = doc.load_buffer(bytes.constData(), std::size_t(bytes.size()),

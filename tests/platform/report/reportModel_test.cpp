@@ -5,6 +5,7 @@
 #include "reportFixture.h"
 
 #include <QBuffer>
+#include <QFontInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,10 @@ TEST(ReportModel, FindObjectIgnoresCaseAndTakesTheFirstInPageAndListOrder)
     EXPECT_EQ(report.findObject("first"), &report.page(0).object(1));
     EXPECT_EQ(report.findObject("THIRD"), &report.page(1).object(2));
     EXPECT_EQ(report.findObject("missing"), nullptr);
+
+    std::vector<std::string> memos;
+    report.forEachMemo([&](rpt::MemoView& m) { memos.push_back(m.name.toStdString()); });
+    EXPECT_EQ(memos, (std::vector<std::string>{"First", "second", "FIRST", "third"}));
 
     report.deletePage(0);
     ASSERT_EQ(report.pageCount(), 1);
@@ -165,6 +170,11 @@ TEST(ReportModel, MemoLinesWrapAlignAndRotate)
     memo.setBounds(0, 0, 500, rpt::MemoView::kGap + lh + 1);
     memo.layOut({"1", "2", "3"});
     EXPECT_EQ(memo.placed.size(), 2u);
+}
+
+TEST(ReportModel, ArialIsLiberationSans)
+{
+    EXPECT_EQ(QFontInfo(rpt::qtFont(rpt::MemoFont{}, 10)).family(), "Liberation Sans");
 }
 
 TEST(ViewRecord, CountsBeyondTheRecordAreRejected)
