@@ -2,8 +2,11 @@
 #include "platform/report/ui/ReportPreview.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +128,26 @@ TEST(ReportPreview, PageMovesAndZoom)
     EXPECT_EQ(preview.pageCount(), 0);
     preview.renderImage();
     EXPECT_EQ(preview.image().pixel(5, 5), qRgb(128, 128, 128));
+}
+
+TEST(ReportPreview, PrintDialogOffersCopiesCurrentPageAndPageList)
+{
+    DemoReport demo;
+    demo.report.prepare();
+    rpt::ReportPreview preview;
+    preview.setPreparedReport(&demo.report);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+        EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintCurrentPage));
+        EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintSelection));
+        EXPECT_EQ(dialog->minPage(), 1);
+        EXPECT_EQ(dialog->maxPage(), 3);
+        dialog->reject();
+    });
+    preview.print(nullptr); // cancelled: nothing printed, nothing thrown
+    EXPECT_TRUE(seen);
 }
