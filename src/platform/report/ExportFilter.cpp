@@ -10,7 +10,7 @@ std::vector<ExportFilterInfo>& filters()
 }
 } // namespace
 
-void registerExportFilter(const QString& description, const QString& mask, ExportFilterFactoryFn factory)
+void registerExportFilter(const QString& description, const QString& mask, ExportFilterFactory factory)
 {
     for (const auto& f : filters())
         if (f.description == description && f.mask == mask)

@@ -43,16 +43,16 @@ private:
     const Report& report_;
 };
 
-using ExportFilterFactoryFn = std::function<std::unique_ptr<ExportFilter>(QIODevice& out, const Report& report)>;
+using ExportFilterFactory = std::function<std::unique_ptr<ExportFilter>(QIODevice& out, const Report& report)>;
 
 struct ExportFilterInfo {
     QString description; // as the save dialog lists it
     QString mask;        // "*.pdf"
-    ExportFilterFactoryFn factory;
+    ExportFilterFactory factory;
 };
 
 // Filters known to the program, registered once at start-up.
-void registerExportFilter(const QString& description, const QString& mask, ExportFilterFactoryFn factory);
+void registerExportFilter(const QString& description, const QString& mask, ExportFilterFactory factory);
 const std::vector<ExportFilterInfo>& exportFilters();
 
 } // namespace holter::rpt

@@ -32,7 +32,6 @@ using GetValueHandler = std::function<void(const QString& name, Value& value)>;
 // with a copy of a memo's lines (empty for other objects) that the engine
 // expands and prints afterwards.
 using EnterRectHandler = std::function<void(QStringList& memoLines, View& object)>;
-using ExportFilterFactory = ExportFilterFactoryFn;
 
 class Report {
 public:
