@@ -13,7 +13,7 @@
 #include "model/rawFileBeatList.h"
 #include "model/rawFileSignal.h"
 
-#include "../tests/testutil/tempDir.h"
+#include "../tests/support/tempDir.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "model/studyArchive.h"
 #include "model/zipFileExtractor.h"
 
-#include "../tests/testutil/tempDir.h"
+#include "../tests/support/tempDir.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 #include "model/beatClass.h"
 #include "model/rawFileBeatList.h"
 
-#include "../tests/model/memorySignal.h"
-#include "../tests/testutil/tempDir.h"
+#include "../tests/support/memorySignal.h"
+#include "../tests/support/tempDir.h"
 
 #include <benchmark/benchmark.h>
 

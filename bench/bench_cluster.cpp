@@ -10,17 +10,17 @@
 #include "model/beatClass.h"
 #include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
-#include "processing/beatClusterGroup.h"
-#include "processing/beatClusterizer.h"
 #include "model/rawFileSignal.h"
 #include "platform/xml.h"
+#include "processing/beatClusterGroup.h"
+#include "processing/beatClusterizer.h"
 #include "processing/ecgWaveletTransform.h"
 #include "processing/resampledSignal.h"
 #include "processing/waveletQRSDetector.h"
 
-#include "../tests/model/memorySignal.h"
+#include "../tests/support/memorySignal.h"
 #include "../tests/support/syntheticEcg.h"
-#include "../tests/testutil/tempDir.h"
+#include "../tests/support/tempDir.h"
 
 #include <benchmark/benchmark.h>
 

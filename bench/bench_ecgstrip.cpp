@@ -82,8 +82,7 @@ void BM_StripRedraw(benchmark::State& state)
         // A new stretch each time, so the block cache is exercised as when
         // the user scrolls.
         start = std::fmod(start + 37.3, 3000);
-        strip.startTime = start;
-        strip.updateGraphic();
+        strip.setStartTime(start); // redraws once
     }
 }
 BENCHMARK(BM_StripRedraw)->Arg(40)->Arg(100)->Arg(600)->Arg(6000);

@@ -2,7 +2,6 @@
 // a temporary folder. A page of 10 lines of 30 s on 4 channels spans more
 // blocks than the signal cache holds, so the page's trace data is kept
 // between drawings: "loads/draw" shows the block loads of one redraw.
-#include "qtBenchMain.h"
 #include "controls/BeatClassDisplay.h"
 #include "controls/BeatSelectionDisplay.h"
 #include "controls/CompressedEcgDisplay.h"
@@ -12,8 +11,9 @@
 #include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
 #include "model/rawFileSignal.h"
+#include "qtBenchMain.h"
 
-#include "../tests/testutil/tempDir.h"
+#include "../tests/support/tempDir.h"
 
 #include <QApplication>
 

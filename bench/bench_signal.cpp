@@ -2,7 +2,7 @@
 // block cache, the way the views and the processing walk a study.
 #include "model/rawFileSignal.h"
 
-#include "../tests/testutil/tempDir.h"
+#include "../tests/support/tempDir.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,10 @@
-# One static library per subsystem folder; sources are picked up by glob so
-# that adding a unit needs no edit here.
+# One static library per subsystem folder. Sources are picked up by glob so
+# that adding a unit needs no edit here; the glob does not look into
+# subfolders: each subfolder (processing/ui, platform/draw, ...) is a target
+# of its own, declared in src/CMakeLists.txt with its own layer's Qt module.
+# A declared folder must hold sources, and every holter_* dependency must be
+# a library declared before it: a typo or a missing folder stops CMake
+# instead of dropping the dependency or the tests silently.
 function(holter_subsystem name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
@@ -7,37 +12,40 @@ function(holter_subsystem name folder)
   file(GLOB _qrc CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.qrc)
   if(NOT _sources)
-    return()
+    message(FATAL_ERROR "${name}: no sources in ${CMAKE_CURRENT_SOURCE_DIR}/${folder}; "
+                        "declare a library only for a folder that holds units")
   endif()
-  # A subsystem folder with no units yet has no target to link.
-  set(_deps)
-  foreach(dep ${ARG_DEPS})
-    if(NOT dep MATCHES "^holter_" OR TARGET ${dep})
-      list(APPEND _deps ${dep})
-    endif()
-  endforeach()
+  holter_check_deps(${name} ${ARG_DEPS})
   add_library(${name} STATIC ${_sources} ${_qrc})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${_deps})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY HOLTER_LIBRARIES ${name})
 endfunction()
 
-# A test executable per subsystem folder under tests/.
+# Stops CMake at a holter_* dependency that names no declared library.
+function(holter_check_deps name)
+  foreach(dep ${ARGN})
+    if(dep MATCHES "^holter_" AND NOT TARGET ${dep})
+      message(FATAL_ERROR "${name}: unknown dependency ${dep} (not a declared library, "
+                          "or declared after ${name})")
+    endif()
+  endforeach()
+endfunction()
+
+# A test executable per subsystem folder under tests/; like the libraries,
+# its folder must hold tests and its libraries must exist. Every test binary
+# links the test-support library (tests/support/, declared first).
 function(holter_tests name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT _sources)
-    return()
+    message(FATAL_ERROR "${name}: no tests in ${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
   endif()
-  foreach(dep ${ARG_DEPS})
-    if(dep MATCHES "^holter_" AND NOT TARGET ${dep})
-      return()
-    endif()
-  endforeach()
+  holter_check_deps(${name} ${ARG_DEPS})
   add_executable(${name} ${_sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} holter_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} holter_locale)
   target_compile_definitions(${name} PRIVATE
     HOLTER_TEST_LOCALE_DIR="${HOLTER_LOCALE_DIR}"

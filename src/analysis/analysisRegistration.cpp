@@ -13,17 +13,18 @@
 #include "analysis/trigeminyAnalysis.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "platform/dateTime.h"
 #include "platform/numtext.h"
+#include "platform/recordingStart.h"
 
 #include <cctype>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <utility>
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
+using holter::kSecondsPerDay;
 
 // The number at the start of the key's text; the default's when that is not
 // greater than 0.
@@ -78,11 +79,10 @@ bool readTimeOfDay(const std::string& text, double& dayFraction)
 // after the start.
 double recordingTimeOfDay(const std::string& recordingDateTime)
 {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    std::sscanf(recordingDateTime.c_str(), "%4d%2d%2d%2d%2d%2d", &year, &month, &day, &hour, &minute, &second);
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    const holter::DateTimeText t = holter::readDateTimeText(recordingDateTime);
+    if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
         return 0.0;
-    return (hour * 3600.0 + minute * 60.0 + second) / kSecondsPerDay;
+    return (t.hour * 3600.0 + t.minute * 60.0 + t.second) / kSecondsPerDay;
 }
 
 // Truncated to whole beats per minute; a limit too large for an int means

@@ -2,6 +2,7 @@
 
 #include "analysis/fft512.h"
 #include "analysis/holterAnalysis.h"
+#include "platform/dateTime.h"
 
 #include <cmath>
 #include <limits>
@@ -10,7 +11,7 @@ namespace hrv {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
+using holter::kSecondsPerDay;
 
 // The index after which a walk over the window goes on at index 0.
 int wrapIndex(Window w, int count)

@@ -1,7 +1,7 @@
 #include "controls/BeatSelectionDisplay.h"
 
 #include "controls/selectionBox.h"
-#include "controls/tColor.h"
+#include "platform/draw/tColor.h"
 
 #include "model/beat.h"
 #include "model/beatClass.h"

@@ -2,12 +2,12 @@
 
 #include "controls/chartFrame.h"
 #include "controls/controlInput.h"
-#include "controls/dateTime.h"
-#include "controls/gdiCanvas.h"
 #include "controls/selectionBox.h"
-#include "controls/tColor.h"
 #include "model/beat.h"
 #include "model/signal.h"
+#include "platform/dateTime.h"
+#include "platform/draw/gdiCanvas.h"
+#include "platform/draw/tColor.h"
 #include "platform/ui/handlerGuard.h"
 
 #include <QKeyEvent>
@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
@@ -30,19 +29,13 @@ constexpr std::uint32_t kLeadOffGreen = 0x00FF00;
 constexpr std::uint32_t kLabelGrey = 0x808080;
 } // namespace
 
-TCompressedEcgDisplay::TCompressedEcgDisplay(QWidget* parent) : QWidget(parent)
+TCompressedEcgDisplay::TCompressedEcgDisplay(QWidget* parent) : TScrollingControl(Qt::Vertical, parent)
 {
     // Focus comes from a left click only (and the tab key), never a right click.
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    scroll = new QScrollBar(Qt::Vertical, this);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setRange(0, lineCount);
-    // A wheel over the bar steps or resizes as anywhere else on the control,
-    // rather than moving the bar by its own lines or pages.
-    scroll->installEventFilter(this);
-    scroll->setPageStep(lineCount);
-    connect(scroll, &QScrollBar::valueChanged, this, &TCompressedEcgDisplay::scrollOnChange);
+    scroll_->setRange(0, lineCount);
+    scroll_->setPageStep(lineCount);
     graphic = QImage(80, 100, QImage::Format_RGB32);
     graphic.fill(Qt::white);
 }
@@ -129,26 +122,24 @@ void TCompressedEcgDisplay::updateScroll()
     if (!signal)
         return;
     // Moving the bar to 0 moves the page there through scrollOnChange.
-    scroll->setValue(0);
-    scroll->setMaximum(pageScrollMaximum(recordingLines(duration(), lineLength), lineCount));
+    scroll_->setValue(0);
+    scroll_->setMaximum(pageScrollMaximum(recordingLines(duration(), lineLength), lineCount));
 }
 
 void TCompressedEcgDisplay::changed()
 {
     const int lines = signal ? recordingLines(duration(), lineLength) : 0;
-    scroll->setPageStep(lineCount);
-    scroll->setMaximum(pageScrollMaximum(lines, lineCount));
+    scroll_->setPageStep(lineCount);
+    scroll_->setMaximum(pageScrollMaximum(lines, lineCount));
     const double line = std::floor(startTime / lineLength);
-    scroll->setValue(std::isfinite(line) ? static_cast<int>(std::clamp(line, -1e9, 1e9)) : 0);
+    scroll_->setValue(std::isfinite(line) ? static_cast<int>(std::clamp(line, -1e9, 1e9)) : 0);
     updateGraphic();
 }
 
 void TCompressedEcgDisplay::scrollOnChange(int position)
 {
-    holter::guarded(holter::HandlerGuard::logging("TCompressedEcgDisplay::scrollOnChange"), [&] {
-        startTime = position * lineLength;
-        changed();
-    });
+    startTime = position * lineLength;
+    changed();
 }
 
 void TCompressedEcgDisplay::updateGraphic()
@@ -327,7 +318,7 @@ void TCompressedEcgDisplay::selectBeat(const TBeat& beat) { selectedBeatId = bea
 
 void TCompressedEcgDisplay::resizeEvent(QResizeEvent*)
 {
-    scroll->setGeometry(width() - kScrollWidth, 0, kScrollWidth, height());
+    scroll_->setGeometry(width() - kScrollWidth, 0, kScrollWidth, height());
     graphic = QImage(std::max(width(), 40) - kScrollWidth, std::max(height(), 40), QImage::Format_RGB32);
     draw();
 }
@@ -474,44 +465,15 @@ void TCompressedEcgDisplay::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TCompressedEcgDisplay::wheelEvent(QWheelEvent* event)
+void TCompressedEcgDisplay::wheelStep(bool forward, bool shift)
 {
-    event->accept();
-    if (!signal)
-        return;
-    const int steps = wheelSteps(wheelRemainder_, *event);
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    for (int k = 0; k < std::abs(steps); ++k) {
-        const bool forward = steps > 0;
-        if (shift) {
-            if (forward && lineLength > 10)
-                lineLength -= 10;
-            else if (!forward && lineLength < 30)
-                lineLength += 10;
-            changed();
-        } else {
-            scroll->setValue(scroll->value() + (forward ? -1 : 1));
-        }
+    if (shift) {
+        if (forward && lineLength > 10)
+            lineLength -= 10;
+        else if (!forward && lineLength < 30)
+            lineLength += 10;
+        changed();
+    } else {
+        scroll_->setValue(scroll_->value() + (forward ? -1 : 1));
     }
-}
-
-bool TCompressedEcgDisplay::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == scroll && event->type() == QEvent::Wheel) {
-        wheelEvent(static_cast<QWheelEvent*>(event));
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TCompressedEcgDisplay::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    changed();
-}
-
-void TCompressedEcgDisplay::focusOutEvent(QFocusEvent* event)
-{
-    QWidget::focusOutEvent(event);
-    changed();
 }

@@ -2,21 +2,20 @@
 // A full-disclosure page of ECG: lineCount lines of lineLength seconds one
 // under the other, each with a trace per visible channel, beats coloured by
 // their class type, one selectable beat and a vertical scroll bar by lines.
-#include "controls/beatColors.h"
 #include "controls/compressedEcgPage.h"
+#include "controls/scrollingControl.h"
+#include "platform/draw/beatColors.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <string>
 
-class QScrollBar;
 class TBeat;
 class TBeatClassification;
 class TBeatList;
 class TSignal;
 
-class TCompressedEcgDisplay : public QWidget {
+class TCompressedEcgDisplay : public holter::TScrollingControl {
     Q_OBJECT
 public:
     explicit TCompressedEcgDisplay(QWidget* parent = nullptr);
@@ -38,7 +37,7 @@ public:
     void setSignalStart(double dateTime);
     void setColorCode(const std::string& label, int c);
 
-    void changed();
+    void changed() override;
     void updateScroll();
     void updateGraphic();
     void draw();
@@ -56,7 +55,6 @@ public:
     bool visibleChannels[4] = {true, true, true, true};
     double channelHeights[4] = {2.0, 2.0, 2.0, 2.0};
     QImage graphic;
-    QScrollBar* scroll;
     unsigned char selectionMode = 0;
     double signalStart = 0.0;
     holter::ColorCodeMap colorCodes;
@@ -72,14 +70,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void scrollOnChange(int position) override;
+    void wheelStep(bool forward, bool shift) override;
+    bool wheelActive() const override { return signal != nullptr; }
 
 private:
     void selectionChanged();
-    void scrollOnChange(int position);
     void clearGraphic();
     void drawSelection();
     void drawSignal();
@@ -91,5 +87,4 @@ private:
     // Steps to the next (forward) or previous usable beat from the selection.
     void stepBeat(bool forward);
     void stepLine(bool down);
-    int wheelRemainder_ = 0;
 };

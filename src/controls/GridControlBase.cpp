@@ -3,8 +3,8 @@
 #include "controls/chartFrame.h"
 #include "controls/controlInput.h"
 #include "controls/selectionBox.h"
-#include "controls/tColor.h"
 #include "model/vector.h"
+#include "platform/draw/tColor.h"
 #include "platform/ui/handlerGuard.h"
 
 #include <QKeyEvent>
@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -23,18 +22,12 @@ namespace {
 constexpr int kScrollWidth = 20;
 }
 
-TGridControlBase::TGridControlBase(QWidget* parent) : QWidget(parent)
+TGridControlBase::TGridControlBase(QWidget* parent) : TScrollingControl(Qt::Vertical, parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(chartFont());
-    scroll = new QScrollBar(Qt::Vertical, this);
-    scroll->setRange(0, 0);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    // A wheel over the bar steps or resizes as anywhere else on the control,
-    // rather than moving the bar by its own lines or pages.
-    scroll->installEventFilter(this);
-    connect(scroll, &QScrollBar::valueChanged, this, &TGridControlBase::scrollOnChange);
+    scroll_->setRange(0, 0);
     graphic = QImage(80, 100, QImage::Format_RGB32);
     graphic.fill(Qt::white);
     resize(100, 100);
@@ -84,10 +77,10 @@ void TGridControlBase::updateScroll()
 void TGridControlBase::syncScroll()
 {
     // firstRow is kept inside the range, so the bar only mirrors it.
-    const QSignalBlocker block(scroll);
-    scroll->setPageStep(visibleRows);
-    scroll->setMaximum(scrollMaximum());
-    scroll->setValue(firstRow);
+    const QSignalBlocker block(scroll_);
+    scroll_->setPageStep(visibleRows);
+    scroll_->setMaximum(scrollMaximum());
+    scroll_->setValue(firstRow);
 }
 
 void TGridControlBase::changed()
@@ -106,12 +99,10 @@ void TGridControlBase::fitCells()
 
 void TGridControlBase::scrollOnChange(int position)
 {
-    holter::guarded(holter::HandlerGuard::logging("TGridControlBase::scrollOnChange"), [&] {
-        if (position != firstRow) {
-            firstRow = position;
-            changed();
-        }
-    });
+    if (position != firstRow) {
+        firstRow = position;
+        changed();
+    }
 }
 
 void TGridControlBase::updateGraphic()
@@ -182,7 +173,7 @@ void TGridControlBase::drawCornerText(GdiCanvas& c, int x, int y, const QString&
 
 void TGridControlBase::resizeEvent(QResizeEvent*)
 {
-    scroll->setGeometry(width() - kScrollWidth, 0, kScrollWidth, height());
+    scroll_->setGeometry(width() - kScrollWidth, 0, kScrollWidth, height());
     graphic = QImage(std::max(width(), 40) - kScrollWidth, std::max(height(), 40), QImage::Format_RGB32);
     recalcSize();
     fitCells();
@@ -280,37 +271,10 @@ void TGridControlBase::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void TGridControlBase::wheelEvent(QWheelEvent* event)
+void TGridControlBase::wheelStep(bool forward, bool shift)
 {
-    event->accept();
-    const int steps = wheelSteps(wheelRemainder_, *event);
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    for (int k = 0; k < std::abs(steps); ++k) {
-        const bool forward = steps > 0;
-        if (shift)
-            setCellSize(CellSize + (forward ? 10 : -10));
-        else
-            scroll->setValue(scroll->value() + (forward ? -1 : 1));
-    }
-}
-
-bool TGridControlBase::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == scroll && event->type() == QEvent::Wheel) {
-        wheelEvent(static_cast<QWheelEvent*>(event));
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TGridControlBase::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    changed();
-}
-
-void TGridControlBase::focusOutEvent(QFocusEvent* event)
-{
-    QWidget::focusOutEvent(event);
-    changed();
+    if (shift)
+        setCellSize(CellSize + (forward ? 10 : -10));
+    else
+        scroll_->setValue(scroll_->value() + (forward ? -1 : 1));
 }

@@ -3,20 +3,19 @@
 // by rows, mouse selection and marks, keyboard, wheel, double click and the
 // drawing of marks, selection, grid lines and cells. The beat-class grid and
 // the beat grid say what the cells are.
-#include "controls/beatColors.h"
-#include "controls/gdiCanvas.h"
 #include "controls/gridState.h"
+#include "controls/scrollingControl.h"
+#include "platform/draw/beatColors.h"
+#include "platform/draw/gdiCanvas.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <string>
 #include <vector>
 
-class QScrollBar;
 class Vector;
 
-class TGridControlBase : public QWidget, public holter::TGridState {
+class TGridControlBase : public holter::TScrollingControl, public holter::TGridState {
     Q_OBJECT
 public:
     explicit TGridControlBase(QWidget* parent = nullptr);
@@ -31,7 +30,6 @@ public:
     void updateGraphic();
 
     QImage graphic;
-    QScrollBar* scroll;
     holter::ColorCodeMap colorCodes;
 
 signals:
@@ -53,7 +51,7 @@ protected:
 
     void recalcSize();
     void updateScroll();
-    void changed();
+    void changed() override;
     void draw();
     // Brings marks, rows and selection in line with the cells now present.
     void fitCells();
@@ -70,14 +68,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void scrollOnChange(int position) override;
+    void wheelStep(bool forward, bool shift) override;
 
 private:
-    void scrollOnChange(int position);
     void syncScroll();
     void handlePress(QMouseEvent* event);
-    int wheelRemainder_ = 0;
 };

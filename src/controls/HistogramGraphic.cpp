@@ -1,7 +1,7 @@
 #include "controls/HistogramGraphic.h"
 
-#include "controls/formatPattern.h"
-#include "controls/tColor.h"
+#include "platform/draw/tColor.h"
+#include "platform/formatPattern.h"
 
 #include <algorithm>
 #include <cmath>

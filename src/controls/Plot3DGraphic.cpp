@@ -1,7 +1,7 @@
 #include "controls/Plot3DGraphic.h"
 
 #include "controls/PlotGraphic.h"
-#include "controls/tColor.h"
+#include "platform/draw/tColor.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
 #include "controls/PlotGraphic.h"
 
-#include "controls/formatPattern.h"
+#include "platform/formatPattern.h"
 
 #include <QMouseEvent>
 

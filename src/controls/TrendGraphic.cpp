@@ -1,7 +1,7 @@
 #include "controls/TrendGraphic.h"
 
-#include "controls/dateTime.h"
-#include "controls/formatPattern.h"
+#include "platform/dateTime.h"
+#include "platform/formatPattern.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,7 +15,7 @@ using namespace holter;
 namespace {
 constexpr std::uint32_t kBandFill = 0xF0F0F0;
 constexpr std::uint32_t kMarkerColor = 0xC0C0C0;
-constexpr double kOneSecond = 1.0 / 86400.0;
+constexpr double kOneSecond = 1.0 / kSecondsPerDay;
 const QString kTimeFormat = QStringLiteral("hh:nn:ss");
 
 } // namespace

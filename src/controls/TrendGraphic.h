@@ -2,6 +2,7 @@
 // Chart of one value over date-time as a line or bars, with zoom, pan and
 // a selected point in time.
 #include "controls/chartFrame.h"
+#include "platform/dateTime.h"
 
 #include <QString>
 
@@ -76,7 +77,7 @@ private:
     double to_ = 0, max_ = 1;
     double limitFrom_ = 0, limitMin_ = 0;
     double limitTo_ = 0, limitMax_ = 0;
-    double timeStep_ = 10.0 / 86400.0;
+    double timeStep_ = 10.0 / holter::kSecondsPerDay;
     double valueStep_ = 1.0;
     QString numberFormat_ = QStringLiteral("0.0");
     QPoint last_;

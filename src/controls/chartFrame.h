@@ -1,8 +1,9 @@
 #pragma once
 // What the trend, histogram, x-y and 3-D charts share: the panel with its
 // drawing surface and off-screen image, the areas, the axis-band gradient,
-// label font and steps, pixel rounding and the point walk of the traces.
-#include "controls/gdiCanvas.h"
+// label font and the point walk of the traces.
+#include "platform/draw/chartScale.h"
+#include "platform/draw/gdiCanvas.h"
 
 #include <QCursor>
 #include <QImage>
@@ -15,10 +16,6 @@
 
 class QMouseEvent;
 class QWheelEvent;
-
-// x = mantissa x 10^exponent with 1 <= |mantissa| < 10; 0 gives (0, 0).
-// A value that is not finite comes back unsplit, with exponent 0.
-void splitDecimal(double x, double* mantissa, int* exponent);
 
 namespace holter {
 
@@ -51,12 +48,6 @@ constexpr int kChartSurfaceTop = 20;
 constexpr std::uint32_t kChartGridColor = 0xD0D0D0;
 constexpr std::uint32_t kChartWhite = 0xFFFFFF;
 
-// A real coordinate to a pixel: add 0.5 and truncate toward zero. Values far
-// outside any image (or not finite) are pinned well outside it.
-int chartPixel(double p);
-// Truncation toward zero with the same pinning.
-int chartTrunc(double p);
-
 // The labels' font and the label height TextHeight("1") + extra.
 QFont chartFont();
 int chartLabelHeight(int extra);
@@ -65,31 +56,6 @@ int chartLabelHeight(int extra);
 // step below white, every second pixel, darkening toward the plot.
 void drawVerticalBand(GdiCanvas& canvas, const TChartArea& band);
 void drawHorizontalBand(GdiCanvas& canvas, const TChartArea& band, bool includeTop = false);
-
-// (floor(labelPixels / (pixelsPerUnit * interval)) + 1) * interval, or NaN
-// when the inputs do not give a finite positive step.
-double chartLabelStep(double labelPixels, double pixelsPerUnit, double interval);
-// The smallest multiple of step not below min.
-double chartFirstLabel(double min, double step);
-
-constexpr int kMaxChartLabels = 1000;
-// Calls f(v) for v = first, first + step, ... while f returns true; stops
-// when v no longer grows or after kMaxChartLabels values.
-template <class F>
-void walkChartLabels(double first, double step, F f)
-{
-    if (!std::isfinite(first) || !std::isfinite(step) || !(step > 0))
-        return;
-    double v = first;
-    for (int i = 0; i < kMaxChartLabels; ++i) {
-        if (!f(v))
-            return;
-        double next = v + step;
-        if (!(next > v))
-            return;
-        v = next;
-    }
-}
 
 // The walk of the line and bar traces over points with ascending positions
 // t(i), i < n, for the view [from, to) with d the width of one pixel column:
@@ -120,31 +86,6 @@ void walkTrace(int n, TimeF t, double from, double to, double d, SegmentF segmen
             j = std::max(i - 1, j + 1);
         }
     }
-}
-
-// Finite, increasing range.
-inline bool chartSpanUsable(double lo, double hi)
-{
-    double s = hi - lo;
-    return std::isfinite(s) && s > 0;
-}
-
-// Smallest and largest finite value(i) for begin <= i < end; false when none.
-template <class ValF>
-bool chartFiniteRange(int begin, int end, ValF value, double& lo, double& hi)
-{
-    bool any = false;
-    for (int i = begin; i < end; ++i) {
-        double v = value(i);
-        if (!std::isfinite(v))
-            continue;
-        if (!any || v > hi)
-            hi = v;
-        if (!any || v < lo)
-            lo = v;
-        any = true;
-    }
-    return any;
 }
 
 // Line or bar trace over the walk above: pos(i) ascending, val(i) the value,

@@ -4,6 +4,7 @@
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/signal.h"
+#include "platform/dateTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ long long lineLabelSecond(double signalStart, double startTime, double lineLengt
     // The time of day rounded to the millisecond, so 10:23:37 stored as
     // 10:23:36.99999 still labels 10:23:37.
     const double fraction = signalStart - std::floor(signalStart);
-    const double t0 = static_cast<double>(std::llround(fraction * 86400000.0)) / 1000.0 + startTime;
+    const double t0 = static_cast<double>(std::llround(fraction * kMillisecondsPerDay)) / 1000.0 + startTime;
     return static_cast<long long>(std::floor(t0) + k * lineLength);
 }
 

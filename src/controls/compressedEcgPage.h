@@ -3,7 +3,7 @@
 // window: where a beat lies on the page, the beat colours per line and
 // column, the line labels, the scroll range, and the page's trace data held
 // between drawings so that redrawing an unchanged page reads no samples.
-#include "controls/beatColors.h"
+#include "platform/draw/beatColors.h"
 
 #include <QString>
 

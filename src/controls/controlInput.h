@@ -1,7 +1,7 @@
 #pragma once
 // Small input and look rules shared by the ECG controls and the grids.
 #include "controls/selectionBox.h"
-#include "controls/tColor.h"
+#include "platform/draw/tColor.h"
 
 #include <QPalette>
 #include <QWheelEvent>

@@ -3,7 +3,7 @@
 // beat or cell: a two-pixel (208, 208, 208) outline over a (240, 240, 240)
 // brush, solid, or hatched with diagonal crosses for a deleted beat, and a
 // raised three-pixel frame inside it while the control has the focus.
-#include "controls/gdiCanvas.h"
+#include "platform/draw/gdiCanvas.h"
 
 #include <cstdint>
 

@@ -167,6 +167,18 @@ struct Extremes {
         if (TQRSDetector::isPresent(v) && (!TQRSDetector::isPresent(kept) || v > kept))
             kept = v;
     }
+    // Widens the extremes by one lead's mark.
+    void take(const TQRSDetector::BeatData& m)
+    {
+        lower(minP, m.pPeak);
+        lower(minQ, m.qPeak);
+        lower(minR, m.rPeak);
+        lower(minSample, m.sample);
+        raise(maxSample, m.sample);
+        raise(maxR, m.rPeak);
+        raise(maxS, m.sPeak);
+        raise(maxT, m.tPeak);
+    }
 };
 
 // Energy of the mean-free samples: the norm of a 3-second stretch of one lead.
@@ -205,159 +217,153 @@ bool TQRSDetector::noiseTestPasses(const BeatData merged[4], double t)
     return delineated >= 0.45;
 }
 
-void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
+namespace {
+
+using BeatData = TQRSDetector::BeatData;
+
+bool has(std::int32_t p)
 {
-    if (beatList == nullptr)
-        return;
-    const int channels = std::min(signal->channelCount, maxLeads);
-    auto tm = [this](std::int32_t p) { return signal->sampleToTime(p); };
-    auto x = [this](int ch, std::int32_t p) { return signal->getSample(ch, p); };
-    auto has = [](std::int32_t p) { return isPresent(p); };
+    return TQRSDetector::isPresent(p);
+}
 
-    const double t = tm(merged[0].sample);
-    if (t < startTime)
-        return;
-    if (endTime > 0.0 && t > endTime)
-        return;
+// The points of one lead's mark read as times and sample values.
+struct LeadReader {
+    TSignal& signal;
+    int channel;
+    double tm(std::int32_t p) const { return signal.sampleToTime(p); }
+    int x(std::int32_t p) const { return signal.getSample(channel, p); }
+};
 
-    TBeat previous(0, nullptr);
-    const bool hasPrevious = beatList->getLastBeat(previous);
-    const double prevTime = hasPrevious ? previous.getChannelValue(0, 0) : 0.0;
-    if (t <= prevTime + 0.2)
-        return;
-
-    int delineatedLeads = 0;
-    for (int i = 0; i < channels; ++i) {
-        if (merged[i].qrsPolarity != 0)
-            ++delineatedLeads;
+// Kinds 1 .. 8: the wave peaks as times, then the three polarities.
+void setWavePoints(TBeat& beat, const LeadReader& r, const BeatData& m)
+{
+    const std::int32_t wavePoints[5] = {m.pPeak, m.qPeak, m.rPeak, m.sPeak, m.tPeak};
+    for (int k = 0; k < 5; ++k) {
+        if (has(wavePoints[k]))
+            beat.setChannelValue(r.channel, k + 1, r.tm(wavePoints[k]));
     }
-    if (channels > 1 && delineatedLeads <= channels / 2 && lead == -1 && !noiseTestPasses(merged, t))
-        return;
+    beat.setChannelValue(r.channel, 6, m.qrsPolarity);
+    beat.setChannelValue(r.channel, 7, m.pPolarity);
+    beat.setChannelValue(r.channel, 8, m.tPolarity);
+}
 
-    TBeat beat(beatCount, signal);
-    std::vector<double> rrCandidates;
-    Extremes ext;
-    const int s002 = signal->timeToSample(0.02);
-    const int s004 = signal->timeToSample(0.04);
-
-    for (int i = 0; i < channels; ++i) {
-        const BeatData& m = merged[i];
-        beat.setChannelValue(i, 0, t);
-        const std::int32_t wavePoints[5] = {m.pPeak, m.qPeak, m.rPeak, m.sPeak, m.tPeak};
-        for (int k = 0; k < 5; ++k) {
-            if (has(wavePoints[k]))
-                beat.setChannelValue(i, k + 1, tm(wavePoints[k]));
-        }
-        beat.setChannelValue(i, 6, m.qrsPolarity);
-        beat.setChannelValue(i, 7, m.pPolarity);
-        beat.setChannelValue(i, 8, m.tPolarity);
-
-        if (has(m.isoelectric) && has(m.stPoint))
-            beat.setChannelValue(i, 11, x(i, m.stPoint) - x(i, m.isoelectric));
-        if (has(m.stPoint)) {
-            const int a = x(i, m.stPoint + s002);
-            const int b = x(i, m.stPoint + s004);
-            beat.setChannelValue(i, 12, a < b ? 1 : (a > b ? -1 : 0));
-        }
-
-        // QRS width
-        if (has(m.qrsOnset) && has(m.qrsEnd))
-            beat.setChannelValue(i, 13, tm(m.qrsEnd) - tm(m.qrsOnset));
-        else if (has(m.qrsOnset)) {
-            if (has(m.sPeak))
-                beat.setChannelValue(i, 13, (tm(m.sPeak) + 0.02) - tm(m.qrsOnset));
-            else if (has(m.rPeak))
-                beat.setChannelValue(i, 13, (tm(m.rPeak) + 0.04) - tm(m.qrsOnset));
-        } else if (has(m.qrsEnd)) {
-            if (has(m.qPeak))
-                beat.setChannelValue(i, 13, tm(m.qrsEnd) - (tm(m.qPeak) - 0.02));
-            else if (has(m.rPeak))
-                beat.setChannelValue(i, 13, tm(m.qrsEnd) - (tm(m.rPeak) - 0.04));
-        }
-
-        if (has(m.rPeak)) {
-            const int reference = has(m.isoelectric) ? x(i, m.isoelectric) : 0;
-            beat.setChannelValue(i, 14, std::trunc(std::fabs(double(x(i, m.rPeak) - reference))));
-        }
-
-        // PR interval
-        if (has(m.pOnset) && has(m.qrsOnset))
-            beat.setChannelValue(i, 15, tm(m.qrsOnset) - tm(m.pOnset));
-        else if (has(m.pOnset) && has(m.qPeak))
-            beat.setChannelValue(i, 15, (tm(m.qPeak) - 0.01) - tm(m.pOnset));
-        else if (has(m.qrsOnset) && has(m.pPeak))
-            beat.setChannelValue(i, 15, tm(m.qrsOnset) - (tm(m.pPeak) - 0.01));
-        else if (has(m.pPeak) && has(m.qPeak))
-            beat.setChannelValue(i, 15, (tm(m.qPeak) - 0.01) - (tm(m.pPeak) - 0.01));
-        else if (has(m.pPeak) && has(m.rPeak))
-            beat.setChannelValue(i, 15, (tm(m.rPeak) - 0.02) - (tm(m.pPeak) - 0.01));
-
-        // QT interval
-        if (has(m.tEnd) && has(m.qrsOnset))
-            beat.setChannelValue(i, 16, tm(m.tEnd) - tm(m.qrsOnset));
-        else if (has(m.tEnd)) {
-            if (has(m.qPeak))
-                beat.setChannelValue(i, 16, tm(m.tEnd) - (tm(m.qPeak) - 0.01));
-            else if (has(m.rPeak))
-                beat.setChannelValue(i, 16, tm(m.tEnd) - (tm(m.rPeak) - 0.02));
-        } else if (has(m.qrsOnset) && has(m.tPeak))
-            beat.setChannelValue(i, 16, (tm(m.tPeak) + 0.1) - tm(m.qrsOnset));
-        else if (has(m.qPeak) && has(m.tPeak))
-            beat.setChannelValue(i, 16, (tm(m.tPeak) + 0.1) - (tm(m.qPeak) - 0.01));
-        else if (has(m.rPeak) && has(m.tPeak))
-            beat.setChannelValue(i, 16, (tm(m.tPeak) + 0.1) - (tm(m.rPeak) - 0.02));
-
-        // RR candidate of this lead
-        if (hasPrevious) {
-            double d;
-            if (tm(m.rPeak) > 0.0 && previous.hasChannelValue(i, 3))
-                d = tm(m.rPeak) - previous.getChannelValue(i, 3);
-            else
-                d = t - previous.getChannelValue(i, 0);
-            if (d > 0.0)
-                rrCandidates.insert(std::lower_bound(rrCandidates.begin(), rrCandidates.end(), d), d);
-        }
-
-        // QRS energy on the combined signal
-        double energy = 0.0;
-        if (takesPart[i]) {
-            std::int32_t from = absent, to = absent;
-            if (has(m.qrsOnset) && has(m.qrsEnd)) {
-                from = m.qrsOnset;
-                to = m.qrsEnd;
-            } else if (has(m.qrsOnset)) {
-                from = m.qrsOnset;
-                if (has(m.sPeak))
-                    to = m.sPeak + s002;
-                else if (has(m.rPeak))
-                    to = m.rPeak + s004;
-            } else if (has(m.qrsEnd)) {
-                to = m.qrsEnd;
-                if (has(m.qPeak))
-                    from = m.qPeak - s002;
-                else if (has(m.rPeak))
-                    from = m.rPeak - s004;
-            }
-            if (has(from) && has(to) && to - from > 0) {
-                Vector v(to - from);
-                getCombinedSignal()->getSamples(i, from, to - from, v.data);
-                energy = v.sumOfSquares();
-            }
-        }
-        beat.setChannelValue(i, 9, energy);
-        beat.setChannelValue(i, 10, energyAveragers[i].add(energy));
-
-        Extremes::lower(ext.minP, m.pPeak);
-        Extremes::lower(ext.minQ, m.qPeak);
-        Extremes::lower(ext.minR, m.rPeak);
-        Extremes::lower(ext.minSample, m.sample);
-        Extremes::raise(ext.maxSample, m.sample);
-        Extremes::raise(ext.maxR, m.rPeak);
-        Extremes::raise(ext.maxS, m.sPeak);
-        Extremes::raise(ext.maxT, m.tPeak);
+// Kinds 11 and 12: the ST level over the isoelectric point and the slope
+// sign 20 to 40 ms after the ST point.
+void setStMeasures(TBeat& beat, const LeadReader& r, const BeatData& m, int s002, int s004)
+{
+    if (has(m.isoelectric) && has(m.stPoint))
+        beat.setChannelValue(r.channel, 11, r.x(m.stPoint) - r.x(m.isoelectric));
+    if (has(m.stPoint)) {
+        const int a = r.x(m.stPoint + s002);
+        const int b = r.x(m.stPoint + s004);
+        beat.setChannelValue(r.channel, 12, a < b ? 1 : (a > b ? -1 : 0));
     }
+}
 
-    // Window of the beat
+// Kind 13: onset to end, a missing bound guessed from the nearest peak.
+void setQrsWidth(TBeat& beat, const LeadReader& r, const BeatData& m)
+{
+    if (has(m.qrsOnset) && has(m.qrsEnd))
+        beat.setChannelValue(r.channel, 13, r.tm(m.qrsEnd) - r.tm(m.qrsOnset));
+    else if (has(m.qrsOnset)) {
+        if (has(m.sPeak))
+            beat.setChannelValue(r.channel, 13, (r.tm(m.sPeak) + 0.02) - r.tm(m.qrsOnset));
+        else if (has(m.rPeak))
+            beat.setChannelValue(r.channel, 13, (r.tm(m.rPeak) + 0.04) - r.tm(m.qrsOnset));
+    } else if (has(m.qrsEnd)) {
+        if (has(m.qPeak))
+            beat.setChannelValue(r.channel, 13, r.tm(m.qrsEnd) - (r.tm(m.qPeak) - 0.02));
+        else if (has(m.rPeak))
+            beat.setChannelValue(r.channel, 13, r.tm(m.qrsEnd) - (r.tm(m.rPeak) - 0.04));
+    }
+}
+
+// Kind 14: the R amplitude over the isoelectric level (over 0 without one).
+void setRAmplitude(TBeat& beat, const LeadReader& r, const BeatData& m)
+{
+    if (!has(m.rPeak))
+        return;
+    const int reference = has(m.isoelectric) ? r.x(m.isoelectric) : 0;
+    beat.setChannelValue(r.channel, 14, std::trunc(std::fabs(double(r.x(m.rPeak) - reference))));
+}
+
+// Kind 15: P onset to QRS onset, either bound guessed from its peak.
+void setPrInterval(TBeat& beat, const LeadReader& r, const BeatData& m)
+{
+    if (has(m.pOnset) && has(m.qrsOnset))
+        beat.setChannelValue(r.channel, 15, r.tm(m.qrsOnset) - r.tm(m.pOnset));
+    else if (has(m.pOnset) && has(m.qPeak))
+        beat.setChannelValue(r.channel, 15, (r.tm(m.qPeak) - 0.01) - r.tm(m.pOnset));
+    else if (has(m.qrsOnset) && has(m.pPeak))
+        beat.setChannelValue(r.channel, 15, r.tm(m.qrsOnset) - (r.tm(m.pPeak) - 0.01));
+    else if (has(m.pPeak) && has(m.qPeak))
+        beat.setChannelValue(r.channel, 15, (r.tm(m.qPeak) - 0.01) - (r.tm(m.pPeak) - 0.01));
+    else if (has(m.pPeak) && has(m.rPeak))
+        beat.setChannelValue(r.channel, 15, (r.tm(m.rPeak) - 0.02) - (r.tm(m.pPeak) - 0.01));
+}
+
+// Kind 16: QRS onset to T end, either bound guessed from its peak.
+void setQtInterval(TBeat& beat, const LeadReader& r, const BeatData& m)
+{
+    if (has(m.tEnd) && has(m.qrsOnset))
+        beat.setChannelValue(r.channel, 16, r.tm(m.tEnd) - r.tm(m.qrsOnset));
+    else if (has(m.tEnd)) {
+        if (has(m.qPeak))
+            beat.setChannelValue(r.channel, 16, r.tm(m.tEnd) - (r.tm(m.qPeak) - 0.01));
+        else if (has(m.rPeak))
+            beat.setChannelValue(r.channel, 16, r.tm(m.tEnd) - (r.tm(m.rPeak) - 0.02));
+    } else if (has(m.qrsOnset) && has(m.tPeak))
+        beat.setChannelValue(r.channel, 16, (r.tm(m.tPeak) + 0.1) - r.tm(m.qrsOnset));
+    else if (has(m.qPeak) && has(m.tPeak))
+        beat.setChannelValue(r.channel, 16, (r.tm(m.tPeak) + 0.1) - (r.tm(m.qPeak) - 0.01));
+    else if (has(m.rPeak) && has(m.tPeak))
+        beat.setChannelValue(r.channel, 16, (r.tm(m.tPeak) + 0.1) - (r.tm(m.rPeak) - 0.02));
+}
+
+// This lead's RR: from the previous beat's R peak, else from its fiducial;
+// kept sorted among the other leads' candidates when positive.
+void addRRCandidate(std::vector<double>& candidates, const LeadReader& r, const BeatData& m, double t,
+                    const TBeat& previous)
+{
+    double d;
+    if (r.tm(m.rPeak) > 0.0 && previous.hasChannelValue(r.channel, 3))
+        d = r.tm(m.rPeak) - previous.getChannelValue(r.channel, 3);
+    else
+        d = t - previous.getChannelValue(r.channel, 0);
+    if (d > 0.0)
+        candidates.insert(std::lower_bound(candidates.begin(), candidates.end(), d), d);
+}
+
+// The QRS span of one lead, a missing bound guessed from the nearest peak;
+// false when it has no positive length.
+bool qrsSpan(const BeatData& m, int s002, int s004, std::int32_t& from, std::int32_t& to)
+{
+    from = TQRSDetector::absent;
+    to = TQRSDetector::absent;
+    if (has(m.qrsOnset) && has(m.qrsEnd)) {
+        from = m.qrsOnset;
+        to = m.qrsEnd;
+    } else if (has(m.qrsOnset)) {
+        from = m.qrsOnset;
+        if (has(m.sPeak))
+            to = m.sPeak + s002;
+        else if (has(m.rPeak))
+            to = m.rPeak + s004;
+    } else if (has(m.qrsEnd)) {
+        to = m.qrsEnd;
+        if (has(m.qPeak))
+            from = m.qPeak - s002;
+        else if (has(m.rPeak))
+            from = m.rPeak - s004;
+    }
+    return has(from) && has(to) && to - from > 0;
+}
+
+// The beat's window: from before its earliest wave to after its latest,
+// never starting before its predecessor.
+void setBeatWindow(TBeat& beat, TSignal& signal, const Extremes& ext, const TBeat* previous)
+{
+    auto tm = [&signal](std::int32_t p) { return signal.sampleToTime(p); };
     double begin;
     if (has(ext.minP))
         begin = tm(ext.minP) - 0.05;
@@ -378,12 +384,37 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
         end = tm(ext.maxSample) + 0.25;
     // The list's time searches need ascending times: a close beat whose
     // window reaches back past its predecessor's start starts with it.
-    if (hasPrevious && begin < previous.time)
-        begin = previous.time;
+    if (previous && begin < previous->time)
+        begin = previous->time;
     beat.time = begin;
     beat.duration = end - begin;
+}
 
-    const double rr = rrCandidates.empty() ? 0.0 : rrCandidates[rrCandidates.size() / 2];
+} // namespace
+
+bool TQRSDetector::enoughLeadsDelineated(const BeatData merged[4], double t)
+{
+    const int channels = std::min(signal->channelCount, maxLeads);
+    int delineatedLeads = 0;
+    for (int i = 0; i < channels; ++i) {
+        if (merged[i].qrsPolarity != 0)
+            ++delineatedLeads;
+    }
+    return !(channels > 1 && delineatedLeads <= channels / 2 && lead == -1 && !noiseTestPasses(merged, t));
+}
+
+double TQRSDetector::qrsEnergy(int channel, const BeatData& m)
+{
+    std::int32_t from, to;
+    if (!qrsSpan(m, signal->timeToSample(0.02), signal->timeToSample(0.04), from, to))
+        return 0.0;
+    Vector v(to - from);
+    getCombinedSignal()->getSamples(channel, from, to - from, v.data);
+    return v.sumOfSquares();
+}
+
+double TQRSDetector::updateMeanRR(double rr)
+{
     double meanRR;
     if (beatCount < 10 || beatCount - lastRRBeat > 3) {
         if (beatCount - lastRRBeat > 3)
@@ -400,10 +431,11 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
             lastRRBeat = beatCount;
         }
     }
-    beat.setGlobalValue(0, rr);
-    beat.setGlobalValue(1, meanRR);
-    beat.setGlobalValue(2, meanRR > 0.0 ? 60.0 / meanRR : 0.0);
+    return meanRR;
+}
 
+void TQRSDetector::appendBeat(TBeat& beat)
+{
     // Observers file the beat by its place in the list, which is beatCount
     // only when the list was empty at start.
     beat.index = beatList->addBeat(beat);
@@ -414,4 +446,58 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
         if (std::find(observers.begin(), observers.end(), observer) != observers.end())
             observer->qrsDetected(this, beat);
     }
+}
+
+void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
+{
+    if (beatList == nullptr)
+        return;
+    const int channels = std::min(signal->channelCount, maxLeads);
+
+    const double t = signal->sampleToTime(merged[0].sample);
+    if (t < startTime)
+        return;
+    if (endTime > 0.0 && t > endTime)
+        return;
+
+    TBeat previous(0, nullptr);
+    const bool hasPrevious = beatList->getLastBeat(previous);
+    const double prevTime = hasPrevious ? previous.getChannelValue(0, 0) : 0.0;
+    if (t <= prevTime + 0.2)
+        return;
+    if (!enoughLeadsDelineated(merged, t))
+        return;
+
+    TBeat beat(beatCount, signal);
+    std::vector<double> rrCandidates;
+    Extremes ext;
+    const int s002 = signal->timeToSample(0.02);
+    const int s004 = signal->timeToSample(0.04);
+
+    for (int i = 0; i < channels; ++i) {
+        const BeatData& m = merged[i];
+        const LeadReader r{*signal, i};
+        beat.setChannelValue(i, 0, t);
+        setWavePoints(beat, r, m);
+        setStMeasures(beat, r, m, s002, s004);
+        setQrsWidth(beat, r, m);
+        setRAmplitude(beat, r, m);
+        setPrInterval(beat, r, m);
+        setQtInterval(beat, r, m);
+        if (hasPrevious)
+            addRRCandidate(rrCandidates, r, m, t, previous);
+
+        const double energy = takesPart[i] ? qrsEnergy(i, m) : 0.0;
+        beat.setChannelValue(i, 9, energy);
+        beat.setChannelValue(i, 10, energyAveragers[i].add(energy));
+        ext.take(m);
+    }
+    setBeatWindow(beat, *signal, ext, hasPrevious ? &previous : nullptr);
+
+    const double rr = rrCandidates.empty() ? 0.0 : rrCandidates[rrCandidates.size() / 2];
+    const double meanRR = updateMeanRR(rr);
+    beat.setGlobalValue(0, rr);
+    beat.setGlobalValue(1, meanRR);
+    beat.setGlobalValue(2, meanRR > 0.0 ? 60.0 / meanRR : 0.0);
+    appendBeat(beat);
 }

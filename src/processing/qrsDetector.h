@@ -110,4 +110,13 @@ protected:
 
 private:
     bool noiseTestPasses(const BeatData merged[4], double t);
+    // False for a mark too few leads delineated, unless the weights of the
+    // delineating leads carry it.
+    bool enoughLeadsDelineated(const BeatData merged[4], double t);
+    // QRS energy of one lead's mark on the combined signal; 0 without a span.
+    double qrsEnergy(int channel, const BeatData& m);
+    // The mean RR after a beat with this RR (0 when none is known yet).
+    double updateMeanRR(double rr);
+    // Adds the beat to the list and tells the observers.
+    void appendBeat(TBeat& beat);
 };

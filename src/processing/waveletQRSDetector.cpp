@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -422,265 +423,318 @@ int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatDat
 
 // ---------------------------------------------------------------- delineation
 
+namespace {
+
+// The sample `seconds` away from p.
+int at(double rate, std::int32_t p, double seconds)
+{
+    return toInt(p + seconds * rate);
+}
+
+// The value paired with the first present point; absent when none is.
+int firstOf(std::initializer_list<std::pair<std::int32_t, int>> choices)
+{
+    for (const auto& [point, value] : choices) {
+        if (present(point))
+            return value;
+    }
+    return int(TQRSDetector::absent);
+}
+
+// Looks on W2 from `from` towards `limit` (either direction) for the strict
+// extremum furthest beyond the bar in the direction `sign`.
+template <typename View>
+bool findBeyond(const View& w2, int from, double limit, int step, int sign, double bar, int& found)
+{
+    bool any = false;
+    for (int i = from; step > 0 ? i <= limit : i >= limit; i += step) {
+        if (!extremum23(w2, i))
+            continue;
+        const double v = w2(i) * sign;
+        if (v > bar) {
+            bar = v;
+            found = i;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// QRS whose negative slope comes first on W2 (minIndex < maxIndex): the R
+// peak at the zero crossing, S and the end after, Q and the onset before.
+template <typename View>
+void delineateUprightQrs(const View& w2, double rate, double bar, int minIndex, int maxIndex, BeatData& b)
+{
+    const double reach = 0.05 * rate;
+    b.qrsPolarity = 1;
+    int k = minIndex;
+    while (k < maxIndex && !(w2(k) > 0.0))
+        ++k;
+    if (std::fabs(w2(k - 1)) <= std::fabs(w2(k)))
+        k = k - 1;
+    b.rPeak = k;
+
+    int s = 0;
+    if (findBeyond(w2, maxIndex, maxIndex + reach, 1, -1, bar, s)) {
+        b.qrsEnd = at(rate, s, 0.005);
+        int k2 = maxIndex;
+        while (k2 < s && !(w2(k2) < 0.0))
+            ++k2;
+        b.sPeak = k2 - 1;
+    } else {
+        b.qrsEnd = toInt(maxIndex + 0.05 * rate - 0.01 * rate);
+    }
+    int q = 0;
+    if (findBeyond(w2, minIndex, minIndex - reach, -1, 1, bar, q)) {
+        b.qrsOnset = at(rate, q, -0.005);
+        int k2 = minIndex;
+        while (k2 > q && !(w2(k2) > 0.0))
+            --k2;
+        b.qPeak = k2 + 1;
+    } else {
+        b.qrsOnset = toInt(minIndex - 0.05 * rate + 0.01 * rate);
+    }
+}
+
+// QRS whose positive slope comes first on W2 (maxIndex < minIndex): a
+// negative main wave, read as rS, QR or QS by the waves found beside it.
+template <typename View>
+void delineateInvertedQrs(const View& w2, double rate, double bar, int minIndex, int maxIndex, BeatData& b)
+{
+    const double reach = 0.05 * rate;
+    b.qrsPolarity = -1;
+    int z = maxIndex;
+    while (z < minIndex && !(w2(z) < 0.0))
+        ++z;
+    if (std::fabs(w2(z - 1)) <= std::fabs(w2(z)))
+        z = z - 1;
+
+    bool rBefore = false, rAfter = false;
+    int before = 0, after = 0;
+    int a = 0;
+    if (findBeyond(w2, maxIndex, maxIndex - reach, -1, -1, bar, a)) {
+        b.qrsOnset = at(rate, a, -0.005);
+        int k = maxIndex;
+        while (k > a && !(w2(k) < 0.0))
+            --k;
+        before = k + 1;
+        rBefore = true;
+    } else {
+        b.qrsOnset = toInt(maxIndex - 0.05 * rate + 0.01 * rate);
+    }
+    int c = 0;
+    if (findBeyond(w2, minIndex, minIndex + reach, 1, 1, bar, c)) {
+        b.qrsEnd = at(rate, c, 0.005);
+        int k = minIndex;
+        while (k < c && !(w2(k) > 0.0))
+            ++k;
+        after = k - 1;
+        rAfter = true;
+    } else {
+        b.qrsEnd = toInt(minIndex + 0.05 * rate - 0.01 * rate);
+    }
+    if (rBefore) { // rS
+        b.rPeak = before;
+        b.sPeak = z;
+    } else if (rAfter) { // QR
+        b.qPeak = z;
+        b.rPeak = after;
+    } else { // QS
+        b.qPeak = z;
+        b.sPeak = z;
+    }
+}
+
+// QRS on W2: the largest positive and the most negative extremum near r
+// give the slopes of the main wave.
+template <typename View>
+void delineateQrs(const View& w2, double thr1, double rate, int r, BeatData& b)
+{
+    int maxIndex = 0, minIndex = 0;
+    bool hasMax = false, hasMin = false;
+    double maxValue = 0.0, minValue = 0.0;
+    for (int i = toInt(r - 0.1 * rate); i <= r + 0.1 * rate; ++i) {
+        if (!extremum23(w2, i))
+            continue;
+        const double v = w2(i);
+        if (v > maxValue) {
+            maxValue = v;
+            maxIndex = i;
+            hasMax = true;
+        } else if (v < minValue) {
+            minValue = v;
+            minIndex = i;
+            hasMin = true;
+        }
+    }
+    if (!hasMax || !hasMin)
+        return;
+    const double bar = 0.1 * thr1;
+    if (minIndex < maxIndex)
+        delineateUprightQrs(w2, rate, bar, minIndex, maxIndex, b);
+    else
+        delineateInvertedQrs(w2, rate, bar, minIndex, maxIndex, b);
+}
+
+// P and T on W4: the largest and the smallest strict extremum beyond the
+// bar within from .. to; false unless both exist.
+template <typename View>
+bool waveExtremes(const View& w4, double thr3, int from, int to, int& maxAt, int& minAt)
+{
+    double maxValue = 0.0, minValue = 0.0;
+    bool gotMax = false, gotMin = false;
+    const double bar = 0.2 * thr3;
+    for (int i = from; i <= to; ++i) {
+        const double v = w4(i);
+        if (!(std::fabs(v) > bar && strictExtremum(w4, i, 2)))
+            continue;
+        if (v > maxValue) {
+            maxValue = v;
+            maxAt = i;
+            gotMax = true;
+        }
+        if (v < minValue) {
+            minValue = v;
+            minAt = i;
+            gotMin = true;
+        }
+    }
+    return gotMax && gotMin;
+}
+
+// P wave between the previous beat's T end (or a fixed span before the
+// QRS) and the QRS onset; its peak is the zero crossing between the slopes.
+template <typename View>
+void delineateP(const View& w4, double thr3, double rate, int r, bool hasLastTEnd, int lastTEnd, BeatData& b)
+{
+    int start;
+    if (hasLastTEnd && lastTEnd > r - 0.3 * rate)
+        start = at(rate, lastTEnd, 0.05);
+    else
+        start = firstOf({{b.qrsOnset, at(rate, b.qrsOnset, -0.25)},
+                         {b.qPeak, at(rate, b.qPeak, -0.25)},
+                         {b.rPeak, at(rate, b.rPeak, -0.3)},
+                         {r, at(rate, r, -0.3)}});
+    const int end = firstOf({{b.qrsOnset, at(rate, b.qrsOnset, -0.005)},
+                             {b.qPeak, at(rate, b.qPeak, -0.01)},
+                             {b.rPeak, at(rate, b.rPeak, -0.05)},
+                             {r, at(rate, r, -0.05)}});
+    int mx = 0, mn = 0;
+    if (!waveExtremes(w4, thr3, start, end, mx, mn))
+        return;
+    const bool upright = mn < mx;
+    const int low = upright ? mn : mx, high = upright ? mx : mn;
+    int k = high;
+    while (k >= low && !(upright ? w4(k) < 0.0 : w4(k) > 0.0))
+        --k;
+    if (k < low)
+        return;
+    if (std::fabs(w4(k + 1)) <= std::fabs(w4(k)))
+        k = k + 1;
+    b.pPeak = k;
+    b.pPolarity = upright ? 1 : -1;
+    b.pOnset = at(rate, low, -0.01);
+    b.pEnd = at(rate, high, 0.01);
+}
+
+// T wave from 100 ms after r to a bound set by the next beat and the mean
+// RR; its peak is the zero crossing between the slopes.
+template <typename View>
+void delineateT(const View& w4, double thr3, double rate, int r, int next, double meanRR, BeatData& b)
+{
+    const int start = at(rate, r, 0.1);
+    int end;
+    if (next - 0.1 * rate < r + 0.35 * rate) {
+        end = at(rate, next, -0.1);
+    } else {
+        end = meanRR < 0.7 ? toInt(r + 0.5 * meanRR * rate) : at(rate, r, 0.4);
+        if (end > next - 0.1 * rate)
+            end = at(rate, next, -0.1);
+    }
+    int mx = 0, mn = 0;
+    if (!waveExtremes(w4, thr3, start, end, mx, mn))
+        return;
+    const bool upright = mn < mx;
+    const int low = upright ? mn : mx, high = upright ? mx : mn;
+    int k = low;
+    while (k <= high && !(upright ? w4(k) > 0.0 : w4(k) < 0.0))
+        ++k;
+    if (k > high)
+        return;
+    if (std::fabs(w4(k - 1)) <= std::fabs(w4(k)))
+        k = k - 1;
+    b.tPeak = k;
+    b.tPolarity = upright ? 1 : -1;
+    b.tOnset = at(rate, low, -0.02);
+    b.tEnd = at(rate, high, 0.02);
+}
+
+// Isoelectric point: the first flat spot of W3 or W4 going back from the QRS.
+template <typename View>
+void findIsoelectric(const View& w3, const View& w4, double rate, BeatData& b)
+{
+    if (!present(b.rPeak))
+        return;
+    const int low = present(b.qPeak) ? at(rate, b.qPeak, -0.1) : at(rate, b.rPeak, -0.2);
+    const int high = present(b.qPeak) ? at(rate, b.qPeak, -0.01) : at(rate, b.rPeak, -0.02);
+    int v = high;
+    while (v > low) {
+        if (0.5 * std::fabs(w4(v - 1) - w4(v + 1)) < 0.1 || 0.5 * std::fabs(w3(v - 1) - w3(v + 1)) < 0.1)
+            break;
+        --v;
+    }
+    if (v > low)
+        b.isoelectric = v;
+}
+
+// ST point: the last sign change of W4 between the S wave and the T wave.
+template <typename View>
+void findStPoint(const View& w4, double rate, BeatData& b)
+{
+    int start = TQRSDetector::absent;
+    if (present(b.sPeak))
+        start = at(rate, b.sPeak, 0.01);
+    else if (present(b.rPeak))
+        start = at(rate, b.rPeak, 0.05);
+    if (!present(start))
+        return;
+    const int end = present(b.tPeak) ? at(rate, b.tPeak, -0.05) : at(rate, start, 0.2);
+    for (int i = start; i <= end; ++i) {
+        if (sgn(w4(i - 2)) != sgn(w4(i + 2)))
+            b.stPoint = i;
+    }
+}
+
+// Where the next beat's P wave search may start: the T end, else a guess
+// from the latest point found.
+int nextPSearchStart(const BeatData& b, double rate, int r)
+{
+    if (present(b.tEnd))
+        return b.tEnd;
+    return firstOf({{b.tPeak, at(rate, b.tPeak, 0.1)},
+                    {b.tOnset, at(rate, b.tOnset, 0.2)},
+                    {b.qrsEnd, at(rate, b.qrsEnd, 0.3)},
+                    {b.sPeak, at(rate, b.sPeak, 0.4)},
+                    {b.rPeak, at(rate, b.rPeak, 0.4)},
+                    {r, at(rate, r, 0.4)}});
+}
+
+} // namespace
+
 template <typename T>
 typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState& state, const Scales& w,
                                                                       const double thr[4], int r, int next,
                                                                       double meanRR)
 {
     const double rate = state.rate;
-    const ScaleView& w2 = w[1];
-    const ScaleView& w3 = w[2];
-    const ScaleView& w4 = w[3];
-    auto at = [rate](std::int32_t p, double seconds) { return toInt(p + seconds * rate); };
-
     BeatData b;
     b.sample = r;
-
-    // QRS on W2: the largest positive and the most negative extremum near r.
-    int maxIndex = 0, minIndex = 0;
-    bool hasMax = false, hasMin = false;
-    {
-        double maxValue = 0.0, minValue = 0.0;
-        for (int i = toInt(r - 0.1 * rate); i <= r + 0.1 * rate; ++i) {
-            if (!extremum23(w2, i))
-                continue;
-            const double v = w2(i);
-            if (v > maxValue) {
-                maxValue = v;
-                maxIndex = i;
-                hasMax = true;
-            } else if (v < minValue) {
-                minValue = v;
-                minIndex = i;
-                hasMin = true;
-            }
-        }
-    }
-    // Looks from `from` towards `to` (either direction) for the strict
-    // extremum furthest beyond the bar in the direction `sign`.
-    auto findBeyond = [&](int from, double limit, int step, int sign, double bar, int& found) {
-        bool any = false;
-        for (int i = from; step > 0 ? i <= limit : i >= limit; i += step) {
-            if (!extremum23(w2, i))
-                continue;
-            const double v = w2(i) * sign;
-            if (v > bar) {
-                bar = v;
-                found = i;
-                any = true;
-            }
-        }
-        return any;
-    };
-    if (hasMax && hasMin) {
-        const double bar = 0.1 * thr[1];
-        const double reach = 0.05 * rate;
-        if (minIndex < maxIndex) {
-            b.qrsPolarity = 1;
-            int k = minIndex;
-            while (k < maxIndex && !(w2(k) > 0.0))
-                ++k;
-            if (std::fabs(w2(k - 1)) <= std::fabs(w2(k)))
-                k = k - 1;
-            b.rPeak = k;
-
-            int s = 0;
-            if (findBeyond(maxIndex, maxIndex + reach, 1, -1, bar, s)) {
-                b.qrsEnd = at(s, 0.005);
-                int k2 = maxIndex;
-                while (k2 < s && !(w2(k2) < 0.0))
-                    ++k2;
-                b.sPeak = k2 - 1;
-            } else {
-                b.qrsEnd = toInt(maxIndex + 0.05 * rate - 0.01 * rate);
-            }
-            int q = 0;
-            if (findBeyond(minIndex, minIndex - reach, -1, 1, bar, q)) {
-                b.qrsOnset = at(q, -0.005);
-                int k2 = minIndex;
-                while (k2 > q && !(w2(k2) > 0.0))
-                    --k2;
-                b.qPeak = k2 + 1;
-            } else {
-                b.qrsOnset = toInt(minIndex - 0.05 * rate + 0.01 * rate);
-            }
-        } else {
-            b.qrsPolarity = -1;
-            int z = maxIndex;
-            while (z < minIndex && !(w2(z) < 0.0))
-                ++z;
-            if (std::fabs(w2(z - 1)) <= std::fabs(w2(z)))
-                z = z - 1;
-
-            bool rBefore = false, rAfter = false;
-            int before = 0, after = 0;
-            int a = 0;
-            if (findBeyond(maxIndex, maxIndex - reach, -1, -1, bar, a)) {
-                b.qrsOnset = at(a, -0.005);
-                int k = maxIndex;
-                while (k > a && !(w2(k) < 0.0))
-                    --k;
-                before = k + 1;
-                rBefore = true;
-            } else {
-                b.qrsOnset = toInt(maxIndex - 0.05 * rate + 0.01 * rate);
-            }
-            int c = 0;
-            if (findBeyond(minIndex, minIndex + reach, 1, 1, bar, c)) {
-                b.qrsEnd = at(c, 0.005);
-                int k = minIndex;
-                while (k < c && !(w2(k) > 0.0))
-                    ++k;
-                after = k - 1;
-                rAfter = true;
-            } else {
-                b.qrsEnd = toInt(minIndex + 0.05 * rate - 0.01 * rate);
-            }
-            if (rBefore) { // rS
-                b.rPeak = before;
-                b.sPeak = z;
-            } else if (rAfter) { // QR
-                b.qPeak = z;
-                b.rPeak = after;
-            } else { // QS
-                b.qPeak = z;
-                b.sPeak = z;
-            }
-        }
-    }
-
-    // P and T on W4: the largest and the smallest extremum beyond a bar.
-    auto waveExtremes = [&](int from, int to, int& maxAt, int& minAt) {
-        double maxValue = 0.0, minValue = 0.0;
-        bool gotMax = false, gotMin = false;
-        const double bar = 0.2 * thr[3];
-        for (int i = from; i <= to; ++i) {
-            const double v = w4(i);
-            if (!(std::fabs(v) > bar && strictExtremum(w4, i, 2)))
-                continue;
-            if (v > maxValue) {
-                maxValue = v;
-                maxAt = i;
-                gotMax = true;
-            }
-            if (v < minValue) {
-                minValue = v;
-                minAt = i;
-                gotMin = true;
-            }
-        }
-        return gotMax && gotMin;
-    };
-    auto firstOf = [](std::initializer_list<std::pair<std::int32_t, int>> choices) {
-        for (const auto& [point, value] : choices) {
-            if (present(point))
-                return value;
-        }
-        return int(TQRSDetector::absent);
-    };
-
-    // P wave
-    {
-        int start;
-        if (state.hasLastTEnd && state.lastTEnd > r - 0.3 * rate)
-            start = at(state.lastTEnd, 0.05);
-        else
-            start = firstOf({{b.qrsOnset, at(b.qrsOnset, -0.25)},
-                             {b.qPeak, at(b.qPeak, -0.25)},
-                             {b.rPeak, at(b.rPeak, -0.3)},
-                             {r, at(r, -0.3)}});
-        const int end = firstOf({{b.qrsOnset, at(b.qrsOnset, -0.005)},
-                                 {b.qPeak, at(b.qPeak, -0.01)},
-                                 {b.rPeak, at(b.rPeak, -0.05)},
-                                 {r, at(r, -0.05)}});
-        int mx = 0, mn = 0;
-        if (waveExtremes(start, end, mx, mn)) {
-            // The peak is the zero crossing between the two slopes.
-            const bool upright = mn < mx;
-            const int low = upright ? mn : mx, high = upright ? mx : mn;
-            int k = high;
-            while (k >= low && !(upright ? w4(k) < 0.0 : w4(k) > 0.0))
-                --k;
-            if (k >= low) {
-                if (std::fabs(w4(k + 1)) <= std::fabs(w4(k)))
-                    k = k + 1;
-                b.pPeak = k;
-                b.pPolarity = upright ? 1 : -1;
-                b.pOnset = at(low, -0.01);
-                b.pEnd = at(high, 0.01);
-            }
-        }
-    }
-
-    // T wave
-    {
-        const int start = at(r, 0.1);
-        int end;
-        if (next - 0.1 * rate < r + 0.35 * rate) {
-            end = at(next, -0.1);
-        } else {
-            end = meanRR < 0.7 ? toInt(r + 0.5 * meanRR * rate) : at(r, 0.4);
-            if (end > next - 0.1 * rate)
-                end = at(next, -0.1);
-        }
-        int mx = 0, mn = 0;
-        if (waveExtremes(start, end, mx, mn)) {
-            const bool upright = mn < mx;
-            const int low = upright ? mn : mx, high = upright ? mx : mn;
-            int k = low;
-            while (k <= high && !(upright ? w4(k) > 0.0 : w4(k) < 0.0))
-                ++k;
-            if (k <= high) {
-                if (std::fabs(w4(k - 1)) <= std::fabs(w4(k)))
-                    k = k - 1;
-                b.tPeak = k;
-                b.tPolarity = upright ? 1 : -1;
-                b.tOnset = at(low, -0.02);
-                b.tEnd = at(high, 0.02);
-            }
-        }
-    }
-
-    // Isoelectric point: the first flat spot going back from the QRS.
-    if (present(b.rPeak)) {
-        const int low = present(b.qPeak) ? at(b.qPeak, -0.1) : at(b.rPeak, -0.2);
-        const int high = present(b.qPeak) ? at(b.qPeak, -0.01) : at(b.rPeak, -0.02);
-        int v = high;
-        while (v > low) {
-            if (0.5 * std::fabs(w4(v - 1) - w4(v + 1)) < 0.1 || 0.5 * std::fabs(w3(v - 1) - w3(v + 1)) < 0.1)
-                break;
-            --v;
-        }
-        if (v > low)
-            b.isoelectric = v;
-    }
-
-    // ST point: the last sign change of W4 between the S wave and the T wave.
-    {
-        int start = TQRSDetector::absent;
-        if (present(b.sPeak))
-            start = at(b.sPeak, 0.01);
-        else if (present(b.rPeak))
-            start = at(b.rPeak, 0.05);
-        if (present(start)) {
-            const int end = present(b.tPeak) ? at(b.tPeak, -0.05) : at(start, 0.2);
-            for (int i = start; i <= end; ++i) {
-                if (sgn(w4(i - 2)) != sgn(w4(i + 2)))
-                    b.stPoint = i;
-            }
-        }
-    }
-
-    // Where the next beat's P wave search may start.
-    if (present(b.tEnd))
-        state.lastTEnd = b.tEnd;
-    else
-        state.lastTEnd = firstOf({{b.tPeak, at(b.tPeak, 0.1)},
-                                  {b.tOnset, at(b.tOnset, 0.2)},
-                                  {b.qrsEnd, at(b.qrsEnd, 0.3)},
-                                  {b.sPeak, at(b.sPeak, 0.4)},
-                                  {b.rPeak, at(b.rPeak, 0.4)},
-                                  {r, at(r, 0.4)}});
+    delineateQrs(w[1], thr[1], rate, r, b);
+    delineateP(w[3], thr[3], rate, r, state.hasLastTEnd, state.lastTEnd, b);
+    delineateT(w[3], thr[3], rate, r, next, meanRR, b);
+    findIsoelectric(w[2], w[3], rate, b);
+    findStPoint(w[3], rate, b);
+    state.lastTEnd = nextPSearchStart(b, rate, r);
     state.hasLastTEnd = true;
     return b;
 }

@@ -4,42 +4,15 @@
 #include "analysis/holterAnalysis.h"
 #include "model/beat.h"
 #include "model/beatClass.h"
-#include "model/memorySignal.h"
 #include "model/rawFileBeatClassification.h"
-#include "testutil/tempDir.h"
+#include "support/memoryBeatList.h"
+#include "support/memorySignal.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-// Kept in memory, in the order added; the valid flag follows the class.
-class MemoryBeatList : public TBeatList {
-public:
-    int getCount() override { return static_cast<int>(beats.size()); }
-    bool getBeat(int index, TBeat& beat) override
-    {
-        if (index < 0 || index >= getCount())
-            return false;
-        beat = beats[static_cast<std::size_t>(index)];
-        beat.index = index;
-        beat.valid = beat.classId >= 0;
-        return true;
-    }
-    bool getNextBeat(int index, TBeat& beat) override { return getBeat(index + 1, beat); }
-    bool getPreviousBeat(int index, TBeat& beat) override { return getBeat(index - 1, beat); }
-    bool getFirstBeat(TBeat& beat) override { return getBeat(0, beat); }
-    bool getLastBeat(TBeat& beat) override { return getBeat(getCount() - 1, beat); }
-    int addBeat(const TBeat& beat) override
-    {
-        beats.push_back(beat);
-        return getCount() - 1;
-    }
-    void updateBeat(const TBeat& beat) override { beats.at(static_cast<std::size_t>(beat.index)) = beat; }
-    void markDeleted(int index) override { beats.at(static_cast<std::size_t>(index)).classId = -1; }
-    void markUndeleted(int index) override { beats.at(static_cast<std::size_t>(index)).classId = 0; }
-
-    std::vector<TBeat> beats;
-};
 
 // A beat at `time` s of class `classId` with its global values.
 inline TBeat makeBeat(double time, int classId = 0, double rr = 0.0, double rate = 0.0, double meanRR = 0.0,
@@ -62,19 +35,6 @@ inline void withFiducial(TBeat& beat, TSignal& signal, double fiducial)
     beat.signal = &signal;
     beat.setChannelValue(0, 0, fiducial);
 }
-
-// Sets the five basic type labels for the life of the object.
-class TypeLabels {
-public:
-    TypeLabels()
-    {
-        TBeatClassification::clearBasicTypeLabels();
-        int code = 0;
-        for (const char* l : {"N", "V", "F", "S", "U"})
-            TBeatClassification::setBasicTypeLabel(code++, l);
-    }
-    ~TypeLabels() { TBeatClassification::clearBasicTypeLabels(); }
-};
 
 // A classification whose classes 1 to 5 have the types N, V, F, S and U,
 // and beats written as letters of those types.
@@ -115,7 +75,7 @@ public:
     MemorySignal signal{1, 250, 0};
 
 private:
-    TypeLabels labels;
+    ScopedTypeLabels labels;
     TempDir dir;
     MemoryBeatList unused;
     std::unique_ptr<TBeatClassification> classification;

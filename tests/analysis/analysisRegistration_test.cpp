@@ -5,12 +5,12 @@
 #include "analysis/holterStudyResults.h"
 #include "analysis/pauseAnalysis.h"
 #include "model/beat.h"
-#include "model/databaseTestUtil.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
-#include "testutil/tempDir.h"
+#include "support/database.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,7 @@ struct Study {
         return b;
     }
 
-    TypeLabels labels;
+    ScopedTypeLabels labels;
     TempDir dir;
     MemorySignal signal;
     MemoryBeatList list;

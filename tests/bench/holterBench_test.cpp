@@ -2,7 +2,7 @@
 // every generated beat the system can read comes back once in the beats CSV
 // at its R time, with the type of its shape.
 #include "support/syntheticEcg.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <QProcess>
 #include <QString>

@@ -1,21 +1,20 @@
 // The four charts fed by small synthetic recordings, in one window. With
-// HOLTER_CHART_SHOTS set to a folder, the window and each chart's image are
+// HOLTER_SHOTS set to a folder, the window and each chart's image are
 // saved there as PNG for a look at what a user sees.
 #include "controls/HistogramGraphic.h"
 #include "controls/Plot3DGraphic.h"
 #include "controls/PlotGraphic.h"
 #include "controls/TrendGraphic.h"
-#include "controls/dateTime.h"
+#include "platform/dateTime.h"
 
 #include "chartTestUtil.h"
+#include "support/shots.h"
 
 #include <gtest/gtest.h>
 
 #include <QGridLayout>
-#include <QPixmap>
 
 #include <cmath>
-#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -82,12 +81,6 @@ struct Spectra : TPlot3DGraphic::IPlot3DValues {
         return lf + hf + 0.0004 * std::exp(-f / 0.02);
     }
 };
-
-void save(const QImage& img, const char* name)
-{
-    if (const char* dir = std::getenv("HOLTER_CHART_SHOTS"))
-        img.save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name));
-}
 
 } // namespace
 
@@ -159,9 +152,9 @@ TEST(ChartGallery, FourChartsOfOneRecording)
     EXPECT_GT(countColor(trend->graphic(), tColor(200, 0, 0)), 200);
     EXPECT_GT(countColor(plot->graphic(), 0), 100);
 
-    save(window.grab().toImage(), "charts-window.png");
-    save(trend->graphic(), "trend.png");
-    save(histogram->graphic(), "histogram.png");
-    save(plot->graphic(), "plot.png");
-    save(plot3d->graphic(), "plot3d.png");
+    testsupport::saveShot(window, QStringLiteral("charts-window"));
+    testsupport::saveShot(trend->graphic(), QStringLiteral("trend"));
+    testsupport::saveShot(histogram->graphic(), QStringLiteral("histogram"));
+    testsupport::saveShot(plot->graphic(), QStringLiteral("plot"));
+    testsupport::saveShot(plot3d->graphic(), QStringLiteral("plot3d"));
 }

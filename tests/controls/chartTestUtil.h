@@ -1,7 +1,7 @@
 #pragma once
 // Real input events and pixel reads for the chart widget tests.
-#include "controls/tColor.h"
-#include "qtApp.h"
+#include "platform/draw/tColor.h"
+#include "support/qtApp.h"
 
 #include <QApplication>
 #include <QImage>

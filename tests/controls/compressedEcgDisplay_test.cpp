@@ -1,7 +1,7 @@
 #include "controls/CompressedEcgDisplay.h"
 #include "controls/compressedEcgPage.h"
-#include "controls/dateTime.h"
 #include "controls/selectionBox.h"
+#include "platform/dateTime.h"
 
 #include "chartTestUtil.h"
 #include "ecgStudyFixture.h"
@@ -86,13 +86,13 @@ struct CompressedTest : ::testing::Test {
         showSized(display, 1020, 500); // image 1000 x 500, lines of 50 px
         display.setSignal(study.signal.get());
     }
-    int firstPage() const { return display.scroll->value(); }
+    int firstPage() const { return display.scrollBar()->value(); }
 };
 
 TEST_F(CompressedTest, NavigationOnAShortRecording)
 {
     open(95, {});
-    EXPECT_EQ(display.scroll->maximum(), 0);
+    EXPECT_EQ(display.scrollBar()->maximum(), 0);
     key(&display, Qt::Key_PageDown, Qt::NoModifier);
     EXPECT_EQ(display.startTime, 0.0);
     key(&display, Qt::Key_End, Qt::NoModifier);
@@ -116,7 +116,7 @@ TEST_F(CompressedTest, StartTimeSnapsToLinesAndSettersReturnToTheStart)
     display.setStartTime(120);
     display.setLineLength(15);
     EXPECT_EQ(display.startTime, 0.0);
-    EXPECT_EQ(display.scroll->maximum(), 10); // 20 lines of 15 s, 10 on the page
+    EXPECT_EQ(display.scrollBar()->maximum(), 10); // 20 lines of 15 s, 10 on the page
     key(&display, Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(display.lineLength, 5.0);
     key(&display, Qt::Key_Minus, Qt::KeypadModifier);
@@ -131,7 +131,7 @@ TEST_F(CompressedTest, StartTimeSnapsToLinesAndSettersReturnToTheStart)
     display.setStartTime(200);
     display.setLineCount(5);
     EXPECT_EQ(display.startTime, 0.0);
-    EXPECT_EQ(display.scroll->maximum(), 25);
+    EXPECT_EQ(display.scrollBar()->maximum(), 25);
 }
 
 TEST_F(CompressedTest, WheelScrollsByLinesAndShiftChangesTheLineLength)
@@ -145,10 +145,10 @@ TEST_F(CompressedTest, WheelScrollsByLinesAndShiftChangesTheLineLength)
     EXPECT_EQ(display.lineLength, 20.0);
 
     // Over the scroll bar the wheel does the same, not the bar's own steps.
-    wheel(display.scroll, {10, 10}, -120);
-    EXPECT_EQ(display.scroll->value(), 1);
+    wheel(display.scrollBar(), {10, 10}, -120);
+    EXPECT_EQ(display.scrollBar()->value(), 1);
     EXPECT_EQ(display.startTime, 20.0);
-    wheel(display.scroll, {10, 10}, -120, Qt::ShiftModifier);
+    wheel(display.scrollBar(), {10, 10}, -120, Qt::ShiftModifier);
     EXPECT_EQ(display.lineLength, 30.0);
 }
 

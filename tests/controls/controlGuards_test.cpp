@@ -2,10 +2,9 @@
 // control logs it, names itself, and goes on (no message box from a paint).
 #include "controls/CompressedEcgDisplay.h"
 #include "controls/LinearEcgDisplay.h"
-#include "model/memorySignal.h"
 #include "platform/errors.h"
-
-#include "qtApp.h"
+#include "support/memorySignal.h"
+#include "support/qtApp.h"
 
 #include <QResizeEvent>
 #include <QtGlobal>

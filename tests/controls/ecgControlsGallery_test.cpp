@@ -1,29 +1,21 @@
 // The compressed ECG page and the two grids fed by one synthetic study. With
-// HOLTER_GRID_SHOTS set to a folder, each window is saved there as PNG.
+// HOLTER_SHOTS set to a folder, each window is saved there as PNG.
 #include "controls/BeatClassDisplay.h"
 #include "controls/BeatSelectionDisplay.h"
 #include "controls/CompressedEcgDisplay.h"
-#include "controls/dateTime.h"
+#include "platform/dateTime.h"
 
 #include "chartTestUtil.h"
 #include "ecgStudyFixture.h"
+#include "support/shots.h"
 
 #include <gtest/gtest.h>
 
-#include <QPixmap>
-
-#include <cstdlib>
 #include <random>
 
 using namespace charttest;
 
 namespace {
-
-void save(QWidget& w, const char* name)
-{
-    if (const char* dir = std::getenv("HOLTER_GRID_SHOTS"))
-        w.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
-}
 
 TEST(EcgControlsGallery, SyntheticStudy)
 {
@@ -71,7 +63,7 @@ TEST(EcgControlsGallery, SyntheticStudy)
     EXPECT_GE(page.selectedBeatId, 0);
     EXPECT_GT(countColor(page.graphic, 0x00FF00), 0);
     EXPECT_GT(countColor(page.graphic, 255), 0);
-    save(page, "compressed.png");
+    testsupport::saveShot(page, QStringLiteral("compressed"));
 
     TBeatClassDisplay classes;
     classes.setColorCode("V", 255);
@@ -81,7 +73,7 @@ TEST(EcgControlsGallery, SyntheticStudy)
     press(&classes, {75, 50});
     press(&classes, {175, 50}, Qt::ShiftModifier);
     EXPECT_EQ(classes.getMultipleSelectionCount(), 3);
-    save(classes, "classes.png");
+    testsupport::saveShot(classes, QStringLiteral("classes"));
 
     TBeatSelectionDisplay beats;
     beats.setColorCode("V", 255);
@@ -91,7 +83,7 @@ TEST(EcgControlsGallery, SyntheticStudy)
     press(&beats, {130, 150});
     press(&beats, {30, 250}, Qt::ControlModifier);
     EXPECT_GT(beats.selectedBeatId, 0);
-    save(beats, "beats.png");
+    testsupport::saveShot(beats, QStringLiteral("beats"));
 }
 
 } // namespace

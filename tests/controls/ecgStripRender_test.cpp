@@ -2,17 +2,17 @@
 // HOLTER_SCREENSHOT_DIR set the renders (and, on a real display, a grab of
 // the window) are saved there as PNG files for a look by eye.
 #include "controls/LinearEcgDisplay.h"
-#include "controls/dateTime.h"
-#include "controls/tColor.h"
 #include "model/beatClass.h"
 #include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
 #include "model/rawFileSignal.h"
+#include "platform/dateTime.h"
+#include "platform/draw/tColor.h"
 
 #include "chartTestUtil.h"
 #include "ecgFixtures.h"
 #include "support/syntheticEcg.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -113,7 +113,7 @@ void attach(TLinearEcgDisplay& strip, SyntheticStudy& s)
     strip.setSignal(s.signal.get());
     strip.setBeatList(s.beats.get());
     strip.setBeatClassification(s.classes.get());
-    strip.selectionMode = 1;
+    strip.setSelectionMode(1);
     strip.setSignalStart(encodeDateTime(2026, 3, 14, 10, 46, 30));
     // The configuration's default beat colours.
     strip.setColorCode("N", 0);

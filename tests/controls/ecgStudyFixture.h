@@ -2,14 +2,14 @@
 // A small study for the ECG control tests: a sample file in a temporary
 // folder with an ECG-like beat per listed start, its beat list and classification.
 #include "ecgFixtures.h"
-#include "support/syntheticEcg.h"
 #include "model/beat.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
 #include "model/rawFileSignal.h"
-#include "testutil/tempDir.h"
+#include "support/syntheticEcg.h"
+#include "support/tempDir.h"
 
 #include <cmath>
 #include <memory>

@@ -118,7 +118,7 @@ TEST_F(ClassGridTest, OrderBySizeFilterAndColours)
     EXPECT_EQ(grid.classIds, (std::vector<int>{2, 1, 3, 5, 4}));
     EXPECT_EQ(grid.selectedClassId, 2);
     EXPECT_EQ(fired, std::vector<int>{2});
-    EXPECT_EQ(grid.scroll->maximum(), 0); // 5 cells in 2 rows of 4: all visible
+    EXPECT_EQ(grid.scrollBar()->maximum(), 0); // 5 cells in 2 rows of 4: all visible
 
     // Class 4 outgrows the rest: it moves first at the next drawing.
     TBeatClass* four = study.classes->getClass(4);
@@ -222,14 +222,14 @@ TEST_F(ClassGridTest, CellSizeBoundsAndShrinkingClasses)
     wheel(&grid, {5, 5}, -120, Qt::ShiftModifier);
     EXPECT_EQ(grid.CellSize, 90);
     // Over the scroll bar the wheel does the same, not the bar's own steps.
-    wheel(grid.scroll, {5, 5}, 120, Qt::ShiftModifier);
+    wheel(grid.scrollBar(), {5, 5}, 120, Qt::ShiftModifier);
     EXPECT_EQ(grid.CellSize, 100);
     grid.setCellSize(40); // 5 columns, 3 rows of 80 visible: 30 classes need 6 rows
     for (int id = 6; id <= 30; ++id)
         study.addBeat(30.0 + 0.1 * id, 0.05, id);
     grid.setBeatClassification(study.classes.get());
-    ASSERT_EQ(grid.scroll->maximum(), 3);
-    wheel(grid.scroll, {5, 5}, -120);
+    ASSERT_EQ(grid.scrollBar()->maximum(), 3);
+    wheel(grid.scrollBar(), {5, 5}, -120);
     EXPECT_EQ(grid.firstRow, 1);
     for (int id = 6; id <= 30; ++id)
         study.classes->deleteClass(id);
@@ -246,7 +246,7 @@ TEST_F(ClassGridTest, CellSizeBoundsAndShrinkingClasses)
     EXPECT_EQ(grid.marks.size(), 3u);
     EXPECT_EQ(grid.selectedIndex, 2);
     EXPECT_EQ(grid.firstRow, 0);
-    EXPECT_EQ(grid.scroll->maximum(), 0);
+    EXPECT_EQ(grid.scrollBar()->maximum(), 0);
 }
 
 // Beats of class 1 are 0, 2, 4, ... (every other beat), class 2 the odd ones.
@@ -302,7 +302,7 @@ TEST_F(BeatGridTest, OrdinaryUnclassifiedDeletedAndNoClass)
     grid.setSelectedClassId(1);
     EXPECT_EQ(fired, std::vector<int>{0});
     EXPECT_EQ(grid.rowCount, 3);
-    EXPECT_EQ(grid.scroll->maximum(), 1);
+    EXPECT_EQ(grid.scrollBar()->maximum(), 1);
     // Beat 4 (cell 2) came 0.18 s early: RR text in (90, 82, 0).
     EXPECT_GT(countColor(grid.graphic, tColor(90, 82, 0), QRect(100, 0, 50, 100)), 0);
     EXPECT_GT(countColor(grid.graphic, tColor(0, 127, 0), QRect(0, 0, 50, 100)), 0);
@@ -361,7 +361,7 @@ TEST_F(BeatGridTest, MarksAreBeatIndicesAndFollowTheClass)
     EXPECT_EQ(grid.marks.size(), 3u);
     EXPECT_EQ(grid.selectedIndex, 2);
     EXPECT_EQ(grid.getMultipleSelectionBeats(), (std::vector<int>{2, 4}));
-    EXPECT_EQ(grid.scroll->maximum(), 0);
+    EXPECT_EQ(grid.scrollBar()->maximum(), 0);
     key(&grid, Qt::Key_End, Qt::NoModifier);
     EXPECT_EQ(grid.selectedIndex, 2);
     press(&grid, cellCentre(1));

@@ -1,13 +1,12 @@
 #include "controls/LinearEcgDisplay.h"
-#include "controls/colorCodeMap.h"
-#include "controls/tColor.h"
 #include "model/beatClass.h"
-#include "model/memorySignal.h"
 #include "model/rawFileBeatClassification.h"
+#include "platform/draw/tColor.h"
+#include "support/memorySignal.h"
 
 #include "chartTestUtil.h"
 #include "ecgFixtures.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <QScrollBar>
 
@@ -15,9 +14,6 @@
 
 #include <cmath>
 #include <limits>
-
-#include <climits>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -46,7 +42,7 @@ int countIn(const QImage& img, std::uint32_t color, int x1, int y1, int x2, int 
 struct StripFixture : ::testing::Test {
     MemorySignal sig{1, 250, 4096 * 10};
     TLinearEcgDisplay strip;
-    ecgtest::VectorBeatList beats;
+    MemoryBeatList beats;
     struct Fired {
         int selected;
         double start;
@@ -60,7 +56,7 @@ struct StripFixture : ::testing::Test {
         testApp();
         QObject::connect(&strip, &TLinearEcgDisplay::OnSelectBeat, [this](QObject* sender) {
             EXPECT_EQ(sender, &strip);
-            fired.push_back({strip.selectedBeatId, strip.startTime, strip.drawCount()});
+            fired.push_back({strip.getSelectedBeatId(), strip.getStartTime(), strip.drawCount()});
         });
         QObject::connect(&strip, &TLinearEcgDisplay::OnKeyDown, [this](QObject*, int) { ++keyDowns; });
     }
@@ -70,145 +66,14 @@ struct StripFixture : ::testing::Test {
     void beatEverySecond()
     {
         for (int i = 0; i < 150; ++i)
-            beats.addBeat(makeBeat(i + 0.5, 0.2, 1, i != 3));
+            beats.addBeat(makeBeat(i + 0.5, 0.2, i != 3 ? 1 : -1));
         strip.setBeatList(&beats);
-        strip.selectionMode = 1;
+        strip.setSelectionMode(1);
     }
     void press(int key, Qt::KeyboardModifiers m = Qt::NoModifier) { charttest::key(&strip, key, m); }
 };
 
 } // namespace
-
-TEST(EcgMapping, SampleToRowTable)
-{
-    struct Case {
-        int baseline;
-        long long v, mean, A;
-        int C, bits, y;
-    };
-    const Case cases[] = {
-        {100, 10, 0, 512, 100, 8, 93}, // (10*512)>>8 = 20; 100*20 >> 8 = 7
-        {100, -10, 0, 512, 100, 8, 108}, // -2000 >> 8 rounds toward minus infinity: -8
-        {100, 5, 7, 512, 100, 8, 102}, // below the mean goes down: -400 >> 8 = -2
-        {50, 1, 0, 255, 1, 0, 50}, // (1*255)>>8 = 0
-        {100, 127, -128, 1LL << 30, 5000, 8, -32767}, // overflows 32 bits; clamped
-        {100, -128, 127, 1LL << 30, 5000, 8, 32767},
-        {0, 127, -128, LLONG_MAX, INT_MAX, 0, -32767}, // saturates instead of wrapping
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ecgSampleY(c.baseline, c.v, c.mean, c.A, c.C, c.bits), c.y)
-            << c.v << " " << c.mean << " " << c.A;
-    // The resampled form truncates the double product before the shift.
-    EXPECT_EQ(ecgCubicY(100, 10.5, 0, 512, 100, 8), 100 - (2100 >> 8));
-    EXPECT_EQ(ecgCubicY(100, -10.5, 0, 512, 100, 8), 100 - (-2100 >> 8));
-    EXPECT_EQ(ecgCubicY(100, 1e300, 0, 512, 100, 8), -32767);
-}
-
-TEST(EcgMapping, GeometryBaselinesAndScale)
-{
-    EcgGeometryInput in;
-    in.width = 1000;
-    in.height = 220;
-    in.viewTime = 4;
-    in.heightUnit = 0.5;
-    in.visibleCount = 3;
-    in.hasSignal = true;
-    in.minValue = -5;
-    in.maxValue = 5;
-    in.resolutionBits = 8;
-    EcgGeometry g = ecgGeometry(in);
-    EXPECT_DOUBLE_EQ(g.P, 250);
-    EXPECT_DOUBLE_EQ(g.L, 50);
-    EXPECT_DOUBLE_EQ(g.S, 10);
-    EXPECT_EQ(g.C, 100);
-    EXPECT_EQ(g.B, 73);
-    EXPECT_EQ(g.A, 5120);
-    // trunc(C * 0.1 * offset + B / 2) + k * B, B / 2 in integers.
-    EXPECT_EQ(ecgBaseline(g, 0, 0), 36);
-    EXPECT_EQ(ecgBaseline(g, 2, 1), 20 + 36 + 73);
-    EXPECT_EQ(ecgBaseline(g, -1.5, 2), -15 + 36 + 146);
-    in.visibleCount = 0;
-    EXPECT_EQ(ecgGeometry(in).B, 0);
-}
-
-TEST(EcgMapping, GridModeAndLabelSteps)
-{
-    EXPECT_EQ(ecgGridMode(9.99), EcgGridMode::none);
-    EXPECT_EQ(ecgGridMode(10), EcgGridMode::largeOnly);
-    EXPECT_EQ(ecgGridMode(19.99), EcgGridMode::largeOnly);
-    EXPECT_EQ(ecgGridMode(20), EcgGridMode::smallDots);
-    EXPECT_EQ(ecgGridMode(49.99), EcgGridMode::smallDots);
-    EXPECT_EQ(ecgGridMode(50), EcgGridMode::smallLines);
-    EXPECT_EQ(ecgGridPositions(2.5, 10), (std::vector<int>{0, 3, 5, 8}));
-
-    // r = (T + 10) * view / W against 1, 5, 10, 30.
-    EXPECT_EQ(ecgTimeLabelStep(60, 10, 1000), 1);
-    EXPECT_EQ(ecgTimeLabelStep(60, 15, 1000), 5);
-    EXPECT_EQ(ecgTimeLabelStep(60, 100, 1000), 10);
-    EXPECT_EQ(ecgTimeLabelStep(60, 400, 1000), 30);
-    EXPECT_EQ(ecgTimeLabelStep(60, 500, 1000), 60);
-
-    // Labels from 23:59:55 run on past midnight; x is centred on the second.
-    const double at18h = 46000.75;
-    std::vector<EcgTimeLabel> labels = ecgTimeLabels(at18h, 6 * 3600 - 5, 10, 1000, 60);
-    ASSERT_EQ(labels.size(), 11u);
-    EXPECT_EQ(ecgClockText(labels[0].second), "23:59:55");
-    EXPECT_EQ(ecgClockText(labels[5].second), "00:00:00");
-    EXPECT_EQ(labels[5].x, 500 - 30);
-    // From the recording start 0 .. 10 s, and a start just before 0 shows
-    // the seconds before midnight, not negative fields.
-    labels = ecgTimeLabels(0, 0, 10, 1000, 60);
-    ASSERT_EQ(labels.size(), 11u);
-    EXPECT_EQ(ecgClockText(labels.back().second), "00:00:10");
-    labels = ecgTimeLabels(0, -2, 10, 1000, 60);
-    EXPECT_EQ(ecgClockText(labels[0].second), "23:59:58");
-    // A start no clock can show gives no labels rather than overflowing.
-    const double inf = std::numeric_limits<double>::infinity();
-    for (double start : {inf, -inf, std::nan(""), 1e300, -1e300})
-        EXPECT_TRUE(ecgTimeLabels(0, start, 10, 1000, 60).empty()) << start;
-}
-
-TEST(EcgMapping, PrematurityColour)
-{
-    EXPECT_EQ(ecgPrematurityColor(0.8, 0.8), tColor(0, 127, 0));
-    EXPECT_EQ(ecgPrematurityColor(1.2, 0.8), tColor(0, 127, 0));
-    EXPECT_EQ(ecgPrematurityColor(0.2, 0.8), tColor(254, 0, 0));
-    EXPECT_EQ(ecgPrematurityColor(0.55, 0.8), tColor(2 * 63, 127 - 63, 0));
-}
-
-TEST(ColorCodeMap, CaseInsensitiveNamesDecimalValues)
-{
-    ColorCodeMap m;
-    m.set("V", 255);
-    m.set("v", 16711680); // replaces the line of "V"
-    EXPECT_EQ(m.count(), 1);
-    EXPECT_EQ(m.valueText("V"), "16711680");
-    EXPECT_EQ(m.color("V"), 16711680);
-    m.set("Ñ", 7);
-    EXPECT_EQ(m.color("ñ"), 7);
-    m.remove("v");
-    EXPECT_FALSE(m.color("V").has_value());
-    EXPECT_EQ(m.count(), 1);
-}
-
-TEST(ResampleCubic, PassesThroughSamplesAndContinuesToTheEdge)
-{
-    MemorySignal s(1, 250, 4096);
-    for (int i = 0; i < 4096; ++i)
-        s.values[0][i] = static_cast<int8_t>(std::lround(60 * std::sin(i * 0.3)));
-    std::vector<double> out(40, -999);
-    // 10 samples over 40 columns: every 4th column lies on a sample.
-    resampleCubic(s.channels[0].get(), 100, 10, 0, 40, out.data());
-    for (int j = 0; j < 40; j += 4)
-        EXPECT_NEAR(out[j], s.values[0][100 + j / 4], 1e-9) << j;
-    // The last column stays on the curve instead of dropping to 0.
-    EXPECT_NEAR(out[39], 0.25 * s.values[0][109] + 0.75 * s.values[0][110], 15.0);
-    EXPECT_GT(std::fabs(out[39]), 5.0);
-    // Fewer columns than samples: nothing written.
-    std::vector<double> none(5, -1);
-    resampleCubic(s.channels[0].get(), 0, 10, 0, 5, none.data());
-    EXPECT_EQ(none, std::vector<double>(5, -1));
-}
 
 TEST_F(StripFixture, NewStripShowsTimeLabelsButNoGrid)
 {
@@ -275,8 +140,8 @@ TEST_F(StripFixture, HighlightOnlyForAForwardSpanInView)
 TEST_F(StripFixture, SelectionBoxSolidHatchedAndFocusFrame)
 {
     strip.setSignal(&sig);
-    beats.addBeat(makeBeat(2.0, 1.0, 1, true));
-    beats.addBeat(makeBeat(4.0, 1.0, -1, false));
+    beats.addBeat(makeBeat(2.0, 1.0, 1));
+    beats.addBeat(makeBeat(4.0, 1.0, -1));
     strip.setBeatList(&beats);
     show();
     strip.setSelectedBeatId(0);
@@ -363,7 +228,7 @@ TEST_F(StripFixture, TraceColoursFollowBeatClasses)
     classes.createClass(2)->setType(1, "sub"); // "V/sub"
     beats.addBeat(makeBeat(0.2, 0.3, 1));
     beats.addBeat(makeBeat(0.6, 0.3, 2));
-    beats.addBeat(makeBeat(1.0, 0.3, -1, false));
+    beats.addBeat(makeBeat(1.0, 0.3, -1));
     beats.addBeat(makeBeat(1.4, 0.3, 0));
     strip.setSignal(&sig);
     strip.setShowAnnotations(false);
@@ -430,8 +295,8 @@ TEST_F(StripFixture, SettersThatChangeNothingDoNotRedraw)
     strip.setHeightUnit(-1);
     EXPECT_EQ(strip.drawCount(), draws);
     EXPECT_EQ(fired.size(), 1u);
-    EXPECT_DOUBLE_EQ(strip.viewTime, 10);
-    EXPECT_DOUBLE_EQ(strip.heightUnit, 1);
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 10);
+    EXPECT_DOUBLE_EQ(strip.getHeightUnit(), 1);
 }
 
 TEST_F(StripFixture, ExtremeScaleAndEmptyViewDrawSafely)
@@ -470,19 +335,19 @@ TEST_F(StripFixture, KeypadZoomSteps)
     strip.setSignal(&sig);
     show();
     press(Qt::Key_Plus); // main keyboard: no zoom
-    EXPECT_DOUBLE_EQ(strip.viewTime, 10);
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 10);
     for (int i = 0; i < 9; ++i)
         press(Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_NEAR(strip.viewTime, 0.7508, 1e-4);
-    EXPECT_NEAR(strip.startTime + strip.viewTime / 2, 5, 1e-9); // about the centre
+    EXPECT_NEAR(strip.getViewTime(), 0.7508, 1e-4);
+    EXPECT_NEAR(strip.getStartTime() + strip.getViewTime() / 2, 5, 1e-9); // about the centre
     press(Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_NEAR(strip.viewTime, 0.7508, 1e-4);
+    EXPECT_NEAR(strip.getViewTime(), 0.7508, 1e-4);
 
     strip.setViewTime(10);
     const double expected[] = {15, 22.5, 33.75, 50.625, 75.9375, 75.9375};
     for (double v : expected) {
         press(Qt::Key_Minus, Qt::KeypadModifier);
-        EXPECT_DOUBLE_EQ(strip.viewTime, v);
+        EXPECT_DOUBLE_EQ(strip.getViewTime(), v);
     }
     EXPECT_EQ(keyDowns, 17);
 }
@@ -496,13 +361,13 @@ TEST_F(StripFixture, ScrollBarFollowsTheViewInTenthsOfASecond)
     EXPECT_EQ(strip.scrollBar()->pageStep(), 100);
     EXPECT_EQ(strip.scrollBar()->singleStep(), 10);
     strip.scrollBar()->setValue(123);
-    EXPECT_NEAR(strip.startTime, 12.3, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 12.3, 1e-9);
     strip.setStartTime(20.57);
     EXPECT_EQ(strip.scrollBar()->value(), 205);
-    EXPECT_DOUBLE_EQ(strip.startTime, 20.57);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 20.57);
     // A start past the bar's end is pulled back when the bar moves.
     strip.setStartTime(400);
-    EXPECT_NEAR(strip.startTime, 154.8, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 154.8, 1e-9);
     strip.setSignal(nullptr);
     EXPECT_EQ(strip.scrollBar()->maximum(), 0);
 }
@@ -513,20 +378,20 @@ TEST_F(StripFixture, PagingInFiveStepsAndAtTheEnds)
     show();
     int draws = strip.drawCount();
     press(Qt::Key_PageDown);
-    EXPECT_NEAR(strip.startTime, 10, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 10, 1e-9);
     EXPECT_EQ(strip.drawCount() - draws, 5);
     // Near the end it stops once the view's end has passed the signal's.
     strip.setStartTime(150);
     press(Qt::Key_PageDown);
-    EXPECT_NEAR(strip.startTime, 154, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 154, 1e-9);
     draws = strip.drawCount();
     press(Qt::Key_PageDown);
-    EXPECT_NEAR(strip.startTime, 154, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 154, 1e-9);
     EXPECT_EQ(strip.drawCount(), draws);
     // Page Up steps below 0 once; the bar pulls the start back to 0.
     strip.setStartTime(1);
     press(Qt::Key_PageUp);
-    EXPECT_DOUBLE_EQ(strip.startTime, 0);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 0);
 }
 
 TEST_F(StripFixture, ArrowsScrollWithoutSelection)
@@ -534,17 +399,17 @@ TEST_F(StripFixture, ArrowsScrollWithoutSelection)
     strip.setSignal(&sig);
     show();
     press(Qt::Key_Right);
-    EXPECT_NEAR(strip.startTime, 1, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 1, 1e-9);
     strip.setStartTime(153.5);
     press(Qt::Key_Right);
-    EXPECT_NEAR(strip.startTime, 153.84, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 153.84, 1e-9);
     strip.setStartTime(0.5);
     press(Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(strip.startTime, 0);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 0);
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     press(Qt::Key_Up);
-    EXPECT_DOUBLE_EQ(strip.verticalOffset, 1);
+    EXPECT_DOUBLE_EQ(strip.getVerticalOffset(), 1);
     // Keys of its own are taken; others go on to the parent, after OnKeyDown.
     QKeyEvent own(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(&strip, &own);
@@ -557,16 +422,16 @@ TEST_F(StripFixture, ArrowsScrollWithoutSelection)
     press(Qt::Key_Down);
     // The wheel steps the same way, one step per notch; Shift zooms.
     charttest::wheel(&strip, QPoint(500, 50), 120);
-    EXPECT_NEAR(strip.startTime, 1, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 1, 1e-9);
     charttest::wheel(&strip, QPoint(500, 50), 60);
     charttest::wheel(&strip, QPoint(500, 50), 60);
-    EXPECT_NEAR(strip.startTime, 2, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 2, 1e-9);
     charttest::wheel(&strip, QPoint(500, 50), -120);
-    EXPECT_NEAR(strip.startTime, 1, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 1, 1e-9);
     charttest::wheel(&strip, QPoint(500, 50), 120, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(strip.viewTime, 7.5);
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 7.5);
     charttest::wheel(&strip, QPoint(500, 50), -120, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(strip.viewTime, 11.25);
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 11.25);
 }
 
 TEST_F(StripFixture, WheelOverTheScrollBarActsAsOnTheStrip)
@@ -579,10 +444,10 @@ TEST_F(StripFixture, WheelOverTheScrollBarActsAsOnTheStrip)
     const QPoint onBar(bar->width() / 2, bar->height() / 2);
     charttest::wheel(bar, onBar, -120);
     charttest::wheel(bar, onBar, 120);
-    EXPECT_NEAR(strip.startTime, 1, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 1, 1e-9);
     charttest::wheel(bar, onBar, 120, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(strip.viewTime, 7.5);
-    EXPECT_EQ(bar->value(), static_cast<int>(strip.startTime * 10));
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 7.5);
+    EXPECT_EQ(bar->value(), static_cast<int>(strip.getStartTime() * 10));
 }
 
 TEST_F(StripFixture, ArrowsStepOverDeletedBeatsAndScrollMinimally)
@@ -599,22 +464,22 @@ TEST_F(StripFixture, ArrowsStepOverDeletedBeatsAndScrollMinimally)
     strip.setSelectedBeatId(2);
     fired.clear();
     press(Qt::Key_Right); // beat 3 is deleted
-    EXPECT_EQ(strip.selectedBeatId, 4);
-    EXPECT_DOUBLE_EQ(strip.startTime, 0);
+    EXPECT_EQ(strip.getSelectedBeatId(), 4);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 0);
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_EQ(fired[0].draws, strip.drawCount()); // redrawn first
     press(Qt::Key_Left);
-    EXPECT_EQ(strip.selectedBeatId, 2);
+    EXPECT_EQ(strip.getSelectedBeatId(), 2);
 
     strip.setSelectedBeatId(9);
     press(Qt::Key_Right); // 10.5 .. 10.7 brought to the right edge
-    EXPECT_EQ(strip.selectedBeatId, 10);
-    EXPECT_NEAR(strip.startTime, 0.7, 1e-9);
+    EXPECT_EQ(strip.getSelectedBeatId(), 10);
+    EXPECT_NEAR(strip.getStartTime(), 0.7, 1e-9);
     strip.setStartTime(9.8);
     press(Qt::Key_Left);
     press(Qt::Key_Left);
-    EXPECT_EQ(strip.selectedBeatId, 8);
-    EXPECT_DOUBLE_EQ(strip.startTime, 8.5);
+    EXPECT_EQ(strip.getSelectedBeatId(), 8);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 8.5);
 }
 
 TEST_F(StripFixture, HomeEndAndPagingFireInTheirOrder)
@@ -647,7 +512,7 @@ TEST_F(StripFixture, HomeEndAndPagingFireInTheirOrder)
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_EQ(fired[0].selected, 19);
     EXPECT_DOUBLE_EQ(fired[0].start, 0);
-    EXPECT_NEAR(strip.startTime, 10, 1e-9);
+    EXPECT_NEAR(strip.getStartTime(), 10, 1e-9);
     // Page Up: the first beat after the previous view's start (0 s).
     fired.clear();
     press(Qt::Key_PageUp);
@@ -664,7 +529,7 @@ TEST_F(StripFixture, ClickSelectsTheBeatUnderIt)
     strip.clearFocus();
     charttest::press(&strip, QPoint(250, 50)); // 2.5 s
     EXPECT_TRUE(strip.hasFocus());
-    EXPECT_EQ(strip.selectedBeatId, 2);
+    EXPECT_EQ(strip.getSelectedBeatId(), 2);
     ASSERT_EQ(fired.size(), 1u);
     const int draws = strip.drawCount();
     charttest::release(&strip, QPoint(250, 50));
@@ -673,14 +538,14 @@ TEST_F(StripFixture, ClickSelectsTheBeatUnderIt)
     EXPECT_EQ(fired.size(), 1u);
     // Between beats nothing; any button selects, deleted beats too.
     charttest::press(&strip, QPoint(100, 50));
-    EXPECT_EQ(strip.selectedBeatId, 2);
+    EXPECT_EQ(strip.getSelectedBeatId(), 2);
     charttest::mouse(&strip, QEvent::MouseButtonPress, QPoint(355, 50), Qt::RightButton);
-    EXPECT_EQ(strip.selectedBeatId, 3);
+    EXPECT_EQ(strip.getSelectedBeatId(), 3);
     EXPECT_EQ(fired.size(), 2u);
     // Selection off: clicks only take the focus.
-    strip.selectionMode = 0;
+    strip.setSelectionMode(0);
     charttest::press(&strip, QPoint(455, 50));
-    EXPECT_EQ(strip.selectedBeatId, 3);
+    EXPECT_EQ(strip.getSelectedBeatId(), 3);
 }
 
 TEST_F(StripFixture, WithoutASignalKeysAndWheelDoNothing)
@@ -693,6 +558,6 @@ TEST_F(StripFixture, WithoutASignalKeysAndWheelDoNothing)
     charttest::wheel(&strip, QPoint(10, 10), 120, Qt::ShiftModifier);
     EXPECT_EQ(keyDowns, 0);
     EXPECT_EQ(strip.drawCount(), draws);
-    EXPECT_DOUBLE_EQ(strip.viewTime, 10);
-    EXPECT_DOUBLE_EQ(strip.startTime, 0);
+    EXPECT_DOUBLE_EQ(strip.getViewTime(), 10);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 0);
 }

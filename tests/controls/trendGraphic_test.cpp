@@ -1,6 +1,6 @@
 #include "controls/TrendGraphic.h"
-#include "controls/dateTime.h"
-#include "controls/formatPattern.h"
+#include "platform/dateTime.h"
+#include "platform/formatPattern.h"
 
 #include "chartTestUtil.h"
 

@@ -1,8 +1,8 @@
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
-#include "model/memorySignal.h"
 #include "model/rawFileBeatList.h"
-#include "testutil/tempDir.h"
+#include "support/memorySignal.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

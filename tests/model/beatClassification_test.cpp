@@ -1,12 +1,12 @@
 #include "model/beatClass.h"
-#include "model/fileBytes.h"
-#include "model/fileSizeLimit.h"
-#include "model/memorySignal.h"
 #include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
-#include "testutil/tempDir.h"
+#include "support/fileBytes.h"
+#include "support/fileSizeLimit.h"
+#include "support/memorySignal.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "model/beat.h"
-#include "model/fileBytes.h"
-#include "model/fileSizeLimit.h"
-#include "model/memorySignal.h"
 #include "model/rawFileBeatList.h"
 #include "platform/errors.h"
-#include "testutil/tempDir.h"
+#include "support/fileBytes.h"
+#include "support/fileSizeLimit.h"
+#include "support/memorySignal.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

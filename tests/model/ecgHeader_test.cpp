@@ -1,7 +1,7 @@
 #include "model/ecgHeader.h"
-#include "model/fileBytes.h"
 #include "platform/errors.h"
-#include "testutil/tempDir.h"
+#include "support/fileBytes.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

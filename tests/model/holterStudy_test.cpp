@@ -5,7 +5,7 @@
 #include "model/rawFileBeatList.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

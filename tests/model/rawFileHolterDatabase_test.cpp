@@ -1,13 +1,13 @@
 #include "model/archiveTestFiles.h"
 #include "model/beatClassification.h"
-#include "model/databaseTestUtil.h"
-#include "model/fileBytes.h"
-#include "model/memorySignal.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/xml.h"
-#include "testutil/tempDir.h"
+#include "support/database.h"
+#include "support/fileBytes.h"
+#include "support/memorySignal.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

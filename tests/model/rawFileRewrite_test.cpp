@@ -1,7 +1,7 @@
-#include "model/fileBytes.h"
 #include "model/rawFileRewrite.h"
-#include "testutil/plantedLink.h"
-#include "testutil/tempDir.h"
+#include "support/fileBytes.h"
+#include "support/plantedLink.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "model/rawFileSignal.h"
 
 #include "platform/errors.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "model/archiveTestFiles.h"
-#include "model/databaseTestUtil.h"
 #include "model/ecgHeader.h"
-#include "model/fileBytes.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/studyArchive.h"
 #include "model/zipFileExtractor.h"
 #include "platform/errors.h"
-#include "testutil/tempDir.h"
+#include "support/database.h"
+#include "support/fileBytes.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

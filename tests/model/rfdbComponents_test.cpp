@@ -1,5 +1,3 @@
-#include "model/databaseTestUtil.h"
-#include "model/fileBytes.h"
 #include "model/holterEvent.h"
 #include "model/holterReportData.h"
 #include "model/printOptionKeys.h"
@@ -9,7 +7,9 @@
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
-#include "testutil/tempDir.h"
+#include "support/database.h"
+#include "support/fileBytes.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

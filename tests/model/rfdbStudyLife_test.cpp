@@ -1,17 +1,17 @@
 #include "model/archiveTestFiles.h"
 #include "model/beat.h"
 #include "model/beatClassification.h"
-#include "model/databaseTestUtil.h"
 #include "model/ecgHeader.h"
-#include "model/fileBytes.h"
-#include "model/fileSizeLimit.h"
 #include "model/holterEvent.h"
 #include "model/holterReportData.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
-#include "testutil/tempDir.h"
+#include "support/database.h"
+#include "support/fileBytes.h"
+#include "support/fileSizeLimit.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

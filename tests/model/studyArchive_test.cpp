@@ -1,9 +1,9 @@
 #include "model/archiveTestFiles.h"
-#include "model/fileBytes.h"
 #include "model/studyArchive.h"
 #include "model/zipFileExtractor.h"
 #include "platform/errors.h"
-#include "testutil/tempDir.h"
+#include "support/fileBytes.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

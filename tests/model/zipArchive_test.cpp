@@ -2,10 +2,10 @@
 #include "model/dosDateTime.h"
 #include "model/zipFileCreator.h"
 #include "model/zipFileExtractor.h"
-#include "model/fileBytes.h"
 #include "platform/errors.h"
-#include "testutil/plantedLink.h"
-#include "testutil/tempDir.h"
+#include "support/fileBytes.h"
+#include "support/plantedLink.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 #include <unzip.h>

@@ -6,8 +6,8 @@
 #include "platform/numtext.h"
 #include "platform/stdioFile.h"
 #include "platform/textcodec.h"
-#include "testutil/plantedLink.h"
-#include "testutil/tempDir.h"
+#include "support/plantedLink.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

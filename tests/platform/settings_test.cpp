@@ -1,6 +1,6 @@
 #include "platform/errors.h"
 #include "platform/settings.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +46,22 @@ TEST(Settings, IniLayoutByteExact)
     EXPECT_EQ(text.str(), "[DB]\nConfig\\adquisition\\ECGGain=4.00\nConfig\\filter\\noise=notch50hz\n");
 }
 
+// Root writes into a read-only folder, so the case that holds for every
+// user is a settings path whose parent is a regular file.
 TEST(Settings, UnwritableFileIsAnError)
 {
     TempDir dir;
-    std::filesystem::create_directory(dir.path() / "ro");
-    std::filesystem::permissions(dir.path() / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    Settings s(dir.path() / "ro" / "x.ini");
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root can write anywhere";
-    EXPECT_THROW(s.setValue("DB/Config/a", "b"), FileError);
+    std::ofstream(dir.path() / "plain") << "not a folder";
+    Settings underFile(dir.path() / "plain" / "x.ini");
+    EXPECT_THROW(underFile.setValue("DB/Config/a", "b"), FileError);
+
+    if (::geteuid() != 0) {
+        std::filesystem::create_directory(dir.path() / "ro");
+        std::filesystem::permissions(dir.path() / "ro",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        Settings readOnly(dir.path() / "ro" / "x.ini");
+        EXPECT_THROW(readOnly.setValue("DB/Config/a", "b"), FileError);
+    }
 }
 
 // A write that failed must not make every later write report a failure, and

@@ -1,6 +1,6 @@
 #include "platform/errors.h"
 #include "platform/xml.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

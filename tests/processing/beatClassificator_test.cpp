@@ -6,8 +6,8 @@
 #include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
 #include "processing/clusterFixtures.h"
-#include "processing/memorySignal.h"
-#include "testutil/tempDir.h"
+#include "support/memorySignal.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ struct ClassSpec {
 };
 
 struct Labelling : ::testing::Test {
-    BasicLabels labels;
+    ScopedTypeLabels labels;
     TempDir dir;
     TMemorySignal signal{1, 250, {std::vector<signed char>(4096, 0)}};
     TRawFileBeatList beats{&signal, (dir.path() / "beats").string(), 1};

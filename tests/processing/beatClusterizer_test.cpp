@@ -7,8 +7,8 @@
 #include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
 #include "processing/clusterFixtures.h"
-#include "processing/memorySignal.h"
-#include "testutil/tempDir.h"
+#include "support/memorySignal.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ constexpr int shapeA = 1000;
 constexpr int shapeB = 2000;
 
 struct Clusterizer : ::testing::Test {
-    BasicLabels labels;
+    ScopedTypeLabels labels;
     TempDir dir;
     TMemorySignal signal{2, 250, {std::vector<signed char>(4096, 0), std::vector<signed char>(4096, 0)}};
     TDoubleSignal scale{2, 250, 4096};

@@ -6,6 +6,7 @@
 #include "model/beatClassification.h"
 #include "model/signal.h"
 #include "processing/waveletTransform.h"
+#include "support/typeLabels.h"
 
 #include <map>
 #include <memory>
@@ -91,15 +92,3 @@ inline TBeat makeBeat(TSignal* signal, int index, const BeatSpec& s, double time
     }
     return b;
 }
-
-// The basic labels as their file tokens, for the length of a test.
-struct BasicLabels {
-    BasicLabels()
-    {
-        TBeatClassification::clearBasicTypeLabels();
-        const char* labels[] = {"N", "V", "F", "S", "U"};
-        for (int code = 0; code < 5; ++code)
-            TBeatClassification::setBasicTypeLabel(code, labels[code]);
-    }
-    ~BasicLabels() { TBeatClassification::clearBasicTypeLabels(); }
-};

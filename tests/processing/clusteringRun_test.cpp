@@ -6,11 +6,11 @@
 #include "processing/beatClusterizer.h"
 #include "processing/clusterFixtures.h"
 #include "processing/ecgWaveletTransform.h"
-#include "processing/memorySignal.h"
 #include "processing/waveletQRSDetector.h"
 #include "support/acquiredStudy.h"
+#include "support/memorySignal.h"
 #include "support/syntheticEcg.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ struct PipelineRun {
 
 TEST(ClusteringRun, NormalWideAndNarrowPrematureBeatsAreLabelledNVS)
 {
-    BasicLabels labels;
+    ScopedTypeLabels labels;
     synth::Options o;
     o.seconds = 4096.0 * 30 / 250; // 8 minutes
     o.noiseSteps = 1.0;

@@ -1,8 +1,8 @@
 // The display filter chain chosen by the filter settings.
-#include "memorySignal.h"
 #include "model/rawFileHolterDatabase.h"
 #include "processing/ecgFilter.h"
-#include "testutil/tempDir.h"
+#include "support/memorySignal.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The four-scale wavelet transform and its combined signal on synthetic ECG.
-#include "memorySignal.h"
 #include "platform/errors.h"
 #include "processing/ecgWaveletTransform.h"
+#include "support/memorySignal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Generated signals: format taken from the source, per-channel filters,
 // following the source's growth, and detaching on destruction.
-#include "memorySignal.h"
 #include "processing/amplifyFilter.h"
 #include "processing/convolutionFilter.h"
 #include "processing/generatedSignal.h"
+#include "support/memorySignal.h"
 
 #include <gtest/gtest.h>
 

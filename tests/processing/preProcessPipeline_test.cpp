@@ -1,8 +1,8 @@
 #include "processing/preProcessPipeline.h"
 
-#include "model/fileSizeLimit.h"
 #include "platform/errors.h"
-#include "testutil/tempDir.h"
+#include "support/fileSizeLimit.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 #include "model/beat.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
-#include "model/databaseTestUtil.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
 #include "support/acquiredStudy.h"
+#include "support/database.h"
 #include "support/syntheticEcg.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The detector framework: lead merging, the block driver and the beat
 // measurement, driven by a scripted detector over small in-memory signals.
 #include "model/beat.h"
-#include "model/memorySignal.h"
 #include "model/rawFileBeatList.h"
 #include "processing/qrsDetector.h"
-#include "testutil/tempDir.h"
+#include "support/memorySignal.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

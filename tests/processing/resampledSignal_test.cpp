@@ -1,7 +1,7 @@
 // Linear resampling to 250 Hz from the rates recorders deliver.
-#include "memorySignal.h"
 #include "platform/errors.h"
 #include "processing/resampledSignal.h"
+#include "support/memorySignal.h"
 
 #include <gtest/gtest.h>
 

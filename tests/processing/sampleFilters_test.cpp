@@ -1,11 +1,11 @@
 // FIR and gain filters: arithmetic, alignment, and block-edge equivalence of
 // generated signals with a whole-array reference.
-#include "memorySignal.h"
 #include "processing/amplifyFilter.h"
 #include "processing/convolutionFilter.h"
 #include "processing/filterTables.h"
 #include "processing/generatedSignal.h"
 #include "processing/waveletFilters.h"
+#include "support/memorySignal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // bumps placed on the scales at known samples, so that marks, pairs and
 // R positions are known exactly.
 #include "model/signal.h"
-#include "processing/memorySignal.h"
 #include "processing/waveletQRSDetector.h"
+#include "support/memorySignal.h"
 
 #include <gtest/gtest.h>
 

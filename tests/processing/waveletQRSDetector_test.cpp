@@ -4,11 +4,11 @@
 #include "model/rawFileBeatList.h"
 #include "model/rawFileSignal.h"
 #include "processing/ecgWaveletTransform.h"
-#include "processing/memorySignal.h"
 #include "processing/waveletQRSDetector.h"
 #include "support/blockReferences.h"
+#include "support/memorySignal.h"
 #include "support/syntheticEcg.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 

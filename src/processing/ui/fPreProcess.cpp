@@ -4,10 +4,10 @@
 #include "model/holterStudy.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
+#include "platform/recordingStart.h"
 #include "platform/settings.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
-#include "processing/ui/recordingStart.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -167,7 +167,7 @@ void TFormPreProcess::prepare()
     rebuildFilterPipeline();
     lbStatus->setText(text("Presione <Guardar> si desea guardar el ECG modificado, o <Continuar> "
                           "para seguir adelante."));
-    ecgDisplay->setSignalStart(recordingStartDateTime(study->recordingDateTime));
+    ecgDisplay->setSignalStart(holter::recordingStartDateTime(study->recordingDateTime));
 }
 
 void TFormPreProcess::release()
@@ -200,7 +200,7 @@ void TFormPreProcess::rebuildFilterPipeline()
                                                        checkClear[c]->isChecked());
     // The preview lets go of the signals before they are replaced, and
     // stays where the user was looking (no signal scrolls it to the start).
-    const double shownFrom = ecgDisplay->startTime;
+    const double shownFrom = ecgDisplay->getStartTime();
     ecgDisplay->setSignal(nullptr);
     pipeline->rebuild(gains, rbNotch50hz->isChecked());
     ecgDisplay->setSignal(checkDenoise->isChecked() ? pipeline->filtered() : pipeline->amplified());

@@ -5,10 +5,10 @@
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
+#include "platform/recordingStart.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
-#include "processing/ui/recordingStart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -166,7 +166,7 @@ void TFormProcess::prepare()
     checkDisableV->setChecked(false);
     checkDisableS->setChecked(false);
     checkDisableF->setChecked(false);
-    ecgDisplay->setSignalStart(recordingStartDateTime(study->recordingDateTime));
+    ecgDisplay->setSignalStart(holter::recordingStartDateTime(study->recordingDateTime));
 }
 
 double TFormProcess::duration() const
@@ -217,7 +217,7 @@ void TFormProcess::rbSelectionClick()
 
 void TFormProcess::btSelectStartClick()
 {
-    startTime = ecgDisplay->startTime + 1.0;
+    startTime = ecgDisplay->getStartTime() + 1.0;
     if (!(endTime > startTime))
         endTime = duration();
     ecgDisplay->setHighlight(startTime, endTime);
@@ -225,7 +225,7 @@ void TFormProcess::btSelectStartClick()
 
 void TFormProcess::btSelectEndClick()
 {
-    endTime = ecgDisplay->startTime + ecgDisplay->viewTime - 1.0;
+    endTime = ecgDisplay->getStartTime() + ecgDisplay->getViewTime() - 1.0;
     if (!(startTime < endTime))
         startTime = 0.0;
     ecgDisplay->setHighlight(startTime, endTime);
@@ -239,9 +239,9 @@ void TFormProcess::btSeekStartClick()
 void TFormProcess::btSeekEndClick()
 {
     if (endTime > 0.0 && duration() - 1.0 > endTime)
-        ecgDisplay->setStartTime(endTime - ecgDisplay->viewTime + 1.0);
+        ecgDisplay->setStartTime(endTime - ecgDisplay->getViewTime() + 1.0);
     else
-        ecgDisplay->setStartTime(duration() - ecgDisplay->viewTime);
+        ecgDisplay->setStartTime(duration() - ecgDisplay->getViewTime());
 }
 
 void TFormProcess::checkAnotacionesClick()

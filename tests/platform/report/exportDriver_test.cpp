@@ -3,7 +3,7 @@
 #include "platform/report/ExportFilter.h"
 #include "platform/report/PictureView.h"
 #include "platform/report/renderer.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <QDir>
 #include <QFile>

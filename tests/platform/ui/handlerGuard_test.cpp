@@ -1,7 +1,7 @@
 // The one guard of slots and event handlers: where an error goes under each
 // policy, and that nothing leaves it, not even a failing report.
-#include "controls/qtApp.h"
 #include "platform/ui/handlerGuard.h"
+#include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 
 #include <QtGlobal>

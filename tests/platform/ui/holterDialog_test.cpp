@@ -1,9 +1,9 @@
 // A dialog written on the shared base alone, scripted through the shared
 // prompts: the results, validate-on-OK, and the refusal to close while busy.
-#include "controls/qtApp.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/holterDialog.h"
 #include "platform/ui/userMessages.h"
+#include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 // The real prompts, driven as a user would: the Yes/No question gives its
 // harmless answer on Esc and the close box, and a dismissed input or picker
 // gives nothing.
-#include "controls/qtApp.h"
 #include "platform/ui/userMessages.h"
+#include "support/qtApp.h"
 
 #include <QDialog>
 #include <QDir>

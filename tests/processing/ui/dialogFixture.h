@@ -1,15 +1,15 @@
 #pragma once
 // Dialog tests: a database with synthetic studies, and the messages the
 // dialogs show recorded instead of message boxes.
-#include "controls/qtApp.h"
-#include "model/databaseTestUtil.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "support/acquiredStudy.h"
+#include "support/database.h"
+#include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/syntheticEcg.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <QString>
 #include <QTimer>

@@ -1,11 +1,11 @@
 #include "processing/ui/fPreProcess.h"
 
 #include "controls/LinearEcgDisplay.h"
-#include "model/memorySignal.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/settings.h"
 #include "processing/ui/dialogFixture.h"
+#include "support/memorySignal.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -60,19 +60,19 @@ TEST_F(PreProcessDialogTest, ControlsSetTheChannelGains)
         dlg.btAmplify1x->click();
         EXPECT_DOUBLE_EQ(p->gain(0), 1.0);
         EXPECT_DOUBLE_EQ(p->gain(1), -1.0);
-        EXPECT_EQ(dlg.ecgDisplay->signal, p->amplified());
+        EXPECT_EQ(dlg.ecgDisplay->getSignal(), p->amplified());
         // The filter switch picks the shown signal and frees the choice.
         EXPECT_FALSE(dlg.rbNotch50hz->isEnabled());
         dlg.checkDenoise->setChecked(true);
         EXPECT_TRUE(dlg.rbNotch50hz->isEnabled());
-        EXPECT_EQ(dlg.ecgDisplay->signal, p->filtered());
+        EXPECT_EQ(dlg.ecgDisplay->getSignal(), p->filtered());
         dlg.rbNotch60hz->setChecked(true);
         EXPECT_DOUBLE_EQ(p->noise()->getCoefficients()[27], 0.9276455807);
         dlg.btContinue->click();
     });
     EXPECT_EQ(dlg.showModal(), 5);
     EXPECT_EQ(out->getSampleCount(), 0);
-    EXPECT_EQ(dlg.ecgDisplay->signal, nullptr);
+    EXPECT_EQ(dlg.ecgDisplay->getSignal(), nullptr);
     EXPECT_EQ(dlg.pipelineForTests(), nullptr);
 
     // Shown again: the corrections start reset, the notch choice stays.
@@ -109,7 +109,7 @@ TEST_F(PreProcessDialogTest, PreviewKeepsItsPlaceWhenControlsChange)
         };
         for (const auto& change : changes) {
             change();
-            places.push_back(dlg.ecgDisplay->startTime);
+            places.push_back(dlg.ecgDisplay->getStartTime());
         }
         dlg.reject();
     });
@@ -196,7 +196,7 @@ TEST_F(PreProcessDialogTest, SavedCopyIsThePreviewWithItsTail)
         dlg.checkInvert[0]->setChecked(true);
         dlg.trackAmplify[1]->setValue(3);
         dlg.checkDenoise->setChecked(true);
-        TSignal* shown = dlg.ecgDisplay->signal;
+        TSignal* shown = dlg.ecgDisplay->getSignal();
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < shown->blockCount * shown->blockSize; ++i)
                 preview[c].push_back(shown->getSample(c, i));

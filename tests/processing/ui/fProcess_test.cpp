@@ -1,14 +1,13 @@
 #include "processing/ui/fProcess.h"
 
 #include "controls/LinearEcgDisplay.h"
+#include "platform/dateTime.h"
 #include "model/beat.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "platform/errors.h"
-#include "processing/ui/recordingStart.h"
 #include "processing/ui/dialogFixture.h"
-#include "controls/dateTime.h"
-#include "model/fileSizeLimit.h"
+#include "support/fileSizeLimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -247,15 +246,15 @@ TEST_F(ProcessDialogTest, SelectionButtonsAndAnInvalidSpan)
         EXPECT_DOUBLE_EQ(dlg.startTime, 1.0);
         EXPECT_DOUBLE_EQ(dlg.endTime, d - 1.0);
         EXPECT_TRUE(dlg.btSelectEnd->isEnabled());
-        EXPECT_DOUBLE_EQ(dlg.ecgDisplay->highlightEnd, d - 1.0);
+        EXPECT_DOUBLE_EQ(dlg.ecgDisplay->getHighlightEnd(), d - 1.0);
 
         dlg.ecgDisplay->setStartTime(30.0);
         dlg.btSelectStart->click();
         EXPECT_DOUBLE_EQ(dlg.startTime, 31.0);
         dlg.btSelectEnd->click();
-        EXPECT_DOUBLE_EQ(dlg.endTime, 30.0 + dlg.ecgDisplay->viewTime - 1.0);
+        EXPECT_DOUBLE_EQ(dlg.endTime, 30.0 + dlg.ecgDisplay->getViewTime() - 1.0);
         dlg.btSeekStart->click();
-        EXPECT_DOUBLE_EQ(dlg.ecgDisplay->startTime, 30.0);
+        EXPECT_DOUBLE_EQ(dlg.ecgDisplay->getStartTime(), 30.0);
 
         // A start past the end moves the end to the recording's end.
         dlg.ecgDisplay->setStartTime(60.0);
@@ -279,15 +278,6 @@ TEST_F(ProcessDialogTest, SelectionButtonsAndAnInvalidSpan)
     db.closeStudy(study);
 }
 
-TEST(RecordingStart, ZeroOrInvalidDatesGiveNoDate)
-{
-    EXPECT_DOUBLE_EQ(recordingStartDateTime("20260101103000"),
-                     holter::encodeDateTime(2026, 1, 1, 10, 30, 0));
-    for (const char* text : {"00000000000000", "20261301103000", "20260230103000", "20260101246000",
-                             "2026010110300", "2026010110300x", ""})
-        EXPECT_DOUBLE_EQ(recordingStartDateTime(text), 0.0) << text;
-}
-
 TEST_F(ProcessDialogTest, ZeroRecordingDateStillOpens)
 {
     THolterStudy* study = newStudy(250, 20.0, "00000000000000");
@@ -295,7 +285,7 @@ TEST_F(ProcessDialogTest, ZeroRecordingDateStillOpens)
     dlg.setStudy(study);
     whenShown([&] { dlg.reject(); });
     EXPECT_EQ(dlg.showModal(), 2);
-    EXPECT_DOUBLE_EQ(dlg.ecgDisplay->signalStart, 0.0);
+    EXPECT_DOUBLE_EQ(dlg.ecgDisplay->getSignalStart(), 0.0);
     db.closeStudy(study);
 }
 
@@ -344,14 +334,16 @@ TEST_F(ProcessDialogTest, LabellingStageAndReentrantStart)
         EXPECT_EQ(dlg.showModal(), k.result) << k.what;
         fullDisk.reset();
         EXPECT_EQ(acted, 1) << k.what;
-        if (k.what == FullDiskSavingClasses)
+        if (k.what == FullDiskSavingClasses) {
             EXPECT_EQ(messages.texts, std::vector<std::string>{"Error durante el procesamiento: error writing file"});
+        }
         EXPECT_EQ(messages.texts.size(), k.messages) << k.what;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << k.what;
         EXPECT_GT(study->beats->getCount(), 0) << k.what;
         expectNoBeatInADeletedClass(study);
-        if (k.what != ErrorLabelling && k.what != FullDiskSavingClasses)
+        if (k.what != ErrorLabelling && k.what != FullDiskSavingClasses) {
             EXPECT_EQ(classifiedBeats(study), study->beats->getCount()) << k.what;
+        }
         EXPECT_FALSE(dlg.isBusy());
         // A start arriving once the dialog has answered runs nothing.
         const int found = study->beats->getCount();

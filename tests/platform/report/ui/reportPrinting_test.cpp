@@ -1,6 +1,6 @@
 #include "platform/report/demoReport.h"
 #include "platform/report/ui/reportPrinting.h"
-#include "testutil/tempDir.h"
+#include "support/tempDir.h"
 
 #include <QDir>
 #include <QImage>

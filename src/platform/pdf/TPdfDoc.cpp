@@ -1,0 +1,523 @@
+#include "platform/pdf/TPdfDoc.h"
+
+#include "platform/cp1252.h"
+#include "platform/errors.h"
+#include "platform/fsutil.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QIODevice>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <hpdf.h>
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+namespace holter::pdf {
+
+namespace {
+
+// libharu calls this from C: it only records the first error, the call that
+// failed is checked once it has returned.
+void recordError(HPDF_STATUS status, HPDF_STATUS detail, void* user) noexcept
+{
+    auto* state = static_cast<TPdfDoc::ErrorState*>(user);
+    if (state->status == 0) {
+        state->status = status;
+        state->detail = detail;
+    }
+}
+
+HPDF_Page asPage(void* p) { return static_cast<HPDF_Page>(p); }
+
+std::string latin1(const QString& s)
+{
+    std::string out;
+    for (char32_t c : s.toStdU32String())
+        out += (c >= 0x20 && c <= 0xFF && !(c >= 0x7F && c < 0xA0)) ? static_cast<char>(c) : '?';
+    return out;
+}
+
+struct Face {
+    const char* name;
+    const char* base;
+};
+constexpr std::array<Face, 4> kFaces{{{"Arial", "Helvetica"},
+                                      {"Arial-Bold", "Helvetica-Bold"},
+                                      {"Arial-Italic", "Helvetica-Oblique"},
+                                      {"Arial-BoldItalic", "Helvetica-BoldOblique"}}};
+
+// A raster with few colours becomes 8 bits per pixel with a palette, which
+// keeps full-page views small; others become opaque RGB.
+QImage preparedRaster(const QImage& source)
+{
+    QImage image = source;
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
+        image = image.convertToFormat(QImage::Format_Indexed8);
+    if (image.format() == QImage::Format_Indexed8) {
+        QList<QRgb> table = image.colorTable();
+        for (QRgb& c : table)
+            c = qRgb(qRed(c), qGreen(c), qBlue(c));
+        image.setColorTable(table);
+        return image;
+    }
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter p(&flat);
+        p.drawImage(0, 0, image);
+        p.end();
+        image = flat;
+    } else {
+        image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    QHash<QRgb, int> index;
+    QList<QRgb> table;
+    for (int y = 0; y < image.height() && table.size() <= 256; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x] | 0xFF000000u;
+            if (!index.contains(c)) {
+                if (table.size() == 256) {
+                    table.append(c);
+                    break;
+                }
+                index.insert(c, static_cast<int>(table.size()));
+                table.append(c);
+            }
+        }
+    }
+    if (table.size() > 256)
+        return image.convertToFormat(QImage::Format_RGB888);
+    QImage indexed(image.size(), QImage::Format_Indexed8);
+    indexed.setColorTable(table);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            out[x] = static_cast<uchar>(index.value(line[x] | 0xFF000000u));
+    }
+    return indexed;
+}
+
+} // namespace
+
+// --- TPdfImage ---------------------------------------------------------------
+
+TPdfImage TPdfImage::bitmap(QImage image)
+{
+    TPdfImage result;
+    result.kind_ = Kind::Bitmap;
+    result.image_ = std::move(image);
+    return result;
+}
+
+TPdfImage TPdfImage::jpeg(QByteArray bytes)
+{
+    TPdfImage result;
+    result.kind_ = Kind::Jpeg;
+    result.jpeg_ = std::move(bytes);
+    return result;
+}
+
+// --- TPdfCanvas --------------------------------------------------------------
+
+void* TPdfCanvas::page() const
+{
+    if (!page_)
+        throw HolterError("TPdfCanvas : no page");
+    return page_;
+}
+
+void TPdfCanvas::setPageWidth(int points)
+{
+    doc_.check(HPDF_Page_SetWidth(asPage(page()), static_cast<HPDF_REAL>(points)), "TPdfCanvas::setPageWidth");
+}
+
+void TPdfCanvas::setPageHeight(int points)
+{
+    doc_.check(HPDF_Page_SetHeight(asPage(page()), static_cast<HPDF_REAL>(points)), "TPdfCanvas::setPageHeight");
+}
+
+int TPdfCanvas::pageWidth() const
+{
+    const HPDF_REAL width = HPDF_Page_GetWidth(asPage(page()));
+    doc_.check(HPDF_OK, "TPdfCanvas::pageWidth");
+    return static_cast<int>(width);
+}
+
+int TPdfCanvas::pageHeight() const
+{
+    const HPDF_REAL height = HPDF_Page_GetHeight(asPage(page()));
+    doc_.check(HPDF_OK, "TPdfCanvas::pageHeight");
+    return static_cast<int>(height);
+}
+
+void TPdfCanvas::setRGBFillColor(uint32_t c)
+{
+    doc_.check(HPDF_Page_SetRGBFill(asPage(page()), (c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f,
+                                    ((c >> 16) & 0xFF) / 255.0f),
+               "TPdfCanvas::setRGBFillColor");
+}
+
+void TPdfCanvas::setRGBStrokeColor(uint32_t c)
+{
+    doc_.check(HPDF_Page_SetRGBStroke(asPage(page()), (c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f,
+                                      ((c >> 16) & 0xFF) / 255.0f),
+               "TPdfCanvas::setRGBStrokeColor");
+}
+
+void TPdfCanvas::rectangle(double x, double y, double width, double height)
+{
+    doc_.check(HPDF_Page_Rectangle(asPage(page()), static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
+                                   static_cast<HPDF_REAL>(width), static_cast<HPDF_REAL>(height)),
+               "TPdfCanvas::rectangle");
+}
+
+void TPdfCanvas::fill()
+{
+    doc_.check(HPDF_Page_Fill(asPage(page())), "TPdfCanvas::fill");
+}
+
+void TPdfCanvas::setLineWidth(double width)
+{
+    doc_.check(HPDF_Page_SetLineWidth(asPage(page()), static_cast<HPDF_REAL>(width)), "TPdfCanvas::setLineWidth");
+}
+
+void TPdfCanvas::setDash(std::span<const uint8_t> pattern, int phase)
+{
+    if (pattern.empty() || pattern[0] == 0) {
+        doc_.check(HPDF_Page_SetDash(asPage(page()), nullptr, 0, 0), "TPdfCanvas::setDash");
+        return;
+    }
+    std::vector<HPDF_UINT16> lengths(pattern.begin(), pattern.end());
+    doc_.check(HPDF_Page_SetDash(asPage(page()), lengths.data(), static_cast<HPDF_UINT>(lengths.size()),
+                                 static_cast<HPDF_UINT>(phase < 0 ? 0 : phase)),
+               "TPdfCanvas::setDash");
+}
+
+void TPdfCanvas::moveTo(double x, double y)
+{
+    doc_.check(HPDF_Page_MoveTo(asPage(page()), static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y)),
+               "TPdfCanvas::moveTo");
+}
+
+void TPdfCanvas::lineTo(double x, double y)
+{
+    doc_.check(HPDF_Page_LineTo(asPage(page()), static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y)),
+               "TPdfCanvas::lineTo");
+}
+
+void TPdfCanvas::stroke()
+{
+    doc_.check(HPDF_Page_Stroke(asPage(page())), "TPdfCanvas::stroke");
+}
+
+void TPdfCanvas::setFont(std::string_view name, double size)
+{
+    void* font = doc_.font(name);
+    doc_.check(HPDF_Page_SetFontAndSize(asPage(page()), static_cast<HPDF_Font>(font), static_cast<HPDF_REAL>(size)),
+               "TPdfCanvas::setFont");
+    face_ = std::string(name);
+    fontSize_ = size;
+}
+
+void TPdfCanvas::textOut(double x, double y, std::u32string_view text)
+{
+    beginText();
+    doc_.check(HPDF_Page_TextOut(asPage(page()), static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
+                                 text::toCp1252(text).c_str()),
+               "TPdfCanvas::textOut");
+    endText();
+}
+
+void TPdfCanvas::gSave()
+{
+    doc_.check(HPDF_Page_GSave(asPage(page())), "TPdfCanvas::gSave");
+}
+
+void TPdfCanvas::gRestore()
+{
+    doc_.check(HPDF_Page_GRestore(asPage(page())), "TPdfCanvas::gRestore");
+}
+
+void TPdfCanvas::concat(double a, double b, double c, double d, double e, double f)
+{
+    doc_.check(HPDF_Page_Concat(asPage(page()), static_cast<HPDF_REAL>(a), static_cast<HPDF_REAL>(b),
+                                static_cast<HPDF_REAL>(c), static_cast<HPDF_REAL>(d), static_cast<HPDF_REAL>(e),
+                                static_cast<HPDF_REAL>(f)),
+               "TPdfCanvas::concat");
+}
+
+void TPdfCanvas::beginText()
+{
+    doc_.check(HPDF_Page_BeginText(asPage(page())), "TPdfCanvas::beginText");
+}
+
+void TPdfCanvas::endText()
+{
+    doc_.check(HPDF_Page_EndText(asPage(page())), "TPdfCanvas::endText");
+}
+
+void TPdfCanvas::showText(std::u32string_view text)
+{
+    doc_.check(HPDF_Page_ShowText(asPage(page()), text::toCp1252(text).c_str()), "TPdfCanvas::showText");
+}
+
+void TPdfCanvas::moveTextPoint(double x, double y)
+{
+    doc_.check(HPDF_Page_MoveTextPos(asPage(page()), static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y)),
+               "TPdfCanvas::moveTextPoint");
+}
+
+void TPdfCanvas::setLeading(double leading)
+{
+    doc_.check(HPDF_Page_SetTextLeading(asPage(page()), static_cast<HPDF_REAL>(leading)), "TPdfCanvas::setLeading");
+}
+
+void TPdfCanvas::moveToNextLine()
+{
+    doc_.check(HPDF_Page_MoveToNextLine(asPage(page())), "TPdfCanvas::moveToNextLine");
+}
+
+const std::string& TPdfCanvas::face() const
+{
+    if (face_.empty())
+        throw HolterError("TPdfCanvas::textWidth : no font set");
+    return face_;
+}
+
+double TPdfCanvas::textWidth(std::u32string_view text) const
+{
+    return doc_.textWidth(face(), fontSize_, text);
+}
+
+int TPdfCanvas::measureText(std::u32string_view text, double width) const
+{
+    return doc_.measureText(face(), fontSize_, text, width);
+}
+
+void TPdfCanvas::drawXObject(double x, double y, double width, double height, const std::string& name)
+{
+    const auto it = doc_.images_.find(name);
+    if (it == doc_.images_.end())
+        throw HolterError("TPdfCanvas::drawXObject : no image named " + name);
+    doc_.check(HPDF_Page_DrawImage(asPage(page()), static_cast<HPDF_Image>(it->second), static_cast<HPDF_REAL>(x),
+                                   static_cast<HPDF_REAL>(y), static_cast<HPDF_REAL>(width),
+                                   static_cast<HPDF_REAL>(height)),
+               "TPdfCanvas::drawXObject");
+}
+
+// --- TPdfDoc -----------------------------------------------------------------
+
+TPdfDoc::TPdfDoc()
+{
+    doc_ = HPDF_New(&recordError, &error_);
+    if (!doc_)
+        throw HolterError("TPdfDoc : cannot create the document");
+    canvas_.reset(new TPdfCanvas(*this));
+}
+
+TPdfDoc::~TPdfDoc()
+{
+    HPDF_Free(static_cast<HPDF_Doc>(doc_));
+}
+
+void TPdfDoc::check(unsigned long status, const char* operation)
+{
+    if (status == HPDF_OK && error_.status == 0)
+        return;
+    const unsigned long code = error_.status ? error_.status : status;
+    const unsigned long detail = error_.detail;
+    error_ = {};
+    HPDF_ResetError(static_cast<HPDF_Doc>(doc_));
+    char text[64];
+    std::snprintf(text, sizeof text, " : PDF writer error 0x%04lX (%lu)", code, detail);
+    throw HolterError(operation + std::string(text));
+}
+
+void TPdfDoc::newDoc()
+{
+    check(HPDF_NewDoc(static_cast<HPDF_Doc>(doc_)), "TPdfDoc::newDoc");
+    canvas_->page_ = nullptr;
+    canvas_->face_.clear();
+    canvas_->fontSize_ = 0;
+    images_.clear();
+    fonts_.clear();
+    rasterDir_.reset();
+    pageCount_ = 0;
+    if (compressed_)
+        setCompression(true);
+}
+
+void TPdfDoc::setTitle(const QString& title)
+{
+    check(HPDF_SetInfoAttr(static_cast<HPDF_Doc>(doc_), HPDF_INFO_TITLE, latin1(title).c_str()), "TPdfDoc::setTitle");
+}
+
+void TPdfDoc::setAuthor(const QString& author)
+{
+    check(HPDF_SetInfoAttr(static_cast<HPDF_Doc>(doc_), HPDF_INFO_AUTHOR, latin1(author).c_str()),
+          "TPdfDoc::setAuthor");
+}
+
+void TPdfDoc::setCreator(const QString& creator)
+{
+    check(HPDF_SetInfoAttr(static_cast<HPDF_Doc>(doc_), HPDF_INFO_CREATOR, latin1(creator).c_str()),
+          "TPdfDoc::setCreator");
+}
+
+void TPdfDoc::setCompression(bool flate)
+{
+    check(HPDF_SetCompressionMode(static_cast<HPDF_Doc>(doc_), flate ? HPDF_COMP_ALL : HPDF_COMP_NONE),
+          "TPdfDoc::setCompression");
+    compressed_ = flate;
+}
+
+TPdfCanvas& TPdfDoc::addPage()
+{
+    HPDF_Page page = HPDF_AddPage(static_cast<HPDF_Doc>(doc_));
+    check(page ? HPDF_OK : HPDF_INVALID_PAGE, "TPdfDoc::addPage");
+    canvas_->page_ = page;
+    canvas_->face_.clear();
+    canvas_->fontSize_ = 0;
+    ++pageCount_;
+    return *canvas_;
+}
+
+TPdfCanvas& TPdfDoc::canvas()
+{
+    if (!canvas_->page_)
+        throw HolterError("TPdfDoc::canvas : no page");
+    return *canvas_;
+}
+
+void* TPdfDoc::font(std::string_view name)
+{
+    if (const auto it = fonts_.find(name); it != fonts_.end())
+        return it->second;
+    for (const Face& face : kFaces) {
+        if (name == face.name) {
+            HPDF_Font font = HPDF_GetFont(static_cast<HPDF_Doc>(doc_), face.base, "WinAnsiEncoding");
+            check(font ? HPDF_OK : HPDF_INVALID_FONT, "TPdfDoc::font");
+            fonts_.emplace(std::string(name), font);
+            return font;
+        }
+    }
+    throw HolterError("TPdfCanvas::setFont : unknown font " + std::string(name));
+}
+
+unsigned TPdfDoc::unitsOf(void* font, const std::string& bytes)
+{
+    if (bytes.empty())
+        return 0;
+    const HPDF_TextWidth tw = HPDF_Font_TextWidth(static_cast<HPDF_Font>(font),
+                                                  reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
+                                                  static_cast<HPDF_UINT>(bytes.size()));
+    check(HPDF_OK, "TPdfCanvas::textWidth");
+    return tw.width;
+}
+
+double TPdfDoc::textWidth(std::string_view face, double size, std::u32string_view text)
+{
+    return unitsOf(font(face), text::toCp1252(text)) * size / 1000.0;
+}
+
+int TPdfDoc::measureText(std::string_view face, double size, std::u32string_view text, double width)
+{
+    // Whole thousandths are summed, so a text measured against its own
+    // width fits whole.
+    void* f = font(face);
+    const std::string bytes = text::toCp1252(text);
+    unsigned units = 0;
+    int count = 0;
+    for (char b : bytes) {
+        units += unitsOf(f, std::string(1, b));
+        if (units * size / 1000.0 > width)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+void* TPdfDoc::loadBitmap(const QImage& source)
+{
+    if (source.isNull())
+        throw HolterError("TPdfDoc::addXObject : empty image");
+    // libharu reads palette images only through its PNG loader; the file is
+    // read again only when the document is written, so rasters do not pile
+    // up in memory until then.
+    if (!rasterDir_) {
+        rasterDir_ = std::make_unique<QTemporaryDir>();
+        if (!rasterDir_->isValid()) {
+            rasterDir_.reset();
+            throw FileError("error creating file");
+        }
+    }
+    const QString path = rasterDir_->filePath(QString::number(++rasterCount_) + QStringLiteral(".png"));
+    if (!preparedRaster(source).save(path, "PNG", 0))
+        throw FileError("error writing file");
+    HPDF_Image image = HPDF_LoadPngImageFromFile2(static_cast<HPDF_Doc>(doc_), QFile::encodeName(path).constData());
+    check(image ? HPDF_OK : HPDF_INVALID_IMAGE, "TPdfDoc::addXObject");
+    return image;
+}
+
+void TPdfDoc::addXObject(const std::string& name, const TPdfImage& image)
+{
+    if (images_.count(name))
+        throw HolterError("TPdfDoc::addXObject : duplicate image name " + name);
+    void* handle = nullptr;
+    if (image.kind() == TPdfImage::Kind::Jpeg) {
+        const QByteArray& bytes = image.jpegBytes();
+        handle = HPDF_LoadJpegImageFromMem(static_cast<HPDF_Doc>(doc_),
+                                           reinterpret_cast<const HPDF_BYTE*>(bytes.constData()),
+                                           static_cast<HPDF_UINT>(bytes.size()));
+        check(handle ? HPDF_OK : HPDF_INVALID_JPEG_DATA, "TPdfDoc::addXObject");
+    } else {
+        handle = loadBitmap(image.image());
+    }
+    images_.emplace(name, handle);
+}
+
+QByteArray TPdfDoc::saveToBytes()
+{
+    auto* doc = static_cast<HPDF_Doc>(doc_);
+    check(HPDF_SaveToStream(doc), "TPdfDoc::saveToStream");
+    const HPDF_UINT32 size = HPDF_GetStreamSize(doc);
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    HPDF_UINT32 done = 0;
+    while (done < size) {
+        HPDF_UINT32 chunk = size - done;
+        const HPDF_STATUS rc = HPDF_ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes.data()) + done, &chunk);
+        done += chunk;
+        if (rc == HPDF_STREAM_EOF || chunk == 0) {
+            // The end of the stream is reported as an error too.
+            error_ = {};
+            HPDF_ResetError(doc);
+            break;
+        }
+        check(rc, "TPdfDoc::saveToStream");
+    }
+    HPDF_ResetStream(doc);
+    if (done != size)
+        throw HolterError("TPdfDoc::saveToStream : PDF writer error (short stream)");
+    return bytes;
+}
+
+void TPdfDoc::saveToStream(QIODevice& out)
+{
+    const QByteArray bytes = saveToBytes();
+    if (out.write(bytes) != bytes.size())
+        throw FileError("error writing file");
+}
+
+void TPdfDoc::saveToFile(const std::filesystem::path& path)
+{
+    const QByteArray bytes = saveToBytes();
+    fsutil::atomicReplace(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+} // namespace holter::pdf

@@ -1,0 +1,184 @@
+#pragma once
+// A PDF document writer with the operations the report export needs, over
+// libharu. Pages, colours, rectangles, dashes, lines, the four sans faces,
+// text, graphics state and images. Every failure of the library surfaces as a
+// HolterError right after the call that caused it; the destructor never throws.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+class QIODevice;
+class QTemporaryDir;
+
+namespace holter::pdf {
+
+class TPdfDoc;
+
+// An image to embed: a raster (kept 8 bits per pixel with a palette where its
+// colours fit, else RGB) or JPEG bytes passed through unchanged.
+class TPdfImage {
+public:
+    enum class Kind { Bitmap, Jpeg };
+
+    static TPdfImage bitmap(QImage image);
+    static TPdfImage jpeg(QByteArray bytes);
+
+    Kind kind() const noexcept { return kind_; }
+    const QImage& image() const noexcept { return image_; }
+    const QByteArray& jpegBytes() const noexcept { return jpeg_; }
+
+private:
+    Kind kind_ = Kind::Bitmap;
+    QImage image_;
+    QByteArray jpeg_;
+};
+
+// The current page. Coordinates are points from the lower-left corner.
+class TPdfCanvas {
+public:
+    TPdfCanvas(const TPdfCanvas&) = delete;
+    TPdfCanvas& operator=(const TPdfCanvas&) = delete;
+
+    void setPageWidth(int points);
+    void setPageHeight(int points);
+    int pageWidth() const;
+    int pageHeight() const;
+
+    // Colours in the 0x00BBGGRR form.
+    void setRGBFillColor(uint32_t color);
+    void setRGBStrokeColor(uint32_t color);
+
+    // y is the lower edge.
+    void rectangle(double x, double y, double width, double height);
+    void fill();
+    // 0 is the thinnest line the device can draw.
+    void setLineWidth(double width);
+    // On and off lengths; an empty pattern or one whose first length is 0 is
+    // a solid line.
+    void setDash(std::span<const uint8_t> pattern, int phase);
+    void moveTo(double x, double y);
+    void lineTo(double x, double y);
+    void stroke();
+
+    // "Arial", "Arial-Bold", "Arial-Italic" or "Arial-BoldItalic"; anything
+    // else raises.
+    void setFont(std::string_view name, double size);
+    double fontSize() const noexcept { return fontSize_; }
+
+    // One line with its baseline starting at (x, y), in a text object of its own.
+    void textOut(double x, double y, std::u32string_view text);
+    void textOut(double x, double y, const QString& text) { textOut(x, y, text.toStdU32String()); }
+
+    void gSave();
+    void gRestore();
+    void concat(double a, double b, double c, double d, double e, double f);
+
+    void beginText();
+    void endText();
+    // Draws at the text position and moves it to the end of the text.
+    void showText(std::u32string_view text);
+    void showText(const QString& text) { showText(text.toStdU32String()); }
+    void moveTextPoint(double x, double y);
+    void setLeading(double leading);
+    void moveToNextLine();
+
+    // Width in points in the current font: the glyph widths times the size
+    // over 1000, without kerning.
+    double textWidth(std::u32string_view text) const;
+    // The number of leading characters whose width together is at most
+    // `width` (a text that fits exactly fits whole).
+    int measureText(std::u32string_view text, double width) const;
+
+    // Paints the image registered under `name` into the rectangle whose
+    // lower-left corner is (x, y).
+    void drawXObject(double x, double y, double width, double height, const std::string& name);
+
+private:
+    friend class TPdfDoc;
+    explicit TPdfCanvas(TPdfDoc& doc) : doc_(doc) {}
+    void* page() const;
+    const std::string& face() const;
+
+    TPdfDoc& doc_;
+    void* page_ = nullptr;
+    std::string face_;
+    double fontSize_ = 0;
+};
+
+class TPdfDoc {
+public:
+    TPdfDoc();
+    ~TPdfDoc();
+    TPdfDoc(const TPdfDoc&) = delete;
+    TPdfDoc& operator=(const TPdfDoc&) = delete;
+
+    // Starts an empty document, dropping pages and images.
+    void newDoc();
+
+    // Document information (strings outside Latin-1 are written with '?').
+    void setTitle(const QString& title);
+    void setAuthor(const QString& author);
+    void setCreator(const QString& creator);
+
+    // Deflates page contents and image data.
+    void setCompression(bool flate);
+
+    // Appends a page that becomes the current one.
+    TPdfCanvas& addPage();
+    // The current page; raises when there is none.
+    TPdfCanvas& canvas();
+    int pageCount() const noexcept { return pageCount_; }
+
+    // Registers an image under a name unique in the document; the document
+    // keeps it until it is written.
+    void addXObject(const std::string& name, const TPdfImage& image);
+    bool hasXObject(const std::string& name) const { return images_.count(name) != 0; }
+
+    // The whole file. FileError when the device cannot be written.
+    QByteArray saveToBytes();
+    void saveToStream(QIODevice& out);
+    // Written beside `path` and renamed over it, so a failure leaves no
+    // partial file under that name.
+    void saveToFile(const std::filesystem::path& path);
+
+    // Metrics of one of the four faces without a page: what the canvas's
+    // textWidth and measureText give with that face and size set.
+    double textWidth(std::string_view face, double size, std::u32string_view text);
+    int measureText(std::string_view face, double size, std::u32string_view text, double width);
+
+    // Raises the error libharu reported, if any, naming `operation`.
+    void check(unsigned long status, const char* operation);
+
+    struct ErrorState {
+        unsigned long status = 0;
+        unsigned long detail = 0;
+    };
+
+private:
+    friend class TPdfCanvas;
+    void* handle() const noexcept { return doc_; }
+    void* font(std::string_view name);
+    void* loadBitmap(const QImage& image);
+    // Width of cp1252 bytes in thousandths of the font size.
+    unsigned unitsOf(void* font, const std::string& bytes);
+
+    ErrorState error_;
+    void* doc_ = nullptr;
+    std::unique_ptr<TPdfCanvas> canvas_;
+    std::map<std::string, void*> images_;
+    std::map<std::string, void*, std::less<>> fonts_;
+    std::unique_ptr<QTemporaryDir> rasterDir_;
+    int rasterCount_ = 0;
+    int pageCount_ = 0;
+    bool compressed_ = false;
+};
+
+} // namespace holter::pdf

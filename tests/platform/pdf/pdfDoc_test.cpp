@@ -1,0 +1,343 @@
+#include "pdfTestUtil.h"
+
+#include "platform/errors.h"
+#include "platform/pdf/TPdfDoc.h"
+#include "support/tempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+
+using namespace holter;
+using namespace holter::pdf;
+using pdftest::hasTokens;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint8_t kSolid[] = {0};
+constexpr uint8_t kDash[] = {16, 8};
+constexpr uint8_t kDot[] = {3};
+constexpr uint8_t kDashDot[] = {8, 4, 2, 4, 2, 4};
+
+QByteArray readAll(const fs::path& p)
+{
+    QFile f(QString::fromStdString(p.string()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A page with one of everything the canvas draws, uncompressed so the
+// operators can be read.
+QByteArray drawingDocument()
+{
+    TPdfDoc doc;
+    TPdfCanvas& c = doc.addPage();
+    c.setPageWidth(595);
+    c.setPageHeight(841);
+    c.setRGBFillColor(0x00FF8000); // blue 255, green 128, red 0
+    c.rectangle(10, 20, 30, 40);
+    c.fill();
+    c.setLineWidth(0);
+    c.setRGBStrokeColor(0x000000FF);
+    c.setDash(kDash, 0);
+    c.moveTo(100, 200);
+    c.lineTo(150, 200);
+    c.stroke();
+    c.setDash(kSolid, 0);
+    c.setDash(kDashDot, 0);
+    c.setDash(kDot, 0);
+    c.setFont("Arial-Bold", 10);
+    c.textOut(28.35, 774.31, U"Plain");
+    c.gSave();
+    c.concat(0, 1, -1, 0, 38, 784);
+    c.beginText();
+    c.showText(U"Up");
+    c.endText();
+    c.gRestore();
+    c.beginText();
+    c.setFont("Arial", 12);
+    c.setLeading(12);
+    c.moveTextPoint(50, 700);
+    c.showText(U"a");
+    c.moveToNextLine();
+    c.showText(U"b");
+    c.endText();
+    return doc.saveToBytes();
+}
+
+} // namespace
+
+TEST(PdfCanvas, WritesTheOperatorsOfEachDrawingCall)
+{
+    const QString ops = pdftest::contents(drawingDocument());
+    const std::pair<const char*, const char*> cases[] = {
+        {"fill colour from 0x00BBGGRR", "0 0.50196 1 rg"},
+        {"rectangle filled", "10 20 30 40 re f"},
+        {"thinnest line", "0 w"},
+        {"stroke colour", "1 0 0 RG"},
+        {"dash", "[16 8 ] 0 d"},
+        {"line", "100 200 m 150 200 l S"},
+        {"first element 0 is solid", "[] 0 d"},
+        {"six-element dash", "[8 4 2 4 2 4 ] 0 d"},
+        {"one-element dash", "[3 ] 0 d"},
+        {"rotation", "q 0 1 -1 0 38 784 cm BT"},
+        {"rotated text", "(Up) Tj ET Q"},
+        {"leading, position, next line", "12 TL 50 700 Td (a) Tj T* (b) Tj ET"},
+    };
+    for (const auto& [what, expected] : cases)
+        EXPECT_TRUE(hasTokens(ops, expected)) << what << ": " << expected << "\n" << ops.toStdString();
+    // The stand-alone line of text: its own text object at its baseline.
+    EXPECT_TRUE(ops.contains("BT")) << ops.toStdString();
+    EXPECT_TRUE(hasTokens(ops, "(Plain) Tj ET")) << ops.toStdString();
+    EXPECT_TRUE(ops.contains(QRegularExpression("BT\\s+28.35\\d*\\s+774.3\\d*\\s+Td\\s+\\(Plain\\)")))
+        << ops.toStdString();
+}
+
+TEST(PdfCanvas, FacesAreTheStandardSansWithWinAnsiEncoding)
+{
+    TPdfDoc doc;
+    TPdfCanvas& c = doc.addPage();
+    for (const char* face : {"Arial", "Arial-Bold", "Arial-Italic", "Arial-BoldItalic"}) {
+        c.setFont(face, 9);
+        EXPECT_EQ(c.fontSize(), 9);
+        c.textOut(10, 10, U"x");
+    }
+    EXPECT_THROW(c.setFont("Times", 9), HolterError);
+    const QByteArray pdf = doc.saveToBytes();
+    for (const char* base : {"/Helvetica", "/Helvetica-Bold", "/Helvetica-Oblique", "/Helvetica-BoldOblique"})
+        EXPECT_TRUE(pdf.contains(QByteArray("/BaseFont ") + base + "\n") || pdf.contains(QByteArray("/BaseFont ") + base + "\r"))
+            << base;
+    EXPECT_EQ(pdf.count("/WinAnsiEncoding"), 4);
+    EXPECT_FALSE(pdf.contains("/FontFile"));
+}
+
+TEST(PdfCanvas, MetricsAreTheStandardFontWidths)
+{
+    TPdfDoc doc;
+    TPdfCanvas& c = doc.addPage();
+    EXPECT_THROW(c.textWidth(U"x"), HolterError);
+    // H e l l o: 722 556 222 222 556 regular, 722 556 278 278 611 bold.
+    const struct {
+        const char* face;
+        double width;
+    } cases[] = {{"Arial", 27.336}, {"Arial-Italic", 27.336}, {"Arial-Bold", 29.34}, {"Arial-BoldItalic", 29.34}};
+    for (const auto& k : cases) {
+        c.setFont(k.face, 12);
+        EXPECT_NEAR(c.textWidth(U"Hello"), k.width, 1e-9) << k.face;
+        // A text fits whole in exactly its own width, not in less.
+        EXPECT_EQ(c.measureText(U"Hello", c.textWidth(U"Hello")), 5) << k.face;
+        EXPECT_EQ(c.measureText(U"Hello", c.textWidth(U"Hello") - 1e-6), 4) << k.face;
+        EXPECT_EQ(c.measureText(U"Hello", 0), 0) << k.face;
+    }
+    c.setFont("Arial", 10);
+    // Accented letters are measured as their cp1252 glyphs (á 556, ñ 556).
+    EXPECT_NEAR(c.textWidth(U"\u00e1\u00f1"), 11.12, 1e-9);
+    EXPECT_NEAR(doc.textWidth("Arial-Bold", 12, U"Hello"), 29.34, 1e-9);
+}
+
+TEST(PdfDoc, TwoPagesCompressedWithInformation)
+{
+    TempDir tmp;
+    const fs::path file = tmp.path() / "two.pdf";
+    {
+        TPdfDoc doc;
+        doc.newDoc();
+        doc.setTitle(QStringLiteral("Informe Holter"));
+        doc.setAuthor(QString());
+        doc.setCreator(QStringLiteral("Mirovanta Holter 3"));
+        doc.setCompression(true);
+        TPdfCanvas& a = doc.addPage();
+        a.setPageWidth(595);
+        a.setPageHeight(841);
+        a.setFont("Arial", 12);
+        a.textOut(72, 700, U"Primera p\u00e1gina");
+        TPdfCanvas& b = doc.addPage();
+        b.setPageWidth(612);
+        b.setPageHeight(792);
+        EXPECT_EQ(b.pageHeight(), 792);
+        b.rectangle(0, 0, 10, 10);
+        b.fill();
+        EXPECT_EQ(doc.pageCount(), 2);
+        doc.saveToFile(file);
+    }
+    const QByteArray pdf = readAll(file);
+    ASSERT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.contains("/MediaBox [ 0 0 595 841 ]")) << pdf.left(2000).toStdString();
+    EXPECT_TRUE(pdf.contains("/MediaBox [ 0 0 612 792 ]"));
+    EXPECT_TRUE(pdf.contains("/Title (Informe Holter)"));
+    EXPECT_TRUE(pdf.contains("/Creator (Mirovanta Holter 3)"));
+    EXPECT_TRUE(pdf.contains("/Author ()"));
+    EXPECT_TRUE(pdf.contains("/FlateDecode"));
+    EXPECT_TRUE(hasTokens(pdftest::contents(pdf), "0 0 10 10 re f"));
+    EXPECT_FALSE(pdf.contains("re f")); // only deflated
+    if (pdftest::haveTool("qpdf")) {
+        QByteArray out;
+        EXPECT_EQ(pdftest::runTool({"qpdf", "--check", QString::fromStdString(file.string())}, &out), 0)
+            << out.toStdString();
+    }
+    if (pdftest::haveTool("pdftotext")) {
+        QByteArray out;
+        ASSERT_EQ(pdftest::runTool({"pdftotext", QString::fromStdString(file.string()), "-"}, &out), 0);
+        EXPECT_TRUE(QString::fromUtf8(out).contains(QStringLiteral("Primera p\u00e1gina")));
+    }
+}
+
+TEST(PdfDoc, TextIsWrittenInCp1252WithItsSpecialCharactersEscaped)
+{
+    TempDir tmp;
+    const fs::path file = tmp.path() / "text.pdf";
+    TPdfDoc doc;
+    TPdfCanvas& c = doc.addPage();
+    c.setFont("Arial", 12);
+    c.textOut(40, 700, QStringLiteral("An\u00e1lisis \u00f1 \u00fc \u00e9 \u20ac (a) b\\c"));
+    c.textOut(40, 680, QStringLiteral("x\u2192y"));
+    doc.saveToFile(file);
+    const QString ops = pdftest::contents(readAll(file));
+    EXPECT_TRUE(ops.contains("(x?y) Tj")) << ops.toStdString();
+    // Parentheses and backslashes, like bytes above 127, go out as octal escapes.
+    EXPECT_TRUE(ops.contains("(An\\341lisis \\361 \\374 \\351 \\200 \\050a\\051 b\\134c) Tj")) << ops.toStdString();
+    if (!pdftest::haveTool("pdftotext"))
+        GTEST_SKIP() << "pdftotext not installed";
+    QByteArray out;
+    ASSERT_EQ(pdftest::runTool({"pdftotext", QString::fromStdString(file.string()), "-"}, &out), 0);
+    const QString text = QString::fromUtf8(out);
+    EXPECT_TRUE(text.contains(QStringLiteral("An\u00e1lisis \u00f1 \u00fc \u00e9 \u20ac (a) b\\c"))) << out.toStdString();
+    EXPECT_TRUE(text.contains("x?y"));
+}
+
+TEST(PdfDoc, ImagesKeepTheirPaletteOrPassJpegThrough)
+{
+    TPdfDoc doc;
+    doc.setCompression(true);
+    TPdfCanvas& c = doc.addPage();
+
+    QImage indexed(40, 20, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(255, 255, 255), qRgb(255, 0, 0)});
+    indexed.fill(0);
+    QImage few(30, 30, QImage::Format_RGB32); // two colours: becomes a palette
+    few.fill(Qt::white);
+    few.setPixel(3, 3, qRgb(0, 0, 255));
+    // 289 colours: stays RGB.
+    QImage wide(17, 17, QImage::Format_RGB32);
+    for (int i = 0; i < 17 * 17; ++i)
+        wide.setPixel(i % 17, i / 17, qRgb(i % 256, i / 256, 9));
+    QByteArray jpeg;
+    {
+        QBuffer buf(&jpeg);
+        buf.open(QIODevice::WriteOnly);
+        QImage photo(8, 8, QImage::Format_RGB32);
+        photo.fill(qRgb(10, 200, 30));
+        ASSERT_TRUE(photo.save(&buf, "JPEG"));
+    }
+
+    doc.addXObject("imageXObject1", TPdfImage::bitmap(indexed));
+    doc.addXObject("imageXObject2", TPdfImage::bitmap(few));
+    doc.addXObject("imageXObject3", TPdfImage::bitmap(wide));
+    doc.addXObject("imageXObject4", TPdfImage::jpeg(jpeg));
+    EXPECT_THROW(doc.addXObject("imageXObject1", TPdfImage::bitmap(few)), HolterError);
+    EXPECT_THROW(doc.addXObject("broken", TPdfImage::jpeg(QByteArray("not a jpeg"))), HolterError);
+    c.drawXObject(10, 20, 30, 40, "imageXObject1");
+    c.drawXObject(50, 60, 70, 80, "imageXObject4");
+    EXPECT_THROW(c.drawXObject(0, 0, 1, 1, "imageXObject9"), HolterError);
+    const QByteArray pdf = doc.saveToBytes();
+
+    EXPECT_EQ(pdf.count("/Indexed"), 2);
+    EXPECT_TRUE(pdf.contains("/ColorSpace /DeviceRGB"));
+    EXPECT_TRUE(pdf.contains("/DCTDecode"));
+    EXPECT_TRUE(pdf.contains(jpeg)) << "JPEG bytes passed unchanged";
+    const QString ops = pdftest::contents(pdf);
+    EXPECT_TRUE(ops.contains(QRegularExpression("q\\s+30 0 0 40 10 20 cm\\s+/\\S+ Do\\s+Q"))) << ops.toStdString();
+    EXPECT_TRUE(ops.contains(QRegularExpression("q\\s+70 0 0 80 50 60 cm\\s+/\\S+ Do\\s+Q"))) << ops.toStdString();
+}
+
+TEST(PdfDoc, LibraryErrorsRaiseAndTheDocumentStaysUsable)
+{
+    TPdfDoc doc;
+    EXPECT_THROW(doc.canvas(), HolterError);
+    TPdfCanvas& c = doc.addPage();
+    try {
+        c.setPageWidth(1); // below the smallest page
+        FAIL() << "no error";
+    } catch (const HolterError& e) {
+        EXPECT_NE(std::string(e.what()).find("TPdfCanvas::setPageWidth : PDF writer error 0x"), std::string::npos)
+            << e.what();
+    }
+    // Text operators outside a text object are refused by the library.
+    c.setFont("Arial", 10);
+    EXPECT_THROW(c.showText(U"x"), HolterError);
+    c.setPageWidth(300);
+    c.rectangle(1, 1, 2, 2);
+    c.fill();
+    EXPECT_TRUE(doc.saveToBytes().startsWith("%PDF-"));
+}
+
+TEST(PdfDoc, AFailedSaveLeavesNothingUnderTheTargetName)
+{
+    TempDir tmp;
+    TPdfDoc doc;
+    doc.addPage();
+    const fs::path missing = tmp.path() / "no such folder" / "report.pdf";
+    EXPECT_THROW(doc.saveToFile(missing), FileError);
+    EXPECT_FALSE(fs::exists(missing));
+
+    // An earlier file under the name survives a failed write untouched.
+    const fs::path locked = tmp.path() / "locked";
+    fs::create_directories(locked);
+    const fs::path target = locked / "report.pdf";
+    std::ofstream(target) << "old";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() != 0) {
+        EXPECT_THROW(doc.saveToFile(target), FileError);
+        EXPECT_EQ(readAll(target), QByteArray("old"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+
+    QBuffer closed; // not open: every write fails
+    EXPECT_THROW(doc.saveToStream(closed), FileError);
+}
+
+TEST(PdfDoc, RendersFillsAndImagesWhereTheyWereDrawn)
+{
+    if (!pdftest::haveTool("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm not installed";
+    TempDir tmp;
+    const fs::path file = tmp.path() / "render.pdf";
+    {
+        TPdfDoc doc;
+        doc.setCompression(true);
+        TPdfCanvas& c = doc.addPage();
+        c.setPageWidth(200);
+        c.setPageHeight(100);
+        c.setRGBFillColor(0x000000FF); // red
+        c.rectangle(10, 10, 40, 30);   // x 10..50, y 10..40 from the bottom
+        c.fill();
+        QImage raster(2, 1, QImage::Format_RGB32);
+        raster.setPixel(0, 0, qRgb(0, 0, 255));
+        raster.setPixel(1, 0, qRgb(0, 160, 0));
+        doc.addXObject("imageXObject1", TPdfImage::bitmap(raster));
+        c.drawXObject(100, 50, 80, 40, "imageXObject1"); // x 100..180, y 50..90
+        doc.saveToFile(file);
+    }
+    if (pdftest::haveTool("qpdf")) {
+        QByteArray out;
+        EXPECT_EQ(pdftest::runTool({"qpdf", "--check", QString::fromStdString(file.string())}, &out), 0)
+            << out.toStdString();
+    }
+    const QImage page = pdftest::renderPage(file, 1, 72);
+    ASSERT_EQ(page.size(), QSize(200, 100));
+    const auto at = [&](int x, int yFromBottom) { return QColor(page.pixel(x, 99 - yFromBottom)); };
+    EXPECT_EQ(at(30, 25), QColor(255, 0, 0));
+    EXPECT_EQ(at(60, 25), QColor(255, 255, 255));
+    EXPECT_EQ(at(120, 70), QColor(0, 0, 255));
+    EXPECT_EQ(at(160, 70), QColor(0, 160, 0));
+    EXPECT_EQ(at(190, 70), QColor(255, 255, 255));
+}
