@@ -71,7 +71,7 @@ void TfrFullDisclosureView::setSignal(TSignal& signal, const std::uint8_t* mask)
         std::fill(buffer.begin(), buffer.end(), 0.0);
         if (n > 0)
             signal.getSamples(ch, s0, n, buffer.data());
-        std::vector<std::int16_t> copy(std::size_t(n));
+        std::vector<std::int16_t> copy(static_cast<std::size_t>(n));
         std::transform(buffer.begin(), buffer.end(), copy.begin(), [](double v) {
             const double t = std::trunc(v);
             return std::int16_t(std::clamp(t == t ? t : 0.0, -32768.0, 32767.0));
@@ -134,7 +134,7 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
     c.setPenWidth(1);
     c.setPenStyle(GdiCanvas::PenStyle::Solid);
     compressed_ = f >= dx;
-    std::vector<int> minima(std::size_t(dx)), maxima(std::size_t(dx));
+    std::vector<int> minima(static_cast<std::size_t>(dx)), maxima(static_cast<std::size_t>(dx));
     std::vector<QPoint> points;
     for (int i = 0; i < rows_; ++i) {
         const int r0 = i * f;

@@ -24,7 +24,10 @@ int histogramBinCount(double min, double max, double binSize)
     return int(n);
 }
 
-TfrHistogramView::TfrHistogramView() : bins_(std::size_t(histogramBinCount(min_, max_, binSize_)), 0) {}
+TfrHistogramView::TfrHistogramView()
+{
+    bins_.assign(std::size_t(histogramBinCount(min_, max_, binSize_)), 0);
+}
 
 void TfrHistogramView::setMinValue(double v)
 {

@@ -150,7 +150,7 @@ void TfrPlot3DView::drawSeries(GdiCanvas& c)
     c.setPenWidth(1);
     c.setPenStyle(GdiCanvas::PenStyle::Solid);
     auto z = [&](int i, int j) { return z_[std::size_t(i) * std::size_t(nx_) + std::size_t(j)]; };
-    std::vector<QPoint> points(std::size_t(nx_));
+    std::vector<QPoint> points(static_cast<std::size_t>(nx_));
     for (int i = 0; i < ny_; ++i) {
         const int ox = chartTrunc(i * ax), oy = chartTrunc(i * ay);
         const int left = g.left + depthX_ - ox;

@@ -64,7 +64,7 @@ void TfrSignalView::setSignalChannels(TSignal& signal, TBeatList* beats, TBeatCl
         std::fill(buffer.begin(), buffer.end(), 0.0);
         if (ch >= 0 && ch < signal.channelCount && n > 0)
             signal.getSamples(ch, s0, n, buffer.data());
-        std::vector<std::int16_t> copy(std::size_t(n));
+        std::vector<std::int16_t> copy(static_cast<std::size_t>(n));
         std::transform(buffer.begin(), buffer.end(), copy.begin(), storedSample);
         samples_.push_back(std::move(copy));
         QString name;
@@ -143,7 +143,7 @@ void TfrSignalView::drawSignal(GdiCanvas& c, int unit, int band)
     const int shift = std::clamp(resolution_, 0, 62);
     int y0 = chartTrunc(unit * 0.1 * verticalOffset_ + band / 2.0);
     const int n = sampleCount();
-    std::vector<QPoint> points(std::size_t(n));
+    std::vector<QPoint> points(static_cast<std::size_t>(n));
     for (const auto& channel : samples_) {
         long long sum = 0;
         for (std::int16_t s : channel)
