@@ -37,10 +37,10 @@ inline std::vector<std::vector<signed char>> spikyLeads(int samples = 10000)
 }
 
 // Beats every 0.8 s with their fiducial time in channel 0 and RR.
-inline void addBeats(MemoryBeatList& list, double seconds)
+inline void addBeats(MemoryBeatList& list, double seconds, TSignal* signal)
 {
     for (int k = 0; k * 0.8 < seconds; ++k) {
-        TBeat b;
+        TBeat b(0, signal);
         b.time = k * 0.8 - 0.1;
         b.duration = 0.6;
         b.classId = 1;
@@ -53,7 +53,7 @@ inline void addBeats(MemoryBeatList& list, double seconds)
 struct Samples {
     TMemorySignal signal{2, 250, spikyLeads()};
     MemoryBeatList beats;
-    Samples() { addBeats(beats, 40.0); }
+    Samples() { addBeats(beats, 40.0, &signal); }
 
     std::unique_ptr<TfrTrendView> trend(int style = 0)
     {
