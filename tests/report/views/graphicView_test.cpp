@@ -15,7 +15,11 @@ using namespace viewtest;
 namespace {
 
 struct GraphicViews : ::testing::Test {
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina)); }
+    void SetUp() override
+    {
+        registerGraphicViews();
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
     Samples samples;
 };
