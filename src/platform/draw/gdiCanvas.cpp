@@ -169,8 +169,8 @@ void GdiCanvas::polygon(const std::vector<QPoint>& points)
         std::sort(xs.begin(), xs.end());
         auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-            const int from = std::max(clipL_, int(std::ceil(xs[i] - 0.5)));
-            const int to = std::min(clipR_, int(std::ceil(xs[i + 1] - 0.5)));
+            const int from = int(std::clamp(std::ceil(xs[i] - 0.5), double(clipL_), double(clipR_)));
+            const int to = int(std::clamp(std::ceil(xs[i + 1] - 0.5), double(clipL_), double(clipR_)));
             for (int x = from; x < to; ++x)
                 row[x] = c;
         }
