@@ -110,7 +110,9 @@ void TfrFullDisclosureView::drawTimeLabels(GdiCanvas& c)
         return;
     long long sec = (long long)std::floor(t0);
     sec = sec >= 0 ? (sec + 9) / 10 * 10 : -((-sec) / 10 * 10);
-    for (int i = 0; i < rows_; ++i) {
+    // More rows than pixel rows (only a damaged record has them) would
+    // print labels on top of each other for ever; one a pixel row is enough.
+    for (int i = 0; i < rows_ && i <= dy; ++i) {
         c.textOut(x + 5, y + chartTrunc(double(i) * dy / rows_), reportClockText(sec));
         sec = (long long)std::trunc(double(sec) + rowLength_);
     }

@@ -150,6 +150,8 @@ void TfrPlot3DView::drawSeries(GdiCanvas& c)
     c.setPenWidth(1);
     c.setPenStyle(GdiCanvas::PenStyle::Solid);
     auto z = [&](int i, int j) { return z_[std::size_t(i) * std::size_t(nx_) + std::size_t(j)]; };
+    // Points that are not finite are left out with the lines that reach them.
+    auto finite = [&](int i, int j) { return std::isfinite(x_[std::size_t(j)]) && std::isfinite(z(i, j)); };
     std::vector<QPoint> points(static_cast<std::size_t>(nx_));
     for (int i = 0; i < ny_; ++i) {
         const int ox = chartTrunc(i * ax), oy = chartTrunc(i * ay);
@@ -157,10 +159,15 @@ void TfrPlot3DView::drawSeries(GdiCanvas& c)
         const int base = g.bottom - depthY_ + oy;
         for (int j = 0; j < nx_; ++j)
             points[std::size_t(j)] = QPoint(left + chartPixel(hs * x_[std::size_t(j)]), base + chartPixel(vs * z(i, j)));
-        c.polyline(points);
+        for (int j = 1; j < nx_; ++j)
+            if (finite(i, j - 1) && finite(i, j))
+                c.line(points[std::size_t(j - 1)].x(), points[std::size_t(j - 1)].y(), points[std::size_t(j)].x(),
+                       points[std::size_t(j)].y());
         if (i == ny_ - 1)
             continue;
         for (int j = 0; j < nx_; ++j) {
+            if (!finite(i, j) || !finite(i + 1, j))
+                continue;
             const QPoint p = points[std::size_t(j)];
             c.line(p.x(), p.y(), chartTrunc(p.x() - ax), chartTrunc(base + chartPixel(vs * z(i + 1, j)) + ay));
         }

@@ -178,7 +178,9 @@ void TfrSignalView::drawTimeLabels(GdiCanvas& c)
     const long long first = (long long)std::floor(t0);
     const long long last = (long long)std::floor(t0 + viewTime_);
     long long sec = first % step == 0 ? first : first + (step - ((first % step) + step) % step);
-    for (; sec <= last; sec += step)
+    // A view time of days (only a damaged record has one) would print labels
+    // without end; a strip never needs more than one a pixel column.
+    for (int k = 0; sec <= last && k <= dx; sec += step, ++k)
         c.textOut(x + chartTrunc(dx * (sec - t0) / viewTime_) - tw / 2, y + dy - th - 5, reportClockText(sec));
 }
 

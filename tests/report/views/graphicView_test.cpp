@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 using namespace viewtest;
 
@@ -221,4 +222,33 @@ TEST_F(GraphicViews, LongTextsAreCutToTheirFields)
     EXPECT_EQ(copy->title(), QString(39, QLatin1Char('x')));
     trend->setNumberFormat(QStringLiteral("000000000"));
     EXPECT_EQ(reloaded(*trend)->numberFormat(), QStringLiteral("000000000"));
+}
+
+TEST_F(GraphicViews, AbsurdSettingsEndQuickly)
+{
+    // A strip of 30 000 years, a page of two billion rows, a spectrum with
+    // holes: each draws in bounded time.
+    auto strip = samples.strip();
+    strip->setViewTime(1e12);
+    (void)bitmap(*strip, 400, 100);
+    auto page = samples.disclosure();
+    page->setLineCount(2000000000);
+    EXPECT_EQ(countPixels(bitmap(*page, 400, 300), 0x000000), 0);
+
+    TfrPlot3DView holes;
+    const std::vector<double> x{0, 0.5, 1}, y{0, 1};
+    const double nan = std::nan("");
+    const std::vector<double> z{0.2, nan, 0.2, 0.3, 0.6, std::numeric_limits<double>::infinity()};
+    holes.setValues(3, 2, x.data(), y.data(), z.data());
+    holes.setXValueLimits(0, 1);
+    holes.setYValueLimits(0, 1);
+    holes.setZValueLimits(0, 1);
+    holes.color_ = 0x0000FF;
+    holes.setBounds(0, 0, 576, 360);
+    const QImage image = bitmap(holes, 576, 360);
+    // Left: the front series' first segment (half the graph wide) and the
+    // cross line of the first point; nothing runs off toward the holes.
+    const int red = countPixels(image, 0xFF0000);
+    EXPECT_GT(red, 150);
+    EXPECT_LT(red, 400);
 }
