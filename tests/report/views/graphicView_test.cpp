@@ -252,3 +252,63 @@ TEST_F(GraphicViews, AbsurdSettingsEndQuickly)
     EXPECT_GT(red, 150);
     EXPECT_LT(red, 400);
 }
+
+TEST_F(GraphicViews, RecordsHoldTheirFieldsInOrder)
+{
+    {
+        TfrHistogramView h; // 0 .. 1 by 0.1: ten empty bins
+        h.setNumberFormat(QStringLiteral("0.00"));
+        h.setTitle(QStringLiteral("RR"));
+        h.color_ = 0x123456;
+        RecordReader r(ownRecord(h));
+        EXPECT_EQ(r.getI32(), 10);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(r.getI32(), 0);
+        for (double v : {0.0, 1.0, 0.1, 0.1})
+            EXPECT_DOUBLE_EQ(r.getF64(), v);
+        EXPECT_EQ(r.getFixedText(10), QStringLiteral("0.00"));
+        EXPECT_EQ(r.getFixedText(40), QStringLiteral("RR"));
+        EXPECT_EQ(r.getU32(), 0x123456u);
+        EXPECT_TRUE(r.atEnd());
+    }
+    {
+        auto strip = samples.strip();
+        RecordReader r(ownRecord(*strip));
+        EXPECT_EQ(r.getI32(), 2);
+        EXPECT_EQ(r.getI32(), 2500);
+        EXPECT_EQ(r.getI16(), strip->samples()[0][0]);
+        for (int i = 1; i < 2 * 2500; ++i)
+            r.getI16();
+        EXPECT_EQ(r.getI32(), 13);
+        EXPECT_DOUBLE_EQ(r.getF64(), strip->marks()[0].time);
+        EXPECT_DOUBLE_EQ(r.getF64(), 0.8);
+        EXPECT_DOUBLE_EQ(r.getF64(), 0.0); // reserved
+        for (int i = 3; i < 13 * 3; ++i)
+            r.getF64();
+        EXPECT_EQ(r.getI32(), 250);
+        EXPECT_EQ(r.getI32(), 8);
+        EXPECT_DOUBLE_EQ(r.getF64(), -1.0);
+        EXPECT_DOUBLE_EQ(r.getF64(), 1.0);
+        r.getFixedText(32);
+        r.getFixedText(32);
+        for (double v : {5.0, 10.0, 0.0, 1.0, strip->signalStart()})
+            EXPECT_DOUBLE_EQ(r.getF64(), v);
+        EXPECT_TRUE(r.atEnd());
+    }
+    {
+        auto page = samples.disclosure();
+        RecordReader r(ownRecord(*page));
+        EXPECT_EQ(r.getI32(), 2);
+        EXPECT_EQ(r.getI32(), 10000);
+        for (int i = 0; i < 2 * 10000; ++i)
+            r.getI16();
+        EXPECT_EQ(r.getI32(), 250);
+        EXPECT_EQ(r.getI32(), 8);
+        for (double v : {-1.0, 1.0, 0.0, 10.0})
+            EXPECT_DOUBLE_EQ(r.getF64(), v);
+        EXPECT_EQ(r.getI32(), 4);
+        EXPECT_DOUBLE_EQ(r.getF64(), 2.5);
+        EXPECT_DOUBLE_EQ(r.getF64(), page->signalStart());
+        EXPECT_TRUE(r.atEnd());
+    }
+}
