@@ -2,7 +2,10 @@
 # Beat detection and classification accuracy on the annotated reference
 # records: each record is converted to a recording file, run through
 # holter-bench and scored beat by beat (150 ms window, first 5 minutes
-# skipped). Prints a table per record and the gross totals.
+# skipped, beats in ventricular flutter or fibrillation left out as EC57
+# does). Prints a table per record and the gross totals. Then the wave
+# boundaries that lead 0 delineates on the QT database records, against the
+# first cardiologist's marks.
 #
 # Not run in CI: it needs ../shared/data beside the repository (or the folder
 # named by HOLTER_SHARED).
@@ -10,6 +13,7 @@ set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/benchEnv.sh"
 DATA=$SHARED/data/mitdb
+QTDB=$SHARED/data/qtdb
 require_data "$DATA"
 ensure_bench
 
@@ -83,9 +87,11 @@ def parse(path):
     return dict(ref=ref, tp=tp, fn=fn, fp=fp, cm=cm)
 
 def cls(cm, c):
+    # As EC57 counts: F and Q beats labelled V do not count against V +P
+    # (the system has no F, and its U stands for Q).
     tp = cm.get((c, c), 0)
     ref = sum(v for (r, d), v in cm.items() if r == c)
-    det = sum(v for (r, d), v in cm.items() if d == c)
+    det = sum(v for (r, d), v in cm.items() if d == c and not (c == 'V' and r in ('F', 'Q')))
     return tp, ref, det
 
 def pct(x, y):
@@ -113,3 +119,20 @@ table('.cut.score', 'Reference beats within the whole blocks of the stored signa
 print()
 table('.score', 'All reference beats of each record (the last partial block of 4096 samples at the record rate is never read):')
 PY
+
+if [ -d "$QTDB" ]; then
+  pairs=()
+  for q1c in "$QTDB"/*.q1c; do
+    rec=$(basename "$q1c" .q1c)
+    python3 "$TOOLS/wfdb2holter.py" "$QTDB/$rec" "$WORK/qt-$rec.hol" >/dev/null
+    if ! "$BENCH" delineate "$WORK/qt-$rec.hol" --marks-csv "$WORK/qt-$rec.csv" >"$WORK/qt-$rec.log" 2>&1; then
+      echo "accuracy: holter-bench delineate failed on $rec:" >&2
+      cat "$WORK/qt-$rec.log" >&2
+      exit 1
+    fi
+    pairs+=("$q1c" "$WORK/qt-$rec.csv")
+  done
+  echo
+  echo "Wave boundaries of lead 0 on the QT database records ($((${#pairs[@]} / 2)) records), against the first cardiologist:"
+  python3 "$ROOT/bench/score_delineation.py" "${pairs[@]}"
+fi

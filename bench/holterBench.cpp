@@ -2,6 +2,11 @@
 // interface, timed stage by stage. Not part of the product.
 //
 //   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE]
+//   holter-bench delineate RECORDING [--lead N] --marks-csv FILE
+//
+// `delineate` runs the QRS detector alone over one lead of the recording (at
+// 250 Hz, resampled when needed) and writes the points it delineates, one
+// beat a line, as sample numbers of the 250 Hz signal.
 //
 // RECORDING is a recording file of the system's own format (4096-byte
 // "holterFile" XML header, then interleaved signed 8-bit samples).
@@ -22,8 +27,10 @@
 #include "platform/numtext.h"
 #include "platform/stdioFile.h"
 #include "platform/xml.h"
+#include "processing/ecgWaveletTransform.h"
 #include "processing/processingRun.h"
 #include "processing/resampledSignal.h"
+#include "processing/waveletQRSDetector.h"
 
 #include <pugixml.hpp>
 
@@ -58,7 +65,8 @@ struct Options {
 
 int usage()
 {
-    std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE]\n";
+    std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE]\n"
+                 "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
     return 2;
 }
 
@@ -385,10 +393,82 @@ int process(const Options& o)
     return complete ? 0 : 1;
 }
 
+// The points of every beat that one lead delineates, block by block as the
+// processing run drives the detector, but without merging the leads: the
+// positions are those of that lead alone.
+int delineate(const fs::path& recording, int lead, const fs::path& csv)
+{
+    const Recording rec = readRecordingHeader(recording);
+    if (lead < 0 || lead >= rec.channels)
+        throw std::runtime_error("the recording has no lead " + std::to_string(lead));
+    TRawFileSignal<signed char> stored(recording.string(), rec.channels, rec.rate, static_cast<int>(kHeaderSize), 0);
+    std::unique_ptr<TResampledSignal<signed char>> resampled;
+    TSignal* signal = &stored;
+    if (rec.rate != TProcessingRun::processingRate) {
+        resampled = std::make_unique<TResampledSignal<signed char>>(&stored, TProcessingRun::processingRate);
+        signal = resampled.get();
+    }
+    TECGWaveletTransform<signed char> transform(signal);
+    TWaveletQRSDetector<signed char> detector(&transform);
+    detector.start(signal, 0.0, 0.0, lead);
+
+    std::ofstream out(csv);
+    if (!out)
+        throw std::runtime_error("cannot create " + csv.string());
+    out << "sample,pOnset,pPeak,pEnd,qrsOnset,qrsEnd,tOnset,tPeak,tEnd\n";
+    std::vector<TQRSDetector::BeatData> buffer(static_cast<size_t>(signal->blockSize));
+    for (int b = 0; b < signal->blockCount; ++b) {
+        const int n = detector.detectBlock(lead, b, buffer.data());
+        const int offset = b * signal->blockSize;
+        for (int i = 0; i < n; ++i) {
+            const TQRSDetector::BeatData& m = buffer[static_cast<size_t>(i)];
+            out << m.sample + offset;
+            for (std::int32_t p : {m.pOnset, m.pPeak, m.pEnd, m.qrsOnset, m.qrsEnd, m.tOnset, m.tPeak, m.tEnd}) {
+                out << ',';
+                if (TQRSDetector::isPresent(p))
+                    out << p + offset;
+            }
+            out << '\n';
+        }
+    }
+    detector.finish();
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + csv.string());
+    return 0;
+}
+
+int delineateCommand(int argc, char** argv)
+{
+    const fs::path recording = argv[2];
+    int lead = 0;
+    fs::path csv;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        if (a == "--lead")
+            lead = holter::numtext::leadingInt(argv[++i]);
+        else if (a == "--marks-csv")
+            csv = argv[++i];
+        else
+            return usage();
+    }
+    if (csv.empty())
+        return usage();
+    try {
+        return delineate(recording, lead, csv);
+    } catch (const std::exception& e) {
+        std::cerr << "holter-bench: " << e.what() << "\n";
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::string(argv[1]) == "delineate")
+        return delineateCommand(argc, argv);
     if (argc < 3 || std::string(argv[1]) != "process")
         return usage();
     Options o;

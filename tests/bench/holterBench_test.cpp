@@ -191,6 +191,59 @@ TEST_P(HolterBenchProcess, BeatsCsvMatchesTheGeneratedBeats)
 
 INSTANTIATE_TEST_SUITE_P(Rates, HolterBenchProcess, ::testing::Values(250, 360));
 
+// The delineated points of one lead: a line per beat, positions at 250 Hz
+// whatever the recording's rate, the QRS boundaries around the R wave.
+class HolterBenchDelineate : public ::testing::TestWithParam<int> {};
+
+TEST_P(HolterBenchDelineate, MarksOneLineAtEachBeat)
+{
+    TempDir dir;
+    synth::Options o;
+    o.rate = GetParam();
+    o.seconds = 40.0;
+    std::vector<Expected> expected;
+    const fs::path recording = dir.path() / "minute.hol";
+    writeRecording(recording, o, rhythm(o.seconds, expected));
+    const fs::path csv = dir.path() / "marks.csv";
+    std::string output;
+    ASSERT_EQ(runBench({"delineate", QString::fromStdString(recording.string()), "--lead", "1", "--marks-csv",
+                        QString::fromStdString(csv.string())},
+                       output),
+              0);
+
+    std::ifstream in(csv);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "sample,pOnset,pPeak,pEnd,qrsOnset,qrsEnd,tOnset,tPeak,tEnd");
+    std::vector<std::vector<std::string>> rows;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string f; std::getline(split, f, ',');)
+            fields.push_back(f);
+        fields.resize(9);
+        rows.push_back(fields);
+    }
+    // Whole blocks of 4096 samples at 250 Hz are read, and a beat is
+    // reported once its successor is found.
+    const double readable = 4096.0 * int(o.seconds * 250 / 4096) / 250;
+    size_t row = 0;
+    for (const Expected& e : expected) {
+        if (e.rTime > readable - 1.5)
+            break;
+        ASSERT_LT(row, rows.size()) << "no beat at " << e.rTime << " s";
+        const int sample = std::stoi(rows[row][0]);
+        EXPECT_NEAR(sample / 250.0, e.rTime, 0.05);
+        ASSERT_FALSE(rows[row][4].empty() || rows[row][5].empty()) << "beat at " << e.rTime << " s";
+        EXPECT_LT(std::stoi(rows[row][4]), sample);
+        EXPECT_GT(std::stoi(rows[row][5]), sample);
+        ++row;
+    }
+    EXPECT_GT(row, 30u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, HolterBenchDelineate, ::testing::Values(250, 360));
+
 TEST(HolterBench, RefusesWhatIsNotARecording)
 {
     TempDir dir;
@@ -199,6 +252,11 @@ TEST(HolterBench, RefusesWhatIsNotARecording)
     std::string output;
     EXPECT_EQ(runBench({"process", QString::fromStdString(notRecording.string())}, output), 1);
     EXPECT_EQ(runBench({"analyse"}, output), 2);
+    EXPECT_EQ(runBench({"delineate", QString::fromStdString(notRecording.string())}, output), 2);
+    EXPECT_EQ(runBench({"delineate", QString::fromStdString(notRecording.string()), "--marks-csv",
+                        QString::fromStdString((dir.path() / "m.csv").string())},
+                       output),
+              1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/report/MemoView.h"
 
+#include "platform/draw/tColor.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
@@ -137,7 +139,7 @@ void MemoView::draw(QPainter& painter)
         // The font is sized so that one point spans kUnitsPerPoint units.
         const double sizeUnits = font.size * kUnitsPerPoint;
         painter.setFont(qtFont(font, sizeUnits * scaleY * 72.0 / dpi));
-        painter.setPen(QColor::fromRgb(rgbOf(font.color)));
+        painter.setPen(fromTColor(font.color));
         for (const PlacedLine& line : placed) {
             // The baseline lies one font size below the line's top, as in
             // the PDF export.

@@ -1,7 +1,7 @@
 #pragma once
 // A rich-text object: RTF text whose bracketed variables the engine expands
-// unless expandVariables is off. Its RTF layout is not drawn here yet; the
-// engine draws its fill and frame.
+// unless expandVariables is off. It is laid out from its top-left corner by
+// the same line layout as the PDF export.
 #include "platform/report/View.h"
 
 namespace holter::rpt {
@@ -12,6 +12,7 @@ public:
 
     QString className() const override { return QStringLiteral("Rich"); }
     std::unique_ptr<View> clone() const override { return std::unique_ptr<View>(new RichView(*this)); }
+    void draw(QPainter& painter) override;
 
     QString rtf;
     bool expandVariables = true;

@@ -1,5 +1,7 @@
 #include "platform/report/ShapeView.h"
 
+#include "platform/draw/tColor.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -15,8 +17,8 @@ void ShapeView::draw(QPainter& painter)
     calcGaps();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(fillColor == clNone ? QBrush(Qt::NoBrush) : QBrush(QColor::fromRgb(rgbOf(fillColor))));
-    QPen pen(QColor::fromRgb(rgbOf(frameColor)));
+    painter.setBrush(fillColor == clNone ? QBrush(Qt::NoBrush) : QBrush(fromTColor(fillColor)));
+    QPen pen(fromTColor(frameColor));
     pen.setWidthF(std::max(1.0, frameWidth * scaleX));
     painter.setPen(frameTyp ? pen : QPen(Qt::NoPen));
     painter.drawEllipse(QRect(x, y, dx, dy));

@@ -1,5 +1,6 @@
 #include "platform/report/View.h"
 
+#include "platform/draw/tColor.h"
 #include "platform/report/viewRecord.h"
 
 #include <QPainter>
@@ -8,11 +9,6 @@
 #include <cmath>
 
 namespace holter::rpt {
-
-std::uint32_t rgbOf(std::uint32_t c)
-{
-    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
 
 void View::draw(QPainter& painter)
 {
@@ -104,7 +100,7 @@ void View::showBackground(QPainter& painter) const
 {
     if (fillColor == clNone || dx <= 0 || dy <= 0)
         return;
-    painter.fillRect(QRect(x, y, dx, dy), QColor::fromRgb(rgbOf(fillColor)));
+    painter.fillRect(QRect(x, y, dx, dy), fromTColor(fillColor));
 }
 
 void View::showFrame(QPainter& painter) const
@@ -112,7 +108,7 @@ void View::showFrame(QPainter& painter) const
     if ((frameTyp & 15) == 0)
         return;
     const int w = penPixels(frameWidth, std::max(scaleX, scaleY));
-    QPen pen(QColor::fromRgb(rgbOf(frameColor)));
+    QPen pen(fromTColor(frameColor));
     pen.setWidth(w);
     pen.setCapStyle(Qt::SquareCap);
     switch (frameStyle) {

@@ -77,7 +77,4 @@ private:
     int typeCode_;
 };
 
-// Colour of a 0x00BBGGRR value.
-std::uint32_t rgbOf(std::uint32_t color);
-
 } // namespace holter::rpt

@@ -161,3 +161,21 @@ TEST(BandRunner, EnterRectRunsOnTheTemplateObjectBeforeEachSnapshot)
     EXPECT_EQ(calls, 6);
     EXPECT_EQ(report.findObject("moving")->y, 116);
 }
+
+TEST(BandRunner, BandTallerThanAPageTakesAPageOfItsOwn)
+{
+    // 340 units between header and footer; each record's band is 500.
+    rpt::Report report;
+    loadTemplateText(report, "<report><page width='1000' height='1000'>"
+                             "<band name='H' kind='pageHeader' y='0' height='20'/>"
+                             "<band name='Big' kind='masterData' dataSet='rows' y='20' height='500'/>"
+                             "<memo band='Big' x='0' y='20' dx='100' dy='20'><l>big</l></memo>"
+                             "</page></report>");
+    Log log;
+    ScriptedDataSet rows("rows", 3, log);
+    report.addDataSet(rows.dataSet());
+    report.prepare();
+    ASSERT_EQ(report.preparedPageCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pageLines(report.preparedPage(i)), (Log{"big"}));
+}

@@ -4,6 +4,7 @@
 #include "reportFixture.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <array>
 
@@ -11,6 +12,8 @@ struct DemoReport {
     DemoReport()
     {
         registerTestAddIn();
+        // [DATE] prints in the locale's short date form.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QFile file(QStringLiteral(":/report/demoReport.xml"));
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("demo template resource missing");

@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/report/ExportFilter.h"
 #include "platform/report/PictureView.h"
+#include "platform/report/RichView.h"
 #include "platform/report/renderer.h"
 #include "support/tempDir.h"
 
@@ -39,6 +40,8 @@ public:
             log << QStringLiteral("  picture kind=%1 %2x%3 bytes=%4")
                        .arg(int(pic->kind())).arg(pic->image().width()).arg(pic->image().height())
                        .arg(pic->bytes().size());
+        if (auto* r = dynamic_cast<rpt::RichView*>(&v))
+            log << "  rtf " + r->rtf;
         if (auto* t = dynamic_cast<TestAddIn*>(&v))
             log << QStringLiteral("  addin values=%1 label=%2").arg(t->values.size()).arg(t->label);
     }

@@ -1,13 +1,12 @@
 #include "demoReport.h"
 #include "platform/report/renderer.h"
+#include "support/shots.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -20,12 +19,6 @@ QImage renderPage(const rpt::Report& report, int index, double scale, QPoint off
     QPainter painter(&image);
     rpt::renderPreparedPage(page, painter, scale, scale, offset, false);
     return image;
-}
-
-void saveShot(const QImage& image, const QString& name)
-{
-    if (const char* dir = std::getenv("HOLTER_SHOTS"))
-        image.save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
 }
 
 // Number of pixels of the box that are not white.
@@ -72,9 +65,14 @@ TEST(Render, ObjectsLandWhereThePreparedPagePutsThem)
         EXPECT_EQ(second.pixel(at(530, 120)), qRgb(0xC0, 0xFF, 0xC0));
         // The rotated memo inks its narrow box.
         EXPECT_GT(inked(second, QRect(at(56, 150), at(76, 215))), 10);
+        // The rich text inks the top of its box and leaves its bottom clear.
+        const QImage third = renderPage(demo.report, 2, scale, off);
+        EXPECT_GT(inked(third, QRect(at(57, 245), at(300, 262))), 20);
+        EXPECT_EQ(inked(third, QRect(at(57, 320), at(350, 362))), 0);
         if (scale > 2) {
-            saveShot(first, "ReportRenderPage1");
-            saveShot(second, "ReportRenderPage2");
+            testsupport::saveShot(third, "ReportRenderPage3");
+            testsupport::saveShot(first, "ReportRenderPage1");
+            testsupport::saveShot(second, "ReportRenderPage2");
         }
     }
 }

@@ -47,6 +47,7 @@ public:
     std::unique_ptr<View> clone() const override { return std::unique_ptr<View>(new TestAddIn(*this)); }
     void draw(QPainter& painter) override
     {
+        lastDrawPrinting() = isPrinting;
         calcGaps();
         painter.setClipRect(clipRect());
         painter.fillRect(QRect(x, y, dx, dy), QColor(230, 230, 255));
@@ -76,6 +77,12 @@ public:
     }
     std::vector<double> values;
     QString label;
+    // What the latest draw of any test add-in was told.
+    static bool& lastDrawPrinting()
+    {
+        static bool printing = false;
+        return printing;
+    }
 
 protected:
     TestAddIn(const TestAddIn&) = default;

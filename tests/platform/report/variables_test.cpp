@@ -2,6 +2,8 @@
 #include "platform/report/bandRunner.h"
 #include "reportFixture.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 using Log = std::vector<std::string>;
@@ -17,6 +19,7 @@ TEST(Variables, NamesAreHandedOverExactlyAndValuesReplaceThem)
                              "<l>[answered DATE]</l>"
                              "</memo></page></report>");
     report.setPrintDate(QDate(2026, 3, 4));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Log asked;
     report.setOnGetValue([&](const QString& name, rpt::Value& v) {
         asked.push_back(name.toStdString());

@@ -123,7 +123,10 @@ void ReportPreview::renderImage()
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QRect visible(scroll, viewport()->size());
     const double s = layout_.scale();
-    for (int i = 0; i < pageCount(); ++i) {
+    // The report may have been prepared again since it was set; pages it no
+    // longer has are not drawn.
+    const int pages = std::min(pageCount(), report_->preparedPageCount());
+    for (int i = 0; i < pages; ++i) {
         const QRect r = layout_.pageRect(i);
         if (!r.adjusted(0, 0, 3, 3).intersects(visible))
             continue;

@@ -1,7 +1,7 @@
 #include "platform/report/demoReport.h"
 #include "platform/report/ui/ReportPreview.h"
+#include "support/shots.h"
 
-#include <QDir>
 #include <QApplication>
 #include <QMenu>
 #include <QPrintDialog>
@@ -10,15 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
-
-void saveShot(QWidget& w, const QString& name)
-{
-    if (const char* dir = std::getenv("HOLTER_SHOTS"))
-        w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
-}
 
 // Left and right ends of the white runs of an image row.
 std::vector<std::pair<int, int>> whiteRuns(const QImage& image, int y)
@@ -65,10 +58,12 @@ TEST(ReportPreview, FitModesShowPaperPages)
     runs = whiteRuns(preview.image(), preview.viewport()->height() / 2);
     ASSERT_FALSE(runs.empty());
     EXPECT_NEAR(runs.front().first, vw - 1 - runs.back().second, 1);
-    saveShot(preview, "ReportPreview_pageWidth");
+    testsupport::saveShot(preview, "ReportPreview_pageWidth");
 
+    TestAddIn::lastDrawPrinting() = true;
     preview.twoPages();
     preview.renderImage();
+    EXPECT_FALSE(TestAddIn::lastDrawPrinting());
     // Two sheets side by side, each whole in height.
     const QImage image = preview.image();
     const auto desk = [&](int x, int y) {
@@ -82,7 +77,7 @@ TEST(ReportPreview, FitModesShowPaperPages)
     EXPECT_EQ(sheets, 2);
     EXPECT_LT(preview.zoom(), 60);
     EXPECT_EQ(image.pixel(image.width() / 2, 2), qRgb(128, 128, 128));
-    saveShot(preview, "ReportPreview_twoPages");
+    testsupport::saveShot(preview, "ReportPreview_twoPages");
 
     preview.onePage();
     preview.renderImage();
@@ -123,6 +118,16 @@ TEST(ReportPreview, PageMovesAndZoom)
     preview.twoPages();
     preview.next();
     EXPECT_EQ(preview.currentPage(), 2);
+
+    // A report prepared again with fewer pages draws what it has.
+    rpt::Report shorter;
+    loadTemplateText(shorter, "<report><page><band name='B' kind='masterData' height='10'/></page></report>");
+    shorter.prepare();
+    preview.setPreparedReport(&shorter);
+    loadTemplateText(shorter, "<report/>");
+    shorter.prepare();
+    preview.renderImage();
+    EXPECT_EQ(shorter.preparedPageCount(), 0);
 
     preview.setPreparedReport(nullptr);
     EXPECT_EQ(preview.pageCount(), 0);

@@ -1,8 +1,8 @@
 #include "platform/report/demoReport.h"
 #include "platform/report/ui/reportPrinting.h"
+#include "support/shots.h"
 #include "support/tempDir.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPageRanges>
 #include <QPrinter>
@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -57,7 +56,9 @@ TEST(ReportPrinting, DemoReportPrintsToAValidPdfWithItsTextsAndPictures)
     DemoReport demo;
     demo.report.prepare();
     TempDir dir;
+    TestAddIn::lastDrawPrinting() = false;
     const QString pdf = printToPdf(demo.report, dir.path(), {0, 1, 2});
+    EXPECT_TRUE(TestAddIn::lastDrawPrinting()); // views know they print
 
     EXPECT_EQ(run("qpdf", {"--check", pdf}).exitCode, 0);
     const QByteArray info = run("pdfinfo", {"-f", "1", "-l", "3", pdf}).out;
@@ -79,8 +80,7 @@ TEST(ReportPrinting, DemoReportPrintsToAValidPdfWithItsTextsAndPictures)
     const QImage second(QString::fromStdString((dir.path() / "page-2.png").string()));
     ASSERT_FALSE(first.isNull());
     ASSERT_FALSE(second.isNull());
-    if (const char* shots = std::getenv("HOLTER_SHOTS"))
-        first.save(QDir(QString::fromLocal8Bit(shots)).filePath("ReportPrintedPage1.png"));
+    testsupport::saveShot(first, "ReportPrintedPage1");
     const auto at = [](double ux, double uy) { return QPoint(int(ux * 36 / 91.44), int(uy * 36 / 91.44)); };
     const auto near = [](QRgb a, QRgb b) {
         return std::abs(qRed(a) - qRed(b)) < 12 && std::abs(qGreen(a) - qGreen(b)) < 12 && std::abs(qBlue(a) - qBlue(b)) < 12;

@@ -1,0 +1,3 @@
+#include "recorders/acquireDialog.h"
+
+IAcquireDialog* FormAcquire = nullptr;

@@ -1,0 +1,22 @@
+#pragma once
+// How the new-study workflow and the imports reach the acquisition dialog:
+// give it the study and the source, run it, read 1 or 2, then delete the
+// source. Their tests script an acquisition through it.
+class THolterStudy;
+class TSource;
+
+class IAcquireDialog {
+public:
+    virtual ~IAcquireDialog() = default;
+
+    // Neither is owned; both must be set before run.
+    virtual void setStudy(THolterStudy* study) = 0;
+    virtual void setSource(TSource* source) = 0;
+    // Runs the acquisition modally: 1 when the source was drained to its
+    // end, 2 in every other case (stopped, failed, aborted). The source may
+    // be deleted once this has returned.
+    virtual int run() = 0;
+};
+
+// The one acquisition dialog, created by the main window at start.
+extern IAcquireDialog* FormAcquire;

@@ -1,0 +1,6 @@
+#include "recorders/source.h"
+
+const char* TSource::getProperty(const char*)
+{
+    return "";
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The recorder link setting: USB, memory card, or parallel port LPT1/LPT2,
+// stored under "adquisition/source". Results: 1 after a value was stored,
+// 2 after Cancelar (nothing written).
+#include "platform/ui/holterDialog.h"
+
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+
+class TFormSourceConfig : public THolterDialog {
+    Q_OBJECT
+public:
+    explicit TFormSourceConfig(QWidget* parent = nullptr);
+
+    // Shows the stored link first.
+    int exec() override;
+
+    QRadioButton* rbUSBPort;
+    QRadioButton* rbMemoryCard;
+    QRadioButton* rbLPTPort;
+    QComboBox* cbLPTPort;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+private:
+    void FormShow();
+    void rbUSBPortClick();
+    void rbMemoryCardClick();
+    void rbLPTPortClick();
+    void btOKClick();
+    void btCancelClick();
+};
+
+// The one dialog, created by the main window at start.
+extern TFormSourceConfig* FormSourceConfig;

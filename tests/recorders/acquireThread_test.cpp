@@ -1,0 +1,100 @@
+#include "recorders/acquireThread.h"
+
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "platform/errors.h"
+#include "recorders/scriptedSource.h"
+#include "support/acquiredStudy.h"
+#include "support/fileBytes.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct AcquireThreadTest : ::testing::Test {
+    ScopedTypeLabels labels;
+    TempDir dir;
+    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
+    THolterStudy* study = newStudyWithFrames(db, 250, 3, "");
+
+    ~AcquireThreadTest() override { db.closeStudy(study); }
+
+    // Runs the worker to its end on a local event loop, as the dialog does.
+    void run(TAcquireThread& worker)
+    {
+        QEventLoop loop;
+        QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        worker.start();
+        loop.exec();
+        ASSERT_TRUE(worker.wait(1000)) << "the worker did not end";
+    }
+
+    // The bytes of the study's ECG file after its header.
+    std::string stored()
+    {
+        return readBytes(study->signal->getPath()).substr(static_cast<size_t>(study->signal->getHeaderSize()));
+    }
+};
+
+std::string bytes(int n, int seed)
+{
+    std::string b;
+    for (int i = 0; i < n; ++i)
+        b += static_cast<char>(i * 13 + seed);
+    return b;
+}
+
+} // namespace
+
+TEST_F(AcquireThreadTest, EveryByteReachesTheSignalInOrderAndProgressIsReportedPerRead)
+{
+    // Reads that split frames, and an empty read in between.
+    const std::string a = bytes(3 * 1000 + 2, 1), b = bytes(0, 0), c = bytes(3 * 500 + 1, 5);
+    ScriptedSource source({ScriptedSource::bytes(a), ScriptedSource::bytes(b), ScriptedSource::bytes(c)});
+    TAcquireThread worker(&source, study->signal);
+    std::vector<int> progress;
+    std::vector<int> counts;
+    worker.onProgress = [&](TAcquireThread* w) {
+        progress.push_back(w->getProgress());
+        counts.push_back(w->getCount());
+    };
+    run(worker);
+
+    EXPECT_TRUE(worker.isCompleted());
+    EXPECT_EQ(worker.getErrorText(), "");
+    EXPECT_TRUE(source.called("close"));
+    EXPECT_EQ(progress, (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(counts, (std::vector<int>{3002, 0, 1501}));
+    const std::string s = stored();
+    EXPECT_EQ(s.size(), a.size() + c.size());
+    EXPECT_TRUE(s == a + b + c);
+    EXPECT_EQ(study->signal->getSampleCount(), 1501);
+}
+
+TEST_F(AcquireThreadTest, AFailureWhileAppendingEndsTheWorkerWithItsText)
+{
+    // The failure happens on the owning thread; it must come back to the
+    // worker instead of unwinding through the event loop.
+    ScriptedSource source({ScriptedSource::bytes(bytes(30, 0)), ScriptedSource::bytes(bytes(30, 1))});
+    TAcquireThread worker(&source, study->signal);
+    int reports = 0;
+    worker.onProgress = [&](TAcquireThread*) {
+        if (++reports == 1)
+            throw holter::FileError("error writing file");
+    };
+    run(worker);
+
+    EXPECT_FALSE(worker.isCompleted());
+    EXPECT_EQ(worker.getErrorText(), "error writing file");
+    EXPECT_EQ(reports, 1);
+    EXPECT_FALSE(source.called("close"));
+}
