@@ -22,19 +22,6 @@ const QString kTimeFormat = QStringLiteral("hh:nn:ss");
 
 namespace holter {
 
-double trendValueStep(double rawStep)
-{
-    double m = 0;
-    int e = 0;
-    splitDecimal(rawStep, &m, &e);
-    double p = std::pow(10.0, e);
-    if (m <= 2)
-        return 2 * p;
-    if (m <= 5)
-        return 5 * p;
-    return 10 * p;
-}
-
 double trendTimeStepSeconds(double s)
 {
     for (double step : {1.0, 5.0, 10.0, 30.0, 60.0, 300.0, 600.0, 1800.0})

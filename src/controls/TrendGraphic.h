@@ -103,8 +103,6 @@ struct TrendScales {
 // th = label height, tw = time-label width (pixels).
 TrendScales trendScales(const TChartLayout& areas, double from, double to, double min,
                         double max, int th, int tw);
-// 2, 5 or 10 x 10^e for the raw step's decimal exponent e.
-double trendValueStep(double rawStep);
 // The first of 1, 5, 10, 30, 60, 300, 600, 1800 s not below s, else 3600.
 double trendTimeStepSeconds(double s);
 // The last point whose time <= t, or 0 when t lies before all points.

@@ -59,4 +59,17 @@ double chartFirstLabel(double min, double step)
     return v;
 }
 
+double trendValueStep(double rawStep)
+{
+    double m = 0;
+    int e = 0;
+    splitDecimal(rawStep, &m, &e);
+    double p = std::pow(10.0, e);
+    if (m <= 2)
+        return 2 * p;
+    if (m <= 5)
+        return 5 * p;
+    return 10 * p;
+}
+
 } // namespace holter

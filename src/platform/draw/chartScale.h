@@ -19,6 +19,9 @@ int chartTrunc(double p);
 // (floor(labelPixels / (pixelsPerUnit * interval)) + 1) * interval, or NaN
 // when the inputs do not give a finite positive step.
 double chartLabelStep(double labelPixels, double pixelsPerUnit, double interval);
+// 2, 5 or 10 x 10^e for the raw step's mantissa m and decimal exponent e
+// (m <= 2, m <= 5, else).
+double trendValueStep(double rawStep);
 // The smallest multiple of step not below min.
 double chartFirstLabel(double min, double step);
 

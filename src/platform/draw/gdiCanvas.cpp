@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace holter {
@@ -67,6 +68,10 @@ void GdiCanvas::penPixel(int x, int y) { plot(x, y, pen_, xor_); }
 
 void GdiCanvas::line(int x1, int y1, int x2, int y2)
 {
+    if (penWidth_ > 1 || penStyle_ != PenStyle::Solid) {
+        patternLine(x1, y1, x2, y2);
+        return;
+    }
     const long long dx = static_cast<long long>(x2) - x1;
     const long long dy = static_cast<long long>(y2) - y1;
     if (dx == 0 && dy == 0)
@@ -93,6 +98,86 @@ void GdiCanvas::line(int x1, int y1, int x2, int y2)
                 plot(static_cast<int>(x), static_cast<int>(y), pen_, xor_);
         }
     }
+}
+
+void GdiCanvas::patternLine(int x1, int y1, int x2, int y2)
+{
+    const long long dx = static_cast<long long>(x2) - x1;
+    const long long dy = static_cast<long long>(y2) - y1;
+    const int w = penWidth_;
+    const bool wide = w > 1;
+    if (dx == 0 && dy == 0 && !wide)
+        return;
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    const long long steps = alongX ? std::llabs(dx) : std::llabs(dy);
+    const long long last = wide ? steps : steps - 1;
+    const int half = w / 2;
+    // Only the steps whose stamp can reach the clip are walked.
+    long long k0 = 0, k1 = last;
+    if (steps > 0) {
+        const long long a0 = alongX ? x1 : y1;
+        const long long dir = (alongX ? dx : dy) > 0 ? 1 : -1;
+        const long long lo = (alongX ? clipL_ : clipT_) - w;
+        const long long hi = (alongX ? clipR_ : clipB_) + w;
+        const long long ka = (lo - a0) * dir, kb = (hi - a0) * dir;
+        k0 = std::max(k0, std::min(ka, kb));
+        k1 = std::min(k1, std::max(ka, kb));
+    }
+    for (long long k = k0; k <= k1; ++k) {
+        if (penStyle_ == PenStyle::Dot && (k / w) % 3 != 0)
+            continue;
+        long long x, y;
+        if (steps == 0) {
+            x = x1;
+            y = y1;
+        } else if (alongX) {
+            x = x1 + (dx > 0 ? k : -k);
+            y = y1 + roundDiv(dy * (x - x1), dx);
+        } else {
+            y = y1 + (dy > 0 ? k : -k);
+            x = x1 + roundDiv(dx * (y - y1), dy);
+        }
+        for (int j = 0; j < w; ++j)
+            for (int i = 0; i < w; ++i)
+                plot(static_cast<int>(x - half + i), static_cast<int>(y - half + j), pen_, xor_);
+    }
+}
+
+void GdiCanvas::polygon(const std::vector<QPoint>& points)
+{
+    if (points.size() < 2)
+        return;
+    int top = points[0].y(), bottom = top;
+    for (const QPoint& p : points) {
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    top = std::max(top, clipT_);
+    bottom = std::min(bottom, clipB_ - 1);
+    const QRgb c = rgbFromTColor(brush_);
+    std::vector<double> xs;
+    for (int y = top; y <= bottom; ++y) {
+        // Crossings of the row's pixel centres; even-odd fill between them.
+        const double cy = y + 0.5;
+        xs.clear();
+        for (size_t i = 0; i < points.size(); ++i) {
+            const QPoint a = points[i], b = points[(i + 1) % points.size()];
+            if ((a.y() <= cy) == (b.y() <= cy))
+                continue;
+            xs.push_back(a.x() + (cy - a.y()) * (b.x() - a.x()) / double(b.y() - a.y()));
+        }
+        std::sort(xs.begin(), xs.end());
+        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+            const int from = int(std::clamp(std::ceil(xs[i] - 0.5), double(clipL_), double(clipR_)));
+            const int to = int(std::clamp(std::ceil(xs[i + 1] - 0.5), double(clipL_), double(clipR_)));
+            for (int x = from; x < to; ++x)
+                row[x] = c;
+        }
+    }
+    std::vector<QPoint> outline(points);
+    outline.push_back(points.front());
+    polyline(outline);
 }
 
 void GdiCanvas::polyline(const std::vector<QPoint>& points)

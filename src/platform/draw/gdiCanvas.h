@@ -17,7 +17,16 @@ class GdiCanvas {
 public:
     explicit GdiCanvas(QImage& image); // image must be Format_RGB32
 
+    enum class PenStyle { Solid, Dot };
+
     void setPen(std::uint32_t color) { pen_ = color; }
+    // A pen w pixels wide draws a w x w square at every pixel of the thin
+    // line, end pixel included; a dotted pen draws w pixels and leaves 2 w
+    // out, counted from the line's start. The defaults (1, solid) are the
+    // thin lines below.
+    void setPenWidth(int width) { penWidth_ = width < 1 ? 1 : width; }
+    void setPenStyle(PenStyle style) { penStyle_ = style; }
+    int penWidth() const { return penWidth_; }
     void setBrush(std::uint32_t color) { brush_ = color; }
     // Pen drawing (lines, pixels, outlines) XORs the pen colour into the image.
     void setXorPen(bool on) { xor_ = on; }
@@ -41,6 +50,9 @@ public:
     void fillRect(int left, int top, int right, int bottom, std::uint32_t color);
     // Pen outline and brush inside, over the same box as fillRect.
     void rectangle(int left, int top, int right, int bottom);
+    // Brush over the pixels whose centres lie inside the closed polygon, then
+    // its outline with the pen.
+    void polygon(const std::vector<QPoint>& points);
     // Pen outline and brush inside, inscribed in [left, right) x [top, bottom).
     void ellipse(int left, int top, int right, int bottom);
 
@@ -54,10 +66,13 @@ public:
 
 private:
     void plot(int x, int y, std::uint32_t color, bool useXor);
+    void patternLine(int x1, int y1, int x2, int y2);
     QImage& image_;
     std::uint32_t pen_ = 0;
     std::uint32_t brush_ = 0xFFFFFF;
     bool xor_ = false;
+    int penWidth_ = 1;
+    PenStyle penStyle_ = PenStyle::Solid;
     int clipL_, clipT_, clipR_, clipB_;
     QFont font_;
     std::uint32_t textColor_ = 0;

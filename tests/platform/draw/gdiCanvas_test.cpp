@@ -167,3 +167,53 @@ TEST(GdiCanvas, RectanglesReachingFarOutsideDrawOnlyTheirVisiblePart)
             }
     }
 }
+
+TEST(GdiCanvas, WideAndDottedPens)
+{
+    QImage img = whiteImage(40, 20);
+    GdiCanvas c(img);
+    c.setPen(0);
+    // Width 2: a 2 x 2 square at every pixel, the end included.
+    c.setPenWidth(2);
+    c.line(10, 5, 20, 5);
+    EXPECT_EQ(countNonWhite(img), 2 * 12);
+    EXPECT_EQ(at(img, 9, 4), 0u);
+    EXPECT_EQ(at(img, 20, 5), 0u);
+    EXPECT_EQ(at(img, 21, 5), 0xFFFFFFu);
+
+    // Dotted, width 1: one pixel on, two off, from the line's start.
+    img = whiteImage(40, 20);
+    GdiCanvas d(img);
+    d.setPen(0);
+    d.setPenStyle(GdiCanvas::PenStyle::Dot);
+    d.line(30, 10, 0, 10);
+    for (int x = 1; x <= 30; ++x)
+        EXPECT_EQ(at(img, x, 10) == 0, (30 - x) % 3 == 0) << x;
+    EXPECT_EQ(at(img, 0, 10), 0xFFFFFFu); // the end pixel stays out
+
+    // Solid width 1 stays the thin line of the controls.
+    img = whiteImage(40, 20);
+    GdiCanvas e(img);
+    e.setPen(0);
+    e.setPenWidth(1);
+    e.setPenStyle(GdiCanvas::PenStyle::Solid);
+    e.line(0, 0, 10, 0);
+    EXPECT_EQ(countNonWhite(img), 10);
+}
+
+TEST(GdiCanvas, FilledTriangle)
+{
+    QImage img = whiteImage(20, 20);
+    GdiCanvas c(img);
+    c.setPen(0x0000FF);
+    c.setBrush(0xFF0000);
+    c.polygon({{2, 2}, {10, 10}, {18, 2}});
+    EXPECT_EQ(at(img, 10, 5), 0xFF0000u); // inside: brush
+    EXPECT_EQ(at(img, 2, 2), 0x0000FFu);  // outline: pen
+    EXPECT_EQ(at(img, 10, 10), 0x0000FFu);
+    EXPECT_EQ(at(img, 10, 12), 0xFFFFFFu);
+    EXPECT_EQ(at(img, 1, 5), 0xFFFFFFu);
+    // Far outside the image: nothing, no fault.
+    c.polygon({{-100000, -5}, {100000, 30}, {5, 100000}});
+    c.polygon({});
+}

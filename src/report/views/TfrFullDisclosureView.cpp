@@ -1,0 +1,216 @@
+#include "report/views/TfrFullDisclosureView.h"
+
+#include "model/signal.h"
+#include "platform/dateTime.h"
+#include "platform/draw/chartScale.h"
+#include "report/views/TfrSignalView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace holter::rpt {
+
+namespace {
+constexpr std::uint32_t kLabelSilver = 0xC0C0C0;
+}
+
+void fullDisclosureEnvelope(const std::int16_t* s, int count, int columns, int* minima, int* maxima)
+{
+    if (count <= 0 || columns <= 0 || count < columns)
+        return;
+    const int q = count / columns, r = count % columns;
+    const int step = ((q - 1) >> 4) + 1;
+    int start = 0; // the last sample of the previous column
+    int end = 0;
+    int spread = 0;
+    int last = s[0];
+    for (int c = 0; c < columns; ++c) {
+        end += q;
+        spread += r;
+        if (spread >= columns) {
+            ++end;
+            spread -= columns;
+        }
+        int lo = last, hi = last;
+        int k = start;
+        for (; k < end && k < count; k += step) {
+            const int v = s[k];
+            if (v > hi)
+                hi = v;
+            else if (v < lo)
+                lo = v;
+            last = v;
+        }
+        minima[c] = lo;
+        maxima[c] = hi;
+        start = std::max(0, end - 1);
+    }
+}
+
+void TfrFullDisclosureView::setLineCount(int rows)
+{
+    if (rows > 0)
+        rows_ = rows;
+}
+
+void TfrFullDisclosureView::setLineLength(double seconds)
+{
+    if (seconds >= 10)
+        rowLength_ = seconds;
+}
+
+void TfrFullDisclosureView::setSignal(TSignal& signal, const std::uint8_t* mask)
+{
+    samples_.clear();
+    const int n = std::max(0, signal.timeToSample(rows_ * rowLength_));
+    const int s0 = signal.timeToSample(startTime_);
+    std::vector<double> buffer(std::size_t(n), 0.0);
+    for (int ch = 0; ch < std::min(signal.channelCount, TSignal::maxChannels); ++ch) {
+        if (!mask || mask[ch] == 0)
+            continue;
+        std::fill(buffer.begin(), buffer.end(), 0.0);
+        if (n > 0)
+            signal.getSamples(ch, s0, n, buffer.data());
+        std::vector<std::int16_t> copy(static_cast<std::size_t>(n));
+        std::transform(buffer.begin(), buffer.end(), copy.begin(), [](double v) {
+            const double t = std::trunc(v);
+            return std::int16_t(std::clamp(t == t ? t : 0.0, -32768.0, 32767.0));
+        });
+        samples_.push_back(std::move(copy));
+    }
+    samplingRate_ = signal.samplingRate;
+    resolution_ = signal.resolutionBits;
+    minimum_ = signal.minValue;
+    maximum_ = signal.maxValue;
+}
+
+void TfrFullDisclosureView::customDraw(GdiCanvas& c)
+{
+    compressed_ = false;
+    if (dx <= 0 || dy <= 0)
+        return;
+    c.setFont(viewFont());
+    c.fillRect(x, y, x + dx, y + dy, kViewWhite);
+    // A page with no row (only a damaged record has one) stays white.
+    if (rows_ <= 0)
+        return;
+    drawTimeLabels(c);
+    drawSignal(c);
+}
+
+void TfrFullDisclosureView::drawTimeLabels(GdiCanvas& c)
+{
+    c.setFont(viewFont(true));
+    c.setTextColor(kLabelSilver);
+    if (signalStart_ > 0)
+        c.textOut(x + chartTrunc(1.3 * c.textWidth(QStringLiteral("00:00:00"))), y,
+                  reportDateText(signalStart_ + startTime_ / kSecondsPerDay));
+    const double t0 = (signalStart_ - std::floor(signalStart_)) * kSecondsPerDay + startTime_;
+    if (!std::isfinite(t0) || std::fabs(t0) > 1e12 || !std::isfinite(rowLength_))
+        return;
+    long long sec = (long long)std::floor(t0);
+    sec = sec >= 0 ? (sec + 9) / 10 * 10 : -((-sec) / 10 * 10);
+    // More rows than pixel rows (only a damaged record has them) would
+    // print labels on top of each other for ever; one a pixel row is enough.
+    for (int i = 0; i < rows_ && i <= dy; ++i) {
+        c.textOut(x + 5, y + chartTrunc(double(i) * dy / rows_), reportClockText(sec));
+        sec = (long long)std::trunc(double(sec) + rowLength_);
+    }
+}
+
+void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
+{
+    const int channels = channelCount();
+    if (rows_ <= 0 || channels == 0)
+        return;
+    const int n = sampleCount();
+    const int f = n / rows_;
+    if (f <= 0)
+        return;
+    const double rh = double(dy) / rows_;
+    const int ch = chartTrunc(rh / channels);
+    const long long a = chartTrunc(ch * 256.0 * heightFactor_);
+    const int shift = std::clamp(resolution_ + 8, 0, 62);
+    auto deflection = [&](long long d) { return int(std::clamp<long long>((d * a) >> shift, -1 << 28, 1 << 28)); };
+    c.setPen(kViewBlack);
+    c.setPenWidth(1);
+    c.setPenStyle(GdiCanvas::PenStyle::Solid);
+    compressed_ = f >= dx;
+    std::vector<int> minima(static_cast<std::size_t>(dx)), maxima(static_cast<std::size_t>(dx));
+    std::vector<QPoint> points;
+    for (int i = 0; i < rows_; ++i) {
+        const int r0 = i * f;
+        for (int j = 0; j < channels; ++j) {
+            const std::vector<std::int16_t>& s = samples_[std::size_t(j)];
+            const int base = chartTrunc(i * rh) + ch / 2 + j * ch;
+            if (!compressed_) {
+                long long sum = 0;
+                for (int k = r0; k < r0 + f; ++k)
+                    sum += s[std::size_t(k)];
+                const long long m = sum / f;
+                // The row's last point, at its right edge, is the next row's
+                // first sample when there is one.
+                const int end = std::min(n, r0 + f + 1);
+                points.clear();
+                double xk = 0;
+                const double step = double(dx) / f;
+                for (int k = r0; k < end; ++k) {
+                    points.emplace_back(x + chartTrunc(xk), y + base - deflection(s[std::size_t(k)] - m));
+                    xk += step;
+                }
+                c.polyline(points);
+            } else {
+                fullDisclosureEnvelope(s.data() + r0, f, dx, minima.data(), maxima.data());
+                long long sum = 0;
+                for (int k = 0; k < dx; ++k)
+                    sum += (minima[std::size_t(k)] + maxima[std::size_t(k)]) >> 1;
+                const long long m = sum / dx;
+                for (int k = 0; k < dx; ++k) {
+                    const int y1 = y + base - deflection(minima[std::size_t(k)] - m);
+                    const int y2 = y + base - deflection(maxima[std::size_t(k)] - m);
+                    if (y1 == y2)
+                        c.penPixel(x + k, y1);
+                    else
+                        c.line(x + k, y1, x + k, y2);
+                }
+            }
+        }
+    }
+}
+
+void TfrFullDisclosureView::saveToStream(RecordWriter& out) const
+{
+    TfrCustomGraphicView::saveToStream(out);
+    out.putI32(channelCount());
+    out.putI32(sampleCount());
+    for (const auto& channel : samples_)
+        for (std::int16_t s : channel)
+            out.putI16(s);
+    out.putI32(samplingRate_);
+    out.putI32(resolution_);
+    for (double v : {minimum_, maximum_, startTime_, rowLength_})
+        out.putF64(v);
+    out.putI32(rows_);
+    out.putF64(heightFactor_);
+    out.putF64(signalStart_);
+}
+
+void TfrFullDisclosureView::loadFromStream(RecordReader& in)
+{
+    TfrCustomGraphicView::loadFromStream(in);
+    std::int32_t channels = 0, samples = 0;
+    readSampleCounts(in, channels, samples);
+    samples_.assign(std::size_t(channels), std::vector<std::int16_t>(std::size_t(samples)));
+    for (auto& channel : samples_)
+        for (std::int16_t& s : channel)
+            s = in.getI16();
+    samplingRate_ = in.getI32();
+    resolution_ = in.getI32();
+    for (double* v : {&minimum_, &maximum_, &startTime_, &rowLength_})
+        *v = in.getF64();
+    rows_ = in.getI32();
+    heightFactor_ = in.getF64();
+    signalStart_ = in.getF64();
+}
+
+} // namespace holter::rpt

@@ -1,0 +1,66 @@
+#pragma once
+// One page of full disclosure: rows of equal length (40 rows of 30 s by
+// default), the chosen channels one under the other in each row, the clock
+// time of each row at its left and the date at the top.
+#include "report/views/TfrCustomGraphicView.h"
+
+#include <vector>
+
+class TSignal;
+
+namespace holter::rpt {
+
+// Minimum and maximum of each of `columns` columns over `count` samples:
+// nothing when either is 0 or count < columns. A column starts at the last
+// sample of the one before, so neighbouring columns share a sample; columns
+// of more than 16 samples are sub-sampled with the step ((q - 1) >> 4) + 1.
+void fullDisclosureEnvelope(const std::int16_t* samples, int count, int columns, int* minima, int* maxima);
+
+class TfrFullDisclosureView : public TfrCustomGraphicView {
+public:
+    QString className() const override { return QStringLiteral("TfrFullDisclosureView"); }
+    std::unique_ptr<View> clone() const override { return std::unique_ptr<View>(new TfrFullDisclosureView(*this)); }
+    void saveToStream(RecordWriter& out) const override;
+    void loadFromStream(RecordReader& in) override;
+    void customDraw(GdiCanvas& canvas) override;
+
+    void setSignalStart(double dateTime) { signalStart_ = dateTime; }
+    void setStartTime(double seconds) { startTime_ = seconds; }
+    // 0 or less is ignored.
+    void setLineCount(int rows);
+    // Below 10 s is ignored.
+    void setLineLength(double seconds);
+    void setHeightFactor(double factor) { heightFactor_ = factor; }
+    // Copies row count x row length seconds from the start time of the
+    // channels whose mask byte is not 0 (mask: one byte per channel).
+    void setSignal(TSignal& signal, const std::uint8_t* mask);
+
+    int channelCount() const { return int(samples_.size()); }
+    int sampleCount() const { return samples_.empty() ? 0 : int(samples_.front().size()); }
+    const std::vector<std::vector<std::int16_t>>& samples() const { return samples_; }
+    int lineCount() const { return rows_; }
+    double lineLength() const { return rowLength_; }
+    double heightFactor() const { return heightFactor_; }
+    double startTime() const { return startTime_; }
+    double signalStart() const { return signalStart_; }
+    int samplingRate() const { return samplingRate_; }
+    int resolution() const { return resolution_; }
+    // Whether the last drawing drew min-max columns (rows longer than the
+    // view is wide).
+    bool drewCompressed() const { return compressed_; }
+
+private:
+    void drawTimeLabels(GdiCanvas& canvas);
+    void drawSignal(GdiCanvas& canvas);
+
+    std::vector<std::vector<std::int16_t>> samples_;
+    int samplingRate_ = 0, resolution_ = 0;
+    double minimum_ = 0, maximum_ = 0;
+    double startTime_ = 0, rowLength_ = 30.0;
+    int rows_ = 40;
+    double heightFactor_ = 2.5;
+    double signalStart_ = 0;
+    bool compressed_ = false;
+};
+
+} // namespace holter::rpt

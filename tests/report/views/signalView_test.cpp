@@ -1,0 +1,194 @@
+#include "platform/dateTime.h"
+#include "report/views/TfrFullDisclosureView.h"
+#include "report/views/TfrSignalView.h"
+#include "support/memoryBeatList.h"
+#include "support/memorySignal.h"
+#include "support/shots.h"
+#include "viewSamples.h"
+#include "viewTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <algorithm>
+
+#include <vector>
+
+using namespace viewtest;
+
+TEST(SignalView, CopiesTheSpanAndTheUsableBeats)
+{
+    TMemorySignal signal(2, 250, spikyLeads());
+    signal.channels[0]->setName(std::string(40, 'a').c_str());
+    signal.channels[1]->setName("V5");
+    MemoryBeatList beats;
+    addBeats(beats, 40.0, &signal); // R at 0.8 k s, spans [0.8 k - 0.1, 0.8 k + 0.5)
+    beats.markDeleted(10); // 8.0 s
+    TfrSignalView view;
+    view.setViewTime(0.05);
+    EXPECT_DOUBLE_EQ(view.viewTime(), 10.0);
+    view.setStartTime(4.4); // inside the beat of 4.0 s
+    view.setSignal(signal, &beats, nullptr);
+    EXPECT_EQ(view.channelCount(), 2);
+    EXPECT_EQ(view.sampleCount(), 2500);
+    EXPECT_EQ(view.samples()[0][0], spikyLeads()[0][1100]);
+    EXPECT_EQ(view.names()[0], QString(31, QLatin1Char('a')));
+    EXPECT_EQ(view.names()[1], QStringLiteral("V5"));
+    // Beats 5 (4.0 s) .. 18 (14.4 s; it starts at 14.3 < 14.4); 10 deleted.
+    ASSERT_EQ(view.marks().size(), 13u);
+    EXPECT_DOUBLE_EQ(view.marks().front().time, 4.0);
+    EXPECT_DOUBLE_EQ(view.marks().back().time, 14.4);
+
+    // A beat beginning exactly at the strip's end gives no mark.
+    TBeat thirteenth;
+    ASSERT_TRUE(beats.getBeat(13, thirteenth));
+    view.setStartTime(0);
+    view.setViewTime(thirteenth.time);
+    view.setSignal(signal, &beats, nullptr);
+    EXPECT_EQ(view.marks().size(), 12u); // beats 0 .. 12 but the deleted one
+    EXPECT_DOUBLE_EQ(view.marks().back().time, 0.8 * 12);
+
+    view.setSignal(signal, nullptr, nullptr);
+    EXPECT_TRUE(view.marks().empty());
+}
+
+TEST(SignalView, StandardPaperAndTheTrace)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Samples samples;
+    auto view = samples.strip();
+    const QImage annotated = bitmap(*view, 2500, 400);
+    testsupport::saveShot(annotated, QStringLiteral("reportView-stripOnPaper"));
+    EXPECT_EQ(view->marks().size(), 13u);
+    // The trace alone: no marks, no names.
+    view->setSignal(samples.signal, nullptr, nullptr);
+    view->setBounds(0, 0, 900, 144); // 250 x 40 mm, 10 s: a large box is 5 mm
+    // 10 pixels to the millimetre: B = 50 pixels, dots every 10.
+    const QImage image = bitmap(*view, 2500, 400);
+    EXPECT_EQ(image.pixel(10, 390) & 0xFFFFFF, 0u); // a small-box dot
+    EXPECT_EQ(image.pixel(15, 390) & 0xFFFFFF, 0xFFFFFFu);
+    // The lowest of the trace's spikes of 60 steps on an 8-bit range of
+    // 2 mV: 60 / 128 mV at 100 pixels per mV.
+    int top = 400, bottom = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 1000; x < 1200 && y % 10 != 0; ++x) // rows of grid dots left out
+            if ((image.pixel(x, y) & 0xFFFFFF) == 0 && (image.pixel(x + 1, y) & 0xFFFFFF) == 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_NEAR(bottom - top, 100.0 * 80 / 128, 12);
+}
+
+TEST(SignalView, NoChannelOrNoSampleIsTheWhitePanel)
+{
+    TMemorySignal signal(2, 250, spikyLeads());
+    TfrSignalView view;
+    view.setBounds(0, 0, 360, 72);
+    view.setSignalChannels(signal, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(countPixels(bitmap(view, 360, 72), 0xFFFFFF), 360 * 72);
+    const int first = 0;
+    TMemorySignal empty(1, 0, {{}});
+    view.setSignalChannels(empty, nullptr, nullptr, 1, &first);
+    EXPECT_EQ(view.sampleCount(), 0);
+    EXPECT_EQ(countPixels(bitmap(view, 360, 72), 0xFFFFFF), 360 * 72);
+}
+
+TEST(FullDisclosureView, SettersMaskAndCopy)
+{
+    std::vector<std::vector<signed char>> leads(3, std::vector<signed char>(8192));
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 8192; ++i)
+            leads[std::size_t(c)][std::size_t(i)] = static_cast<signed char>(c * 10 + i % 7);
+    TMemorySignal signal(3, 250, leads);
+    TfrFullDisclosureView view;
+    view.setLineLength(5);
+    view.setLineCount(0);
+    EXPECT_DOUBLE_EQ(view.lineLength(), 30);
+    EXPECT_EQ(view.lineCount(), 40);
+    view.setLineCount(1);
+    view.setLineLength(10);
+    view.setStartTime(2);
+    const std::uint8_t mask[3] = {1, 0, 3};
+    view.setSignal(signal, mask);
+    ASSERT_EQ(view.channelCount(), 2);
+    EXPECT_EQ(view.sampleCount(), 2500);
+    EXPECT_EQ(view.samples()[0][0], 0 + 500 % 7);
+    EXPECT_EQ(view.samples()[1][0], 20 + 500 % 7);
+    const std::uint8_t none[3] = {0, 0, 0};
+    view.setSignal(signal, none);
+    EXPECT_EQ(view.channelCount(), 0);
+}
+
+TEST(FullDisclosureView, EnvelopeIsContinuousAndSubsampled)
+{
+    // 7500 samples on 2000 columns: 3 or 4 a column, every one visited.
+    std::vector<std::int16_t> s(7500);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = std::int16_t((i * 37) % 101 - 50);
+    std::vector<int> lo(2000), hi(2000);
+    fullDisclosureEnvelope(s.data(), 7500, 2000, lo.data(), hi.data());
+    int exact = 0;
+    int start = 0;
+    for (int c = 0, end = 0, spread = 0; c < 2000; ++c) {
+        end += 3;
+        spread += 1500;
+        if (spread >= 2000) {
+            ++end;
+            spread -= 2000;
+        }
+        const auto [mn, mx] = std::minmax_element(s.begin() + start, s.begin() + end);
+        exact += lo[std::size_t(c)] == *mn && hi[std::size_t(c)] == *mx;
+        start = end - 1;
+    }
+    EXPECT_EQ(exact, 2000);
+    // Neighbouring columns overlap.
+    for (int c = 1; c < 2000; ++c)
+        ASSERT_TRUE(lo[std::size_t(c)] <= hi[std::size_t(c - 1)] && hi[std::size_t(c)] >= lo[std::size_t(c - 1)]) << c;
+
+    // Fewer samples than columns, or none: nothing written.
+    std::vector<int> untouched(10, 99), untouched2(10, 99);
+    fullDisclosureEnvelope(s.data(), 5, 10, untouched.data(), untouched2.data());
+    fullDisclosureEnvelope(s.data(), 0, 0, untouched.data(), untouched2.data());
+    EXPECT_EQ(untouched, std::vector<int>(10, 99));
+}
+
+TEST(FullDisclosureView, RowsLabelsAndTheDrawingPath)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::vector<std::vector<signed char>> leads(1, std::vector<signed char>(4096 * 74));
+    for (std::size_t i = 0; i < leads[0].size(); ++i)
+        leads[0][i] = static_cast<signed char>(i % 250 < 4 ? 60 : 0);
+    TMemorySignal signal(1, 250, leads);
+    TfrFullDisclosureView view;
+    view.setSignalStart(holter::encodeDateTime(2026, 12, 11, 8, 17, 43));
+    const std::uint8_t mask[1] = {1};
+    view.setSignal(signal, mask);
+    EXPECT_EQ(view.sampleCount(), 300000); // 40 rows of 30 s, f = 7500
+    view.setBounds(0, 0, 700, 1000);
+    const QImage wide = bitmap(view, 2000, 2800);
+    EXPECT_TRUE(view.drewCompressed());
+    const QImage narrow = bitmap(view, 700, 1000);
+    EXPECT_TRUE(view.drewCompressed());
+    view.setLineLength(10); // still 300000 samples copied, rows of 7500
+    EXPECT_GT(countPixels(wide, 0), 2000);
+    testsupport::saveShot(wide, QStringLiteral("reportView-fullDisclosurePage"));
+
+    // Rows shorter than the view: the expanded path.
+    TfrFullDisclosureView shortRows;
+    shortRows.setLineCount(2);
+    shortRows.setLineLength(10);
+    shortRows.setSignal(signal, mask);
+    shortRows.setBounds(0, 0, 700, 200);
+    const QImage expanded = bitmap(shortRows, 3000, 400);
+    EXPECT_FALSE(shortRows.drewCompressed());
+    EXPECT_GT(countPixels(expanded, 0), 1000);
+    (void)narrow;
+}
+
+TEST(FullDisclosureView, ClockTexts)
+{
+    EXPECT_EQ(reportClockText(8 * 3600 + 17 * 60 + 50), QStringLiteral("08:17:50"));
+    EXPECT_EQ(reportClockText(8 * 3600 + 18 * 60 + 20), QStringLiteral("08:18:20"));
+    EXPECT_EQ(reportClockText(25 * 3600), QStringLiteral("01:00:00"));
+}
