@@ -87,7 +87,14 @@ QString TImportDialog::lastLocation() const
 void TImportDialog::FormShow()
 {
     const QString folder = lastLocation();
+    showFolder(folder);
+}
+
+void TImportDialog::showFolder(const QString& folder)
+{
+    // A long path runs past the label; the tip shows it whole.
     labelImportDir->setText(folder);
+    labelImportDir->setToolTip(folder);
     fillFileList(folder);
 }
 
@@ -104,8 +111,7 @@ void TImportDialog::btSearchClick()
     const QString folder = holter::userMessages().chooseFolder(this, text(texts.browseTitle), labelImportDir->text());
     if (folder.isEmpty())
         return;
-    labelImportDir->setText(folder);
-    fillFileList(folder);
+    showFolder(folder);
     if (settings)
         settings->setValue(std::string(texts.settingsGroup) + "/LastLocation", folder.toStdString());
 }

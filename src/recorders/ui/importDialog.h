@@ -64,6 +64,7 @@ protected:
 
 private:
     void FormShow();
+    void showFolder(const QString& folder);
     void importFile(const QString& path);
 
     // IImportPrompts
