@@ -27,6 +27,20 @@ std::string textOf(const char (&field)[N])
     return holter::text::latin1ToUtf8(std::string_view(field, strnlen(field, N)));
 }
 
+// The samples' format, the same for every legacy recording.
+struct FixedField {
+    std::string StudyData::*member;
+    const char* value;
+};
+const FixedField kFixedFormat[] = {
+    {&StudyData::ECGSampleFormat, "signed char"},
+    {&StudyData::ECGChannels, "3"},
+    {&StudyData::ECGSamplingRate, "100"},
+    {&StudyData::ECGResolution, "8"},
+    {&StudyData::ECGGainMin, "-4"},
+    {&StudyData::ECGGainMax, "+4"},
+};
+
 } // namespace
 
 bool readLegacyHeader(const std::string& path, LegacyHeader& header)
@@ -74,12 +88,8 @@ void fillLegacyRecords(const LegacyHeader& h, PatientData& patient, StudyData& s
     study.patientWeight = fitToWidth(textOf(h.weight), 10);
     study.institutionName = fitToWidth(textOf(h.institution), 50);
     study.doctorName = fitToWidth(textOf(h.doctorName), 50);
-    study.ECGSampleFormat = "signed char";
-    study.ECGChannels = "3";
-    study.ECGSamplingRate = "100";
-    study.ECGResolution = "8";
-    study.ECGGainMin = "-4";
-    study.ECGGainMax = "+4";
+    for (const FixedField& f : kFixedFormat)
+        study.*f.member = f.value;
 }
 
 std::string legacyPatientText(const LegacyHeader& header)
@@ -90,5 +100,8 @@ std::string legacyPatientText(const LegacyHeader& header)
 
 std::string legacyDateText(const LegacyHeader& header)
 {
-    return textOf(header.recordingDate) + " " + textOf(header.recordingTime);
+    std::string text = textOf(header.recordingDate);
+    text += ' ';
+    text += textOf(header.recordingTime);
+    return text;
 }

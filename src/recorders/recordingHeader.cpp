@@ -235,8 +235,10 @@ std::optional<RecordingSummary> summarizeRecording(const std::filesystem::path& 
         // Unlike the import, the listing takes the first element of a name.
         if (const pugi::xml_node patient = firstChild(root, "patient")) {
             s.patient = holter::xml::textContent(firstChild(patient, "name"));
-            if (const pugi::xml_node surname = firstChild(patient, "surname"))
-                s.patient += " " + holter::xml::textContent(surname);
+            if (const pugi::xml_node surname = firstChild(patient, "surname")) {
+                s.patient += ' ';
+                s.patient += holter::xml::textContent(surname);
+            }
         }
         s.recorded = readRecordingDateTime(holter::xml::textContent(firstChild(root, "recordingDateTime")));
         return s;
