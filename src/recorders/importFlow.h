@@ -42,7 +42,8 @@ struct ImportRecording {
 class TImportFlow {
 public:
     enum Outcome {
-        Failed,      // reported; nothing stored
+        Failed,      // reported; nothing stored, or after a complete
+                     // acquisition the study closed as far as it was saved
         NotAcquired, // the acquisition did not complete: only the patient stays
         Acquired,    // closed in state acquired
         Processed,   // closed in state processed
