@@ -26,13 +26,12 @@
 #include "platform/i18n.h"
 #include "platform/numtext.h"
 #include "platform/stdioFile.h"
-#include "platform/xml.h"
 #include "processing/ecgWaveletTransform.h"
 #include "processing/processingRun.h"
 #include "processing/resampledSignal.h"
 #include "processing/waveletQRSDetector.h"
+#include "recorders/recordingHeader.h"
 
-#include <pugixml.hpp>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -70,77 +69,15 @@ int usage()
     return 2;
 }
 
-pugi::xml_node child(pugi::xml_node parent, const char* name)
-{
-    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_element && std::string(n.name()) == name)
-            return n;
-    return {};
-}
-
-std::string text(pugi::xml_node node)
-{
-    return node ? holter::xml::textContent(node) : std::string();
-}
-
-struct Recording {
-    PatientData patient;
-    StudyData study;
-    std::map<std::string, std::string> device;
-    int channels = 0;
-    int rate = 0;
-};
-
 // The header as the import of recording files reads it.
-Recording readRecordingHeader(const fs::path& path)
+RecordingHeader readRecording(const fs::path& path)
 {
-    pugi::xml_document doc;
-    if (!holter::ecgheader::parse(holter::ecgheader::readText(path), doc))
-        throw std::runtime_error("the header is not well-formed XML");
-    const pugi::xml_node root = doc.document_element();
-    if (std::string(root.name()) != "holterFile")
+    RecordingHeader h = readRecordingHeader(path);
+    if (!h.isRecording)
         throw std::runtime_error("not a recording file: the header's root is not \"holterFile\"");
-
-    Recording r;
-    const pugi::xml_node patient = child(root, "patient");
-    r.patient.name = text(child(patient, "name"));
-    r.patient.surname = text(child(patient, "surname"));
-    r.patient.gender = text(child(patient, "gender"));
-    r.patient.birthDate = text(child(patient, "birthDate"));
-    r.patient.personID = text(child(patient, "personID"));
-    r.patient.hospitalID = text(child(patient, "hospitalID"));
-    r.study.patientAge = text(child(patient, "age"));
-    r.study.patientWeight = text(child(patient, "weight"));
-    r.study.patientHeight = text(child(patient, "height"));
-    r.study.studyDateTime = text(child(root, "studyDateTime"));
-    r.study.recordingDateTime = text(child(root, "recordingDateTime"));
-    r.study.institutionName = text(child(root, "institution"));
-    r.study.doctorName = text(child(root, "doctorName"));
-
-    const pugi::xml_node ecg = child(root, "ecg");
-    r.study.ECGSampleFormat = text(child(ecg, "sampleFormat"));
-    r.study.ECGSamplingRate = text(child(ecg, "samplingRate"));
-    r.study.ECGChannels = text(child(ecg, "channels"));
-    r.study.ECGResolution = text(child(ecg, "resolution"));
-    const pugi::xml_node gain = child(ecg, "gain");
-    r.study.ECGGainMin = gain.attribute("min").value();
-    r.study.ECGGainMax = gain.attribute("max").value();
-    for (pugi::xml_node c = child(ecg, "channelList").first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        r.study.ECGChannelNames += holter::numtext::formatInt(holter::numtext::parseInt(c.attribute("id").value()))
-                                   + "=" + c.attribute("name").value() + ";";
-    }
-    r.rate = holter::numtext::leadingInt(r.study.ECGSamplingRate);
-    r.channels = holter::numtext::leadingInt(r.study.ECGChannels);
-    if (r.rate <= 0 || r.channels <= 0 || r.channels > TSignal::maxChannels)
+    if (!h.isUsable())
         throw std::runtime_error("the header gives no usable channel count and sampling rate");
-
-    const pugi::xml_node device = child(child(root, "application"), "device");
-    for (const char* key : holter::ecgheader::kDeviceKeys)
-        if (const pugi::xml_node n = child(device, key))
-            r.device[key] = text(n);
-    return r;
+    return h;
 }
 
 // Appends the samples from byte 4096 on, whole frames only.
@@ -328,15 +265,15 @@ int process(const Options& o)
     }
 
     const auto t0 = clock::now();
-    Recording rec = readRecordingHeader(o.recording);
+    RecordingHeader rec = readRecording(o.recording);
     TRawFileHolterDatabase database(folder, folder / "settings.ini");
     database.addPatient(rec.patient);
     rec.study.patientId = rec.patient.id;
     THolterStudy* study = database.createStudy(rec.study);
     // The database closes what is still open when it goes.
-    for (const auto& [key, value] : rec.device)
+    for (const auto& [key, value] : rec.deviceProperties)
         study->deviceProperties[key] = value;
-    copySamples(o.recording, *study->signal, rec.channels);
+    copySamples(o.recording, *study->signal, rec.channelCount);
     study->status = ACQUIRED_STUDY;
     database.saveStudy(study);
     const auto t1 = clock::now();
@@ -358,11 +295,11 @@ int process(const Options& o)
     // it is resampled, those of the 250 Hz signal.
     auto wholeBlocks = [](const TSignal& s) { return static_cast<double>(s.blockCount) * s.blockSize / s.samplingRate; };
     double readable = wholeBlocks(*study->signal);
-    if (rec.rate != TProcessingRun::processingRate) {
+    if (rec.samplingRate != TProcessingRun::processingRate) {
         const TResampledSignal<signed char> resampled(study->signal, TProcessingRun::processingRate);
         readable = std::min(readable, wholeBlocks(resampled));
     }
-    std::printf("recording: %.1f s, %d channels, %d Hz\n", duration, rec.channels, rec.rate);
+    std::printf("recording: %.1f s, %d channels, %d Hz\n", duration, rec.channelCount, rec.samplingRate);
     std::printf("readable: %.3f s\n", readable);
     std::printf("processed: %.1f s%s\n", run.endTime - run.startTime, complete ? "" : " (not completed)");
     std::printf("create and copy: %.3f s\n", seconds(t0, t1));
@@ -398,13 +335,13 @@ int process(const Options& o)
 // positions are those of that lead alone.
 int delineate(const fs::path& recording, int lead, const fs::path& csv)
 {
-    const Recording rec = readRecordingHeader(recording);
-    if (lead < 0 || lead >= rec.channels)
+    const RecordingHeader rec = readRecording(recording);
+    if (lead < 0 || lead >= rec.channelCount)
         throw std::runtime_error("the recording has no lead " + std::to_string(lead));
-    TRawFileSignal<signed char> stored(recording.string(), rec.channels, rec.rate, static_cast<int>(kHeaderSize), 0);
+    TRawFileSignal<signed char> stored(recording.string(), rec.channelCount, rec.samplingRate, static_cast<int>(kHeaderSize), 0);
     std::unique_ptr<TResampledSignal<signed char>> resampled;
     TSignal* signal = &stored;
-    if (rec.rate != TProcessingRun::processingRate) {
+    if (rec.samplingRate != TProcessingRun::processingRate) {
         resampled = std::make_unique<TResampledSignal<signed char>>(&stored, TProcessingRun::processingRate);
         signal = resampled.get();
     }

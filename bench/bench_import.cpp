@@ -1,0 +1,199 @@
+// Importing a 24-hour, 3-channel, 250 Hz recording file (64.8 MB of samples)
+// through the import dialog's flow and the real acquisition dialog,
+// offscreen, answering No to processing; beside it a plain copy of the file.
+//
+//   bench_import                         the generated recording
+//   bench_import --recording FILE [--process]
+//                                        a recording of the system's own format
+//                                        (e.g. one made by wfdb2holter.py);
+//                                        --process also runs the pre-processing
+//                                        (continue without changes) and the
+//                                        processing dialogs
+#include "model/beatClassification.h"
+#include "model/beat.h"
+#include "model/holterDatabase.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/studyData.h"
+#include "platform/i18n.h"
+#include "platform/settings.h"
+#include "platform/ui/userMessages.h"
+#include "processing/ui/fPreProcess.h"
+#include "processing/ui/fProcess.h"
+#include "processing/ui/processingDialogs.h"
+#include "recorders/ui/fAcquire.h"
+#include "recorders/ui/fImport.h"
+
+#include "../tests/support/tempDir.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTimer>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long long kFrames = 24LL * 3600 * 250;
+constexpr int kChannels = 3;
+
+// The answers of a technician who imports and leaves: Yes or No to every
+// question, every message printed.
+struct Technician : holter::IUserMessages {
+    explicit Technician(bool process) : process(process) {}
+    void showMessage(QWidget*, const QString& t) override { std::printf("message: %s\n", qPrintable(t)); }
+    void showInformation(QWidget*, const QString& t) override { showMessage(nullptr, t); }
+    void showError(QWidget*, const QString& t) override { showMessage(nullptr, t); }
+    Answer askYesNo(QWidget*, const QString&, Answer) override { return process ? Yes : No; }
+    std::optional<QString> askText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseOpenFile(QWidget*, const holter::FileQuestion&) override { return {}; }
+    QString chooseSaveFile(QWidget*, const holter::FileQuestion&) override { return {}; }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QColor> chooseColor(QWidget*, const QColor&, const QString&) override { return {}; }
+    std::optional<QFont> chooseFont(QWidget*, const QFont&, const QString&) override { return {}; }
+    bool process;
+};
+
+void writeRecording(const fs::path& path)
+{
+    const std::string header =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<holterFile version=\"1\" offsetToData=\"4096\">"
+        "<patient><name>Banco</name><surname>Prueba</surname></patient>"
+        "<recordingDateTime>20261212080000</recordingDateTime><ecg><sampleFormat>signed char</sampleFormat>"
+        "<channels>3</channels><samplingRate>250</samplingRate><resolution>8</resolution>"
+        "<gain min=\"-4\" max=\"4\"/><channelList count=\"3\"><channel id=\"0\" name=\"I\"/>"
+        "<channel id=\"1\" name=\"II\"/><channel id=\"2\" name=\"III\"/></channelList></ecg></holterFile>";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::vector<char> block(4096, 0);
+    std::memcpy(block.data(), header.data(), header.size());
+    std::fwrite(block.data(), 1, block.size(), f);
+    constexpr int kPiece = 8192;
+    block.resize(static_cast<size_t>(kPiece) * kChannels);
+    for (long long done = 0; done < kFrames; done += kPiece) {
+        for (int i = 0; i < kPiece; ++i) {
+            const double t = static_cast<double>(done + i) / 250.0;
+            for (int c = 0; c < kChannels; ++c)
+                block[static_cast<size_t>(i * kChannels + c)] =
+                    static_cast<char>(static_cast<signed char>(40.0 * std::sin(6.2832 * (1.1 + c * 0.1) * t)));
+        }
+        const long long n = std::min<long long>(kPiece, kFrames - done);
+        std::fwrite(block.data(), 1, static_cast<size_t>(n * kChannels), f);
+    }
+    std::fclose(f);
+}
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    // As the application does at start: the catalogs and the type labels.
+    holter::i18n::initialize(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "locale");
+    for (int code = 0; code < TBeatClassification::typeCount; ++code)
+        TBeatClassification::setBasicTypeLabel(code, translatedTypeLabel(code).c_str());
+
+    fs::path recording;
+    bool process = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--recording") == 0 && i + 1 < argc)
+            recording = argv[++i];
+        else if (std::strcmp(argv[i], "--process") == 0)
+            process = true;
+    }
+
+    TempDir dir;
+    if (recording.empty()) {
+        recording = dir.path() / "recording.ecg";
+        writeRecording(recording);
+    }
+    const double megabytes = static_cast<double>(fs::file_size(recording) - 4096) / 1e6;
+
+    TRawFileHolterDatabase db(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
+    holter::Settings settings(dir.path() / "user.ini");
+    Technician technician(process);
+    holter::setUserMessages(&technician);
+    TFormAcquire acquire;
+    TFormPreProcess preProcess(&settings);
+    TFormProcess processDialog;
+    TProcessingDialogs processing(preProcess, processDialog);
+    HolterDatabase = &db;
+    FormAcquire = &acquire;
+    TFormImport import(&settings, &processing);
+
+    // Presses each dialog's button once per showing.
+    struct Press {
+        QWidget* dialog;
+        QPushButton* button;
+        bool pressed = false;
+    };
+    std::vector<Press> presses = {{&acquire, acquire.btStart}, {&preProcess, preProcess.btContinue},
+                                  {&processDialog, processDialog.btStart}};
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (Press& p : presses) {
+            if (!p.dialog->isVisible())
+                p.pressed = false;
+            else if (!p.pressed && p.button->isEnabled()) {
+                p.pressed = true;
+                p.button->click();
+            }
+        }
+    });
+    presser.start(10);
+
+    const auto t0 = std::chrono::steady_clock::now();
+    import.show();
+    import.fillFileList(QString::fromStdString(recording.parent_path().string()));
+    import.labelImportDir->setText(QString::fromStdString(recording.parent_path().string()));
+    const auto rows = import.fileList->findItems(QString::fromStdString(recording.filename().string()),
+                                                 Qt::MatchExactly, 0);
+    if (rows.isEmpty()) {
+        std::printf("the recording is not listed: no recording file of the system's own format\n");
+        return 1;
+    }
+    import.fileList->setCurrentItem(rows.front());
+    import.btImportClick();
+    const auto t1 = std::chrono::steady_clock::now();
+    presser.stop();
+    import.hide();
+
+    const auto t2 = std::chrono::steady_clock::now();
+    fs::copy_file(recording, dir.path() / "copy.ecg");
+    const auto t3 = std::chrono::steady_clock::now();
+
+    StudyData study;
+    const bool stored = db.firstStudy(study);
+    const char* outcomes[] = {"failed", "not acquired", "acquired", "processed"};
+    std::printf("outcome: %s, study state %d\n", outcomes[import.lastOutcome], stored ? study.status : -1);
+    if (stored && study.status == PROCESSED_STUDY) {
+        THolterStudy* opened = db.openStudy(study.id);
+        std::printf("beats: %d, classes: %d\n", opened->beats->getCount(), opened->classification->getClassCount());
+        db.closeStudy(opened);
+    }
+    std::printf("samples: %.1f MB\n", megabytes);
+    std::printf("import: %.3f s, %.1f MB/s\n", seconds(t0, t1), megabytes / seconds(t0, t1));
+    std::printf("plain copy: %.3f s, %.1f MB/s\n", seconds(t2, t3), megabytes / seconds(t2, t3));
+
+    HolterDatabase = nullptr;
+    FormAcquire = nullptr;
+    holter::setUserMessages(nullptr);
+    return import.lastOutcome == TImportFlow::Acquired || import.lastOutcome == TImportFlow::Processed ? 0 : 1;
+}

@@ -1,0 +1,30 @@
+#include "recorders/ui/fImport.h"
+
+#include <QLabel>
+
+TFormImport* FormImport = nullptr;
+
+namespace {
+const TImportDialog::Texts kTexts = {
+    "Importar grabaciones de Mirovanta Holter 3",
+    "Seleccione la carpeta con las grabaciones de Mirovanta Holter 3",
+    "FormImport",
+};
+} // namespace
+
+TFormImport::TFormImport(holter::Settings* settings, IProcessingDialogs* processing, QWidget* parent)
+    : TImportDialog(kTexts, settings, processing, parent)
+{
+    setObjectName(QStringLiteral("FormImport"));
+    labelImportDir->setObjectName(QStringLiteral("labelImportDir"));
+}
+
+std::vector<ImportListRow> TFormImport::listFolder(const QString& folder)
+{
+    return listRecordingFiles(folder.toStdString());
+}
+
+TImportFlow::Outcome TFormImport::importWith(TImportFlow& flow, const std::string& path)
+{
+    return flow.importRecordingFile(path);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The import of recording files of the system's own format: lists the files
+// of a folder whose header is a recording's and turns the chosen one into a
+// new study.
+#include "recorders/ui/importDialog.h"
+
+class TFormImport : public TImportDialog {
+    Q_OBJECT
+public:
+    explicit TFormImport(holter::Settings* settings, IProcessingDialogs* processing, QWidget* parent = nullptr);
+
+protected:
+    std::vector<ImportListRow> listFolder(const QString& folder) override;
+    TImportFlow::Outcome importWith(TImportFlow& flow, const std::string& path) override;
+};
+
+// The one import dialog, created by the main window at start.
+extern TFormImport* FormImport;

@@ -1,0 +1,30 @@
+#include "recorders/ui/fImportLegacy.h"
+
+#include <QLabel>
+
+TFormImportLegacy* FormImportLegacy = nullptr;
+
+namespace {
+const TImportDialog::Texts kTexts = {
+    "Importar grabaciones de Mirovanta Holter 2.xx",
+    "Seleccione la carpeta con las grabaciones de Mirovanta Holter 2.xx",
+    "FormImportLegacy",
+};
+} // namespace
+
+TFormImportLegacy::TFormImportLegacy(holter::Settings* settings, IProcessingDialogs* processing, QWidget* parent)
+    : TImportDialog(kTexts, settings, processing, parent), labelMirovantaDir(labelImportDir)
+{
+    setObjectName(QStringLiteral("FormImportLegacy"));
+    labelMirovantaDir->setObjectName(QStringLiteral("labelMirovantaDir"));
+}
+
+std::vector<ImportListRow> TFormImportLegacy::listFolder(const QString& folder)
+{
+    return listLegacyFiles(folder.toStdString());
+}
+
+TImportFlow::Outcome TFormImportLegacy::importWith(TImportFlow& flow, const std::string& path)
+{
+    return flow.importLegacyFile(path);
+}

@@ -1,0 +1,153 @@
+#include "recorders/ui/importDialog.h"
+
+#include "model/holterDatabase.h"
+#include "platform/errors.h"
+#include "platform/settings.h"
+#include "platform/ui/formHelpers.h"
+#include "platform/ui/userMessages.h"
+#include "platform/ui/waitCursor.h"
+#include "recorders/acquireDialog.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+constexpr int kClientWidth = 463;
+constexpr int kClientHeight = 280;
+} // namespace
+
+TImportDialog::TImportDialog(const Texts& texts, holter::Settings* settings, IProcessingDialogs* processing,
+                             QWidget* parent)
+    : THolterDialog(parent), texts(texts), settings(settings), processing(processing)
+{
+    setWindowTitle(text(texts.caption));
+    setFixedSize(kClientWidth, kClientHeight);
+
+    btSearch = new QPushButton(text("Buscar archivos en..."), this);
+    btSearch->setGeometry(8, 8, 130, 25);
+    btSearch->setAutoDefault(false);
+    labelImportDir = holter::addLabel(this, QStringLiteral("------------------"), 146, 12, 309, 17);
+    QFont bold = labelImportDir->font();
+    bold.setBold(true);
+    labelImportDir->setFont(bold);
+
+    fileList = new QTreeWidget(this);
+    fileList->setGeometry(8, 40, 447, 198);
+    fileList->setRootIsDecorated(false);
+    fileList->setItemsExpandable(false);
+    fileList->setUniformRowHeights(true);
+    fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fileList->setSelectionMode(QAbstractItemView::SingleSelection);
+    fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fileList->setHeaderLabels({text("Archivo"), text("Paciente"), text("Fecha/hora ")});
+    fileList->header()->setStretchLastSection(false);
+    fileList->header()->setSectionsMovable(false);
+    fileList->setColumnWidth(0, 100);
+    fileList->setColumnWidth(1, 160);
+    fileList->setColumnWidth(2, 120);
+    // The selection keeps its colour when the list loses the focus.
+    QPalette palette = fileList->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    fileList->setPalette(palette);
+
+    btImport = new QPushButton(text("Importar"), this);
+    btImport->setGeometry(292, 247, 75, 25);
+    btImport->setDefault(true);
+    btClose = new QPushButton(text("Cerrar"), this);
+    btClose->setGeometry(380, 247, 75, 25);
+    btClose->setAutoDefault(false);
+
+    unknownError = text("Error no especificado al crear estudio");
+    connectGuarded(btSearch, &QPushButton::clicked, &TImportDialog::btSearchClick);
+    connectGuarded(btImport, &QPushButton::clicked, &TImportDialog::btImportClick);
+    connectGuarded(btClose, &QPushButton::clicked, &TImportDialog::btCloseClick);
+    connectGuarded(fileList, &QTreeWidget::itemDoubleClicked, &TImportDialog::btImportClick);
+}
+
+int TImportDialog::exec()
+{
+    holter::guarded(guard(), [this] { FormShow(); });
+    return THolterDialog::exec();
+}
+
+QString TImportDialog::lastLocation() const
+{
+    const std::string key = std::string(texts.settingsGroup) + "/LastLocation";
+    if (settings && settings->contains(key))
+        return QString::fromStdString(settings->value(key));
+    // The old default was a drive path; the home folder stands in for it.
+    return QDir::homePath();
+}
+
+void TImportDialog::FormShow()
+{
+    const QString folder = lastLocation();
+    showFolder(folder);
+}
+
+void TImportDialog::showFolder(const QString& folder)
+{
+    // A long path runs past the label; the tip shows it whole.
+    labelImportDir->setText(folder);
+    labelImportDir->setToolTip(folder);
+    fillFileList(folder);
+}
+
+void TImportDialog::fillFileList(const QString& folder)
+{
+    const holter::WaitCursor wait;
+    fileList->clear();
+    for (const ImportListRow& row : listFolder(folder))
+        fileList->addTopLevelItem(new QTreeWidgetItem(QStringList{row.fileName, row.patient, row.dateTime}));
+}
+
+void TImportDialog::btSearchClick()
+{
+    const QString folder = holter::userMessages().chooseFolder(this, text(texts.browseTitle), labelImportDir->text());
+    if (folder.isEmpty())
+        return;
+    showFolder(folder);
+    if (settings)
+        settings->setValue(std::string(texts.settingsGroup) + "/LastLocation", folder.toStdString());
+}
+
+void TImportDialog::btImportClick()
+{
+    const QList<QTreeWidgetItem*> selected = fileList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QString path = labelImportDir->text();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    importFile(path + selected.front()->text(0));
+}
+
+void TImportDialog::btCloseClick()
+{
+    reject();
+}
+
+void TImportDialog::importFile(const QString& path)
+{
+    if (!HolterDatabase || !FormAcquire || !processing)
+        throw holter::DialogError("TFormImport : faltan la base de datos o los diálogos de adquisición y procesamiento");
+    TImportFlow flow(*HolterDatabase, *FormAcquire, *processing, *this);
+    lastOutcome = importWith(flow, path.toStdString());
+}
+
+void TImportDialog::showMessage(const std::string& text)
+{
+    holter::userMessages().showMessage(this, QString::fromStdString(text));
+}
+
+bool TImportDialog::confirm(const std::string& text)
+{
+    // No closes the study as it stands and loses nothing: Esc means No.
+    return holter::userMessages().askYesNo(this, QString::fromStdString(text), holter::IUserMessages::No)
+           != holter::IUserMessages::No;
+}

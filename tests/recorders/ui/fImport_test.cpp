@@ -1,0 +1,223 @@
+#include "recorders/ui/fImport.h"
+#include "recorders/ui/fImportLegacy.h"
+
+#include "model/holterDatabase.h"
+#include "model/rawFileHolterDatabase.h"
+#include "platform/settings.h"
+#include "recorders/importFixtures.h"
+#include "recorders/ui/fAcquire.h"
+#include "support/database.h"
+#include "support/qtApp.h"
+#include "support/scriptedMessages.h"
+#include "support/shots.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ImportDialogTest : ::testing::Test {
+    ScopedTypeLabels labels;
+    TempDir dir;
+    fs::path recordings = dir.path() / "grabaciones";
+    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
+    holter::Settings settings{dir.path() / "user.ini"};
+    ScriptedMessages messages;
+    ScriptedAcquire acquire;
+    ScriptedProcessing processing;
+
+    ImportDialogTest()
+    {
+        testApp();
+        HolterDatabase = &db;
+        FormAcquire = &acquire;
+        fs::create_directories(recordings);
+    }
+    ~ImportDialogTest() override
+    {
+        HolterDatabase = nullptr;
+        FormAcquire = nullptr;
+    }
+
+    void writeRecording(const char* name, const std::string& patient, const std::string& date)
+    {
+        std::string header = kMinimalHeader;
+        header.replace(header.find("<name>Ana</name><surname>Diaz</surname>"), 39, patient);
+        header.replace(header.find("<recordingDateTime>20090617143005"), 33, "<recordingDateTime>" + date);
+        writeRecordingFile(recordings / name, header, countingSamples(250, 3));
+    }
+
+    // Runs the dialog with `script` once it shows, then closes it.
+    static int run(TImportDialog& dialog, std::function<void()> script)
+    {
+        QTimer::singleShot(0, [&dialog, script] {
+            script();
+            dialog.btClose->click();
+        });
+        return dialog.exec();
+    }
+
+    static std::vector<QStringList> rows(const QTreeWidget& list)
+    {
+        std::vector<QStringList> out;
+        for (int i = 0; i < list.topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = list.topLevelItem(i);
+            out.push_back({item->text(0), item->text(1), item->text(2)});
+        }
+        return out;
+    }
+
+    static void select(QTreeWidget& list, const QString& fileName)
+    {
+        const auto found = list.findItems(fileName, Qt::MatchExactly, 0);
+        ASSERT_EQ(found.size(), 1);
+        list.setCurrentItem(found.front());
+    }
+};
+
+TEST_F(ImportDialogTest, ListsTheLastFolderAndImportsTheSelectedFile)
+{
+    writeRecording("24h-0611.ecg", "<name>María</name><surname>Núñez</surname>", "20261211083000");
+    writeRecording("24h-0612.ecg", "<name>José</name><surname>Pérez</surname>", "20261212091500");
+    writeRecording("fecha-mala.ecg", "<name>Luis</name><surname>Gómez</surname>", "20260230091500");
+    writeBytes(recordings / "notas.txt", "nada");
+    settings.setValue("FormImport/LastLocation", recordings.string());
+    // The date column follows the user's locale; a technician's, for the shot.
+    const QLocale previousLocale;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    struct RestoreLocale {
+        QLocale locale;
+        ~RestoreLocale() { QLocale::setDefault(locale); }
+    } restoreLocale{previousLocale};
+    TFormImport dialog(&settings, &processing);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Importar grabaciones de Mirovanta Holter 3");
+    EXPECT_EQ(dialog.size(), QSize(463, 280));
+
+    const int result = run(dialog, [&] {
+        EXPECT_EQ(dialog.labelImportDir->text().toStdString(), recordings.string());
+        const auto shown = rows(*dialog.fileList);
+        ASSERT_EQ(shown.size(), 3u);
+        const QLocale locale;
+        EXPECT_EQ(shown[0], (QStringList{"24h-0611.ecg", "María Núñez",
+                                         locale.toString(QDate(2026, 12, 11), QLocale::ShortFormat) + " "
+                                             + locale.toString(QTime(8, 30), QLocale::ShortFormat)}));
+        EXPECT_EQ(shown[2], (QStringList{"fecha-mala.ecg", "Luis Gómez", ""}));
+        select(*dialog.fileList, "24h-0612.ecg");
+        testsupport::saveShot(dialog, "FormImport");
+
+        messages.answers = {holter::IUserMessages::No};
+        dialog.btImport->click();
+        EXPECT_EQ(dialog.lastOutcome, TImportFlow::Acquired);
+        EXPECT_TRUE(dialog.isVisible()); // stays open for the next file
+    });
+    EXPECT_EQ(result, THolterDialog::mrCancel);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{kProcessQuestion});
+    const auto patients = patientsOf(db);
+    ASSERT_EQ(patients.size(), 1u);
+    EXPECT_EQ(patients[0].name, "José");
+    ASSERT_EQ(studiesOf(db).size(), 1u);
+    EXPECT_EQ(studiesOf(db)[0].status, ACQUIRED_STUDY);
+}
+
+TEST_F(ImportDialogTest, WithoutSelectionImportDoesNothingAndDoubleClickImports)
+{
+    writeRecording("a.ecg", "<name>Ana</name>", "20261211083000");
+    settings.setValue("FormImport/LastLocation", recordings.string() + "/");
+    TFormImport dialog(&settings, &processing);
+    run(dialog, [&] {
+        dialog.btImport->click();
+        EXPECT_EQ(acquire.runs, 0);
+        QTreeWidgetItem* item = dialog.fileList->topLevelItem(0);
+        ASSERT_NE(item, nullptr);
+        dialog.fileList->setCurrentItem(item);
+        emit dialog.fileList->itemDoubleClicked(item, 0);
+        EXPECT_EQ(acquire.runs, 1);
+    });
+    EXPECT_TRUE(messages.texts.empty() || messages.texts.back() == kProcessQuestion);
+    EXPECT_EQ(studiesOf(db).size(), 1u);
+}
+
+TEST_F(ImportDialogTest, SearchChoosesAndStoresTheFolder)
+{
+    writeRecording("a.ecg", "<name>Ana</name>", "20261211083000");
+    TFormImport dialog(&settings, &processing);
+    // Unset, the home folder stands in for the old drive path.
+    EXPECT_EQ(dialog.lastOutcome, TImportFlow::Failed);
+    EXPECT_EQ(dialog.lastLocation(), QDir::homePath());
+
+    messages.paths = {QString(), QString::fromStdString(recordings.string())};
+    dialog.btSearch->click(); // cancelled
+    EXPECT_EQ(dialog.labelImportDir->text().toStdString(), "------------------");
+    EXPECT_FALSE(settings.contains("FormImport/LastLocation"));
+    dialog.btSearch->click();
+    EXPECT_EQ(messages.texts.back(), "Seleccione la carpeta con las grabaciones de Mirovanta Holter 3");
+    EXPECT_EQ(dialog.labelImportDir->text().toStdString(), recordings.string());
+    EXPECT_EQ(dialog.fileList->topLevelItemCount(), 1);
+    EXPECT_EQ(settings.value("FormImport/LastLocation"), recordings.string());
+    EXPECT_FALSE(settings.contains("FormImportLegacy/LastLocation"));
+}
+
+// The legacy dialog, through the real acquisition dialog.
+TEST_F(ImportDialogTest, LegacyDialogListsEveryFileAndImportsThroughTheAcquisitionDialog)
+{
+    LegacyFields f;
+    f.patientName = "Juan P\xe9rez";
+    writeLegacyFile(recordings / "PAC0001.DAT", f, countingSamples(100 * 60, 3));
+    f.patientName = "Rosa Ib\xe1\xf1" "ez";
+    f.recordingDate = "17-11-1999";
+    f.recordingTime = "08:05";
+    writeLegacyFile(recordings / "PAC0002.DAT", f, countingSamples(100 * 30, 3));
+    writeBytes(recordings / "LEEME.TXT", "Grabaciones del equipo anterior");
+    settings.setValue("FormImportLegacy/LastLocation", recordings.string());
+
+    TFormAcquire acquireDialog;
+    FormAcquire = &acquireDialog;
+    TFormImportLegacy dialog(&settings, &processing);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Importar grabaciones de Mirovanta Holter 2.xx");
+    EXPECT_EQ(dialog.labelMirovantaDir->objectName().toStdString(), "labelMirovantaDir");
+    run(dialog, [&] {
+        const auto shown = rows(*dialog.fileList);
+        ASSERT_EQ(shown.size(), 3u);
+        // Any file is read as a legacy header, field by field.
+        EXPECT_EQ(shown[0], (QStringList{"LEEME.TXT", "quipo anterior", "Grabacione  del "}));
+        EXPECT_EQ(shown[1], (QStringList{"PAC0001.DAT", "Juan Pérez", "05-03-2001 14:30"}));
+        EXPECT_EQ(shown[2], (QStringList{"PAC0002.DAT", "Rosa Ibáñez", "17-11-1999 08:05"}));
+        select(*dialog.fileList, "PAC0001.DAT");
+        testsupport::saveShot(dialog, "FormImportLegacy");
+
+        // Iniciar as soon as the acquisition dialog shows.
+        std::function<void()> start = [&] {
+            if (acquireDialog.isVisible())
+                acquireDialog.btStart->click();
+            else
+                QTimer::singleShot(5, start);
+        };
+        QTimer::singleShot(0, start);
+        messages.answers = {holter::IUserMessages::Yes};
+        processing.preResults = {5};
+        processing.processResults = {1};
+        dialog.btImport->click();
+        EXPECT_EQ(dialog.lastOutcome, TImportFlow::Processed);
+    });
+    FormAcquire = &acquire;
+    EXPECT_EQ(messages.texts, std::vector<std::string>{kProcessQuestion});
+    EXPECT_EQ(processing.processedSamples, 100 * 60);
+    const auto studies = studiesOf(db);
+    ASSERT_EQ(studies.size(), 1u);
+    EXPECT_EQ(studies[0].status, PROCESSED_STUDY);
+    EXPECT_EQ(studies[0].recordingDateTime, "20010305143000");
+    EXPECT_EQ(patientsOf(db)[0].name, "Juan Pérez");
+}
+
+} // namespace
