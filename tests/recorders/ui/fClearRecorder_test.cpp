@@ -1,0 +1,276 @@
+#include "recorders/ui/fClearRecorder.h"
+
+#include "model/holterDatabase.h"
+#include "model/rawFileHolterDatabase.h"
+#include "platform/errors.h"
+#include "platform/fakeClock.h"
+#include "recorders/recorderEraser.h"
+#include "support/qtApp.h"
+#include "support/scriptedMessages.h"
+#include "support/shots.h"
+#include "support/simParallelPort.h"
+#include "support/tempDir.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using holter::parport::OpenFailure;
+using Kind = ScriptedMessages::Kind;
+
+namespace {
+
+const std::string kErased = "La grabadora fue borrada.";
+const std::string kNotErased = "La grabadora NO pudo ser borrada.";
+const std::string kNoLink = "No se definió el tipo de conexión de la grabadora\n"
+                            " (ingresar al menú Configurar -> Origen de la grabación)";
+
+// The USB recorder and the memory card as the dialog reaches them: each
+// erase answers as told or throws the device's message, and notes whether
+// the hour-glass was showing meanwhile.
+struct FakeEraser : IRecorderEraser {
+    std::optional<std::string> usbThrows, cardThrows;
+    bool usbResult = true;
+    bool cardResult = true;
+    std::vector<std::string> calls;
+    bool hourGlass = false;
+
+    bool eraseUSBRecorder() override { return erase("usb", usbThrows, usbResult); }
+    bool eraseMemoryCardRecorder() override { return erase("card", cardThrows, cardResult); }
+
+private:
+    bool erase(const char* name, const std::optional<std::string>& thrown, bool result)
+    {
+        calls.push_back(name);
+        hourGlass = QApplication::overrideCursor() != nullptr;
+        if (thrown)
+            throw holter::DeviceError(*thrown);
+        return result;
+    }
+};
+
+struct ClearRecorderTest : ::testing::Test {
+    TempDir dir;
+    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
+    ScriptedMessages messages;
+    FakeEraser eraser;
+    holter::TFakeClock clock;
+    holter::ScopedClock scoped{clock};
+
+    ClearRecorderTest()
+    {
+        testApp();
+        HolterDatabase = &db;
+    }
+    ~ClearRecorderTest() override { HolterDatabase = nullptr; }
+
+    // Shows the dialog with `link` stored and runs `script` once it shows;
+    // Sí unless told otherwise.
+    int run(const std::string& link, std::function<void(TFormClearRecorder&)> script = {})
+    {
+        db.setConfig("adquisition/source", link);
+        TFormClearRecorder dialog(&eraser);
+        QTimer::singleShot(0, [&] {
+            if (script)
+                script(dialog);
+            else
+                dialog.btYes->click();
+        });
+        const int result = dialog.exec();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "hour-glass left on";
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(ClearRecorderTest, TheDialogNamesTheConfiguredLink)
+{
+    std::string label;
+    EXPECT_EQ(run("LPT1",
+                  [&](TFormClearRecorder& d) {
+                      label = d.labelDevice->text().toStdString();
+                      EXPECT_EQ(d.Label1->text().toStdString(), "¿Desea borrar la grabadora?");
+                      EXPECT_EQ(d.windowTitle().toStdString(), "Borrar grabadora");
+                      EXPECT_EQ(d.focusWidget(), d.btYes);
+                      testsupport::saveShot(d, "TFormClearRecorder");
+                      d.btNo->click();
+                  }),
+              7);
+    EXPECT_EQ(label, "Conexión: LPT1");
+    EXPECT_TRUE(messages.texts.empty());
+
+    // No link: said so on showing, and "---" in its place.
+    EXPECT_EQ(run("",
+                  [&](TFormClearRecorder& d) {
+                      label = d.labelDevice->text().toStdString();
+                      d.btNo->click();
+                  }),
+              7);
+    EXPECT_EQ(label, "Conexión: ---");
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{kNoLink}));
+    EXPECT_EQ(messages.kinds, (std::vector<Kind>{Kind::Information}));
+}
+
+TEST_F(ClearRecorderTest, NoEscAndTheCloseBoxEraseNothing)
+{
+    SimParallelPort sim;
+    const std::function<void(TFormClearRecorder&)> ways[] = {
+        [](TFormClearRecorder& d) { d.btNo->click(); },
+        [](TFormClearRecorder& d) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&d, &esc);
+        },
+        [](TFormClearRecorder& d) { d.close(); },
+    };
+    for (const auto& way : ways) {
+        EXPECT_EQ(run("USB", way), 7);
+        EXPECT_EQ(run("LPT1", way), 7);
+    }
+    EXPECT_TRUE(eraser.calls.empty());
+    EXPECT_TRUE(sim.calls().empty());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(ClearRecorderTest, EachLinkGivesItsOutcomeAndYesAlwaysAnswersSix)
+{
+    const std::string usbMissing = "No se pudo abrir el dispositivo USB (verifique que se encuentre conectado)";
+    const std::string cardMissing =
+        "No se encontró ningún dispositivo removible o tarjeta de memoria con grabación Holter.";
+    const struct {
+        const char* link;
+        std::function<void(FakeEraser&)> setUp;
+        std::vector<std::string> calls;
+        std::vector<std::string> texts;
+        std::vector<Kind> kinds;
+    } cases[] = {
+        {"USB", {}, {"usb"}, {kErased}, {Kind::Information}},
+        {"usb", [](FakeEraser& e) { e.usbResult = false; }, {"usb"}, {kNotErased}, {Kind::Error}},
+        {"Usb", [&](FakeEraser& e) { e.usbThrows = usbMissing; }, {"usb"}, {usbMissing, kNotErased},
+         {Kind::Error, Kind::Error}},
+        {"Memory card", {}, {"card"}, {kErased}, {Kind::Information}},
+        {"MEMORY CARD", [](FakeEraser& e) { e.cardResult = false; }, {"card"}, {kNotErased}, {Kind::Error}},
+        {"memory card", [&](FakeEraser& e) { e.cardThrows = cardMissing; }, {"card"}, {cardMissing, kNotErased},
+         {Kind::Error, Kind::Error}},
+        // Nothing configured, or nothing known: nothing tried.
+        {"", {}, {}, {kNoLink, kNotErased}, {Kind::Information, Kind::Error}},
+        {"COM1", {}, {}, {kNotErased}, {Kind::Error}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        eraser = FakeEraser();
+        if (c.setUp)
+            c.setUp(eraser);
+        messages.texts.clear();
+        messages.kinds.clear();
+        EXPECT_EQ(run(c.link), 6);
+        EXPECT_EQ(eraser.calls, c.calls);
+        EXPECT_EQ(eraser.hourGlass, !c.calls.empty());
+        EXPECT_EQ(messages.texts, c.texts);
+        EXPECT_EQ(messages.kinds, c.kinds);
+    }
+}
+
+TEST_F(ClearRecorderTest, TheParallelPortRecorderIsErasedBySixtyMarks)
+{
+    const struct {
+        const char* name;
+        const char* link;
+        std::string bytes;
+        bool repeat;
+        size_t stallAfter;
+        OpenFailure refusal;
+        std::string outcome;
+        size_t sent;         // bytes the recorder gave
+        int64_t minMs, maxMs; // time the erase took on the clock
+    } cases[] = {
+        // Marks need not follow each other: the 60th comes as the 119th byte.
+        {"alternating", "LPT1", std::string("\xAA\x00", 2), true, std::string::npos, OpenFailure::None, kErased, 119, 0, 1000},
+        {"sixty in a row", "lpt2", std::string(80, '\xAA'), false, std::string::npos, OpenFailure::None, kErased,
+         60, 0, 1000},
+        // 30 s of silence in one wait.
+        {"59 then silence", "LPT1", std::string(59, '\xAA'), false, std::string::npos, OpenFailure::None,
+         kNotErased, 59, 30000, 30000 + 4096 + 200},
+        {"stalled", "LPT2", std::string(80, '\xAA'), false, 20, OpenFailure::None, kNotErased, 20, 30000,
+         30000 + 4096 + 200},
+        // Never a mark: five minutes in all.
+        {"anything but marks", "LPT1", std::string("\x00\x55\xAB", 3), true, std::string::npos, OpenFailure::None, kNotErased, 0,
+         300000, 301000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimParallelPort sim;
+        sim.bytes = c.bytes;
+        sim.repeat = c.repeat;
+        sim.stallAfter = c.stallAfter;
+        sim.clock = &clock;
+        sim.msPerStatusRead = 1;
+        sim.logging = false;
+        messages.texts.clear();
+        const int64_t start = clock.milliseconds();
+        EXPECT_EQ(run(c.link), 6);
+        const int64_t took = clock.milliseconds() - start;
+        EXPECT_EQ(messages.texts, (std::vector<std::string>{c.outcome}));
+        if (c.sent) {
+            EXPECT_EQ(sim.sent(), c.sent);
+        }
+        EXPECT_GE(took, c.minMs);
+        EXPECT_LE(took, c.maxMs);
+        // Claimed for the erase and released after it.
+        const auto calls = sim.calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0], std::string("open ") + c.link + (c.link[3] == '1' ? " /dev/parport0" : " /dev/parport1"));
+        EXPECT_EQ(calls[1], "release");
+        EXPECT_FALSE(sim.isOpen());
+    }
+}
+
+TEST_F(ClearRecorderTest, TheEraseHandshakesWithoutResettingThePort)
+{
+    SimParallelPort sim;
+    sim.bytes = std::string(60, '\xAA');
+    EXPECT_EQ(run("LPT1"), 6);
+    const auto calls = sim.calls();
+    ASSERT_GE(calls.size(), 6u);
+    // The control as found (0 here), request up, data, request down.
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 5),
+              (std::vector<std::string>{"open LPT1 /dev/parport0", "c", "C02", "d", "C00"}));
+    EXPECT_EQ(calls.size(), 2 + 60 * 4u);
+}
+
+TEST_F(ClearRecorderTest, ARefusedPortShowsWhyThenTheFailure)
+{
+    SimParallelPort sim;
+    sim.openFailure = OpenFailure::NoPermission;
+    EXPECT_EQ(run("LPT2"), 6);
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[0].substr(0, messages.texts[0].find('\n')),
+              "No se pudo obtener acceso al puerto paralelo");
+    EXPECT_NE(messages.texts[0].find("grupo lp"), std::string::npos) << messages.texts[0];
+    EXPECT_EQ(messages.texts[1], kNotErased);
+    EXPECT_EQ(messages.kinds, (std::vector<Kind>{Kind::Error, Kind::Error}));
+}
+
+TEST_F(ClearRecorderTest, YesReadsTheLinkAgain)
+{
+    SimParallelPort sim;
+    sim.bytes = std::string(60, '\xAA');
+    EXPECT_EQ(run("USB",
+                  [&](TFormClearRecorder& d) {
+                      db.setConfig("adquisition/source", "LPT1");
+                      d.btYes->click();
+                  }),
+              6);
+    EXPECT_TRUE(eraser.calls.empty());
+    EXPECT_EQ(sim.sent(), 60u);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{kErased}));
+}
