@@ -4,8 +4,10 @@
 // handshake: when the request line (control bit 1) rises it puts its next
 // scripted byte on the data lines and raises its answer (status bit 7); when
 // the request drops, the answer drops. It can stall (never answer again) or
-// hold its answer raised. Every register write and every read other than
-// the status polls is recorded.
+// hold its answer raised. Like a real bidirectional port, a data read sees
+// the recorder's byte only while control bit 5 turns the data lines to
+// input; otherwise it reads back what the workstation last wrote. Every
+// register write and every read other than the status polls is recorded.
 #include "platform/fakeClock.h"
 #include "platform/parport/parallelPort.h"
 
@@ -104,7 +106,7 @@ private:
         case Register::Data:
             if (logging)
                 log("d");
-            return data;
+            return (control & holter::parport::kDataInput) ? lines : latch;
         case Register::Control:
             if (logging)
                 log("c");
@@ -124,7 +126,7 @@ private:
         if (r == Register::Data) {
             if (logging)
                 log(hex('D', value));
-            data = value;
+            latch = value;
             return;
         }
         if (r != Register::Control)
@@ -145,7 +147,7 @@ private:
         const size_t n = sent_.load();
         if (n >= stallAfter || bytes.empty() || (!repeat && n >= bytes.size()))
             return;
-        data = static_cast<uint8_t>(bytes[n % bytes.size()]);
+        lines = static_cast<uint8_t>(bytes[n % bytes.size()]);
         status |= holter::parport::kAnswer;
         sent_ = n + 1;
         holding = n + 1 == holdAfter;
@@ -153,7 +155,8 @@ private:
 
     mutable std::mutex mutex;
     std::vector<std::string> log_;
-    uint8_t data = 0;
+    uint8_t latch = 0; // driven by the workstation
+    uint8_t lines = 0; // driven by the recorder
     uint8_t status = 0;
     uint8_t control = 0;
     bool holding = false;

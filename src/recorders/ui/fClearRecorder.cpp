@@ -127,6 +127,10 @@ bool TFormClearRecorder::eraseLPTRecorder(const std::string& portName)
         ~Release() { port.reset(); }
     } release{port};
     port = openLptPort(portName);
+    // A newly claimed port drives its data lines; the recorder's bytes come
+    // in only once they are inputs, as a transfer leaves them. No pause and
+    // no second write: this is not the transfer's reset.
+    port->writePortByte(controlPort, holter::parport::kControlIdle);
 
     holter::WaitCursor hourGlass;
     const int64_t start = holter::clock().milliseconds();

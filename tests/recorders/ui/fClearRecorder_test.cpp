@@ -234,17 +234,19 @@ TEST_F(ClearRecorderTest, TheParallelPortRecorderIsErasedBySixtyMarks)
     }
 }
 
-TEST_F(ClearRecorderTest, TheEraseHandshakesWithoutResettingThePort)
+TEST_F(ClearRecorderTest, TheEraseTurnsTheDataLinesToInputAndHandshakes)
 {
     SimParallelPort sim;
     sim.bytes = std::string(60, '\xAA');
     EXPECT_EQ(run("LPT1"), 6);
     const auto calls = sim.calls();
-    ASSERT_GE(calls.size(), 6u);
-    // The control as found (0 here), request up, data, request down.
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 5),
-              (std::vector<std::string>{"open LPT1 /dev/parport0", "c", "C02", "d", "C00"}));
-    EXPECT_EQ(calls.size(), 2 + 60 * 4u);
+    ASSERT_GE(calls.size(), 7u);
+    // Data lines to input once, then per byte: control as read, request up,
+    // data, request down.
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 6),
+              (std::vector<std::string>{"open LPT1 /dev/parport0", "C24", "c", "C26", "d", "C24"}));
+    EXPECT_EQ(calls.size(), 3 + 60 * 4u);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{kErased}));
 }
 
 TEST_F(ClearRecorderTest, ARefusedPortShowsWhyThenTheFailure)
