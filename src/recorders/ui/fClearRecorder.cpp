@@ -7,16 +7,16 @@
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
 #include "recorders/lptPort.h"
-#include "recorders/recorderEraser.h"
+#include "recorders/memoryCardHolterDevice.h"
 #include "recorders/recorderLink.h"
+#include "recorders/usbHolterDevice.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 TFormClearRecorder* FormClearRecorder = nullptr;
 
-TFormClearRecorder::TFormClearRecorder(IRecorderEraser* eraser, QWidget* parent)
-    : THolterDialog(parent), eraser(eraser)
+TFormClearRecorder::TFormClearRecorder(QWidget* parent) : THolterDialog(parent)
 {
     setWindowTitle(text("Borrar grabadora"));
     setFixedSize(300, 112);
@@ -101,18 +101,16 @@ void TFormClearRecorder::btNoClick()
 
 bool TFormClearRecorder::eraseUSBRecorder()
 {
-    if (!eraser)
-        return false;
+    TUSBHolterDevice device;
     holter::WaitCursor hourGlass;
-    return eraser->eraseUSBRecorder();
+    return device.eraseRecorder();
 }
 
 bool TFormClearRecorder::eraseMemoryCardRecorder()
 {
-    if (!eraser)
-        return false;
+    TMemoryCardHolterDevice device;
     holter::WaitCursor hourGlass;
-    return eraser->eraseMemoryCardRecorder();
+    return device.deleteRecording();
 }
 
 bool TFormClearRecorder::eraseLPTRecorder(const std::string& portName)

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-class IRecorderEraser;
 class QLabel;
 class QPushButton;
 
@@ -22,8 +21,7 @@ public:
     // A recorder that keeps sending anything but its marks gives up here.
     static constexpr int64_t kEraseLimitMs = 5 * 60 * 1000;
 
-    // The eraser of the USB recorder and the memory card; not owned.
-    explicit TFormClearRecorder(IRecorderEraser* eraser, QWidget* parent = nullptr);
+    explicit TFormClearRecorder(QWidget* parent = nullptr);
 
     // Names the configured link first; says so when none is configured.
     int exec() override;
@@ -46,7 +44,6 @@ private:
     // The handshaked byte 0..255, -1 when the recorder kept silent too long.
     int readLPTByte();
 
-    IRecorderEraser* eraser;
     std::unique_ptr<holter::parport::IParallelPort> port;
     int baseAddress = 0;
     int dataPort = 0;

@@ -4,11 +4,14 @@
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "platform/fakeClock.h"
-#include "recorders/recorderEraser.h"
+#include "recorders/recorderLink.h"
+#include "support/fakeDrives.h"
+#include "support/fileBytes.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/simParallelPort.h"
+#include "support/simUsbRecorder.h"
 #include "support/tempDir.h"
 
 #include <QApplication>
@@ -19,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,27 +39,14 @@ const std::string kNotErased = "La grabadora NO pudo ser borrada.";
 const std::string kNoLink = "No se definió el tipo de conexión de la grabadora\n"
                             " (ingresar al menú Configurar -> Origen de la grabación)";
 
-// The USB recorder and the memory card as the dialog reaches them: each
-// erase answers as told or throws the device's message, and notes whether
-// the hour-glass was showing meanwhile.
-struct FakeEraser : IRecorderEraser {
-    std::optional<std::string> usbThrows, cardThrows;
-    bool usbResult = true;
-    bool cardResult = true;
-    std::vector<std::string> calls;
+// Removable drives that note whether the hour-glass shows while the card's
+// file is deleted.
+struct CardDrives : FakeDrives {
     bool hourGlass = false;
-
-    bool eraseUSBRecorder() override { return erase("usb", usbThrows, usbResult); }
-    bool eraseMemoryCardRecorder() override { return erase("card", cardThrows, cardResult); }
-
-private:
-    bool erase(const char* name, const std::optional<std::string>& thrown, bool result)
+    bool removeFile(const std::filesystem::path& file) override
     {
-        calls.push_back(name);
         hourGlass = QApplication::overrideCursor() != nullptr;
-        if (thrown)
-            throw holter::DeviceError(*thrown);
-        return result;
+        return FakeDrives::removeFile(file);
     }
 };
 
@@ -62,7 +54,6 @@ struct ClearRecorderTest : ::testing::Test {
     TempDir dir;
     TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
     ScriptedMessages messages;
-    FakeEraser eraser;
     holter::TFakeClock clock;
     holter::ScopedClock scoped{clock};
 
@@ -78,7 +69,7 @@ struct ClearRecorderTest : ::testing::Test {
     int run(const std::string& link, std::function<void(TFormClearRecorder&)> script = {})
     {
         db.setConfig("adquisition/source", link);
-        TFormClearRecorder dialog(&eraser);
+        TFormClearRecorder dialog;
         QTimer::singleShot(0, [&] {
             if (script)
                 script(dialog);
@@ -124,6 +115,10 @@ TEST_F(ClearRecorderTest, TheDialogNamesTheConfiguredLink)
 TEST_F(ClearRecorderTest, NoEscAndTheCloseBoxEraseNothing)
 {
     SimParallelPort sim;
+    SimUsbRecorder usb;
+    CardDrives drives;
+    drives.add(dir.path() / "card", true);
+    writeBytes(dir.path() / "card/HOLTER.ECG", std::string(5632, '\0'));
     const std::function<void(TFormClearRecorder&)> ways[] = {
         [](TFormClearRecorder& d) { d.btNo->click(); },
         [](TFormClearRecorder& d) {
@@ -134,9 +129,11 @@ TEST_F(ClearRecorderTest, NoEscAndTheCloseBoxEraseNothing)
     };
     for (const auto& way : ways) {
         EXPECT_EQ(run("USB", way), 7);
+        EXPECT_EQ(run("Memory card", way), 7);
         EXPECT_EQ(run("LPT1", way), 7);
     }
-    EXPECT_TRUE(eraser.calls.empty());
+    EXPECT_TRUE(usb.calls().empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "card/HOLTER.ECG"));
     EXPECT_TRUE(sim.calls().empty());
     EXPECT_TRUE(messages.texts.empty());
 }
@@ -146,37 +143,62 @@ TEST_F(ClearRecorderTest, EachLinkGivesItsOutcomeAndYesAlwaysAnswersSix)
     const std::string usbMissing = "No se pudo abrir el dispositivo USB (verifique que se encuentre conectado)";
     const std::string cardMissing =
         "No se encontró ningún dispositivo removible o tarjeta de memoria con grabación Holter.";
+    enum Card { NoCard, CardWithFile, WriteProtected };
     const struct {
         const char* link;
-        std::function<void(FakeEraser&)> setUp;
-        std::vector<std::string> calls;
+        std::optional<std::string> usbAnswer; // none: no USB recorder attached
+        Card card;
+        bool erased;                          // the USB erase was asked for, or the file is gone
         std::vector<std::string> texts;
         std::vector<Kind> kinds;
     } cases[] = {
-        {"USB", {}, {"usb"}, {kErased}, {Kind::Information}},
-        {"usb", [](FakeEraser& e) { e.usbResult = false; }, {"usb"}, {kNotErased}, {Kind::Error}},
-        {"Usb", [&](FakeEraser& e) { e.usbThrows = usbMissing; }, {"usb"}, {usbMissing, kNotErased},
-         {Kind::Error, Kind::Error}},
-        {"Memory card", {}, {"card"}, {kErased}, {Kind::Information}},
-        {"MEMORY CARD", [](FakeEraser& e) { e.cardResult = false; }, {"card"}, {kNotErased}, {Kind::Error}},
-        {"memory card", [&](FakeEraser& e) { e.cardThrows = cardMissing; }, {"card"}, {cardMissing, kNotErased},
-         {Kind::Error, Kind::Error}},
+        {"USB", std::string(30, '$'), CardWithFile, true, {kErased}, {Kind::Information}},
+        // The recorder fell silent before confirming.
+        {"usb", std::string(29, '$'), CardWithFile, true, {kNotErased}, {Kind::Error}},
+        {"Usb", std::nullopt, CardWithFile, false, {usbMissing, kNotErased}, {Kind::Error, Kind::Error}},
+        {"Memory card", std::string(30, '$'), CardWithFile, true, {kErased}, {Kind::Information}},
+        {"MEMORY CARD", std::string(30, '$'), WriteProtected, false, {kNotErased}, {Kind::Error}},
+        {"memory card", std::string(30, '$'), NoCard, false, {cardMissing, kNotErased}, {Kind::Error, Kind::Error}},
         // Nothing configured, or nothing known: nothing tried.
-        {"", {}, {}, {kNoLink, kNotErased}, {Kind::Information, Kind::Error}},
-        {"COM1", {}, {}, {kNotErased}, {Kind::Error}},
+        {"", std::string(30, '$'), CardWithFile, false, {kNoLink, kNotErased}, {Kind::Information, Kind::Error}},
+        {"COM1", std::string(30, '$'), CardWithFile, false, {kNotErased}, {Kind::Error}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
-        eraser = FakeEraser();
-        if (c.setUp)
-            c.setUp(eraser);
+        SimUsbRecorder usb;
+        if (c.usbAnswer)
+            usb.eraseAnswer = *c.usbAnswer;
+        else
+            usb.openFailure = holter::ftdi::OpenFailure::NotFound;
+        CardDrives drives;
+        const auto file = dir.path() / "card/HOLTER.ECG";
+        if (c.card != NoCard) {
+            drives.add(dir.path() / "card", true);
+            writeBytes(file, std::string(5632, '\0'));
+        }
+        drives.refuseRemoval = c.card == WriteProtected;
+        bool usbHourGlass = false;
+        clock.onSleep = [&](int) { usbHourGlass = QApplication::overrideCursor() != nullptr; };
         messages.texts.clear();
         messages.kinds.clear();
+
         EXPECT_EQ(run(c.link), 6);
-        EXPECT_EQ(eraser.calls, c.calls);
-        EXPECT_EQ(eraser.hourGlass, !c.calls.empty());
+        clock.onSleep = nullptr;
         EXPECT_EQ(messages.texts, c.texts);
         EXPECT_EQ(messages.kinds, c.kinds);
+        const bool usbLink = classifyRecorderLink(c.link) == TRecorderLink::Usb;
+        const bool cardLink = classifyRecorderLink(c.link) == TRecorderLink::MemoryCard;
+        const auto calls = usb.calls();
+        const bool usbErased = std::count(calls.begin(), calls.end(), "write A5") == 3;
+        EXPECT_EQ(usbErased, usbLink && c.erased);
+        // Closed after the erase.
+        EXPECT_FALSE(usb.isOpen());
+        if (usbErased) {
+            EXPECT_TRUE(usbHourGlass);
+        }
+        EXPECT_EQ(c.card != NoCard && !std::filesystem::exists(file), cardLink && c.erased);
+        EXPECT_EQ(drives.hourGlass, cardLink && c.card != NoCard);
+        std::filesystem::remove_all(dir.path() / "card");
     }
 }
 
@@ -266,13 +288,14 @@ TEST_F(ClearRecorderTest, YesReadsTheLinkAgain)
 {
     SimParallelPort sim;
     sim.bytes = std::string(60, '\xAA');
+    SimUsbRecorder usb;
     EXPECT_EQ(run("USB",
                   [&](TFormClearRecorder& d) {
                       db.setConfig("adquisition/source", "LPT1");
                       d.btYes->click();
                   }),
               6);
-    EXPECT_TRUE(eraser.calls.empty());
+    EXPECT_TRUE(usb.calls().empty());
     EXPECT_EQ(sim.sent(), 60u);
     EXPECT_EQ(messages.texts, (std::vector<std::string>{kErased}));
 }
