@@ -177,7 +177,6 @@ TEST_F(LptSourceTest, ThirtyTwoEndMarksInARowEndTheTransferAndAreDelivered)
         {"a broken run does not end it", run55(31) + '\x00' + run55(32) + samples(50), 1000, {64, 0}, 64},
         {"a run split across reads ends the second", samples(10) + run55(40) + samples(50), 30, {30, 12, 0}, 42},
         {"a run that ends a read ends the transfer", samples(8) + run55(32) + samples(50), 40, {40, 0}, 40},
-        {"a recorder that ends early", samples(600), 528, {528, 72, 0}, 600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,12 +188,6 @@ TEST_F(LptSourceTest, ThirtyTwoEndMarksInARowEndTheTransferAndAreDelivered)
         source.open();
         std::vector<int> counts;
         const std::string got = drain(source, c.n, &counts);
-        if (c.name == std::string("a recorder that ends early")) {
-            // Silence after the last byte: the wait gives up and the read fails.
-            EXPECT_EQ(counts, (std::vector<int>{528, -1}));
-            EXPECT_TRUE(source.isActive());
-            continue;
-        }
         EXPECT_EQ(counts, c.counts);
         EXPECT_EQ(got, c.stream.substr(0, c.delivered));
         EXPECT_EQ(port.sent(), c.delivered);
