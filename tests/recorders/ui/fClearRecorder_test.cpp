@@ -1,0 +1,301 @@
+#include "recorders/ui/fClearRecorder.h"
+
+#include "model/holterDatabase.h"
+#include "model/rawFileHolterDatabase.h"
+#include "platform/errors.h"
+#include "platform/fakeClock.h"
+#include "recorders/recorderLink.h"
+#include "support/fakeDrives.h"
+#include "support/fileBytes.h"
+#include "support/qtApp.h"
+#include "support/scriptedMessages.h"
+#include "support/shots.h"
+#include "support/simParallelPort.h"
+#include "support/simUsbRecorder.h"
+#include "support/tempDir.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using holter::parport::OpenFailure;
+using Kind = ScriptedMessages::Kind;
+
+namespace {
+
+const std::string kErased = "La grabadora fue borrada.";
+const std::string kNotErased = "La grabadora NO pudo ser borrada.";
+const std::string kNoLink = "No se definió el tipo de conexión de la grabadora\n"
+                            " (ingresar al menú Configurar -> Origen de la grabación)";
+
+// Removable drives that note whether the hour-glass shows while the card's
+// file is deleted.
+struct CardDrives : FakeDrives {
+    bool hourGlass = false;
+    bool removeFile(const std::filesystem::path& file) override
+    {
+        hourGlass = QApplication::overrideCursor() != nullptr;
+        return FakeDrives::removeFile(file);
+    }
+};
+
+struct ClearRecorderTest : ::testing::Test {
+    TempDir dir;
+    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
+    ScriptedMessages messages;
+    holter::TFakeClock clock;
+    holter::ScopedClock scoped{clock};
+
+    ClearRecorderTest()
+    {
+        testApp();
+        HolterDatabase = &db;
+    }
+    ~ClearRecorderTest() override { HolterDatabase = nullptr; }
+
+    // Shows the dialog with `link` stored and runs `script` once it shows;
+    // Sí unless told otherwise.
+    int run(const std::string& link, std::function<void(TFormClearRecorder&)> script = {})
+    {
+        db.setConfig("adquisition/source", link);
+        TFormClearRecorder dialog;
+        QTimer::singleShot(0, [&] {
+            if (script)
+                script(dialog);
+            else
+                dialog.btYes->click();
+        });
+        const int result = dialog.exec();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "hour-glass left on";
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(ClearRecorderTest, TheDialogNamesTheConfiguredLink)
+{
+    std::string label;
+    EXPECT_EQ(run("LPT1",
+                  [&](TFormClearRecorder& d) {
+                      label = d.labelDevice->text().toStdString();
+                      EXPECT_EQ(d.Label1->text().toStdString(), "¿Desea borrar la grabadora?");
+                      EXPECT_EQ(d.windowTitle().toStdString(), "Borrar grabadora");
+                      EXPECT_EQ(d.focusWidget(), d.btYes);
+                      testsupport::saveShot(d, "TFormClearRecorder");
+                      d.btNo->click();
+                  }),
+              7);
+    EXPECT_EQ(label, "Conexión: LPT1");
+    EXPECT_TRUE(messages.texts.empty());
+
+    // No link: said so on showing, and "---" in its place.
+    EXPECT_EQ(run("",
+                  [&](TFormClearRecorder& d) {
+                      label = d.labelDevice->text().toStdString();
+                      d.btNo->click();
+                  }),
+              7);
+    EXPECT_EQ(label, "Conexión: ---");
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{kNoLink}));
+    EXPECT_EQ(messages.kinds, (std::vector<Kind>{Kind::Information}));
+}
+
+TEST_F(ClearRecorderTest, NoEscAndTheCloseBoxEraseNothing)
+{
+    SimParallelPort sim;
+    SimUsbRecorder usb;
+    CardDrives drives;
+    drives.add(dir.path() / "card", true);
+    writeBytes(dir.path() / "card/HOLTER.ECG", std::string(5632, '\0'));
+    const std::function<void(TFormClearRecorder&)> ways[] = {
+        [](TFormClearRecorder& d) { d.btNo->click(); },
+        [](TFormClearRecorder& d) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&d, &esc);
+        },
+        [](TFormClearRecorder& d) { d.close(); },
+    };
+    for (const auto& way : ways) {
+        EXPECT_EQ(run("USB", way), 7);
+        EXPECT_EQ(run("Memory card", way), 7);
+        EXPECT_EQ(run("LPT1", way), 7);
+    }
+    EXPECT_TRUE(usb.calls().empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "card/HOLTER.ECG"));
+    EXPECT_TRUE(sim.calls().empty());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(ClearRecorderTest, EachLinkGivesItsOutcomeAndYesAlwaysAnswersSix)
+{
+    const std::string usbMissing = "No se pudo abrir el dispositivo USB (verifique que se encuentre conectado)";
+    const std::string cardMissing =
+        "No se encontró ningún dispositivo removible o tarjeta de memoria con grabación Holter.";
+    enum Card { NoCard, CardWithFile, WriteProtected };
+    const struct {
+        const char* link;
+        std::optional<std::string> usbAnswer; // none: no USB recorder attached
+        Card card;
+        bool erased;                          // the USB erase was asked for, or the file is gone
+        std::vector<std::string> texts;
+        std::vector<Kind> kinds;
+    } cases[] = {
+        {"USB", std::string(30, '$'), CardWithFile, true, {kErased}, {Kind::Information}},
+        // The recorder fell silent before confirming.
+        {"usb", std::string(29, '$'), CardWithFile, true, {kNotErased}, {Kind::Error}},
+        {"Usb", std::nullopt, CardWithFile, false, {usbMissing, kNotErased}, {Kind::Error, Kind::Error}},
+        {"Memory card", std::string(30, '$'), CardWithFile, true, {kErased}, {Kind::Information}},
+        {"MEMORY CARD", std::string(30, '$'), WriteProtected, false, {kNotErased}, {Kind::Error}},
+        {"memory card", std::string(30, '$'), NoCard, false, {cardMissing, kNotErased}, {Kind::Error, Kind::Error}},
+        // Nothing configured, or nothing known: nothing tried.
+        {"", std::string(30, '$'), CardWithFile, false, {kNoLink, kNotErased}, {Kind::Information, Kind::Error}},
+        {"COM1", std::string(30, '$'), CardWithFile, false, {kNotErased}, {Kind::Error}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        SimUsbRecorder usb;
+        if (c.usbAnswer)
+            usb.eraseAnswer = *c.usbAnswer;
+        else
+            usb.openFailure = holter::ftdi::OpenFailure::NotFound;
+        CardDrives drives;
+        const auto file = dir.path() / "card/HOLTER.ECG";
+        if (c.card != NoCard) {
+            drives.add(dir.path() / "card", true);
+            writeBytes(file, std::string(5632, '\0'));
+        }
+        drives.refuseRemoval = c.card == WriteProtected;
+        bool usbHourGlass = false;
+        clock.onSleep = [&](int) { usbHourGlass = QApplication::overrideCursor() != nullptr; };
+        messages.texts.clear();
+        messages.kinds.clear();
+
+        EXPECT_EQ(run(c.link), 6);
+        clock.onSleep = nullptr;
+        EXPECT_EQ(messages.texts, c.texts);
+        EXPECT_EQ(messages.kinds, c.kinds);
+        const bool usbLink = classifyRecorderLink(c.link) == TRecorderLink::Usb;
+        const bool cardLink = classifyRecorderLink(c.link) == TRecorderLink::MemoryCard;
+        const auto calls = usb.calls();
+        const bool usbErased = std::count(calls.begin(), calls.end(), "write A5") == 3;
+        EXPECT_EQ(usbErased, usbLink && c.erased);
+        // Closed after the erase.
+        EXPECT_FALSE(usb.isOpen());
+        if (usbErased) {
+            EXPECT_TRUE(usbHourGlass);
+        }
+        EXPECT_EQ(c.card != NoCard && !std::filesystem::exists(file), cardLink && c.erased);
+        EXPECT_EQ(drives.hourGlass, cardLink && c.card != NoCard);
+        std::filesystem::remove_all(dir.path() / "card");
+    }
+}
+
+TEST_F(ClearRecorderTest, TheParallelPortRecorderIsErasedBySixtyMarks)
+{
+    const struct {
+        const char* name;
+        const char* link;
+        std::string bytes;
+        bool repeat;
+        size_t stallAfter;
+        OpenFailure refusal;
+        std::string outcome;
+        size_t sent;         // bytes the recorder gave
+        int64_t minMs, maxMs; // time the erase took on the clock
+    } cases[] = {
+        // Marks need not follow each other: the 60th comes as the 119th byte.
+        {"alternating", "LPT1", std::string("\xAA\x00", 2), true, std::string::npos, OpenFailure::None, kErased, 119, 0, 1000},
+        {"sixty in a row", "lpt2", std::string(80, '\xAA'), false, std::string::npos, OpenFailure::None, kErased,
+         60, 0, 1000},
+        // 30 s of silence in one wait.
+        {"59 then silence", "LPT1", std::string(59, '\xAA'), false, std::string::npos, OpenFailure::None,
+         kNotErased, 59, 30000, 30000 + 4096 + 200},
+        {"stalled", "LPT2", std::string(80, '\xAA'), false, 20, OpenFailure::None, kNotErased, 20, 30000,
+         30000 + 4096 + 200},
+        // Never a mark: five minutes in all.
+        {"anything but marks", "LPT1", std::string("\x00\x55\xAB", 3), true, std::string::npos, OpenFailure::None, kNotErased, 0,
+         300000, 301000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimParallelPort sim;
+        sim.bytes = c.bytes;
+        sim.repeat = c.repeat;
+        sim.stallAfter = c.stallAfter;
+        sim.clock = &clock;
+        sim.msPerStatusRead = 1;
+        sim.logging = false;
+        messages.texts.clear();
+        const int64_t start = clock.milliseconds();
+        EXPECT_EQ(run(c.link), 6);
+        const int64_t took = clock.milliseconds() - start;
+        EXPECT_EQ(messages.texts, (std::vector<std::string>{c.outcome}));
+        if (c.sent) {
+            EXPECT_EQ(sim.sent(), c.sent);
+        }
+        EXPECT_GE(took, c.minMs);
+        EXPECT_LE(took, c.maxMs);
+        // Claimed for the erase and released after it.
+        const auto calls = sim.calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0], std::string("open ") + c.link + (c.link[3] == '1' ? " /dev/parport0" : " /dev/parport1"));
+        EXPECT_EQ(calls[1], "release");
+        EXPECT_FALSE(sim.isOpen());
+    }
+}
+
+TEST_F(ClearRecorderTest, TheEraseTurnsTheDataLinesToInputAndHandshakes)
+{
+    SimParallelPort sim;
+    sim.bytes = std::string(60, '\xAA');
+    EXPECT_EQ(run("LPT1"), 6);
+    const auto calls = sim.calls();
+    ASSERT_GE(calls.size(), 7u);
+    // Data lines to input once, then per byte: control as read, request up,
+    // data, request down.
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 6),
+              (std::vector<std::string>{"open LPT1 /dev/parport0", "C24", "c", "C26", "d", "C24"}));
+    EXPECT_EQ(calls.size(), 3 + 60 * 4u);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{kErased}));
+}
+
+TEST_F(ClearRecorderTest, ARefusedPortShowsWhyThenTheFailure)
+{
+    SimParallelPort sim;
+    sim.openFailure = OpenFailure::NoPermission;
+    EXPECT_EQ(run("LPT2"), 6);
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[0].substr(0, messages.texts[0].find('\n')),
+              "No se pudo obtener acceso al puerto paralelo");
+    EXPECT_NE(messages.texts[0].find("grupo lp"), std::string::npos) << messages.texts[0];
+    EXPECT_EQ(messages.texts[1], kNotErased);
+    EXPECT_EQ(messages.kinds, (std::vector<Kind>{Kind::Error, Kind::Error}));
+}
+
+TEST_F(ClearRecorderTest, YesReadsTheLinkAgain)
+{
+    SimParallelPort sim;
+    sim.bytes = std::string(60, '\xAA');
+    SimUsbRecorder usb;
+    EXPECT_EQ(run("USB",
+                  [&](TFormClearRecorder& d) {
+                      db.setConfig("adquisition/source", "LPT1");
+                      d.btYes->click();
+                  }),
+              6);
+    EXPECT_TRUE(usb.calls().empty());
+    EXPECT_EQ(sim.sent(), 60u);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{kErased}));
+}

@@ -1,0 +1,130 @@
+// The parallel-port recorder through the real acquisition dialog.
+#include "recorders/ui/fAcquire.h"
+
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "platform/fakeClock.h"
+#include "recorders/lptSource.h"
+#include "support/acquiredStudy.h"
+#include "support/fileBytes.h"
+#include "support/qtApp.h"
+#include "support/scriptedMessages.h"
+#include "support/simParallelPort.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Three channels of samples that differ from byte to byte and never hold
+// two 0x55 in a row.
+std::string frames(size_t bytes)
+{
+    std::string s(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i) {
+        const auto b = static_cast<uint8_t>((i * 37 + i / 300) & 0xFF);
+        s[i] = static_cast<char>(b == 0x55 ? 0x56 : b);
+    }
+    return s;
+}
+
+struct LptAcquireTest : ::testing::Test {
+    ScopedTypeLabels labels;
+    TempDir dir;
+    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
+    ScriptedMessages messages;
+    SimParallelPort sim;
+    THolterStudy* study = nullptr;
+    TFormAcquire dialog;
+
+    LptAcquireTest()
+    {
+        testApp();
+        study = newStudyWithFrames(db, 100, 3, "");
+        dialog.setStudy(study);
+    }
+    ~LptAcquireTest() override { db.closeStudy(study); }
+
+    int run(TSource& source, std::function<void()> script = {})
+    {
+        dialog.setSource(&source);
+        QTimer::singleShot(0, [this, script] {
+            dialog.btStart->click();
+            if (script)
+                script();
+        });
+        return dialog.run();
+    }
+
+    std::string stored()
+    {
+        return readBytes(study->signal->getPath()).substr(static_cast<size_t>(study->signal->getHeaderSize()));
+    }
+};
+
+} // namespace
+
+TEST_F(LptAcquireTest, TenMinutesFromTheParallelPortReachTheStudyWithTheirEndMarks)
+{
+    const std::string recording = frames(3 * 100 * 600) + std::string(32, '\x55');
+    sim.bytes = recording + frames(1000);
+    sim.logging = false;
+    TLPTSource source("LPT1");
+    EXPECT_EQ(run(source), 1);
+    EXPECT_TRUE(stored() == recording) << stored().size();
+    EXPECT_EQ(sim.sent(), recording.size());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(LptAcquireTest, ASilentRecorderFailsTheAcquisitionWithAReadError)
+{
+    holter::TFakeClock clock;
+    holter::ScopedClock scoped{clock};
+    sim.bytes = frames(5000);
+    sim.stallAfter = 3000;
+    sim.clock = &clock;
+    sim.msPerStatusRead = 1;
+    TLPTSource source("LPT1");
+    EXPECT_EQ(run(source), 2);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"Error durante la adquisición: error de lectura"}));
+}
+
+TEST_F(LptAcquireTest, AbortEndsAStalledTransferWithinASecond)
+{
+    sim.bytes = frames(20000);
+    sim.stallAfter = 9000;
+    sim.logging = false;
+    TLPTSource source("LPT1");
+    QElapsedTimer sinceAbort;
+    const int result = run(source, [&] {
+        ASSERT_TRUE(waitUntil([&] { return sim.sent() == sim.stallAfter; }));
+        dialog.btCancel->click();
+        sinceAbort.start();
+        dialog.btAbort->click();
+    });
+    EXPECT_LT(sinceAbort.elapsed(), 1000);
+    EXPECT_EQ(result, 2);
+    // The read the abort ended is left out; the one before it is kept.
+    EXPECT_TRUE(stored() == sim.bytes.substr(0, 8192)) << stored().size();
+}
