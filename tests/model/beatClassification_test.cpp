@@ -290,9 +290,14 @@ TEST_F(Classification, ReadsOldAndOddLabels)
         EXPECT_EQ(k.getClass(5)->label, c.classLabel) << c.label;
         EXPECT_NE(k.getClass(6), nullptr) << c.label;  // reading went on
     }
-    writeBytes(path, classRecord(5, "%V/", 0, 10, 2));
-    expectError([&] { TRawFileBeatClassification k(&signal, &beats, path, 0); },
-                "TBeatClassification::addSubtypeLabel : la etiqueta no puede ser vacía");
+    // A slash without its subtype once locked the whole study: the class
+    // keeps its type, and the damage is counted for the user.
+    writeBytes(path, classRecord(5, "%V/", 0, 10, 2) + classRecord(6, "%N", 0, 10, 2));
+    TRawFileBeatClassification k(&signal, &beats, path, 0);
+    ASSERT_NE(k.getClass(5), nullptr);
+    EXPECT_EQ(k.getClass(5)->label, "V");
+    EXPECT_NE(k.getClass(6), nullptr);
+    EXPECT_EQ(k.getDamagedLabelCount(), 1);
 }
 
 TEST_F(Classification, DamagedFilesStopReadingSafely)

@@ -382,7 +382,7 @@ TEST_F(StudyLifeTest, DeleteRemovesFilesAndRecordOfClosedStudiesOnly)
         EXPECT_FALSE(fs::exists(file(1, ext))) << ext;
     EXPECT_TRUE(studiesOf(*db).empty());
     EXPECT_EQ(db->openStudy(1), nullptr);
-    EXPECT_TRUE(studiesOf(*openDb(dir.path() / "HOLTER.DB")).empty());
+    EXPECT_EQ(readBytes(folder / "STUDIES").find("<study "), std::string::npos);  // stored too
 
     fs::remove(folder / "STUDIES");
     db->deleteStudy(5); // no record: the index is still written
