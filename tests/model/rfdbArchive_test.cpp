@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 
@@ -93,9 +94,12 @@ TEST_F(ArchiveDatabaseTest, LoadsUnderItsOwnNumberWithFilesIntact)
     auto db = openDb(target);
     ASSERT_EQ(db->loadStudyArchive(archive.string()), 12);
 
-    for (const char* ext : {".ecg", ".beats", ".class", ".events", ".report"})
+    for (const char* ext : {".beats", ".class", ".events", ".report"})
         EXPECT_EQ(readBytes(db->studyFilePath(12, ext)), readBytes(source / ("00000012" + std::string(ext))))
             << ext;
+    // Patient 3 there is patient 1 here: the header says so before any save,
+    // so a rebuilt index files the study under its own patient.
+    EXPECT_EQ(readBytes(db->studyFilePath(12, ".ecg")), withHeaderNumbers(readBytes(source / "00000012.ecg"), 12, 1));
     const auto pats = patientsOf(*db);
     ASSERT_EQ(pats.size(), 1u);
     EXPECT_EQ(pats[0].name, "Ana");
@@ -122,7 +126,16 @@ TEST_F(ArchiveDatabaseTest, TakenNumberGivesNewNumberAndNewPatientEachTime)
 
     ASSERT_EQ(db->loadStudyArchive(archive.string()), 41);
     EXPECT_FALSE(fs::exists(db->studyFilePath(41, ".report")));
-    EXPECT_EQ(readBytes(db->studyFilePath(41, ".ecg")), readBytes(source / "00000012.ecg"));
+    const int patient = patientsOf(*db).back().id;
+    EXPECT_EQ(readBytes(db->studyFilePath(41, ".ecg")),
+              withHeaderNumbers(readBytes(source / "00000012.ecg"), 41, patient));
+    // The numbers of the header are those of the index entries.
+    StudyData fromHeader;
+    PatientData patientFromHeader;
+    db->readEcgHeader(db->studyFilePath(41, ".ecg"), fromHeader, patientFromHeader);
+    EXPECT_EQ(fromHeader.id, 41);
+    EXPECT_EQ(fromHeader.patientId, studiesOf(*db).back().patientId);
+    EXPECT_EQ(fromHeader.patientId, patient);
     // The study that had number 12 is untouched.
     StudyData twelve;
     ASSERT_TRUE(db->readStudyFile(db->studyFilePath(12, ".study"), twelve));
@@ -142,6 +155,25 @@ TEST_F(ArchiveDatabaseTest, TakenNumberGivesNewNumberAndNewPatientEachTime)
     StudyData fromFile;
     ASSERT_TRUE(db->readStudyFile(db->studyFilePath(42, ".study"), fromFile));
     EXPECT_EQ(fromFile, studyRecord(42, second));
+
+    // Indexes rebuilt from the files, before any save, file both loads under
+    // their own patients.
+    db.reset();
+    fs::remove(target / "STUDIES");
+    fs::remove(target / "PATIENTS");
+    db = openDb(target);
+    StudyData rebuilt;
+    ASSERT_TRUE(db->firstStudy(rebuilt));
+    std::map<int, int> patientOfStudy;
+    for (bool found = true; found; found = db->nextStudy(rebuilt))
+        patientOfStudy[rebuilt.id] = rebuilt.patientId;
+    EXPECT_EQ(patientOfStudy[41], first);
+    EXPECT_EQ(patientOfStudy[42], second);
+    std::map<int, std::string> names;
+    for (const PatientData& p : patientsOf(*db))
+        names[p.id] = p.name;
+    EXPECT_EQ(names[first], "Ana");
+    EXPECT_EQ(names[second], "Ana");
 }
 
 TEST_F(ArchiveDatabaseTest, ExtractedFilesCarryTheEntryTimes)

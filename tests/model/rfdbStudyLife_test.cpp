@@ -473,8 +473,10 @@ TEST_F(StudyLifeTest, ArchiveOfACreatedStudyLoadsIntoAnotherDatabase)
     first.patientId = 0;
     other->closeStudy(other->createStudy(first)); // number 1 is taken there
     ASSERT_EQ(other->loadStudyArchive(archive.string()), 2);
-    for (const char* ext : {".ecg", ".beats", ".class", ".events", ".report"})
+    for (const char* ext : {".beats", ".class", ".events", ".report"})
         EXPECT_EQ(readBytes(other->studyFilePath(2, ext)), readBytes(file(1, ext))) << ext;
+    EXPECT_EQ(readBytes(other->studyFilePath(2, ".ecg")),
+              withHeaderNumbers(readBytes(file(1, ".ecg")), 2, studiesOf(*other).back().patientId));
 
     THolterStudy* loaded = other->openStudy(2);
     ASSERT_NE(loaded, nullptr);
