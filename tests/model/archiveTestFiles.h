@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,4 +66,20 @@ inline std::string withHeaderNumbers(std::string bytes, int study, int patient)
     replace(text, "patientID", patient);
     text.resize(std::max(text.size() + 1, oldSize), '\0');
     return text + bytes.substr(text.size());
+}
+
+// Every file and folder below `folder` with its bytes (folders as "/"), for
+// checks that an operation changed nothing.
+inline std::map<std::string, std::string> snapshotOf(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string bytes = "/";
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        out[std::filesystem::relative(e.path(), folder).string()] = std::move(bytes);
+    }
+    return out;
 }
