@@ -372,3 +372,19 @@ TEST_F(Classification, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
+
+// Class labels of Windows-1252 bytes come back byte for byte after an open
+// and a save.
+TEST_F(Classification, Windows1252LabelsSurviveAnOpenAndSave)
+{
+    const std::string original = classRecord(-1, "%U", 0, 10, 2) + classRecord(0, "%U", 0, 10, 2)
+                                 + classRecord(5, "%N/\x93" "ancho\x94", 0, 10, 2)
+                                 + classRecord(6, "%V/\x80\x8A", 0, 10, 2);
+    writeBytes(path, original);
+    {
+        TRawFileBeatClassification k(&signal, &beats, path, 0);
+        EXPECT_EQ(k.getClass(5)->label, "N/\u201C" "ancho\u201D");
+        k.save();
+    }
+    EXPECT_EQ(readBytes(path), original);
+}
