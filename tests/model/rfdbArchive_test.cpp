@@ -272,6 +272,85 @@ TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
     }
 }
 
+// Sets the uncompressed size an entry declares, in its local header and in
+// the central directory.
+void declareSize(std::string& zipBytes, const std::string& name, uint32_t size)
+{
+    for (const auto& [signature, offset] : {std::pair{std::string("PK\x03\x04", 4), 22},
+                                            std::pair{std::string("PK\x01\x02", 4), 24}}) {
+        const size_t nameOffset = signature[2] == 3 ? 30 : 46;
+        for (size_t at = zipBytes.find(signature); at != std::string::npos; at = zipBytes.find(signature, at + 1)) {
+            if (zipBytes.compare(at + nameOffset, name.size(), name) != 0)
+                continue;
+            for (int i = 0; i < 4; ++i)
+                zipBytes[at + offset + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        }
+    }
+}
+
+// Hostile archives: an entry past its bound is refused before a byte of it
+// is written, an entry whose data runs past what it declares is refused
+// while extracting; the database stays byte for byte as it was.
+TEST_F(ArchiveDatabaseTest, EntriesBeyondTheirBoundsAreRefused)
+{
+    makeArchive();
+    const std::string study = readBytes(source / "00000012.study");
+    const std::string ecg = readBytes(source / "00000012.ecg");
+    // study and ECG, then `bytes` zeros as the events entry, written in pieces.
+    auto bomb = [&](const fs::path& path, size_t bytes) {
+        zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+        ASSERT_NE(zf, nullptr);
+        const std::vector<std::pair<std::string, const std::string*>> small = {{"00000012.study", &study},
+                                                                                {"00000012.ecg", &ecg}};
+        for (const auto& [name, data] : small) {
+            zip_fileinfo info{};
+            ASSERT_EQ(zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1),
+                      ZIP_OK);
+            zipWriteInFileInZip(zf, data->data(), static_cast<unsigned>(data->size()));
+            zipCloseFileInZip(zf);
+        }
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zf, "00000012.events", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1),
+                  ZIP_OK);
+        const std::string zeros(1 << 20, '\0');
+        for (size_t done = 0; done < bytes; done += zeros.size())
+            zipWriteInFileInZip(zf, zeros.data(), static_cast<unsigned>(std::min(zeros.size(), bytes - done)));
+        zipCloseFileInZip(zf);
+        zipClose(zf, studyarchive::comment(12).c_str());
+    };
+    const fs::path honest = dir.path() / "honest.zip";   // 300 MiB of events, as declared
+    const fs::path lying = dir.path() / "lying.zip";     // 64 MiB declared as 1000 bytes
+    const fs::path claimed = dir.path() / "claimed.zip"; // 2 bytes declared as 4 GiB
+    bomb(honest, 300u << 20);
+    bomb(lying, 64u << 20);
+    std::string bytes = readBytes(lying);
+    declareSize(bytes, "00000012.events", 1000);
+    writeBytes(lying, bytes);
+    bomb(claimed, 2);
+    bytes = readBytes(claimed);
+    declareSize(bytes, "00000012.events", 0xFFFFFFF0u);
+    writeBytes(claimed, bytes);
+
+    auto db = openDb(target);
+    const auto before = snapshotOf(target);
+    for (const fs::path& zip : {honest, lying, claimed}) {
+        SCOPED_TRACE(zip.filename().string());
+        try {
+            db->loadStudyArchive(zip.string());
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_STREQ(e.what(), "El archivo no es válido.");
+        }
+        EXPECT_EQ(snapshotOf(target), before);
+        EXPECT_TRUE(studiesOf(*db).empty());
+    }
+    // The extractor itself: refused before anything is written.
+    TZipFileExtractor extractor(honest.string());
+    const fs::path out = dir.path() / "events.out";
+    EXPECT_THROW(extractor.LocateAndExtractFile("00000012.events", out.string(), 256u << 20), ArchiveError);
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(ArchiveDatabaseTest, SavingNeedsNoRecordAndTakesOnlyExistingFiles)
 {
     auto db = openDb(source);
