@@ -99,11 +99,6 @@ void cleanBelow(pugi::xml_node top, Clean clean)
     });
 }
 
-std::string validText(const char* value)
-{
-    return text::validUtf8(value);
-}
-
 std::string writableText(const char* value)
 {
     return text::stripControls(text::validUtf8(value));
@@ -124,7 +119,9 @@ void parseText(pugi::xml_document& doc, std::string_view bytes)
     doc.reset();
     const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), kParseOptions);
     checkParsed(doc, result);
-    cleanBelow(doc, validText);
+    // The texts are what a save writes back: a text that lost characters
+    // on saving would not read back the same (two keys could become one).
+    cleanBelow(doc, writableText);
 }
 
 void parseFile(pugi::xml_document& doc, const std::filesystem::path& path)

@@ -14,7 +14,7 @@ namespace holter::xml {
 // white-space text kept. Raises XmlParseError when the input is not
 // well-formed (an empty input included) and FileError when the file cannot
 // be read. Every text of the document is valid UTF-8 afterwards (see
-// text::validUtf8).
+// text::validUtf8), without the C0 controls that toBytes drops.
 void parseFile(pugi::xml_document& doc, const std::filesystem::path& path);
 void parseText(pugi::xml_document& doc, std::string_view bytes);
 

@@ -105,9 +105,9 @@ TEST(Xml, DeeplyNestedInputIsWalkedWithoutRecursion)
     xml::parseText(doc, text);
     const pugi::xml_node r = doc.document_element();
     EXPECT_EQ(xml::getElementText(r, "patientId"), "7");
-    EXPECT_EQ(xml::textContent(r), "7\x01x");
+    EXPECT_EQ(xml::textContent(r), "7x");  // the control character dropped on reading
     const std::string bytes = xml::toBytes(doc, false);
-    EXPECT_EQ(bytes.size(), text.size() - 1);  // only the control character dropped
+    EXPECT_EQ(bytes.size(), text.size() - 1);
 }
 
 // Without a declaration the parser takes bytes as UTF-8 unchecked. Broken
