@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of <build folder> for $FUZZ_SECONDS seconds each,
+# Runs the fuzz targets of <build folder> (all, or those named after it) for
+# $FUZZ_SECONDS seconds each,
 # seeded from tests/data, and prints executions and findings per target.
 # Inputs that crash are kept in <build folder>/findings/<target>/; each one
 # found becomes a case of the ordinary tests once mended.
 set -uo pipefail
 
-build=${1:?usage: run.sh <build folder>}
+build=${1:?usage: run.sh <build folder> [target...]}
+shift
+only=" $* "
 seconds=${FUZZ_SECONDS:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 data=$root/tests/data
-work=$build/fuzz-run
+work=$build/fuzz-run${FUZZ_LANE:-}
 shm=/dev/shm
 [ -d "$shm" ] && [ -w "$shm" ] || shm=${TMPDIR:-/tmp}
 
@@ -53,6 +56,7 @@ printf '%-20s %12s %10s %s\n' target executions findings corpus
 for exe in "$build"/bin/fuzz_*; do
   [ -x "$exe" ] || continue
   t=$(basename "$exe")
+  [ "$only" = "  " ] || [[ "$only" == *" $t "* ]] || continue
   findings=$build/findings/$t
   mkdir -p "$findings" "$work/corpus/$t"
   log=$work/$t.log
