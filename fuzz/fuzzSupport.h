@@ -3,6 +3,7 @@
 // reads and writes, folder snapshots, and a hard stop for a broken promise.
 #include "model/beatClassification.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -60,12 +62,31 @@ inline std::map<std::string, std::string> snapshot(const fs::path& folder)
     return out;
 }
 
+// The lines of a text in byte order: the same entries in any order.
+inline std::vector<std::string> sortedLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 // A promise of the readers that the input broke: reported as a crash, so
 // libFuzzer keeps the input.
 [[noreturn]] inline void broken(const char* what)
 {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
+}
+
+// The same, with the two versions that should have been equal.
+[[noreturn]] inline void differ(const char* what, const std::string& first, const std::string& second)
+{
+    std::fprintf(stderr, "first:\n%s\nsecond:\n%s\n", first.c_str(), second.c_str());
+    broken(what);
 }
 
 // The five basic type labels, set once.

@@ -1,5 +1,7 @@
 // Report data files from outside: read and saved; what is saved parses
-// again and holds the same texts.
+// again and holds the same entries. (Entries are written in key order, and
+// a key with a character the file cannot hold is written with '?', so the
+// order may change once; the entries may not.)
 #include "fuzzSupport.h"
 
 #include "model/holterReportData.h"
@@ -22,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         TXmlFileHolterReportData again(path, false);
         again.save();
-        if (fuzz::readFile(path) != saved)
-            fuzz::broken("a saved report data file does not read back the same");
+        if (fuzz::sortedLines(fuzz::readFile(path)) != fuzz::sortedLines(saved))
+            fuzz::differ("a saved report data file does not read back the same", saved, fuzz::readFile(path));
     } catch (const holter::XmlParseError&) {
         fuzz::broken("a saved report data file does not parse");
     }

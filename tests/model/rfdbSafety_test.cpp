@@ -1,17 +1,18 @@
 // The database folder as one program's own: the lock, what a crash leaves,
 // damaged records kept, folders that cannot be read, texts that read back.
 #include "model/archiveTestFiles.h"
-#include "model/databaseTestUtil.h"
 #include "model/ecgHeader.h"
-#include "model/fileBytes.h"
 #include "model/holterReportData.h"
 #include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
 #include "model/studyArchive.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/textcodec.h"
 #include "platform/xml.h"
-#include "testutil/tempDir.h"
+#include "support/database.h"
+#include "support/fileBytes.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
