@@ -81,15 +81,18 @@ int TRawFileHolterDatabase::loadStudyArchive(const std::string& archivePath)
             || study.status == INVALID_STUDY_STATUS || !readPatientFromEcg(staged->file(".ecg"), patient))
             throw invalidArchive();
         // The numbers addPatient and the record below give.
-        renumberStagedHeader(staged->file(".ecg"), number, newPatientNumber());
+        const int patientNumber = newPatientNumber();
+        try {
+            renumberStagedHeader(staged->file(".ecg"), number, patientNumber);
+        } catch (const holter::XmlParseError&) {
+            throw invalidArchive();
+        } catch (const holter::ModelError&) {
+            throw invalidArchive();  // numbers that no longer fit the header area
+        }
     } catch (const holter::ArchiveError&) {
         throw invalidArchive();
     } catch (const holter::ConversionError&) {
         throw invalidArchive();
-    } catch (const holter::XmlParseError&) {
-        throw invalidArchive();
-    } catch (const holter::ModelError&) {
-        throw invalidArchive();  // numbers that no longer fit the header area
     }
 
     // Until keep(), a failure takes the placed files away again.

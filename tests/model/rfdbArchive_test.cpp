@@ -209,6 +209,12 @@ TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
     const size_t p0 = headerWithoutPatient.find("<patient>");
     const size_t p1 = headerWithoutPatient.find("</patient>") + 10;
     headerWithoutPatient.replace(p0, p1 - p0, std::string(p1 - p0, ' '));
+    // Numbers in a comment ahead of the real ones: the header cannot be given
+    // its new numbers with certainty.
+    std::string numbersInAComment = ecg;
+    const std::string note = "<!-- <studyID>5</studyID><patientID>5</patientID> -->";
+    numbersInAComment.insert(numbersInAComment.find("<studyID>"), note);
+    numbersInAComment.erase(numbersInAComment.find('\0'), note.size());
 
     struct Case {
         const char* name;
@@ -231,6 +237,7 @@ TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
          good},
         {"header without patient", {{"00000012.study", study}, {"00000012.ecg", headerWithoutPatient}}, good},
         {"header not XML", {{"00000012.study", study}, {"00000012.ecg", std::string(5000, 'x')}}, good},
+        {"numbers in a comment", {{"00000012.study", study}, {"00000012.ecg", numbersInAComment}}, good},
         {"oversized study record", {{"00000012.study", hugeStudy}, {"00000012.ecg", ecg}}, good},
         {"escaping names",
          {{"../00000012.study", study}, {"HOLTER.DB/../../00000012.ecg", ecg}, {"/tmp/00000012.ecg", ecg}},
