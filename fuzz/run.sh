@@ -15,6 +15,10 @@ data=$root/tests/data
 work=$build/fuzz-run${FUZZ_LANE:-}
 shm=/dev/shm
 [ -d "$shm" ] && [ -w "$shm" ] || shm=${TMPDIR:-/tmp}
+# The targets' folders, on a memory file system when there is one, gone at
+# the end.
+scratch=$(mktemp -d "$shm/holter-fuzz-run.XXXXXX") || exit 1
+trap 'rm -rf "$scratch"' EXIT
 
 # Seeds: the golden files; where the first byte picks a variant, one seed
 # per variant.
@@ -60,7 +64,7 @@ for exe in "$build"/bin/fuzz_*; do
   findings=$build/findings/$t
   mkdir -p "$findings" "$work/corpus/$t"
   log=$work/$t.log
-  TMPDIR=$shm ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$exe" -max_total_time="$seconds" -max_len=65536 -timeout=30 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$work/corpus/$t" > "$log" 2>&1
   rc=$?
