@@ -31,7 +31,7 @@ seed() { # target name [prefix byte] file
     cp "$file" "$dir/$name"
   fi
 }
-rm -rf "$work/corpus"
+# The corpus grows from run to run; the seeds are only added.
 seed fuzz_ecgFile header12 "" "$data/ecgHeader/header12.xml"
 seed fuzz_beatFile beats3 "" "$data/beats_3ch.bin"
 seed fuzz_classFile classes2 "" "$data/classes_2ch.bin"
