@@ -4,8 +4,11 @@ JOBS ?= $(shell nproc)
 TEST_DIR  := build-test
 BUILD_DIR := build
 BENCH_DIR := build-bench
+FUZZ_DIR  := build-fuzz
+# Seconds each fuzz target runs.
+FUZZ_SECONDS ?= 60
 
-.PHONY: setup test run build bench clean
+.PHONY: setup test run build bench fuzz clean
 
 setup:
 	@bash scripts/setup
@@ -35,5 +38,13 @@ bench: setup
 	@echo "== bench/accuracy.sh"; HOLTER_BENCH_BUILD=$(BENCH_DIR) bash bench/accuracy.sh
 	@echo "== bench/throughput.sh"; HOLTER_BENCH_BUILD=$(BENCH_DIR) bash bench/throughput.sh
 
+# The file readers under libFuzzer (clang, ASan, UBSan), each for
+# FUZZ_SECONDS, seeded from tests/data. Not part of `make test`.
+fuzz:
+	@bash scripts/setup fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLTER_FUZZ=ON -DHOLTER_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target holter_fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh $(FUZZ_DIR)
+
 clean:
-	rm -rf $(TEST_DIR) $(BUILD_DIR) $(BENCH_DIR)
+	rm -rf $(TEST_DIR) $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)

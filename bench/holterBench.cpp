@@ -301,7 +301,10 @@ int process(const Options& o)
     }
     std::printf("recording: %.1f s, %d channels, %d Hz\n", duration, rec.channelCount, rec.samplingRate);
     std::printf("readable: %.3f s\n", readable);
-    std::printf("processed: %.1f s%s\n", run.endTime - run.startTime, complete ? "" : " (not completed)");
+    // The run asks for the whole recording; only the readable part of it is
+    // detected.
+    const double processed = std::max(0.0, std::min(run.endTime, run.startTime + readable) - run.startTime);
+    std::printf("processed: %.1f s%s\n", processed, complete ? "" : " (not completed)");
     std::printf("create and copy: %.3f s\n", seconds(t0, t1));
     std::printf("processing: %.3f s\n", seconds(t1, labelling));
     std::printf("labelling: %.3f s\n", seconds(labelling, t2));

@@ -32,6 +32,7 @@ std::vector<int> TBeatClassDisplay::selectClasses(TBeatClassification* classific
 
 void TBeatClassDisplay::reselectClasses()
 {
+    const bool wasShown = std::find(classIds.begin(), classIds.end(), selectedClassId) != classIds.end();
     classIds = selectClasses(beatClassification, selectedTypeLabel);
     // Cells reorder as classes change size: the selection stays with its
     // class, so the box shows the class the owner acts on.
@@ -39,6 +40,14 @@ void TBeatClassDisplay::reselectClasses()
     if (it != classIds.end())
         selectedIndex = static_cast<int>(it - classIds.begin());
     TGridState::fitCells(static_cast<int>(classIds.size()));
+    if (wasShown && it == classIds.end()) {
+        // The selected class was deleted or merged away: the selection moves
+        // to a class that exists (the cell now at its place, or the last),
+        // and the owner hears of it rather than acting on a class that is gone.
+        const int n = static_cast<int>(classIds.size());
+        selectedIndex = n == 0 ? 0 : std::clamp(selectedIndex, 0, n - 1);
+        selectionChanged();
+    }
 }
 
 void TBeatClassDisplay::setBeatClassification(TBeatClassification* classification)

@@ -45,6 +45,8 @@ long long lineLabelSecond(double signalStart, double startTime, double lineLengt
 
 QString clockText(long long s)
 {
+    // A page may start before the recording: its clock starts at 00:00:00.
+    s = std::max(s, 0LL);
     auto two = [](long long v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     return two((s / 3600) % 24) + QLatin1Char(':') + two((s / 60) % 60) + QLatin1Char(':') + two(s % 60);
 }

@@ -42,7 +42,8 @@ int pageScrollMaximum(int lines, int lineCount);
 // The clock second at the left edge of line k, the page start taken from
 // the time of day of signalStart (days since 1899-12-30) plus startTime.
 long long lineLabelSecond(double signalStart, double startTime, double lineLength, int k);
-// "hh:mm:ss" of a second count, hours modulo 24.
+// "hh:mm:ss" of a second count, hours modulo 24; a count below 0 (a page
+// starting before the recording) shows as 00:00:00.
 QString clockText(long long second);
 
 constexpr int kNoColor = -1;

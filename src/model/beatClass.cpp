@@ -20,6 +20,13 @@ int truncToInt(double v)
                                        static_cast<double>(INT_MAX / 2)));
 }
 
+// Sums read from a class file can lie anywhere in int: they saturate
+// rather than overflow (only their sign is ever used).
+int saturatingAdd(int a, long long b)
+{
+    return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
+}
+
 } // namespace
 
 TBeatClass::TBeatClass(int id, TSignal* signal, TBeatList* beats)
@@ -66,7 +73,7 @@ void TBeatClass::accumulate(const TBeat& beat, int sign)
             templateSum[c].add(segment);
         else
             templateSum[c].subtract(segment);
-        polaritySum[c] += sign * truncToInt(beat.getChannelValue(c, 6));
+        polaritySum[c] = saturatingAdd(polaritySum[c], static_cast<long long>(sign) * truncToInt(beat.getChannelValue(c, 6)));
         if (beat.hasChannelValue(c, 13))
             qrsWidthSum[c] += sign * beat.getChannelValue(c, 13);
     }
@@ -120,7 +127,7 @@ void TBeatClass::merge(const TBeatClass& other)
     }
     for (int c = 0; c < channelCount(); ++c) {
         templateSum[c].add(other.templateSum[c]);
-        polaritySum[c] += other.polaritySum[c];
+        polaritySum[c] = saturatingAdd(polaritySum[c], other.polaritySum[c]);
         qrsWidthSum[c] += other.qrsWidthSum[c];
     }
     rrSum += other.rrSum;

@@ -40,6 +40,35 @@ pugi::xml_node firstChildElement(pugi::xml_node parent, const char* name)
     return parent ? parent.child(name) : pugi::xml_node();
 }
 
+// The header bytes of a document: unindented, the declaration on a line of
+// its own, room left for the terminating NUL.
+std::string headerBytes(pugi::xml_document& doc)
+{
+    std::string bytes = xml::toBytes(doc, false);
+    const size_t declarationEnd = bytes.find("?>");
+    if (declarationEnd != std::string::npos)
+        bytes.insert(declarationEnd + 2, 1, '\n');
+    if (bytes.size() > kHeaderSize - 1)
+        throw ModelError("TRawFileHolterDatabase::buildEcgHeader : el encabezado excede 4095 bytes");
+    return bytes;
+}
+
+// Replaces the text of the first "<tag>...</tag>" in the header text; false
+// when there is none.
+bool replaceElementText(std::string& text, const std::string& tag, const std::string& value)
+{
+    const std::string open = "<" + tag + ">";
+    const size_t start = text.find(open);
+    if (start == std::string::npos)
+        return false;
+    const size_t from = start + open.size();
+    const size_t end = text.find("</" + tag + ">", from);
+    if (end == std::string::npos)
+        return false;
+    text.replace(from, end - from, value);
+    return true;
+}
+
 } // namespace
 
 const std::vector<const char*> kDeviceKeys = {
@@ -104,14 +133,24 @@ std::string build(int studyId, int patientId, PropertyMap& properties, PropertyM
     for (const char* key : kDeviceKeys)
         addTrimmed(device, key, deviceProperties[key]);
 
-    std::string bytes = xml::toBytes(doc, false);
-    // The declaration stands on a line of its own.
-    const size_t declarationEnd = bytes.find("?>");
-    if (declarationEnd != std::string::npos)
-        bytes.insert(declarationEnd + 2, 1, '\n');
-    if (bytes.size() > kHeaderSize - 1)
+    return headerBytes(doc);
+}
+
+std::string renumber(std::string_view text, int studyId, int patientId)
+{
+    // Only the two numbers change: the rest of the header stays byte for
+    // byte, and the result is read back to prove it says what it should.
+    std::string out(text);
+    pugi::xml_document doc;
+    if (!replaceElementText(out, "studyID", numtext::formatInt(studyId))
+        || !replaceElementText(out, "patientID", numtext::formatInt(patientId)) || !parse(out, doc))
+        throw XmlParseError("XML parse error: no study numbers");
+    const StudyFields fields = readStudyFields(doc.document_element());
+    if (fields.studyId != studyId || fields.patientId != patientId)
+        throw XmlParseError("XML parse error: study numbers not where expected");
+    if (out.size() > kHeaderSize - 1)
         throw ModelError("TRawFileHolterDatabase::buildEcgHeader : el encabezado excede 4095 bytes");
-    return bytes;
+    return out;
 }
 
 std::string readText(const std::filesystem::path& ecgFile)

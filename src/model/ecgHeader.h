@@ -47,6 +47,13 @@ std::string build(int studyId, int patientId, PropertyMap& properties, PropertyM
                   std::string_view studyDateTime, std::string_view recordingDateTime,
                   const SignalFormat& signal);
 
+// The header text with its "studyID" and "patientID" set to new numbers,
+// every other byte as it was. XmlParseError when the text is not
+// well-formed or the numbers are not where they are read from,
+// ConversionError as readStudyFields, ModelError when the result would not
+// fit the header area.
+std::string renumber(std::string_view text, int studyId, int patientId);
+
 // The first 4096 bytes of the file (fewer when it is shorter) up to the first
 // NUL. FileError("error opening file") when the file cannot be opened.
 std::string readText(const std::filesystem::path& ecgFile);

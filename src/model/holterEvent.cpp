@@ -36,7 +36,8 @@ TRawFileHolterEventList::TRawFileHolterEventList(TSignal* signal, const std::str
 TRawFileHolterEventList::~TRawFileHolterEventList()
 {
     try {
-        save();
+        if (!discarded)
+            save();
     } catch (...) {
         // The caller had its chance through save(); a destructor must not throw.
     }

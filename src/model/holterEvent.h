@@ -43,7 +43,8 @@ public:
     // holter::FileError "error opening file", "error creating file" or
     // "invalid open mode".
     TRawFileHolterEventList(TSignal* signal, const std::string& path, unsigned char mode);
-    // Saves, but never throws: callers that can report errors call save() first.
+    // Saves (unless discarded), but never throws: callers that can report
+    // errors call save() first.
     ~TRawFileHolterEventList() override;
     TRawFileHolterEventList(const TRawFileHolterEventList&) = delete;
     TRawFileHolterEventList& operator=(const TRawFileHolterEventList&) = delete;
@@ -55,6 +56,9 @@ public:
     // Rewrites the whole file; on failure the old file stays and FileError is
     // raised, the events stay in memory.
     void save() override;
+    // The object goes without saving: a study whose opening failed leaves
+    // its files as they were.
+    void discard() noexcept { discarded = true; }
 
 private:
     void readAll();
@@ -66,4 +70,5 @@ private:
     std::string path;
     holter::StdioFile file;
     std::vector<std::unique_ptr<THolterEvent>> events;
+    bool discarded = false;
 };

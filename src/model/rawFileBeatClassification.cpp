@@ -35,7 +35,8 @@ TRawFileBeatClassification::TRawFileBeatClassification(TSignal* signal, TBeatLis
 TRawFileBeatClassification::~TRawFileBeatClassification()
 {
     try {
-        save();
+        if (!discarded)
+            save();
     } catch (...) {
         // The caller had its chance through save(); a destructor must not throw.
     }
@@ -212,7 +213,11 @@ bool TRawFileBeatClassification::readClass(int64_t fileSize)
         const size_t found = label.size() > 1 ? letters.find(label[1]) : std::string_view::npos;
         const int code = found == std::string_view::npos ? 4 : static_cast<int>(found);
         const size_t slash = label.find('/');
-        if (slash != std::string::npos) {
+        if (slash != std::string::npos && slash + 1 == label.size()) {
+            // "%N/": the subtype was lost; the type alone still holds.
+            ++damagedLabels;
+            cls->setType(code, nullptr);
+        } else if (slash != std::string::npos) {
             const std::string subtype = label.substr(slash + 1);
             addSubtypeLabel(code, subtype.c_str());
             cls->setType(code, subtype.c_str());

@@ -19,7 +19,8 @@ public:
     // holter::FileError "error opening file", "error creating file" or
     // "invalid open mode", or holter::ModelError of the labels.
     TRawFileBeatClassification(TSignal* signal, TBeatList* beats, const std::string& path, unsigned char mode);
-    // Saves, but never throws: callers that can report errors call save() first.
+    // Saves (unless discarded), but never throws: callers that can report
+    // errors call save() first.
     ~TRawFileBeatClassification() override;
 
     int getClassCount() override;
@@ -36,6 +37,12 @@ public:
     // Rewrites the whole file (class -1, class 0, then ascending numbers). On
     // failure the old file stays and holter::FileError is raised.
     void save() override;
+    // The object goes without saving: a study whose opening failed leaves
+    // its files as they were.
+    void discard() noexcept { discarded = true; }
+    // Labels of the file read as damaged (a slash without a subtype); such a
+    // class keeps its type without a subtype.
+    int getDamagedLabelCount() const { return damagedLabels; }
 
 private:
     void readAll();
@@ -52,5 +59,7 @@ private:
     long long cursor = LLONG_MAX;
     std::unique_ptr<TBeatClass> unclassifiedClass;
     std::unique_ptr<TBeatClass> deletedBeatsClass;
+    bool discarded = false;
+    int damagedLabels = 0;
     int highestId = 0;
 };

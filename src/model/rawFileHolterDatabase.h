@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace holter {
+class FolderLock;
 class Settings;
 }
 class TXmlFileHolterReportData;
@@ -26,8 +27,17 @@ std::filesystem::path defaultDatabaseFolder();
 
 class TRawFileHolterDatabase : public THolterDatabase {
 public:
-    // Creates the folder when missing, loads the tables (rebuilding missing or
-    // damaged ones) and opens or creates "DefaultReportOptions".
+    // Sampling rates a recording of the database may have: well above any
+    // recorder, and 48 hours of samples stay within the int range; below 2 Hz
+    // a class template would have no samples.
+    static constexpr int kMinSamplingRate = 2;
+    static constexpr int kMaxSamplingRate = 10000;
+
+    // Creates the folder when missing, takes the folder's lock (one program
+    // per database: FileError naming the folder when another holds it, with
+    // nothing changed), removes what a crash left of its own temporary files,
+    // loads the tables (rebuilding missing or damaged ones) and opens or
+    // creates "DefaultReportOptions".
     TRawFileHolterDatabase(const std::filesystem::path& folder, const std::filesystem::path& settingsPath);
     // Saves the default report options (errors are swallowed: call
     // saveDefaultReportOptions first to see them).
@@ -74,7 +84,10 @@ public:
 
     // Study table and study files.
     void loadStudyTable();
-    void rebuildStudyTable();
+    // Rebuilds the table from the study files and saves it; a damaged table
+    // file is first set aside. A folder or file that cannot be read raises
+    // FileError with the table and its file as they were.
+    void rebuildStudyTable(bool damaged = false);
     void saveStudyTable();
     bool readStudyFile(const std::filesystem::path& path, StudyData& data);
     void writeStudyFile(const std::filesystem::path& path, const StudyData& data);
@@ -83,7 +96,8 @@ public:
 
     // Patient table.
     void loadPatientTable();
-    void rebuildPatientTable();
+    // As rebuildStudyTable, from the ECG file headers.
+    void rebuildPatientTable(bool damaged = false);
     void savePatientTable();
     bool readPatientFromEcg(const std::filesystem::path& path, PatientData& data);
     static void readPatientElement(pugi::xml_node element, PatientData& data);
@@ -141,6 +155,8 @@ private:
     // classification, beats, signal); the classification and the events
     // save themselves as they go.
     static void deleteParts(THolterStudy& study) noexcept;
+    // The same for a study whose opening failed: nothing is saved.
+    static void discardParts(THolterStudy& study) noexcept;
     // Fills the recorder properties from the study's ECG header; any fault
     // ends the reading quietly.
     static void readDeviceProperties(THolterStudy& study) noexcept;
@@ -150,9 +166,19 @@ private:
 
     // Renames a damaged file out of the way ("<name>.bad", numbered when taken).
     void setAside(const std::filesystem::path& path);
+    // Copies `path` to the name setAside would give it.
+    void copyAside(const std::filesystem::path& path);
+    // The name setAside would give `path`.
+    static std::filesystem::path asideName(const std::filesystem::path& path);
     void openDefaultReportOptions();
 
+    // Removes the temporary files and staging folders of whole-file rewrites,
+    // opens and archive loads that a crash left in the folder; nothing else.
+    void clearLeftovers() noexcept;
+
     std::filesystem::path folder;
+    // Released last, after the destructor's saves.
+    std::unique_ptr<holter::FolderLock> lock;
     std::vector<StudyData> studies;
     std::vector<PatientData> patients;
     int studyCursor = -1;
@@ -162,4 +188,8 @@ private:
     std::unique_ptr<TXmlFileHolterReportData> defaultReportOptions;
     // "HEADINGS" held text that could not be read: the first save keeps it aside.
     bool headingsDamaged = false;
+    // A record of "STUDIES" / "PATIENTS" could not be read: the first save
+    // keeps a copy of the file aside.
+    bool studiesDamaged = false;
+    bool patientsDamaged = false;
 };

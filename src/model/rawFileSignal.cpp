@@ -148,10 +148,14 @@ void* TRawFileSignal<T>::loadBlock(int channel, int block)
         size_t got = 0;
         if (file.seek(offset))
             got = file.read(frameBlock.data(), frameBytes);
-        if (got == frameBytes)
-            frameBlockIndex = block;
-        else // the file lost bytes behind our back: what is missing reads as 0
-            std::fill(frameBlock.begin() + static_cast<std::ptrdiff_t>(got), frameBlock.end(), T{});
+        if (got != frameBytes) {
+            // A counted block that cannot be read (an I/O error, or bytes the
+            // file lost behind our back) is an error: zeros would be shown as
+            // the patient's ECG. The next attempt reads again.
+            std::clearerr(file.handle());
+            throw FileError("error reading file");
+        }
+        frameBlockIndex = block;
     }
     T* data = new T[static_cast<size_t>(blockSize)];
     const T* src = frameBlock.data() + channel;

@@ -34,6 +34,8 @@ public:
 
     int getSample(int channel, int index) override;
     void getSamples(int channel, int start, int count, double* out) override;
+    // FileError "error reading file" when a counted block cannot be read
+    // whole; a block past the counted end gives null as before.
     void* loadBlock(int channel, int block) override;
     void freeBlock(void* data) override;
     // Writes at the end of the file; a piece need not end on a frame boundary

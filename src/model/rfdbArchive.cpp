@@ -1,12 +1,15 @@
 // Study archives: a study's files in one zip file, loaded into another
 // database under its own number or a new one.
+#include "model/ecgHeader.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/studyArchive.h"
 #include "model/zipFileExtractor.h"
 
 #include "platform/errors.h"
 #include "platform/i18n.h"
+#include "platform/stdioFile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace fs = std::filesystem;
@@ -14,15 +17,25 @@ using holter::studyarchive::StagedStudy;
 
 namespace {
 
-// A study record holds a few kilobytes of text; an archive entry far larger
-// is no record of ours and is not read into memory.
-constexpr std::uintmax_t kMaxStudyRecordBytes = 1024 * 1024;
-
-bool oversized(const fs::path& path)
+// Gives the staged ECG file the numbers the study and its patient get in
+// this database: an index rebuilt from the headers must not file the study
+// under the archive's numbers. The file is not in the database yet, so it
+// is written in place and synced before it is moved there.
+void renumberStagedHeader(const fs::path& ecgFile, int studyId, int patientId)
 {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    return ec || size > kMaxStudyRecordBytes;
+    const std::string text = holter::ecgheader::readText(ecgFile);
+    std::string header = holter::ecgheader::renumber(text, studyId, patientId);
+    if (header == text)
+        return;
+    // The text, its terminator and zeros over what is left of the old text.
+    header.resize(std::max(header.size() + 1, text.size()), '\0');
+    holter::StdioFile f;
+    if (!f.open(ecgFile.string(), "rb+"))
+        throw holter::FileError("error opening file");
+    f.write(header.data(), header.size());
+    f.sync();
+    if (!f.close())
+        throw holter::FileError("error writing file");
 }
 
 holter::ArchiveError invalidArchive()
@@ -64,10 +77,18 @@ int TRawFileHolterDatabase::loadStudyArchive(const std::string& archivePath)
     PatientData patient;
     try {
         staged = std::make_unique<StagedStudy>(folder, archive, archived, number);
-        if (!staged->has(".study") || !staged->has(".ecg") || oversized(staged->file(".study"))
-            || !readStudyFile(staged->file(".study"), study)
+        if (!staged->has(".study") || !staged->has(".ecg") || !readStudyFile(staged->file(".study"), study)
             || study.status == INVALID_STUDY_STATUS || !readPatientFromEcg(staged->file(".ecg"), patient))
             throw invalidArchive();
+        // The numbers addPatient and the record below give.
+        const int patientNumber = newPatientNumber();
+        try {
+            renumberStagedHeader(staged->file(".ecg"), number, patientNumber);
+        } catch (const holter::XmlParseError&) {
+            throw invalidArchive();
+        } catch (const holter::ModelError&) {
+            throw invalidArchive();  // numbers that no longer fit the header area
+        }
     } catch (const holter::ArchiveError&) {
         throw invalidArchive();
     } catch (const holter::ConversionError&) {

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Well above any recorder; keeps 48 hours of samples within the int range.
-constexpr int kMaxSamplingRate = 10000;
-
 constexpr int kEcgHeaderSize = 4096;
 constexpr double kDefaultGain = 4.0; // mV, for a range the record leaves at 0
 
@@ -35,10 +32,10 @@ std::unique_ptr<TRawFileSignal<signed char>> makeSignal(const std::string& path,
         minimum = -kDefaultGain;
     if (maximum == 0.0)
         maximum = kDefaultGain;
-    // A step of zero or beyond double range would poison every value in mV;
-    // below 2 Hz a class template would have no samples.
-    if (resolution < 1 || resolution > 30 || !(minimum < maximum) || samplingRate < 2
-        || samplingRate > kMaxSamplingRate)
+    // A step of zero or beyond double range would poison every value in mV.
+    if (resolution < 1 || resolution > 30 || !(minimum < maximum)
+        || samplingRate < TRawFileHolterDatabase::kMinSamplingRate
+        || samplingRate > TRawFileHolterDatabase::kMaxSamplingRate)
         throw holter::ModelError(std::string("TRawFileHolterDatabase::") + operation
                                  + " : formato de señal no válido");
 

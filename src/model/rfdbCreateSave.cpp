@@ -109,6 +109,15 @@ void TRawFileHolterDatabase::deleteParts(THolterStudy& study) noexcept
     study.signal = nullptr;
 }
 
+void TRawFileHolterDatabase::discardParts(THolterStudy& study) noexcept
+{
+    if (auto* classes = dynamic_cast<TRawFileBeatClassification*>(study.classification))
+        classes->discard();
+    if (auto* events = dynamic_cast<TRawFileHolterEventList*>(study.events))
+        events->discard();
+    deleteParts(study);
+}
+
 StudyData TRawFileHolterDatabase::recordOf(THolterStudy& study)
 {
     const TSignal& signal = *study.signal;
@@ -162,7 +171,7 @@ THolterStudy* TRawFileHolterDatabase::createStudy(StudyData& data)
         }
     } catch (...) {
         // The number was free of files, so everything under it is ours.
-        deleteParts(*study);
+        discardParts(*study);
         for (const char* extension : holter::studyarchive::kExtensions) {
             std::error_code ec;
             fs::remove(path(extension), ec);

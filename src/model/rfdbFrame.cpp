@@ -5,17 +5,68 @@
 #include "model/rfdbRecords.h"
 
 #include "platform/errors.h"
+#include "platform/folderLock.h"
 #include "platform/fsutil.h"
+#include "platform/i18n.h"
 #include "platform/settings.h"
+#include "model/studyArchive.h"
 
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string_view>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The lock file that makes one program the only writer of a folder.
+constexpr const char* kLockFileName = "LOCK";
+
+bool allDigits(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "<name>.tmp<pid>_<n>" (fsutil::temporarySibling) over one of the names the
+// database itself writes whole: its tables, a study's files, the archive
+// staging folder.
+bool isOwnLeftover(std::string_view name)
+{
+    const size_t tmp = name.rfind(".tmp");
+    if (tmp == std::string_view::npos)
+        return false;
+    const std::string_view suffix = name.substr(tmp + 4);
+    const size_t underscore = suffix.find('_');
+    if (underscore == std::string_view::npos || !allDigits(suffix.substr(0, underscore))
+        || !allDigits(suffix.substr(underscore + 1)))
+        return false;
+    const std::string_view base = name.substr(0, tmp);
+    for (const char* table : {"STUDIES", "PATIENTS", "HEADINGS", "DefaultReportOptions", "archive"})
+        if (base == table)
+            return true;
+    if (base.size() < 9 || !allDigits(base.substr(0, 8)))
+        return false;
+    const std::string_view extension = base.substr(8);
+    for (const char* own : holter::studyarchive::kExtensions)
+        if (extension == own)
+            return true;
+    return false;
+}
+
+std::string folderInUseMessage(const fs::path& folder)
+{
+    // Checked to hold exactly one "%s".
+    const std::string format = holter::i18n::translateFormat(
+        holter::i18n::kDefaultDomain, "La base de datos de la carpeta \"%s\" está abierta en otro programa.");
+    const size_t at = format.find("%s");
+    return format.substr(0, at) + folder.string() + format.substr(at + 2);
+}
+
+} // namespace
 
 THolterDatabase* HolterDatabase = nullptr;
 
@@ -34,7 +85,13 @@ TRawFileHolterDatabase::TRawFileHolterDatabase(const fs::path& folder_, const fs
     : folder(folder_)
 {
     std::error_code ec;
-    fs::create_directories(folder, ec);  // a failure shows in the file operations below
+    fs::create_directories(folder, ec);  // a failure shows in the lock below
+    // Two programs rewriting the tables from memory would lose each other's
+    // entries: the first keeps the folder, the second opens nothing.
+    lock = std::make_unique<holter::FolderLock>(folder, kLockFileName);
+    if (!lock->held())
+        throw holter::FileError(folderInUseMessage(folder));
+    clearLeftovers();
     config = std::make_unique<holter::Settings>(settingsPath);
 
     // A damaged table is set aside and rebuilt from the files it indexes:
@@ -42,14 +99,12 @@ TRawFileHolterDatabase::TRawFileHolterDatabase(const fs::path& folder_, const fs
     try {
         loadStudyTable();
     } catch (const holter::XmlParseError&) {
-        setAside(folder / "STUDIES");
-        rebuildStudyTable();
+        rebuildStudyTable(true);
     }
     try {
         loadPatientTable();
     } catch (const holter::XmlParseError&) {
-        setAside(folder / "PATIENTS");
-        rebuildPatientTable();
+        rebuildPatientTable(true);
     }
     try {
         loadHeadings();
@@ -70,6 +125,21 @@ TRawFileHolterDatabase::~TRawFileHolterDatabase()
         // Destructors never throw; callers that care save first.
     }
     releaseOpenStudies();
+}
+
+void TRawFileHolterDatabase::clearLeftovers() noexcept
+{
+    // Only the lock holder gets here, so no other program's rewrite is in
+    // progress.
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (isOwnLeftover(it->path().filename().string()))
+            found.push_back(it->path());
+    for (const fs::path& path : found) {
+        std::error_code removeEc;
+        fs::remove_all(path, removeEc);
+    }
 }
 
 void TRawFileHolterDatabase::openDefaultReportOptions()
@@ -93,16 +163,29 @@ void TRawFileHolterDatabase::saveDefaultReportOptions()
         defaultReportOptions->save();
 }
 
-void TRawFileHolterDatabase::setAside(const fs::path& path)
+fs::path TRawFileHolterDatabase::asideName(const fs::path& path)
 {
     fs::path target = path;
     target += ".bad";
     std::error_code ec;
-    for (int n = 1; fs::exists(target, ec); ++n) {
+    for (int n = 1; fs::exists(fs::symlink_status(target, ec)); ++n) {
         target = path;
         target += ".bad." + std::to_string(n);
     }
-    holter::fsutil::replaceFile(path, target);
+    return target;
+}
+
+void TRawFileHolterDatabase::setAside(const fs::path& path)
+{
+    holter::fsutil::replaceFile(path, asideName(path));
+}
+
+void TRawFileHolterDatabase::copyAside(const fs::path& path)
+{
+    std::error_code ec;
+    if (!fs::copy_file(path, asideName(path), ec) || ec)
+        throw holter::FileError("Cannot copy file \"" + path.string() + "\": " + ec.message());
+    holter::fsutil::syncFolderOf(path);
 }
 
 fs::path TRawFileHolterDatabase::studyFilePath(int studyId, const char* extension) const

@@ -12,10 +12,14 @@
 #include "model/studyArchive.h"
 
 #include "platform/errors.h"
+#include "platform/fsutil.h"
 #include "platform/textcodec.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +37,62 @@ void TRawFileHolterDatabase::readDeviceProperties(THolterStudy& study) noexcept
         // A damaged header only costs the recorder's data.
     }
 }
+
+namespace {
+
+// Files an open replaces, moved out of the way first: a failed open puts
+// them back byte for byte, a successful one drops them.
+class DisplacedFiles {
+public:
+    DisplacedFiles() = default;
+    DisplacedFiles(const DisplacedFiles&) = delete;
+    DisplacedFiles& operator=(const DisplacedFiles&) = delete;
+    ~DisplacedFiles() { restore(); }
+
+    // Moves `path` to `keep` (a temporary name beside it when empty) when it
+    // exists; the open then makes its file anew at `path`.
+    void displace(const fs::path& path, const fs::path& keep = {})
+    {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(path, ec))) {
+            const fs::path kept = keep.empty() ? holter::fsutil::temporarySibling(path) : keep;
+            holter::fsutil::replaceFile(path, kept);
+            kept_.push_back({path, kept});
+        }
+        made_.push_back(path);
+    }
+
+    // Leaves the old file of `path` where it was moved.
+    void forget(const fs::path& path)
+    {
+        std::erase_if(kept_, [&](const auto& entry) { return entry.first == path; });
+    }
+
+    // The open succeeded: the old files go.
+    void commit() noexcept
+    {
+        std::error_code ec;
+        for (const auto& entry : kept_)
+            fs::remove(entry.second, ec);
+        kept_.clear();
+        made_.clear();
+    }
+
+private:
+    void restore() noexcept
+    {
+        std::error_code ec;
+        for (const fs::path& path : made_)
+            fs::remove(path, ec);
+        for (const auto& [original, kept] : kept_)
+            std::rename(kept.c_str(), original.c_str());
+    }
+
+    std::vector<fs::path> made_;
+    std::vector<std::pair<fs::path, fs::path>> kept_;
+};
+
+} // namespace
 
 THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
 {
@@ -58,16 +118,31 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
     auto path = [&](const char* extension) { return studyFilePath(studyId, extension).string(); };
     const bool fresh = record.status == NEW_STUDY;
     const bool processed = record.status == PROCESSED_STUDY;
-    if (fresh) {
-        // A study still new on disk may hold a recording whose new state was
-        // never stored (a failed save, a stop): it is kept aside, not
-        // overwritten by the new ECG file.
-        std::error_code ec;
-        const auto size = fs::file_size(path(".ecg"), ec);
-        if (!ec && size > holter::ecgheader::kHeaderSize)
-            setAside(path(".ecg"));
-    }
+    // An open that fails changes no file: what it would make anew is moved
+    // aside first and put back, the parts it opened go without saving.
+    DisplacedFiles displaced;
+    bool recordingAside = false;
     try {
+        if (fresh) {
+            // A study still new on disk may hold a recording whose new state
+            // was never stored (a failed save, a stop): it goes aside under a
+            // name no crash clean-up removes, and stays there once the open
+            // succeeds rather than being lost under the new ECG file.
+            std::error_code ec;
+            const auto size = fs::file_size(path(".ecg"), ec);
+            if (!ec && size > holter::ecgheader::kHeaderSize) {
+                displaced.displace(path(".ecg"), asideName(path(".ecg")));
+                recordingAside = true;
+            } else {
+                displaced.displace(path(".ecg"));
+            }
+            displaced.displace(path(".events"));
+            displaced.displace(path(".report"));
+        }
+        if (!processed) {
+            displaced.displace(path(".beats"));
+            displaced.displace(path(".class"));
+        }
         study->signal = (fresh ? createSignal(path(".ecg"), record) : openSignal(path(".ecg"), record)).release();
         study->beats = (processed ? openBeatList(study->signal, path(".beats"))
                                   : createBeatList(study->signal, path(".beats")))
@@ -86,10 +161,13 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
             writeEcgHeader(*study->signal, buildEcgHeader(study.get()));
         else
             readDeviceProperties(*study);
+        if (recordingAside)
+            displaced.forget(path(".ecg"));
     } catch (...) {
-        deleteParts(*study);
+        discardParts(*study);
         throw;
     }
+    displaced.commit();
     openStudies.push_back(study.get());
     return study.release();
 }

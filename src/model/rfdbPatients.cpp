@@ -47,23 +47,28 @@ void TRawFileHolterDatabase::loadPatientTable()
         rebuildPatientTable();
         return;
     }
-    holter::rfdb::loadRecordTable(path, "patient", patients, &TRawFileHolterDatabase::readPatientElement);
+    patientsDamaged = holter::rfdb::loadRecordTable(path, "patient", patients,
+                                                    &TRawFileHolterDatabase::readPatientElement);
 }
 
-void TRawFileHolterDatabase::rebuildPatientTable()
+void TRawFileHolterDatabase::rebuildPatientTable(bool damaged)
 {
-    patients.clear();
-    for (const std::string& name : holter::fsutil::listFiles(folder, ".ecg")) {
+    std::vector<PatientData> found;
+    for (const std::string& name : holter::fsutil::listFilesChecked(folder, ".ecg")) {
         if (!name.ends_with(".ecg"))
             continue;  // as for the study files
         PatientData record;
         try {
             if (readPatientFromEcg(folder / name, record))
-                patients.push_back(std::move(record));
+                found.push_back(std::move(record));
         } catch (const holter::ConversionError&) {
             // A header without a usable patient number (a foreign file).
         }
     }
+    if (damaged)
+        setAside(folder / "PATIENTS");
+    patients = std::move(found);
+    patientsDamaged = false;
     savePatientTable();
 }
 
@@ -102,6 +107,10 @@ void TRawFileHolterDatabase::savePatientTable()
     PatientData record;
     for (bool found = firstPatient(record); found; found = nextPatient(record))
         writePatientElement(root.append_child("patient"), record);
+    if (patientsDamaged) {
+        copyAside(folder / "PATIENTS");
+        patientsDamaged = false;
+    }
     holter::xml::saveFile(doc, folder / "PATIENTS");
 }
 

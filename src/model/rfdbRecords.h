@@ -39,22 +39,27 @@ inline int readIdAttribute(pugi::xml_node element)
 
 // Replaces `list` with the records of the `tag` children of the file's root.
 // A record whose number is not an integer is left out: one damaged record
-// must not keep the program from starting. XmlParseError leaves `list` as it was.
+// must not keep the program from starting. True when one was left out (the
+// file is kept aside before the table is next written). XmlParseError leaves
+// `list` as it was.
 template <typename Record, typename Reader>
-void loadRecordTable(const std::filesystem::path& path, const char* tag, std::vector<Record>& list, Reader read)
+bool loadRecordTable(const std::filesystem::path& path, const char* tag, std::vector<Record>& list, Reader read)
 {
     pugi::xml_document doc;
     holter::xml::parseFile(doc, path);
     list.clear();
+    bool leftOut = false;
     for (pugi::xml_node child : doc.document_element().children(tag)) {
         Record record;
         try {
             read(child, record);
         } catch (const holter::ConversionError&) {
+            leftOut = true;
             continue;
         }
         list.push_back(std::move(record));
     }
+    return leftOut;
 }
 
 // Cursor steps over a table: first restarts at 0, next moves on (and stays

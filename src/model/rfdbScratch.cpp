@@ -73,10 +73,13 @@ TRawFileSignal<signed char>* TRawFileHolterDatabase::openEcgFile(int fileId)
     StudyData record;
     PatientData patient;
     readEcgHeader(path, record, patient);
-    // A damaged header gives no channel count, which the signal refuses.
+    // A damaged header gives no channel count, which the signal refuses; the
+    // rate follows the rule of the study open.
+    const int samplingRate = holter::numtext::leadingInt(record.ECGSamplingRate);
+    if (samplingRate < kMinSamplingRate || samplingRate > kMaxSamplingRate)
+        throw holter::ModelError("TRawFileHolterDatabase::openEcgFile : formato de señal no válido");
     auto signal = std::make_unique<TRawFileSignal<signed char>>(
-        path.string(), holter::numtext::leadingInt(record.ECGChannels),
-        holter::numtext::leadingInt(record.ECGSamplingRate), kHeaderSize, 0);
+        path.string(), holter::numtext::leadingInt(record.ECGChannels), samplingRate, kHeaderSize, 0);
     nameChannels(*signal, record);
     return signal.release();
 }

@@ -115,22 +115,28 @@ void TRawFileHolterDatabase::loadStudyTable()
         rebuildStudyTable();
         return;
     }
-    holter::rfdb::loadRecordTable(path, "study", studies, &TRawFileHolterDatabase::readStudyElement);
+    studiesDamaged = holter::rfdb::loadRecordTable(path, "study", studies, &TRawFileHolterDatabase::readStudyElement);
 }
 
-void TRawFileHolterDatabase::rebuildStudyTable()
+void TRawFileHolterDatabase::rebuildStudyTable(bool damaged)
 {
-    studies.clear();
-    for (const std::string& name : holter::fsutil::listFiles(folder, ".study")) {
+    // Everything is read before the table changes: a half-read folder would
+    // save an index without the studies it missed.
+    std::vector<StudyData> found;
+    for (const std::string& name : holter::fsutil::listFilesChecked(folder, ".study")) {
         if (!name.ends_with(".study"))
             continue;  // only our own lower-case names: the other files of a study are opened by them
         StudyData record;
         try {
             if (readStudyFile(folder / name, record))
-                studies.push_back(std::move(record));
+                found.push_back(std::move(record));
         } catch (const holter::ConversionError&) {
         }
     }
+    if (damaged)
+        setAside(folder / "STUDIES");
+    studies = std::move(found);
+    studiesDamaged = false;
     saveStudyTable();
 }
 
@@ -142,6 +148,10 @@ void TRawFileHolterDatabase::saveStudyTable()
     StudyData record;
     for (bool found = firstStudy(record); found; found = nextStudy(record))
         writeStudyElement(root.append_child("study"), record);
+    if (studiesDamaged) {
+        copyAside(folder / "STUDIES");
+        studiesDamaged = false;
+    }
     holter::xml::saveFile(doc, folder / "STUDIES");
 }
 

@@ -8,6 +8,7 @@
 #include "platform/textcodec.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace holter::studyarchive {
@@ -17,7 +18,27 @@ namespace {
 const char* const kSection = "holterArchive";
 const char* const kKey = "StudyID";
 
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
 } // namespace
+
+std::uint64_t maxEntryBytes(std::string_view extension)
+{
+    // A beat record of 4 channels takes 228 bytes: 48 hours at 4 beats a
+    // second are about 160 MiB. Classes hold an index per beat and a few
+    // hundred kilobytes per class; events 273 bytes each.
+    if (extension == ".study")
+        return 1 * kMiB;
+    if (extension == ".report")
+        return 64 * kMiB;
+    if (extension == ".events")
+        return 256 * kMiB;
+    if (extension == ".beats" || extension == ".class")
+        return 1024 * kMiB;
+    if (extension == ".ecg")
+        return 4096 + 4 * static_cast<std::uint64_t>(INT_MAX);
+    return 0;
+}
 
 std::string fileName(int studyNumber, std::string_view extension)
 {
@@ -85,7 +106,8 @@ StagedStudy::StagedStudy(const std::filesystem::path& databaseFolder, TZipFileEx
         throw FileError("error creating file");
     try {
         for (const char* extension : kExtensions) {
-            if (archive.LocateAndExtractFile(fileName(archivedNumber, extension), file(extension).string()))
+            if (archive.LocateAndExtractFile(fileName(archivedNumber, extension), file(extension).string(),
+                                             maxEntryBytes(extension)))
                 staged_.emplace_back(extension);
         }
     } catch (...) {

@@ -3,6 +3,7 @@
 // exist, each under its bare name, with a comment that names the study:
 // "[holterArchive]\nStudyID=<n>\n".
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ inline constexpr std::array<const char*, 6> kExtensions = {".study", ".ecg",    
 
 // Study numbers an archive may carry; higher ones belong to scratch files.
 inline constexpr int kMaxStudyNumber = 9999999;
+
+// The largest entry of that extension a study archive may hold; larger ones
+// are refused before extraction. Far above what a 48-hour, 4-channel study
+// writes; the ECG file is bounded by its own format (int sample indices).
+std::uint64_t maxEntryBytes(std::string_view extension);
 
 // "%08d" plus the extension: "00000012.study".
 std::string fileName(int studyNumber, std::string_view extension);
@@ -40,8 +46,9 @@ void save(const std::filesystem::path& folder, int studyNumber, const std::strin
 // object; files moved into place are removed too unless kept.
 class StagedStudy {
 public:
-    // Extracts the entries named after `archivedNumber` that exist. Raises
-    // the extractor's errors, or FileError when the folder cannot be made.
+    // Extracts the entries named after `archivedNumber` that exist, each
+    // within maxEntryBytes. Raises the extractor's errors, or FileError when
+    // the folder cannot be made.
     StagedStudy(const std::filesystem::path& databaseFolder, TZipFileExtractor& archive,
                 int archivedNumber, int newNumber);
     ~StagedStudy();

@@ -117,7 +117,8 @@ void TZipFileExtractor::ExtractNextFile(const std::string& targetPath)
     ++currentIndex;
 }
 
-bool TZipFileExtractor::LocateAndExtractFile(const std::string& name, const std::string& targetPath)
+bool TZipFileExtractor::LocateAndExtractFile(const std::string& name, const std::string& targetPath,
+                                             std::uint64_t maxBytes)
 {
     // A name longer than any stored name matches nothing.
     if (name.empty() || name.size() > kMaxNameLength - 1)
@@ -127,16 +128,21 @@ bool TZipFileExtractor::LocateAndExtractFile(const std::string& name, const std:
         return false;
     if (rc != UNZ_OK)
         throw ArchiveError("Cannot read zip file");
-    extractCurrentFile(targetPath);
+    extractCurrentFile(targetPath, maxBytes);
     return true;
 }
 
-void TZipFileExtractor::extractCurrentFile(const std::string& targetPath)
+void TZipFileExtractor::extractCurrentFile(const std::string& targetPath, std::uint64_t maxBytes)
 {
     unzFile uf = handleOf(archive);
-    unz_file_info info{};
-    if (unzGetCurrentFileInfo(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         throw ArchiveError("Cannot read zip file");
+    // Checked before a byte is written: an entry that inflates without end
+    // must not fill the disk first.
+    const std::uint64_t declared = info.uncompressed_size;
+    if (declared > maxBytes)
+        throw ArchiveError("Zip file entry too large");
     OpenEntry entry(uf);
     if (!entry.isOpen())
         throw ArchiveError("Cannot read zip file");
@@ -145,14 +151,20 @@ void TZipFileExtractor::extractCurrentFile(const std::string& targetPath)
     if (!target.open(targetPath, "wb"))
         throw FileError("error creating file");
     std::vector<char> buffer(kTransferSize);
+    std::uint64_t written = 0;
     for (;;) {
         const int n = unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (n < 0)
             throw ArchiveError("Cannot read zip file");
         if (n == 0)
             break;
+        written += static_cast<std::uint64_t>(n);
+        if (written > declared)
+            throw ArchiveError("Zip file corrupted");
         target.write(buffer.data(), static_cast<size_t>(n));
     }
+    if (written != declared)
+        throw ArchiveError("Zip file corrupted");
     if (!target.close())
         throw FileError("error writing file");
     setWriteTime(targetPath, holter::dostime::toUnixTime(static_cast<uint32_t>(info.dosDate)));

@@ -1,6 +1,8 @@
 #pragma once
 // Reads a zip archive: its global comment and its entries, one at a time or
 // by name. Entry names are only compared, never used as paths.
+#include <cstdint>
+#include <limits>
 #include <string>
 
 class TZipFileExtractor {
@@ -20,14 +22,19 @@ public:
     // entry has been passed.
     void ExtractNextFile(const std::string& targetPath);
     // Extracts the first entry whose name equals `name` (a-z without regard
-    // to case); false, with nothing written, when there is none.
-    bool LocateAndExtractFile(const std::string& name, const std::string& targetPath);
+    // to case); false, with nothing written, when there is none. An entry
+    // that declares more than maxBytes is refused before anything is written
+    // ("Zip file entry too large").
+    bool LocateAndExtractFile(const std::string& name, const std::string& targetPath,
+                              std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
 
 private:
-    // Writes the current entry to the target (replaced), gives it the
+    // Streams the current entry to the target (replaced), gives it the
     // entry's time, and raises "Zip file corrupted" after writing it when
-    // its checksum does not match.
-    void extractCurrentFile(const std::string& targetPath);
+    // its checksum does not match or its data is longer or shorter than the
+    // size it declares.
+    void extractCurrentFile(const std::string& targetPath,
+                            std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
 
     void* archive = nullptr;
     int fileCount = 0;

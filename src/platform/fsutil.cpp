@@ -24,10 +24,11 @@ fs::path executableDir()
     return exe.parent_path();
 }
 
-std::vector<std::string> listFiles(const fs::path& folder, std::string_view extension)
+namespace {
+
+std::vector<std::string> listNames(const fs::path& folder, std::string_view extension, std::error_code& ec)
 {
     std::vector<std::string> names;
-    std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
         if (!it->is_regular_file(typeEc))
@@ -41,6 +42,23 @@ std::vector<std::string> listFiles(const fs::path& folder, std::string_view exte
         names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> listFiles(const fs::path& folder, std::string_view extension)
+{
+    std::error_code ec;
+    return listNames(folder, extension, ec);
+}
+
+std::vector<std::string> listFilesChecked(const fs::path& folder, std::string_view extension)
+{
+    std::error_code ec;
+    std::vector<std::string> names = listNames(folder, extension, ec);
+    if (ec)
+        throw FileError("Cannot read folder \"" + folder.string() + "\": " + ec.message());
     return names;
 }
 

@@ -16,6 +16,9 @@ std::filesystem::path executableDir();
 // (with its dot, without regard to case), sorted by name in byte order.
 // An empty extension lists every regular file.
 std::vector<std::string> listFiles(const std::filesystem::path& folder, std::string_view extension = {});
+// The same, but a folder that cannot be read (or read to its end) raises
+// FileError instead of giving what was read so far.
+std::vector<std::string> listFilesChecked(const std::filesystem::path& folder, std::string_view extension = {});
 
 // Writes `bytes` to a temporary file beside `target`, syncs it and renames it
 // over `target`. On failure the old file is untouched and FileError is raised.

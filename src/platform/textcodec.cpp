@@ -79,6 +79,18 @@ uint32_t foldCodePoint(uint32_t cp)
     return cp;
 }
 
+// The byte a code point is written as: the same table as reading, so a text
+// read from a file goes back byte for byte; -1 when no byte holds it.
+int latin1ByteOf(uint32_t cp)
+{
+    if (cp <= 0xFF)
+        return static_cast<int>(cp);
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252[k] != 0 && kCp1252[k] == cp)
+            return 0x80 + k;
+    return -1;
+}
+
 } // namespace
 
 std::string utf8ToLatin1(std::string_view utf8)
@@ -88,10 +100,33 @@ std::string utf8ToLatin1(std::string_view utf8)
     for (size_t i = 0; i < utf8.size();) {
         size_t len;
         const uint32_t cp = decode(utf8, i, len);
-        out += cp <= 0xFF ? static_cast<char>(cp) : '?';
+        const int byte = cp == 0xFFFFFFFF ? -1 : latin1ByteOf(cp);
+        out += byte >= 0 ? static_cast<char>(byte) : '?';
         i += len;
     }
     return out;
+}
+
+std::string validUtf8(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        size_t len;
+        if (decode(bytes, i, len) == 0xFFFFFFFF) {
+            // Broken from here on: rebuild, taking each stray byte as Latin-1.
+            std::string out(bytes.substr(0, i));
+            while (i < bytes.size()) {
+                const uint32_t cp = decode(bytes, i, len);
+                if (cp == 0xFFFFFFFF)
+                    appendUtf8(out, static_cast<unsigned char>(bytes[i]));
+                else
+                    out.append(bytes.substr(i, len));
+                i += len;
+            }
+            return out;
+        }
+        i += len;
+    }
+    return std::string(bytes);
 }
 
 std::string latin1ToUtf8(std::string_view latin1)

@@ -6,12 +6,17 @@
 
 namespace holter::text {
 
-// UTF-8 to Latin-1 bytes; characters outside Latin-1 (and broken sequences)
-// become '?'.
+// UTF-8 to Latin-1 bytes; the Windows-1252 characters latin1ToUtf8 reads
+// from bytes 0x80-0x9F go back to those bytes; other characters outside
+// Latin-1 (and broken sequences) become '?'.
 std::string utf8ToLatin1(std::string_view utf8);
 // Latin-1 bytes to UTF-8. Bytes 0x80-0x9F are read as Windows-1252, since the
 // older files were written in that code page.
 std::string latin1ToUtf8(std::string_view latin1);
+
+// Text from a file made valid UTF-8: broken, overlong or surrogate sequences
+// are taken byte by byte as Latin-1. Valid text comes back unchanged.
+std::string validUtf8(std::string_view bytes);
 
 // Number of characters of a UTF-8 text (broken bytes count one each).
 size_t characterCount(std::string_view utf8);

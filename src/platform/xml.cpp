@@ -56,21 +56,52 @@ void appendText(pugi::xml_node node, std::string& out)
     });
 }
 
-void stripAttributes(pugi::xml_node node)
+// Only strings that change are set again: most texts are already clean.
+template <typename Node, typename Clean>
+void cleanName(Node node, Clean clean)
 {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        a.set_value(text::stripControls(a.value()).c_str());
+    const std::string text = clean(node.name());
+    if (text != node.name())
+        node.set_name(text.c_str());
 }
 
-void stripControlsBelow(pugi::xml_node node)
+template <typename Node, typename Clean>
+void cleanValue(Node node, Clean clean)
 {
-    stripAttributes(node);
-    walkBelow(node, [](pugi::xml_node c) {
+    const std::string text = clean(node.value());
+    if (text != node.value())
+        node.set_value(text.c_str());
+}
+
+// Applies `clean` to every name, attribute and character data below `top`.
+// pugixml takes a file without a declaration as UTF-8 unchecked, and its
+// Latin-1 writer decodes broken sequences loosely (the overlong C0 BC comes
+// out as a raw '<'): every text is made valid UTF-8 on the way in and out.
+template <typename Clean>
+void cleanBelow(pugi::xml_node top, Clean clean)
+{
+    auto cleanElement = [&](pugi::xml_node element) {
+        cleanName(element, text::validUtf8);
+        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+            cleanName(a, text::validUtf8);
+            cleanValue(a, clean);
+        }
+    };
+    if (top.type() == pugi::node_element || top.type() == pugi::node_declaration)
+        cleanElement(top);
+    walkBelow(top, [&](pugi::xml_node c) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-            c.set_value(text::stripControls(c.value()).c_str());
-        else if (c.type() == pugi::node_element)
-            stripAttributes(c);
+            cleanValue(c, clean);
+        else if (c.type() == pugi::node_element || c.type() == pugi::node_declaration)
+            cleanElement(c);
+        else
+            cleanValue(c, text::validUtf8);
     });
+}
+
+std::string writableText(const char* value)
+{
+    return text::stripControls(text::validUtf8(value));
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -88,6 +119,9 @@ void parseText(pugi::xml_document& doc, std::string_view bytes)
     doc.reset();
     const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), kParseOptions);
     checkParsed(doc, result);
+    // The texts are what a save writes back: a text that lost characters
+    // on saving would not read back the same (two keys could become one).
+    cleanBelow(doc, writableText);
 }
 
 void parseFile(pugi::xml_document& doc, const std::filesystem::path& path)
@@ -148,7 +182,7 @@ std::string textContent(pugi::xml_node node)
 
 std::string toBytes(pugi::xml_document& doc, bool indent)
 {
-    stripControlsBelow(doc);
+    cleanBelow(doc, writableText);
     StringWriter writer;
     const unsigned flags = (indent ? pugi::format_indent : pugi::format_raw) | pugi::format_no_declaration;
     // The declaration node of newDocument is written as a node; format_no_declaration

@@ -13,7 +13,8 @@ namespace holter::xml {
 // Parses a whole file / a text into `doc`, entity references expanded and
 // white-space text kept. Raises XmlParseError when the input is not
 // well-formed (an empty input included) and FileError when the file cannot
-// be read.
+// be read. Every text of the document is valid UTF-8 afterwards (see
+// text::validUtf8), without the C0 controls that toBytes drops.
 void parseFile(pugi::xml_document& doc, const std::filesystem::path& path);
 void parseText(pugi::xml_document& doc, std::string_view bytes);
 
@@ -34,8 +35,9 @@ std::string getElementText(pugi::xml_node element, const char* tag);
 std::string textContent(pugi::xml_node node);
 
 // The document as ISO-8859-1 bytes; characters outside Latin-1 become '?'.
-// C0 control characters other than tab, LF and CR are dropped from texts and
-// attribute values first (XML 1.0 cannot hold them).
+// Broken UTF-8 is taken as Latin-1 bytes and C0 control characters other
+// than tab, LF and CR are dropped from texts and attribute values first
+// (XML 1.0 cannot hold them), so what is written always parses again.
 std::string toBytes(pugi::xml_document& doc, bool indent = true);
 
 // Writes the document over `path` through a temporary file and a rename;

@@ -83,29 +83,31 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
     cancelRequested = false;
     TSignal* own = study->signal;
 
-    // Declared in the reverse order of their deletion: the clusterizer goes
-    // first, the resampled signal last.
-    std::unique_ptr<TSignal> resampled;
-    TSignal* signal = own;
-    if (own->samplingRate != processingRate) {
-        resampled = std::make_unique<TResampledSignal<signed char>>(own, processingRate);
-        signal = resampled.get();
-    }
-    auto transform = std::make_unique<TECGWaveletTransform<signed char>>(signal);
-    auto detector = std::make_unique<TWaveletQRSDetector<signed char>>(transform.get());
-    detector->beatList = study->beats;
-    detector->start(signal, startTime, endTime, -1);
-
-    auto clusterizer = std::make_unique<TBeatClusterizer>(transform.get());
-    clusterizer->setTypeDisabled(1, disableV);
-    clusterizer->setTypeDisabled(3, disableS);
-    clusterizer->setTypeDisabled(2, disableF);
-    clusterizer->classification = study->classification;
-    clusterizer->start(study->beats, signal, detector.get());
-
-    endTime = spanEnd(span, startTime, endTime, own->getDuration(), study->getRecordingHours());
-
+    // A recording that cannot be read fails the run with its message, from
+    // the first block read on.
     try {
+        // Declared in the reverse order of their deletion: the clusterizer goes
+        // first, the resampled signal last.
+        std::unique_ptr<TSignal> resampled;
+        TSignal* signal = own;
+        if (own->samplingRate != processingRate) {
+            resampled = std::make_unique<TResampledSignal<signed char>>(own, processingRate);
+            signal = resampled.get();
+        }
+        auto transform = std::make_unique<TECGWaveletTransform<signed char>>(signal);
+        auto detector = std::make_unique<TWaveletQRSDetector<signed char>>(transform.get());
+        detector->beatList = study->beats;
+        detector->start(signal, startTime, endTime, -1);
+
+        auto clusterizer = std::make_unique<TBeatClusterizer>(transform.get());
+        clusterizer->setTypeDisabled(1, disableV);
+        clusterizer->setTypeDisabled(3, disableS);
+        clusterizer->setTypeDisabled(2, disableF);
+        clusterizer->classification = study->classification;
+        clusterizer->start(study->beats, signal, detector.get());
+
+        endTime = spanEnd(span, startTime, endTime, own->getDuration(), study->getRecordingHours());
+
         if (observer)
             observer->stageStarted(IProcessingRunObserver::Detecting);
         while (detector->getCurrentTime() < endTime && !cancelRequested) {

@@ -97,14 +97,20 @@ std::vector<Detected> readCsv(const fs::path& path)
     return beats;
 }
 
-double readableSeconds(const std::string& output)
+// The seconds of an output line "<key>: <seconds> s"; 0 when there is none.
+double secondsOf(const std::string& output, const std::string& key)
 {
     std::istringstream in(output);
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("readable: ", 0) == 0)
-            return std::stod(line.substr(10));
+        if (line.rfind(key + ": ", 0) == 0)
+            return std::stod(line.substr(key.size() + 2));
     return 0.0;
+}
+
+double readableSeconds(const std::string& output)
+{
+    return secondsOf(output, "readable");
 }
 
 // Runs holter-bench; its exit code and standard output.
@@ -148,6 +154,8 @@ TEST_P(HolterBenchProcess, BeatsCsvMatchesTheGeneratedBeats)
     // successor before it is reported.
     const double readable = readableSeconds(output);
     ASSERT_GT(readable, 45.0) << output;
+    // What is printed as processed is what was read, not the whole minute.
+    EXPECT_NEAR(secondsOf(output, "processed"), readable, 0.05) << output;
     const std::vector<Detected> detected = readCsv(csv);
     ASSERT_FALSE(detected.empty());
 

@@ -59,6 +59,10 @@ TEST(CompressedEcgPage, LineLabelsShowTheTrueLineStart)
         {0, 15, 15, 0, "00:00:15"},
         {0, 15, 15, 1, "00:00:30"},
         {encodeDateTime(2026, 5, 4, 23, 59, 50), 0, 10, 1, "00:00:00"},
+        // A page that starts before the recording shows its clock from 0.
+        {0, -15, 10, 0, "00:00:00"},
+        {0, -15, 10, 1, "00:00:00"},
+        {0, -15, 10, 2, "00:00:05"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(clockText(lineLabelSecond(c.signalStart, c.startTime, c.lineLength, c.line)).toStdString(),

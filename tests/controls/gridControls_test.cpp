@@ -146,6 +146,34 @@ TEST_F(ClassGridTest, OrderBySizeFilterAndColours)
     EXPECT_EQ(grid.classIds, std::vector<int>{3});
 }
 
+// The owner acts on the selected class: once that class is merged away or
+// deleted, the selection names a class that exists, and the owner is told.
+TEST_F(ClassGridTest, SelectionLeavesADeletedOrMergedClass)
+{
+    ASSERT_EQ(grid.selectedClassId, 2);
+    study.classes->mergeClasses(1, 2);
+    grid.updateGraphic();
+    EXPECT_EQ(grid.classIds, (std::vector<int>{1, 3, 5, 4}));
+    EXPECT_EQ(grid.selectedClassId, 1);
+    EXPECT_EQ(fired.back(), 1);
+
+    key(&grid, Qt::Key_End, Qt::NoModifier);
+    ASSERT_EQ(grid.selectedClassId, 4);
+    study.classes->deleteClass(4);
+    grid.updateGraphic();
+    EXPECT_EQ(grid.selectedClassId, 5);  // the last cell now
+    EXPECT_EQ(fired.back(), 5);
+
+    for (int id : {1, 3, 5})
+        study.classes->deleteClass(id);
+    grid.updateGraphic();
+    EXPECT_EQ(grid.selectedClassId, TBeatClassDisplay::noClassId);
+    // A selection still present is left alone.
+    const size_t told = fired.size();
+    grid.updateGraphic();
+    EXPECT_EQ(fired.size(), told);
+}
+
 TEST_F(ClassGridTest, NoCellNamesNoClass)
 {
     grid.setSelectedTypeLabel("F");

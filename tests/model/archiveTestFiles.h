@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,4 +48,38 @@ inline void breakFirstChecksum(std::string& zipBytes)
     ASSERT_NE(central, std::string::npos);
     zipBytes[14] = static_cast<char>(zipBytes[14] ^ 1);
     zipBytes[central + 16] = static_cast<char>(zipBytes[central + 16] ^ 1);
+}
+
+// An ECG file as a database holds it after loading it from an archive: the
+// header's study and patient numbers are the ones given there, every other
+// byte as archived.
+inline std::string withHeaderNumbers(std::string bytes, int study, int patient)
+{
+    auto replace = [](std::string& text, const std::string& tag, int value) {
+        const size_t from = text.find("<" + tag + ">") + tag.size() + 2;
+        text.replace(from, text.find("</" + tag + ">", from) - from, std::to_string(value));
+    };
+    const size_t end = bytes.find('\0');
+    std::string text = bytes.substr(0, end);
+    const size_t oldSize = text.size();
+    replace(text, "studyID", study);
+    replace(text, "patientID", patient);
+    text.resize(std::max(text.size() + 1, oldSize), '\0');
+    return text + bytes.substr(text.size());
+}
+
+// Every file and folder below `folder` with its bytes (folders as "/"), for
+// checks that an operation changed nothing.
+inline std::map<std::string, std::string> snapshotOf(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string bytes = "/";
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        out[std::filesystem::relative(e.path(), folder).string()] = std::move(bytes);
+    }
+    return out;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <vector>
 
 namespace {
@@ -215,5 +217,31 @@ TEST_F(ClassFixture, MergeTakesOverBeatsAndSums)
         TBeat stored;
         ASSERT_TRUE(beats.getBeat(i, stored));
         EXPECT_EQ(stored.classId, 1);
+    }
+}
+
+// Polarity sums come from the class file unchecked: at the ends of the int
+// range they saturate instead of overflowing, and keep their sign.
+TEST_F(ClassFixture, PolaritySumsFromAFileCannotOverflow)
+{
+    const int up = addBeat(2.0, 0.8, 0.82, 1000);
+    const int down = addBeat(3.0, 0.8, 0.82, -1000);
+    struct Case {
+        int stored;
+        int beat;
+        int polarity;
+    };
+    for (const Case& k : {Case{INT_MAX, up, 1}, Case{INT_MIN, down, -1}, Case{INT_MAX - 10, up, 1}}) {
+        TBeatClass cls(1, &signal, &beats);
+        cls.setPolaritySum(0, k.stored);
+        cls.addBeat(k.beat);
+        EXPECT_EQ(cls.getPolarity(0), k.polarity) << k.stored;
+
+        TBeatClass other(2, &signal, &beats);
+        other.setPolaritySum(0, k.stored);
+        cls.merge(other);
+        EXPECT_EQ(cls.getPolaritySum(0), k.stored < 0 ? INT_MIN : INT_MAX);
+        cls.removeBeat(k.beat);
+        EXPECT_EQ(cls.getPolarity(0), k.polarity);
     }
 }

@@ -290,9 +290,14 @@ TEST_F(Classification, ReadsOldAndOddLabels)
         EXPECT_EQ(k.getClass(5)->label, c.classLabel) << c.label;
         EXPECT_NE(k.getClass(6), nullptr) << c.label;  // reading went on
     }
-    writeBytes(path, classRecord(5, "%V/", 0, 10, 2));
-    expectError([&] { TRawFileBeatClassification k(&signal, &beats, path, 0); },
-                "TBeatClassification::addSubtypeLabel : la etiqueta no puede ser vacía");
+    // A slash without its subtype once locked the whole study: the class
+    // keeps its type, and the damage is counted for the user.
+    writeBytes(path, classRecord(5, "%V/", 0, 10, 2) + classRecord(6, "%N", 0, 10, 2));
+    TRawFileBeatClassification k(&signal, &beats, path, 0);
+    ASSERT_NE(k.getClass(5), nullptr);
+    EXPECT_EQ(k.getClass(5)->label, "V");
+    EXPECT_NE(k.getClass(6), nullptr);
+    EXPECT_EQ(k.getDamagedLabelCount(), 1);
 }
 
 TEST_F(Classification, DamagedFilesStopReadingSafely)
@@ -366,4 +371,20 @@ TEST_F(Classification, FailedSaveKeepsTheOldFile)
     }
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// Class labels of Windows-1252 bytes come back byte for byte after an open
+// and a save.
+TEST_F(Classification, Windows1252LabelsSurviveAnOpenAndSave)
+{
+    const std::string original = classRecord(-1, "%U", 0, 10, 2) + classRecord(0, "%U", 0, 10, 2)
+                                 + classRecord(5, "%N/\x93" "ancho\x94", 0, 10, 2)
+                                 + classRecord(6, "%V/\x80\x8A", 0, 10, 2);
+    writeBytes(path, original);
+    {
+        TRawFileBeatClassification k(&signal, &beats, path, 0);
+        EXPECT_EQ(k.getClass(5)->label, "N/\u201C" "ancho\u201D");
+        k.save();
+    }
+    EXPECT_EQ(readBytes(path), original);
 }

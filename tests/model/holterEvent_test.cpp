@@ -189,3 +189,22 @@ TEST_F(EventsFile, FailedSaveKeepsTheOldFileAndReportsTheError)
     list.save();
     EXPECT_EQ(std::filesystem::file_size(path), 21u * 273);
 }
+
+// Bytes 0x80-0x9F are read as Windows-1252 ("curly quotes"): an open and a
+// save give the file back byte for byte; only what no byte holds becomes '?'.
+TEST_F(EventsFile, Windows1252DescriptionsSurviveAnOpenAndSave)
+{
+    const std::string original = record(1.0, 2.0, "\x93" "Dolor\x94 \x80 \x85 \x8A\x9F \x81", 1);
+    writeBytes(path, original);
+    {
+        TRawFileHolterEventList list(nullptr, path, 0);
+        EXPECT_EQ(list.getEvent(0)->description, "\u201CDolor\u201D \u20AC \u2026 \u0160\u0178 \u0081");
+        list.save();
+    }
+    EXPECT_EQ(readBytes(path), original);
+
+    TRawFileHolterEventList list(nullptr, path, 0);
+    list.getEvent(0)->setDescription("\u2713 \u201C");
+    list.save();
+    EXPECT_EQ(readBytes(path).substr(16, 4), std::string("? \x93\0", 4));
+}

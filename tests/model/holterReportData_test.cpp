@@ -127,3 +127,23 @@ TEST_F(ReportDataTest, PrintOptionDefaults)
         ++count;
     EXPECT_EQ(count, 3u);
 }
+
+// Found by fuzzing: control characters a save drops made two keys one, so
+// a saved file did not read back the same. They are dropped on reading too.
+TEST_F(ReportDataTest, ControlCharactersDoNotSurviveReadingEither)
+{
+    writeBytes(path, "<holterReport><userData key=\"A&#1;B\">one&#2;</userData><userData key=\"AB\">two</userData>"
+                     "<option key=\"x\x01y\">t\x01u</option></holterReport>");
+    std::string saved;
+    {
+        TXmlFileHolterReportData report(path, false);
+        EXPECT_EQ(report.getUserData("AB"), "two");
+        EXPECT_FALSE(report.hasUserData("A\x01" "B"));
+        EXPECT_EQ(report.getOption("xy"), "tu");
+        report.save();
+        saved = readBytes(path);
+    }
+    TXmlFileHolterReportData again(path, false);
+    again.save();
+    EXPECT_EQ(readBytes(path), saved);
+}

@@ -282,7 +282,9 @@ TEST_F(DatabaseTest, PatientTable)
     PatientData found;
     EXPECT_TRUE(db->findPatient(1, found));
     EXPECT_EQ(found.name, "  Mar\xC3\xAD" "a  ");  // in memory as given
-    EXPECT_EQ(allPatients(*open()).at(0).name, "Mar\xC3\xAD" "a");  // trimmed in the file
+    db.reset();  // one program per folder
+    db = open();
+    EXPECT_EQ(allPatients(*db).at(0).name, "Mar\xC3\xAD" "a");  // trimmed in the file
 
     p.id = 0;
     db->addPatient(p);
@@ -293,7 +295,9 @@ TEST_F(DatabaseTest, PatientTable)
     p.surname = "Changed";
     p.id = 2;
     db->updatePatient(p);
-    EXPECT_EQ(allPatients(*open()).at(1).surname, "Changed");
+    db.reset();
+    db = open();
+    EXPECT_EQ(allPatients(*db).at(1).surname, "Changed");
 
     PatientData last;
     EXPECT_FALSE(db->findPatient(42, last));
@@ -382,6 +386,7 @@ TEST_F(DatabaseTest, Letterheads)
 
     const std::string damaged = "<headingTable version=\"1\"><x/><heading><name>n</name></heading>";
     writeBytes(folder / "HEADINGS", damaged);
+    db.reset();
     db = open();
     EXPECT_TRUE(db->headings.empty());  // damaged: ignored, the file left alone
     EXPECT_EQ(readBytes(folder / "HEADINGS"), damaged);
@@ -389,6 +394,7 @@ TEST_F(DatabaseTest, Letterheads)
     db->headings = {{"Nuevo", "", "", "", "", "true"}};
     db->saveHeadings();
     EXPECT_EQ(readBytes(folder / "HEADINGS.bad"), damaged);
+    db.reset();
     EXPECT_EQ(open()->headings.size(), 1u);
     // A zero-byte file (a first start) holds nothing to keep.
     writeBytes(folder / "HEADINGS", "");

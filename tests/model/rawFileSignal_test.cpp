@@ -475,3 +475,32 @@ TEST_F(RawFileSignalTest, AppendsAfterReopeningStartOnAWholeFrame)
                 EXPECT_EQ(s.getSample(c, i), sampleAt(c, i)) << c << "," << i;
     }
 }
+
+// A counted block that cannot be read is an error for the reader, never a
+// run of zeros shown as the patient's ECG; past the counted end, and in the
+// partial last block, nothing is read as before.
+TEST_F(RawFileSignalTest, ABlockThatCannotBeReadIsAFileError)
+{
+    Signal s(file().string(), 2, 250, kHeader, 1);
+    const std::vector<int8_t> samples = frames(2, 0, 3 * 4096 + 100);
+    s.appendInterleaved(samples.data(), static_cast<int>(samples.size()));
+    const auto size = std::filesystem::file_size(file());
+    std::filesystem::resize_file(file(), kHeader + 2 * 2 * 4096 + 10);  // block 2 cut behind the signal's back
+
+    EXPECT_EQ(s.getSample(1, 4096), sampleAt(1, 4096));
+    EXPECT_EQ(errorOf<FileError>([&] { s.getSample(0, 2 * 4096 + 5); }), "error reading file");
+    std::vector<double> out(300);
+    EXPECT_EQ(errorOf<FileError>([&] { s.getSamples(1, 2 * 4096 - 100, 300, out.data()); }), "error reading file");
+    EXPECT_EQ(s.getSample(0, 3 * 4096 + 5), 0);  // the partial last block stays invisible
+    EXPECT_EQ(s.getSample(0, 9 * 4096), 0);      // past the end
+
+    // Once the bytes are back, the block reads.
+    std::filesystem::resize_file(file(), kHeader);
+    const std::vector<unsigned char> raw(reinterpret_cast<const unsigned char*>(samples.data()),
+                                         reinterpret_cast<const unsigned char*>(samples.data()) + samples.size());
+    std::vector<unsigned char> whole = fileBytes(file());
+    whole.insert(whole.end(), raw.begin(), raw.end());
+    writeFile(file(), whole);
+    ASSERT_EQ(std::filesystem::file_size(file()), size);
+    EXPECT_EQ(s.getSample(0, 2 * 4096 + 5), sampleAt(0, 2 * 4096 + 5));
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 
@@ -93,9 +94,12 @@ TEST_F(ArchiveDatabaseTest, LoadsUnderItsOwnNumberWithFilesIntact)
     auto db = openDb(target);
     ASSERT_EQ(db->loadStudyArchive(archive.string()), 12);
 
-    for (const char* ext : {".ecg", ".beats", ".class", ".events", ".report"})
+    for (const char* ext : {".beats", ".class", ".events", ".report"})
         EXPECT_EQ(readBytes(db->studyFilePath(12, ext)), readBytes(source / ("00000012" + std::string(ext))))
             << ext;
+    // Patient 3 there is patient 1 here: the header says so before any save,
+    // so a rebuilt index files the study under its own patient.
+    EXPECT_EQ(readBytes(db->studyFilePath(12, ".ecg")), withHeaderNumbers(readBytes(source / "00000012.ecg"), 12, 1));
     const auto pats = patientsOf(*db);
     ASSERT_EQ(pats.size(), 1u);
     EXPECT_EQ(pats[0].name, "Ana");
@@ -122,7 +126,16 @@ TEST_F(ArchiveDatabaseTest, TakenNumberGivesNewNumberAndNewPatientEachTime)
 
     ASSERT_EQ(db->loadStudyArchive(archive.string()), 41);
     EXPECT_FALSE(fs::exists(db->studyFilePath(41, ".report")));
-    EXPECT_EQ(readBytes(db->studyFilePath(41, ".ecg")), readBytes(source / "00000012.ecg"));
+    const int patient = patientsOf(*db).back().id;
+    EXPECT_EQ(readBytes(db->studyFilePath(41, ".ecg")),
+              withHeaderNumbers(readBytes(source / "00000012.ecg"), 41, patient));
+    // The numbers of the header are those of the index entries.
+    StudyData fromHeader;
+    PatientData patientFromHeader;
+    db->readEcgHeader(db->studyFilePath(41, ".ecg"), fromHeader, patientFromHeader);
+    EXPECT_EQ(fromHeader.id, 41);
+    EXPECT_EQ(fromHeader.patientId, studiesOf(*db).back().patientId);
+    EXPECT_EQ(fromHeader.patientId, patient);
     // The study that had number 12 is untouched.
     StudyData twelve;
     ASSERT_TRUE(db->readStudyFile(db->studyFilePath(12, ".study"), twelve));
@@ -142,6 +155,25 @@ TEST_F(ArchiveDatabaseTest, TakenNumberGivesNewNumberAndNewPatientEachTime)
     StudyData fromFile;
     ASSERT_TRUE(db->readStudyFile(db->studyFilePath(42, ".study"), fromFile));
     EXPECT_EQ(fromFile, studyRecord(42, second));
+
+    // Indexes rebuilt from the files, before any save, file both loads under
+    // their own patients.
+    db.reset();
+    fs::remove(target / "STUDIES");
+    fs::remove(target / "PATIENTS");
+    db = openDb(target);
+    StudyData rebuilt;
+    ASSERT_TRUE(db->firstStudy(rebuilt));
+    std::map<int, int> patientOfStudy;
+    for (bool found = true; found; found = db->nextStudy(rebuilt))
+        patientOfStudy[rebuilt.id] = rebuilt.patientId;
+    EXPECT_EQ(patientOfStudy[41], first);
+    EXPECT_EQ(patientOfStudy[42], second);
+    std::map<int, std::string> names;
+    for (const PatientData& p : patientsOf(*db))
+        names[p.id] = p.name;
+    EXPECT_EQ(names[first], "Ana");
+    EXPECT_EQ(names[second], "Ana");
 }
 
 TEST_F(ArchiveDatabaseTest, ExtractedFilesCarryTheEntryTimes)
@@ -177,6 +209,12 @@ TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
     const size_t p0 = headerWithoutPatient.find("<patient>");
     const size_t p1 = headerWithoutPatient.find("</patient>") + 10;
     headerWithoutPatient.replace(p0, p1 - p0, std::string(p1 - p0, ' '));
+    // Numbers in a comment ahead of the real ones: the header cannot be given
+    // its new numbers with certainty.
+    std::string numbersInAComment = ecg;
+    const std::string note = "<!-- <studyID>5</studyID><patientID>5</patientID> -->";
+    numbersInAComment.insert(numbersInAComment.find("<studyID>"), note);
+    numbersInAComment.erase(numbersInAComment.find('\0'), note.size());
 
     struct Case {
         const char* name;
@@ -199,6 +237,7 @@ TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
          good},
         {"header without patient", {{"00000012.study", study}, {"00000012.ecg", headerWithoutPatient}}, good},
         {"header not XML", {{"00000012.study", study}, {"00000012.ecg", std::string(5000, 'x')}}, good},
+        {"numbers in a comment", {{"00000012.study", study}, {"00000012.ecg", numbersInAComment}}, good},
         {"oversized study record", {{"00000012.study", hugeStudy}, {"00000012.ecg", ecg}}, good},
         {"escaping names",
          {{"../00000012.study", study}, {"HOLTER.DB/../../00000012.ecg", ecg}, {"/tmp/00000012.ecg", ecg}},
@@ -238,6 +277,85 @@ TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
     } catch (const ArchiveError& e) {
         EXPECT_STREQ(e.what(), "Cannot open zip file");
     }
+}
+
+// Sets the uncompressed size an entry declares, in its local header and in
+// the central directory.
+void declareSize(std::string& zipBytes, const std::string& name, uint32_t size)
+{
+    for (const auto& [signature, offset] : {std::pair{std::string("PK\x03\x04", 4), 22},
+                                            std::pair{std::string("PK\x01\x02", 4), 24}}) {
+        const size_t nameOffset = signature[2] == 3 ? 30 : 46;
+        for (size_t at = zipBytes.find(signature); at != std::string::npos; at = zipBytes.find(signature, at + 1)) {
+            if (zipBytes.compare(at + nameOffset, name.size(), name) != 0)
+                continue;
+            for (int i = 0; i < 4; ++i)
+                zipBytes[at + offset + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        }
+    }
+}
+
+// Hostile archives: an entry past its bound is refused before a byte of it
+// is written, an entry whose data runs past what it declares is refused
+// while extracting; the database stays byte for byte as it was.
+TEST_F(ArchiveDatabaseTest, EntriesBeyondTheirBoundsAreRefused)
+{
+    makeArchive();
+    const std::string study = readBytes(source / "00000012.study");
+    const std::string ecg = readBytes(source / "00000012.ecg");
+    // study and ECG, then `bytes` zeros as the events entry, written in pieces.
+    auto bomb = [&](const fs::path& path, size_t bytes) {
+        zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+        ASSERT_NE(zf, nullptr);
+        const std::vector<std::pair<std::string, const std::string*>> small = {{"00000012.study", &study},
+                                                                                {"00000012.ecg", &ecg}};
+        for (const auto& [name, data] : small) {
+            zip_fileinfo info{};
+            ASSERT_EQ(zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1),
+                      ZIP_OK);
+            zipWriteInFileInZip(zf, data->data(), static_cast<unsigned>(data->size()));
+            zipCloseFileInZip(zf);
+        }
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zf, "00000012.events", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1),
+                  ZIP_OK);
+        const std::string zeros(1 << 20, '\0');
+        for (size_t done = 0; done < bytes; done += zeros.size())
+            zipWriteInFileInZip(zf, zeros.data(), static_cast<unsigned>(std::min(zeros.size(), bytes - done)));
+        zipCloseFileInZip(zf);
+        zipClose(zf, studyarchive::comment(12).c_str());
+    };
+    const fs::path honest = dir.path() / "honest.zip";   // 300 MiB of events, as declared
+    const fs::path lying = dir.path() / "lying.zip";     // 64 MiB declared as 1000 bytes
+    const fs::path claimed = dir.path() / "claimed.zip"; // 2 bytes declared as 4 GiB
+    bomb(honest, 300u << 20);
+    bomb(lying, 64u << 20);
+    std::string bytes = readBytes(lying);
+    declareSize(bytes, "00000012.events", 1000);
+    writeBytes(lying, bytes);
+    bomb(claimed, 2);
+    bytes = readBytes(claimed);
+    declareSize(bytes, "00000012.events", 0xFFFFFFF0u);
+    writeBytes(claimed, bytes);
+
+    auto db = openDb(target);
+    const auto before = snapshotOf(target);
+    for (const fs::path& zip : {honest, lying, claimed}) {
+        SCOPED_TRACE(zip.filename().string());
+        try {
+            db->loadStudyArchive(zip.string());
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_STREQ(e.what(), "El archivo no es válido.");
+        }
+        EXPECT_EQ(snapshotOf(target), before);
+        EXPECT_TRUE(studiesOf(*db).empty());
+    }
+    // The extractor itself: refused before anything is written.
+    TZipFileExtractor extractor(honest.string());
+    const fs::path out = dir.path() / "events.out";
+    EXPECT_THROW(extractor.LocateAndExtractFile("00000012.events", out.string(), 256u << 20), ArchiveError);
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(ArchiveDatabaseTest, SavingNeedsNoRecordAndTakesOnlyExistingFiles)

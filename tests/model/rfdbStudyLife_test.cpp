@@ -1,5 +1,6 @@
 #include "model/archiveTestFiles.h"
 #include "model/beat.h"
+#include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/ecgHeader.h"
 #include "model/holterEvent.h"
@@ -382,7 +383,7 @@ TEST_F(StudyLifeTest, DeleteRemovesFilesAndRecordOfClosedStudiesOnly)
         EXPECT_FALSE(fs::exists(file(1, ext))) << ext;
     EXPECT_TRUE(studiesOf(*db).empty());
     EXPECT_EQ(db->openStudy(1), nullptr);
-    EXPECT_TRUE(studiesOf(*openDb(dir.path() / "HOLTER.DB")).empty());
+    EXPECT_EQ(readBytes(folder / "STUDIES").find("<study "), std::string::npos);  // stored too
 
     fs::remove(folder / "STUDIES");
     db->deleteStudy(5); // no record: the index is still written
@@ -473,8 +474,10 @@ TEST_F(StudyLifeTest, ArchiveOfACreatedStudyLoadsIntoAnotherDatabase)
     first.patientId = 0;
     other->closeStudy(other->createStudy(first)); // number 1 is taken there
     ASSERT_EQ(other->loadStudyArchive(archive.string()), 2);
-    for (const char* ext : {".ecg", ".beats", ".class", ".events", ".report"})
+    for (const char* ext : {".beats", ".class", ".events", ".report"})
         EXPECT_EQ(readBytes(other->studyFilePath(2, ext)), readBytes(file(1, ext))) << ext;
+    EXPECT_EQ(readBytes(other->studyFilePath(2, ".ecg")),
+              withHeaderNumbers(readBytes(file(1, ".ecg")), 2, studiesOf(*other).back().patientId));
 
     THolterStudy* loaded = other->openStudy(2);
     ASSERT_NE(loaded, nullptr);
@@ -523,6 +526,68 @@ TEST_F(StudyLifeTest, FailedOpenChangesNothingAndReleasesEveryFile)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->events->getCount(), 1);
     db->closeStudy(s);
+}
+
+// An open that fails part-way changes no file: the parts already opened go
+// without saving, and what it would have made anew stays as it was.
+TEST_F(StudyLifeTest, FailedOpenOfEachStateChangesNoFile)
+{
+    StudyData record = newRecord();
+    THolterStudy* s = db->createStudy(record);
+    appendSamples(s, 5000);
+    s->events->addEvent()->description = "Dolor \xE2\x80\x9C" "leve\xE2\x80\x9D";
+    s->classification->newClass()->setType(0, "ab");
+    db->saveStudy(s);
+    db->closeStudy(s);
+    // Only the class of the study, as older files hold it (a save adds the
+    // two special classes), its label with a Windows-1252 quote.
+    const size_t special = 2 * (92 + (8 * 125 + 20) * 3);
+    std::string classes = readBytes(file(1, ".class")).substr(special);
+    classes.replace(classes.find("%N/ab"), 5, "%N/a\x93");
+    writeBytes(file(1, ".class"), classes);
+    writeBytes(file(1, ".beats"), std::string(2 * 176, '\x01'));
+    const std::string events = readBytes(file(1, ".events"));
+    const std::string report = readBytes(file(1, ".report"));
+
+    // The index entry of study 1 as a damaged or older database may hold it.
+    auto setIndex = [&](const char* status, const char* channels) {
+        db.reset();
+        std::string table = readBytes(folder / "STUDIES");
+        auto replace = [&](const std::string& tag, const std::string& value) {
+            const size_t from = table.find("<" + tag + ">") + tag.size() + 2;
+            table.replace(from, table.find("</" + tag + ">") - from, value);
+        };
+        replace("status", status);
+        replace("ECGChannels", channels);
+        writeBytes(folder / "STUDIES", table);
+        db = openDb(folder);
+    };
+    struct Case {
+        const char* status;
+        const char* channels;
+        const char* damage; // ".report" damaged, ".events" missing, or none
+    };
+    for (const Case& c : {Case{"PROCESSED_STUDY", "3", ".report"}, Case{"PROCESSED_STUDY", "3", ".events"},
+                          Case{"ACQUIRED_STUDY", "3", ".report"}, Case{"ACQUIRED_STUDY", "3", ".events"},
+                          Case{"NEW_STUDY", "9", ""}}) {
+        SCOPED_TRACE(std::string(c.status) + " " + c.damage);
+        setIndex(c.status, c.channels);
+        writeBytes(file(1, ".events"), events);
+        writeBytes(file(1, ".report"), report);
+        if (c.damage == std::string(".report"))
+            writeBytes(file(1, ".report"), "<holterReport><option");
+        else if (c.damage == std::string(".events"))
+            fs::remove(file(1, ".events"));
+        const auto before = snapshotOf(folder);
+        EXPECT_ANY_THROW(db->openStudy(1));
+        EXPECT_FALSE(db->isStudyOpen(1));
+        const auto after = snapshotOf(folder);
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [name, bytes] : before) {
+            const auto it = after.find(name);
+            EXPECT_TRUE(it != after.end() && it->second == bytes) << name << " changed";
+        }
+    }
 }
 
 // Every operation that writes, on a full disk: the failure reaches the

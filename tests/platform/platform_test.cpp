@@ -49,7 +49,8 @@ TEST(NumText, StrictAndLeadingParses)
 TEST(TextCodec, Latin1RoundTripAndReplacement)
 {
     EXPECT_EQ(text::utf8ToLatin1("Pérez"), "P\xE9rez");
-    EXPECT_EQ(text::utf8ToLatin1("a\xE2\x82\xAC" "b"), "a?b"); // euro sign is not Latin-1
+    EXPECT_EQ(text::utf8ToLatin1("a\xE2\x82\xAC" "b"), "a\x80" "b"); // back to the cp1252 byte it was read from
+    EXPECT_EQ(text::utf8ToLatin1("a\xE2\x84\xA2\xE2\x88\x9A" "b"), "a\x99?b"); // trade mark in cp1252, square root nowhere
     EXPECT_EQ(text::utf8ToLatin1("bad\xC3"), "bad?");
     EXPECT_EQ(text::latin1ToUtf8("P\xE9rez"), "Pérez");
     EXPECT_EQ(text::latin1ToUtf8("\x80"), "\xE2\x82\xAC"); // old cp1252 bytes

@@ -1,4 +1,5 @@
 #include "platform/errors.h"
+#include "platform/textcodec.h"
 #include "platform/xml.h"
 #include "support/tempDir.h"
 
@@ -104,7 +105,52 @@ TEST(Xml, DeeplyNestedInputIsWalkedWithoutRecursion)
     xml::parseText(doc, text);
     const pugi::xml_node r = doc.document_element();
     EXPECT_EQ(xml::getElementText(r, "patientId"), "7");
-    EXPECT_EQ(xml::textContent(r), "7\x01x");
+    EXPECT_EQ(xml::textContent(r), "7x");  // the control character dropped on reading
     const std::string bytes = xml::toBytes(doc, false);
-    EXPECT_EQ(bytes.size(), text.size() - 1);  // only the control character dropped
+    EXPECT_EQ(bytes.size(), text.size() - 1);
+}
+
+// Without a declaration the parser takes bytes as UTF-8 unchecked. Broken
+// and overlong sequences are taken byte by byte as Latin-1, so the overlong
+// '<' (C0 BC) stays text and whatever is written parses again.
+TEST(Xml, BrokenUtf8IsTakenAsLatin1AndWrittenParseable)
+{
+    struct Case {
+        const char* bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a\xC0\xBC" "b", "a\xC3\x80\xC2\xBC" "b"},            // overlong '<'
+        {"\xE0\x80\xBC!--", "\xC3\xA0\xC2\x80\xC2\xBC!--"},     // overlong three-byte '<'
+        {"x\xC3", "x\xC3\x83"},                                // cut sequence
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},          // surrogate
+        {"\xF8\x88\x80\x80\x80", "\xC3\xB8\xC2\x88\xC2\x80\xC2\x80\xC2\x80"},
+        {"\xC3\xB1 ok", "\xC3\xB1 ok"},                        // valid text unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        pugi::xml_document doc;
+        xml::parseText(doc, std::string("<r a=\"") + c.bytes + "\"><n>" + c.bytes + "</n></r>");
+        EXPECT_EQ(xml::getElementText(doc.document_element(), "n"), c.text);
+        EXPECT_EQ(std::string(doc.document_element().attribute("a").value()), c.text);
+        pugi::xml_document again;
+        xml::parseText(again, xml::toBytes(doc));
+        EXPECT_EQ(xml::getElementText(again.document_element(), "n"), c.text);
+    }
+    // Broken text set by the program itself is written parseable too.
+    pugi::xml_document doc;
+    pugi::xml_node root = xml::newDocument(doc, "r");
+    xml::addTextElement(root, "n", "a\xC0\xBC/n>\xC0\xBC" "b");
+    root.append_attribute("k") = "\xC0\xA2 x";
+    pugi::xml_document again;
+    ASSERT_NO_THROW(xml::parseText(again, xml::toBytes(doc)));
+    EXPECT_EQ(xml::getElementText(again.document_element(), "n"), "a\xC3\x80\xC2\xBC/n>\xC3\x80\xC2\xBC" "b");
+    EXPECT_EQ(std::string(again.document_element().attribute("k").value()), "\xC3\x80\xC2\xA2 x");
+}
+
+TEST(TextCodec, ValidUtf8LeavesValidTextAlone)
+{
+    EXPECT_EQ(text::validUtf8(""), "");
+    EXPECT_EQ(text::validUtf8("Pe\xC3\xB1" "a \xF0\x9F\x98\x80"), "Pe\xC3\xB1" "a \xF0\x9F\x98\x80");
+    EXPECT_EQ(text::validUtf8("\xC0\x80"), "\xC3\x80\xC2\x80");
 }

@@ -193,6 +193,22 @@ TEST_F(ProcessingRunTest, AnErrorWhileDetectingEndsTheRunAndKeepsWhatWasMade)
     db.closeStudy(study);
 }
 
+// A recording whose file loses its samples while the study is open (a
+// network drive gone, a disk fault) fails the run with the file's message;
+// zeros would pass for a flat line of the patient's ECG.
+TEST_F(ProcessingRunTest, AnUnreadableRecordingFailsTheRunWithItsMessage)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    const auto ecg = db.studyFilePath(study->id, ".ecg");
+    std::filesystem::resize_file(ecg, 4096 + 2 * 4096 * 2);  // two of seven blocks left
+    TProcessingRun run(study);
+    Recorder recorder;
+    EXPECT_FALSE(run.run(&recorder));
+    ASSERT_EQ(recorder.failures.size(), 1u);
+    EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: error reading file");
+    db.closeStudy(study);
+}
+
 TEST_F(ProcessingRunTest, SelectionIsProcessedFromItsStart)
 {
     THolterStudy* study = newStudy(250, 120.0);
