@@ -35,7 +35,7 @@ constexpr StudyKey kStudyKeys[] = {
     {"treatment", &StudyData::treatment, 100},
     {"indication", &StudyData::indication, 100},
     {"comments", &StudyData::comments, 100},
-    {"conclusion", &StudyData::conclusion, 2000},
+    {"conclusion", &StudyData::conclusion, kWholeField},
     {"patient/age", &StudyData::patientAge, 10},
     {"patient/weight", &StudyData::patientWeight, 10},
     {"patient/height", &StudyData::patientHeight, 10},

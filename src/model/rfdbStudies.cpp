@@ -37,7 +37,7 @@ const std::array<RecordTextField<StudyData>, 19> kStudyTextFields = {{
     {"treatment", &StudyData::treatment, 100, true},
     {"indication", &StudyData::indication, 100, true},
     {"comments", &StudyData::comments, 100, true},
-    {"conclusion", &StudyData::conclusion, 2000, true},
+    {"conclusion", &StudyData::conclusion, kWholeField, true},
 }};
 
 namespace {

@@ -4,6 +4,7 @@
 // one reserved for the terminator of the stored form) is applied whenever a
 // record is read from or written to a file.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -38,13 +39,16 @@ struct StudyData {
     std::string treatment;          // 100
     std::string indication;         // 100
     std::string comments;           // 100
-    std::string conclusion;         // 2000
+    std::string conclusion;         // kept whole (RTF; a cut would break it)
 
     bool operator==(const StudyData&) const = default;
 };
 
 // One text field of a record: its element name, member, width and whether
 // it is trimmed when written.
+// The width of a field kept whole.
+constexpr size_t kWholeField = static_cast<size_t>(-1);
+
 template <typename Record>
 struct RecordTextField {
     const char* tag;

@@ -178,6 +178,32 @@ TEST_F(StudyLifeTest, ChannelNamesThatDoNotFitAreLeftOutWhole)
     db->closeStudy(s);
 }
 
+// The conclusion is RTF: a cut anywhere would leave its groups open and lose
+// the end of the text, so it is kept whole however long it is.
+TEST_F(StudyLifeTest, ALongConclusionIsKeptWhole)
+{
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; rtf.size() < 6000; ++i)
+        rtf += "P\xC3\xA1rrafo " + std::to_string(i) + " con acentos \\'e9 y \xC3\xB1.\\par ";
+    rtf += "}";
+    StudyData record = newRecord();
+    record.conclusion = rtf;
+    THolterStudy* s = db->createStudy(record);
+    EXPECT_EQ(s->properties.at("conclusion"), rtf);
+    db->saveStudy(s);
+    db->closeStudy(s);
+
+    StudyData stored;
+    ASSERT_TRUE(db->readStudyFile(file(1, ".study"), stored));
+    EXPECT_EQ(stored.conclusion, rtf);
+    ASSERT_EQ(studiesOf(*db).size(), 1u);
+    EXPECT_EQ(studiesOf(*db)[0].conclusion, rtf);
+    s = db->openStudy(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->properties.at("conclusion"), rtf);
+    db->closeStudy(s);
+}
+
 TEST_F(StudyLifeTest, SemicolonInAChannelNameNamesNoOtherChannel)
 {
     StudyData record = newRecord();

@@ -1,0 +1,245 @@
+#include "report/TfrPDFExportFilter2.h"
+
+#include "platform/pdf/TPdfDoc.h"
+#include "platform/pdf/TRTF2PDF.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/PictureView.h"
+#include "platform/report/Report.h"
+#include "platform/report/RichView.h"
+#include "platform/report/ShapeView.h"
+#include "report/views/TfrCustomGraphicView.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace holter::rpt {
+
+namespace {
+
+constexpr char kCreator[] = "Mirovanta Holter 3";
+constexpr double kPointsPerMm = 2.8346456692913385826; // 72 / 25.4
+constexpr double kMmPerUnit = 0.27777777777777777778;  // 1 / 3.6
+
+// Dash patterns by frame style; null leaves the pattern in effect.
+const std::vector<std::uint8_t>* dashOf(int style)
+{
+    static const std::array<std::vector<std::uint8_t>, 5> patterns{{
+        {0},                // solid
+        {16, 8},            // dash
+        {3},                // dot
+        {8, 7, 2, 7},       // dash dot
+        {8, 4, 2, 4, 2, 4}, // dash dot dot
+    }};
+    switch (style) {
+    case 0:
+    case 6:
+        return &patterns[0];
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return &patterns[std::size_t(style)];
+    default:
+        return nullptr;
+    }
+}
+
+// Four faces only: the family is not used, underline has no face.
+const char* faceOf(const MemoFont& font)
+{
+    if (font.bold && font.italic)
+        return "Arial-BoldItalic";
+    if (font.bold)
+        return "Arial-Bold";
+    if (font.italic)
+        return "Arial-Italic";
+    return "Arial";
+}
+
+} // namespace
+
+TfrPDFExportFilter2::TfrPDFExportFilter2(QIODevice& out, const Report& report)
+    : ExportFilter(out, report), pdfDoc_(std::make_unique<pdf::TPdfDoc>())
+{
+    pdfDoc_->newDoc();
+    pdfDoc_->setTitle(report.title());
+    pdfDoc_->setAuthor(QString());
+    pdfDoc_->setCreator(QString::fromLatin1(kCreator));
+    pdfDoc_->setCompression(true);
+}
+
+TfrPDFExportFilter2::~TfrPDFExportFilter2() noexcept = default;
+
+int TfrPDFExportFilter2::paperPoints(int tenthsOfMm)
+{
+    return static_cast<int>(tenthsOfMm * 0.1 * kPointsPerMm);
+}
+
+QSize TfrPDFExportFilter2::rasterSize(int width, int height)
+{
+    const double pixelsPerUnit = kRasterDpi / 25.4 * kMmPerUnit;
+    return {static_cast<int>(pixelsPerUnit * width), static_cast<int>(pixelsPerUnit * height)};
+}
+
+void TfrPDFExportFilter2::onBeginPage()
+{
+    pdf::TPdfCanvas& canvas = pdfDoc_->addPage();
+    const PreparedPage& page = report().preparedPage(pageIndex_);
+    canvas.setPageWidth(paperPoints(page.paperWidth));
+    canvas.setPageHeight(paperPoints(page.paperHeight));
+    ++pageIndex_;
+}
+
+void TfrPDFExportFilter2::onData(int x, int y, View& object)
+{
+    pdf::TPdfCanvas& canvas = pdfDoc_->canvas();
+    const double left = unitsToPoints(x);
+    const double top = canvas.pageHeight() - unitsToPoints(y);
+    const double w = unitsToPoints(object.dx);
+    const double h = unitsToPoints(object.dy);
+
+    if (object.fillColor != clNone) {
+        canvas.setRGBFillColor(object.fillColor);
+        canvas.rectangle(left, top - h, w, h);
+        canvas.fill();
+    }
+
+    if (auto* picture = dynamic_cast<PictureView*>(&object))
+        drawView(left, top, w, h, *picture);
+    else if (auto* rich = dynamic_cast<RichView*>(&object))
+        drawView(left, top, w, h, *rich);
+    else if (auto* shape = dynamic_cast<ShapeView*>(&object))
+        drawView(left, top, w, h, *shape);
+    else if (auto* graphic = dynamic_cast<TfrCustomGraphicView*>(&object))
+        drawView(left, top, w, h, *graphic);
+
+    drawFrame(left, top, w, h, object);
+}
+
+void TfrPDFExportFilter2::drawFrame(double left, double top, double w, double h, const View& object)
+{
+    if (object.frameTyp == 0)
+        return;
+    pdf::TPdfCanvas& canvas = pdfDoc_->canvas();
+    canvas.setLineWidth(std::trunc(double(object.frameWidth)) * kPointsPerUnit);
+    canvas.setRGBStrokeColor(object.frameColor);
+    if (const auto* dash = dashOf(object.frameStyle))
+        canvas.setDash(*dash, 0);
+    auto edge = [&](double x0, double y0, double x1, double y1) {
+        canvas.moveTo(x0, y0);
+        canvas.lineTo(x1, y1);
+        canvas.stroke();
+    };
+    if (object.frameTyp & 1)
+        edge(left + w, top, left + w, top - h);
+    if (object.frameTyp & 4)
+        edge(left, top, left, top - h);
+    if (object.frameTyp & 8)
+        edge(left, top, left + w, top);
+    if (object.frameTyp & 2)
+        edge(left, top - h, left + w, top - h);
+}
+
+void TfrPDFExportFilter2::onText(int x, int y, const QString& line, MemoView& object)
+{
+    pdf::TPdfCanvas& canvas = pdfDoc_->canvas();
+    const double left = unitsToPoints(x);
+    const double top = canvas.pageHeight() - unitsToPoints(y);
+    canvas.setFont(faceOf(object.font), object.font.size);
+    canvas.setRGBFillColor(object.font.color);
+    const double s = canvas.fontSize();
+    if (object.adjust & MemoView::kRotated) {
+        canvas.gSave();
+        canvas.concat(0, 1, -1, 0, left + s, top);
+        canvas.beginText();
+        canvas.showText(line);
+        canvas.endText();
+        canvas.gRestore();
+    } else {
+        canvas.textOut(left, top - s, line);
+    }
+}
+
+std::string TfrPDFExportFilter2::nextImageName()
+{
+    return "imageXObject" + std::to_string(++imageCount_);
+}
+
+void TfrPDFExportFilter2::drawView(double left, double top, double w, double h, PictureView& object)
+{
+    pdf::TPdfImage image;
+    switch (object.kind()) {
+    case PictureView::Kind::Bitmap:
+        image = pdf::TPdfImage::bitmap(object.image());
+        break;
+    case PictureView::Kind::Jpeg:
+        image = pdf::TPdfImage::jpeg(object.bytes());
+        break;
+    case PictureView::Kind::None:
+        return;
+    }
+    const std::string name = nextImageName();
+    pdfDoc_->addXObject(name, image);
+
+    pdf::TPdfCanvas& canvas = pdfDoc_->canvas();
+    const double pw = object.image().width() * kPointsPerUnit;
+    const double ph = object.image().height() * kPointsPerUnit;
+    if (!(object.flags & PictureView::kStretch)) {
+        canvas.drawXObject(left, top - ph, pw, ph, name);
+    } else if (!(object.flags & PictureView::kKeepAspect)) {
+        canvas.drawXObject(left, top - h, w, h, name);
+    } else {
+        const double ratio = std::min(w / pw, h / ph);
+        const double pw2 = std::trunc(pw * ratio);
+        const double ph2 = std::trunc(ph * ratio);
+        canvas.drawXObject(left, top - ph2, pw2, ph2, name);
+    }
+}
+
+void TfrPDFExportFilter2::drawView(double left, double top, double w, double h, RichView& object)
+{
+    // The model's text is UTF-8; \'hh escapes give cp1252 characters.
+    pdf::TRTF2PDF(object.rtf.toUtf8().toStdString(), *pdfDoc_, left, top, w, h).execute();
+}
+
+void TfrPDFExportFilter2::drawView(double, double, double, double, ShapeView&)
+{
+    // A shape keeps only its background and frame.
+}
+
+void TfrPDFExportFilter2::drawView(double left, double top, double w, double h, TfrCustomGraphicView& object)
+{
+    const QSize size = rasterSize(object.dx, object.dy);
+    // An object without area has no raster to embed.
+    if (size.isEmpty())
+        return;
+    QImage indexed;
+    {
+        QImage bitmap(size, QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+        object.drawToBitmap(bitmap);
+        // Views draw in few solid colours, which fit the palette exactly.
+        indexed = bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    }
+    const std::string name = nextImageName();
+    pdfDoc_->addXObject(name, pdf::TPdfImage::bitmap(std::move(indexed)));
+    pdfDoc_->canvas().drawXObject(left, top - h, w, h, name);
+}
+
+void TfrPDFExportFilter2::finish()
+{
+    pdfDoc_->saveToStream(out());
+}
+
+void registerPdfExportFilter()
+{
+    registerExportFilter(kPdfFilterDescription, kPdfFilterMask, [](QIODevice& out, const Report& report) {
+        return std::make_unique<TfrPDFExportFilter2>(out, report);
+    });
+}
+
+} // namespace holter::rpt

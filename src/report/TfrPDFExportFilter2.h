@@ -1,0 +1,74 @@
+#pragma once
+// The report engine's PDF export: every prepared page becomes a PDF page of
+// its paper size, each object its background, content and frame, each placed
+// memo line a line of text in one of the four sans faces. The document is
+// held until finish() writes it; nothing is written if the export fails.
+#include "platform/report/ExportFilter.h"
+
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace holter::pdf {
+class TPdfDoc;
+}
+
+namespace holter::rpt {
+
+class PictureView;
+class RichView;
+class ShapeView;
+class TfrCustomGraphicView;
+
+class TfrPDFExportFilter2 : public ExportFilter {
+public:
+    // Points per report unit (72 / 25.4 / 3.6).
+    static constexpr double kPointsPerUnit = 0.7874015748031497;
+    // Resolution of the graphic objects' rasters.
+    static constexpr double kRasterDpi = 300.0;
+
+    TfrPDFExportFilter2(QIODevice& out, const Report& report);
+    ~TfrPDFExportFilter2() noexcept override;
+
+    void onBeginPage() override;
+    void onData(int x, int y, View& object) override;
+    void onText(int x, int y, const QString& line, MemoView& object) override;
+    // Writes the whole document into the output; raises on failure.
+    void finish() override;
+
+    static double unitsToPoints(int units) { return units * kPointsPerUnit; }
+    // A paper size in tenths of a millimetre as whole points.
+    static int paperPoints(int tenthsOfMm);
+    // The raster of a graphic object of this size in report units.
+    static QSize rasterSize(int width, int height);
+
+    // The document being built (for inspection before finish()).
+    pdf::TPdfDoc& document() { return *pdfDoc_; }
+
+private:
+    // Each takes the object's left edge, top ordinate, width and height in
+    // points.
+    void drawView(double left, double top, double w, double h, PictureView& object);
+    void drawView(double left, double top, double w, double h, RichView& object);
+    void drawView(double left, double top, double w, double h, ShapeView& object);
+    void drawView(double left, double top, double w, double h, TfrCustomGraphicView& object);
+    void drawFrame(double left, double top, double w, double h, const View& object);
+    // The name of the next image of the document: imageXObject1, 2, ...
+    std::string nextImageName();
+
+    std::unique_ptr<pdf::TPdfDoc> pdfDoc_;
+    std::int32_t imageCount_ = 0;
+    std::int32_t pageIndex_ = 0;
+};
+
+// The filter's entry in the save dialog's list.
+inline const QString kPdfFilterDescription = QStringLiteral("Adobe PDF (*.pdf)");
+inline const QString kPdfFilterMask = QStringLiteral("*.pdf");
+
+// Registers the filter with the engine; more calls change nothing.
+void registerPdfExportFilter();
+
+} // namespace holter::rpt
