@@ -266,13 +266,13 @@ void TMDIChild::splitterECGMoved()
 double TMDIChild::stripSeconds(double dateTime)
 {
     TLinearEcgDisplay* d = frameECG->ecgDisplay();
-    return d ? (dateTime - d->signalStart) * 24.0 * 60.0 * 60.0 : 0.0;
+    return d ? (dateTime - d->getSignalStart()) * 24.0 * 60.0 * 60.0 : 0.0;
 }
 
 void TMDIChild::centreStripOn(double seconds)
 {
     if (TLinearEcgDisplay* d = frameECG->ecgDisplay())
-        d->setStartTime(seconds - 0.5 * d->viewTime);
+        d->setStartTime(seconds - 0.5 * d->getViewTime());
 }
 
 void TMDIChild::startStripAt(double seconds)

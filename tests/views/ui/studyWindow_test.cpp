@@ -183,8 +183,8 @@ TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
     TMDIChild& w = logWindow();
     w.setStudy(study);
     TLinearEcgDisplay& strip = *logFrame(View::Ecg).display;
-    strip.signalStart = 40000.0; // days
-    strip.viewTime = 10.0;
+    strip.setSignalStart(40000.0); // days
+    strip.setViewTime(10.0);
     log.clear();
 
     // A beat chosen on the strip: the data panel, and the average view only
@@ -220,7 +220,7 @@ TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
         strip.setStartTime(0.0);
         r.frame->selectedTime = hourIn;
         emit r.frame->selectTime(r.frame);
-        EXPECT_NEAR(strip.startTime, r.expectedStart, 1e-6) << r.frame->objectName().toStdString();
+        EXPECT_NEAR(strip.getStartTime(), r.expectedStart, 1e-6) << r.frame->objectName().toStdString();
     }
 
     // Events: centred and highlighted.
@@ -229,20 +229,20 @@ TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
     e->length = 4.0;
     w.frameEvents->selectedEvent = study->events->getCount() - 1;
     emit w.frameEvents->selectEvent(w.frameEvents);
-    EXPECT_DOUBLE_EQ(strip.startTime, 97.0);
-    EXPECT_DOUBLE_EQ(strip.highlightStart, 100.0);
-    EXPECT_DOUBLE_EQ(strip.highlightEnd, 104.0);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 97.0);
+    EXPECT_DOUBLE_EQ(strip.getHighlightStart(), 100.0);
+    EXPECT_DOUBLE_EQ(strip.getHighlightEnd(), 104.0);
     // An index without an event moves nothing.
     w.frameEvents->selectedEvent = 999;
     emit w.frameEvents->selectEvent(w.frameEvents);
-    EXPECT_DOUBLE_EQ(strip.startTime, 97.0);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 97.0);
 
     w.frameArrhythmia->selectedEventStart = 200.0;
     w.frameArrhythmia->selectedEventEnd = 210.0;
     emit w.frameArrhythmia->selectEvent(w.frameArrhythmia);
-    EXPECT_DOUBLE_EQ(strip.startTime, 200.0);
-    EXPECT_DOUBLE_EQ(strip.highlightStart, 200.0);
-    EXPECT_DOUBLE_EQ(strip.highlightEnd, 210.0);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 200.0);
+    EXPECT_DOUBLE_EQ(strip.getHighlightStart(), 200.0);
+    EXPECT_DOUBLE_EQ(strip.getHighlightEnd(), 210.0);
 }
 
 TEST_F(StudyWindowTest, ClosingDeletesTheAnalysesInTheirOrderThenClosesTheStudy)
