@@ -1,6 +1,7 @@
 #include "app/ui/fOpenStudy.h"
 
 #include "model/holterDatabase.h"
+#include "platform/errors.h"
 #include "platform/ui/userMessages.h"
 
 #include <QHBoxLayout>
@@ -76,6 +77,8 @@ int TFormOpenStudy::showModal()
 
 void TFormOpenStudy::fillStudyList()
 {
+    if (!database)
+        throw holter::DialogError("TFormOpenStudy : no hay base de datos de estudios");
     rows = holter::readStudyList(*database);
     showRows();
 }

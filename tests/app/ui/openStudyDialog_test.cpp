@@ -133,8 +133,14 @@ TEST(OpenStudyDialog, AcquiredStudyThroughTheRealDialogsToItsWindow)
         choose(open, fixture::kAcquiredStudy);
         open.btOK->click();
     });
-    driver.then([&](QWidget&) { pre.btContinue->click(); });
-    driver.then([&](QWidget&) { process.btStart->click(); });
+    driver.then([&](QWidget& m) {
+        seen.push_back(m.metaObject()->className());
+        pre.btContinue->click();
+    });
+    driver.then([&](QWidget& m) {
+        seen.push_back(m.metaObject()->className());
+        process.btStart->click();
+    });
     h.workflow->FileOpenExecute();
 
     EXPECT_EQ(seen, (std::vector<std::string>{"TFormOpenStudy", "TFormPreProcess", "TFormProcess"}));
