@@ -150,6 +150,7 @@ fs::path cachedFixture()
 StudyDatabase copyStudyDatabase(const fs::path& dir)
 {
     const fs::path from = cachedFixture();
+    fs::create_directories(dir);
     fs::copy(from / "HOLTER.DB", dir / "HOLTER.DB", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     if (fs::exists(from / "settings.ini"))
         fs::copy_file(from / "settings.ini", dir / "settings.ini", fs::copy_options::overwrite_existing);
