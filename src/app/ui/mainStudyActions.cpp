@@ -7,6 +7,7 @@
 #include "app/ui/analysisProgress.h"
 #include "app/ui/appContext.h"
 #include "app/ui/fOpenStudy.h"
+#include "app/ui/shortcutPriority.h"
 #include "app/ui/studyActions.h"
 #include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
@@ -80,6 +81,9 @@ void TMainForm::bindStudyActions()
     workflow_ = std::make_unique<holter::TStudyWorkflow>(*HolterDatabase, *MdiArea, this, std::move(dialogs), update);
     studyActions_ = std::make_unique<holter::TStudyActions>(*MdiArea, *workflow_, update,
                                                            [this] { return ConfigAutoUpdateResults->isChecked(); });
+
+    // Ctrl+A opens a study also from a text editor (the conclusion).
+    new TShortcutPriority(this, {FileOpen});
 
     holter::TStudyActions& a = *studyActions_;
     auto withWindow = [&a](QAction* action) { a.withStudyWindowUpdate(action); };

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -206,4 +207,29 @@ TEST_F(MainStudyTest, ReprocessingStoppedAtPreProcessingLeavesTheStudyAcquired)
     EXPECT_EQ(storedStatus(fixture::kProcessedStudy), 1);
     EXPECT_EQ(prompts.texts.back(),
               "El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ");
+}
+
+TEST_F(MainStudyTest, CtrlAOpensAStudyAlsoFromATextEditor)
+{
+    TMainForm& w = startWithStudies();
+    // An editor where the conclusion view will have one.
+    auto* editor = new QTextEdit(&w);
+    editor->setPlainText(QStringLiteral("Ritmo sinusal."));
+    editor->setGeometry(10, 100, 300, 100);
+    editor->show();
+    editor->setFocus();
+    idle(w);
+    ModalDriver driver;
+    bool opened = false;
+    driver.then([&](QWidget& modal) {
+        opened = qobject_cast<TFormOpenStudy*>(&modal) != nullptr;
+        static_cast<QDialog&>(modal).reject();
+    });
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(editor->textCursor().hasSelection());
+    // Other editing keys stay the editor's.
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(editor->textCursor().hasSelection());
 }
