@@ -100,7 +100,7 @@ struct NoObserver : IProcessingRunObserver {
     void failed(const std::string& message) override { throw std::runtime_error(message); }
 };
 
-void build(const fs::path& dir)
+void build(const fs::path& dir, double processedHours, bool withAcquired)
 {
     // The classes are labelled with the file tokens; a caller's labels stay.
     const bool hadLabels = TBeatClassification::getBasicTypeLabel(0) != nullptr;
@@ -111,15 +111,18 @@ void build(const fs::path& dir)
     }
     {
         TRawFileHolterDatabase db(dir / "HOLTER.DB", dir / "settings.ini");
-        THolterStudy* processed = newStudy(db, kProcessedName, kProcessedSurname, kProcessedDate, 2.0 * 3600.0);
+        THolterStudy* processed =
+            newStudy(db, kProcessedName, kProcessedSurname, kProcessedDate, processedHours * 3600.0);
         TProcessingRun run(processed);
         NoObserver observer;
         if (!run.run(&observer))
             throw std::runtime_error("fixture: the processing run did not complete");
         TProcessingRun::markProcessed(db, *processed);
         db.closeStudy(processed);
-        THolterStudy* acquired = newStudy(db, "Juan", "Pérez", kAcquiredDate, 180.0);
-        db.closeStudy(acquired);
+        if (withAcquired) {
+            THolterStudy* acquired = newStudy(db, "Juan", "Pérez", kAcquiredDate, 180.0);
+            db.closeStudy(acquired);
+        }
     }
     if (!hadLabels)
         TBeatClassification::clearBasicTypeLabels();
@@ -134,7 +137,7 @@ fs::path cachedFixture()
     const fs::path mine = fs::path(HOLTER_FIXTURE_DIR) / (std::string(kVersion) + ".tmp" + std::to_string(getpid()));
     fs::remove_all(mine);
     fs::create_directories(mine);
-    build(mine);
+    build(mine, 2.0, true);
     std::ofstream(mine / "ready") << "ok\n";
     std::error_code ec;
     fs::rename(mine, cache, ec);
@@ -154,6 +157,13 @@ StudyDatabase copyStudyDatabase(const fs::path& dir)
     fs::copy(from / "HOLTER.DB", dir / "HOLTER.DB", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     if (fs::exists(from / "settings.ini"))
         fs::copy_file(from / "settings.ini", dir / "settings.ini", fs::copy_options::overwrite_existing);
+    return {dir / "HOLTER.DB", dir / "settings.ini"};
+}
+
+StudyDatabase processedDay(const fs::path& dir, double hours)
+{
+    fs::create_directories(dir);
+    build(dir, hours, false);
     return {dir / "HOLTER.DB", dir / "settings.ini"};
 }
 

@@ -25,6 +25,10 @@ struct StudyDatabase {
 // Copies the fixture into `dir` (built first when the build tree has none).
 StudyDatabase copyStudyDatabase(const std::filesystem::path& dir);
 
+// A database in `dir` holding only study 1, processed over the given hours;
+// built anew each time (the benchmarks' day).
+StudyDatabase processedDay(const std::filesystem::path& dir, double hours = 24.0);
+
 // The recording of the processed study, for a benchmark of its own length.
 std::string processedFrames(double seconds);
 
