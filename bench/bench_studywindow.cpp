@@ -8,6 +8,7 @@
 #include "analysis/holterAnalysis.h"
 #include "app/ui/analysisProgress.h"
 #include "app/ui/studyWorkflow.h"
+#include "model/beat.h"
 #include "model/beatClassification.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
@@ -112,6 +113,9 @@ void BM_OpenStudyWindow(benchmark::State& state)
     }
     state.counters["analysis_s"] = benchmark::Counter(analysis / static_cast<double>(state.iterations()));
     state.counters["fixture_s"] = b.makeSeconds;
+    THolterStudy* s = b.db->openStudy(fixture::kProcessedStudy);
+    state.counters["beats"] = s->beats->getCount();
+    b.db->closeStudy(s);
 }
 BENCHMARK(BM_OpenStudyWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

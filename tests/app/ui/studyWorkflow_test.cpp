@@ -303,3 +303,22 @@ TEST(StudyWorkflow, ReprocessingTheActiveOfTwoWindows)
     EXPECT_TRUE(h.area->currentSubWindow()->isMaximized());
     EXPECT_TRUE(h.db->isStudyOpen(fixture::kProcessedStudy));
 }
+
+TEST(StudyWorkflow, AFailedAnalysisRunHidesThePanelAndRestoresTheCursor)
+{
+    WorkflowHarness h;
+    struct Failing : THolterAnalysis {
+        void start() override {}
+        void processBeat(const TBeat&) override { throw std::runtime_error("analysis failed"); }
+        void finish() override {}
+    } failing;
+    THolterStudy* study = h.db->openStudy(fixture::kProcessedStudy);
+    study->addAnalysis("FAILING", &failing);
+    study->resultsCurrent = false;
+    h.main.show();
+    EXPECT_THROW(holter::updateStudyResults(h.main, *h.panel, *h.bar, *study), std::runtime_error);
+    EXPECT_TRUE(h.panel->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(study->resultsCurrent);
+    h.db->closeStudy(study);
+}
