@@ -47,6 +47,16 @@ public:
         study = nullptr;
         return s;
     }
+    // Closes it on the way on; its errors pass to the caller.
+    void closeNow()
+    {
+        THolterStudy* s = release();
+        if (!s)
+            return;
+        unregisterAnalyses(*s, analyses);
+        analyses.clear();
+        database.closeStudy(s);
+    }
     void close() noexcept
     {
         if (!study)
@@ -111,7 +121,7 @@ void TStudyWorkflow::FileOpenExecute()
             registerUpdateAndShow(study);
             return;
         default:
-            study.close();
+            study.closeNow();
             throw std::runtime_error("Esta función aún no está implementada.");
         }
     } catch (...) {
@@ -184,7 +194,7 @@ void TStudyWorkflow::processingTail(OpenStudy& study)
         scratch.closeSignal();
         if (result == 1) {
             const int studyId = study.get()->id;
-            study.close();
+            study.closeNow();
             database.moveEcgFile(scratch.number, studyId);
             scratch.keep = true;
             THolterStudy* reopened = database.openStudy(studyId);
