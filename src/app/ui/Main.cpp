@@ -1,6 +1,8 @@
 #include "app/ui/Main.h"
 
 #include "app/ui/appContext.h"
+#include "app/ui/studyActions.h"
+#include "app/ui/studyWorkflow.h"
 #include "app/helpFile.h"
 #include "app/interfaceLanguage.h"
 #include "app/typeLabels.h"
@@ -68,6 +70,7 @@ TMainForm::TMainForm(holter::AppContext& app_) : app(app_)
                       [this](QAction* a) { ActionShowToolbarUpdate(a); });
     ActionList1->bind(ConfigAutoUpdateResults, [this] { ConfigAutoUpdateResultsExecute(); });
     ActionList1->disable(HelpIndex);
+    bindStudyActions();
     ActionList1->updateWhenIdle();
     ActionList1->updateAll();
     // The whole screen also where no window manager maximises it.

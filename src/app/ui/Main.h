@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -23,7 +24,12 @@ class QToolBar;
 
 namespace holter {
 class AppContext;
+class TStudyActions;
+class TStudyWorkflow;
 }
+class THolterAnalysis;
+class THolterStudy;
+class TMDIChild;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -44,6 +50,16 @@ public:
 
     // Closes every study window, last opened first.
     void closeStudyWindows();
+
+    // The results update of a study behind the progress panel.
+    void updateStudyResults(THolterStudy* study);
+    // The study window of a study, owning its analyses from here on.
+    TMDIChild* openStudyWindow(THolterStudy* study, std::vector<std::unique_ptr<THolterAnalysis>> analyses);
+    void FileOpenExecute();
+    void StudyReprocessExecute();
+    // Null when start-up could not create the database.
+    holter::TStudyWorkflow* studyWorkflow() const { return workflow_.get(); }
+    holter::TStudyActions* studyActions() const { return studyActions_.get(); }
 
     // Handlers of this window's own actions.
     void FileExitExecute();
@@ -118,7 +134,12 @@ private:
     QAction* newAction(const char* name, const char* caption, const char* statusText,
                        const char* shortHint = nullptr);
 
+    // The workflows and the study actions, bound once the database exists.
+    void bindStudyActions();
+
     holter::AppContext& app;
+    std::unique_ptr<holter::TStudyWorkflow> workflow_;
+    std::unique_ptr<holter::TStudyActions> studyActions_;
     holter::MainFormSettings settings_;
     std::string language_;
     QString helpFile_;

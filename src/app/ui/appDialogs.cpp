@@ -1,6 +1,8 @@
 #include "app/ui/appDialogs.h"
 
 #include "app/ui/appContext.h"
+#include "app/ui/fOpenStudy.h"
+#include "model/rawFileHolterDatabase.h"
 #include "processing/ui/fPreProcess.h"
 #include "processing/ui/fProcess.h"
 #include "recorders/acquireDialog.h"
@@ -16,7 +18,8 @@ const std::vector<DialogSlot>& dialogSlots()
         {"AboutBox", {}},
         {"FormStudyData", {}},
         {"FormProcess", [](AppContext&, QWidget* parent) { return std::make_unique<TFormProcess>(parent); }},
-        {"FormOpenStudy", {}},
+        {"FormOpenStudy",
+         [](AppContext& app, QWidget* parent) { return std::make_unique<TFormOpenStudy>(app.database(), parent); }},
         {"FormPatientData", {}},
         {"FormPatientList", {}},
         {"FormEventEditor", {}},

@@ -47,7 +47,7 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_EQ(w.interfaceLanguage(), "es");
     EXPECT_TRUE(prompts.texts.empty());
     // The dialogs built so far, in the order of creation.
-    EXPECT_EQ(app->createdDialogs(), (std::vector<std::string_view>{"FormProcess", "FormAcquire", "FormSourceConfig",
+    EXPECT_EQ(app->createdDialogs(), (std::vector<std::string_view>{"FormProcess", "FormOpenStudy", "FormAcquire", "FormSourceConfig",
                                                                    "FormConnectRecorder", "FormPreProcess"}));
     EXPECT_NE(app->dialog("FormPreProcess"), nullptr);
     EXPECT_EQ(FormAcquire, app->dialogAs<TFormAcquire>("FormAcquire"));
@@ -210,9 +210,9 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
 
     // Unbound actions stay disabled; the three of this window work.
     w.actionList().updateAll();
-    for (QAction* a : {w.FileNew, w.FileOpen, w.ShowECG, w.ShowReport, w.HelpContents, w.HelpIndex, w.HelpAbout})
+    for (QAction* a : {w.FileNew, w.StudyData, w.ShowECG, w.ShowReport, w.HelpContents, w.HelpIndex, w.HelpAbout})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {w.FileExit, w.ActionShowToolbar, w.ConfigAutoUpdateResults})
+    for (QAction* a : {w.FileExit, w.FileOpen, w.ActionShowToolbar, w.ConfigAutoUpdateResults})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
     // Sixteen buttons: the views, the report, study data and update, with

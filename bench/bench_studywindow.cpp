@@ -1,0 +1,159 @@
+// The study window on a processed 24-hour, three-channel recording: opening
+// it (study, analyses registered, window with its frames bound, first
+// paint), the analysis run beside it, switching between the main views
+// (first paint included), and the results update after a beat edit.
+#include "qtBenchMain.h"
+
+#include "analysis/analysisRegistration.h"
+#include "analysis/holterAnalysis.h"
+#include "app/ui/analysisProgress.h"
+#include "app/ui/studyWorkflow.h"
+#include "model/beat.h"
+#include "model/beatClassification.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "support/studyFixture.h"
+#include "support/tempDir.h"
+#include "views/ui/ChildWin.h"
+
+#include <QFrame>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// One processed day, made once per run, and a main window to show it in.
+struct Bench {
+    Bench()
+    {
+        const char* labels[] = {"N", "V", "F", "S", "U"};
+        for (int code = 0; code < 5; ++code)
+            TBeatClassification::setBasicTypeLabel(code, labels[code]);
+        const auto t = Clock::now();
+        const fixture::StudyDatabase copy = fixture::processedDay(dir.path());
+        makeSeconds = since(t);
+        db = std::make_unique<TRawFileHolterDatabase>(copy.folder, copy.settings);
+        HolterDatabase = db.get();
+        main.resize(1280, 900);
+        area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        panel = new QFrame(&main);
+        panel->setFixedSize(201, 47);
+        bar = new QProgressBar(panel);
+        panel->hide();
+        main.show();
+        workflow = std::make_unique<holter::TStudyWorkflow>(*db, *area, &main, holter::WorkflowDialogs{},
+                                                            [this](THolterStudy* s) { update(s); });
+    }
+    void update(THolterStudy* s) { holter::updateStudyResults(main, *panel, *bar, *s); }
+
+    // Opens the study into its window; the analysis run's seconds apart.
+    TMDIChild* open(double& analysisSeconds)
+    {
+        THolterStudy* study = db->openStudy(fixture::kProcessedStudy);
+        auto analyses = registerAnalyses(*study, *db);
+        const auto t = Clock::now();
+        update(study);
+        analysisSeconds = since(t);
+        TMDIChild* w = workflow->openStudyWindow(study, std::move(analyses));
+        w->repaint();
+        QApplication::processEvents();
+        return w;
+    }
+    void closeAll()
+    {
+        for (QMdiSubWindow* s : area->subWindowList())
+            s->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TempDir dir;
+    double makeSeconds = 0;
+    std::unique_ptr<TRawFileHolterDatabase> db;
+    QMainWindow main;
+    QMdiArea* area = nullptr;
+    QFrame* panel = nullptr;
+    QProgressBar* bar = nullptr;
+    std::unique_ptr<holter::TStudyWorkflow> workflow;
+};
+
+Bench& bench()
+{
+    static Bench b;
+    return b;
+}
+
+void BM_OpenStudyWindow(benchmark::State& state)
+{
+    Bench& b = bench();
+    double analysis = 0;
+    for (auto _ : state) {
+        const auto t = Clock::now();
+        double a = 0;
+        b.open(a);
+        state.SetIterationTime(since(t) - a);
+        analysis += a;
+        state.PauseTiming();
+        b.closeAll();
+        state.ResumeTiming();
+    }
+    state.counters["analysis_s"] = benchmark::Counter(analysis / static_cast<double>(state.iterations()));
+    state.counters["fixture_s"] = b.makeSeconds;
+    THolterStudy* s = b.db->openStudy(fixture::kProcessedStudy);
+    state.counters["beats"] = s->beats->getCount();
+    b.db->closeStudy(s);
+}
+BENCHMARK(BM_OpenStudyWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchMainView(benchmark::State& state)
+{
+    Bench& b = bench();
+    double a = 0;
+    TMDIChild* w = b.open(a);
+    const char* views[] = {"compressedEcg", "classification", "arrhythmia", "average", "graphics", "tables",
+                           "events",        "conclusion",     "pr",         "hrv",     "qt",     "report"};
+    size_t i = 0;
+    for (auto _ : state) {
+        w->showView(views[i++ % std::size(views)]);
+        w->repaint();
+    }
+    b.closeAll();
+}
+BENCHMARK(BM_SwitchMainView)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateAfterBeatEdit(benchmark::State& state)
+{
+    Bench& b = bench();
+    double a = 0;
+    TMDIChild* w = b.open(a);
+    w->showView("graphics");
+    int n = 0;
+    for (auto _ : state) {
+        if (n++ % 2)
+            w->study->undeleteBeat(1000);
+        else
+            w->study->deleteBeat(1000);
+        b.update(w->study);
+        w->repaint();
+    }
+    b.closeAll();
+}
+BENCHMARK(BM_UpdateAfterBeatEdit)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+HOLTER_QT_BENCHMARK_MAIN()

@@ -1,0 +1,20 @@
+#include "app/studyCaption.h"
+
+#include "app/studyList.h"
+#include "model/holterStudy.h"
+#include "platform/errors.h"
+#include "platform/i18n.h"
+
+namespace holter {
+
+QString studyWindowCaption(THolterStudy& study, const QLocale& locale)
+{
+    const QDate date = parseStudyDate(study.studyDateTime);
+    if (!date.isValid())
+        throw ConversionError("'" + study.studyDateTime + "' is not a valid date");
+    return QString::fromStdString(i18n::tr("Estudio: ")) + QString::fromStdString(study.properties["patient/name"])
+           + QLatin1Char(' ') + QString::fromStdString(study.properties["patient/surname"]) + QStringLiteral(" - ")
+           + locale.toString(date, QLocale::ShortFormat);
+}
+
+} // namespace holter

@@ -1,0 +1,142 @@
+#include "app/ui/fOpenStudy.h"
+
+#include "model/holterDatabase.h"
+#include "platform/errors.h"
+#include "platform/ui/userMessages.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TFormOpenStudy::TFormOpenStudy(THolterDatabase* db, QWidget* parent) : THolterDialog(parent), database(db)
+{
+    setObjectName(QStringLiteral("FormOpenStudy"));
+    setWindowTitle(text("Abrir estudio"));
+    unknownError = text("Error no especificado");
+
+    listStudies = new QTreeWidget(this);
+    listStudies->setObjectName(QStringLiteral("listStudies"));
+    listStudies->setRootIsDecorated(false);
+    listStudies->setSelectionMode(QAbstractItemView::SingleSelection);
+    listStudies->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listStudies->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listStudies->setSortingEnabled(false);
+    listStudies->setHeaderLabels({text("Estudio N°"), text("Apellido"), text("Nombre"), text("Fecha estudio"),
+                                  text("Estado")});
+    const int widths[] = {70, 120, 120, 120, 80};
+    for (int c = 0; c < 5; ++c)
+        listStudies->setColumnWidth(c, widths[c]);
+    listStudies->header()->setSectionsClickable(true);
+    listStudies->header()->setSortIndicatorShown(false);
+    listStudies->header()->setStretchLastSection(false);
+
+    btOK = new QPushButton(text("Aceptar"), this);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btOK->setDefault(true);
+    btCancel = new QPushButton(text("Cancelar"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btOrganizer = new QPushButton(text("Organizador de estudios..."), this);
+    btOrganizer->setObjectName(QStringLiteral("btOrganizer"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btOrganizer);
+    buttons->addStretch(1);
+    buttons->addWidget(btOK);
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(listStudies, 1);
+    layout->addLayout(buttons);
+    resize(560, 360);
+
+    connect(btOK, &QPushButton::clicked, this, &TFormOpenStudy::accept);
+    connect(btCancel, &QPushButton::clicked, this, &TFormOpenStudy::reject);
+    connectGuarded(btOrganizer, &QPushButton::clicked, &TFormOpenStudy::ActionOrganizerExecute);
+    connect(listStudies->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        holter::guarded(guard(), [this, column] { listStudiesColumnClick(column); });
+    });
+    // A double click on no row finds the action disabled and does nothing.
+    connect(listStudies, &QTreeWidget::itemDoubleClicked, this, [this] {
+        ActionOKUpdate();
+        if (btOK->isEnabled())
+            accept();
+    });
+    connect(listStudies, &QTreeWidget::itemSelectionChanged, this, [this] { ActionOKUpdate(); });
+    ActionOKUpdate();
+}
+
+int TFormOpenStudy::showModal()
+{
+    fillStudyList();
+    studyId = 0;
+    sort = {};
+    listStudies->setFocus();
+    return exec();
+}
+
+void TFormOpenStudy::fillStudyList()
+{
+    if (!database)
+        throw holter::DialogError("TFormOpenStudy : no hay base de datos de estudios");
+    rows = holter::readStudyList(*database);
+    showRows();
+}
+
+void TFormOpenStudy::showRows()
+{
+    // The chosen study stays chosen across a sort.
+    int chosen = -1;
+    if (QTreeWidgetItem* item = listStudies->currentItem(); item && item->isSelected())
+        chosen = item->data(0, Qt::UserRole).toInt();
+    listStudies->clear();
+    for (const holter::StudyListRow& row : rows) {
+        auto* item = new QTreeWidgetItem(listStudies);
+        for (int c = 0; c < 5; ++c)
+            item->setText(c, row.cell(c));
+        item->setData(0, Qt::UserRole, row.id);
+        item->setData(3, Qt::UserRole, row.date);
+        if (row.id == chosen) {
+            listStudies->setCurrentItem(item);
+            item->setSelected(true);
+        }
+    }
+    ActionOKUpdate();
+}
+
+void TFormOpenStudy::listStudiesColumnClick(int column)
+{
+    sort.click(column);
+    holter::sortStudyRows(rows, sort);
+    showRows();
+}
+
+void TFormOpenStudy::ActionOKUpdate()
+{
+    btOK->setEnabled(!listStudies->selectedItems().isEmpty());
+}
+
+void TFormOpenStudy::ActionOKExecute()
+{
+    accept();
+}
+
+bool TFormOpenStudy::validate()
+{
+    const QList<QTreeWidgetItem*> selected = listStudies->selectedItems();
+    if (selected.isEmpty())
+        return false;
+    studyId = selected.front()->data(0, Qt::UserRole).toInt();
+    if (database->isStudyOpen(studyId)) {
+        holter::userMessages().showMessage(this, text("El estudio seleccionado ya se encuentra abierto en edición"));
+        return false;
+    }
+    return true;
+}
+
+void TFormOpenStudy::ActionOrganizerExecute()
+{
+    if (showOrganizer)
+        showOrganizer();
+    fillStudyList();
+}

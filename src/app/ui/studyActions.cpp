@@ -1,0 +1,131 @@
+#include "app/ui/studyActions.h"
+
+#include "app/ui/studyWorkflow.h"
+#include "model/holterStudy.h"
+#include "views/ui/ChildWin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace holter {
+
+TStudyActions::TStudyActions(QMdiArea& area_, TStudyWorkflow& workflow_, std::function<void(THolterStudy*)> update,
+                             std::function<bool()> autoUpdate_)
+    : area(area_), workflow(workflow_), updateStudyResults(std::move(update)), autoUpdate(std::move(autoUpdate_))
+{
+}
+
+TMDIChild* TStudyActions::activeStudyWindow() const
+{
+    return TStudyWorkflow::studyWindowOf(area.currentSubWindow());
+}
+
+void TStudyActions::updateIfStale(TMDIChild& window)
+{
+    if (window.study && !window.study->resultsCurrent)
+        updateStudyResults(window.study);
+}
+
+void TStudyActions::viewExecute(const ViewActionSpec& spec, QAction* action)
+{
+    TMDIChild* window = activeStudyWindow();
+    if (!window)
+        return;
+    if (action->isChecked()) {
+        window->hideView(spec.view);
+        return;
+    }
+    if (std::string_view(spec.view) == "report")
+        updateIfStale(*window);
+    window->showView(spec.view);
+}
+
+void TStudyActions::viewUpdate(const ViewActionSpec& spec, QAction* action)
+{
+    TMDIChild* window = activeStudyWindow();
+    action->setEnabled(window != nullptr);
+    const bool wasChecked = action->isChecked();
+    const bool checked = window && window->isViewVisible(spec.view);
+    if (spec.autoUpdate && checked && !wasChecked && autoUpdate() && window->study && !window->study->resultsCurrent) {
+        // No recomputation under a modal dialog: the check waits, so the
+        // results are brought up to date once the dialog has closed.
+        if (QApplication::activeModalWidget())
+            return;
+        action->setChecked(true);
+        updateStudyResults(window->study);
+        return;
+    }
+    action->setChecked(checked);
+}
+
+void TStudyActions::reportCommand(const char* command)
+{
+    TMDIChild* window = activeStudyWindow();
+    if (!window)
+        return;
+    if (!window->isViewVisible("report")) {
+        updateIfStale(*window);
+        window->showView("report");
+    }
+    window->executeCommand(command);
+}
+
+void TStudyActions::StudyUpdateResultsExecute()
+{
+    if (TMDIChild* window = activeStudyWindow(); window && window->study)
+        updateStudyResults(window->study);
+}
+
+void TStudyActions::StudyUpdateResultsUpdate(QAction* action)
+{
+    TMDIChild* window = activeStudyWindow();
+    action->setEnabled(window && window->study && !window->study->resultsCurrent);
+}
+
+void TStudyActions::step(const ViewStep& s)
+{
+    TMDIChild* window = activeStudyWindow();
+    if (!window)
+        return;
+    if (s.show)
+        window->showView(s.view);
+    else
+        window->hideView(s.view);
+}
+
+void TStudyActions::ActionNextViewExecute()
+{
+    if (TMDIChild* window = activeStudyWindow())
+        step(nextView([window](const std::string& v) { return window->isViewVisible(v); }));
+}
+
+void TStudyActions::ActionPreviousViewExecute()
+{
+    if (TMDIChild* window = activeStudyWindow())
+        step(previousView([window](const std::string& v) { return window->isViewVisible(v); }));
+}
+
+void TStudyActions::FileOpenExecute()
+{
+    workflow.FileOpenExecute();
+}
+
+void TStudyActions::FileCloseExecute()
+{
+    if (QMdiSubWindow* sub = area.currentSubWindow())
+        sub->close();
+}
+
+void TStudyActions::StudyReprocessExecute()
+{
+    workflow.StudyReprocessExecute();
+}
+
+void TStudyActions::withStudyWindowUpdate(QAction* action)
+{
+    action->setEnabled(activeStudyWindow() != nullptr);
+}
+
+} // namespace holter

@@ -1,0 +1,62 @@
+#pragma once
+// The main window's actions on the active study window: the fourteen view
+// toggles with their checked state, the recomputation of stale results
+// before the views and the report need them, saving and printing the
+// report, the cycle of the main views, and the actions that open, close and
+// reprocess studies. "Active" is the MDI area's current sub-window, which
+// stays current while a modal dialog is up.
+#include "app/viewNavigation.h"
+
+#include <functional>
+
+class QAction;
+class QMdiArea;
+class TMDIChild;
+class THolterStudy;
+
+namespace holter {
+
+class TStudyWorkflow;
+
+class TStudyActions {
+public:
+    // Nothing is owned. `autoUpdate` tells whether results are recomputed
+    // automatically.
+    TStudyActions(QMdiArea& area, TStudyWorkflow& workflow, std::function<void(THolterStudy*)> updateStudyResults,
+                  std::function<bool()> autoUpdate);
+
+    TMDIChild* activeStudyWindow() const;
+
+    // A view toggle: hides its view when checked, else shows it; the report
+    // is brought up to date first.
+    void viewExecute(const ViewActionSpec& spec, QAction* action);
+    // Enabled with a study window; checked while its view is visible. For
+    // the seven views that need results, stale results are recomputed once
+    // as the view turns visible, with automatic updating on and no modal
+    // dialog up (the check then waits for the dialog to close).
+    void viewUpdate(const ViewActionSpec& spec, QAction* action);
+
+    void FileSaveReportExecute() { reportCommand("saveReport"); }
+    void FilePrintReportExecute() { reportCommand("printReport"); }
+    void StudyUpdateResultsExecute();
+    void StudyUpdateResultsUpdate(QAction* action);
+    void ActionNextViewExecute();
+    void ActionPreviousViewExecute();
+    void FileOpenExecute();
+    void FileCloseExecute();
+    void StudyReprocessExecute();
+    // Enabled exactly while a study window is active.
+    void withStudyWindowUpdate(QAction* action);
+
+private:
+    void reportCommand(const char* command);
+    void updateIfStale(TMDIChild& window);
+    void step(const ViewStep& s);
+
+    QMdiArea& area;
+    TStudyWorkflow& workflow;
+    std::function<void(THolterStudy*)> updateStudyResults;
+    std::function<bool()> autoUpdate;
+};
+
+} // namespace holter

@@ -1,0 +1,272 @@
+#include "app/ui/studyWorkflow.h"
+
+#include "analysis/analysisRegistration.h"
+#include "analysis/holterAnalysis.h"
+#include "app/studyCaption.h"
+#include "model/holterDatabase.h"
+#include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
+#include "platform/errors.h"
+#include "platform/i18n.h"
+#include "platform/ui/userMessages.h"
+#include "platform/ui/waitCursor.h"
+#include "views/ui/ChildWin.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace holter {
+
+namespace {
+
+QString tr(const char* msgid)
+{
+    return QString::fromStdString(i18n::tr(msgid));
+}
+
+using Answer = IUserMessages::Answer;
+
+} // namespace
+
+// A study the workflow holds open and has not handed to a window yet, with
+// the analyses registered on it meanwhile: on every other exit the analyses
+// leave the study and the study is closed.
+class TStudyWorkflow::OpenStudy {
+public:
+    OpenStudy(THolterDatabase& database, THolterStudy* study) : database(database), study(study) {}
+    ~OpenStudy() { close(); }
+    OpenStudy(const OpenStudy&) = delete;
+    OpenStudy& operator=(const OpenStudy&) = delete;
+
+    THolterStudy* get() const { return study; }
+    void replace(THolterStudy* reopened) { study = reopened; }
+    // Handed over: the caller owns both now.
+    THolterStudy* release()
+    {
+        THolterStudy* s = study;
+        study = nullptr;
+        return s;
+    }
+    // Closes it on the way on; its errors pass to the caller.
+    void closeNow()
+    {
+        THolterStudy* s = release();
+        if (!s)
+            return;
+        unregisterAnalyses(*s, analyses);
+        analyses.clear();
+        database.closeStudy(s);
+    }
+    void close() noexcept
+    {
+        if (!study)
+            return;
+        THolterStudy* s = release();
+        try {
+            unregisterAnalyses(*s, analyses);
+            analyses.clear();
+            database.closeStudy(s);
+        } catch (...) {
+            // Closing on an error path: the first error is the one to tell.
+        }
+    }
+
+    Analyses analyses;
+
+private:
+    THolterDatabase& database;
+    THolterStudy* study;
+};
+
+TStudyWorkflow::TStudyWorkflow(THolterDatabase& database_, QMdiArea& area_, QWidget* parent_, WorkflowDialogs dialogs_,
+                               std::function<void(THolterStudy*)> update)
+    : database(database_), area(area_), parent(parent_), dialogs(std::move(dialogs_)), updateStudyResults(std::move(update))
+{
+}
+
+TStudyWorkflow::~TStudyWorkflow() = default;
+
+void TStudyWorkflow::reportOpenError(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        userMessages().showMessage(parent, tr("Error al abrir estudio: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        userMessages().showMessage(parent, tr("Error no especificado al abrir estudio"));
+    }
+}
+
+void TStudyWorkflow::FileOpenExecute()
+{
+    int studyId = 0;
+    if (dialogs.openStudy(studyId) != 1)
+        return;
+    try {
+        THolterStudy* opened = database.openStudy(studyId);
+        if (!opened)
+            throw ModelError("THolterDatabase::openStudy : no existe el estudio");
+        OpenStudy study(database, opened);
+        switch (opened->status) {
+        case 1:
+            if (userMessages().askYesNo(parent,
+                                        tr("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa "
+                                           "para un momento posterior ¿Desea procesar el ECG ahora?"),
+                                        Answer::Yes)
+                == Answer::No)
+                return;
+            processingTail(study);
+            return;
+        case 2:
+            registerUpdateAndShow(study);
+            return;
+        default:
+            study.closeNow();
+            throw std::runtime_error("Esta función aún no está implementada.");
+        }
+    } catch (...) {
+        reportOpenError(std::current_exception());
+    }
+}
+
+void TStudyWorkflow::StudyReprocessExecute()
+{
+    QMdiSubWindow* sub = area.currentSubWindow();
+    TMDIChild* window = studyWindowOf(sub);
+    if (!window || !window->study)
+        return;
+    // Yes throws the processing away: Esc must not answer it.
+    if (userMessages().askYesNo(parent,
+                                tr("ATENCIÓN: Se perderán los resultados del procesamiento actual y los cambios "
+                                   "realizados. ¿Está seguro que desea procesar nuevamente el estudio?"),
+                                Answer::No)
+        == Answer::No)
+        return;
+    try {
+        THolterStudy* current = window->study;
+        const int studyId = current->id;
+        current->status = 1;
+        database.saveStudy(current);
+        // The window's close deletes the analyses and closes the study.
+        sub->close();
+        if (database.isStudyOpen(studyId))
+            throw ModelError("TMDIChild::FormClose : el estudio sigue abierto");
+        THolterStudy* reopened = database.openStudy(studyId);
+        if (!reopened)
+            throw ModelError("THolterDatabase::openStudy : no existe el estudio");
+        OpenStudy study(database, reopened);
+        processingTail(study);
+    } catch (...) {
+        reportOpenError(std::current_exception());
+    }
+}
+
+void TStudyWorkflow::processingTail(OpenStudy& study)
+{
+    {
+        // The scratch copy lives until it has replaced the study's ECG or
+        // has been deleted; its signal only while the dialog is up.
+        struct Scratch {
+            THolterDatabase& db;
+            int number;
+            TRawFileSignal<signed char>* signal = nullptr;
+            bool keep = false;
+            ~Scratch()
+            {
+                try {
+                    if (signal)
+                        db.closeEcgFile(signal);
+                    if (!keep)
+                        db.deleteEcgFile(number);
+                } catch (...) {
+                }
+            }
+            void closeSignal()
+            {
+                TRawFileSignal<signed char>* s = signal;
+                signal = nullptr;
+                db.closeEcgFile(s);
+            }
+        } scratch{database, database.createEcgFile(study.get())};
+        scratch.signal = database.openEcgFile(scratch.number);
+
+        const int result = dialogs.preProcess(study.get(), scratch.signal);
+        scratch.closeSignal();
+        if (result == 1) {
+            const int studyId = study.get()->id;
+            study.closeNow();
+            database.moveEcgFile(scratch.number, studyId);
+            scratch.keep = true;
+            THolterStudy* reopened = database.openStudy(studyId);
+            if (!reopened)
+                throw ModelError("THolterDatabase::openStudy : no existe el estudio");
+            study.replace(reopened);
+        } else if (result == 2) {
+            // The scratch file goes with the block; the study is closed on return.
+            userMessages().showMessage(parent, tr("El procesamiento no fue completado. Deberá re-procesar el ECG en "
+                                                  "otro momento. "));
+            return;
+        }
+        // 5 and any other result: on with the study's own ECG.
+    }
+
+    if (dialogs.process(study.get()) == 2
+        && userMessages().askYesNo(parent,
+                                   tr("El procesamiento no fue completado. Puede re-procesar el ECG en otro momento, "
+                                      "o bien continuar con el análisis incompleto.\n ¿Desea proseguir el estudio "
+                                      "con el análisis de latidos incompleto?"),
+                                   Answer::Yes)
+               == Answer::No)
+        return;
+    study.get()->status = 2;
+    database.saveStudy(study.get());
+    registerUpdateAndShow(study);
+}
+
+void TStudyWorkflow::registerUpdateAndShow(OpenStudy& study)
+{
+    study.analyses = registerAnalyses(*study.get(), database);
+    updateStudyResults(study.get());
+    Analyses analyses = std::move(study.analyses);
+    THolterStudy* s = study.release();
+    openStudyWindow(s, std::move(analyses));
+}
+
+TMDIChild* TStudyWorkflow::openStudyWindow(THolterStudy* study, Analyses analyses)
+{
+    QString caption;
+    try {
+        caption = studyWindowCaption(*study);
+    } catch (...) {
+        // No window took the study: it is closed here, as by a window.
+        unregisterAnalyses(*study, analyses);
+        analyses.clear();
+        database.closeStudy(study);
+        throw;
+    }
+    auto* window = new TMDIChild;
+    window->adoptAnalyses(std::move(analyses));
+    QMdiSubWindow* sub = area.addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(caption);
+    sub->setWindowTitle(caption);
+    sub->showMaximized();
+    area.setActiveSubWindow(sub);
+    try {
+        WaitCursor wait;
+        window->setStudy(study);
+    } catch (...) {
+        // The window holds the study already: its close closes it.
+        window->study = study;
+        sub->close();
+        throw;
+    }
+    return window;
+}
+
+TMDIChild* TStudyWorkflow::studyWindowOf(QMdiSubWindow* window)
+{
+    return window ? qobject_cast<TMDIChild*>(window->widget()) : nullptr;
+}
+
+} // namespace holter

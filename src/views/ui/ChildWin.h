@@ -1,0 +1,112 @@
+#pragma once
+// The study window: one per open study, inside the main window's MDI area.
+// It hosts the fourteen views (the ECG strip at the bottom, the beat data on
+// the right, one main view in the rest), shows and hides them by name, runs
+// the report commands, passes what one view selects on to the views that
+// follow it, and on closing deletes the study's analyses and closes the
+// study before its frames go.
+#include "views/viewLayout.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSplitter;
+class THolterAnalysis;
+class THolterStudy;
+class TStudyFrame;
+
+class TMDIChild : public QWidget {
+    Q_OBJECT
+public:
+    using FrameFactory = std::function<TStudyFrame*(holter::View, QWidget* owner)>;
+
+    // `createFrame` makes each view's frame (tests give their own).
+    explicit TMDIChild(QWidget* owner = nullptr, FrameFactory createFrame = {});
+    ~TMDIChild() override;
+
+    // Binds the window and every frame to the study; once, right after
+    // construction.
+    void setStudy(THolterStudy* study);
+    // The study's registered analyses, deleted by name when the window closes.
+    void adoptAnalyses(std::vector<std::unique_ptr<THolterAnalysis>> analyses);
+
+    void showView(const std::string& name);
+    void hideView(const std::string& name);
+    bool isViewVisible(const std::string& name) const;
+    // "saveReport", "printReport" or "updateEvents"; other names do nothing.
+    void executeCommand(const std::string& name);
+
+    // Deletes the analyses in their fixed order and closes the study; the
+    // window then holds no study. Runs once, from the close.
+    void FormClose();
+
+    // Not owned: the database owns the study.
+    THolterStudy* study = nullptr;
+
+    TStudyFrame* frameECG = nullptr;
+    TStudyFrame* frameCompressedECG = nullptr;
+    TStudyFrame* frameClassification = nullptr;
+    TStudyFrame* frameGraphics = nullptr;
+    TStudyFrame* frameEvents = nullptr;
+    TStudyFrame* frameTables = nullptr;
+    TStudyFrame* frameReport = nullptr;
+    TStudyFrame* frameData = nullptr;
+    TStudyFrame* frameConclusion = nullptr;
+    TStudyFrame* frameArrhythmia = nullptr;
+    TStudyFrame* frameAverage = nullptr;
+    TStudyFrame* frameHRV = nullptr;
+    TStudyFrame* frameQT = nullptr;
+    TStudyFrame* framePR = nullptr;
+
+    QWidget* panelECG = nullptr;
+    QWidget* panelData = nullptr;
+    QWidget* panelView = nullptr;
+    QSplitter* splitterECG = nullptr;  // the view area above the ECG strip
+    QSplitter* splitterData = nullptr; // the left part beside the data panel
+
+    // The height the ECG strip takes again whenever a main view is shown.
+    int ecgPanelHeight = 198;
+
+    const holter::TViewLayout& layoutState() const { return layout; }
+    TStudyFrame* frame(holter::View view) const { return frames[static_cast<int>(view)]; }
+
+    // The routing of frame events.
+    void onEcgBeatSelected();
+    void onEcgEventAdded();
+    void onShowBeatClass();
+    void onCompressedEcgBeatSelected();
+    void onClassificationBeatSelected();
+    void onEventSelected();
+    void onGraphicsTimeSelected();
+    void onTableHourSelected();
+    void onArrhythmiaEventSelected();
+    void onHrvTimeSelected();
+    void onQtTimeSelected();
+    void onPrTimeSelected();
+    void splitterECGMoved();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createFrames(const FrameFactory& createFrame);
+    void routeEvents();
+    void applyLayout();
+    // Seconds from the recording start of a date-time on the ECG strip.
+    double stripSeconds(double dateTime);
+    void centreStripOn(double seconds);
+    void startStripAt(double seconds);
+    void highlightStrip(double from, double to);
+    template <class Handler>
+    void guarded(Handler&& handler);
+
+    std::array<TStudyFrame*, holter::kViewCount> frames{};
+    holter::TViewLayout layout;
+    std::vector<std::unique_ptr<THolterAnalysis>> analyses;
+    bool applying = false;
+};

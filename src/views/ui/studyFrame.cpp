@@ -1,0 +1,5 @@
+#include "views/ui/studyFrame.h"
+
+TStudyFrame::TStudyFrame(QWidget* owner) : QWidget(owner) {}
+
+TStudyFrame::~TStudyFrame() = default;

@@ -1,0 +1,50 @@
+#pragma once
+// What every view of the study window is to the window: a widget bound to
+// the study, rebuilt and pointed at a beat on request, announcing what the
+// user selects. A frame keeps the study as a pointer only; a frame that
+// follows the study owns its observer adapter, which the study never frees.
+// The study is closed before any frame is destroyed, so no adapter is called
+// after its frame has gone.
+#include <QWidget>
+
+class THolterStudy;
+class TLinearEcgDisplay;
+
+class TStudyFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStudyFrame(QWidget* owner);
+    ~TStudyFrame() override;
+
+    virtual void setStudy(THolterStudy* study) = 0;
+    virtual void refresh() {}
+    virtual void showBeat(int beatIndex) { (void)beatIndex; }
+
+    // The ECG frame's strip, which the window scrolls to what other views
+    // select; null in every other frame.
+    virtual TLinearEcgDisplay* ecgDisplay() { return nullptr; }
+    // The ECG frame's "ECG filtrado" state, which the report follows.
+    virtual bool ecgFiltered() const { return false; }
+
+    // The report frame's operations; nothing in every other frame.
+    virtual void setEcgFiltered(bool filtered) { (void)filtered; }
+    virtual void updateHeadings() {}
+    virtual void generateReport() {}
+    virtual void saveReportAsPdf() {}
+    virtual void printReport() {}
+
+    // Selections: stored here first, then announced by the frame's signal.
+    int selectedBeatId = -1;
+    int selectedEvent = -1;     // index into the study's events
+    double selectedTime = 0.0;  // date-time, days since 1899-12-30
+    double selectedEventStart = 0.0; // s from the recording start
+    double selectedEventEnd = 0.0;
+
+signals:
+    void selectBeat(TStudyFrame* sender);
+    void selectTime(TStudyFrame* sender);
+    void selectEvent(TStudyFrame* sender);
+    // The ECG strip: an event was marked; a beat was double-clicked.
+    void eventAdded(TStudyFrame* sender);
+    void beatDoubleClicked(TStudyFrame* sender);
+};

@@ -1,0 +1,59 @@
+#include "views/ui/studyFrames.h"
+
+#include "platform/i18n.h"
+#include "views/ui/placeholderFrame.h"
+
+#include <array>
+
+namespace holter {
+
+namespace {
+
+struct FrameSlot {
+    View view;
+    const char* caption; // what the placeholder shows
+    StudyFrameFactory create;
+};
+
+// One row per view, in creation order. A frame kind joins by giving its
+// row a factory, e.g. [](QWidget* o) { return new TFrameECG(o); }.
+const std::array<FrameSlot, kViewCount>& frameSlots()
+{
+    static const std::array<FrameSlot, kViewCount> table = {{
+        {View::Ecg, "ECG", {}},
+        {View::Data, "Datos del latido", {}},
+        {View::CompressedEcg, "ECG comprimido", {}},
+        {View::Classification, "Morfologías", {}},
+        {View::Graphics, "Gráficos", {}},
+        {View::Report, "Informe", {}},
+        {View::Events, "Eventos", {}},
+        {View::Tables, "Tablas", {}},
+        {View::Conclusion, "Conclusiones del estudio", {}},
+        {View::Arrhythmia, "Arritmias", {}},
+        {View::Average, "Latido promediado", {}},
+        {View::Hrv, "Análisis HRV", {}},
+        {View::Qt, "Análisis QT", {}},
+        {View::Pr, "Análisis PR", {}},
+    }};
+    return table;
+}
+
+} // namespace
+
+StudyFrameFactory studyFrameFactory(View view)
+{
+    return frameSlots()[static_cast<int>(view)].create;
+}
+
+TStudyFrame* createStudyFrame(View view, QWidget* owner)
+{
+    const FrameSlot& slot = frameSlots()[static_cast<int>(view)];
+    TStudyFrame* frame = slot.create ? slot.create(owner) : nullptr;
+    if (!frame)
+        frame = new TPlaceholderFrame(QString::fromStdString(i18n::tr(slot.caption)), owner);
+    if (frame->objectName().isEmpty())
+        frame->setObjectName(QString::fromLatin1(viewName(view).data(), static_cast<int>(viewName(view).size())));
+    return frame;
+}
+
+} // namespace holter

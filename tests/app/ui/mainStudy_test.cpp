@@ -1,0 +1,235 @@
+// The study road through the main window: "Abrir estudio" on a database
+// with one processed and one acquired study, the study window, the view
+// actions from menu, tool bar and keys, the results update after a beat
+// edit, closing, and reprocessing stopped at pre-processing.
+#include "app/ui/shellFixture.h"
+
+#include "app/ui/fOpenStudy.h"
+#include "app/ui/studyActions.h"
+#include "app/ui/studyWorkflow.h"
+#include "model/holterStudy.h"
+#include "processing/ui/fPreProcess.h"
+#include "support/modalDriver.h"
+#include "support/shots.h"
+#include "support/studyFixture.h"
+#include "views/ui/ChildWin.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using Answer = holter::IUserMessages::Answer;
+
+namespace {
+
+struct MainStudyTest : ShellTest {
+    TMainForm& startWithStudies()
+    {
+        fixture::copyStudyDatabase(paths().databaseFolder.parent_path());
+        TMainForm& w = start();
+        w.resize(1100, 760);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QTest::qWait(20);
+        return w;
+    }
+    // Opens a study through "Abrir estudio" with its shortcut.
+    void openStudy(TMainForm& w, int id, bool shoot = false)
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget& modal) {
+            auto& d = static_cast<TFormOpenStudy&>(modal);
+            EXPECT_EQ(d.listStudies->topLevelItemCount(), 2);
+            d.listStudiesColumnClick(3);
+            for (int i = 0; i < d.listStudies->topLevelItemCount(); ++i)
+                if (d.listStudies->topLevelItem(i)->text(0).toInt() == id)
+                    d.listStudies->setCurrentItem(d.listStudies->topLevelItem(i));
+            if (shoot)
+                testsupport::saveShot(d, QStringLiteral("FormOpenStudy"));
+            d.btOK->click();
+        });
+        QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(driver.pending(), 0u);
+    }
+    // The main window active again (a modal dialog took it) and the rules run.
+    static void idle(TMainForm& w)
+    {
+        if (QApplication::activeWindow() != &w) {
+            w.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        }
+        w.actionList().updateAll();
+    }
+    TMDIChild* active(TMainForm& w) { return holter::TStudyWorkflow::studyWindowOf(w.activeStudyWindow()); }
+    int storedStatus(int id)
+    {
+        StudyData s;
+        for (bool f = HolterDatabase->firstStudy(s); f; f = HolterDatabase->nextStudy(s))
+            if (s.id == id)
+                return s.status;
+        return -1;
+    }
+};
+
+// Grabs the main window while the progress panel is up: results are told
+// to the study's observers before the panel goes.
+struct PanelShot : IHolterStudyObserver {
+    TMainForm* w = nullptr;
+    bool panelUp = false;
+    void studyChanged(THolterStudy*) override {}
+    void resultsUpdated(THolterStudy*) override
+    {
+        panelUp = w->panelAnalysisProgress->isVisible();
+        testsupport::saveShot(*w, QStringLiteral("MainForm-AnalysisProgress"));
+    }
+};
+
+} // namespace
+
+TEST_F(MainStudyTest, OpenReviewUpdateAndClose)
+{
+    TMainForm& w = startWithStudies();
+    openStudy(w, fixture::kProcessedStudy, true);
+    TMDIChild* child = active(w);
+    ASSERT_NE(child, nullptr);
+    QMdiSubWindow* sub = w.activeStudyWindow();
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_TRUE(sub->windowTitle().startsWith("Estudio: María García - ")) << sub->windowTitle().toStdString();
+    EXPECT_TRUE(child->study->resultsCurrent);
+    EXPECT_TRUE(w.panelAnalysisProgress->isHidden());
+    EXPECT_GT(w.analysisProgressBar->maximum(), 1000);
+
+    // Keys, menu and tool bar.
+    // (The rules run when the loop falls idle; a test that sends input
+    // without a loop runs them itself, as a disabled action takes no key.)
+    idle(w);
+    QTest::keyClick(&w, Qt::Key_F7);
+    EXPECT_TRUE(child->isViewVisible("compressedEcg"));
+    idle(w);
+    QTest::keyClick(&w, Qt::Key_F8);
+    EXPECT_FALSE(child->isViewVisible("compressedEcg"));
+    idle(w);
+    QTest::keyClick(&w, Qt::Key_F3);
+    EXPECT_FALSE(child->isViewVisible("ecg"));
+    idle(w);
+    QTest::keyClick(&w, Qt::Key_F3);
+    EXPECT_TRUE(child->isViewVisible("ecg"));
+    idle(w);
+    w.ShowTables->trigger();
+    EXPECT_TRUE(child->isViewVisible("tables"));
+    w.actionList().updateAll();
+    EXPECT_TRUE(w.ShowTables->isChecked());
+    auto* graphics = qobject_cast<QToolButton*>(w.ToolBar1->widgetForAction(w.ShowGraphics));
+    ASSERT_NE(graphics, nullptr);
+    idle(w);
+    graphics->click();
+    EXPECT_TRUE(child->isViewVisible("graphics"));
+    w.actionList().updateAll();
+    EXPECT_TRUE(graphics->isChecked());
+    EXPECT_FALSE(w.ShowTables->isChecked());
+    auto* average = w.ToolBar1->findChild<QToolButton*>("buttonShowAverage");
+    ASSERT_NE(average, nullptr);
+    idle(w);
+    average->click();
+    EXPECT_TRUE(child->isViewVisible("average"));
+    w.actionList().updateAll();
+    EXPECT_TRUE(w.ShowAverage->isChecked());
+    EXPECT_FALSE(average->isChecked());
+    testsupport::saveShot(w, QStringLiteral("MainForm-StudyWindow"));
+
+    // A beat edit offers F5; F5 brings the results up to date, behind the panel.
+    idle(w);
+    w.ConfigAutoUpdateResults->trigger();
+    ASSERT_FALSE(w.ConfigAutoUpdateResults->isChecked());
+    child->study->deleteBeat(10);
+    w.actionList().updateAll();
+    EXPECT_TRUE(w.StudyUpdateResults->isEnabled());
+    PanelShot shot;
+    shot.w = &w;
+    child->study->addObserver(&shot);
+    idle(w);
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_TRUE(shot.panelUp);
+    EXPECT_TRUE(w.panelAnalysisProgress->isHidden());
+    w.actionList().updateAll();
+    EXPECT_FALSE(w.StudyUpdateResults->isEnabled());
+
+    // With automatic updating on, showing the graphics view recomputes once.
+    idle(w);
+    w.ConfigAutoUpdateResults->trigger();
+    child->study->deleteBeat(20);
+    idle(w);
+    w.ShowGraphics->trigger();
+    w.actionList().updateAll();
+    EXPECT_TRUE(child->study->resultsCurrent);
+    // F5 follows at the next pass (its rule runs before the views' rules).
+    w.actionList().updateAll();
+    EXPECT_FALSE(w.StudyUpdateResults->isEnabled());
+    child->study->observers.clear();
+
+    // Closing the window closes the study.
+    idle(w);
+    w.FileClose->trigger();
+    EXPECT_FALSE(HolterDatabase->isStudyOpen(fixture::kProcessedStudy));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.activeStudyWindow(), nullptr);
+    w.actionList().updateAll();
+    EXPECT_FALSE(w.ShowGraphics->isEnabled());
+    EXPECT_FALSE(w.FileClose->isEnabled());
+}
+
+TEST_F(MainStudyTest, ReprocessingStoppedAtPreProcessingLeavesTheStudyAcquired)
+{
+    TMainForm& w = startWithStudies();
+    openStudy(w, fixture::kProcessedStudy);
+    ASSERT_NE(active(w), nullptr);
+
+    prompts.answers = {Answer::Yes};
+    ModalDriver driver;
+    driver.then([](QWidget& modal) {
+        EXPECT_NE(qobject_cast<TFormPreProcess*>(&modal), nullptr);
+        static_cast<QDialog&>(modal).reject();
+    });
+    idle(w);
+    w.StudyReprocess->trigger();
+    EXPECT_EQ(driver.pending(), 0u);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(active(w), nullptr);
+    EXPECT_FALSE(HolterDatabase->isStudyOpen(fixture::kProcessedStudy));
+    EXPECT_EQ(storedStatus(fixture::kProcessedStudy), 1);
+    EXPECT_EQ(prompts.texts.back(),
+              "El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ");
+}
+
+TEST_F(MainStudyTest, CtrlAOpensAStudyAlsoFromATextEditor)
+{
+    TMainForm& w = startWithStudies();
+    // An editor where the conclusion view will have one.
+    auto* editor = new QTextEdit(&w);
+    editor->setPlainText(QStringLiteral("Ritmo sinusal."));
+    editor->setGeometry(10, 100, 300, 100);
+    editor->show();
+    editor->setFocus();
+    idle(w);
+    ModalDriver driver;
+    bool opened = false;
+    driver.then([&](QWidget& modal) {
+        opened = qobject_cast<TFormOpenStudy*>(&modal) != nullptr;
+        static_cast<QDialog&>(modal).reject();
+    });
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(editor->textCursor().hasSelection());
+    // Other editing keys stay the editor's.
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(editor->textCursor().hasSelection());
+}

@@ -1,0 +1,157 @@
+#include "workflowHarness.h"
+
+#include "app/ui/fOpenStudy.h"
+#include "processing/ui/fPreProcess.h"
+#include "processing/ui/fProcess.h"
+#include "support/modalDriver.h"
+#include "support/shots.h"
+#include "views/ui/ChildWin.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using Answer = holter::IUserMessages::Answer;
+
+namespace {
+
+QTreeWidgetItem* rowOf(TFormOpenStudy& d, int id)
+{
+    for (int i = 0; i < d.listStudies->topLevelItemCount(); ++i)
+        if (d.listStudies->topLevelItem(i)->data(0, Qt::UserRole).toInt() == id)
+            return d.listStudies->topLevelItem(i);
+    return nullptr;
+}
+
+void choose(TFormOpenStudy& d, int id)
+{
+    QTreeWidgetItem* item = rowOf(d, id);
+    ASSERT_NE(item, nullptr);
+    d.listStudies->setCurrentItem(item);
+}
+
+} // namespace
+
+TEST(OpenStudyDialog, ListsChoosesAndRefusesAStudyAlreadyOpen)
+{
+    WorkflowHarness h;
+    TFormOpenStudy dialog(h.db.get(), &h.main);
+    ModalDriver driver;
+    std::vector<int> listed;
+
+    // An empty choice: OK disabled; a study open in a window is refused and
+    // the dialog stays; another one closes it.
+    THolterStudy* open = h.db->openStudy(fixture::kProcessedStudy);
+    driver.then([&](QWidget&) {
+        for (int i = 0; i < dialog.listStudies->topLevelItemCount(); ++i)
+            listed.push_back(dialog.listStudies->topLevelItem(i)->text(0).toInt());
+        EXPECT_FALSE(dialog.btOK->isEnabled());
+        emit dialog.listStudies->itemDoubleClicked(nullptr, 0);
+        EXPECT_TRUE(dialog.isVisible());
+        choose(dialog, fixture::kProcessedStudy);
+        EXPECT_TRUE(dialog.btOK->isEnabled());
+        dialog.btOK->click();
+        EXPECT_TRUE(dialog.isVisible());
+        choose(dialog, fixture::kAcquiredStudy);
+        // Sorted by date, newest first, for a look.
+        dialog.listStudiesColumnClick(3);
+        EXPECT_EQ(dialog.listStudies->topLevelItem(0)->text(0).toInt(), fixture::kAcquiredStudy);
+        EXPECT_TRUE(rowOf(dialog, fixture::kAcquiredStudy)->isSelected());
+        testsupport::saveShot(dialog, QStringLiteral("FormOpenStudy"));
+        dialog.btOK->click();
+    });
+    EXPECT_EQ(dialog.showModal(), 1);
+    EXPECT_EQ(dialog.studyId, fixture::kAcquiredStudy);
+    EXPECT_EQ(listed, (std::vector<int>{fixture::kProcessedStudy, fixture::kAcquiredStudy}));
+    EXPECT_EQ(h.messages.texts,
+              (std::vector<std::string>{"El estudio seleccionado ya se encuentra abierto en edición"}));
+    h.db->closeStudy(open);
+    // The dialog is down for a moment before it is shown again.
+    QElapsedTimer down;
+    down.start();
+    while (down.elapsed() < 30)
+        QApplication::processEvents();
+
+    // Each show starts afresh; Esc answers Cancel.
+    int organizer = 0;
+    dialog.showOrganizer = [&] { ++organizer; };
+    driver.then([&](QWidget&) {
+        EXPECT_EQ(dialog.studyId, 0);
+        EXPECT_EQ(dialog.sort.column, 0);
+        EXPECT_EQ(dialog.sort.direction, 1);
+        EXPECT_EQ(dialog.listStudies->topLevelItem(0)->text(0).toInt(), fixture::kProcessedStudy);
+        dialog.listStudiesColumnClick(0);
+        EXPECT_EQ(dialog.sort.direction, -1);
+        dialog.btOrganizer->click();
+        // Refilled in the database's order, the sort state kept.
+        EXPECT_EQ(organizer, 1);
+        EXPECT_EQ(dialog.listStudies->topLevelItem(0)->text(0).toInt(), fixture::kProcessedStudy);
+        EXPECT_EQ(dialog.sort.direction, -1);
+        dialog.reject();
+    });
+    EXPECT_EQ(dialog.showModal(), 2);
+    EXPECT_EQ(driver.pending(), 0u);
+}
+
+// The whole road with the real dialogs: "Abrir estudio", the acquired
+// study, pre-processing continued without saving, processing run to its
+// end, the study window.
+TEST(OpenStudyDialog, AcquiredStudyThroughTheRealDialogsToItsWindow)
+{
+    WorkflowHarness h;
+    TFormOpenStudy open(h.db.get(), &h.main);
+    TFormPreProcess pre(nullptr, &h.main);
+    TFormProcess process(&h.main);
+    h.workflow = std::make_unique<holter::TStudyWorkflow>(
+        *h.db, *h.area, &h.main,
+        holter::WorkflowDialogs{
+            [&](int& id) {
+                const int r = open.showModal();
+                id = open.studyId;
+                return r;
+            },
+            [&](THolterStudy* s, TSignal* out) {
+                pre.setStudy(s);
+                pre.setOutputSignal(out);
+                return pre.showModal();
+            },
+            [&](THolterStudy* s) {
+                process.setStudy(s);
+                return process.showModal();
+            }},
+        [&](THolterStudy* s) { holter::updateStudyResults(h.main, *h.panel, *h.bar, *s); });
+    h.main.show();
+    h.messages.answers = {Answer::Yes};
+
+    ModalDriver driver;
+    std::vector<std::string> seen;
+    driver.then([&](QWidget& m) {
+        seen.push_back(m.metaObject()->className());
+        choose(open, fixture::kAcquiredStudy);
+        open.btOK->click();
+    });
+    driver.then([&](QWidget& m) {
+        seen.push_back(m.metaObject()->className());
+        pre.btContinue->click();
+    });
+    driver.then([&](QWidget& m) {
+        seen.push_back(m.metaObject()->className());
+        process.btStart->click();
+    });
+    h.workflow->FileOpenExecute();
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"TFormOpenStudy", "TFormPreProcess", "TFormProcess"}));
+    EXPECT_EQ(driver.pending(), 0u);
+    QMdiSubWindow* sub = h.area->currentSubWindow();
+    ASSERT_NE(sub, nullptr);
+    TMDIChild* w = holter::TStudyWorkflow::studyWindowOf(sub);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->study->status, 2);
+    EXPECT_GT(w->study->beats->getCount(), 150);
+    EXPECT_TRUE(w->study->resultsCurrent);
+    EXPECT_EQ(h.storedStatus(fixture::kAcquiredStudy), 2);
+    EXPECT_TRUE(sub->windowTitle().startsWith(QStringLiteral("Estudio: Juan Pérez - ")));
+}

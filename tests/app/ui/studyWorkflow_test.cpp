@@ -1,0 +1,324 @@
+#include "workflowHarness.h"
+
+#include "analysis/holterAnalysis.h"
+#include "model/rawFileSignal.h"
+#include "views/ui/ChildWin.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using holter::TStudyWorkflow;
+using Answer = holter::IUserMessages::Answer;
+
+namespace {
+
+TMDIChild* onlyWindow(WorkflowHarness& h)
+{
+    TMDIChild* found = nullptr;
+    for (QMdiSubWindow* w : h.area->subWindowList())
+        if (!w->isHidden())
+            found = TStudyWorkflow::studyWindowOf(w);
+    return found;
+}
+
+// Fake processing dialogs: a result, and what the fake did.
+struct FakeDialogs {
+    int preResult = 5;
+    int processResult = 1;
+    bool throwInProcess = false;
+    int preShown = 0, processShown = 0;
+    std::string written; // frames written into the output on result 1
+
+    void install(WorkflowHarness& h)
+    {
+        h.dialogs.preProcess = [this](THolterStudy* s, TSignal* out) {
+            ++preShown;
+            EXPECT_NE(s, nullptr);
+            EXPECT_NE(out, nullptr);
+            if (preResult == 1) {
+                written = fixture::processedFrames(60.0);
+                out->appendInterleaved(written.data(), static_cast<int>(written.size()));
+            }
+            return preResult;
+        };
+        h.dialogs.process = [this](THolterStudy*) {
+            ++processShown;
+            if (throwInProcess)
+                throw std::runtime_error("boom");
+            return processResult;
+        };
+    }
+};
+
+} // namespace
+
+TEST(StudyWorkflow, OpeningAProcessedStudyRunsItsAnalysesAndShowsItMaximised)
+{
+    WorkflowHarness h;
+    h.main.show();
+    // The panel is up while the analyses run, hidden afterwards.
+    struct PanelWatch : IHolterStudyObserver {
+        QFrame* panel;
+        bool shownDuringRun = false;
+        void studyChanged(THolterStudy*) override {}
+        void resultsUpdated(THolterStudy*) override { shownDuringRun = panel->isVisible(); }
+    } watch;
+    watch.panel = h.panel;
+    h.dialogs.openStudy = [&](int& id) {
+        id = fixture::kProcessedStudy;
+        return 1;
+    };
+    // Watch the study as the workflow opens it.
+    h.workflow->FileOpenExecute();
+
+    TMDIChild* w = onlyWindow(h);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->study, nullptr);
+    EXPECT_TRUE(w->study->resultsCurrent);
+    EXPECT_EQ(h.updates, 1);
+    for (const char* name : {"HEART_RATE", "PVC", "PSVC", "ST", "BIGEMINY", "TRIGEMINY", "PAUSE", "ARRHYTHMIA", "PR",
+                             "HRV", "QT"})
+        EXPECT_NE(w->study->getAnalysis(name), nullptr) << name;
+    QMdiSubWindow* sub = h.area->subWindowList().front();
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_TRUE(sub->windowTitle().startsWith(QStringLiteral("Estudio: María García - "))) << sub->windowTitle().toStdString();
+    EXPECT_FALSE(h.panel->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(h.messages.texts.empty());
+
+    // A second run shows the panel during the run.
+    w->study->addObserver(&watch);
+    holter::updateStudyResults(h.main, *h.panel, *h.bar, *w->study);
+    EXPECT_TRUE(watch.shownDuringRun);
+    EXPECT_FALSE(h.panel->isVisible());
+    w->study->observers.clear();
+
+    // Closing the window deletes the analyses and closes the study.
+    EXPECT_TRUE(sub->close());
+    EXPECT_FALSE(h.db->isStudyOpen(fixture::kProcessedStudy));
+}
+
+TEST(StudyWorkflow, AcquiredStudyExitsOfTheProcessingTail)
+{
+    struct Row {
+        const char* name;
+        Answer processNow;
+        int pre;
+        int process;
+        Answer goOn;             // after an incomplete processing
+        bool window;
+        int storedStatus;
+        std::vector<std::string> messages;
+    };
+    const std::string notCompleted = "El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ";
+    const Row rows[] = {
+        {"declined", Answer::No, 5, 1, Answer::Yes, false, 1, {}},
+        {"pre-processing cancelled", Answer::Yes, 2, 1, Answer::Yes, false, 1, {notCompleted}},
+        {"continued without saving", Answer::Yes, 5, 1, Answer::Yes, true, 2, {}},
+        {"an unexpected pre-processing result", Answer::Yes, 3, 1, Answer::Yes, true, 2, {}},
+        {"incomplete, stopped", Answer::Yes, 5, 2, Answer::No, false, 1, {}},
+        {"incomplete, went on", Answer::Yes, 5, 2, Answer::Yes, true, 2, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        WorkflowHarness h;
+        FakeDialogs fake;
+        fake.preResult = r.pre;
+        fake.processResult = r.process;
+        fake.install(h);
+        h.chosen = fixture::kAcquiredStudy;
+        h.messages.answers = {r.processNow, r.goOn};
+        const int ecgBefore = h.ecgFiles();
+
+        h.workflow->FileOpenExecute();
+
+        EXPECT_EQ(onlyWindow(h) != nullptr, r.window);
+        EXPECT_EQ(h.db->isStudyOpen(fixture::kAcquiredStudy), r.window);
+        EXPECT_EQ(h.storedStatus(fixture::kAcquiredStudy), r.storedStatus);
+        std::vector<std::string> shown;
+        for (size_t i = 0; i < h.messages.texts.size(); ++i)
+            if (h.messages.kinds[i] != ScriptedMessages::Question)
+                shown.push_back(h.messages.texts[i]);
+        EXPECT_EQ(shown, r.messages);
+        // No scratch copy is left behind, whatever the exit.
+        EXPECT_EQ(h.ecgFiles(), ecgBefore);
+        EXPECT_EQ(fake.preShown, r.processNow == Answer::Yes ? 1 : 0);
+        if (r.window) {
+            EXPECT_EQ(onlyWindow(h)->study->status, 2);
+            EXPECT_EQ(h.updates, 1);
+        }
+    }
+}
+
+TEST(StudyWorkflow, SavedPreProcessingReplacesTheStudysEcg)
+{
+    WorkflowHarness h;
+    FakeDialogs fake;
+    fake.preResult = 1;
+    fake.install(h);
+    h.chosen = fixture::kAcquiredStudy;
+    h.messages.answers = {Answer::Yes};
+    const int ecgBefore = h.ecgFiles();
+    h.workflow->FileOpenExecute();
+    TMDIChild* w = onlyWindow(h);
+    ASSERT_NE(w, nullptr);
+    // The reopened study reads the former scratch copy: 60 s, not 180 s.
+    EXPECT_NEAR(w->study->signal->getDuration(), 60.0, 16.5);
+    EXPECT_EQ(h.ecgFiles(), ecgBefore);
+}
+
+TEST(StudyWorkflow, EveryErrorIsReportedAndClosesTheStudy)
+{
+    {
+        SCOPED_TRACE("an error in the processing dialog");
+        WorkflowHarness h;
+        FakeDialogs fake;
+        fake.throwInProcess = true;
+        fake.install(h);
+        h.chosen = fixture::kAcquiredStudy;
+        h.messages.answers = {Answer::Yes};
+        const int ecgBefore = h.ecgFiles();
+        h.workflow->FileOpenExecute();
+        EXPECT_EQ(h.messages.texts.back(), "Error al abrir estudio: boom");
+        EXPECT_FALSE(h.db->isStudyOpen(fixture::kAcquiredStudy));
+        EXPECT_EQ(onlyWindow(h), nullptr);
+        EXPECT_EQ(h.ecgFiles(), ecgBefore);
+    }
+    {
+        SCOPED_TRACE("an error of the analysis run");
+        WorkflowHarness h;
+        h.workflow = std::make_unique<TStudyWorkflow>(
+            *h.db, *h.area, &h.main, holter::WorkflowDialogs{[](int& id) { id = 1; return 1; }, {}, {}},
+            [](THolterStudy*) { throw 42; });
+        h.workflow->FileOpenExecute();
+        EXPECT_EQ(h.messages.texts.back(), "Error no especificado al abrir estudio");
+        EXPECT_FALSE(h.db->isStudyOpen(fixture::kProcessedStudy));
+        // Opened again, the study registers its analyses anew.
+        h.workflow = std::make_unique<TStudyWorkflow>(
+            *h.db, *h.area, &h.main, holter::WorkflowDialogs{[](int& id) { id = 1; return 1; }, {}, {}},
+            [](THolterStudy*) {});
+        h.workflow->FileOpenExecute();
+        EXPECT_NE(onlyWindow(h), nullptr);
+    }
+    {
+        SCOPED_TRACE("a number the database does not know");
+        WorkflowHarness h;
+        h.chosen = 99;
+        h.workflow->FileOpenExecute();
+        ASSERT_EQ(h.messages.texts.size(), 1u);
+        EXPECT_EQ(h.messages.texts[0].rfind("Error al abrir estudio: ", 0), 0u);
+    }
+    {
+        SCOPED_TRACE("a study in state new");
+        WorkflowHarness h;
+        StudyData d;
+        d.studyDateTime = d.recordingDateTime = "20090616103000";
+        d.ECGSamplingRate = "250";
+        d.ECGChannels = "1";
+        d.ECGResolution = "8";
+        THolterStudy* s = h.db->createStudy(d);
+        h.chosen = s->id;
+        h.db->closeStudy(s);
+        h.workflow->FileOpenExecute();
+        EXPECT_EQ(h.messages.texts, (std::vector<std::string>{"Error al abrir estudio: Esta función aún no está implementada."}));
+        EXPECT_FALSE(h.db->isStudyOpen(h.chosen));
+    }
+    {
+        SCOPED_TRACE("a study date that is not a date");
+        WorkflowHarness h;
+        THolterStudy* s = h.db->openStudy(fixture::kProcessedStudy);
+        s->studyDateTime = "20091399000000";
+        h.db->saveStudy(s);
+        h.db->closeStudy(s);
+        h.workflow->FileOpenExecute();
+        ASSERT_EQ(h.messages.texts.size(), 1u);
+        EXPECT_EQ(h.messages.texts[0].rfind("Error al abrir estudio: ", 0), 0u);
+        EXPECT_FALSE(h.db->isStudyOpen(fixture::kProcessedStudy));
+        EXPECT_EQ(onlyWindow(h), nullptr);
+    }
+    {
+        SCOPED_TRACE("the dialog cancelled");
+        WorkflowHarness h;
+        h.chosenResult = 2;
+        h.workflow->FileOpenExecute();
+        EXPECT_TRUE(h.messages.texts.empty());
+        EXPECT_FALSE(h.db->isStudyOpen(fixture::kProcessedStudy));
+    }
+}
+
+TEST(StudyWorkflow, ReprocessingThrowsTheProcessingAway)
+{
+    WorkflowHarness h;
+    FakeDialogs fake;
+    fake.install(h);
+    h.workflow->FileOpenExecute();
+    ASSERT_NE(onlyWindow(h), nullptr);
+    ASSERT_GT(onlyWindow(h)->study->beats->getCount(), 0);
+
+    // Esc on the warning keeps everything.
+    h.workflow->StudyReprocessExecute();
+    EXPECT_EQ(h.messages.kinds.back(), ScriptedMessages::Question);
+    EXPECT_NE(onlyWindow(h), nullptr);
+    EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 2);
+
+    // Yes, then pre-processing cancelled: no window, stored acquired.
+    fake.preResult = 2;
+    h.messages.answers = {Answer::Yes};
+    h.workflow->StudyReprocessExecute();
+    EXPECT_EQ(onlyWindow(h), nullptr);
+    EXPECT_FALSE(h.db->isStudyOpen(fixture::kProcessedStudy));
+    EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 1);
+
+    // Opened again and processed (by a fake that finds nothing): a new
+    // window with an empty beat list.
+    fake.preResult = 5;
+    h.messages.answers = {Answer::Yes};
+    h.workflow->FileOpenExecute();
+    ASSERT_NE(onlyWindow(h), nullptr);
+    EXPECT_EQ(onlyWindow(h)->study->beats->getCount(), 0);
+    EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 2);
+}
+
+TEST(StudyWorkflow, ReprocessingTheActiveOfTwoWindows)
+{
+    WorkflowHarness h;
+    FakeDialogs fake;
+    fake.install(h);
+    h.workflow->FileOpenExecute();
+    h.chosen = fixture::kAcquiredStudy;
+    h.messages.answers = {Answer::Yes};
+    h.workflow->FileOpenExecute();
+    ASSERT_EQ(h.windowCount(), 2) << (h.messages.texts.empty() ? "" : h.messages.texts.back());
+    QMdiSubWindow* second = h.area->currentSubWindow();
+    ASSERT_EQ(TStudyWorkflow::studyWindowOf(second)->study->id, fixture::kAcquiredStudy);
+
+    h.messages.answers = {Answer::Yes};
+    h.workflow->StudyReprocessExecute();
+    EXPECT_EQ(h.windowCount(), 2);
+    EXPECT_TRUE(second->isHidden());
+    TMDIChild* current = TStudyWorkflow::studyWindowOf(h.area->currentSubWindow());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->study->id, fixture::kAcquiredStudy);
+    EXPECT_TRUE(h.area->currentSubWindow()->isMaximized());
+    EXPECT_TRUE(h.db->isStudyOpen(fixture::kProcessedStudy));
+}
+
+TEST(StudyWorkflow, AFailedAnalysisRunHidesThePanelAndRestoresTheCursor)
+{
+    WorkflowHarness h;
+    struct Failing : THolterAnalysis {
+        void start() override {}
+        void processBeat(const TBeat&) override { throw std::runtime_error("analysis failed"); }
+        void finish() override {}
+    } failing;
+    THolterStudy* study = h.db->openStudy(fixture::kProcessedStudy);
+    study->addAnalysis("FAILING", &failing);
+    study->resultsCurrent = false;
+    h.main.show();
+    EXPECT_THROW(holter::updateStudyResults(h.main, *h.panel, *h.bar, *study), std::runtime_error);
+    EXPECT_TRUE(h.panel->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(study->resultsCurrent);
+    h.db->closeStudy(study);
+}

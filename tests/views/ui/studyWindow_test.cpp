@@ -1,0 +1,288 @@
+#include "views/ui/ChildWin.h"
+
+#include "analysis/analysisRegistration.h"
+#include "analysis/holterAnalysis.h"
+#include "controls/LinearEcgDisplay.h"
+#include "model/holterDatabase.h"
+#include "model/holterEvent.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "support/qtApp.h"
+#include "support/shots.h"
+#include "support/studyFixture.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+#include "views/ui/placeholderFrame.h"
+#include "views/ui/studyFrame.h"
+
+#include <QSplitter>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using holter::View;
+
+namespace {
+
+// A frame that writes what the window asks of it into a shared log.
+class LogFrame : public TStudyFrame {
+public:
+    LogFrame(View v, QWidget* owner, std::vector<std::string>& log) : TStudyFrame(owner), name(holter::viewName(v)), log(log)
+    {
+        if (v == View::Ecg)
+            display = new TLinearEcgDisplay(this);
+    }
+    void setStudy(THolterStudy*) override { log.push_back(name + ".setStudy"); }
+    void refresh() override { log.push_back(name + ".refresh"); }
+    void showBeat(int i) override { log.push_back(name + ".showBeat " + std::to_string(i)); }
+    TLinearEcgDisplay* ecgDisplay() override { return display; }
+    bool ecgFiltered() const override { return true; }
+    void setEcgFiltered(bool f) override { log.push_back(name + ".setEcgFiltered " + (f ? "1" : "0")); }
+    void updateHeadings() override { log.push_back(name + ".updateHeadings"); }
+    void generateReport() override { log.push_back(name + ".generateReport"); }
+    void saveReportAsPdf() override { log.push_back(name + ".saveReportAsPdf"); }
+    void printReport() override { log.push_back(name + ".printReport"); }
+
+    std::string name;
+    std::vector<std::string>& log;
+    TLinearEcgDisplay* display = nullptr;
+};
+
+// An analysis that notes when it is deleted.
+class NotingAnalysis : public THolterAnalysis {
+public:
+    NotingAnalysis(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    ~NotingAnalysis() override { log.push_back("delete " + name); }
+    void start() override {}
+    void processBeat(const TBeat&) override {}
+    void finish() override {}
+    std::string name;
+    std::vector<std::string>& log;
+};
+
+class StudyWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        fixture::copyStudyDatabase(dir.path());
+        db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
+        HolterDatabase = db.get();
+        study = db->openStudy(fixture::kProcessedStudy);
+        ASSERT_NE(study, nullptr);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (study && db->isStudyOpen(fixture::kProcessedStudy))
+            db->closeStudy(study);
+        HolterDatabase = nullptr;
+    }
+
+    TMDIChild& logWindow()
+    {
+        window = std::make_unique<TMDIChild>(nullptr, [this](View v, QWidget* owner) -> TStudyFrame* {
+            auto* f = new LogFrame(v, owner, log);
+            return f;
+        });
+        return *window;
+    }
+    LogFrame& logFrame(View v) { return *static_cast<LogFrame*>(window->frame(v)); }
+
+    ScopedTypeLabels labels;
+    TempDir dir;
+    std::unique_ptr<TRawFileHolterDatabase> db;
+    THolterStudy* study = nullptr;
+    std::unique_ptr<TMDIChild> window;
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+TEST_F(StudyWindowTest, BindsTheFramesInTheirOrderAndShowsOnlyStripAndData)
+{
+    TMDIChild& w = logWindow();
+    w.setStudy(study);
+    EXPECT_EQ(log, (std::vector<std::string>{"ecg.setStudy", "data.setStudy", "compressedEcg.setStudy",
+                                             "graphics.setStudy", "classification.setStudy", "events.setStudy",
+                                             "tables.setStudy", "conclusion.setStudy", "report.setStudy",
+                                             "arrhythmia.setStudy", "average.setStudy", "pr.setStudy",
+                                             "hrv.setStudy", "qt.setStudy"}));
+    EXPECT_EQ(w.study, study);
+    EXPECT_TRUE(w.isViewVisible("ecg"));
+    EXPECT_TRUE(w.isViewVisible("data"));
+    EXPECT_FALSE(w.panelView->isVisibleTo(&w));
+    EXPECT_TRUE(w.panelECG->isVisibleTo(&w));
+    EXPECT_TRUE(w.panelData->isVisibleTo(&w));
+    for (const char* n : {"compressedEcg", "classification", "graphics", "report", "events", "tables", "conclusion",
+                          "arrhythmia", "average", "hrv", "qt", "pr", "unknown"})
+        EXPECT_FALSE(w.isViewVisible(n)) << n;
+}
+
+TEST_F(StudyWindowTest, PanelsFollowTheViewsAndTheReportIsPreparedEachTimeItIsShown)
+{
+    TMDIChild& w = logWindow();
+    w.setStudy(study);
+    log.clear();
+    w.showView("report");
+    EXPECT_EQ(log, (std::vector<std::string>{"report.setEcgFiltered 1", "report.updateHeadings", "report.generateReport"}));
+    EXPECT_FALSE(w.panelECG->isVisibleTo(&w));
+    EXPECT_FALSE(w.panelData->isVisibleTo(&w));
+    EXPECT_TRUE(w.frameReport->isVisibleTo(&w));
+
+    w.showView("graphics");
+    EXPECT_FALSE(w.frameReport->isVisibleTo(&w));
+    EXPECT_TRUE(w.frameGraphics->isVisibleTo(&w));
+    EXPECT_FALSE(w.panelECG->isVisibleTo(&w));
+
+    log.clear();
+    w.showView("report");
+    w.executeCommand("saveReport");
+    w.executeCommand("printReport");
+    w.executeCommand("updateEvents");
+    w.executeCommand("other");
+    EXPECT_EQ(log, (std::vector<std::string>{"report.setEcgFiltered 1", "report.updateHeadings",
+                                             "report.generateReport", "report.saveReportAsPdf", "report.printReport",
+                                             "events.refresh"}));
+    w.hideView("report");
+    EXPECT_TRUE(w.panelECG->isVisibleTo(&w));
+    EXPECT_FALSE(w.panelView->isVisibleTo(&w));
+    EXPECT_FALSE(w.panelData->isVisibleTo(&w));
+}
+
+TEST_F(StudyWindowTest, TheStripKeepsItsMovedHeight)
+{
+    TMDIChild& w = logWindow();
+    w.setStudy(study);
+    w.resize(800, 600);
+    w.show();
+    w.showView("graphics");
+    EXPECT_EQ(w.panelECG->height(), 198);
+
+    w.splitterECG->setSizes({400, 150});
+    emit w.splitterECG->splitterMoved(400, 1);
+    EXPECT_EQ(w.ecgPanelHeight, 150);
+    w.showView("tables");
+    EXPECT_EQ(w.panelECG->height(), 150);
+    // Without a view the strip fills the space; the next view restores it.
+    w.hideView("tables");
+    QApplication::processEvents();
+    EXPECT_GT(w.panelECG->height(), 500);
+    w.showView("qt");
+    EXPECT_EQ(w.panelECG->height(), 150);
+    // A hidden strip stays hidden when a view is shown.
+    w.hideView("ecg");
+    w.showView("pr");
+    EXPECT_FALSE(w.panelECG->isVisible());
+}
+
+TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
+{
+    TMDIChild& w = logWindow();
+    w.setStudy(study);
+    TLinearEcgDisplay& strip = *logFrame(View::Ecg).display;
+    strip.setSignalStart(40000.0); // days
+    strip.setViewTime(10.0);
+    log.clear();
+
+    // A beat chosen on the strip: the data panel, and the average view only
+    // while it is shown.
+    w.frameECG->selectedBeatId = 12;
+    emit w.frameECG->selectBeat(w.frameECG);
+    w.showView("average");
+    w.frameECG->selectedBeatId = 13;
+    emit w.frameECG->selectBeat(w.frameECG);
+    EXPECT_EQ(log, (std::vector<std::string>{"data.showBeat 12", "average.showBeat 12", "data.showBeat 13",
+                                             "average.showBeat 13"}));
+
+    log.clear();
+    emit w.frameECG->eventAdded(w.frameECG);
+    emit w.frameECG->beatDoubleClicked(w.frameECG);
+    EXPECT_TRUE(w.isViewVisible("classification"));
+    w.frameCompressedECG->selectedBeatId = 7;
+    emit w.frameCompressedECG->selectBeat(w.frameCompressedECG);
+    w.frameClassification->selectedBeatId = 8;
+    emit w.frameClassification->selectBeat(w.frameClassification);
+    EXPECT_EQ(log, (std::vector<std::string>{"events.refresh", "classification.showBeat 13", "ecg.showBeat 7",
+                                             "ecg.showBeat 8"}));
+
+    // Times: the graphics view centres, the tables, HRV, QT and PR views put
+    // the time at the left edge.
+    const double hourIn = 40000.0 + 3600.0 / 86400.0;
+    struct Row {
+        TStudyFrame* frame;
+        double expectedStart;
+    };
+    for (const Row& r : {Row{w.frameGraphics, 3595.0}, Row{w.frameTables, 3600.0}, Row{w.frameHRV, 3600.0},
+                         Row{w.frameQT, 3600.0}, Row{w.framePR, 3600.0}}) {
+        strip.setStartTime(0.0);
+        r.frame->selectedTime = hourIn;
+        emit r.frame->selectTime(r.frame);
+        EXPECT_NEAR(strip.getStartTime(), r.expectedStart, 1e-6) << r.frame->objectName().toStdString();
+    }
+
+    // Events: centred and highlighted.
+    THolterEvent* e = study->events->addEvent();
+    e->start = 100.0;
+    e->length = 4.0;
+    w.frameEvents->selectedEvent = study->events->getCount() - 1;
+    emit w.frameEvents->selectEvent(w.frameEvents);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 97.0);
+    EXPECT_DOUBLE_EQ(strip.getHighlightStart(), 100.0);
+    EXPECT_DOUBLE_EQ(strip.getHighlightEnd(), 104.0);
+    // An index without an event moves nothing.
+    w.frameEvents->selectedEvent = 999;
+    emit w.frameEvents->selectEvent(w.frameEvents);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 97.0);
+
+    w.frameArrhythmia->selectedEventStart = 200.0;
+    w.frameArrhythmia->selectedEventEnd = 210.0;
+    emit w.frameArrhythmia->selectEvent(w.frameArrhythmia);
+    EXPECT_DOUBLE_EQ(strip.getStartTime(), 200.0);
+    EXPECT_DOUBLE_EQ(strip.getHighlightStart(), 200.0);
+    EXPECT_DOUBLE_EQ(strip.getHighlightEnd(), 210.0);
+}
+
+TEST_F(StudyWindowTest, ClosingDeletesTheAnalysesInTheirOrderThenClosesTheStudy)
+{
+    TMDIChild& w = logWindow();
+    w.setStudy(study);
+    // Only some registered, in another order; one owned under no name.
+    std::vector<std::unique_ptr<THolterAnalysis>> owned;
+    for (const char* name : {"QT", "HRV", "PVC", "HEART_RATE"}) {
+        owned.push_back(std::make_unique<NotingAnalysis>(name, log));
+        study->addAnalysis(name, owned.back().get());
+    }
+    owned.push_back(std::make_unique<NotingAnalysis>("unnamed", log));
+    w.adoptAnalyses(std::move(owned));
+    log.clear();
+
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(log, (std::vector<std::string>{"delete HEART_RATE", "delete PVC", "delete HRV", "delete QT",
+                                             "delete unnamed"}));
+    EXPECT_FALSE(db->isStudyOpen(fixture::kProcessedStudy));
+    EXPECT_EQ(w.study, nullptr);
+    study = nullptr;
+    // A second close, and the destructor, find nothing left to do.
+    EXPECT_TRUE(w.close());
+}
+
+TEST_F(StudyWindowTest, PlaceholdersStandInForFramesNotBuilt)
+{
+    window = std::make_unique<TMDIChild>();
+    TMDIChild& w = *window;
+    w.adoptAnalyses(registerAnalyses(*study, *db));
+    w.setStudy(study);
+    for (int i = 0; i < holter::kViewCount; ++i)
+        EXPECT_NE(w.frame(static_cast<View>(i)), nullptr);
+    EXPECT_NE(dynamic_cast<TPlaceholderFrame*>(w.frameReport), nullptr);
+    w.resize(900, 600);
+    w.show();
+    w.showView("graphics");
+    testsupport::saveShot(w, QStringLiteral("StudyWindow"));
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(db->isStudyOpen(fixture::kProcessedStudy));
+    study = nullptr;
+}

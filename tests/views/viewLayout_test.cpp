@@ -1,0 +1,112 @@
+#include "views/viewLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using holter::TViewLayout;
+
+namespace {
+
+const std::vector<std::string> kAll = {"ecg",        "data",       "compressedEcg", "classification", "graphics",
+                                       "report",     "events",     "tables",        "conclusion",     "arrhythmia",
+                                       "average",    "hrv",        "qt",            "pr"};
+
+// The names that answer visible, in table order.
+std::vector<std::string> visible(const TViewLayout& l)
+{
+    std::vector<std::string> out;
+    for (const auto& n : kAll)
+        if (l.isViewVisible(n))
+            out.push_back(n);
+    return out;
+}
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST(ViewLayout, NamesAreExactAndInCreationOrder)
+{
+    for (int i = 0; i < holter::kViewCount; ++i) {
+        const auto v = static_cast<holter::View>(i);
+        EXPECT_EQ(holter::viewName(v), kAll[static_cast<size_t>(i)]);
+        EXPECT_EQ(holter::viewByName(kAll[static_cast<size_t>(i)]), v);
+    }
+    EXPECT_FALSE(holter::viewByName("ECG"));
+    EXPECT_FALSE(holter::viewByName("Report"));
+    EXPECT_FALSE(holter::viewByName(""));
+}
+
+// Each row: the steps from a freshly bound window ("+name" shows, "-name"
+// hides) and the views that answer visible afterwards.
+TEST(ViewLayout, ShowAndHideSequences)
+{
+    struct Row {
+        Names steps;
+        Names expected;
+    };
+    const std::vector<Row> rows = {
+        {{}, {"ecg", "data"}},
+        {{"+graphics"}, {"ecg", "data", "graphics"}},
+        {{"+graphics", "+tables"}, {"ecg", "data", "tables"}},
+        // The report takes the strip and the data panel with it...
+        {{"+report"}, {"report"}},
+        // ...and they stay hidden for the next main view until named.
+        {{"+report", "+graphics"}, {"graphics"}},
+        {{"+report", "+graphics", "+ecg", "+data"}, {"ecg", "data", "graphics"}},
+        // Hiding the report brings the strip back, not the data panel.
+        {{"+report", "-report"}, {"ecg"}},
+        // Any main view's name hides the one shown.
+        {{"+graphics", "-tables"}, {"ecg", "data"}},
+        {{"+graphics", "-ecg"}, {"data", "graphics"}},
+        {{"-ecg", "+graphics"}, {"data", "graphics"}},
+        {{"-data", "-ecg"}, {}},
+        // Showing the strip by name while the report is up hides the report
+        // frame and leaves the area empty.
+        {{"+report", "+ecg"}, {"ecg"}},
+        // Unknown names: the area shown and empty; hiding ignores them.
+        {{"+graphics", "+Graphics"}, {"ecg", "data"}},
+        {{"+graphics", "-unknown"}, {"ecg", "data", "graphics"}},
+        {{"+qt", "-ecg", "-qt", "+ecg"}, {"ecg", "data"}},
+    };
+    for (const Row& row : rows) {
+        TViewLayout l;
+        std::string trace;
+        for (const std::string& step : row.steps) {
+            trace += step + " ";
+            if (step[0] == '+')
+                l.showView(step.substr(1));
+            else
+                l.hideView(step.substr(1));
+        }
+        EXPECT_EQ(visible(l), row.expected) << trace;
+    }
+}
+
+TEST(ViewLayout, EffectsOfShowing)
+{
+    TViewLayout l;
+    EXPECT_TRUE(l.showView("report").prepareReport);
+    EXPECT_FALSE(l.showView("report").showAverageBeat);
+    const auto average = l.showView("average");
+    EXPECT_TRUE(average.showAverageBeat);
+    EXPECT_FALSE(average.prepareReport);
+    EXPECT_FALSE(l.showView("graphics").showAverageBeat);
+    EXPECT_FALSE(l.showView("ecg").prepareReport);
+}
+
+TEST(ViewLayout, AreaAndStripStateForThePanels)
+{
+    TViewLayout l;
+    EXPECT_FALSE(l.viewAreaShown());
+    l.showView("pr");
+    EXPECT_TRUE(l.viewAreaShown());
+    EXPECT_TRUE(l.frameShown(holter::View::Pr));
+    l.hideView("pr");
+    // The frame keeps its flag; the area is what hides it.
+    EXPECT_FALSE(l.viewAreaShown());
+    EXPECT_FALSE(l.isViewVisible("pr"));
+    EXPECT_TRUE(l.ecgShown());
+}
