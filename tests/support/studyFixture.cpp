@@ -103,7 +103,13 @@ struct NoObserver : IProcessingRunObserver {
 void build(const fs::path& dir, double processedHours, bool withAcquired)
 {
     // The classes are labelled with the file tokens; a caller's labels stay.
-    const bool hadLabels = TBeatClassification::getBasicTypeLabel(0) != nullptr;
+    // An unset label throws; a binary that has not set them yet gets these.
+    bool hadLabels = true;
+    try {
+        hadLabels = TBeatClassification::getBasicTypeLabel(0) != nullptr;
+    } catch (const std::exception&) {
+        hadLabels = false;
+    }
     if (!hadLabels) {
         const char* labels[] = {"N", "V", "F", "S", "U"};
         for (int code = 0; code < 5; ++code)
@@ -137,7 +143,13 @@ fs::path cachedFixture()
     const fs::path mine = fs::path(HOLTER_FIXTURE_DIR) / (std::string(kVersion) + ".tmp" + std::to_string(getpid()));
     fs::remove_all(mine);
     fs::create_directories(mine);
-    build(mine, 2.0, true);
+    try {
+        build(mine, 2.0, true);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(mine, ignored);
+        throw;
+    }
     std::ofstream(mine / "ready") << "ok\n";
     std::error_code ec;
     fs::rename(mine, cache, ec);
