@@ -211,3 +211,14 @@ TEST(ReportLayout, InsertedViewTakesThePlaceholdersPlace)
     EXPECT_EQ(v.frameColor, 0x123456u);
     EXPECT_FALSE(placeholder->visible);
 }
+
+TEST(ReportGenerator, AnInvalidRecordingDateStillPrepares)
+{
+    ReportLocale locale;
+    ReportStudy s;
+    s.study->recordingDateTime = "00000000000000";
+    TFormHolterReport form(&s.db);
+    form.prepareReport(s.study);
+    EXPECT_EQ(form.recordingStart, 0.0);
+    EXPECT_GE(form.report.preparedPageCount(), 11);
+}
