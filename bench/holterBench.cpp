@@ -35,7 +35,6 @@
 #include "platform/stdioFile.h"
 #include "platform/localeText.h"
 #include "platform/recordingStart.h"
-#include "platform/report/ui/reportPrinting.h"
 #include "processing/ecgWaveletTransform.h"
 #include "processing/processingRun.h"
 #include "processing/resampledSignal.h"
@@ -45,10 +44,10 @@
 
 #include "model/holterReportData.h"
 #include "model/printOptionKeys.h"
+#include "report/TfrPDFExportFilter2.h"
 #include "report/fHolterReport.h"
 
-#include <QApplication>
-#include <QPrinter>
+#include <QGuiApplication>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -432,7 +431,7 @@ int reportCommand(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    QGuiApplication app(qtArgc, argv);
     setUpLabels(argv[0]);
 
     TemporaryFolder scratch;
@@ -465,17 +464,11 @@ int reportCommand(int argc, char** argv)
     TFormHolterReport form(&database);
     form.prepareReport(study);
     const auto t1 = clock::now();
-    // Written through the printing path: a sheet per prepared page, each
-    // drawn and written before the next.
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
-        std::vector<int> pages;
-        for (int i = 0; i < form.report.preparedPageCount(); ++i)
-            pages.push_back(i);
-        holter::rpt::printPreparedReport(form.report, printer, pages);
-    }
+    form.report.exportTo(
+        [](QIODevice& out, const holter::rpt::Report& r) {
+            return std::make_unique<holter::rpt::TfrPDFExportFilter2>(out, r);
+        },
+        QString::fromStdString(pdf.string()));
     const auto t2 = clock::now();
     std::error_code ec;
     const auto bytes = fs::file_size(pdf, ec);

@@ -1,13 +1,13 @@
 // The whole report of the realistic study, as a user gets it: Spanish,
 // a letterhead with a logo, a typed value, a conclusion, two events (one
-// longer than a strip) and the first hour of full disclosure; printed to a
+// longer than a strip) and the first hour of full disclosure; exported as a
 // PDF that is checked and rendered, and shown in the preview.
 #include "model/holterEvent.h"
 #include "model/holterReportData.h"
 #include "platform/i18n.h"
 #include "platform/report/Report.h"
 #include "platform/report/ui/ReportPreview.h"
-#include "platform/report/ui/reportPrinting.h"
+#include "report/TfrPDFExportFilter2.h"
 #include "report/fHolterReport.h"
 #include "support/realisticStudy.h"
 #include "support/shots.h"
@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
-#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -119,7 +118,7 @@ struct HolterReportGallery : ::testing::Test {
 
 } // namespace
 
-TEST_F(HolterReportGallery, PrintsToAPdfThatReadsLikeAHolterReport)
+TEST_F(HolterReportGallery, ExportsToAPdfThatReadsLikeAHolterReport)
 {
     EXPECT_TRUE(form->warnings().isEmpty());
     // Summary, hourly tables, trends, ST, HRV (4), QT, PR, two event strips
@@ -128,15 +127,11 @@ TEST_F(HolterReportGallery, PrintsToAPdfThatReadsLikeAHolterReport)
     if (!haveTools())
         GTEST_SKIP() << "qpdf or poppler-utils not installed";
     const QString pdf = QString::fromStdString((dir.path() / "report.pdf").string());
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        std::vector<int> pages;
-        for (int i = 0; i < form->report.preparedPageCount(); ++i)
-            pages.push_back(i);
-        printPreparedReport(form->report, printer, pages);
-    }
+    // As the report view does: the engine runs once more before the export.
+    form->report.prepare();
+    EXPECT_EQ(form->report.preparedPageCount(), 15);
+    form->report.exportTo([](QIODevice& o, const Report& r) { return std::make_unique<TfrPDFExportFilter2>(o, r); },
+                          pdf);
     EXPECT_EQ(run("qpdf", {"--check", pdf}).exitCode, 0);
     const QString text = QString::fromUtf8(run("pdftotext", {"-layout", pdf, "-"}).out);
     for (const char* expected : {"María José Núñez", "Clínica del Sur", "Frecuencia cardíaca", "Sumario 24 hs.",
