@@ -3,6 +3,13 @@
 //
 //   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE]
 //   holter-bench delineate RECORDING [--lead N] --marks-csv FILE
+//   holter-bench report RECORDING --pdf FILE
+//
+// `report` processes and analyses as `process` does, then prepares the whole
+// report with every print option on and full disclosure of the whole
+// recording at 30 minutes a page, and writes it as a PDF file; it prints the
+// seconds of preparation and of writing, the pages, the file's size and the
+// peak resident memory. Run it under the offscreen platform.
 //
 // `delineate` runs the QRS detector alone over one lead of the recording (at
 // 250 Hz, resampled when needed) and writes the points it delineates, one
@@ -26,12 +33,21 @@
 #include "platform/i18n.h"
 #include "platform/numtext.h"
 #include "platform/stdioFile.h"
+#include "platform/localeText.h"
+#include "platform/recordingStart.h"
 #include "processing/ecgWaveletTransform.h"
 #include "processing/processingRun.h"
 #include "processing/resampledSignal.h"
 #include "processing/waveletQRSDetector.h"
 #include "recorders/recordingHeader.h"
 
+
+#include "model/holterReportData.h"
+#include "model/printOptionKeys.h"
+#include "report/TfrPDFExportFilter2.h"
+#include "report/fHolterReport.h"
+
+#include <QGuiApplication>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -65,6 +81,7 @@ struct Options {
 int usage()
 {
     std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE]\n"
+                 "       holter-bench report RECORDING --pdf FILE\n"
                  "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
     return 2;
 }
@@ -403,12 +420,86 @@ int delineateCommand(int argc, char** argv)
     }
 }
 
+// The whole report of the processed recording, prepared and written.
+int reportCommand(int argc, char** argv)
+{
+    using clock = std::chrono::steady_clock;
+    if (argc != 5 || std::string(argv[3]) != "--pdf")
+        return usage();
+    const fs::path recording = argv[2];
+    const fs::path pdf = argv[4];
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    setUpLabels(argv[0]);
+
+    TemporaryFolder scratch;
+    const fs::path folder = scratch.path / "HOLTER.DB";
+    RecordingHeader rec = readRecording(recording);
+    TRawFileHolterDatabase database(folder, folder / "settings.ini");
+    database.addPatient(rec.patient);
+    rec.study.patientId = rec.patient.id;
+    THolterStudy* study = database.createStudy(rec.study);
+    copySamples(recording, *study->signal, rec.channelCount);
+    study->status = ACQUIRED_STUDY;
+    TProcessingRun run(study);
+    run.span = TProcessingRun::Span48;
+    const bool complete = run.run(nullptr);
+    TProcessingRun::markProcessed(database, *study);
+    auto analyses = registerAnalyses(*study, database);
+    holter::updateResults(*study, nullptr);
+
+    THolterReportData& options = *study->reportData;
+    for (const char* key : kPrintOptionKeys)
+        if (std::string(key).rfind("print", 0) == 0 || std::string(key).rfind("fullDisclosurePrintChannel", 0) == 0)
+            options.setOption(key, "true");
+    options.setOption("fullDisclosureMinutesPerPage", "30");
+    const double start = holter::recordingStartDateTime(study->recordingDateTime);
+    options.setOption("fullDisclosureStartDateTime", holter::isoDateTimeText(start).toStdString());
+    options.setOption("fullDisclosureEndDateTime",
+                      holter::isoDateTimeText(start + study->signal->getDuration() / 86400.0).toStdString());
+
+    const auto t0 = clock::now();
+    TFormHolterReport form(&database);
+    form.prepareReport(study);
+    const auto t1 = clock::now();
+    form.report.exportTo(
+        [](QIODevice& out, const holter::rpt::Report& r) {
+            return std::make_unique<holter::rpt::TfrPDFExportFilter2>(out, r);
+        },
+        QString::fromStdString(pdf.string()));
+    const auto t2 = clock::now();
+    std::error_code ec;
+    const auto bytes = fs::file_size(pdf, ec);
+    std::printf("recording: %.1f s%s\n", study->signal->getDuration(), complete ? "" : " (not completed)");
+    std::printf("preparation: %.3f s\n", seconds(t0, t1));
+    std::printf("export: %.3f s\n", seconds(t1, t2));
+    std::printf("pages: %d\n", form.report.preparedPageCount());
+    std::printf("pdf: %.2f MB\n", ec ? 0.0 : static_cast<double>(bytes) / (1024.0 * 1024.0));
+    std::printf("cpu: %.3f s\n", cpuSeconds());
+    std::printf("peak resident memory: %.1f MB\n", peakResidentMB());
+    for (const QString& w : form.warnings())
+        std::printf("warning: %s\n", w.toUtf8().constData());
+    unregisterAnalyses(*study, analyses);
+    database.closeStudy(study);
+    return ec ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "delineate")
         return delineateCommand(argc, argv);
+    if (argc >= 3 && std::string(argv[1]) == "report") {
+        try {
+            return reportCommand(argc, argv);
+        } catch (const std::exception& e) {
+            std::cerr << "holter-bench: " << e.what() << "\n";
+            return 1;
+        }
+    }
     if (argc < 3 || std::string(argv[1]) != "process")
         return usage();
     Options o;

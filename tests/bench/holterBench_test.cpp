@@ -5,6 +5,7 @@
 #include "support/tempDir.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -265,6 +266,42 @@ TEST(HolterBench, RefusesWhatIsNotARecording)
                         QString::fromStdString((dir.path() / "m.csv").string())},
                        output),
               1);
+}
+
+// The whole report of a short recording written as a PDF: a valid file
+// whose text holds the summary, the hourly table and the full disclosure.
+TEST(HolterBench, ReportOfAShortRecording)
+{
+    for (const char* tool : {"qpdf", "pdftotext"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " not installed";
+    TempDir dir;
+    synth::Options o;
+    o.rate = 250;
+    o.seconds = 120.0;
+    o.noiseSteps = 1.0;
+    std::vector<Expected> expected;
+    const fs::path recording = dir.path() / "two-minutes.hol";
+    writeRecording(recording, o, rhythm(o.seconds, expected));
+    const fs::path pdf = dir.path() / "report.pdf";
+    std::string output;
+    ASSERT_EQ(runBench({"report", QString::fromStdString(recording.string()), "--pdf", QString::fromStdString(pdf.string())},
+                       output),
+              0)
+        << output;
+    for (const char* line : {"preparation: ", "export: ", "pages: 12\n", "pdf: ", "peak resident memory: "})
+        EXPECT_NE(output.find(line), std::string::npos) << line << " in " << output;
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(pdf.string())});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf.string()), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* w : {"Estudio Mirovanta Holter", "Frecuencia cardíaca", "Sumario 24 hs.", "Total de latidos clasificados",
+                          "full disclosure"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(w))) << w;
 }
 
 } // namespace

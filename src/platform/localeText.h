@@ -1,0 +1,29 @@
+#pragma once
+// Numbers and date-times as the user reads them in report texts and option
+// fields: the plain number text, the short date and time, and the date-time
+// text with its reading. Patterned numbers and clocks are formatPattern's.
+#include <QString>
+
+namespace holter {
+
+// Shortest text of at most 15 significant digits, the locale's decimal
+// separator, no grouping; whole values show no decimals (12.0 gives "12").
+QString floatToStr(double value);
+
+// The date part of a date-time (days since 1899-12-30) in the locale's short
+// date format.
+QString shortDateText(double dateTime);
+// Short date, one blank, short time (hours and minutes).
+QString shortDateTimeText(double dateTime);
+
+// Short date, one blank, the time with seconds: the form date-time options
+// were once written in.
+QString localeDateTimeText(double dateTime);
+// ISO 8601 text ("2026-12-11T08:30:00"), the form options are written in now.
+QString isoDateTimeText(double dateTime);
+
+// Reads a date-time option: ISO 8601 first, then the locale's short date with
+// its time with or without seconds, then the short date alone. False when none fits.
+bool readDateTimeOption(const QString& text, double& dateTime);
+
+} // namespace holter

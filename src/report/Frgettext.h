@@ -1,0 +1,12 @@
+#pragma once
+// Translation of the report's texts: the template keeps them in its own
+// pages, out of reach of the widgets' translation, so the generator has them
+// translated here in the report's catalogue.
+namespace holter::rpt {
+class Report;
+}
+
+// Replaces every line of every memo of every page by its translation in the
+// "HolterReport" catalogue of the language in force; each line is one
+// message id, bracketed variables included. Other objects stay as they are.
+void translateReportMemos(holter::rpt::Report& report);

@@ -1,0 +1,120 @@
+#pragma once
+// The report generator: one instance per generation owns a fresh copy of the
+// stored twelve-page template, adapts it to the study's print options, puts
+// the graphic views at their placeholders, translates its texts into the
+// report language and has the engine prepare the pages. While the engine
+// runs, the data-set handlers move the row cursors, reportGetValue answers
+// the bracketed variables and reportEnterRect fills the graphic objects.
+#include "model/holterDatabase.h"
+#include "platform/report/Report.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+class THolterStudy;
+class TResult;
+
+namespace holter::rpt {
+class View;
+}
+
+class TFormHolterReport {
+public:
+    // Loads the stored template. Configuration keys ("language/report", the
+    // letterhead texts and logo) are read through `database`; null reads
+    // them all as empty.
+    explicit TFormHolterReport(THolterDatabase* database = HolterDatabase);
+    ~TFormHolterReport();
+    TFormHolterReport(const TFormHolterReport&) = delete;
+    TFormHolterReport& operator=(const TFormHolterReport&) = delete;
+
+    // Whether the study window shows its ECG filtered; the first strip of
+    // each event follows it. The study window tells its own flag.
+    void setFilteredECG(bool on) { filteredECG = on; }
+
+    // Prepares the report of the study; the prepared pages stay in `report`.
+    // The language in force before is back on return, also when it throws.
+    void prepareReport(THolterStudy* study);
+    // Messages for the user collected while preparing (a logo that could
+    // not be opened), each once; the caller shows them after preparing.
+    const QStringList& warnings() const { return warnings_; }
+
+    // Steps of prepareReport.
+    void readReportOptions(THolterStudy* study);
+    void setupReportLayout();
+    // Hides the placeholder, creates a view of the registered class with
+    // the placeholder's band, bounds and frame, appends it to the page and
+    // returns its index there. ReportError names a placeholder the template
+    // lacks.
+    int insertGraphicView(int page, const QString& placeholder, const QString& className, const QString& name);
+
+    // Data sets.
+    void dataSummaryFirst() { summaryPending = true; }
+    void dataSummaryCheckEOF(bool& eof) const { eof = !summaryPending; }
+    void dataSummaryNext() { summaryPending = false; }
+    void data24hourTableFirst() { hourRow = 0; }
+    void data24hourTableCheckEOF(bool& eof) const { eof = hourRow >= 24; }
+    void data24hourTableNext() { ++hourRow; }
+    void data48hourTableFirst() { hourRow = 24; }
+    void data48hourTableCheckEOF(bool& eof) const { eof = hourRow >= 48; }
+    void data48hourTableNext() { ++hourRow; }
+    void dataEventStripsFirst();
+    void dataEventStripsCheckEOF(bool& eof) const;
+    void dataEventStripsNext();
+    void dataEventStripSegmentsFirst() { stripSegment = 1; }
+    void dataEventStripSegmentsCheckEOF(bool& eof) const;
+    void dataEventStripSegmentsNext() { ++stripSegment; }
+    void dataFullDisclosureSegmentsFirst() { fullDisclosurePageStart = fullDisclosureStart; }
+    void dataFullDisclosureSegmentsCheckEOF(bool& eof) const;
+    void dataFullDisclosureSegmentsNext();
+
+    // The engine's events.
+    void reportGetValue(const QString& name, holter::rpt::Value& value);
+    void reportEnterRect(QStringList& memoLines, holter::rpt::View& object);
+
+    holter::rpt::Report report;
+
+    THolterStudy* study = nullptr;
+    double recordingStart = 0.0; // days since 1899-12-30
+    int eventIndex = 0;
+    int stripSegment = 0;
+    double stripSeconds = 0.0;
+    double fullDisclosurePageStart = 0.0;
+    int hourRow = 0;
+    bool summaryPending = false;
+
+    bool printSummaryTable = false, printBradyTable = false, printBPMGraphic = false, printRRGraphic = false,
+         printPVCGraphic = false, printPSVCGraphic = false, printSTGraphic = false, printSTTable = false,
+         printHRVTimeGraphic = false, printHRVTimeTable = false, printHRVFreqGraphic = false,
+         printHRVFreqTable = false, printQTGraphic = false, printPRGraphic = false, printCompleteEvent = false,
+         printFullDisclosure = false;
+    double fullDisclosureStart = 0.0;
+    double fullDisclosureLength = 3600.0;
+    bool fullDisclosureChannels[4] = {false, false, false, false};
+    int fullDisclosureRowsPerPage = 30;
+    double fullDisclosureSecondsPerRow = 40.0;
+    double fullDisclosureHeightFactor = 2.5;
+
+private:
+    std::string config(const std::string& key) const;
+    int beatHours() const;
+    // The member of a channel (0..3) of a per-channel result, or the result
+    // itself for channel -1; null when absent.
+    TResult* findResult(const char* analysis, const char* result, int channel = -1) const;
+    bool valueOfTable(const QString& name, holter::rpt::Value& value) const;
+    QString classificationText() const;
+    void fillGraphic(const QString& name, holter::rpt::View& object);
+    void fillRiskScale(const QString& name, holter::rpt::View& object);
+    void warnOnce(const QString& text);
+
+    THolterDatabase* database_;
+    bool filteredECG = false;
+    QStringList warnings_;
+};
+
+// The language the report prints in: "language/report" when set, else the
+// system's interface language when it is English, Spanish, Italian or
+// Portuguese, else English.
+std::string reportLanguage(THolterDatabase* database);

@@ -1,0 +1,49 @@
+// The cursors of the report's data sets: they hold no data, only the row
+// that reportGetValue and reportEnterRect read while a band prints.
+#include "report/fHolterReport.h"
+
+#include "model/holterEvent.h"
+#include "model/holterStudy.h"
+#include "platform/report/View.h"
+
+namespace {
+
+int eventCount(const THolterStudy* study) { return study && study->events ? study->events->getCount() : 0; }
+
+} // namespace
+
+void TFormHolterReport::dataEventStripsFirst()
+{
+    const holter::rpt::View* strip = report.findObject(QStringLiteral("EventStripGraphic"));
+    // Report units to millimetres, at 25 mm a second.
+    stripSeconds = strip ? strip->dx * 0.2777777777777778 / 25.0 : 0.0;
+    eventIndex = 0;
+    while (eventIndex < eventCount(study) && !study->events->getEvent(eventIndex)->inReport)
+        ++eventIndex;
+}
+
+void TFormHolterReport::dataEventStripsCheckEOF(bool& eof) const { eof = eventIndex >= eventCount(study); }
+
+void TFormHolterReport::dataEventStripsNext()
+{
+    ++eventIndex;
+    while (eventIndex < eventCount(study) && !study->events->getEvent(eventIndex)->inReport)
+        ++eventIndex;
+}
+
+void TFormHolterReport::dataEventStripSegmentsCheckEOF(bool& eof) const
+{
+    const THolterEvent* event = eventIndex < eventCount(study) ? study->events->getEvent(eventIndex) : nullptr;
+    // Without a strip width there is no step to continue by.
+    eof = !printCompleteEvent || stripSeconds <= 0.0 || !event || stripSegment * stripSeconds >= event->length;
+}
+
+void TFormHolterReport::dataFullDisclosureSegmentsCheckEOF(bool& eof) const
+{
+    eof = fullDisclosurePageStart - fullDisclosureStart >= fullDisclosureLength;
+}
+
+void TFormHolterReport::dataFullDisclosureSegmentsNext()
+{
+    fullDisclosurePageStart += fullDisclosureRowsPerPage * fullDisclosureSecondsPerRow;
+}

@@ -1,0 +1,349 @@
+// Filling the report's graphic objects, the logo, the conclusion and the
+// SDNN risk scale just before the engine writes them into a prepared page.
+#include "report/fHolterReport.h"
+
+#include "analysis/channelResult.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/result.h"
+#include "analysis/trend.h"
+#include "model/holterEvent.h"
+#include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
+#include "platform/i18n.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/PictureView.h"
+#include "platform/report/RichView.h"
+#include "processing/ecgFilter.h"
+#include "report/views/TfrFullDisclosureView.h"
+#include "report/views/TfrHistogramView.h"
+#include "report/views/TfrPlot3DView.h"
+#include "report/views/TfrPlotView.h"
+#include "report/views/TfrSignalView.h"
+#include "report/views/TfrTrendView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+using namespace holter::rpt;
+
+namespace {
+
+struct TrendSetup {
+    const char* name;
+    const char* analysis;
+    const char* result;
+    bool numbered;
+    std::optional<std::uint8_t> style;
+    double min, max, interval;
+    const char* format; // null: not set
+};
+
+const TrendSetup kTrends[] = {
+    {"BPMTrendGraphic", "HEART_RATE", "BPM_TREND", false, std::nullopt, 0, 200, 10, "0"},
+    {"RRAvgTrendGraphic", "HEART_RATE", "RR_AVG_TREND", false, std::nullopt, 0, 2.0, 0.1, nullptr},
+    {"PVCTrendGraphic", "PVC", "EVENTS_PER_MINUTE", false, 1, 0, 25, 5, nullptr},
+    {"PSVCTrendGraphic", "PSVC", "EVENTS_PER_MINUTE", false, 1, 0, 25, 5, nullptr},
+    {"STTrendGraphic", "ST", "STLEVEL_PER_MINUTE", true, 1, -2.5, 2.5, 0.1, nullptr},
+    {"SDNN24Trend", "HRV", "SDNN_PER_HOUR", false, 1, 0, 300, 50, "###0"},
+    {"RMSSD24Trend", "HRV", "RMSSD_PER_HOUR", false, 1, 0, 300, 50, "###0"},
+    {"PNN5024Trend", "HRV", "PNN50_PER_HOUR", false, 1, 0, 100, 10, "###0"},
+    {"AVGNN5Trend", "HRV", "AVGNN5_TREND", false, 0, 0, 2000, 100, "###0"},
+    {"SDNN5Trend", "HRV", "SDNN5_TREND", false, 0, 0, 300, 50, "###0"},
+    {"VLFPowerTrend", "HRV", "VLF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0"},
+    {"LFPowerTrend", "HRV", "LF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0"},
+    {"HFPowerTrend", "HRV", "HF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0"},
+    {"QTTrendGraphic", "QT", "QT_TREND", true, 0, 0, 0.8, 0.1, nullptr},
+    {"QTcTrendGraphic", "QT", "QTC_TREND", true, 0, 0, 0.8, 0.1, nullptr},
+    {"PRTrendGraphic", "PR", "PR_TREND_PER_MINUTE", true, 0, 0, 0.3, 0.1, "0.00"},
+};
+
+// The names in the order they are told apart; numbered ones by prefix.
+struct Name {
+    const char* text;
+    bool prefix;
+};
+const Name kDispatch[] = {
+    {"PictureLogo", false},     {"RichTextConclusion", false}, {"BPMTrendGraphic", false},
+    {"EventStripGraphic", false}, {"EventStripGraphicExtra", false}, {"RRHistogramGraphic", false},
+    {"RRAvgTrendGraphic", false}, {"PVCTrendGraphic", false},  {"PSVCTrendGraphic", false},
+    {"STHistogramGraphic", true}, {"STTrendGraphic", true},    {"NNHist", false},
+    {"NNDiffHist", false},      {"LorenzPlot", false},         {"SDNN24Trend", false},
+    {"RMSSD24Trend", false},    {"PNN5024Trend", false},       {"AVGNN5Trend", false},
+    {"SDNN5Trend", false},      {"PSDPlot", false},            {"PSDAwakePlot", false},
+    {"PSDAsleepPlot", false},   {"VLFPowerTrend", false},      {"LFPowerTrend", false},
+    {"HFPowerTrend", false},    {"PSD3DPlot", false},          {"MemoRiskIndicator", false},
+    {"MemoRiskHigh", false},    {"MemoRiskMedium", false},     {"MemoRiskLow", false},
+    {"FullDisclosureGraphic", false}, {"QTvsRRPlotGraphic", true}, {"QTTrendGraphic", true},
+    {"QTcvsRRPlotGraphic", true}, {"QTcTrendGraphic", true},   {"PRHistogramGraphic", true},
+    {"PRTrendGraphic", true},
+};
+
+// The channel index of a numbered object: its trailing number minus 1.
+int channelIndex(const QString& name, const char* prefix)
+{
+    const QByteArray format = QByteArray(prefix) + "%d";
+    const QByteArray text = name.toLatin1();
+    int n = 0;
+    if (std::sscanf(text.constData(), format.constData(), &n) != 1)
+        return -1;
+    return n - 1;
+}
+
+const TTrend& trendOr(TResult* r, const TTrend& empty)
+{
+    auto* t = dynamic_cast<TTrend*>(r);
+    return t ? *t : empty;
+}
+
+} // namespace
+
+void TFormHolterReport::warnOnce(const QString& text)
+{
+    if (!warnings_.contains(text))
+        warnings_ << text;
+}
+
+void TFormHolterReport::reportEnterRect(QStringList&, View& object)
+{
+    if (!study)
+        return;
+    const QString& name = object.name;
+    for (const Name& n : kDispatch) {
+        if (n.prefix ? name.startsWith(QLatin1String(n.text)) : name == QLatin1String(n.text)) {
+            fillGraphic(QLatin1String(n.text), object);
+            return;
+        }
+    }
+}
+
+void TFormHolterReport::fillGraphic(const QString& key, View& object)
+{
+    const double hours = beatHours();
+    const TTrend empty;
+
+    if (key == QLatin1String("PictureLogo")) {
+        auto* picture = dynamic_cast<PictureView*>(&object);
+        const std::string path = config("institution/logo");
+        if (!picture || path.empty())
+            return;
+        if (picture->loadFromFile(QString::fromStdString(path))) {
+            picture->visible = true;
+        } else {
+            picture->visible = false;
+            warnOnce(QString::fromStdString(holter::i18n::translate(
+                         holter::i18n::kReportDomain,
+                         "Advertencia: no se pudo abrir el archivo con el logo de la institucion : ")) +
+                     QString::fromStdString(path));
+        }
+        return;
+    }
+    if (key == QLatin1String("RichTextConclusion")) {
+        if (auto* rich = dynamic_cast<RichView*>(&object)) {
+            rich->expandVariables = false;
+            const auto it = study->properties.find("conclusion");
+            rich->rtf = it == study->properties.end() ? QString() : QString::fromStdString(it->second);
+        }
+        return;
+    }
+    if (key.startsWith(QLatin1String("MemoRisk"))) {
+        fillRiskScale(key, object);
+        return;
+    }
+
+    for (const TrendSetup& s : kTrends) {
+        if (key != QLatin1String(s.name))
+            continue;
+        auto* view = dynamic_cast<TfrTrendView*>(&object);
+        if (!view)
+            return;
+        const int channel = s.numbered ? channelIndex(object.name, s.name) : -1;
+        if (s.numbered && (channel < 0 || channel > 3))
+            return;
+        if (s.style)
+            view->setStyle(*s.style);
+        view->setTimeLimits(recordingStart, recordingStart + hours / 24.0);
+        view->setValueLimits(s.min, s.max);
+        view->setScaleInterval(30.0 / 1440.0, s.interval);
+        if (s.format)
+            view->setNumberFormat(QString::fromLatin1(s.format));
+        view->setValues(recordingStart, trendOr(findResult(s.analysis, s.result, channel), empty));
+        return;
+    }
+
+    if (auto* h = dynamic_cast<TfrHistogramView*>(&object)) {
+        auto channelOf = [&](const char* prefix) { return channelIndex(object.name, prefix); };
+        if (key == QLatin1String("RRHistogramGraphic")) {
+            h->setMinValue(0);
+            h->setMaxValue(2.0);
+            h->setBinSize(0.01);
+            h->setValues(trendOr(findResult("HEART_RATE", "RR_TREND"), empty));
+        } else if (key == QLatin1String("STHistogramGraphic")) {
+            const int c = channelOf("STHistogramGraphic");
+            h->setMinValue(-2.5);
+            h->setMaxValue(2.5);
+            h->setScaleInterval(0.1);
+            h->setBinSize(0.3);
+            h->setValues(trendOr(c >= 0 && c < 4 ? findResult("ST", "STLEVEL_TREND", c) : nullptr, empty));
+        } else if (key == QLatin1String("NNHist")) {
+            h->setMinValue(0);
+            h->setMaxValue(2.0);
+            h->setBinSize(0.01);
+            h->setScaleInterval(0.1);
+            h->setNumberFormat(QStringLiteral("0.0"));
+            h->setValues(trendOr(findResult("HRV", "NN_TREND"), empty));
+        } else if (key == QLatin1String("NNDiffHist")) {
+            h->setMinValue(-0.25);
+            h->setMaxValue(0.25);
+            h->setBinSize(0.01);
+            h->setScaleInterval(0.05);
+            h->setNumberFormat(QStringLiteral("0.00"));
+            h->setValues(trendOr(findResult("HRV", "NN_DIFF_TREND"), empty));
+        } else if (key == QLatin1String("PRHistogramGraphic")) {
+            const int c = channelOf("PRHistogramGraphic");
+            h->setMinValue(0);
+            h->setMaxValue(0.3);
+            h->setScaleInterval(0.1);
+            h->setNumberFormat(QStringLiteral("0.0"));
+            h->setBinSize(0.01);
+            h->setValues(trendOr(c >= 0 && c < 4 ? findResult("PR", "PR_TREND", c) : nullptr, empty));
+        }
+        return;
+    }
+
+    if (auto* p = dynamic_cast<TfrPlotView*>(&object)) {
+        std::vector<double> xs, ys;
+        const bool lorenz = key == QLatin1String("LorenzPlot");
+        const bool spectrum = key.startsWith(QLatin1String("PSD"));
+        if (lorenz) {
+            p->setStyle(0);
+            p->setXValueLimits(0, 2.0);
+            p->setYValueLimits(0, 2.0);
+            p->setScaleInterval(0.5, 0.5);
+            p->setNumberFormat(QStringLiteral("0.0"), QStringLiteral("0.0"));
+            const TTrend& nn = trendOr(findResult("HRV", "NN_TREND"), empty);
+            const int n = nn.count();
+            if (n <= 0)
+                return;
+            for (int i = 0; i < n; ++i) {
+                xs.push_back(nn.getValue(i));
+                ys.push_back(i == 0 ? 0.0 : nn.getValue(i - 1));
+            }
+        } else if (spectrum) {
+            p->setStyle(1);
+            p->setXValueLimits(0, 0.5);
+            p->setYValueLimits(0, 0.001);
+            p->setScaleInterval(0.05, 0.0001);
+            p->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("0.0000"));
+            const char* result = key == QLatin1String("PSDAwakePlot")    ? "PSD_AWAKE"
+                                 : key == QLatin1String("PSDAsleepPlot") ? "PSD_ASLEEP"
+                                                                        : "PSD";
+            if (auto* a = dynamic_cast<TValueArray*>(findResult("HRV", result))) {
+                const int n = int(a->values.size());
+                for (int i = 0; i < n; ++i) {
+                    xs.push_back(i * 0.5 / n);
+                    ys.push_back(a->values[std::size_t(i)]);
+                }
+            }
+        } else {
+            const bool qtc = key == QLatin1String("QTcvsRRPlotGraphic");
+            const int c = channelIndex(object.name, qtc ? "QTcvsRRPlotGraphic" : "QTvsRRPlotGraphic");
+            p->setStyle(0);
+            p->setXValueLimits(0, 2.0);
+            p->setYValueLimits(0, 2.0);
+            p->setScaleInterval(0.1, 0.1);
+            p->setNumberFormat(QStringLiteral("0.0"), QStringLiteral("0.0"));
+            const TTrend& q = trendOr(c >= 0 && c < 4 ? findResult("QT", qtc ? "QTC_TREND" : "QT_TREND", c) : nullptr, empty);
+            const TTrend& r = trendOr(findResult("QT", "RR_TREND"), empty);
+            for (int i = 0; i < q.count(); ++i) {
+                xs.push_back(r.getValue(i));
+                ys.push_back(q.getValue(i));
+            }
+        }
+        p->setValues(int(xs.size()), xs.data(), ys.data());
+        return;
+    }
+
+    if (auto* p3 = dynamic_cast<TfrPlot3DView*>(&object)) {
+        p3->setStyle(0);
+        p3->setXValueLimits(0, 0.5);
+        p3->setZValueLimits(0, 0.005);
+        p3->setYValueLimits(recordingStart, recordingStart + hours / 24.0);
+        p3->setScaleInterval(0.05, 1.0 / 24.0, 0.001);
+        p3->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("hh:mm"), QStringLiteral("0.000"));
+        const auto* a = dynamic_cast<TValueArray*>(findResult("HRV", "PSD_PER_HOUR"));
+        // No more hours than the spectra held: they were sized when the
+        // analysis was registered.
+        const int ny = a ? std::min(int(hours), int(a->values.size() / 256)) : 0;
+        std::vector<double> xs(256), ys(std::size_t(std::max(ny, 0))), zs;
+        for (int j = 0; j < 256; ++j)
+            xs[std::size_t(j)] = j * 0.5 / 256;
+        for (int i = 0; i < ny; ++i)
+            ys[std::size_t(i)] = i;
+        if (ny > 0)
+            zs.assign(a->values.begin(), a->values.begin() + std::ptrdiff_t(ny) * 256);
+        p3->setValues(256, ny, xs.data(), ys.data(), zs.data());
+        return;
+    }
+
+    if (auto* s = dynamic_cast<TfrSignalView*>(&object)) {
+        THolterEvent* event = study->events ? study->events->getEvent(eventIndex) : nullptr;
+        if (!event || !study->signal)
+            return;
+        const bool first = key == QLatin1String("EventStripGraphic");
+        s->setSignalStart(recordingStart);
+        s->setViewTime(stripSeconds);
+        s->setStartTime(first ? event->start : event->start + stripSegment * stripSeconds);
+        if (first && filteredECG) {
+            TECGFilter filter(study->signal, database_ ? TECGFilterSettings::fromConfig(*database_) : TECGFilterSettings());
+            s->setSignal(*filter.output, study->beats, study->classification);
+        } else {
+            s->setSignal(*study->signal, study->beats, study->classification);
+        }
+        return;
+    }
+
+    if (auto* f = dynamic_cast<TfrFullDisclosureView*>(&object)) {
+        if (!study->signal)
+            return;
+        f->setSignalStart(recordingStart);
+        f->setStartTime(fullDisclosurePageStart);
+        f->setLineCount(fullDisclosureRowsPerPage);
+        f->setLineLength(fullDisclosureSecondsPerRow);
+        f->setHeightFactor(fullDisclosureHeightFactor);
+        std::uint8_t mask[4];
+        for (int i = 0; i < 4; ++i)
+            mask[i] = fullDisclosureChannels[i] ? 1 : 0;
+        f->setSignal(*study->signal, mask);
+    }
+}
+
+void TFormHolterReport::fillRiskScale(const QString& key, View& object)
+{
+    auto* sdnn = dynamic_cast<TValue*>(findResult("HRV", "SDNN"));
+    auto* memo = dynamic_cast<MemoView*>(&object);
+    if (!sdnn || !memo)
+        return;
+    const double s = std::min(sdnn->value, 150.0);
+    if (key == QLatin1String("MemoRiskIndicator")) {
+        // Placed from the area's top each time: a second run of the engine
+        // (before the PDF export) must not move it again.
+        const View* area = report.findObject(QStringLiteral("MemoRiskIndicatorArea"));
+        if (area)
+            object.y = area->y + int(std::trunc(area->dy * (1.0 - s / 150.0)));
+        return;
+    }
+    const bool emphasise = key == QLatin1String("MemoRiskHigh")     ? s < 50
+                           : key == QLatin1String("MemoRiskMedium") ? s >= 50 && s < 100
+                           : key == QLatin1String("MemoRiskLow")    ? s >= 100 && s < 150
+                                                                    : false;
+    if (emphasise) {
+        memo->font.bold = true;
+        memo->font.italic = false;
+        memo->font.underline = false;
+        memo->frameWidth = 2;
+    }
+}

@@ -1,0 +1,166 @@
+// The whole report of the realistic study, as a user gets it: Spanish,
+// a letterhead with a logo, a typed value, a conclusion, two events (one
+// longer than a strip) and the first hour of full disclosure; exported as a
+// PDF that is checked and rendered, and shown in the preview.
+#include "model/holterEvent.h"
+#include "model/holterReportData.h"
+#include "platform/i18n.h"
+#include "platform/report/Report.h"
+#include "platform/report/ui/ReportPreview.h"
+#include "report/TfrPDFExportFilter2.h"
+#include "report/fHolterReport.h"
+#include "support/realisticStudy.h"
+#include "support/shots.h"
+#include "support/tempDir.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace holter::rpt;
+
+namespace {
+
+struct Run {
+    int exitCode;
+    QByteArray out;
+};
+
+Run run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+}
+
+bool haveTools()
+{
+    for (const char* tool : {"qpdf", "pdftoppm", "pdftotext"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return false;
+    return true;
+}
+
+RealisticStudy& study()
+{
+    static RealisticStudy s;
+    return s;
+}
+
+struct HolterReportGallery : ::testing::Test {
+    TempDir dir;
+    std::unique_ptr<TFormHolterReport> form;
+
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+        holter::i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+        holter::i18n::setLanguage("es");
+        RealisticStudy& s = study();
+        THolterStudy& st = *s.study;
+        st.properties["patient/name"] = "María José";
+        st.properties["patient/surname"] = "Núñez";
+        st.properties["patient/gender"] = "F";
+        st.properties["patient/age"] = "63";
+        st.properties["doctorName"] = "Dra. Peña";
+        st.properties["indication"] = "Palpitaciones y mareos";
+        st.properties["conclusion"] =
+            "{\\rtf1\\ansi {\\b Ritmo sinusal} con extras\\'edstoles ventriculares aisladas.\\par Pausa de 2,8 s.\\par}";
+        st.studyDateTime = "20261211000000";
+        s.db.setConfig("language/report", "es");
+        s.db.setConfig("institution/name", "Clínica del Sur");
+        s.db.setConfig("institution/department", "Servicio de Cardiología");
+        s.db.setConfig("institution/data[0]", "Av. Belgrano 1234 - Córdoba");
+        s.db.setConfig("institution/data[1]", "Tel. (0351) 555-0100");
+        QImage logo(240, 150, QImage::Format_RGB32);
+        logo.fill(Qt::white);
+        {
+            QPainter p(&logo);
+            p.setBrush(QColor(200, 30, 40));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QRect(60, 15, 120, 120));
+            p.setBrush(Qt::white);
+            p.drawRect(QRect(108, 35, 24, 80));
+            p.drawRect(QRect(80, 63, 80, 24));
+        }
+        const QString logoPath = QString::fromStdString((dir.path() / "logo.png").string());
+        logo.save(logoPath);
+        s.db.setConfig("institution/logo", logoPath.toStdString());
+        THolterReportData& d = *st.reportData;
+        for (const char* k : {"printCompleteEvent", "printFullDisclosure", "fullDisclosurePrintChannel(0)",
+                              "fullDisclosurePrintChannel(1)"})
+            d.setOption(k, "true");
+        d.setOption("fullDisclosureStartTime", "08:18");
+        d.setOption("fullDisclosureEndTime", "09:18");
+        d.setUserData("demo/patient/weight", "61 kg");
+        if (st.events->getCount() == 0) {
+            THolterEvent* pause = st.events->addEvent();
+            pause->start = RealisticStudy::kPauseAt - 3.0;
+            pause->length = 6.0;
+            pause->setDescription("Pausa");
+            THolterEvent* long_ = st.events->addEvent();
+            long_->start = 1800.0;
+            long_->length = 20.0;
+            long_->setDescription("Palpitaciones referidas por la paciente");
+        }
+        form = std::make_unique<TFormHolterReport>(&s.db);
+        form->report.setPrintDate(QDate(2026, 12, 12));
+        form->prepareReport(&st);
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+} // namespace
+
+TEST_F(HolterReportGallery, ExportsToAPdfThatReadsLikeAHolterReport)
+{
+    EXPECT_TRUE(form->warnings().isEmpty());
+    // Summary, hourly tables, trends, ST, HRV (4), QT, PR, two event strips
+    // and a continuation on two pages, three full-disclosure pages.
+    EXPECT_EQ(form->report.preparedPageCount(), 15);
+    if (!haveTools())
+        GTEST_SKIP() << "qpdf or poppler-utils not installed";
+    const QString pdf = QString::fromStdString((dir.path() / "report.pdf").string());
+    // As the report view does: the engine runs once more before the export.
+    form->report.prepare();
+    EXPECT_EQ(form->report.preparedPageCount(), 15);
+    form->report.exportTo([](QIODevice& o, const Report& r) { return std::make_unique<TfrPDFExportFilter2>(o, r); },
+                          pdf);
+    EXPECT_EQ(run("qpdf", {"--check", pdf}).exitCode, 0);
+    const QString text = QString::fromUtf8(run("pdftotext", {"-layout", pdf, "-"}).out);
+    for (const char* expected : {"María José Núñez", "Clínica del Sur", "Frecuencia cardíaca", "Sumario 24 hs.",
+                                 "Total de latidos clasificados", "SDNN", "Variabilidad de la frecuencia cardíaca",
+                                 "61 kg", "Palpitaciones referidas por la paciente", "full disclosure", "Hoja 15"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    const QString prefix = QString::fromStdString((dir.path() / "page").string());
+    ASSERT_EQ(run("pdftoppm", {"-r", "80", "-png", pdf, prefix}).exitCode, 0);
+    for (int page = 1; page <= form->report.preparedPageCount(); ++page) {
+        const QImage image(prefix + QStringLiteral("-%1.png").arg(page, 2, 10, QLatin1Char('0')));
+        ASSERT_FALSE(image.isNull()) << page;
+        testsupport::saveShot(image, QStringLiteral("holterReport-page%1").arg(page, 2, 10, QLatin1Char('0')));
+    }
+}
+
+TEST_F(HolterReportGallery, PreviewShowsTheSummaryPage)
+{
+    ReportPreview preview;
+    preview.resize(1000, 1300);
+    preview.setPreparedReport(&form->report);
+    preview.show();
+    preview.onePage();
+    QApplication::processEvents();
+    preview.renderImage();
+    int dark = 0;
+    const QImage& image = preview.image();
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            dark += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 2000);
+    testsupport::saveShot(preview, QStringLiteral("holterReport-preview"));
+}

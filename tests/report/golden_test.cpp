@@ -1,0 +1,95 @@
+// The whole report of a small study with every flag on, as text: each
+// prepared page with its objects, their places and printed lines, against
+// the golden file.
+#include "analysis/result.h"
+#include "model/holterEvent.h"
+#include "model/holterReportData.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/PictureView.h"
+#include "platform/report/PreparedPage.h"
+#include "platform/report/RichView.h"
+#include "report/fHolterReport.h"
+#include "reportStudy.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace holter::rpt;
+
+namespace {
+
+QString dump(const Report& r)
+{
+    QString out;
+    for (int p = 0; p < r.preparedPageCount(); ++p) {
+        const PreparedPage& page = r.preparedPage(p);
+        out += QStringLiteral("== page %1\n").arg(p + 1);
+        for (int i = 0; i < page.objectCount(); ++i) {
+            const auto v = page.createView(i);
+            if (v->typeCode() == kTypeLine)
+                continue; // rules carry no text
+            out += QStringLiteral("%1 %2 %3,%4 %5x%6").arg(v->className(), v->name.isEmpty() ? QStringLiteral("-") : v->name)
+                       .arg(v->x).arg(v->y).arg(v->dx).arg(v->dy);
+            if (auto* m = dynamic_cast<MemoView*>(v.get())) {
+                if (!m->lines.isEmpty())
+                    out += QStringLiteral(": ") + m->lines.join(QStringLiteral(" | "));
+            } else if (auto* rich = dynamic_cast<RichView*>(v.get())) {
+                out += QStringLiteral(": ") + rich->rtf;
+            }
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ReportGolden, WholeReportText)
+{
+    ReportLocale locale;
+    ReportStudy s(120.0, "20090617223000");
+    s.study->studyDateTime = "20090618000000";
+    s.study->properties["patient/name"] = "Ana";
+    s.study->properties["patient/surname"] = "Pérez";
+    s.study->properties["patient/age"] = "54";
+    s.study->properties["doctorName"] = "Dr. Gómez";
+    s.study->properties["conclusion"] = "{\\rtf1\\ansi Ritmo sinusal. [HRV/SDNN]\\par}";
+    s.db.setConfig("language/report", "es");
+    s.db.setConfig("institution/name", "Clínica Sur");
+    s.db.setConfig("institution/department", "Cardiología");
+    s.db.setConfig("institution/data[0]", "Av. Siempreviva 742");
+    s.db.setConfig("institution/data[1]", "Tel. 555-0100");
+    for (const char* k : {"printCompleteEvent", "printFullDisclosure", "fullDisclosurePrintChannel(0)"})
+        s.study->reportData->setOption(k, "true");
+    s.study->reportData->setUserData("HEART_RATE/maxBPMvalue", "150 (editado)");
+    for (int i = 0; i < 100; ++i)
+        s.addBeat(0.5 + i * 0.8);
+    s.result<TValue>("HEART_RATE", "AVG_BPM").value = 74.6;
+    s.result<TEvent>("HEART_RATE", "MIN_BPM").set(3725.0, 0, 51.2);
+    s.result<TValue>("HRV", "SDNN").value = 120.4;
+    s.result<TValue>("PVC", "TOTAL_COUNT").value = 12;
+    ReportStudy::setGroups(s.result<TGroupTrend>("HEART_RATE", "BEAT_COUNT_PER_HOUR"), std::vector<double>(24, 4500));
+    ReportStudy::setGroups(s.result<TGroupTrend>("HEART_RATE", "AVG_BPM_PER_HOUR"), std::vector<double>(24, 75.4));
+    ReportStudy::setGroups(s.channel<TAvgGroupTrend>("ST", "STLEVEL_PER_HOUR", 0), std::vector<double>(24, -0.35));
+    THolterEvent* e = s.study->events->addEvent();
+    e->start = 30;
+    e->length = 12;
+    e->setDescription("Palpitaciones");
+
+    TFormHolterReport form(&s.db);
+    form.report.setPrintDate(QDate(2009, 6, 19));
+    form.prepareReport(s.study);
+    EXPECT_TRUE(form.warnings().isEmpty());
+    const QByteArray actual = dump(form.report).toUtf8();
+    const std::string path = std::string(HOLTER_TEST_DATA_DIR) + "/report/holterReport.text.golden";
+    QFile golden(QString::fromStdString(path));
+    const QByteArray expected = golden.open(QIODevice::ReadOnly) ? golden.readAll() : QByteArray();
+    // What came out lands beside the binary, for a look at the difference.
+    if (actual != expected) {
+        QFile out(QStringLiteral("holterReport.text.actual"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(actual);
+    }
+    EXPECT_EQ(actual.toStdString(), expected.toStdString());
+}

@@ -1,0 +1,250 @@
+// Filling the graphic objects: trends, histograms, plots, strips, full
+// disclosure, logo, conclusion and the SDNN risk scale.
+#include "analysis/result.h"
+#include "model/holterEvent.h"
+#include "model/holterReportData.h"
+#include "platform/dateTime.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/PictureView.h"
+#include "platform/report/RichView.h"
+#include "platform/report/objectRegistry.h"
+#include "report/fHolterReport.h"
+#include "report/views/TfrFullDisclosureView.h"
+#include "report/views/TfrHistogramView.h"
+#include "report/views/TfrPlot3DView.h"
+#include "report/views/TfrPlotView.h"
+#include "report/views/TfrSignalView.h"
+#include "report/views/TfrTrendView.h"
+#include "reportStudy.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace holter::rpt;
+
+namespace {
+
+template <class T>
+std::unique_ptr<T> made(const char* cls, const char* name)
+{
+    std::unique_ptr<View> v = createObject(QString::fromLatin1(cls));
+    v->name = QString::fromLatin1(name);
+    v->setBounds(0, 0, 200, 100);
+    return std::unique_ptr<T>(static_cast<T*>(v.release()));
+}
+
+struct Graphics : ::testing::Test {
+    ReportLocale locale;
+    ReportStudy s{120.0, "20090617100000"};
+    TFormHolterReport f{&s.db};
+    QStringList lines;
+    void SetUp() override
+    {
+        f.study = s.study;
+        f.recordingStart = holter::encodeDateTime(2009, 6, 17, 10, 0, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(Graphics, TrendsTakeTheirChannelLimitsAndTimeSpan)
+{
+    // 23 h 10 min of beats: the axis spans 24 hours.
+    s.addBeat(23 * 3600.0 + 600.0);
+    ReportStudy::setGroups(s.channel<TAvgGroupTrend>("ST", "STLEVEL_PER_MINUTE", 1), {0.5, -0.25, 0.1}, 60.0);
+    auto st = made<TfrTrendView>("TfrTrendView", "STTrendGraphic2");
+    f.reportEnterRect(lines, *st);
+    EXPECT_EQ(st->style(), 1);
+    EXPECT_EQ(st->valueMin(), -2.5);
+    EXPECT_EQ(st->valueMax(), 2.5);
+    EXPECT_NEAR(st->timeMin(), f.recordingStart, 1e-9);
+    EXPECT_NEAR(st->timeMax(), f.recordingStart + 1.0, 1e-9);
+    EXPECT_NEAR(st->timeInterval(), 30.0 / 1440.0, 1e-12);
+    EXPECT_EQ(st->values(), (std::vector<double>{0.5, -0.25, 0.1}));
+
+    auto bpm = made<TfrTrendView>("TfrTrendView", "BPMTrendGraphic");
+    f.reportEnterRect(lines, *bpm);
+    EXPECT_EQ(bpm->valueMax(), 200);
+    EXPECT_EQ(bpm->valueInterval(), 10);
+    EXPECT_EQ(bpm->numberFormat(), QStringLiteral("0"));
+}
+
+TEST_F(Graphics, HistogramsCountWithTheirBins)
+{
+    ReportStudy::setPoints(s.result<TTrend>("HEART_RATE", "RR_TREND"), {0.805, 0.805, 0.815, 2.5}, 1.0);
+    auto rr = made<TfrHistogramView>("TfrHistogramView", "RRHistogramGraphic");
+    f.reportEnterRect(lines, *rr);
+    EXPECT_EQ(rr->bins().size(), 200u);
+    EXPECT_EQ(rr->bins()[80], 2);
+    EXPECT_EQ(rr->bins()[81], 1);
+    auto pr = made<TfrHistogramView>("TfrHistogramView", "PRHistogramGraphic3");
+    ReportStudy::setPoints(s.channel<TTrend>("PR", "PR_TREND", 2), {0.155}, 1.0);
+    f.reportEnterRect(lines, *pr);
+    EXPECT_EQ(pr->numberFormat(), QStringLiteral("0.0"));
+    EXPECT_EQ(pr->bins().size(), 30u);
+    EXPECT_EQ(pr->bins()[15], 1);
+}
+
+TEST_F(Graphics, LorenzSpectrumAndPairs)
+{
+    auto lorenz = made<TfrPlotView>("TfrPlotView", "LorenzPlot");
+    f.reportEnterRect(lines, *lorenz);
+    EXPECT_EQ(lorenz->count(), 0);
+    ReportStudy::setPoints(s.result<TTrend>("HRV", "NN_TREND"), {0.8}, 1.0);
+    f.reportEnterRect(lines, *lorenz);
+    EXPECT_EQ(lorenz->xValues(), std::vector<double>{0.8});
+    EXPECT_EQ(lorenz->yValues(), std::vector<double>{0.0});
+
+    auto psd = made<TfrPlotView>("TfrPlotView", "PSDAwakePlot");
+    s.result<TValueArray>("HRV", "PSD_AWAKE").values.assign(256, 1e-4);
+    f.reportEnterRect(lines, *psd);
+    ASSERT_EQ(psd->count(), 256);
+    EXPECT_EQ(psd->xValues()[1], 0.5 / 256);
+    EXPECT_EQ(psd->xValues()[255], 255 * 0.5 / 256);
+    EXPECT_EQ(psd->style(), 1);
+
+    ReportStudy::setGroups(s.channel<TAvgGroupTrend>("QT", "QTC_TREND", 0), {0.41, 0.42}, 60.0);
+    ReportStudy::setGroups(s.result<TAvgGroupTrend>("QT", "RR_TREND"), {0.9, 1.0}, 60.0);
+    auto qtc = made<TfrPlotView>("TfrPlotView", "QTcvsRRPlotGraphic1");
+    f.reportEnterRect(lines, *qtc);
+    EXPECT_EQ(qtc->xValues(), (std::vector<double>{0.9, 1.0}));
+    EXPECT_EQ(qtc->yValues(), (std::vector<double>{0.41, 0.42}));
+}
+
+TEST_F(Graphics, SpectrumIn3DReadsNoFurtherThanItsArray)
+{
+    s.addBeat(5 * 3600.0 - 10); // five beat hours
+    auto& psd = s.result<TValueArray>("HRV", "PSD_PER_HOUR");
+    psd.values.assign(3 * 256, 0.001); // registered when the study had three hours
+    auto view = made<TfrPlot3DView>("TfrPlot3DView", "PSD3DPlot");
+    f.reportEnterRect(lines, *view);
+    EXPECT_EQ(view->pointCount(), 256);
+    EXPECT_EQ(view->seriesCount(), 3);
+    EXPECT_EQ(view->zValues().size(), 3u * 256u);
+}
+
+TEST_F(Graphics, FirstStripFollowsTheFilterFlagContinuationsDoNot)
+{
+    THolterEvent* e = s.study->events->addEvent();
+    e->start = 20.0;
+    e->length = 25.0;
+    f.eventIndex = 0;
+    f.stripSeconds = 10.0;
+    f.stripSegment = 2;
+    // A notch-free low-pass chain changes the samples visibly.
+    s.db.setConfig("filter/noise", "lowpass35hz");
+    auto plain = made<TfrSignalView>("TfrSignalView", "EventStripGraphic");
+    f.reportEnterRect(lines, *plain);
+    EXPECT_EQ(plain->startTime(), 20.0);
+    EXPECT_EQ(plain->viewTime(), 10.0);
+    f.setFilteredECG(true);
+    auto filtered = made<TfrSignalView>("TfrSignalView", "EventStripGraphic");
+    f.reportEnterRect(lines, *filtered);
+    ASSERT_EQ(filtered->channelCount(), 2);
+    EXPECT_NE(filtered->samples(), plain->samples());
+    auto extra = made<TfrSignalView>("TfrSignalView", "EventStripGraphicExtra");
+    f.reportEnterRect(lines, *extra);
+    EXPECT_EQ(extra->startTime(), 40.0);
+    f.setFilteredECG(false);
+    auto extraPlain = made<TfrSignalView>("TfrSignalView", "EventStripGraphicExtra");
+    f.reportEnterRect(lines, *extraPlain);
+    EXPECT_EQ(extra->samples(), extraPlain->samples());
+}
+
+TEST_F(Graphics, FullDisclosurePageTakesTheOptions)
+{
+    f.fullDisclosurePageStart = 30;
+    f.fullDisclosureRowsPerPage = 2;
+    f.fullDisclosureSecondsPerRow = 40;
+    f.fullDisclosureHeightFactor = 4;
+    f.fullDisclosureChannels[1] = true;
+    auto page = made<TfrFullDisclosureView>("TfrFullDisclosureView", "FullDisclosureGraphic");
+    f.reportEnterRect(lines, *page);
+    EXPECT_EQ(page->startTime(), 30);
+    EXPECT_EQ(page->lineCount(), 2);
+    EXPECT_EQ(page->lineLength(), 40);
+    EXPECT_EQ(page->heightFactor(), 4);
+    EXPECT_EQ(page->channelCount(), 1);
+    EXPECT_EQ(page->sampleCount(), 80 * 250);
+}
+
+TEST_F(Graphics, LogoAndConclusion)
+{
+    auto logo = std::make_unique<PictureView>();
+    logo->name = QStringLiteral("PictureLogo");
+    f.reportEnterRect(lines, *logo);
+    EXPECT_TRUE(logo->visible);
+    EXPECT_TRUE(f.warnings().isEmpty());
+
+    const QString missing = QString::fromStdString((s.dir.path() / "nada.png").string());
+    s.db.setConfig("institution/logo", missing.toStdString());
+    f.reportEnterRect(lines, *logo);
+    f.reportEnterRect(lines, *logo);
+    EXPECT_FALSE(logo->visible);
+    ASSERT_EQ(f.warnings().size(), 1);
+    EXPECT_TRUE(f.warnings()[0].endsWith(QStringLiteral(" : ") + missing)) << f.warnings()[0].toStdString();
+
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString good = QString::fromStdString((s.dir.path() / "logo.png").string());
+    ASSERT_TRUE(image.save(good));
+    s.db.setConfig("institution/logo", good.toStdString());
+    f.reportEnterRect(lines, *logo);
+    EXPECT_TRUE(logo->visible);
+    EXPECT_EQ(logo->image().size(), QSize(8, 8));
+
+    auto rich = std::make_unique<RichView>();
+    rich->name = QStringLiteral("RichTextConclusion");
+    rich->rtf = QStringLiteral("{\\rtf1 plantilla}");
+    f.reportEnterRect(lines, *rich);
+    EXPECT_TRUE(rich->rtf.isEmpty());
+    s.study->properties["conclusion"] = "{\\rtf1 SDNN [HRV/SDNN]\\par}";
+    f.reportEnterRect(lines, *rich);
+    EXPECT_FALSE(rich->expandVariables);
+    EXPECT_EQ(rich->rtf, QStringLiteral("{\\rtf1 SDNN [HRV/SDNN]\\par}"));
+}
+
+TEST_F(Graphics, OtherNamesAreLeftAlone)
+{
+    auto memo = std::make_unique<MemoView>();
+    memo->name = QStringLiteral("memoBPMTrend");
+    memo->lines = QStringList{QStringLiteral("x")};
+    memo->y = 17;
+    f.reportEnterRect(lines, *memo);
+    EXPECT_EQ(memo->y, 17);
+    EXPECT_EQ(memo->lines, QStringList{QStringLiteral("x")});
+}
+
+TEST(RiskScale, IndicatorAndEmphasisFollowSDNN)
+{
+    ReportStudy s;
+    const struct {
+        double sdnn;
+        const char* emphasised; // null: none
+    } cases[] = {{160, nullptr},         {150, nullptr},          {149.9, "MemoRiskLow"}, {100, "MemoRiskLow"},
+                 {99.9, "MemoRiskMedium"}, {50, "MemoRiskMedium"}, {49.9, "MemoRiskHigh"}, {0, "MemoRiskHigh"}};
+    for (const auto& c : cases) {
+        s.result<TValue>("HRV", "SDNN").value = c.sdnn;
+        TFormHolterReport f(nullptr);
+        f.study = s.study;
+        const View* area = f.report.findObject(QStringLiteral("MemoRiskIndicatorArea"));
+        ASSERT_NE(area, nullptr);
+        QStringList lines;
+        for (int run = 0; run < 2; ++run)
+            for (const char* n : {"MemoRiskIndicator", "MemoRiskHigh", "MemoRiskMedium", "MemoRiskLow"})
+                f.reportEnterRect(lines, *f.report.findObject(QString::fromLatin1(n)));
+        const double s150 = std::min(c.sdnn, 150.0);
+        EXPECT_EQ(f.report.findObject(QStringLiteral("MemoRiskIndicator"))->y,
+                  area->y + int(std::trunc(area->dy * (1 - s150 / 150))))
+            << c.sdnn;
+        for (const char* n : {"MemoRiskHigh", "MemoRiskMedium", "MemoRiskLow"}) {
+            auto* m = static_cast<MemoView*>(f.report.findObject(QString::fromLatin1(n)));
+            const bool on = c.emphasised && std::string(n) == c.emphasised;
+            EXPECT_EQ(m->font.bold, on) << c.sdnn << " " << n;
+            EXPECT_EQ(m->frameWidth, on ? 2.0f : 1.0f) << c.sdnn << " " << n;
+        }
+    }
+}

@@ -1,0 +1,224 @@
+// The generator's options, layout and view insertion.
+#include "model/holterReportData.h"
+#include "platform/dateTime.h"
+#include "platform/report/Band.h"
+#include "platform/report/Page.h"
+#include "report/fHolterReport.h"
+#include "reportStudy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace holter::rpt;
+
+namespace {
+
+const char* const kFlags[] = {"printSummaryTable", "printBradyTable",     "printBPMGraphic",   "printRRGraphic",
+                              "printPVCGraphic",   "printPSVCGraphic",    "printSTGraphic",    "printSTTable",
+                              "printHRVTimeGraphic", "printHRVTimeTable", "printHRVFreqGraphic", "printHRVFreqTable",
+                              "printQTGraphic",    "printPRGraphic",      "printCompleteEvent", "printFullDisclosure"};
+
+void setAll(ReportStudy& s, const char* value)
+{
+    for (const char* f : kFlags)
+        s.study->reportData->setOption(f, value);
+}
+
+bool visible(const TFormHolterReport& form, const char* name)
+{
+    const View* v = form.report.findObject(QString::fromLatin1(name));
+    return v && v->visible;
+}
+
+// Page numbers of the template that survive, told by a band on each.
+std::vector<int> pagesLeft(const TFormHolterReport& form)
+{
+    const char* marks[] = {"ReportTitle1", "bandSummaryTableHeader", "bandBPMGraphic", "bandSTGraphic",
+                           "bandHRVTimeGraphic", "bandHRVTimeTableHeader", "bandHRVFreqGraphic",
+                           "bandHRVFreqTableHeader", "bandQTGraphic", "bandPRGraphic", "bandEventStrip",
+                           "bandFullDisclosure"};
+    std::vector<int> out;
+    for (int p = 0; p < form.report.pageCount(); ++p)
+        for (int k = 0; k < 12; ++k)
+            if (form.report.page(p).findBand(QString::fromLatin1(marks[k])))
+                out.push_back(k);
+    return out;
+}
+
+} // namespace
+
+TEST(ReportOptions, FlagsAreTrueOnlyForTrueInAnyCase)
+{
+    ReportStudy s;
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {{"true", true}, {"TRUE", true}, {"True", true}, {"tRuE", true},
+                 {"", false},    {"1", false},   {"yes", false}, {"true ", false}};
+    for (const auto& c : cases) {
+        s.study->reportData->setOption("printQTGraphic", c.text);
+        TFormHolterReport form(nullptr);
+        form.readReportOptions(s.study);
+        EXPECT_EQ(form.printQTGraphic, c.expected) << '"' << c.text << '"';
+    }
+}
+
+TEST(ReportOptions, FullDisclosureRangeRowsAndFactor)
+{
+    // The recording starts at 10:00:00 and lasts 120 s.
+    ReportStudy s(120.0, "20090617100000");
+    THolterReportData& d = *s.study->reportData;
+    const double start = holter::encodeDateTime(2009, 6, 17, 10, 0, 0);
+    struct Case {
+        const char* key;
+        const char* value;
+        double start, length;
+        int rows;
+        double seconds, factor;
+    };
+    const Case cases[] = {
+        {"fullDisclosureMinutesPerPage", "45", 0, 3600, 30, 40, 2.5},
+        {"fullDisclosureMinutesPerPage", "x", 0, 3600, 30, 40, 2.5},
+        {"fullDisclosureMinutesPerPage", "30", 0, 3600, 40, 45, 2.5},
+        {"fullDisclosureMinutesPerPage", "60", 0, 3600, 60, 60, 2.5},
+        {"fullDisclosureMinutesPerPage", "120", 0, 3600, 80, 90, 2.5},
+        {"fullDisclosureStartTime", "08:30", 22.5 * 3600, 3600, 30, 40, 2.5},
+        {"fullDisclosureStartTime", "10:20", 1200, 3600, 30, 40, 2.5},
+        {"fullDisclosureStartTime", "25:00", 0, 3600, 30, 40, 2.5},
+        {"fullDisclosureEndTime", "10:30", 0, 1800, 30, 40, 2.5},
+        {"fullDisclosureStartDateTime", "2009-06-17T09:00:00", 0, 3600, 30, 40, 2.5},
+        {"fullDisclosureStartDateTime", "2009-06-17T10:01:00", 60, 3600, 30, 40, 2.5},
+        {"fullDisclosureStartDateTime", "17/6/09 10:01:00", 60, 3600, 30, 40, 2.5},
+        {"fullDisclosureStartDateTime", "garbage", 0, 3600, 30, 40, 2.5},
+        // The end is cut to the recording's end, 120 s after its start.
+        {"fullDisclosureEndDateTime", "2009-06-17T12:00:00", 0, 120, 30, 40, 2.5},
+        {"fullDisclosureEndDateTime", "2009-06-17T09:00:00", 0, -3600, 30, 40, 2.5},
+        {"fullDisclosureHeightFactor", "2,5", 0, 3600, 30, 40, 2.5},
+        {"fullDisclosureHeightFactor", "4", 0, 3600, 30, 40, 4},
+        {"fullDisclosureHeightFactor", "0", 0, 3600, 30, 40, 2.5},
+        {"fullDisclosureHeightFactor", "1.5", 0, 3600, 30, 40, 1.5},
+    };
+    ReportLocale locale;
+    for (const Case& c : cases) {
+        d.setOption(c.key, c.value);
+        TFormHolterReport form(nullptr);
+        form.recordingStart = start;
+        form.readReportOptions(s.study);
+        EXPECT_NEAR(form.fullDisclosureStart, c.start, 1e-3) << c.key << "=" << c.value;
+        EXPECT_NEAR(form.fullDisclosureLength, c.length, 1e-3) << c.key << "=" << c.value;
+        EXPECT_EQ(form.fullDisclosureRowsPerPage, c.rows) << c.key << "=" << c.value;
+        EXPECT_EQ(form.fullDisclosureSecondsPerRow, c.seconds) << c.key << "=" << c.value;
+        EXPECT_EQ(form.fullDisclosureHeightFactor, c.factor) << c.key << "=" << c.value;
+        d.setOption(c.key, "");
+    }
+}
+
+TEST(ReportOptions, ChannelsBeyondTheSignalStayOff)
+{
+    ReportStudy s; // two channels
+    for (int i = 0; i < 4; ++i)
+        s.study->reportData->setOption("fullDisclosurePrintChannel(" + std::to_string(i) + ")", "true");
+    TFormHolterReport form(nullptr);
+    form.readReportOptions(s.study);
+    EXPECT_TRUE(form.fullDisclosureChannels[0]);
+    EXPECT_TRUE(form.fullDisclosureChannels[1]);
+    EXPECT_FALSE(form.fullDisclosureChannels[2]);
+    EXPECT_FALSE(form.fullDisclosureChannels[3]);
+}
+
+TEST(ReportLayout, PagesGoWithTheirFlags)
+{
+    ReportStudy s;
+    s.addBeat(100.0);
+    const struct {
+        std::vector<const char*> off;
+        std::vector<int> pages;
+    } cases[] = {
+        {{}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {{"printBPMGraphic", "printRRGraphic", "printPVCGraphic", "printPSVCGraphic"}, {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {{"printSTGraphic"}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {{"printSTGraphic", "printSTTable"}, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {{"printSummaryTable", "printBradyTable", "printFullDisclosure", "printPRGraphic"}, {0, 2, 3, 4, 5, 6, 7, 8, 10}},
+        {{"printHRVTimeGraphic", "printHRVTimeTable", "printHRVFreqGraphic", "printHRVFreqTable", "printQTGraphic"},
+         {0, 1, 2, 3, 9, 10, 11}},
+        {std::vector<const char*>(std::begin(kFlags), std::end(kFlags)), {0, 10}},
+    };
+    for (const auto& c : cases) {
+        setAll(s, "true");
+        for (const char* f : c.off)
+            s.study->reportData->setOption(f, "false");
+        TFormHolterReport form(nullptr);
+        form.study = s.study;
+        form.readReportOptions(s.study);
+        form.setupReportLayout();
+        EXPECT_EQ(pagesLeft(form), c.pages) << "first flag off: " << (c.off.empty() ? "none" : c.off.front());
+    }
+}
+
+TEST(ReportLayout, GraphicOffHidesItsBandOnly)
+{
+    ReportStudy s;
+    setAll(s, "true");
+    s.study->reportData->setOption("printSTGraphic", "false");
+    TFormHolterReport form(nullptr);
+    form.study = s.study;
+    form.readReportOptions(s.study);
+    form.setupReportLayout();
+    EXPECT_FALSE(visible(form, "bandSTGraphic"));
+    EXPECT_TRUE(visible(form, "bandSTTableHeader"));
+    EXPECT_TRUE(visible(form, "bandSTTableDetail"));
+    EXPECT_EQ(form.report.findObject(QStringLiteral("STTrendGraphic1")), nullptr);
+}
+
+TEST(ReportLayout, FortyEightHourBandsFollowTheBeatHours)
+{
+    const char* bands48[] = {"bandSummaryTableDetail48", "bandBradyTableDetail48", "bandSTTableDetail48",
+                             "bandHRVTimeTableDetail48", "bandHRVFreqTableDetail48"};
+    for (const double last : {86400.0, 86401.0}) {
+        ReportStudy s;
+        setAll(s, "true");
+        s.addBeat(last);
+        TFormHolterReport form(nullptr);
+        form.study = s.study;
+        form.readReportOptions(s.study);
+        form.setupReportLayout();
+        for (const char* b : bands48)
+            EXPECT_EQ(visible(form, b), last > 86400.0) << b << " with the last beat at " << last;
+        EXPECT_TRUE(visible(form, "bandSummaryTableDetail"));
+    }
+}
+
+TEST(ReportLayout, InsertedViewTakesThePlaceholdersPlace)
+{
+    TFormHolterReport form(nullptr);
+    View* placeholder = form.report.findObject(QStringLiteral("MemoRRHistogram"));
+    ASSERT_NE(placeholder, nullptr);
+    placeholder->frameWidth = 2.5f;
+    placeholder->frameColor = 0x123456;
+    const int before = form.report.page(2).objectCount();
+    const int at = form.insertGraphicView(2, QStringLiteral("memoRRHistogram"), QStringLiteral("TfrHistogramView"),
+                                          QStringLiteral("RRHistogramGraphic"));
+    EXPECT_EQ(at, before);
+    const View& v = form.report.page(2).object(at);
+    EXPECT_EQ(v.className(), QStringLiteral("TfrHistogramView"));
+    EXPECT_EQ(v.typeCode(), kTypeAddIn);
+    EXPECT_EQ(v.name, QStringLiteral("RRHistogramGraphic"));
+    EXPECT_EQ(v.band, placeholder->band);
+    EXPECT_EQ(QRect(v.x, v.y, v.dx, v.dy), QRect(placeholder->x, placeholder->y, placeholder->dx, placeholder->dy));
+    EXPECT_EQ(v.frameTyp, placeholder->frameTyp);
+    EXPECT_EQ(v.frameWidth, 2.5f);
+    EXPECT_EQ(v.frameColor, 0x123456u);
+    EXPECT_FALSE(placeholder->visible);
+}
+
+TEST(ReportGenerator, AnInvalidRecordingDateStillPrepares)
+{
+    ReportLocale locale;
+    ReportStudy s;
+    s.study->recordingDateTime = "00000000000000";
+    TFormHolterReport form(&s.db);
+    form.prepareReport(s.study);
+    EXPECT_EQ(form.recordingStart, 0.0);
+    EXPECT_GE(form.report.preparedPageCount(), 11);
+}
