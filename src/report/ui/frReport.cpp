@@ -10,6 +10,7 @@
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
+#include "report/TfrPDFExportFilter2.h"
 #include "report/ui/fReportDataEditor.h"
 #include "report/ui/fReportOptions.h"
 #include "report/ui/reportIcons.h"
@@ -76,6 +77,10 @@ holter::HandlerGuard guardOver(QWidget* parent)
 
 TFrameReport::TFrameReport(QWidget* owner, Services s) : QWidget(owner), services(std::move(s))
 {
+    if (!services.pdfFilter)
+        services.pdfFilter = [](QIODevice& out, const holter::rpt::Report& report) {
+            return std::make_unique<holter::rpt::TfrPDFExportFilter2>(out, report);
+        };
     if (!services.print)
         services.print = [this](const holter::rpt::Report&, int) { frPreview->print(this); };
 
