@@ -14,6 +14,7 @@
 #include "support/typeLabels.h"
 #include "views/ui/placeholderFrame.h"
 #include "views/ui/studyFrame.h"
+#include "views/ui/studyReportFrame.h"
 
 #include <QSplitter>
 
@@ -277,7 +278,9 @@ TEST_F(StudyWindowTest, PlaceholdersStandInForFramesNotBuilt)
     w.setStudy(study);
     for (int i = 0; i < holter::kViewCount; ++i)
         EXPECT_NE(w.frame(static_cast<View>(i)), nullptr);
-    EXPECT_NE(dynamic_cast<TPlaceholderFrame*>(w.frameReport), nullptr);
+    EXPECT_NE(dynamic_cast<TPlaceholderFrame*>(w.frameEvents), nullptr);
+    // The report view is built.
+    EXPECT_NE(dynamic_cast<TStudyReportFrame*>(w.frameReport), nullptr);
     w.resize(900, 600);
     w.show();
     w.showView("graphics");
