@@ -147,6 +147,7 @@ TFrameReport::TFrameReport(QWidget* owner, Services s) : QWidget(owner), service
     PopupMenu1->addSeparator();
     PopupMenu1->addActions({ActionPrint, ActionSave});
     frPreview->setContextMenu(PopupMenu1);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { ActionGenericUpdate(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
