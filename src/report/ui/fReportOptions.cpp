@@ -7,6 +7,7 @@
 #include "platform/dateTime.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
+#include "platform/localeText.h"
 #include "platform/numtext.h"
 #include "platform/ui/userMessages.h"
 
@@ -29,20 +30,6 @@ TFormReportOptions* FormReportOptions = nullptr;
 namespace holter {
 
 namespace {
-
-// Reads a date-time option: ISO 8601 (the form written now), else the
-// locale's short date and time (the form older files hold).
-bool readDateTime(const QString& text, double& dateTime)
-{
-    const QString t = text.trimmed();
-    QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
-    if (!dt.isValid())
-        dt = parseShortDateTime(t);
-    if (!dt.isValid())
-        return false;
-    dateTime = fromQDateTime(dt);
-    return true;
-}
 
 // "%d:%d" as scanf reads it: blanks, a signed number, ':', blanks, a signed
 // number; what follows is ignored.
@@ -76,7 +63,7 @@ double rangeOptionDateTime(const QString& dateTimeOption, const QString& hourOpt
 {
     if (!dateTimeOption.isEmpty()) {
         double t = 0;
-        return readDateTime(dateTimeOption, t) ? t : fallback;
+        return readDateTimeOption(dateTimeOption, t) ? t : fallback;
     }
     int hour = 0, minute = 0;
     if (hourOption.isEmpty() || !readClock(hourOption.toStdString(), hour, minute))
@@ -371,8 +358,8 @@ void TFormReportOptions::btOKClick()
         factor.replace(QLatin1Char(','), QLatin1Char('.'));
 
         options.insert(options.end(), {
-            {"fullDisclosureStartDateTime", start.toString(Qt::ISODate).toStdString()},
-            {"fullDisclosureEndDateTime", end.toString(Qt::ISODate).toStdString()},
+            {"fullDisclosureStartDateTime", holter::isoDateTimeText(holter::fromQDateTime(start)).toStdString()},
+            {"fullDisclosureEndDateTime", holter::isoDateTimeText(holter::fromQDateTime(end)).toStdString()},
             {"fullDisclosureMinutesPerPage", comboFullDisclosureMinPerPage->currentText().toStdString()},
             {"fullDisclosurePrintChannel(0)", flag(checkFullDisclosurePrintChannel1->isChecked())},
             {"fullDisclosurePrintChannel(1)", flag(checkFullDisclosurePrintChannel2->isChecked())},

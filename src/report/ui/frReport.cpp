@@ -13,6 +13,7 @@
 #include "report/TfrPDFExportFilter2.h"
 #include "report/ui/fReportDataEditor.h"
 #include "report/ui/fReportOptions.h"
+#include "report/ui/holterReportGenerator.h"
 #include "report/ui/reportIcons.h"
 
 #include <QAction>
@@ -77,6 +78,8 @@ holter::HandlerGuard guardOver(QWidget* parent)
 
 TFrameReport::TFrameReport(QWidget* owner, Services s) : QWidget(owner), services(std::move(s))
 {
+    if (!services.newGenerator)
+        services.newGenerator = [this] { return newHolterReportGenerator(database()); };
     if (!services.pdfFilter)
         services.pdfFilter = [](QIODevice& out, const holter::rpt::Report& report) {
             return std::make_unique<holter::rpt::TfrPDFExportFilter2>(out, report);

@@ -91,7 +91,7 @@ TEST(ReportOptionRange, PickersTakeTheOptionOrTheFallback)
     } cases[] = {
         {"ISO date-time", "2026-12-11T09:30:00", "", kStart, encodeDateTime(2026, 12, 11, 9, 30)},
         {"ISO wins over the hour", "2026-12-11T09:30:00", "22:00", kStart, encodeDateTime(2026, 12, 11, 9, 30)},
-        {"locale date-time of older files", "11/12/2026 10:15:00", "", kStart, encodeDateTime(2026, 12, 11, 10, 15)},
+        {"locale date-time of older files", "11/12/26 10:15:00", "", kStart, encodeDateTime(2026, 12, 11, 10, 15)},
         {"unreadable date-time", "mañana", "22:00", kStart, fallback},
         {"hour after the start, same day", "", "09:30", kStart, encodeDateTime(2026, 12, 11, 9, 30)},
         {"hour before the start, next day", "", "08:00", kStart, encodeDateTime(2026, 12, 12, 8, 0)},
