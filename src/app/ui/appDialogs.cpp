@@ -9,6 +9,8 @@
 #include "recorders/ui/fAcquire.h"
 #include "recorders/ui/fConnectRecorder.h"
 #include "recorders/ui/fSourceConfig.h"
+#include "report/ui/fReportDataEditor.h"
+#include "report/ui/fReportOptions.h"
 
 namespace holter {
 
@@ -37,8 +39,14 @@ const std::vector<DialogSlot>& dialogSlots()
          [](AppContext& app, QWidget* parent) { return std::make_unique<TFormPreProcess>(&app.settings(), parent); }},
         {"FormImport", {}},
         {"FormAnalysisConfig", {}},
-        {"FormReportDataEditor", {}},
-        {"FormReportOptions", {}},
+        {"FormReportDataEditor",
+         [](AppContext&, QWidget* parent) { return std::make_unique<TFormReportDataEditor>(parent); },
+         [](QDialog* d) { FormReportDataEditor = static_cast<TFormReportDataEditor*>(d); }},
+        {"FormReportOptions",
+         [](AppContext& app, QWidget* parent) {
+             return std::make_unique<TFormReportOptions>(parent, app.database());
+         },
+         [](QDialog* d) { FormReportOptions = static_cast<TFormReportOptions*>(d); }},
         {"FormDumpRecorderEvents", {}},
         {"FormUserSTMeasure", {}},
         {"FormLeadsConfig", {}},

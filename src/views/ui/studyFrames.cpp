@@ -2,6 +2,7 @@
 
 #include "platform/i18n.h"
 #include "views/ui/placeholderFrame.h"
+#include "views/ui/studyReportFrame.h"
 
 #include <array>
 
@@ -25,7 +26,7 @@ const std::array<FrameSlot, kViewCount>& frameSlots()
         {View::CompressedEcg, "ECG comprimido", {}},
         {View::Classification, "Morfologías", {}},
         {View::Graphics, "Gráficos", {}},
-        {View::Report, "Informe", {}},
+        {View::Report, "Informe", [](QWidget* o) { return new TStudyReportFrame(o); }},
         {View::Events, "Eventos", {}},
         {View::Tables, "Tablas", {}},
         {View::Conclusion, "Conclusiones del estudio", {}},

@@ -6,6 +6,8 @@
 #include "app/ui/fSplash.h"
 #include "recorders/acquireDialog.h"
 #include "recorders/ui/fAcquire.h"
+#include "report/ui/fReportDataEditor.h"
+#include "report/ui/fReportOptions.h"
 #include "platform/settings.h"
 
 #include <QAction>
@@ -47,8 +49,13 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_EQ(w.interfaceLanguage(), "es");
     EXPECT_TRUE(prompts.texts.empty());
     // The dialogs built so far, in the order of creation.
-    EXPECT_EQ(app->createdDialogs(), (std::vector<std::string_view>{"FormProcess", "FormOpenStudy", "FormAcquire", "FormSourceConfig",
-                                                                   "FormConnectRecorder", "FormPreProcess"}));
+    EXPECT_EQ(app->createdDialogs(),
+              (std::vector<std::string_view>{"FormProcess", "FormOpenStudy", "FormAcquire", "FormSourceConfig",
+                                             "FormConnectRecorder", "FormPreProcess", "FormReportDataEditor",
+                                             "FormReportOptions"}));
+    EXPECT_EQ(FormReportOptions, app->dialogAs<TFormReportOptions>("FormReportOptions"));
+    EXPECT_EQ(FormReportDataEditor, app->dialogAs<TFormReportDataEditor>("FormReportDataEditor"));
+    EXPECT_NE(FormReportDataEditor, nullptr);
     EXPECT_NE(app->dialog("FormPreProcess"), nullptr);
     EXPECT_EQ(FormAcquire, app->dialogAs<TFormAcquire>("FormAcquire"));
     EXPECT_NE(FormAcquire, nullptr);

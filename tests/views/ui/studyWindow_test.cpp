@@ -8,12 +8,16 @@
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "support/qtApp.h"
+#include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 #include "views/ui/placeholderFrame.h"
 #include "views/ui/studyFrame.h"
+#include "views/ui/studyReportFrame.h"
+#include "platform/report/ui/ReportPreview.h"
+#include "report/ui/frReport.h"
 
 #include <QSplitter>
 
@@ -277,12 +281,44 @@ TEST_F(StudyWindowTest, PlaceholdersStandInForFramesNotBuilt)
     w.setStudy(study);
     for (int i = 0; i < holter::kViewCount; ++i)
         EXPECT_NE(w.frame(static_cast<View>(i)), nullptr);
-    EXPECT_NE(dynamic_cast<TPlaceholderFrame*>(w.frameReport), nullptr);
+    EXPECT_NE(dynamic_cast<TPlaceholderFrame*>(w.frameEvents), nullptr);
+    // The report view is built.
+    EXPECT_NE(dynamic_cast<TStudyReportFrame*>(w.frameReport), nullptr);
     w.resize(900, 600);
     w.show();
     w.showView("graphics");
     testsupport::saveShot(w, QStringLiteral("StudyWindow"));
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(db->isStudyOpen(fixture::kProcessedStudy));
+    study = nullptr;
+}
+
+TEST_F(StudyWindowTest, TheReportViewGeneratesTheStudysReportEachTimeItShows)
+{
+    ScriptedMessages messages;
+    window = std::make_unique<TMDIChild>();
+    TMDIChild& w = *window;
+    w.adoptAnalyses(registerAnalyses(*study, *db));
+    w.setStudy(study);
+    w.resize(1000, 760);
+    w.show();
+    w.showView("report");
+    auto* frame = dynamic_cast<TStudyReportFrame*>(w.frameReport);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->report->currentGenerator(), nullptr);
+    const IReportGenerator* first = frame->report->currentGenerator();
+    EXPECT_GT(frame->report->frPreview->pageCount(), 5);
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+    EXPECT_TRUE(frame->report->ActionSave->isEnabled());
+    QApplication::processEvents();
+    frame->report->ActionOnePage->trigger();
+    QApplication::processEvents();
+    testsupport::saveShot(w, QStringLiteral("StudyWindow-Report"));
+
+    w.showView("graphics");
+    EXPECT_FALSE(frame->report->ActionSave->isEnabled());
+    w.showView("report");
+    EXPECT_NE(frame->report->currentGenerator(), first);
+    EXPECT_TRUE(w.close());
     study = nullptr;
 }

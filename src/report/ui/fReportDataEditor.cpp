@@ -1,0 +1,202 @@
+#include "report/ui/fReportDataEditor.h"
+
+#include "model/holterReportData.h"
+#include "platform/errors.h"
+#include "platform/i18n.h"
+#include "platform/textcodec.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <string_view>
+#include <utility>
+
+TFormReportDataEditor* FormReportDataEditor = nullptr;
+
+const std::array<const char*, 60> reportDataKeys = {
+    "HEART_RATE/avgBPMvalue", "HEART_RATE/minBPMvalue", "HEART_RATE/minBPMtimestamp", "HEART_RATE/maxBPMvalue",
+    "HEART_RATE/maxBPMtimestamp", "HEART_RATE/totalBeatCount", "ST/STLEVEL_AVG(0)", "ST/STLEVEL_AVG(1)",
+    "ST/STLEVEL_AVG(2)", "PVC/TotalCount", "PVC/PairCount", "PVC/RunCount", "PVC/MaxRunValue",
+    "PVC/MaxRunTimestamp", "PVC/BigeminyCount", "PVC/TrigeminyCount", "PSVC/TotalCount", "PSVC/PairCount",
+    "PSVC/RunCount", "PSVC/MaxRunValue", "PSVC/MaxRunTimestamp", "ARRHYTHMIA/BRADY_COUNT", "PAUSE/PAUSE_COUNT",
+    "HRV/SDNN", "HRV/SDNN_IDX", "HRV/SDANN_IDX", "HRV/RMSSD", "HRV/PNN50", "HRV/HRV_INDEX", "HRV/TINN_INDEX",
+    "HRV/SDNN_AWAKE", "HRV/RMSSD_AWAKE", "HRV/PNN50_AWAKE", "HRV/SDNN_ASLEEP", "HRV/RMSSD_ASLEEP",
+    "HRV/PNN50_ASLEEP", "HRV/TOTAL_POWER", "HRV/ULF_POWER", "HRV/VLF_POWER", "HRV/LF_POWER", "HRV/HF_POWER",
+    "HRV/LF_NORM", "HRV/HF_NORM", "HRV/LF_HF_RATIO", "HRV/TOTAL_POWER_AWAKE", "HRV/ULF_POWER_AWAKE",
+    "HRV/VLF_POWER_AWAKE", "HRV/LF_POWER_AWAKE", "HRV/HF_POWER_AWAKE", "HRV/LF_NORM_AWAKE", "HRV/HF_NORM_AWAKE",
+    "HRV/LF_HF_RATIO_AWAKE", "HRV/TOTAL_POWER_ASLEEP", "HRV/ULF_POWER_ASLEEP", "HRV/VLF_POWER_ASLEEP",
+    "HRV/LF_POWER_ASLEEP", "HRV/HF_POWER_ASLEEP", "HRV/LF_NORM_ASLEEP", "HRV/HF_NORM_ASLEEP",
+    "HRV/LF_HF_RATIO_ASLEEP",
+};
+
+std::map<std::string, QString> reportDataLabels;
+
+namespace {
+
+const std::pair<const char*, const char*> kPlainLabels[] = {
+    {"HEART_RATE/avgBPMvalue", "Frecuencia cardíaca promedio 24 hs."},
+    {"HEART_RATE/minBPMvalue", "Mínima frecuencia cardíaca 24 hs."},
+    {"HEART_RATE/minBPMtimestamp", "Instante de mínima frecuencia cardíaca 24 hs."},
+    {"HEART_RATE/maxBPMvalue", "Máxima frecuencia cardíaca 24 hs."},
+    {"HEART_RATE/maxBPMtimestamp", "Instante de máxima frecuencia cardíaca 24 hs."},
+    {"HEART_RATE/totalBeatCount", "Cantidad total de latidos"},
+    {"ST/STLEVEL_AVG(0)", "Nivel ST promedio (canal 1)"},
+    {"ST/STLEVEL_AVG(1)", "Nivel ST promedio (canal 2)"},
+    {"ST/STLEVEL_AVG(2)", "Nivel ST promedio (canal 3)"},
+    {"PVC/TotalCount", "Cantidad total de latidos ventriculares"},
+    {"PVC/PairCount", "Cantidad total de pares ventriculares"},
+    {"PVC/RunCount", "Cantidad total de taquicardias ventriculares"},
+    {"PVC/MaxRunValue", "Taquicardia ventricular más extensa - cantidad de latidos"},
+    {"PVC/MaxRunTimestamp", "Taquicardia ventricular más extensa - instante de ocurrencia"},
+    {"PVC/BigeminyCount", "Cantidad total de bigeminismos"},
+    {"PVC/TrigeminyCount", "Cantidad total de trigeminismos"},
+    {"PSVC/TotalCount", "Cantidad total de latidos supraventriculares"},
+    {"PSVC/PairCount", "Cantidad total de pares supraventriculares"},
+    {"PSVC/RunCount", "Cantidad total de taquicardias supraventriculares"},
+    {"PSVC/MaxRunValue", "Taquicardia supraventricular más extensa - cantidad de latidos"},
+    {"PSVC/MaxRunTimestamp", "Taquicardia supraventricular más extensa - instante de ocurrencia"},
+    {"ARRHYTHMIA/BRADY_COUNT", "Cantidad total de bradicardias"},
+    {"PAUSE/PAUSE_COUNT", "Cantidad total de pausas"},
+    {"HRV/HRV_INDEX", "HRV index"},
+    {"HRV/TINN_INDEX", "TINN index"},
+};
+
+// HRV measures by key stem; the label adds the span the suffix names.
+const std::pair<const char*, const char*> kHrvMeasures[] = {
+    {"SDNN", "SDNN"},
+    {"SDNN_IDX", "SDNN index"},
+    {"SDANN_IDX", "SDANN index"},
+    {"RMSSD", "RMSSD"},
+    {"PNN50", "PNN50"},
+    {"TOTAL_POWER", "Potencia total"},
+    {"ULF_POWER", "Potencia ULF"},
+    {"VLF_POWER", "Potencia VLF"},
+    {"LF_POWER", "Potencia LF"},
+    {"HF_POWER", "Potencia HF"},
+    {"LF_NORM", "LF normalizado"},
+    {"HF_NORM", "HF normalizado"},
+    {"LF_HF_RATIO", "Razón LF/HF"},
+};
+
+// The Spanish label of a key (the message id of its translation).
+std::string spanishLabel(std::string_view key)
+{
+    for (const auto& [k, label] : kPlainLabels)
+        if (key == k)
+            return label;
+    std::string_view stem = key.substr(key.find('/') + 1);
+    std::string span = " 24 hs.";
+    for (const auto& [suffix, text] : {std::pair{"_AWAKE", " vigilia"}, std::pair{"_ASLEEP", " sueño"}}) {
+        const std::string_view s(suffix);
+        if (stem.size() > s.size() && stem.substr(stem.size() - s.size()) == s) {
+            stem.remove_suffix(s.size());
+            span = text;
+        }
+    }
+    for (const auto& [k, measure] : kHrvMeasures)
+        if (stem == k)
+            return measure + span;
+    return std::string(key);
+}
+
+void fillLabels()
+{
+    if (!reportDataLabels.empty())
+        return;
+    for (const char* key : reportDataKeys)
+        reportDataLabels[key] = QString::fromStdString(holter::i18n::tr(spanishLabel(key).c_str()));
+}
+
+} // namespace
+
+TFormReportDataEditor::TFormReportDataEditor(QWidget* parent) : THolterDialog(parent)
+{
+    setWindowTitle(text("Modificación de datos del informe"));
+    setFixedSize(460, 500);
+
+    auto* label2 =
+        new QLabel(text("Puede ingresar cualquier texto o valor en aquellos campos que desea modificar."), this);
+    label2->setWordWrap(true);
+    label2->setGeometry(12, 6, 436, 34);
+    auto* label1 =
+        new QLabel(text("Para utilizar el valor original obtenido por la aplicación deje el campo en blanco."), this);
+    label1->setWordWrap(true);
+    label1->setGeometry(12, 42, 436, 34);
+
+    dataGrid = new QTableWidget(0, 2, this);
+    dataGrid->setGeometry(12, 82, 436, 370);
+    dataGrid->horizontalHeader()->hide();
+    dataGrid->verticalHeader()->hide();
+    dataGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dataGrid->verticalHeader()->setDefaultSectionSize(18);
+    dataGrid->setColumnWidth(0, 300);
+    dataGrid->setColumnWidth(1, 100);
+    dataGrid->setShowGrid(true);
+    dataGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    dataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dataGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+
+    btOK = new QPushButton(text("Aceptar"), this);
+    btOK->setGeometry(278, 462, 80, 28);
+    btOK->setDefault(true);
+    btCancel = new QPushButton(text("Cancelar"), this);
+    btCancel->setGeometry(368, 462, 80, 28);
+    btCancel->setAutoDefault(false);
+
+    connectGuarded(btOK, &QPushButton::clicked, &TFormReportDataEditor::btOKClick);
+    connect(btCancel, &QPushButton::clicked, this, &TFormReportDataEditor::reject);
+
+    fillLabels();
+}
+
+int TFormReportDataEditor::exec()
+{
+    FormShow();
+    return THolterDialog::exec();
+}
+
+void TFormReportDataEditor::FormShow()
+{
+    if (!reportData)
+        throw holter::DialogError("TFormReportDataEditor : reportData no fue asignado");
+    keys.clear();
+    dataGrid->setRowCount(0);
+    int row = 0;
+    for (const char* key : reportDataKeys) {
+        keys.append(QString::fromLatin1(key));
+        dataGrid->setRowCount(row + 1);
+        auto* label = new QTableWidgetItem(reportDataLabels[key]);
+        // The label column is the fixed one: shown, never edited or selected.
+        label->setFlags(Qt::ItemIsEnabled);
+        label->setBackground(dataGrid->palette().button());
+        // Long labels are cut at the column's width; the tip shows them whole.
+        label->setToolTip(label->text());
+        dataGrid->setItem(row, 0, label);
+        const std::string value = reportData->hasUserData(key) ? reportData->getUserData(key) : std::string();
+        dataGrid->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(value)));
+        ++row;
+    }
+    dataGrid->setCurrentCell(0, 1);
+}
+
+void TFormReportDataEditor::btOKClick()
+{
+    if (!reportData)
+        throw holter::DialogError("TFormReportDataEditor : reportData no fue asignado");
+    // A cell still being typed in holds its text in the editor.
+    if (QWidget* editor = dataGrid->focusWidget(); editor && editor != dataGrid)
+        dataGrid->setFocus();
+    for (int i = 0; i < keys.size(); ++i) {
+        const std::string key = keys[i].toStdString();
+        const QTableWidgetItem* cell = dataGrid->item(i, 1);
+        const std::string value = holter::text::trim(cell ? cell->text().toStdString() : std::string());
+        if (!value.empty())
+            reportData->setUserData(key, value);
+        else
+            reportData->removeUserData(key);
+    }
+    reportData->save();
+    done(mrOk);
+}

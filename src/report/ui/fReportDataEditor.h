@@ -1,0 +1,50 @@
+#pragma once
+// The report values the user types in place of the computed ones: 60 rows of
+// label and value. A value is stored trimmed as the study's user value under
+// the row's key; a blank cell removes it, so the computed value prints again.
+// Results: 1 OK (stored and saved), 2 Cancel (nothing touched).
+#include "platform/ui/holterDialog.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <map>
+#include <string>
+
+class QPushButton;
+class QTableWidget;
+class THolterReportData;
+
+// The keys in row order (the report's variable names).
+extern const std::array<const char*, 60> reportDataKeys;
+// Label of each key, in the interface language of the first dialog's
+// creation; filled then and kept to the end.
+extern std::map<std::string, QString> reportDataLabels;
+
+class TFormReportDataEditor : public THolterDialog {
+    Q_OBJECT
+public:
+    explicit TFormReportDataEditor(QWidget* parent = nullptr);
+
+    // The report data edited (not owned); called before every showing.
+    void setReportData(THolterReportData* data) { reportData = data; }
+
+    // Fills the grid first; DialogError without report data.
+    int exec() override;
+
+    void FormShow();
+
+    QTableWidget* dataGrid;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+private:
+    void btOKClick();
+
+    THolterReportData* reportData = nullptr;
+    QStringList keys;
+};
+
+// The one dialog, created at start-up and reused.
+extern TFormReportDataEditor* FormReportDataEditor;

@@ -1,0 +1,379 @@
+#include "report/ui/fReportOptions.h"
+
+#include "model/holterDatabase.h"
+#include "model/holterReportData.h"
+#include "model/printOptionKeys.h"
+#include "platform/dateText.h"
+#include "platform/dateTime.h"
+#include "platform/errors.h"
+#include "platform/i18n.h"
+#include "platform/localeText.h"
+#include "platform/numtext.h"
+#include "platform/ui/userMessages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+TFormReportOptions* FormReportOptions = nullptr;
+
+namespace holter {
+
+namespace {
+
+// "%d:%d" as scanf reads it: blanks, a signed number, ':', blanks, a signed
+// number; what follows is ignored.
+bool readClock(const std::string& text, int& hour, int& minute)
+{
+    std::size_t i = 0;
+    auto number = [&](int& out) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        const std::size_t begin = i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        const std::size_t digits = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && i - digits < 9)
+            ++i;
+        if (i == digits)
+            return false;
+        out = std::stoi(text.substr(begin, i - begin));
+        return true;
+    };
+    if (!number(hour) || i >= text.size() || text[i] != ':')
+        return false;
+    ++i;
+    return number(minute);
+}
+
+} // namespace
+
+double rangeOptionDateTime(const QString& dateTimeOption, const QString& hourOption, double recordingStart,
+                           double fallback)
+{
+    if (!dateTimeOption.isEmpty()) {
+        double t = 0;
+        return readDateTimeOption(dateTimeOption, t) ? t : fallback;
+    }
+    int hour = 0, minute = 0;
+    if (hourOption.isEmpty() || !readClock(hourOption.toStdString(), hour, minute))
+        return fallback;
+    const DayTime start = dayTime(recordingStart);
+    const long long s = hour * 3600LL + minute * 60LL;
+    const long long day = start.day + (s < start.milliseconds / 1000 ? 1 : 0);
+    return double(day) + double(s) / kSecondsPerDay;
+}
+
+double amplitudeFactor(const QString& text)
+{
+    std::string t = text.toStdString();
+    for (char& c : t)
+        if (c == ',')
+            c = '.';
+    return numtext::leadingDouble(t);
+}
+
+} // namespace holter
+
+namespace {
+
+bool isTrueOption(const std::string& value)
+{
+    return QString::fromStdString(value).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+std::string flag(bool on)
+{
+    return on ? "true" : "false";
+}
+
+} // namespace
+
+TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* database)
+    : THolterDialog(parent), database_(database)
+{
+    setWindowTitle(text("Opciones avanzadas de informe"));
+    setFixedSize(640, 500);
+
+    auto group = [this](const char* heading, int x, int y, int w, int h) {
+        auto* g = new QGroupBox(text(heading), this);
+        g->setGeometry(x, y, w, h);
+        return g;
+    };
+    auto check = [this](QWidget* parent, const char* caption, int x, int y, int w) {
+        auto* c = new QCheckBox(text(caption), parent);
+        c->setGeometry(x, y, w, 20);
+        return c;
+    };
+
+    QGroupBox* tables = group("Imprimir tablas", 8, 8, 308, 226);
+    checkPrintSummaryTable = check(tables, "Sumario 24 hs.", 12, 24, 284);
+    checkPrintBradyTable = check(tables, "Bradicardia / pausas", 12, 46, 284);
+    checkPrintSTTable = check(tables, "Análisis ST", 12, 68, 284);
+    checkPrintHRVTimeTable = check(tables, "Análisis VFC (tiempo)", 12, 90, 284);
+    checkPrintHRVFreqTable = check(tables, "Análisis VFC (frecuencia)", 12, 112, 284);
+
+    QGroupBox* graphics = group("Imprimir gráficos", 324, 8, 308, 226);
+    checkPrintBPMGraphic = check(graphics, "Frecuencia cardíaca - tendencia 24 hs.", 12, 24, 290);
+    checkPrintRRGraphic = check(graphics, "Intervalo RR - distribución / tendencia 24 hs.", 12, 46, 290);
+    checkPrintPVCGraphic = check(graphics, "Eventos ventriculares por minuto", 12, 68, 290);
+    checkPrintPSVCGraphic = check(graphics, "Eventos supraventriculares por minuto", 12, 90, 290);
+    checkPrintSTGraphic = check(graphics, "Análisis ST", 12, 112, 290);
+    checkPrintHRVTimeGraphic = check(graphics, "Análisis VFC (tiempo)", 12, 134, 290);
+    checkPrintHRVFreqGraphic = check(graphics, "Análisis VFC (frecuencia)", 12, 156, 290);
+    checkPrintQTGraphic = check(graphics, "Análisis QT", 12, 178, 290);
+    checkPrintPRGraphic = check(graphics, "Análisis PR", 12, 200, 290);
+
+    QGroupBox* strips = group("Impresión de tiras de eventos", 8, 240, 624, 70);
+    rbPrintCompleteEventFalse =
+        new QRadioButton(text("Imprimir solamente el comienzo (una sola tira de 7.5 seg.)"), strips);
+    rbPrintCompleteEventFalse->setGeometry(12, 22, 600, 20);
+    rbPrintCompleteEventTrue =
+        new QRadioButton(text("Imprimir toda la duración (una o más tiras de 7.5 seg.)"), strips);
+    rbPrintCompleteEventTrue->setGeometry(12, 44, 600, 20);
+
+    auto* fullDisclosure = new QGroupBox(this);
+    fullDisclosure->setGeometry(8, 316, 624, 138);
+    checkPrintFullDisclosure = check(fullDisclosure, "Imprimir ECG comprimido (\"full disclosure\")", 12, 8, 400);
+    QFont bold = checkPrintFullDisclosure->font();
+    bold.setBold(true);
+    checkPrintFullDisclosure->setFont(bold);
+
+    lbFullDisclosureMinPerPage = new QLabel(text("Minutos por página"), fullDisclosure);
+    lbFullDisclosureMinPerPage->setGeometry(30, 36, 130, 22);
+    comboFullDisclosureMinPerPage = new QComboBox(fullDisclosure);
+    comboFullDisclosureMinPerPage->addItems({"20", "30", "60", "120"});
+    comboFullDisclosureMinPerPage->setGeometry(164, 34, 70, 24);
+    lbFullDisclosureHeightFactor = new QLabel(text("Factor de amplitud"), fullDisclosure);
+    lbFullDisclosureHeightFactor->setGeometry(262, 36, 130, 22);
+    comboFullDisclosureHeightFactor = new QComboBox(fullDisclosure);
+    comboFullDisclosureHeightFactor->setEditable(true);
+    comboFullDisclosureHeightFactor->setInsertPolicy(QComboBox::NoInsert);
+    comboFullDisclosureHeightFactor->addItems({"0.5", "1.0", "1.5", "2.0", "2.5", "3.0"});
+    comboFullDisclosureHeightFactor->setCurrentIndex(4);
+    comboFullDisclosureHeightFactor->setGeometry(396, 34, 70, 24);
+
+    checkFullDisclosurePrintChannel1 = check(fullDisclosure, "Canal 1", 30, 64, 90);
+    checkFullDisclosurePrintChannel2 = check(fullDisclosure, "Canal 2", 126, 64, 90);
+    checkFullDisclosurePrintChannel3 = check(fullDisclosure, "Canal 3", 222, 64, 90);
+
+    auto datePicker = [fullDisclosure](int x) {
+        auto* d = new QDateEdit(fullDisclosure);
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        d->setGeometry(x, 90, 110, 24);
+        return d;
+    };
+    auto timePicker = [fullDisclosure](int x) {
+        auto* t = new QTimeEdit(fullDisclosure);
+        t->setDisplayFormat(QStringLiteral("HH:mm"));
+        t->setGeometry(x, 90, 70, 24);
+        return t;
+    };
+    lbFullDisclosureStartTime = new QLabel(text("Horario:  desde"), fullDisclosure);
+    lbFullDisclosureStartTime->setGeometry(30, 92, 110, 22);
+    dtpDateStart = datePicker(142);
+    dtpTimeStart = timePicker(256);
+    lbFullDisclosureEndTime = new QLabel(text("hasta"), fullDisclosure);
+    lbFullDisclosureEndTime->setGeometry(346, 92, 44, 22);
+    dtpDateEnd = datePicker(392);
+    dtpTimeEnd = timePicker(506);
+    lbFullDisclosureHint =
+        new QLabel(text("NOTA: se recomienda imprimir un canal a 30 min/pág. o dos canales a 20 min/pág."),
+                   fullDisclosure);
+    lbFullDisclosureHint->setGeometry(30, 116, 588, 18);
+
+    btOK = new QPushButton(text("Aceptar"), this);
+    btOK->setGeometry(462, 464, 80, 28);
+    btOK->setDefault(true);
+    btCancel = new QPushButton(text("Cancelar"), this);
+    btCancel->setGeometry(552, 464, 80, 28);
+    btCancel->setAutoDefault(false);
+
+    // Pickers start on the recording start and an hour later.
+    setStart(0.0);
+    setEnd(1.0 / 24.0);
+
+    connectGuarded(btOK, &QPushButton::clicked, &TFormReportOptions::btOKClick);
+    connect(btCancel, &QPushButton::clicked, this, &TFormReportOptions::reject);
+    connectGuarded(checkPrintFullDisclosure, &QCheckBox::clicked, &TFormReportOptions::checkPrintFullDisclosureClick);
+}
+
+void TFormReportOptions::setReportData(THolterReportData* data, double start)
+{
+    reportData = data;
+    recordingStart = start;
+}
+
+int TFormReportOptions::exec()
+{
+    FormShow();
+    return THolterDialog::exec();
+}
+
+void TFormReportOptions::setStart(double dateTime)
+{
+    const QDateTime dt = holter::toQDateTime(dateTime);
+    dtpDateStart->setDate(dt.date());
+    dtpTimeStart->setTime(dt.time());
+}
+
+void TFormReportOptions::setEnd(double dateTime)
+{
+    const QDateTime dt = holter::toQDateTime(dateTime);
+    dtpDateEnd->setDate(dt.date());
+    dtpTimeEnd->setTime(dt.time());
+}
+
+void TFormReportOptions::FormShow()
+{
+    if (!reportData)
+        throw holter::DialogError("TFormReportOptions : reportData no fue asignado");
+    auto option = [this](const std::string& key) { return reportData->getOption(key); };
+    auto qoption = [this](const std::string& key) { return QString::fromStdString(reportData->getOption(key)); };
+
+    const std::pair<QCheckBox*, const char*> flags[] = {
+        {checkPrintSummaryTable, "printSummaryTable"},     {checkPrintBradyTable, "printBradyTable"},
+        {checkPrintSTTable, "printSTTable"},               {checkPrintHRVTimeTable, "printHRVTimeTable"},
+        {checkPrintHRVFreqTable, "printHRVFreqTable"},     {checkPrintBPMGraphic, "printBPMGraphic"},
+        {checkPrintRRGraphic, "printRRGraphic"},           {checkPrintPVCGraphic, "printPVCGraphic"},
+        {checkPrintPSVCGraphic, "printPSVCGraphic"},       {checkPrintSTGraphic, "printSTGraphic"},
+        {checkPrintHRVTimeGraphic, "printHRVTimeGraphic"}, {checkPrintHRVFreqGraphic, "printHRVFreqGraphic"},
+        {checkPrintQTGraphic, "printQTGraphic"},           {checkPrintPRGraphic, "printPRGraphic"},
+    };
+    for (const auto& [box, key] : flags)
+        box->setChecked(isTrueOption(option(key)));
+
+    rbPrintCompleteEventFalse->setChecked(true);
+    if (isTrueOption(option("printCompleteEvent")))
+        rbPrintCompleteEventTrue->setChecked(true);
+
+    checkPrintFullDisclosure->setChecked(isTrueOption(option("printFullDisclosure")));
+    enableFullDisclosureControls(checkPrintFullDisclosure->isChecked());
+
+    // An option that does not read shows the default range, never what an
+    // earlier study left in the pickers.
+    setStart(holter::rangeOptionDateTime(qoption("fullDisclosureStartDateTime"), qoption("fullDisclosureStartTime"),
+                                         recordingStart, recordingStart));
+    setEnd(holter::rangeOptionDateTime(qoption("fullDisclosureEndDateTime"), qoption("fullDisclosureEndTime"),
+                                       recordingStart, recordingStart + 1.0 / 24.0));
+
+    const int minutes = comboFullDisclosureMinPerPage->findText(qoption("fullDisclosureMinutesPerPage"));
+    comboFullDisclosureMinPerPage->setCurrentIndex(minutes >= 0 ? minutes : 0);
+
+    checkFullDisclosurePrintChannel1->setChecked(isTrueOption(option("fullDisclosurePrintChannel(0)")));
+    checkFullDisclosurePrintChannel2->setChecked(isTrueOption(option("fullDisclosurePrintChannel(1)")));
+    checkFullDisclosurePrintChannel3->setChecked(isTrueOption(option("fullDisclosurePrintChannel(2)")));
+
+    const QString factor = qoption("fullDisclosureHeightFactor");
+    if (holter::amplitudeFactor(factor) > 0)
+        comboFullDisclosureHeightFactor->setEditText(factor);
+}
+
+void TFormReportOptions::enableFullDisclosureControls(bool enabled)
+{
+    QWidget* const controls[] = {lbFullDisclosureMinPerPage,       comboFullDisclosureMinPerPage,
+                                 checkFullDisclosurePrintChannel1, checkFullDisclosurePrintChannel2,
+                                 checkFullDisclosurePrintChannel3, lbFullDisclosureHeightFactor,
+                                 comboFullDisclosureHeightFactor,  lbFullDisclosureStartTime,
+                                 lbFullDisclosureEndTime,          dtpDateStart,
+                                 dtpTimeStart,                     dtpDateEnd,
+                                 dtpTimeEnd,                       lbFullDisclosureHint};
+    for (QWidget* w : controls)
+        w->setEnabled(enabled);
+}
+
+void TFormReportOptions::checkPrintFullDisclosureClick()
+{
+    enableFullDisclosureControls(checkPrintFullDisclosure->isChecked());
+}
+
+void TFormReportOptions::btOKClick()
+{
+    if (!reportData)
+        throw holter::DialogError("TFormReportOptions : reportData no fue asignado");
+    auto refuse = [this](const QString& message, QWidget* focus) {
+        holter::userMessages().showMessage(this, message);
+        if (focus)
+            focus->setFocus();
+    };
+
+    // Everything is checked before anything is written, so a refused OK
+    // leaves the report data as it was.
+    std::vector<std::pair<std::string, std::string>> options = {
+        {"printSummaryTable", flag(checkPrintSummaryTable->isChecked())},
+        {"printBradyTable", flag(checkPrintBradyTable->isChecked())},
+        {"printSTTable", flag(checkPrintSTTable->isChecked())},
+        {"printHRVTimeTable", flag(checkPrintHRVTimeTable->isChecked())},
+        {"printHRVFreqTable", flag(checkPrintHRVFreqTable->isChecked())},
+        {"printBPMGraphic", flag(checkPrintBPMGraphic->isChecked())},
+        {"printRRGraphic", flag(checkPrintRRGraphic->isChecked())},
+        {"printPVCGraphic", flag(checkPrintPVCGraphic->isChecked())},
+        {"printPSVCGraphic", flag(checkPrintPSVCGraphic->isChecked())},
+        {"printSTGraphic", flag(checkPrintSTGraphic->isChecked())},
+        {"printHRVTimeGraphic", flag(checkPrintHRVTimeGraphic->isChecked())},
+        {"printHRVFreqGraphic", flag(checkPrintHRVFreqGraphic->isChecked())},
+        {"printQTGraphic", flag(checkPrintQTGraphic->isChecked())},
+        {"printPRGraphic", flag(checkPrintPRGraphic->isChecked())},
+        {"printCompleteEvent", flag(rbPrintCompleteEventTrue->isChecked())},
+        {"printFullDisclosure", flag(checkPrintFullDisclosure->isChecked())},
+    };
+
+    if (checkPrintFullDisclosure->isChecked()) {
+        const QString formatMessage = [this] {
+            const std::string format =
+                holter::i18n::translateFormat(holter::i18n::kDefaultDomain, "Debe ingresar una fecha/hora en formato << %s %s >>");
+            QString m = QString::fromStdString(format);
+            m.replace(m.indexOf(QLatin1String("%s")), 2, QLocale().dateFormat(QLocale::ShortFormat));
+            m.replace(m.indexOf(QLatin1String("%s")), 2, holter::longTimeFormat());
+            return m;
+        }();
+        const QDateTime start(dtpDateStart->date(), dtpTimeStart->time());
+        if (!start.isValid())
+            return refuse(formatMessage, dtpDateStart);
+        const QDateTime end(dtpDateEnd->date(), dtpTimeEnd->time());
+        if (!end.isValid())
+            return refuse(formatMessage, dtpDateEnd);
+        if (start >= end)
+            return refuse(text("La fecha/hora final debe ser posterior a la inicial"), dtpDateEnd);
+        if (!checkFullDisclosurePrintChannel1->isChecked() && !checkFullDisclosurePrintChannel2->isChecked() &&
+            !checkFullDisclosurePrintChannel3->isChecked())
+            return refuse(text("Debe seleccionar al menos un canal para imprimir"), nullptr);
+        QString factor = comboFullDisclosureHeightFactor->currentText();
+        if (!(holter::amplitudeFactor(factor) > 0))
+            return refuse(text("Debe ingresar un número positivo para el factor de amplitud"),
+                          comboFullDisclosureHeightFactor);
+        // A comma typed as the decimal separator is stored as the point the
+        // readers of the option expect.
+        factor.replace(QLatin1Char(','), QLatin1Char('.'));
+
+        options.insert(options.end(), {
+            {"fullDisclosureStartDateTime", holter::isoDateTimeText(holter::fromQDateTime(start)).toStdString()},
+            {"fullDisclosureEndDateTime", holter::isoDateTimeText(holter::fromQDateTime(end)).toStdString()},
+            {"fullDisclosureMinutesPerPage", comboFullDisclosureMinPerPage->currentText().toStdString()},
+            {"fullDisclosurePrintChannel(0)", flag(checkFullDisclosurePrintChannel1->isChecked())},
+            {"fullDisclosurePrintChannel(1)", flag(checkFullDisclosurePrintChannel2->isChecked())},
+            {"fullDisclosurePrintChannel(2)", flag(checkFullDisclosurePrintChannel3->isChecked())},
+            {"fullDisclosureHeightFactor", factor.toStdString()},
+        });
+    }
+
+    for (const auto& [key, value] : options)
+        reportData->setOption(key, value);
+    reportData->save();
+
+    if (THolterDatabase* db = database_ ? database_ : HolterDatabase)
+        for (const char* key : kPrintOptionKeys)
+            db->setDefaultReportOption(key, reportData->getOption(key));
+    done(mrOk);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The print options of one study's report: tables and graphics printed, how
+// an event strip prints, and the full-disclosure pages. OK checks every
+// input before it writes any option, then saves the report data and makes
+// the options the defaults of new studies. Results: 1 OK, 2 Cancel (nothing
+// written).
+#include "platform/ui/holterDialog.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTimeEdit;
+class THolterDatabase;
+class THolterReportData;
+
+class TFormReportOptions : public THolterDialog {
+    Q_OBJECT
+public:
+    // The defaults are copied into `database`; null means the program's one.
+    explicit TFormReportOptions(QWidget* parent = nullptr, THolterDatabase* database = nullptr);
+
+    // The report data edited (not owned) and the recording start (days since
+    // 1899-12-30). Called before every showing.
+    void setReportData(THolterReportData* data, double recordingStart);
+
+    // Loads the controls first; DialogError without report data.
+    int exec() override;
+
+    // Loads the controls from the options.
+    void FormShow();
+    void enableFullDisclosureControls(bool enabled);
+
+    QCheckBox* checkPrintSummaryTable;
+    QCheckBox* checkPrintBradyTable;
+    QCheckBox* checkPrintSTTable;
+    QCheckBox* checkPrintHRVTimeTable;
+    QCheckBox* checkPrintHRVFreqTable;
+    QCheckBox* checkPrintBPMGraphic;
+    QCheckBox* checkPrintRRGraphic;
+    QCheckBox* checkPrintPVCGraphic;
+    QCheckBox* checkPrintPSVCGraphic;
+    QCheckBox* checkPrintSTGraphic;
+    QCheckBox* checkPrintHRVTimeGraphic;
+    QCheckBox* checkPrintHRVFreqGraphic;
+    QCheckBox* checkPrintQTGraphic;
+    QCheckBox* checkPrintPRGraphic;
+    QRadioButton* rbPrintCompleteEventFalse;
+    QRadioButton* rbPrintCompleteEventTrue;
+    QCheckBox* checkPrintFullDisclosure;
+    QLabel* lbFullDisclosureMinPerPage;
+    QComboBox* comboFullDisclosureMinPerPage;
+    QCheckBox* checkFullDisclosurePrintChannel1;
+    QCheckBox* checkFullDisclosurePrintChannel2;
+    QCheckBox* checkFullDisclosurePrintChannel3;
+    QLabel* lbFullDisclosureHeightFactor;
+    QComboBox* comboFullDisclosureHeightFactor;
+    QLabel* lbFullDisclosureStartTime;
+    QLabel* lbFullDisclosureEndTime;
+    QDateEdit* dtpDateStart;
+    QTimeEdit* dtpTimeStart;
+    QDateEdit* dtpDateEnd;
+    QTimeEdit* dtpTimeEnd;
+    QLabel* lbFullDisclosureHint;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+private:
+    void btOKClick();
+    void checkPrintFullDisclosureClick();
+    void setStart(double dateTime);
+    void setEnd(double dateTime);
+
+    THolterDatabase* database_;
+    THolterReportData* reportData = nullptr;
+    double recordingStart = 0.0;
+};
+
+namespace holter {
+
+// Where a range option puts the pickers: the date-time option when set (an
+// unreadable one gives `fallback`), else the hour-only option placed on the
+// recording's day or the next (an unreadable one gives `fallback`), else
+// `fallback`. Days since 1899-12-30.
+double rangeOptionDateTime(const QString& dateTimeOption, const QString& hourOption, double recordingStart,
+                           double fallback);
+
+// The amplitude factor typed: the leading number, a comma read as the
+// decimal point; 0 when none.
+double amplitudeFactor(const QString& text);
+
+} // namespace holter
+
+// The one dialog, created at start-up and reused.
+extern TFormReportOptions* FormReportOptions;

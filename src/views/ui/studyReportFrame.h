@@ -1,0 +1,21 @@
+#pragma once
+// The report view as one of the study window's frames: the report frame
+// fills it, and the window's report commands reach it.
+#include "views/ui/studyFrame.h"
+
+class TFrameReport;
+
+class TStudyReportFrame : public TStudyFrame {
+    Q_OBJECT
+public:
+    explicit TStudyReportFrame(QWidget* owner);
+
+    void setStudy(THolterStudy* study) override;
+    void setEcgFiltered(bool filtered) override;
+    void updateHeadings() override;
+    void generateReport() override;
+    void saveReportAsPdf() override;
+    void printReport() override;
+
+    TFrameReport* report;
+};

@@ -1,0 +1,160 @@
+#include "report/ui/fReportDataEditor.h"
+
+#include "model/holterReportData.h"
+#include "platform/errors.h"
+#include "support/qtApp.h"
+#include "support/shots.h"
+#include "support/tempDir.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+struct DataEditorTest : ::testing::Test {
+    TempDir dir;
+    TXmlFileHolterReportData data{(dir.path() / "report.xml").string(), true};
+
+    DataEditorTest() { testApp(); }
+
+    static int run(TFormReportDataEditor& dialog, std::function<void()> script)
+    {
+        QTimer::singleShot(0, std::move(script));
+        return dialog.exec();
+    }
+    static int rowOf(const char* key)
+    {
+        for (int i = 0; i < int(reportDataKeys.size()); ++i)
+            if (std::string(reportDataKeys[std::size_t(i)]) == key)
+                return i;
+        return -1;
+    }
+    static void type(TFormReportDataEditor& dialog, const char* key, const QString& value)
+    {
+        dialog.dataGrid->item(rowOf(key), 1)->setText(value);
+    }
+};
+
+} // namespace
+
+TEST_F(DataEditorTest, ShowsTheSixtyRowsWithTheStoredValues)
+{
+    data.setUserData("HRV/RMSSD_AWAKE", "41");
+    data.setOption("printSTTable", "false"); // an option is no user value
+    TFormReportDataEditor dialog;
+    dialog.setReportData(&data);
+    run(dialog, [&] {
+        ASSERT_EQ(dialog.dataGrid->rowCount(), 60);
+        std::set<QString> labels;
+        for (int i = 0; i < 60; ++i) {
+            labels.insert(dialog.dataGrid->item(i, 0)->text());
+            EXPECT_FALSE(dialog.dataGrid->item(i, 0)->flags() & Qt::ItemIsEditable) << i;
+            EXPECT_TRUE(dialog.dataGrid->item(i, 1)->flags() & Qt::ItemIsEditable) << i;
+        }
+        EXPECT_EQ(labels.size(), 60u);
+        const struct {
+            const char* key;
+            const char* label;
+        } rows[] = {
+            {"HEART_RATE/avgBPMvalue", "Frecuencia cardíaca promedio 24 hs."},
+            {"PAUSE/PAUSE_COUNT", "Cantidad total de pausas"},
+            {"HRV/SDNN", "SDNN 24 hs."},
+            {"HRV/SDNN_IDX", "SDNN index 24 hs."},
+            {"HRV/HRV_INDEX", "HRV index"},
+            {"HRV/TINN_INDEX", "TINN index"},
+            {"HRV/RMSSD_AWAKE", "RMSSD vigilia"},
+            {"HRV/TOTAL_POWER_ASLEEP", "Potencia total sueño"},
+            {"HRV/LF_HF_RATIO", "Razón LF/HF 24 hs."},
+            {"HRV/LF_HF_RATIO_ASLEEP", "Razón LF/HF sueño"},
+        };
+        for (const auto& r : rows)
+            EXPECT_EQ(dialog.dataGrid->item(rowOf(r.key), 0)->text().toStdString(), r.label);
+        EXPECT_EQ(rowOf("HEART_RATE/avgBPMvalue"), 0);
+        EXPECT_EQ(rowOf("HRV/LF_HF_RATIO_ASLEEP"), 59);
+        EXPECT_EQ(dialog.dataGrid->item(rowOf("HRV/RMSSD_AWAKE"), 1)->text(), "41");
+        EXPECT_EQ(dialog.dataGrid->item(rowOf("HRV/SDNN"), 1)->text(), "");
+        EXPECT_EQ(dialog.dataGrid->columnWidth(0), 300);
+        EXPECT_EQ(dialog.dataGrid->columnWidth(1), 100);
+        EXPECT_EQ(dialog.dataGrid->rowHeight(5), 18);
+        dialog.btCancel->click();
+    });
+}
+
+TEST_F(DataEditorTest, OkStoresTrimmedValuesAndBlankCellsRemoveThem)
+{
+    data.setUserData("PVC/TotalCount", "12");
+    data.setUserData("PSVC/TotalCount", "3");
+    data.save();
+    TFormReportDataEditor dialog;
+    dialog.setReportData(&data);
+    EXPECT_EQ(run(dialog,
+                  [&] {
+                      type(dialog, "HEART_RATE/avgBPMvalue", "  75\t ");
+                      type(dialog, "HEART_RATE/minBPMtimestamp", "de madrugada");
+                      type(dialog, "PVC/TotalCount", "");
+                      type(dialog, "PSVC/TotalCount", " \t ");
+                      dialog.btOK->click();
+                  }),
+              1);
+    // Saved: another reader of the file sees the same.
+    TXmlFileHolterReportData reread(data.getPath(), false);
+    for (THolterReportData* d : {static_cast<THolterReportData*>(&data), static_cast<THolterReportData*>(&reread)}) {
+        EXPECT_EQ(d->getUserData("HEART_RATE/avgBPMvalue"), "75");
+        EXPECT_EQ(d->getUserData("HEART_RATE/minBPMtimestamp"), "de madrugada");
+        EXPECT_FALSE(d->hasUserData("PVC/TotalCount"));
+        EXPECT_FALSE(d->hasUserData("PSVC/TotalCount"));
+        EXPECT_FALSE(d->hasUserData("HRV/SDNN"));
+    }
+}
+
+TEST_F(DataEditorTest, CancelLeavesTheReportDataAndTheNextShowingRereadsIt)
+{
+    data.setUserData("PVC/PairCount", "4");
+    TFormReportDataEditor dialog;
+    dialog.setReportData(&data);
+    EXPECT_EQ(run(dialog,
+                  [&] {
+                      type(dialog, "PVC/PairCount", "9");
+                      type(dialog, "HRV/SDNN", "120");
+                      dialog.btCancel->click();
+                  }),
+              2);
+    EXPECT_EQ(data.getUserData("PVC/PairCount"), "4");
+    EXPECT_FALSE(data.hasUserData("HRV/SDNN"));
+    run(dialog, [&] {
+        EXPECT_EQ(dialog.dataGrid->item(rowOf("PVC/PairCount"), 1)->text(), "4");
+        EXPECT_EQ(dialog.dataGrid->item(rowOf("HRV/SDNN"), 1)->text(), "");
+        dialog.btCancel->click();
+    });
+}
+
+TEST_F(DataEditorTest, WithoutReportDataNothingShows)
+{
+    TFormReportDataEditor dialog;
+    try {
+        dialog.exec();
+        FAIL() << "shown without report data";
+    } catch (const holter::DialogError& e) {
+        EXPECT_STREQ(e.what(), "TFormReportDataEditor : reportData no fue asignado");
+    }
+}
+
+TEST_F(DataEditorTest, Screenshot)
+{
+    data.setUserData("HEART_RATE/avgBPMvalue", "75");
+    data.setUserData("HEART_RATE/minBPMtimestamp", "03:12");
+    data.setUserData("PVC/TotalCount", "214");
+    TFormReportDataEditor dialog;
+    dialog.setReportData(&data);
+    run(dialog, [&] {
+        type(dialog, "PVC/PairCount", "6");
+        testsupport::saveShot(dialog, "FormReportDataEditor");
+        dialog.btCancel->click();
+    });
+}

@@ -1,0 +1,359 @@
+#include "report/ui/fReportOptions.h"
+
+#include "model/holterReportData.h"
+#include "model/printOptionKeys.h"
+#include "model/rawFileHolterDatabase.h"
+#include "platform/dateTime.h"
+#include "platform/errors.h"
+#include "support/qtApp.h"
+#include "support/scriptedMessages.h"
+#include "support/shots.h"
+#include "support/tempDir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+using holter::encodeDateTime;
+
+namespace {
+
+// 2026-12-11 08:17:43, the realistic study's start.
+const double kStart = encodeDateTime(2026, 12, 11, 8, 17, 43);
+
+QDateTime at(double dateTime) { return holter::toQDateTime(dateTime); }
+
+struct OptionsTest : ::testing::Test {
+    TempDir dir;
+    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
+    TXmlFileHolterReportData data{(dir.path() / "report.xml").string(), true};
+    ScriptedMessages messages;
+    QLocale previousLocale;
+
+    OptionsTest()
+    {
+        testApp();
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    }
+    ~OptionsTest() override { QLocale::setDefault(previousLocale); }
+
+    static int run(TFormReportOptions& dialog, std::function<void()> script)
+    {
+        QTimer::singleShot(0, std::move(script));
+        return dialog.exec();
+    }
+
+    // Every option the dialog reads or writes.
+    std::map<std::string, std::string> snapshot(THolterReportData& d) const
+    {
+        std::map<std::string, std::string> out;
+        for (const char* key : kPrintOptionKeys)
+            out[key] = d.getOption(key);
+        for (const char* key : {"fullDisclosureStartDateTime", "fullDisclosureEndDateTime"})
+            out[key] = d.getOption(key);
+        return out;
+    }
+
+    // The file as another reader sees it.
+    std::map<std::string, std::string> onDisk() const
+    {
+        TXmlFileHolterReportData reread(data.getPath(), false);
+        return snapshot(reread);
+    }
+};
+
+} // namespace
+
+TEST(ReportOptionRange, PickersTakeTheOptionOrTheFallback)
+{
+    QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    const double fallback = 1234.5;
+    const double late = encodeDateTime(2026, 12, 11, 23, 0, 0);
+    const struct {
+        const char* name;
+        const char* dateTime;
+        const char* hour;
+        double start;
+        double expected;
+    } cases[] = {
+        {"ISO date-time", "2026-12-11T09:30:00", "", kStart, encodeDateTime(2026, 12, 11, 9, 30)},
+        {"ISO wins over the hour", "2026-12-11T09:30:00", "22:00", kStart, encodeDateTime(2026, 12, 11, 9, 30)},
+        {"locale date-time of older files", "11/12/26 10:15:00", "", kStart, encodeDateTime(2026, 12, 11, 10, 15)},
+        {"unreadable date-time", "mañana", "22:00", kStart, fallback},
+        {"hour after the start, same day", "", "09:30", kStart, encodeDateTime(2026, 12, 11, 9, 30)},
+        {"hour before the start, next day", "", "08:00", kStart, encodeDateTime(2026, 12, 12, 8, 0)},
+        {"22:00 for a start at 23:00", "", "22:00", late, encodeDateTime(2026, 12, 12, 22, 0)},
+        {"hour with blanks and seconds", "", " 7: 5:30", kStart, encodeDateTime(2026, 12, 12, 7, 5)},
+        {"unreadable hour", "", "22h", kStart, fallback},
+        {"nothing", "", "", kStart, fallback},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double t = holter::rangeOptionDateTime(c.dateTime, c.hour, c.start, fallback);
+        EXPECT_EQ(at(t), at(c.expected));
+    }
+    QLocale::setDefault(previous);
+}
+
+TEST(ReportOptionAmplitude, CommaReadsAsTheDecimalPoint)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"2.5", 2.5}, {"2,5", 2.5}, {" 1.5x", 1.5}, {"0", 0}, {"-1", -1}, {"", 0}, {"abc", 0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(holter::amplitudeFactor(c.text), c.value) << c.text;
+}
+
+TEST_F(OptionsTest, LoadsTheOptionsOfEachShowing)
+{
+    TFormReportOptions dialog(nullptr, &db);
+    // A study with everything set.
+    data.setOption("printBradyTable", "FALSE");
+    data.setOption("printQTGraphic", "no");
+    data.setOption("printCompleteEvent", "True");
+    data.setOption("printFullDisclosure", "true");
+    data.setOption("fullDisclosureStartDateTime", "2026-12-11T09:00:00");
+    data.setOption("fullDisclosureEndDateTime", "2026-12-11T09:40:00");
+    data.setOption("fullDisclosureMinutesPerPage", "60");
+    data.setOption("fullDisclosurePrintChannel(1)", "TRUE");
+    data.setOption("fullDisclosureHeightFactor", "1.5");
+    dialog.setReportData(&data, kStart);
+    run(dialog, [&] {
+        EXPECT_TRUE(dialog.checkPrintSummaryTable->isChecked());
+        EXPECT_FALSE(dialog.checkPrintBradyTable->isChecked());
+        EXPECT_FALSE(dialog.checkPrintQTGraphic->isChecked());
+        EXPECT_TRUE(dialog.checkPrintPRGraphic->isChecked());
+        EXPECT_TRUE(dialog.rbPrintCompleteEventTrue->isChecked());
+        EXPECT_TRUE(dialog.checkPrintFullDisclosure->isChecked());
+        EXPECT_TRUE(dialog.dtpDateEnd->isEnabled());
+        EXPECT_EQ(QDateTime(dialog.dtpDateStart->date(), dialog.dtpTimeStart->time()), at(encodeDateTime(2026, 12, 11, 9, 0)));
+        EXPECT_EQ(QDateTime(dialog.dtpDateEnd->date(), dialog.dtpTimeEnd->time()), at(encodeDateTime(2026, 12, 11, 9, 40)));
+        EXPECT_EQ(dialog.comboFullDisclosureMinPerPage->currentText(), "60");
+        EXPECT_FALSE(dialog.checkFullDisclosurePrintChannel1->isChecked());
+        EXPECT_TRUE(dialog.checkFullDisclosurePrintChannel2->isChecked());
+        EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "1.5");
+        dialog.btCancel->click();
+    });
+
+    // The next study has no range, an unknown page length and a bad factor:
+    // the range starts at its own recording, the rest falls back.
+    TXmlFileHolterReportData other((dir.path() / "other.xml").string(), true);
+    other.setOption("fullDisclosureMinutesPerPage", "45");
+    other.setOption("fullDisclosureHeightFactor", "0");
+    const double otherStart = encodeDateTime(2026, 11, 3, 22, 10, 0);
+    dialog.setReportData(&other, otherStart);
+    EXPECT_EQ(run(dialog,
+                  [&] {
+                      EXPECT_TRUE(dialog.rbPrintCompleteEventFalse->isChecked());
+                      EXPECT_FALSE(dialog.checkPrintFullDisclosure->isChecked());
+                      EXPECT_FALSE(dialog.dtpDateEnd->isEnabled());
+                      EXPECT_FALSE(dialog.lbFullDisclosureHint->isEnabled());
+                      EXPECT_EQ(QDateTime(dialog.dtpDateStart->date(), dialog.dtpTimeStart->time()), at(otherStart));
+                      EXPECT_EQ(QDateTime(dialog.dtpDateEnd->date(), dialog.dtpTimeEnd->time()),
+                                at(otherStart + 1.0 / 24));
+                      EXPECT_EQ(dialog.comboFullDisclosureMinPerPage->currentText(), "20");
+                      // The factor keeps its text.
+                      EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "1.5");
+                      // Ticking the box enables its controls.
+                      dialog.checkPrintFullDisclosure->click();
+                      EXPECT_TRUE(dialog.dtpDateEnd->isEnabled());
+                      EXPECT_TRUE(dialog.comboFullDisclosureHeightFactor->isEnabled());
+                      dialog.btCancel->click();
+                  }),
+              2);
+    EXPECT_EQ(other.getOption("printFullDisclosure"), "false");
+
+    // A range option that does not read shows the default range, not the
+    // pickers of the study before.
+    data.setOption("fullDisclosureStartDateTime", "el martes");
+    data.setOption("fullDisclosureEndDateTime", "");
+    data.setOption("fullDisclosureEndTime", "7");
+    dialog.setReportData(&data, kStart);
+    run(dialog, [&] {
+        EXPECT_EQ(QDateTime(dialog.dtpDateStart->date(), dialog.dtpTimeStart->time()), at(kStart));
+        EXPECT_EQ(QDateTime(dialog.dtpDateEnd->date(), dialog.dtpTimeEnd->time()), at(kStart + 1.0 / 24));
+        dialog.btCancel->click();
+    });
+}
+
+TEST_F(OptionsTest, WithoutReportDataNothingShows)
+{
+    TFormReportOptions dialog(nullptr, &db);
+    try {
+        dialog.exec();
+        FAIL() << "shown without report data";
+    } catch (const holter::DialogError& e) {
+        EXPECT_STREQ(e.what(), "TFormReportOptions : reportData no fue asignado");
+    }
+}
+
+TEST_F(OptionsTest, OkWithoutFullDisclosureWritesTheFlagsOnly)
+{
+    data.setOption("fullDisclosureStartDateTime", "2026-12-11T09:00:00");
+    data.setOption("fullDisclosureMinutesPerPage", "60");
+    data.setOption("fullDisclosurePrintChannel(0)", "true");
+    data.setOption("fullDisclosureHeightFactor", "3.0");
+    data.save();
+    TFormReportOptions dialog(nullptr, &db);
+    dialog.setReportData(&data, kStart);
+    EXPECT_EQ(run(dialog,
+                  [&] {
+                      dialog.checkPrintSTTable->setChecked(false);
+                      dialog.checkPrintHRVFreqGraphic->setChecked(false);
+                      dialog.rbPrintCompleteEventTrue->setChecked(true);
+                      // Changed but not taken: the box is clear.
+                      dialog.comboFullDisclosureMinPerPage->setCurrentIndex(1);
+                      dialog.checkFullDisclosurePrintChannel1->setChecked(false);
+                      dialog.btOK->click();
+                  }),
+              1);
+    EXPECT_TRUE(messages.texts.empty());
+    auto expected = snapshot(data);
+    const auto disk = onDisk();
+    EXPECT_EQ(disk, expected);
+    EXPECT_EQ(disk.at("printSTTable"), "false");
+    EXPECT_EQ(disk.at("printHRVFreqGraphic"), "false");
+    EXPECT_EQ(disk.at("printSummaryTable"), "true");
+    EXPECT_EQ(disk.at("printCompleteEvent"), "true");
+    EXPECT_EQ(disk.at("printFullDisclosure"), "false");
+    EXPECT_EQ(disk.at("fullDisclosureStartDateTime"), "2026-12-11T09:00:00");
+    EXPECT_EQ(disk.at("fullDisclosureMinutesPerPage"), "60");
+    EXPECT_EQ(disk.at("fullDisclosurePrintChannel(0)"), "true");
+    EXPECT_EQ(disk.at("fullDisclosureHeightFactor"), "3.0");
+    // The 24 listed options became the defaults of new studies.
+    for (const char* key : kPrintOptionKeys)
+        EXPECT_EQ(db.getDefaultReportOption(key), data.getOption(key)) << key;
+}
+
+TEST_F(OptionsTest, OkWithFullDisclosureWritesTheRangeAsIso)
+{
+    TFormReportOptions dialog(nullptr, &db);
+    dialog.setReportData(&data, kStart);
+    EXPECT_EQ(run(dialog,
+                  [&] {
+                      dialog.checkPrintFullDisclosure->click();
+                      dialog.dtpDateStart->setDate(QDate(2026, 12, 11));
+                      dialog.dtpTimeStart->setTime(QTime(9, 5));
+                      dialog.dtpDateEnd->setDate(QDate(2026, 12, 11));
+                      dialog.dtpTimeEnd->setTime(QTime(9, 45));
+                      dialog.comboFullDisclosureMinPerPage->setCurrentIndex(1);
+                      dialog.checkFullDisclosurePrintChannel2->setChecked(true);
+                      dialog.checkFullDisclosurePrintChannel3->setChecked(true);
+                      // Typed with the comma of a Spanish keyboard.
+                      dialog.comboFullDisclosureHeightFactor->setEditText("2,5");
+                      dialog.btOK->click();
+                  }),
+              1);
+    const auto disk = onDisk();
+    EXPECT_EQ(disk.at("printFullDisclosure"), "true");
+    EXPECT_EQ(disk.at("fullDisclosureStartDateTime"), "2026-12-11T09:05:00");
+    EXPECT_EQ(disk.at("fullDisclosureEndDateTime"), "2026-12-11T09:45:00");
+    EXPECT_EQ(disk.at("fullDisclosureMinutesPerPage"), "30");
+    EXPECT_EQ(disk.at("fullDisclosurePrintChannel(0)"), "false");
+    EXPECT_EQ(disk.at("fullDisclosurePrintChannel(1)"), "true");
+    EXPECT_EQ(disk.at("fullDisclosurePrintChannel(2)"), "true");
+    EXPECT_EQ(disk.at("fullDisclosureHeightFactor"), "2.5");
+    EXPECT_EQ(db.getDefaultReportOption("fullDisclosureHeightFactor"), "2.5");
+
+    // What was written reads back into the same controls.
+    dialog.setReportData(&data, kStart);
+    run(dialog, [&] {
+        EXPECT_EQ(dialog.dtpTimeStart->time(), QTime(9, 5));
+        EXPECT_EQ(dialog.dtpTimeEnd->time(), QTime(9, 45));
+        EXPECT_EQ(dialog.comboFullDisclosureMinPerPage->currentText(), "30");
+        EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "2.5");
+        dialog.btCancel->click();
+    });
+}
+
+TEST_F(OptionsTest, ARefusedOkWritesNothing)
+{
+    data.setOption("fullDisclosurePrintChannel(0)", "true");
+    data.save();
+    const struct {
+        const char* name;
+        std::function<void(TFormReportOptions&)> spoil;
+        const char* message;
+        std::function<QWidget*(TFormReportOptions&)> focus;
+    } cases[] = {
+        {"start equals end",
+         [](TFormReportOptions& d) {
+             d.dtpDateEnd->setDate(d.dtpDateStart->date());
+             d.dtpTimeEnd->setTime(d.dtpTimeStart->time());
+         },
+         "La fecha/hora final debe ser posterior a la inicial", [](TFormReportOptions& d) { return d.dtpDateEnd; }},
+        {"end before start",
+         [](TFormReportOptions& d) { d.dtpDateEnd->setDate(d.dtpDateStart->date().addDays(-1)); },
+         "La fecha/hora final debe ser posterior a la inicial", [](TFormReportOptions& d) { return d.dtpDateEnd; }},
+        {"no channel", [](TFormReportOptions& d) { d.checkFullDisclosurePrintChannel1->setChecked(false); },
+         "Debe seleccionar al menos un canal para imprimir", nullptr},
+        {"amplitude 0", [](TFormReportOptions& d) { d.comboFullDisclosureHeightFactor->setEditText("0"); },
+         "Debe ingresar un número positivo para el factor de amplitud",
+         [](TFormReportOptions& d) { return d.comboFullDisclosureHeightFactor; }},
+        {"amplitude -1", [](TFormReportOptions& d) { d.comboFullDisclosureHeightFactor->setEditText("-1"); },
+         "Debe ingresar un número positivo para el factor de amplitud",
+         [](TFormReportOptions& d) { return d.comboFullDisclosureHeightFactor; }},
+        {"amplitude empty", [](TFormReportOptions& d) { d.comboFullDisclosureHeightFactor->setEditText(""); },
+         "Debe ingresar un número positivo para el factor de amplitud",
+         [](TFormReportOptions& d) { return d.comboFullDisclosureHeightFactor; }},
+    };
+    TFormReportOptions dialog(nullptr, &db);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.texts.clear();
+        const auto before = snapshot(data);
+        dialog.setReportData(&data, kStart);
+        bool stayedOpen = false;
+        bool focused = true;
+        EXPECT_EQ(run(dialog,
+                      [&] {
+                          dialog.checkPrintFullDisclosure->click();
+                          dialog.checkPrintSummaryTable->setChecked(false);
+                          c.spoil(dialog);
+                          dialog.btOK->click();
+                          stayedOpen = dialog.isVisible();
+                          if (c.focus)
+                              focused = dialog.focusWidget() == c.focus(dialog) ||
+                                        c.focus(dialog)->isAncestorOf(dialog.focusWidget());
+                          dialog.btCancel->click();
+                      }),
+                  2);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focused);
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], c.message);
+        // Neither the flags before the fault nor the range were taken.
+        EXPECT_EQ(snapshot(data), before);
+        EXPECT_EQ(onDisk(), before);
+        EXPECT_EQ(db.getDefaultReportOption("printSummaryTable"), "true");
+    }
+}
+
+TEST_F(OptionsTest, Screenshot)
+{
+    data.setOption("printFullDisclosure", "true");
+    data.setOption("fullDisclosurePrintChannel(0)", "true");
+    data.setOption("fullDisclosurePrintChannel(1)", "true");
+    data.setOption("printHRVFreqTable", "false");
+    data.setOption("printHRVFreqGraphic", "false");
+    TFormReportOptions dialog(nullptr, &db);
+    dialog.setReportData(&data, kStart);
+    run(dialog, [&] {
+        testsupport::saveShot(dialog, "FormReportOptions");
+        dialog.btCancel->click();
+    });
+}
