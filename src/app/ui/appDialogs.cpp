@@ -11,6 +11,7 @@
 #include "app/ui/fInstitutionDataConfig.h"
 #include "app/ui/fLanguageConfig.h"
 #include "app/ui/fLeadsConfig.h"
+#include "app/ui/fStudyOrganizer.h"
 #include "processing/ui/processingDialogs.h"
 #include "recorders/ui/fDumpRecorderEvents.h"
 #include "recorders/ui/fImport.h"
@@ -107,7 +108,9 @@ const std::vector<DialogSlot>& dialogSlots()
          global<TFormDumpRecorderEvents, &FormDumpRecorderEvents>()},
         {"FormUserSTMeasure", {}},
         {"FormLeadsConfig", plain<TFormLeadsConfig>(), global<TFormLeadsConfig, &FormLeadsConfig>()},
-        {"FormStudyOrganizer", {}},
+        {"FormStudyOrganizer",
+         [](AppContext& app, QWidget* parent) { return std::make_unique<TFormStudyOrganizer>(app.database(), parent); },
+         global<TFormStudyOrganizer, &FormStudyOrganizer>()},
         {"FormCreateBeatSubclass", {}},
         {"FormFilterConfig", plain<TFormFilterConfig>(), global<TFormFilterConfig, &FormFilterConfig>()},
         {"FormLanguageConfig",

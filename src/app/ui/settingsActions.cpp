@@ -5,9 +5,12 @@
 #include "app/ui/appContext.h"
 #include "app/ui/fGainConfig.h"
 #include "app/ui/fLeadsConfig.h"
+#include "app/ui/fOpenStudy.h"
+#include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
 #include "platform/ui/userMessages.h"
 #include "recorders/ui/fDumpRecorderEvents.h"
+#include "views/ui/ChildWin.h"
 
 #include <QAction>
 #include <QDialog>
@@ -44,10 +47,25 @@ void helpContentsExecute(const TMainForm& form)
     userMessages().openUrl(file.isEmpty() ? QUrl() : QUrl::fromLocalFile(file));
 }
 
-void bindSettingsActions(TMainForm& form, AppContext& app, StudyWindowAccess access)
+void utilDumpRecorderEventsExecute(TMDIChild* window)
+{
+    if (!window || !window->study || !FormDumpRecorderEvents)
+        return;
+    FormDumpRecorderEvents->setStudy(window->study);
+    if (FormDumpRecorderEvents->exec() == THolterDialog::mrYes) {
+        window->executeCommand("updateEvents");
+        window->showView("events");
+    }
+}
+
+void bindSettingsActions(TMainForm& form, AppContext& app)
 {
     TActionList& actions = form.actionList();
-    auto withStudy = [access](QAction* a) { a->setEnabled(access.activeStudy() != nullptr); };
+    auto activeWindow = [&form] { return TStudyWorkflow::studyWindowOf(form.activeStudyWindow()); };
+    auto activeStudy = [activeWindow]() -> THolterStudy* {
+        TMDIChild* window = activeWindow();
+        return window ? window->study : nullptr;
+    };
     // An action that shows one of the start-up dialogs and ignores its answer.
     auto showing = [&](QAction* action, const char* global) {
         if (!app.dialog(global))
@@ -70,25 +88,17 @@ void bindSettingsActions(TMainForm& form, AppContext& app, StudyWindowAccess acc
     showing(form.HelpAbout, "AboutBox");
 
     if (app.dialog("FormGainConfig"))
-        actions.bind(form.ConfigECGGain, [access] { configECGGainExecute(access.activeStudy()); });
+        actions.bind(form.ConfigECGGain, [activeStudy] { configECGGainExecute(activeStudy()); });
     if (app.dialog("FormLeadsConfig"))
-        actions.bind(form.ConfigECGLeads, [access] { configECGLeadsExecute(access.activeStudy()); });
+        actions.bind(form.ConfigECGLeads, [activeStudy] { configECGLeadsExecute(activeStudy()); });
     if (app.dialog("FormDumpRecorderEvents"))
-        actions.bind(
-            form.UtilDumpRecorderEvents,
-            [access, &app] {
-                THolterStudy* study = access.activeStudy();
-                auto* dialog = app.dialogAs<TFormDumpRecorderEvents>("FormDumpRecorderEvents");
-                if (!study || !dialog)
-                    return;
-                dialog->setStudy(study);
-                if (dialog->exec() == THolterDialog::mrYes) {
-                    access.executeCommand("updateEvents");
-                    access.showView("events");
-                }
-            },
-            withStudy);
+        actions.bind(form.UtilDumpRecorderEvents, [activeWindow] { utilDumpRecorderEventsExecute(activeWindow()); },
+                     [activeWindow](QAction* a) { a->setEnabled(activeWindow() != nullptr); });
     actions.bind(form.HelpContents, [&form] { helpContentsExecute(form); });
+
+    // The open-study dialog's own button shows the organizer too.
+    if (auto* open = app.dialogAs<TFormOpenStudy>("FormOpenStudy"); open && app.dialog("FormStudyOrganizer"))
+        open->showOrganizer = [&app] { app.dialog("FormStudyOrganizer")->exec(); };
 }
 
 } // namespace holter

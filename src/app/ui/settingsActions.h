@@ -3,9 +3,8 @@
 // organizer and help dialogs, with their enabling rules. The gain and leads
 // actions hand the dialogs the active study's values and apply what comes
 // back; the event download refreshes the study window's events.
-#include <functional>
-
-class QAction;
+class QMdiArea;
+class TMDIChild;
 class THolterStudy;
 class TMainForm;
 
@@ -13,22 +12,13 @@ namespace holter {
 
 class AppContext;
 
-// What the actions need of the active study window, supplied by whoever
-// owns the study windows; each answers null / does nothing without one.
-struct StudyWindowAccess {
-    std::function<THolterStudy*()> activeStudy = [] { return nullptr; };
-    // Runs a command of the active study window ("updateEvents").
-    std::function<void(const char*)> executeCommand = [](const char*) {};
-    // Shows a view of the active study window ("events").
-    std::function<void(const char*)> showView = [](const char*) {};
-};
-
 // Binds the actions whose dialogs exist; the others stay disabled.
-void bindSettingsActions(TMainForm& form, AppContext& app, StudyWindowAccess access = {});
+void bindSettingsActions(TMainForm& form, AppContext& app);
 
 // The effects, reachable for tests.
 void configECGGainExecute(THolterStudy* study);
 void configECGLeadsExecute(THolterStudy* study);
 void helpContentsExecute(const TMainForm& form);
+void utilDumpRecorderEventsExecute(TMDIChild* window);
 
 } // namespace holter

@@ -55,7 +55,8 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
                                              "FormSourceConfig", "FormColorCodeConfig", "FormConnectRecorder",
                                              "FormPreProcess", "FormImport", "FormAnalysisConfig",
                                              "FormReportDataEditor", "FormReportOptions", "FormDumpRecorderEvents",
-                                             "FormLeadsConfig", "FormFilterConfig", "FormLanguageConfig"}));
+                                             "FormLeadsConfig", "FormStudyOrganizer", "FormFilterConfig",
+                                             "FormLanguageConfig"}));
     EXPECT_EQ(FormReportOptions, app->dialogAs<TFormReportOptions>("FormReportOptions"));
     EXPECT_EQ(FormReportDataEditor, app->dialogAs<TFormReportDataEditor>("FormReportDataEditor"));
     EXPECT_NE(FormReportDataEditor, nullptr);
