@@ -45,23 +45,23 @@ TFormAnalysisConfig::TFormAnalysisConfig(QWidget* parent) : THolterDialog(parent
     setWindowTitle(text("Parámetros de análisis de ECG"));
     setFixedSize(392, 356);
 
-    auto numberRow = [this](QWidget* group, int y, const char* before, const char* after) {
-        holter::addLabel(group, text(before), 12, y + 3, 170, 16);
+    auto numberRow = [](QWidget* group, int y, const QString& before, const QString& after) {
+        holter::addLabel(group, before, 12, y + 3, 170, 16);
         auto* edit = new QLineEdit(group);
         edit->setGeometry(186, y, 64, 22);
-        holter::addLabel(group, text(after), 256, y + 3, 60, 16);
+        holter::addLabel(group, after, 256, y + 3, 60, 16);
         return edit;
     };
     auto* arrhythmia = new QGroupBox(text("Arritmias"), this);
     arrhythmia->setGeometry(8, 8, 376, 100);
-    editTachyBPM = numberRow(arrhythmia, 22, "Taquicardias: más de ", "bpm");
-    editBradyBPM = numberRow(arrhythmia, 46, "Bradicardias: menos de ", "bpm");
-    editPause = numberRow(arrhythmia, 70, "Pausas: RR mayor a ", "seg.");
+    editTachyBPM = numberRow(arrhythmia, 22, text("Taquicardias: más de "), text("bpm"));
+    editBradyBPM = numberRow(arrhythmia, 46, text("Bradicardias: menos de "), text("bpm"));
+    editPause = numberRow(arrhythmia, 70, text("Pausas: RR mayor a "), text("seg."));
 
     auto* st = new QGroupBox(text("Eventos ST"), this);
     st->setGeometry(8, 114, 376, 76);
-    editSTDepression = numberRow(st, 22, "Depresión: mínimo ", "mm.");
-    editSTElevation = numberRow(st, 46, "Elevación: mínimo ", "mm.");
+    editSTDepression = numberRow(st, 22, text("Depresión: mínimo "), text("mm."));
+    editSTElevation = numberRow(st, 46, text("Elevación: mínimo "), text("mm."));
 
     auto timeEdit = [](QWidget* group, int x, int y) {
         auto* edit = new QLineEdit(group);

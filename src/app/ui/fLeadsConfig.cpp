@@ -36,15 +36,15 @@ TFormLeadsConfig::TFormLeadsConfig(QWidget* parent) : THolterDialog(parent)
     setWindowTitle(text("Derivaciones del ECG"));
     setFixedSize(400, 300);
 
-    const char* channels[] = {"Canal 1", "Canal 2", "Canal 3"};
+    const QString channels[] = {text("Canal 1"), text("Canal 2"), text("Canal 3")};
     auto* defaults = new QGroupBox(text("Derivaciones por defecto (para estudios nuevos)"), this);
     defaults->setGeometry(8, 8, 384, 78);
     lbCurrLeads = new QGroupBox(text("Derivaciones del estudio activo"), this);
     lbCurrLeads->setGeometry(8, 92, 384, 144);
     for (int i = 0; i < 3; ++i) {
-        holter::addLabel(defaults, text(channels[i]), 12 + 124 * i, 22, 110, 16);
+        holter::addLabel(defaults, channels[i], 12 + 124 * i, 22, 110, 16);
         edDefaultLead[i] = leadInput(defaults, 12 + 124 * i, 40);
-        holter::addLabel(lbCurrLeads, text(channels[i]), 12 + 124 * i, 22, 110, 16);
+        holter::addLabel(lbCurrLeads, channels[i], 12 + 124 * i, 22, 110, 16);
         edCurrLead[i] = leadInput(lbCurrLeads, 12 + 124 * i, 40);
     }
     lbCurrLeadHint = holter::addLabel(lbCurrLeads, text("NOTA: Debe reabrir el estudio para que tenga efecto esta modicación"),

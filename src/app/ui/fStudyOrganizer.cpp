@@ -19,11 +19,9 @@ TFormStudyOrganizer* FormStudyOrganizer = nullptr;
 
 namespace {
 
-const char* const kArchiveFilter = "Estudios archivados";
-
 QString archiveFilter()
 {
-    return QString::fromStdString(holter::i18n::tr(kArchiveFilter)) + QStringLiteral(" (*.zip)");
+    return QString::fromStdString(holter::i18n::tr("Estudios archivados")) + QStringLiteral(" (*.zip)");
 }
 
 } // namespace
