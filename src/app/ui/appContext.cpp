@@ -2,6 +2,7 @@
 
 #include "app/ui/Main.h"
 #include "app/ui/appDialogs.h"
+#include "app/ui/settingsActions.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/settings.h"
 #include "platform/ui/handlerGuard.h"
@@ -25,6 +26,7 @@ AppContext::AppContext(Options options_) : options(std::move(options_))
             if (slot.publish)
                 slot.publish(dialogs_.back().dialog.get());
         }
+        bindSettingsActions(*mainForm_, *this);
     } catch (...) {
         teardown();
         throw;

@@ -15,8 +15,9 @@ namespace holter {
 class AppContext;
 
 struct DialogSlot {
+    using Factory = std::function<std::unique_ptr<QDialog>(AppContext&, QWidget* parent)>;
     const char* global; // "AboutBox", "FormStudyData", ...
-    std::function<std::unique_ptr<QDialog>(AppContext&, QWidget* parent)> create;
+    Factory create;
     // Sets the global through which other layers reach the dialog: the
     // dialog once created, null before it is destroyed.
     std::function<void(QDialog*)> publish = {};

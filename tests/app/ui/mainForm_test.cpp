@@ -50,9 +50,13 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_TRUE(prompts.texts.empty());
     // The dialogs built so far, in the order of creation.
     EXPECT_EQ(app->createdDialogs(),
-              (std::vector<std::string_view>{"FormProcess", "FormOpenStudy", "FormAcquire", "FormSourceConfig",
-                                             "FormConnectRecorder", "FormPreProcess", "FormReportDataEditor",
-                                             "FormReportOptions"}));
+              (std::vector<std::string_view>{"AboutBox", "FormProcess", "FormOpenStudy", "FormAcquire",
+                                             "FormImportLegacy", "FormInstitutionDataConfig", "FormGainConfig",
+                                             "FormSourceConfig", "FormColorCodeConfig", "FormConnectRecorder",
+                                             "FormPreProcess", "FormImport", "FormAnalysisConfig",
+                                             "FormReportDataEditor", "FormReportOptions", "FormDumpRecorderEvents",
+                                             "FormLeadsConfig", "FormStudyOrganizer", "FormFilterConfig",
+                                             "FormLanguageConfig"}));
     EXPECT_EQ(FormReportOptions, app->dialogAs<TFormReportOptions>("FormReportOptions"));
     EXPECT_EQ(FormReportDataEditor, app->dialogAs<TFormReportDataEditor>("FormReportDataEditor"));
     EXPECT_NE(FormReportDataEditor, nullptr);
@@ -217,7 +221,7 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
 
     // Unbound actions stay disabled; the three of this window work.
     w.actionList().updateAll();
-    for (QAction* a : {w.FileNew, w.StudyData, w.ShowECG, w.ShowReport, w.HelpContents, w.HelpIndex, w.HelpAbout})
+    for (QAction* a : {w.FileNew, w.StudyData, w.ShowECG, w.ShowReport, w.HelpIndex})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {w.FileExit, w.FileOpen, w.ActionShowToolbar, w.ConfigAutoUpdateResults})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();

@@ -335,7 +335,7 @@ TEST_F(PreProcessDialogTest, TextsGoThroughTheCatalog)
     {
         TFormPreProcess dlg(nullptr);
         EXPECT_EQ(dlg.checkInvert[0]->text().toStdString(), "Channel 1");
-        EXPECT_EQ(dlg.checkDenoise->text().toStdString(), "Filtrar señal"); // no entry yet
+        EXPECT_EQ(dlg.checkDenoise->text().toStdString(), "Filter signal");
     }
     holter::i18n::setLanguage("es");
 }

@@ -1,0 +1,57 @@
+#include "app/activeStudySettings.h"
+
+#include "model/holterDatabase.h"
+#include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
+
+#include <algorithm>
+
+namespace holter {
+
+double studyGain(const THolterStudy& study)
+{
+    return study.signal ? study.signal->maxValue : 0.0;
+}
+
+bool applyStudyGain(THolterStudy& study, THolterDatabase& database, double gain)
+{
+    if (!study.signal || gain == study.signal->maxValue)
+        return false;
+    study.signal->setRange(-gain, gain);
+    database.saveStudy(&study);
+    return true;
+}
+
+int studyLeadCount(const THolterStudy& study)
+{
+    if (!study.signal)
+        return 0;
+    int count = 0;
+    while (count < std::min(3, study.signal->channelCount) && study.signal->channels[count])
+        ++count;
+    return count;
+}
+
+LeadNames studyLeadNames(const THolterStudy& study)
+{
+    LeadNames names;
+    for (int i = 0; i < studyLeadCount(study); ++i)
+        names[i] = study.signal->channels[i]->getName();
+    return names;
+}
+
+bool applyStudyLeads(THolterStudy& study, THolterDatabase& database, const LeadNames& names)
+{
+    const int count = studyLeadCount(study);
+    bool differs = false;
+    for (int i = 0; i < count; ++i)
+        differs = differs || names[i] != study.signal->channels[i]->getName();
+    if (!differs)
+        return false;
+    for (int i = 0; i < count; ++i)
+        study.signal->channels[i]->setName(names[i].c_str());
+    database.saveStudy(&study);
+    return true;
+}
+
+} // namespace holter

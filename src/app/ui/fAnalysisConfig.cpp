@@ -1,0 +1,146 @@
+#include "app/ui/fAnalysisConfig.h"
+
+#include "app/settingsInputs.h"
+#include "model/holterDatabase.h"
+#include "platform/ui/formHelpers.h"
+#include "platform/ui/userMessages.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+TFormAnalysisConfig* FormAnalysisConfig = nullptr;
+
+namespace {
+
+const char* const kNumberKeys[] = {
+    "analysis/arrhythmia/tachycardiaBPMLimit", "analysis/arrhythmia/bradycardiaBPMLimit",
+    "analysis/arrhythmia/pauseInterval",       "analysis/ST/depressionLimit",
+    "analysis/ST/elevationLimit",
+};
+const char* const kTimeKeys[] = {
+    "analysis/HRV/awakeStartTime", "analysis/HRV/awakeEndTime",
+    "analysis/HRV/asleepStartTime", "analysis/HRV/asleepEndTime",
+};
+
+// The stored text keeps its two-place hour (" 9:30"): the analyses find the
+// separator at the third character.
+QString maskedTimeText(const QLineEdit* edit)
+{
+    QString shown = edit->displayText();
+    shown.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return shown;
+}
+
+} // namespace
+
+TFormAnalysisConfig::TFormAnalysisConfig(QWidget* parent) : THolterDialog(parent)
+{
+    setObjectName(QStringLiteral("FormAnalysisConfig"));
+    setWindowTitle(text("Parámetros de análisis de ECG"));
+    setFixedSize(392, 356);
+
+    auto numberRow = [](QWidget* group, int y, const QString& before, const QString& after) {
+        holter::addLabel(group, before, 12, y + 3, 170, 16);
+        auto* edit = new QLineEdit(group);
+        edit->setGeometry(186, y, 64, 22);
+        holter::addLabel(group, after, 256, y + 3, 60, 16);
+        return edit;
+    };
+    auto* arrhythmia = new QGroupBox(text("Arritmias"), this);
+    arrhythmia->setGeometry(8, 8, 376, 100);
+    editTachyBPM = numberRow(arrhythmia, 22, text("Taquicardias: más de "), text("bpm"));
+    editBradyBPM = numberRow(arrhythmia, 46, text("Bradicardias: menos de "), text("bpm"));
+    editPause = numberRow(arrhythmia, 70, text("Pausas: RR mayor a "), text("seg."));
+
+    auto* st = new QGroupBox(text("Eventos ST"), this);
+    st->setGeometry(8, 114, 376, 76);
+    editSTDepression = numberRow(st, 22, text("Depresión: mínimo "), text("mm."));
+    editSTElevation = numberRow(st, 46, text("Elevación: mínimo "), text("mm."));
+
+    auto timeEdit = [](QWidget* group, int x, int y) {
+        auto* edit = new QLineEdit(group);
+        edit->setInputMask(QStringLiteral("09:99;_"));
+        edit->setGeometry(x, y, 52, 22);
+        return edit;
+    };
+    auto* hrv = new QGroupBox(text("Análisis HRV"), this);
+    hrv->setGeometry(8, 196, 376, 76);
+    holter::addLabel(hrv, text("Horario vigilia: de"), 12, 25, 150, 16);
+    editAwakeStartTime = timeEdit(hrv, 166, 22);
+    holter::addLabel(hrv, text("a"), 226, 25, 20, 16);
+    editAwakeEndTime = timeEdit(hrv, 248, 22);
+    holter::addLabel(hrv, text("Horario sueño: de"), 12, 49, 150, 16);
+    editAsleepStartTime = timeEdit(hrv, 166, 46);
+    holter::addLabel(hrv, text("a"), 226, 49, 20, 16);
+    editAsleepEndTime = timeEdit(hrv, 248, 46);
+
+    auto* note = holter::addLabel(this, text("NOTA: Los cambios tomarán efecto la próxima vez que abra un estudio."), 12,
+                                  278, 368, 32);
+    note->setWordWrap(true);
+
+    btOK = new QPushButton(text("Aceptar"), this);
+    btOK->setGeometry(216, 318, 80, 28);
+    btOK->setDefault(true);
+    btCancel = new QPushButton(text("Cancelar"), this);
+    btCancel->setGeometry(304, 318, 80, 28);
+    btCancel->setAutoDefault(false);
+    connectGuarded(btOK, &QPushButton::clicked, &TFormAnalysisConfig::btOKClick);
+    connectGuarded(btCancel, &QPushButton::clicked, &TFormAnalysisConfig::btCancelClick);
+}
+
+int TFormAnalysisConfig::exec()
+{
+    holter::guarded(guard(), [this] { FormShow(); });
+    return THolterDialog::exec();
+}
+
+void TFormAnalysisConfig::FormShow()
+{
+    QLineEdit* numbers[] = {editTachyBPM, editBradyBPM, editPause, editSTDepression, editSTElevation};
+    QLineEdit* times[] = {editAwakeStartTime, editAwakeEndTime, editAsleepStartTime, editAsleepEndTime};
+    for (int i = 0; i < 5; ++i)
+        numbers[i]->setText(QString::fromStdString(HolterDatabase->getConfig(kNumberKeys[i])));
+    for (int i = 0; i < 4; ++i)
+        times[i]->setText(QString::fromStdString(HolterDatabase->getConfig(kTimeKeys[i])));
+    editTachyBPM->setFocus();
+}
+
+void TFormAnalysisConfig::btOKClick()
+{
+    QLineEdit* numbers[] = {editTachyBPM, editBradyBPM, editPause, editSTDepression, editSTElevation};
+    QLineEdit* times[] = {editAwakeStartTime, editAwakeEndTime, editAsleepStartTime, editAsleepEndTime};
+    // Every input is checked before any key is written.
+    std::vector<std::pair<const char*, std::string>> values;
+    for (int i = 0; i < 5; ++i) {
+        const auto value = holter::positiveNumberText(numbers[i]->text().toStdString());
+        if (!value) {
+            holter::userMessages().showMessage(this, text("Debe ingresar un valor numérico positivo."));
+            numbers[i]->setFocus();
+            return;
+        }
+        values.emplace_back(kNumberKeys[i], *value);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const QString shown = maskedTimeText(times[i]);
+        if (!holter::readTimeOfDay(shown)) {
+            holter::userMessages().showMessage(this, text("Debe ingresar una hora válida (hh:mm)."));
+            times[i]->setFocus();
+            return;
+        }
+        values.emplace_back(kTimeKeys[i], shown.toStdString());
+    }
+    for (const auto& [key, value] : values)
+        HolterDatabase->setConfig(key, value);
+    done(mrOk);
+}
+
+void TFormAnalysisConfig::btCancelClick()
+{
+    done(mrCancel);
+}

@@ -1,0 +1,106 @@
+#include "app/ui/fFilterConfig.h"
+
+#include "model/holterDatabase.h"
+#include "platform/ui/formHelpers.h"
+#include "platform/ui/userMessages.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+TFormFilterConfig* FormFilterConfig = nullptr;
+
+TFormFilterConfig::TFormFilterConfig(QWidget* parent) : THolterDialog(parent)
+{
+    setObjectName(QStringLiteral("FormFilterConfig"));
+    setWindowTitle(text("Filtros de ECG"));
+    setFixedSize(340, 262);
+
+    QLabel* title = holter::addLabel(this, text("Filtros de visualización del ECG"), 12, 8, 316, 18);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    holter::addLabel(this, text("Estudios de grabadoras USB o tarjetas de memoria únicamente"), 12, 28, 316, 16);
+    checkBaseline = new QCheckBox(text("Eliminar movimiento de linea de base"), this);
+    checkBaseline->setGeometry(20, 54, 300, 20);
+    checkFilter = new QCheckBox(text("Filtrar señal"), this);
+    checkFilter->setGeometry(20, 80, 300, 20);
+    rbNotch50hz = new QRadioButton(text("50 Hz"), this);
+    rbNotch50hz->setGeometry(44, 104, 200, 20);
+    rbNotch60hz = new QRadioButton(text("60 Hz"), this);
+    rbNotch60hz->setGeometry(44, 126, 200, 20);
+    rbLowpass35hz = new QRadioButton(text("< 35 Hz"), this);
+    rbLowpass35hz->setGeometry(44, 148, 200, 20);
+    QLabel* note = holter::addLabel(this, text("NOTA: Los cambios tomarán efecto la próxima vez que abra un estudio."), 12,
+                                    178, 316, 34);
+    note->setWordWrap(true);
+
+    btOK = new QPushButton(text("Aceptar"), this);
+    btOK->setGeometry(160, 222, 80, 28);
+    btOK->setDefault(true);
+    btCancel = new QPushButton(text("Cancelar"), this);
+    btCancel->setGeometry(248, 222, 80, 28);
+    btCancel->setAutoDefault(false);
+
+    // Also when the dialog itself sets the box.
+    connectGuarded(checkFilter, &QCheckBox::toggled, &TFormFilterConfig::checkFilterClick);
+    connectGuarded(btOK, &QPushButton::clicked, &TFormFilterConfig::btOKClick);
+    connectGuarded(btCancel, &QPushButton::clicked, &TFormFilterConfig::btCancelClick);
+    checkFilterClick();
+}
+
+int TFormFilterConfig::exec()
+{
+    holter::guarded(guard(), [this] { FormShow(); });
+    return THolterDialog::exec();
+}
+
+void TFormFilterConfig::FormShow()
+{
+    checkBaseline->setChecked(HolterDatabase->getConfig("filter/baseline") == "yes");
+    const std::string noise = HolterDatabase->getConfig("filter/noise");
+    checkFilter->setChecked(true);
+    if (noise == "notch50hz")
+        rbNotch50hz->setChecked(true);
+    else if (noise == "notch60hz")
+        rbNotch60hz->setChecked(true);
+    else if (noise == "lowpass35hz")
+        rbLowpass35hz->setChecked(true);
+    else
+        checkFilter->setChecked(false); // the radio buttons keep their last state
+    checkFilterClick();
+}
+
+void TFormFilterConfig::checkFilterClick()
+{
+    const bool on = checkFilter->isChecked();
+    for (QRadioButton* rb : {rbNotch50hz, rbNotch60hz, rbLowpass35hz})
+        rb->setEnabled(on);
+}
+
+void TFormFilterConfig::btOKClick()
+{
+    std::string noise = "no";
+    if (checkFilter->isChecked()) {
+        if (rbNotch50hz->isChecked())
+            noise = "notch50hz";
+        else if (rbNotch60hz->isChecked())
+            noise = "notch60hz";
+        else if (rbLowpass35hz->isChecked())
+            noise = "lowpass35hz";
+        else {
+            holter::userMessages().showMessage(this, text("Debe seleccionar un tipo de filtro"));
+            return;
+        }
+    }
+    HolterDatabase->setConfig("filter/baseline", checkBaseline->isChecked() ? "yes" : "no");
+    HolterDatabase->setConfig("filter/noise", noise);
+    done(mrOk);
+}
+
+void TFormFilterConfig::btCancelClick()
+{
+    done(mrCancel);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The gain of new studies (the recorder's own or the user's) and the gain of
+// the active study, which the caller hands in as `studyGain` and reads back.
+// OK checks both gains before it writes anything.
+#include "platform/ui/holterDialog.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class TFormGainConfig : public THolterDialog {
+    Q_OBJECT
+public:
+    explicit TFormGainConfig(QWidget* parent = nullptr);
+
+    int exec() override;
+
+    // mV, the study's signal spanning -studyGain .. +studyGain; 0 when no
+    // study is active. Replaced on OK.
+    double studyGain = 0.0;
+
+    QRadioButton* rbDeviceGain;
+    QRadioButton* rbUserGain;
+    QLineEdit* edDefaultGain;
+    QLabel* lbDefaultGainSign;
+    QLabel* lbDefaultGainUnits;
+    QGroupBox* lbCurrGain;
+    QLineEdit* edCurrGain;
+    QLabel* lbCurrGainSign;
+    QLabel* lbCurrGainUnits;
+    QLabel* lbCurrGainHint;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+private:
+    void FormShow();
+    void enableDefaultGain(bool enable);
+    void enableCurrentGain(bool enable);
+    void rbDeviceGainClick();
+    void rbUserGainClick();
+    void btOKClick();
+    void btCancelClick();
+};
+
+extern TFormGainConfig* FormGainConfig;

@@ -1,0 +1,44 @@
+#pragma once
+// The lead names of new studies and the channel names of the active study,
+// which the caller hands in as `studyLeads` and reads back. OK checks every
+// name before it writes anything.
+#include "platform/ui/holterDialog.h"
+
+#include <array>
+#include <string>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+class TFormLeadsConfig : public THolterDialog {
+    Q_OBJECT
+public:
+    explicit TFormLeadsConfig(QWidget* parent = nullptr);
+
+    int exec() override;
+
+    // Set by the caller: a study is active and its names are edited.
+    bool studyMode = false;
+    // How many of the three channels the active study's signal has; the
+    // inputs of the others stay disabled and are not checked.
+    int studyChannels = 3;
+    // Names of channels 1 to 3 of the active study; replaced on OK.
+    std::array<std::string, 3> studyLeads;
+
+    std::array<QComboBox*, 3> edDefaultLead;
+    std::array<QComboBox*, 3> edCurrLead;
+    QGroupBox* lbCurrLeads;
+    QLabel* lbCurrLeadHint;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+private:
+    void FormShow();
+    void enableCurrentLeads(bool enable);
+    void btOKClick();
+    void btCancelClick();
+};
+
+extern TFormLeadsConfig* FormLeadsConfig;

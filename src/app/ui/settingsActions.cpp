@@ -1,0 +1,104 @@
+#include "app/ui/settingsActions.h"
+
+#include "app/activeStudySettings.h"
+#include "app/ui/Main.h"
+#include "app/ui/appContext.h"
+#include "app/ui/fGainConfig.h"
+#include "app/ui/fLeadsConfig.h"
+#include "app/ui/fOpenStudy.h"
+#include "app/ui/studyWorkflow.h"
+#include "model/holterDatabase.h"
+#include "platform/ui/userMessages.h"
+#include "recorders/ui/fDumpRecorderEvents.h"
+#include "views/ui/ChildWin.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QUrl>
+
+namespace holter {
+
+void configECGGainExecute(THolterStudy* study)
+{
+    TFormGainConfig& dialog = *FormGainConfig;
+    dialog.studyGain = study ? studyGain(*study) : 0.0;
+    dialog.exec();
+    if (study)
+        applyStudyGain(*study, *HolterDatabase, dialog.studyGain);
+}
+
+void configECGLeadsExecute(THolterStudy* study)
+{
+    TFormLeadsConfig& dialog = *FormLeadsConfig;
+    dialog.studyMode = study != nullptr;
+    if (study) {
+        dialog.studyChannels = studyLeadCount(*study);
+        dialog.studyLeads = studyLeadNames(*study);
+    }
+    dialog.exec();
+    if (study)
+        applyStudyLeads(*study, *HolterDatabase, dialog.studyLeads);
+}
+
+void helpContentsExecute(const TMainForm& form)
+{
+    // An empty name when no help file was set, as the shell would get.
+    const QString file = form.helpFile();
+    userMessages().openUrl(file.isEmpty() ? QUrl() : QUrl::fromLocalFile(file));
+}
+
+void utilDumpRecorderEventsExecute(TMDIChild* window)
+{
+    if (!window || !window->study || !FormDumpRecorderEvents)
+        return;
+    FormDumpRecorderEvents->setStudy(window->study);
+    if (FormDumpRecorderEvents->exec() == THolterDialog::mrYes) {
+        window->executeCommand("updateEvents");
+        window->showView("events");
+    }
+}
+
+void bindSettingsActions(TMainForm& form, AppContext& app)
+{
+    TActionList& actions = form.actionList();
+    auto activeWindow = [&form] { return TStudyWorkflow::studyWindowOf(form.activeStudyWindow()); };
+    auto activeStudy = [activeWindow]() -> THolterStudy* {
+        TMDIChild* window = activeWindow();
+        return window ? window->study : nullptr;
+    };
+    // An action that shows one of the start-up dialogs and ignores its answer.
+    auto showing = [&](QAction* action, const char* global) {
+        if (!app.dialog(global))
+            return;
+        actions.bind(action, [&app, global] {
+            if (QDialog* dialog = app.dialog(global))
+                dialog->exec();
+        });
+    };
+    showing(form.FileOrganizer, "FormStudyOrganizer");
+    showing(form.FileImport, "FormImport");
+    showing(form.FileImportLegacy, "FormImportLegacy");
+    showing(form.ConfigAnalysis, "FormAnalysisConfig");
+    showing(form.ConfigInstitutionData, "FormInstitutionDataConfig");
+    showing(form.ConfigRecordingSource, "FormSourceConfig");
+    showing(form.ConfigFilter, "FormFilterConfig");
+    showing(form.ConfigColorCode, "FormColorCodeConfig");
+    showing(form.ConfigLanguage, "FormLanguageConfig");
+    showing(form.UtilClearRecorder, "FormClearRecorder");
+    showing(form.HelpAbout, "AboutBox");
+
+    if (app.dialog("FormGainConfig"))
+        actions.bind(form.ConfigECGGain, [activeStudy] { configECGGainExecute(activeStudy()); });
+    if (app.dialog("FormLeadsConfig"))
+        actions.bind(form.ConfigECGLeads, [activeStudy] { configECGLeadsExecute(activeStudy()); });
+    if (app.dialog("FormDumpRecorderEvents"))
+        actions.bind(form.UtilDumpRecorderEvents, [activeWindow] { utilDumpRecorderEventsExecute(activeWindow()); },
+                     [activeWindow](QAction* a) { a->setEnabled(activeWindow() != nullptr); });
+    actions.bind(form.HelpContents, [&form] { helpContentsExecute(form); });
+
+    // The open-study dialog's own button shows the organizer too.
+    if (auto* open = app.dialogAs<TFormOpenStudy>("FormOpenStudy"); open && app.dialog("FormStudyOrganizer"))
+        open->showOrganizer = [&app] { app.dialog("FormStudyOrganizer")->exec(); };
+}
+
+} // namespace holter

@@ -1,0 +1,329 @@
+// The settings dialogs driven as a user would: what each shows, stores and
+// refuses, the actions that open them with and without a study window, and
+// a picture of each where HOLTER_SHOTS points.
+#include "app/ui/shellFixture.h"
+
+#include "app/ui/fAbout.h"
+#include "app/ui/fAnalysisConfig.h"
+#include "app/ui/fColorCodeConfig.h"
+#include "app/ui/fFilterConfig.h"
+#include "app/ui/fGainConfig.h"
+#include "app/ui/fInstitutionDataConfig.h"
+#include "app/ui/fLanguageConfig.h"
+#include "app/ui/fLeadsConfig.h"
+#include "app/ui/settingsActions.h"
+#include "support/modalDriver.h"
+#include "support/shots.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <fstream>
+
+namespace {
+
+std::string config(const char* key)
+{
+    return HolterDatabase->getConfig(key);
+}
+
+// Shows a dialog and lets `act` work on it; a dialog that `act` left open
+// is cancelled (and the test fails), so a refusal never hangs the run.
+template <class D>
+int run(D& dialog, std::function<void(D&)> act)
+{
+    ModalDriver driver;
+    driver.then([&](QWidget&) {
+        act(dialog);
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << dialog.objectName().toStdString() << " left open";
+            dialog.reject();
+        }
+    });
+    return dialog.exec();
+}
+
+} // namespace
+
+TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
+{
+    start();
+    TFormAnalysisConfig& d = *FormAnalysisConfig;
+    // Nothing stored: the store's defaults.
+    run<TFormAnalysisConfig>(d, [](TFormAnalysisConfig& d) {
+        EXPECT_EQ(d.editTachyBPM->text(), "120");
+        EXPECT_EQ(d.editPause->text(), "2.0");
+        EXPECT_EQ(d.editAwakeStartTime->text(), "12:00");
+        d.editPause->setText("2,5");
+        d.editSTElevation->setText("0");
+        d.btOK->click();
+        d.editSTElevation->setText("1.5");
+        d.editAsleepEndTime->setText("24:00");
+        d.btOK->click();
+        EXPECT_TRUE(d.isVisible());
+        d.btCancel->click();
+    });
+    EXPECT_EQ(prompts.texts, (std::vector<std::string>{"Debe ingresar un valor numérico positivo.",
+                                                       "Debe ingresar una hora válida (hh:mm)."}));
+    // Refused inputs and Cancel: nothing written.
+    EXPECT_EQ(config("analysis/arrhythmia/pauseInterval"), "2.0");
+
+    const int result = run<TFormAnalysisConfig>(d, [](TFormAnalysisConfig& d) {
+        d.editPause->setText("2,5");
+        d.editAwakeStartTime->clear();
+        d.editAwakeStartTime->setFocus();
+        d.editAwakeStartTime->setCursorPosition(0);
+        QTest::keyClicks(d.editAwakeStartTime, "9:30");
+        EXPECT_EQ(d.editAwakeStartTime->displayText(), "9_:30");
+        d.btOK->click();
+    });
+    EXPECT_EQ(result, THolterDialog::mrOk);
+    EXPECT_EQ(config("analysis/arrhythmia/pauseInterval"), "2.5");
+    // The hour keeps two places: the colon stays the third character.
+    EXPECT_EQ(config("analysis/HRV/awakeStartTime"), "9 :30");
+}
+
+TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
+{
+    start();
+    TFormGainConfig& d = *FormGainConfig;
+    d.studyGain = 0;
+    run<TFormGainConfig>(d, [](TFormGainConfig& d) {
+        EXPECT_TRUE(d.rbDeviceGain->isChecked());
+        EXPECT_FALSE(d.edDefaultGain->isEnabled());
+        EXPECT_TRUE(d.edDefaultGain->text().isEmpty());
+        EXPECT_FALSE(d.lbCurrGain->isEnabled());
+        d.rbUserGain->click();
+        d.edDefaultGain->setText("2.5");
+        d.btOK->click();
+    });
+    EXPECT_EQ(config("adquisition/userDefinedECGGain"), "1");
+    EXPECT_EQ(config("adquisition/ECGGain"), "2.5");
+
+    d.studyGain = 4;
+    run<TFormGainConfig>(d, [](TFormGainConfig& d) {
+        EXPECT_EQ(d.edDefaultGain->text(), "2.50");
+        EXPECT_EQ(d.edCurrGain->text(), "4.00");
+        d.rbDeviceGain->click();
+        d.edCurrGain->setText("x");
+        d.btOK->click(); // refused: the device choice is not written either
+        d.btCancel->click();
+    });
+    EXPECT_EQ(config("adquisition/userDefinedECGGain"), "1");
+    EXPECT_EQ(d.studyGain, 4);
+    run<TFormGainConfig>(d, [](TFormGainConfig& d) {
+        d.rbDeviceGain->click();
+        d.edCurrGain->setText("3,5");
+        d.btOK->click();
+    });
+    EXPECT_EQ(config("adquisition/userDefinedECGGain"), "0");
+    EXPECT_EQ(config("adquisition/ECGGain"), "2.5");
+    EXPECT_EQ(d.studyGain, 3.5);
+}
+
+TEST_F(ShellTest, LeadsDialogRefusesEmptyAndSeparatorNames)
+{
+    start();
+    TFormLeadsConfig& d = *FormLeadsConfig;
+    d.studyMode = true;
+    d.studyChannels = 2;
+    d.studyLeads = {"I", "II", ""};
+    run<TFormLeadsConfig>(d, [](TFormLeadsConfig& d) {
+        EXPECT_EQ(d.edDefaultLead[0]->currentText(), "Canal 1");
+        EXPECT_EQ(d.edCurrLead[1]->currentText(), "II");
+        EXPECT_FALSE(d.edCurrLead[2]->isEnabled());
+        EXPECT_EQ(d.edDefaultLead[0]->lineEdit()->maxLength(), 19);
+        d.edDefaultLead[0]->setEditText(" V1 ");
+        d.edCurrLead[1]->setEditText("a;b");
+        d.btOK->click();
+        d.edCurrLead[1]->setEditText("   ");
+        d.btOK->click();
+        d.edCurrLead[1]->setEditText("V5");
+        d.btOK->click();
+    });
+    EXPECT_EQ(prompts.texts, (std::vector<std::string>(2, "Debe ingresar una derivación o nombre de canal.")));
+    EXPECT_EQ(config("adquisition/lead1"), " V1 ");
+    EXPECT_EQ(d.studyLeads, (std::array<std::string, 3>{"I", "V5", ""}));
+}
+
+TEST_F(ShellTest, FilterDialogFollowsTheStoredTextsExactly)
+{
+    start();
+    TFormFilterConfig& d = *FormFilterConfig;
+    run<TFormFilterConfig>(d, [](TFormFilterConfig& d) {
+        EXPECT_TRUE(d.checkBaseline->isChecked());
+        EXPECT_TRUE(d.checkFilter->isChecked());
+        EXPECT_TRUE(d.rbNotch50hz->isChecked());
+        d.rbLowpass35hz->setChecked(true);
+        d.checkFilter->setChecked(false);
+        EXPECT_FALSE(d.rbLowpass35hz->isEnabled());
+        d.btOK->click();
+    });
+    EXPECT_EQ(config("filter/noise"), "no");
+    HolterDatabase->setConfig("filter/baseline", "Yes");
+    run<TFormFilterConfig>(d, [](TFormFilterConfig& d) {
+        EXPECT_FALSE(d.checkBaseline->isChecked());
+        EXPECT_FALSE(d.checkFilter->isChecked());
+        EXPECT_TRUE(d.rbLowpass35hz->isChecked());
+        d.btOK->click();
+    });
+    EXPECT_EQ(config("filter/baseline"), "no");
+}
+
+TEST_F(ShellTest, ColourDialogStoresThePickedColourAndKeepsBlack)
+{
+    start();
+    TFormColorCodeConfig& d = *FormColorCodeConfig;
+    const std::string v = TBeatClassification::getBasicTypeLabel(1);
+    HolterDatabase->setConfig("colorCode/" + v, "0");
+    prompts.colors.push_back(QColor(0, 255, 0));
+    run<TFormColorCodeConfig>(d, [](TFormColorCodeConfig& d) {
+        EXPECT_EQ(d.listColors->count(), 5);
+        EXPECT_EQ(d.colors[1].color, 0u);
+        d.listColors->setCurrentRow(3);
+        d.btChangeColor->click();
+        d.btOK->click();
+    });
+    EXPECT_EQ(config(("colorCode/" + v).c_str()), "0");
+    EXPECT_EQ(config(("colorCode/" + std::string(TBeatClassification::getBasicTypeLabel(3))).c_str()), "65280");
+}
+
+TEST_F(ShellTest, LanguageDialogListsTheCatalogsAndStoresCodes)
+{
+    start();
+    TFormLanguageConfig& d = *FormLanguageConfig;
+    HolterDatabase->setConfig("language/application", "IT");
+    HolterDatabase->setConfig("language/report", "zz");
+    run<TFormLanguageConfig>(d, [](TFormLanguageConfig& d) {
+        EXPECT_EQ(d.cbAppLanguage->itemText(0), "(predeterminado del sistema)");
+        EXPECT_EQ(d.appLanguages.codes.at(d.cbAppLanguage->currentIndex()), "it");
+        EXPECT_EQ(d.cbReportLanguage->currentIndex(), 0);
+        d.btOK->click();
+    });
+    EXPECT_EQ(config("language/application"), "it");
+    EXPECT_EQ(config("language/report"), "");
+}
+
+TEST_F(ShellTest, LetterheadsOnlyTheDefaultButtonWritesTheKeys)
+{
+    start();
+    TFormInstitutionDataConfig& d = *FormInstitutionDataConfig;
+    prompts.answers.push_back(ScriptedMessages::Yes);
+    run<TFormInstitutionDataConfig>(d, [](TFormInstitutionDataConfig& d) {
+        EXPECT_FALSE(d.btEdit->isEnabled());
+        EXPECT_FALSE(d.btDefault->isEnabled());
+        d.btAdd->click();
+        d.editInstitutionName->setText("Hospital");
+        d.memoData->setPlainText("Calle 1\nTel 2\nsobra");
+        d.btOK->click();
+        d.btAdd->click();
+        d.editInstitutionName->setText("Clínica");
+        d.btOK->click();
+        d.lvHeadings->setCurrentItem(d.lvHeadings->topLevelItem(0));
+        d.btDefault->click();
+        EXPECT_TRUE(d.lvHeadings->topLevelItem(0)->font(0).bold());
+        EXPECT_FALSE(d.lvHeadings->topLevelItem(1)->font(0).bold());
+        d.btEdit->click();
+        d.editInstitutionName->setText("Hospital Central");
+        d.btOK->click();
+        d.btDel->click();
+        d.btClose->click();
+    });
+    ASSERT_EQ(HolterDatabase->headings.size(), 1u);
+    EXPECT_EQ(HolterDatabase->headings[0].name, "Clínica");
+    EXPECT_EQ(HolterDatabase->headings[0].selected, "false");
+    EXPECT_EQ(config("institution/name"), "Hospital");
+    EXPECT_EQ(config("institution/data[0]"), "Calle 1");
+    EXPECT_EQ(config("institution/data[1]"), "Tel 2");
+    // Saved to the heading table: a new database reads it back.
+    stop();
+    TRawFileHolterDatabase db(paths().databaseFolder, paths().settingsPath);
+    ASSERT_EQ(db.headings.size(), 1u);
+    EXPECT_EQ(db.headings[0].name, "Clínica");
+}
+
+TEST_F(ShellTest, ALogoThatCannotBeReadGivesAMessageInsteadOfAPicture)
+{
+    start();
+    TFormInstitutionDataConfig& d = *FormInstitutionDataConfig;
+    std::ofstream(dir.path() / "logo.png") << "not a picture";
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    logo.save(QString::fromStdString((dir.path() / "good.png").string()));
+    prompts.paths = {QString::fromStdString((dir.path() / "good.png").string()),
+                     QString::fromStdString((dir.path() / "logo.png").string())};
+    run<TFormInstitutionDataConfig>(d, [](TFormInstitutionDataConfig& d) {
+        d.btAdd->click();
+        d.Button1->click();
+        EXPECT_FALSE(d.imgLogo->pixmap().isNull());
+        d.Button1->click();
+        EXPECT_TRUE(d.imgLogo->pixmap().isNull());
+        EXPECT_FALSE(d.imgLogo->text().isEmpty());
+        d.btCancel->click();
+        d.btClose->click();
+    });
+}
+
+TEST_F(ShellTest, ConfigurationActionsFollowTheTableWithoutAStudyWindow)
+{
+    TMainForm& w = start();
+    w.actionList().updateAll();
+    for (QAction* a : {w.FileOrganizer, w.FileImport, w.FileImportLegacy, w.ConfigAnalysis, w.ConfigInstitutionData,
+                       w.ConfigRecordingSource, w.ConfigECGGain, w.ConfigECGLeads, w.ConfigFilter, w.ConfigColorCode,
+                       w.ConfigLanguage, w.HelpContents, w.HelpAbout})
+        if (app->dialog("FormStudyOrganizer") || a != w.FileOrganizer) {
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        }
+    EXPECT_FALSE(w.UtilDumpRecorderEvents->isEnabled());
+    EXPECT_FALSE(w.HelpIndex->isEnabled());
+
+    // F1 opens the manual as a file address; the about box's links their own.
+    w.HelpContents->trigger();
+    ASSERT_EQ(prompts.kinds.size(), 1u);
+    EXPECT_EQ(prompts.texts[0], QUrl::fromLocalFile(w.helpFile()).toString().toStdString());
+    EXPECT_TRUE(prompts.texts[0].starts_with("file:///"));
+    ModalDriver driver;
+    driver.then([](QWidget& box) {
+        auto& about = dynamic_cast<TAboutBox&>(box);
+        EXPECT_TRUE(about.ProductVersion->text().startsWith("versión 3.09 ("));
+        QTest::mouseClick(about.TechSupport, Qt::LeftButton);
+        QTest::mouseClick(about.WebSite, Qt::LeftButton);
+        about.OKButton->click();
+    });
+    w.HelpAbout->trigger();
+    ASSERT_EQ(prompts.texts.size(), 3u);
+    EXPECT_TRUE(prompts.texts[1].starts_with("mailto:"));
+    EXPECT_TRUE(prompts.texts[2].starts_with("https://"));
+}
+
+TEST_F(ShellTest, PicturesOfTheSettingsDialogs)
+{
+    start();
+    HolterDatabase->headings = {{"Hospital Central", "Cardiología", "", "Av. Siempreviva 742", "Tel. 555-0100", "true"},
+                                {"Clínica del Sur", "Dr. Gómez", "", "Calle 9", "", "false"}};
+    FormGainConfig->studyGain = 4;
+    FormLeadsConfig->studyMode = true;
+    FormLeadsConfig->studyLeads = {"I", "II", "V5"};
+    for (THolterDialog* dialog : std::initializer_list<THolterDialog*>{
+             FormAnalysisConfig, FormGainConfig, FormLeadsConfig, FormFilterConfig, FormColorCodeConfig,
+             FormLanguageConfig, FormInstitutionDataConfig, AboutBox}) {
+        ModalDriver driver;
+        driver.then([dialog](QWidget&) {
+            QTest::qWait(50);
+            testsupport::saveShot(*dialog, dialog->objectName());
+            dialog->reject();
+        });
+        dialog->exec();
+    }
+}

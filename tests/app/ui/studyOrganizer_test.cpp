@@ -1,0 +1,138 @@
+// The study organizer on a real database: deleting (refused while open,
+// asked first), archiving and loading back under a new number, a damaged
+// archive, and the enabled states of its actions.
+#include "app/ui/shellFixture.h"
+
+#include "app/ui/fOpenStudy.h"
+#include "app/ui/fStudyOrganizer.h"
+#include "support/acquiredStudy.h"
+#include "support/modalDriver.h"
+#include "support/shots.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <fstream>
+
+namespace {
+
+struct OrganizerTest : ShellTest {
+    TRawFileHolterDatabase* db = nullptr;
+
+    // A closed study of a patient "Ana" "García/López", in state acquired.
+    int addStudy()
+    {
+        THolterStudy* study = newAcquiredStudy(*db, 200, 2);
+        PatientData p;
+        db->findPatient(study->patientId, p);
+        p.name = "Ana";
+        p.surname = "García/López";
+        db->updatePatient(p);
+        db->saveStudy(study);
+        const int id = study->id;
+        db->closeStudy(study);
+        return id;
+    }
+    std::vector<int> listed(TFormStudyOrganizer& d)
+    {
+        std::vector<int> ids;
+        for (int i = 0; i < d.listStudies->topLevelItemCount(); ++i)
+            ids.push_back(d.listStudies->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+        return ids;
+    }
+    void select(TFormStudyOrganizer& d, int row) { d.listStudies->setCurrentItem(d.listStudies->topLevelItem(row)); }
+    void run(std::function<void(TFormStudyOrganizer&)> act)
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget&) {
+            act(*FormStudyOrganizer);
+            FormStudyOrganizer->btClose->click();
+        });
+        EXPECT_EQ(FormStudyOrganizer->exec(), THolterDialog::mrCancel);
+    }
+};
+
+} // namespace
+
+TEST_F(OrganizerTest, DeletesOnlyClosedStudiesAndOnlyAfterYes)
+{
+    start();
+    db = dynamic_cast<TRawFileHolterDatabase*>(HolterDatabase);
+    const int first = addStudy();
+    const int second = addStudy();
+    THolterStudy* open = db->openStudy(second);
+    prompts.answers = {ScriptedMessages::No, ScriptedMessages::Yes};
+    run([&](TFormStudyOrganizer& d) {
+        EXPECT_EQ(listed(d), (std::vector<int>{first, second}));
+        EXPECT_FALSE(d.btDelete->isEnabled());
+        EXPECT_FALSE(d.ActionArchiveSave->isEnabled());
+        EXPECT_TRUE(d.btArchiveLoad->isEnabled());
+        select(d, 1);
+        EXPECT_TRUE(d.btDelete->isEnabled());
+        d.btDelete->click(); // open: refused
+        select(d, 0);
+        d.btDelete->click(); // No
+        EXPECT_EQ(listed(d).size(), 2u);
+        d.btDelete->click(); // Yes
+        EXPECT_EQ(listed(d), (std::vector<int>{second}));
+    });
+    ASSERT_EQ(prompts.texts.size(), 3u);
+    EXPECT_EQ(prompts.texts[0], "El estudio seleccionado se encuentra abierto en edición.\n"
+                                "Antes de eliminarlo debe cerrar la ventana correspondiente.");
+    EXPECT_EQ(prompts.kinds[1], ScriptedMessages::Question);
+    db->closeStudy(open);
+}
+
+TEST_F(OrganizerTest, ArchivesAndLoadsBackUnderANewNumberAndSurvivesADamagedFile)
+{
+    start();
+    db = dynamic_cast<TRawFileHolterDatabase*>(HolterDatabase);
+    const int id = addStudy();
+    const QString zip = QString::fromStdString((dir.path() / "archivo.zip").string());
+    const QString bad = QString::fromStdString((dir.path() / "roto.zip").string());
+    std::ofstream(dir.path() / "roto.zip") << "no es un zip";
+    prompts.paths = {zip, zip, bad};
+    run([&](TFormStudyOrganizer& d) {
+        select(d, 0);
+        d.btArchiveSave->click();
+        d.btArchiveLoad->click();
+        EXPECT_EQ(listed(d).size(), 2u);
+        d.btArchiveLoad->click();
+        EXPECT_EQ(listed(d).size(), 2u);
+    });
+    ASSERT_EQ(prompts.texts.size(), 6u);
+    EXPECT_EQ(prompts.kinds[0], ScriptedMessages::SaveFile);
+    EXPECT_EQ(prompts.texts[1], "El estudio se guardó en el archivo " + zip.toStdString());
+    EXPECT_NE(prompts.texts[3], "Estudio recuperado con el número " + std::to_string(id));
+    EXPECT_TRUE(prompts.texts[3].starts_with("Estudio recuperado con el número ")) << prompts.texts[3];
+    EXPECT_TRUE(prompts.texts[5].starts_with("Error al cargar estudio de archivo: ")) << prompts.texts[5];
+}
+
+TEST_F(OrganizerTest, ReachedFromTheMainWindowAndTheOpenStudyDialog)
+{
+    TMainForm& w = start();
+    db = dynamic_cast<TRawFileHolterDatabase*>(HolterDatabase);
+    addStudy();
+    w.actionList().updateAll();
+    EXPECT_TRUE(w.FileOrganizer->isEnabled());
+    int shown = 0;
+    ModalDriver driver;
+    driver.then([&](QWidget& modal) {
+        ++shown;
+        EXPECT_EQ(&modal, FormStudyOrganizer);
+        testsupport::saveShot(modal, modal.objectName());
+        FormStudyOrganizer->btClose->click();
+    });
+    w.FileOrganizer->trigger();
+    EXPECT_EQ(shown, 1);
+
+    auto* open = app->dialogAs<TFormOpenStudy>("FormOpenStudy");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open->showOrganizer);
+    ModalDriver again;
+    again.then([&](QWidget&) { FormStudyOrganizer->btClose->click(); });
+    open->ActionOrganizerExecute();
+    EXPECT_EQ(again.pending(), 0u);
+}

@@ -1,0 +1,120 @@
+// The settings actions with a study window: the enabling table, the gain
+// and leads reaching the active study only on a change, and the main window
+// with a study in Italian.
+#include "app/ui/shellFixture.h"
+
+#include "app/ui/fGainConfig.h"
+#include "app/ui/fLeadsConfig.h"
+#include "app/ui/fOpenStudy.h"
+#include "app/ui/studyWorkflow.h"
+#include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
+#include "support/modalDriver.h"
+#include "support/shots.h"
+#include "support/studyFixture.h"
+#include "views/ui/ChildWin.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+namespace {
+
+struct StudySettingsTest : ShellTest {
+    TMainForm& startWithStudy(const std::string& language = "")
+    {
+        fixture::copyStudyDatabase(paths().databaseFolder.parent_path()).folder;
+        if (!language.empty())
+            configureLanguage(language);
+        TMainForm& w = start();
+        w.resize(1100, 760);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ModalDriver driver;
+        driver.then([&](QWidget& modal) {
+            auto& d = static_cast<TFormOpenStudy&>(modal);
+            for (int i = 0; i < d.listStudies->topLevelItemCount(); ++i)
+                if (d.listStudies->topLevelItem(i)->text(0).toInt() == fixture::kProcessedStudy)
+                    d.listStudies->setCurrentItem(d.listStudies->topLevelItem(i));
+            d.btOK->click();
+        });
+        w.FileOpen->trigger();
+        EXPECT_EQ(driver.pending(), 0u);
+        return w;
+    }
+    THolterStudy* study(TMainForm& w)
+    {
+        TMDIChild* child = holter::TStudyWorkflow::studyWindowOf(w.activeStudyWindow());
+        return child ? child->study : nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(StudySettingsTest, GainAndLeadsReachTheActiveStudyOnlyOnAChange)
+{
+    TMainForm& w = startWithStudy();
+    THolterStudy* s = study(w);
+    ASSERT_NE(s, nullptr);
+    w.actionList().updateAll();
+    for (QAction* a : {w.FileClose, w.StudyReprocess, w.UtilDumpRecorderEvents, w.ConfigECGGain, w.HelpContents})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_FALSE(w.HelpIndex->isEnabled());
+
+    const double gain = s->signal->maxValue;
+    const std::string lead1 = s->signal->channels[0]->getName();
+    {
+        ModalDriver driver;
+        driver.then([](QWidget&) { FormGainConfig->btOK->click(); });
+        w.ConfigECGGain->trigger();
+        ModalDriver again;
+        again.then([](QWidget&) { FormLeadsConfig->btOK->click(); });
+        w.ConfigECGLeads->trigger();
+    }
+    EXPECT_EQ(s->signal->maxValue, gain);
+    {
+        ModalDriver driver;
+        driver.then([](QWidget&) {
+            EXPECT_TRUE(FormGainConfig->edCurrGain->isEnabled());
+            FormGainConfig->edCurrGain->setText("2.5");
+            FormGainConfig->btOK->click();
+        });
+        w.ConfigECGGain->trigger();
+        ModalDriver again;
+        again.then([](QWidget&) {
+            FormLeadsConfig->edCurrLead[0]->setEditText("V5");
+            FormLeadsConfig->btOK->click();
+        });
+        w.ConfigECGLeads->trigger();
+    }
+    EXPECT_EQ(s->signal->maxValue, 2.5);
+    EXPECT_EQ(s->signal->minValue, -2.5);
+    EXPECT_STREQ(s->signal->channels[0]->getName(), "V5");
+    EXPECT_NE(lead1, "V5");
+    // Saved: the study opened again after its window closed has both.
+    w.FileClose->trigger();
+    ASSERT_EQ(w.activeStudyWindow(), nullptr);
+    THolterStudy* again = HolterDatabase->openStudy(fixture::kProcessedStudy);
+    EXPECT_EQ(again->signal->maxValue, 2.5);
+    EXPECT_STREQ(again->signal->channels[0]->getName(), "V5");
+    HolterDatabase->closeStudy(again);
+}
+
+TEST_F(StudySettingsTest, MainWindowWithAStudyInItalian)
+{
+    TMainForm& w = startWithStudy("it");
+    EXPECT_EQ(w.interfaceLanguage(), "it");
+    EXPECT_EQ(w.menuBar()->actions().at(0)->text(), "&File");
+    EXPECT_EQ(w.ConfigAnalysis->text(), "Parametri di analisi...");
+    EXPECT_EQ(FormGainConfig->windowTitle(), "Guadagno ECG");
+    QTest::qWait(200);
+    testsupport::saveShot(w, QStringLiteral("MainForm-it"));
+}
