@@ -8,9 +8,9 @@
 #include <QHash>
 #include <QIODevice>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <hpdf.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdio>
@@ -49,6 +49,10 @@ constexpr std::array<Face, 4> kFaces{{{"Arial", "Helvetica"},
                                       {"Arial-Bold", "Helvetica-Bold"},
                                       {"Arial-Italic", "Helvetica-Oblique"},
                                       {"Arial-BoldItalic", "Helvetica-BoldOblique"}}};
+
+// Deflate level of rasters: lower levels are hardly faster on full-page views
+// at print resolution but make them a third larger.
+constexpr int kRasterDeflateLevel = Z_DEFAULT_COMPRESSION;
 
 // A raster with few colours becomes 8 bits per pixel with a palette, which
 // keeps full-page views small; others become opaque RGB.
@@ -347,7 +351,6 @@ void TPdfDoc::newDoc()
     canvas_->fontSize_ = 0;
     images_.clear();
     fonts_.clear();
-    rasterDir_.reset();
     pageCount_ = 0;
     if (compressed_)
         setCompression(true);
@@ -447,21 +450,73 @@ void* TPdfDoc::loadBitmap(const QImage& source)
 {
     if (source.isNull())
         throw HolterError("TPdfDoc::addXObject : empty image");
-    // libharu reads palette images only through its PNG loader; the file is
-    // read again only when the document is written, so rasters do not pile
-    // up in memory until then.
-    if (!rasterDir_) {
-        rasterDir_ = std::make_unique<QTemporaryDir>();
-        if (!rasterDir_->isValid()) {
-            rasterDir_.reset();
-            throw FileError("error creating file");
+    const QImage raster = preparedRaster(source);
+    auto* doc = static_cast<HPDF_Doc>(doc_);
+    // The image is built here rather than by libharu's PNG loader: that one
+    // needs the raster as a PNG file and deflates the pixels again when the
+    // document is written. Only the deflated bytes are kept until then.
+    HPDF_Dict image = HPDF_DictStream_New(doc->mmgr, doc->xref);
+    check(image ? HPDF_OK : HPDF_FAILD_TO_ALLOC_MEM, "TPdfDoc::addXObject");
+    image->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
+    image->filter = HPDF_STREAM_FILTER_NONE;
+    HPDF_STATUS rc = HPDF_Dict_AddName(image, "Type", "XObject");
+    rc |= HPDF_Dict_AddName(image, "Subtype", "Image");
+    rc |= HPDF_Dict_AddNumber(image, "Width", raster.width());
+    rc |= HPDF_Dict_AddNumber(image, "Height", raster.height());
+    rc |= HPDF_Dict_AddNumber(image, "BitsPerComponent", 8);
+    int rowBytes = raster.width() * 3;
+    if (raster.format() == QImage::Format_Indexed8) {
+        rowBytes = raster.width();
+        const QList<QRgb> table = raster.colorTable();
+        std::vector<HPDF_BYTE> palette;
+        palette.reserve(std::size_t(table.size()) * 3);
+        for (QRgb c : table) {
+            palette.push_back(static_cast<HPDF_BYTE>(qRed(c)));
+            palette.push_back(static_cast<HPDF_BYTE>(qGreen(c)));
+            palette.push_back(static_cast<HPDF_BYTE>(qBlue(c)));
         }
+        HPDF_Array space = HPDF_Array_New(doc->mmgr);
+        check(space ? HPDF_OK : HPDF_FAILD_TO_ALLOC_MEM, "TPdfDoc::addXObject");
+        rc |= HPDF_Dict_Add(image, "ColorSpace", space);
+        rc |= HPDF_Array_AddName(space, "Indexed");
+        rc |= HPDF_Array_AddName(space, "DeviceRGB");
+        rc |= HPDF_Array_AddNumber(space, static_cast<HPDF_INT32>(table.size()) - 1);
+        rc |= HPDF_Array_Add(space, HPDF_Binary_New(doc->mmgr, palette.data(), static_cast<HPDF_UINT>(palette.size())));
+    } else {
+        rc |= HPDF_Dict_AddName(image, "ColorSpace", "DeviceRGB");
     }
-    const QString path = rasterDir_->filePath(QString::number(++rasterCount_) + QStringLiteral(".png"));
-    if (!preparedRaster(source).save(path, "PNG", 0))
-        throw FileError("error writing file");
-    HPDF_Image image = HPDF_LoadPngImageFromFile2(static_cast<HPDF_Doc>(doc_), QFile::encodeName(path).constData());
-    check(image ? HPDF_OK : HPDF_INVALID_IMAGE, "TPdfDoc::addXObject");
+    check(rc, "TPdfDoc::addXObject");
+    if (!compressed_) {
+        for (int y = 0; y < raster.height(); ++y)
+            rc |= HPDF_Stream_Write(image->stream, raster.constScanLine(y), static_cast<HPDF_UINT>(rowBytes));
+        check(rc, "TPdfDoc::addXObject");
+        return image;
+    }
+    // The bytes are already deflated: the dictionary names the filter itself
+    // and libharu copies the stream as it is.
+    image->write_fn = [](HPDF_Dict, HPDF_Stream out) { return HPDF_Stream_WriteStr(out, "/Filter /FlateDecode\012"); };
+    z_stream z{};
+    if (deflateInit(&z, kRasterDeflateLevel) != Z_OK)
+        throw HolterError("TPdfDoc::addXObject : cannot compress the image");
+    std::array<Bytef, 65536> buffer;
+    int status = Z_OK;
+    for (int y = 0; y < raster.height() && rc == HPDF_OK; ++y) {
+        const bool last = y + 1 == raster.height();
+        z.next_in = const_cast<Bytef*>(raster.constScanLine(y));
+        z.avail_in = static_cast<uInt>(rowBytes);
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            const auto produced = static_cast<HPDF_UINT>(buffer.size() - z.avail_out);
+            if (produced)
+                rc |= HPDF_Stream_Write(image->stream, buffer.data(), produced);
+        } while (z.avail_out == 0 || (last && status == Z_OK));
+    }
+    deflateEnd(&z);
+    if (status != Z_STREAM_END && rc == HPDF_OK)
+        throw HolterError("TPdfDoc::addXObject : cannot compress the image");
+    check(rc, "TPdfDoc::addXObject");
     return image;
 }
 

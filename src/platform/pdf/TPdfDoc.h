@@ -16,7 +16,6 @@
 #include <string_view>
 
 class QIODevice;
-class QTemporaryDir;
 
 namespace holter::pdf {
 
@@ -175,8 +174,6 @@ private:
     std::unique_ptr<TPdfCanvas> canvas_;
     std::map<std::string, void*> images_;
     std::map<std::string, void*, std::less<>> fonts_;
-    std::unique_ptr<QTemporaryDir> rasterDir_;
-    int rasterCount_ = 0;
     int pageCount_ = 0;
     bool compressed_ = false;
 };

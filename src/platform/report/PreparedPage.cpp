@@ -6,6 +6,12 @@
 
 namespace holter::rpt {
 
+namespace {
+// Records are mostly samples of full disclosure: a fast level prepares long
+// reports several times faster; level 1 leaves them a fifth larger.
+constexpr int kRecordDeflateLevel = 2;
+} // namespace
+
 void PreparedPage::append(std::unique_ptr<View> view)
 {
     Entry e;
@@ -13,7 +19,7 @@ void PreparedPage::append(std::unique_ptr<View> view)
         RecordWriter w;
         view->saveToStream(w);
         e.className = view->className();
-        e.record = qCompress(w.bytes());
+        e.record = qCompress(w.bytes(), kRecordDeflateLevel);
     } else {
         e.view = std::move(view);
     }

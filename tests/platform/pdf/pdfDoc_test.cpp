@@ -341,3 +341,66 @@ TEST(PdfDoc, RendersFillsAndImagesWhereTheyWereDrawn)
     EXPECT_EQ(at(160, 70), QColor(0, 160, 0));
     EXPECT_EQ(at(190, 70), QColor(255, 255, 255));
 }
+
+// Rasters are deflated by the writer itself: every pixel must come back, with
+// and without compression, for a palette raster, an RGB one and one whose
+// deflated bytes span many output buffers.
+TEST(PdfDoc, RastersComeBackPixelForPixel)
+{
+    if (!pdftest::haveTool("pdfimages"))
+        GTEST_SKIP() << "pdfimages not installed";
+    QImage palette(301, 97, QImage::Format_RGB32); // odd width: rows carry no padding
+    palette.fill(Qt::white);
+    for (int x = 0; x < palette.width(); ++x)
+        palette.setPixel(x, (x * 7) % palette.height(), x % 3 ? qRgb(0, 0, 0) : qRgb(200, 30, 30));
+    QImage rgb(17, 17, QImage::Format_RGB32);
+    for (int i = 0; i < 17 * 17; ++i)
+        rgb.setPixel(i % 17, i / 17, qRgb(i % 256, i / 256, 9));
+    QImage noise(700, 500, QImage::Format_RGB32);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, qRgb(int(seed >> 24), int(seed >> 16) & 0xFF, int(seed >> 8) & 0xFF));
+        }
+    const std::array<const QImage*, 3> sources{&palette, &rgb, &noise};
+
+    for (bool compressed : {true, false}) {
+        SCOPED_TRACE(compressed ? "compressed" : "uncompressed");
+        TempDir tmp;
+        const fs::path file = tmp.path() / "rasters.pdf";
+        {
+            TPdfDoc doc;
+            doc.setCompression(compressed);
+            TPdfCanvas& c = doc.addPage();
+            for (std::size_t i = 0; i < sources.size(); ++i) {
+                const std::string name = "imageXObject" + std::to_string(i + 1);
+                doc.addXObject(name, TPdfImage::bitmap(*sources[i]));
+                c.drawXObject(10, 10 + 100.0 * double(i), 90, 90, name);
+            }
+            doc.saveToFile(file);
+        }
+        const QByteArray pdf = readAll(file);
+        EXPECT_EQ(pdf.count("/FlateDecode"), compressed ? 4 : 0); // three rasters and the page
+        if (pdftest::haveTool("qpdf")) {
+            QByteArray out;
+            EXPECT_EQ(pdftest::runTool({"qpdf", "--check", QString::fromStdString(file.string())}, &out), 0)
+                << out.toStdString();
+        }
+        const fs::path prefix = tmp.path() / "img";
+        ASSERT_EQ(pdftest::runTool({"pdfimages", "-png", QString::fromStdString(file.string()),
+                                    QString::fromStdString(prefix.string())}),
+                  0);
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QImage back(QString::fromStdString(prefix.string()) + QString::asprintf("-%03d.png", int(i)));
+            ASSERT_EQ(back.size(), sources[i]->size());
+            const QImage a = back.convertToFormat(QImage::Format_RGB32);
+            int differing = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    differing += (a.pixel(x, y) | 0xFF000000u) != (sources[i]->pixel(x, y) | 0xFF000000u);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
