@@ -1,6 +1,11 @@
 #include "views/ui/studyFrames.h"
 
 #include "platform/i18n.h"
+#include "views/ui/frGraphics.h"
+#include "views/ui/frHRV.h"
+#include "views/ui/frPR.h"
+#include "views/ui/frQT.h"
+#include "views/ui/frTables.h"
 #include "views/ui/placeholderFrame.h"
 #include "views/ui/studyReportFrame.h"
 
@@ -25,16 +30,16 @@ const std::array<FrameSlot, kViewCount>& frameSlots()
         {View::Data, "Datos del latido", {}},
         {View::CompressedEcg, "ECG comprimido", {}},
         {View::Classification, "Morfologías", {}},
-        {View::Graphics, "Gráficos", {}},
+        {View::Graphics, "Gráficos", [](QWidget* o) -> TStudyFrame* { return new TFrameGraphics(o); }},
         {View::Report, "Informe", [](QWidget* o) { return new TStudyReportFrame(o); }},
         {View::Events, "Eventos", {}},
-        {View::Tables, "Tablas", {}},
+        {View::Tables, "Tablas", [](QWidget* o) -> TStudyFrame* { return new TFrameTables(o); }},
         {View::Conclusion, "Conclusiones del estudio", {}},
         {View::Arrhythmia, "Arritmias", {}},
         {View::Average, "Latido promediado", {}},
-        {View::Hrv, "Análisis HRV", {}},
-        {View::Qt, "Análisis QT", {}},
-        {View::Pr, "Análisis PR", {}},
+        {View::Hrv, "Análisis HRV", [](QWidget* o) -> TStudyFrame* { return new TFrameHRV(o); }},
+        {View::Qt, "Análisis QT", [](QWidget* o) -> TStudyFrame* { return new TFrameQT(o); }},
+        {View::Pr, "Análisis PR", [](QWidget* o) -> TStudyFrame* { return new TFramePR(o); }},
     }};
     return table;
 }

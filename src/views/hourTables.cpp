@@ -1,0 +1,262 @@
+#include "views/hourTables.h"
+
+#include "analysis/result.h"
+#include "analysis/trend.h"
+#include "platform/formatPattern.h"
+#include "views/studyResults.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace holter {
+
+namespace {
+
+const QString kDash = QStringLiteral("-");
+
+using CellFormat = QString (*)(double);
+
+QString cellAlwaysOneDecimal(double v) { return formatFloat(QStringLiteral("0.0"), v); }
+
+struct Column {
+    const TTrend* series;
+    CellFormat format;
+};
+
+QString cellOf(const Column& c, int i)
+{
+    if (!c.series || i >= c.series->count())
+        return kDash;
+    return c.format(c.series->getValue(i));
+}
+
+double groupTime(const TTrend* series, int i)
+{
+    return series && i < series->count() ? series->getTime(i) : i * 3600.0;
+}
+
+TTableContent fill(QStringList headers, const TTrend* rowSource, const TTrend* timeSource,
+                   const std::vector<Column>& columns, double start)
+{
+    TTableContent t;
+    t.headers = std::move(headers);
+    const int rows = rowSource ? rowSource->count() : 0;
+    for (int i = 0; i < rows; ++i) {
+        QStringList row;
+        row << cellHour(start + groupTime(timeSource, i) / 86400.0);
+        for (const Column& c : columns)
+            row << cellOf(c, i);
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+QStringList translated(std::initializer_list<const char*> texts)
+{
+    QStringList l;
+    for (const char* s : texts)
+        l << viewText(s);
+    return l;
+}
+
+} // namespace
+
+QString cellWhole(double v) { return v > 0 ? formatFloat(QStringLiteral("0"), v) : kDash; }
+
+QString cellGeneral(double v)
+{
+    if (!(v > 0))
+        return kDash;
+    QString s = QString::number(v, 'g', 15);
+    return s.replace(QLatin1Char('.'), localeNumberSymbols().decimalPoint);
+}
+
+QString cellOneDecimal(double v) { return v > 0 ? formatFloat(QStringLiteral("0.0"), v) : kDash; }
+
+QString cellHour(double dateTime) { return formatDateTime(QStringLiteral("hh:nn"), dateTime); }
+
+double hourRowTime(double recordingStart, int row) { return recordingStart + row / 24.0; }
+
+TTableContent generalTable(const THolterStudy* study, double start)
+{
+    const TTrend* beats = studyTrend(study, "HEART_RATE", "BEAT_COUNT_PER_HOUR");
+    const TTrend* avg = studyTrend(study, "HEART_RATE", "AVG_BPM_PER_HOUR");
+    std::vector<Column> columns = {
+        {beats, cellWhole},
+        {studyTrend(study, "HEART_RATE", "MIN_BPM_PER_HOUR"), cellWhole},
+        {avg, cellWhole},
+        {studyTrend(study, "HEART_RATE", "MAX_BPM_PER_HOUR"), cellWhole},
+        {studyTrend(study, "PVC", "TOTAL_COUNT_PER_HOUR"), cellGeneral},
+        {studyTrend(study, "PVC", "PAIR_COUNT_PER_HOUR"), cellGeneral},
+        {studyTrend(study, "PVC", "RUN_COUNT_PER_HOUR"), cellGeneral},
+        {studyTrend(study, "PSVC", "TOTAL_COUNT_PER_HOUR"), cellGeneral},
+        {studyTrend(study, "PSVC", "PAIR_COUNT_PER_HOUR"), cellGeneral},
+        {studyTrend(study, "PSVC", "RUN_COUNT_PER_HOUR"), cellGeneral},
+        {studyTrend(study, "BIGEMINY", "BIGEMINY_COUNT_PER_HOUR"), cellGeneral},
+        {studyTrend(study, "TRIGEMINY", "TRIGEMINY_COUNT_PER_HOUR"), cellGeneral},
+    };
+    return fill(translated({"Hora (inicio)", "Latidos", "FC min.", "FC med.", "FC max.", "Ventriculares total",
+                            "Pares ventriculares", "Taquicardias ventriculares", "Supraventriculares total",
+                            "Pares supraventriculares", "Taquicardias supraventriculares", "Bigeminismos",
+                            "Trigeminismos"}),
+                avg, beats, columns, start);
+}
+
+TTableContent bradyTable(const THolterStudy* study, double start)
+{
+    const TTrend* brady = studyTrend(study, "ARRHYTHMIA", "BRADY_COUNT_PER_HOUR");
+    std::vector<Column> columns = {
+        {studyTrend(study, "HEART_RATE", "MIN_BPM_PER_HOUR"), cellWhole},
+        {brady, cellWhole},
+        {studyTrend(study, "ARRHYTHMIA", "BRADY_BEAT_COUNT_PER_HOUR"), cellWhole},
+        {studyTrend(study, "PAUSE", "PAUSE_COUNT_PER_HOUR"), cellWhole},
+    };
+    return fill(translated({"Hora (inicio)", "FC min.", "Eventos bradicardia", "Latidos bradicardia", "Pausas"}),
+                brady, brady, columns, start);
+}
+
+TTableContent stTable(const THolterStudy* study, double start)
+{
+    struct Group {
+        const char* result;
+        const char* header; // the channel number follows
+        CellFormat format;
+    };
+    static const std::array<Group, 4> groups = {{
+        {"STLEVEL_PER_HOUR", "ST prom. (mm) - canal ", cellAlwaysOneDecimal},
+        {"EVENT_COUNT_PER_HOUR", "Eventos ST - canal ", cellWhole},
+        {"MAX_ELEVATION_PER_HOUR", "Max. elevación - canal ", cellOneDecimal},
+        {"MAX_DEPRESSION_PER_HOUR", "Max. depresión - canal ", cellOneDecimal},
+    }};
+    QStringList headers = translated({"Hora (inicio)"});
+    std::vector<Column> columns;
+    for (const Group& g : groups)
+        for (int c = 0; c < 3; ++c) {
+            // The form's headers are whole texts, one per channel.
+            const std::string header = g.header + std::to_string(c + 1);
+            headers << viewText(header.c_str());
+            columns.push_back({studyChannelTrend(study, "ST", g.result, c), g.format});
+        }
+    const TTrend* first = studyChannelTrend(study, "ST", "STLEVEL_PER_HOUR", 0);
+    return fill(headers, first, first, columns, start);
+}
+
+// --- HRV ---
+
+namespace {
+
+struct HrvColumn {
+    const char* name; // result name without its suffix
+    CellFormat format;
+};
+
+QString cellHrvWhole(double v) { return v > 0 ? formatFloat(QStringLiteral("0"), v) : kDash; }
+QString cellHrvRatio(double v) { return v > 0 ? formatFloat(QStringLiteral("0.00"), v) : kDash; }
+
+QString hrvValueCell(const THolterStudy* study, const std::string& name, CellFormat format)
+{
+    const TValue* v = studyValue(study, "HRV", name.c_str());
+    return v ? format(v->value) : kDash;
+}
+
+TTableContent hrvTable(const THolterStudy* study, double start, QStringList headers, std::vector<int> widths,
+                       const std::vector<HrvColumn>& columns)
+{
+    TTableContent t;
+    t.headers = std::move(headers);
+    t.widths = std::move(widths);
+    struct Summary {
+        QString label;
+        const char* suffix;
+    };
+    const Summary summaries[] = {
+        {viewTitle("%d hs.", studyBeatHours(study)), ""},
+        {viewText("Vigilia"), "_AWAKE"},
+        {viewText("Sueño"), "_ASLEEP"},
+    };
+    for (const Summary& s : summaries) {
+        QStringList row;
+        row << s.label << kDash;
+        for (const HrvColumn& c : columns)
+            row << hrvValueCell(study, std::string(c.name) + s.suffix, c.format);
+        t.rows.push_back(row);
+    }
+
+    // Hour rows stop at the shortest per-hour result present.
+    const TTrend* nnCount = studyTrend(study, "HRV", "NN_COUNT_PER_HOUR");
+    std::vector<Column> perHour = {{nnCount, cellHrvWhole}};
+    for (const HrvColumn& c : columns)
+        perHour.push_back({studyTrend(study, "HRV", (std::string(c.name) + "_PER_HOUR").c_str()), c.format});
+    const TTrend* avg = studyTrend(study, "HRV", "AVGNN_PER_HOUR");
+    int hours = avg ? avg->count() : 0;
+    for (const Column& c : perHour)
+        if (c.series)
+            hours = std::min(hours, c.series->count());
+    for (int i = 0; i < hours; ++i) {
+        QStringList row;
+        row << cellHour(start + groupTime(nnCount, i) / 86400.0);
+        for (const Column& c : perHour)
+            row << cellOf(c, i);
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+} // namespace
+
+TTableContent hrvTimeTable(const THolterStudy* study, double start)
+{
+    return hrvTable(study, start,
+                    translated({"Hora (ini.)", "#Latidos NN", "NN med. (ms)", "SDNN (ms)", "rMSSD (ms)", "pNN50 (%)"}),
+                    {60, 80, 80, 80, 80, 80},
+                    {{"AVGNN", cellHrvWhole}, {"SDNN", cellHrvWhole}, {"RMSSD", cellHrvWhole}, {"PNN50", cellHrvWhole}});
+}
+
+TTableContent hrvFreqTable(const THolterStudy* study, double start)
+{
+    return hrvTable(study, start,
+                    translated({"Hora (ini.)", "#Latidos NN", "NN med. (ms)", "ULF (ms^2)", "VLF (ms^2)", "LF (ms^2)",
+                                "LF norm.", "HF (ms^2)", "HF norm.", "LF/HF", "Total"}),
+                    {60, 80, 80, 80, 80, 80, 0, 0, 0, 0, 0},
+                    {{"AVGNN", cellHrvWhole},
+                     {"ULF_POWER", cellHrvWhole},
+                     {"VLF_POWER", cellHrvWhole},
+                     {"LF_POWER", cellHrvWhole},
+                     {"LF_NORM", cellHrvWhole},
+                     {"HF_POWER", cellHrvWhole},
+                     {"HF_NORM", cellHrvWhole},
+                     {"LF_HF_RATIO", cellHrvRatio},
+                     {"TOTAL_POWER", cellHrvWhole}});
+}
+
+QColor hrvRowBackground(int row)
+{
+    if (row == 0)
+        return QColor(221, 221, 221);
+    if (row == 1 || row == 2)
+        return QColor(238, 238, 238);
+    return QColor(255, 255, 255);
+}
+
+QStringList hrvSummary(const THolterStudy* study)
+{
+    struct Row {
+        const char* result;
+        const char* format;
+    };
+    static const Row rows[] = {{"SDNN", "0 ms."},     {"SDNN_IDX", "0 ms."},  {"SDANN_IDX", "0 ms."},
+                               {"RMSSD", "0 ms."},    {"PNN50", "0 %"},       {"HRV_INDEX", "0"},
+                               {"TINN_INDEX", "0 ms."}};
+    QStringList l;
+    for (const Row& r : rows) {
+        const TValue* v = studyValue(study, "HRV", r.result);
+        // Shown as numbers whatever their sign; only a missing result is a dash.
+        l << (v ? formatFloat(viewText(r.format), v->value) : kDash);
+    }
+    return l;
+}
+
+} // namespace holter

@@ -1,0 +1,59 @@
+#include "views/ui/chartValues.h"
+
+#include "analysis/result.h"
+#include "analysis/trend.h"
+
+namespace {
+
+constexpr double kDayPerSecond = 1.0 / 86400.0;
+
+int countOf(const TTrend* t) { return t ? t->count() : 0; }
+double valueOf(const TTrend* t, int i) { return t ? t->getValue(i) : 0.0; }
+
+int countOf(const TValueArray* a) { return a ? static_cast<int>(a->values.size()) : 0; }
+double valueOf(const TValueArray* a, int i)
+{
+    return a && i >= 0 && i < countOf(a) ? a->values[static_cast<std::size_t>(i)] : 0.0;
+}
+
+} // namespace
+
+int TTrendGraphicValues::count() { return countOf(series); }
+double TTrendGraphicValues::time(int i) { return start + (series ? series->getTime(i) : 0.0) * kDayPerSecond; }
+double TTrendGraphicValues::value(int i) { return valueOf(series, i); }
+
+int THistogramGraphicValues::count() { return countOf(series); }
+double THistogramGraphicValues::value(int i) { return valueOf(series, i); }
+
+int TLorenzPlotGraphicValues::count()
+{
+    const int n = countOf(series);
+    return n > 1 ? n - 1 : 0;
+}
+double TLorenzPlotGraphicValues::x(int i) { return valueOf(series, i + 1); }
+double TLorenzPlotGraphicValues::y(int i) { return valueOf(series, i); }
+
+int TPSDPlotGraphicValues::count() { return countOf(spectrum); }
+double TPSDPlotGraphicValues::x(int i)
+{
+    const int n = countOf(spectrum);
+    return n > 0 ? i * 0.5 / n : 0.0;
+}
+double TPSDPlotGraphicValues::y(int i) { return valueOf(spectrum, i); }
+
+double TPSDPlot3DGraphicValues::x(int j) { return pointCount > 0 ? j * 0.5 / pointCount : 0.0; }
+double TPSDPlot3DGraphicValues::y(int i) { return start + i / 24.0; }
+double TPSDPlot3DGraphicValues::z(int j, int i)
+{
+    if (i < 0 || i >= hours || j < 0 || j >= pointCount)
+        return 0.0;
+    return valueOf(spectra, j + i * pointCount);
+}
+
+int TQTvsRRPlotGraphicValues::count() { return countOf(rrSeries); }
+double TQTvsRRPlotGraphicValues::x(int i) { return valueOf(rrSeries, i); }
+double TQTvsRRPlotGraphicValues::y(int i) { return valueOf(qtSeries, i); }
+
+int TQTcvsRRPlotGraphicValues::count() { return countOf(rrSeries); }
+double TQTcvsRRPlotGraphicValues::x(int i) { return valueOf(rrSeries, i); }
+double TQTcvsRRPlotGraphicValues::y(int i) { return valueOf(qtcSeries, i); }

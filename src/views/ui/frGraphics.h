@@ -1,0 +1,73 @@
+#pragma once
+// The "graphics" view: heart rate, RR, ectopy and ST histograms in a narrow
+// column, their trends on a wall-clock axis in the wide one. A click in a
+// trend moves the strip there; a double-click undoes its zoom.
+#include "views/ui/studyFrame.h"
+
+#include "model/holterStudy.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+class THistogramGraphic;
+class TTrendGraphic;
+class TTrend;
+class TTrendGraphicValues;
+class THistogramGraphicValues;
+class TFrameGraphics;
+
+class TFrameGraphicsHolterStudyObserver : public IHolterStudyObserver {
+public:
+    explicit TFrameGraphicsHolterStudyObserver(TFrameGraphics* frame) : frame(frame) {}
+    void studyChanged(THolterStudy*) override {}
+    void resultsUpdated(THolterStudy*) override;
+    TFrameGraphics* frame;
+};
+
+class TFrameGraphics : public TStudyFrame {
+    Q_OBJECT
+public:
+    explicit TFrameGraphics(QWidget* owner);
+    ~TFrameGraphics() override;
+
+    void setStudy(THolterStudy* study) override;
+    void refresh() override;
+
+    THolterStudy* study = nullptr;
+    double recordingStart = 0.0;
+    TTrendGraphic* trendHeartRate = nullptr;
+    THistogramGraphic* histogramRR = nullptr;
+    TTrendGraphic* trendRRAverage = nullptr;
+    TTrendGraphic* trendVentricular = nullptr;
+    TTrendGraphic* trendSupraventricular = nullptr;
+    std::array<THistogramGraphic*, 4> histogramST{};
+    std::array<TTrendGraphic*, 4> trendST{};
+
+    QScrollArea* panelHistograms = nullptr;
+    QScrollArea* panelTrends = nullptr;
+
+    void trendSelectTime(QObject* sender);
+    void trendDblClick(QObject* sender);
+
+private:
+    void createHeartRateTrend();
+    void createRRHistogram();
+    void createRRAverageTrend();
+    void createVentricularTrend();
+    void createSupraventricularTrend();
+    void createSTHistogram(int c);
+    void createSTTrend(int c);
+    TTrendGraphic* makeTrend(const TTrend* series, double low, double high, double valueStep, bool bars,
+                             const QString& title, std::uint32_t color);
+    THistogramGraphic* makeHistogram(const TTrend* series, const QString& title, std::uint32_t color);
+
+    QVBoxLayout* histogramLayout = nullptr;
+    QVBoxLayout* trendLayout = nullptr;
+    int hours = 0;
+    std::unique_ptr<TFrameGraphicsHolterStudyObserver> observer;
+    std::vector<std::unique_ptr<TTrendGraphicValues>> trendValues;
+    std::vector<std::unique_ptr<THistogramGraphicValues>> histogramValues;
+};

@@ -1,0 +1,330 @@
+#include "views/ui/frHRV.h"
+
+#include "analysis/holterAnalysis.h"
+#include "controls/HistogramGraphic.h"
+#include "controls/Plot3DGraphic.h"
+#include "controls/PlotGraphic.h"
+#include "controls/TrendGraphic.h"
+#include "platform/draw/tColor.h"
+#include "views/hourTables.h"
+#include "views/studyResults.h"
+#include "views/ui/chartPage.h"
+#include "views/ui/chartValues.h"
+#include "views/ui/frameTableView.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using holter::tColor;
+using holter::viewText;
+using holter::viewTitle;
+
+namespace {
+
+constexpr double kHalfHour = 30.0 / (24.0 * 60.0);
+const std::uint32_t kGrey = tColor(128, 128, 128);
+
+} // namespace
+
+void TFrameHRVHolterStudyObserver::resultsUpdated(THolterStudy*)
+{
+    frame->refresh();
+}
+
+TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* toolBar = new QToolBar(this);
+    toolBar->setFixedHeight(29);
+    layout->addWidget(toolBar);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    layout->addLayout(body, 1);
+
+    auto* panel1 = new QWidget(this);
+    panel1->setFixedWidth(153);
+    QFont bold = font();
+    bold.setBold(true);
+    const char* captions[] = {"SDNN", "SDNN index", "SDANN index", "RMSSD", "PNN50", "HRV index", "TINN index"};
+    for (int i = 0; i < 7; ++i) {
+        auto* caption = new QLabel(viewText(captions[i]), panel1);
+        caption->setFont(bold);
+        caption->setGeometry(8, 8 + 20 * i, 81, 18);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        auto* value = new QLabel(panel1);
+        value->setGeometry(96, 8 + 20 * i, 49, 18);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        value->setAutoFillBackground(true);
+        QPalette p = value->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        value->setPalette(p);
+        summary[static_cast<std::size_t>(i)] = value;
+    }
+    buttons = new QButtonGroup(this);
+    btTableTime = holter::createViewButton(viewText("Tabla (tiempo)"), *buttons, panel1, 153);
+    btGraphicsTime = holter::createViewButton(viewText("Gráficos (tiempo)"), *buttons, panel1, 153);
+    btTableFreq = holter::createViewButton(viewText("Tabla (frec.)"), *buttons, panel1, 153);
+    btGraphicsFreq = holter::createViewButton(viewText("Gráficos (frec.)"), *buttons, panel1, 153);
+    int top = 152;
+    for (QAbstractButton* b : {btTableTime, btGraphicsTime, btTableFreq, btGraphicsFreq}) {
+        b->move(0, top);
+        top += 40;
+    }
+    body->addWidget(panel1);
+
+    auto* panelRight = new QWidget(this);
+    panes = new QStackedLayout(panelRight);
+    tableTime = holter::createReportTable(panelRight);
+    tableFreq = holter::createReportTable(panelRight);
+    scrollBoxTime = new TChartPage(panelRight, 880);
+    scrollBoxFreq = new TChartPage(panelRight, 880);
+    for (QWidget* w : {static_cast<QWidget*>(tableTime), static_cast<QWidget*>(scrollBoxTime),
+                       static_cast<QWidget*>(tableFreq), static_cast<QWidget*>(scrollBoxFreq)})
+        panes->addWidget(w);
+    body->addWidget(panelRight, 1);
+
+    createCharts();
+    fillTableTime();
+    fillTableFreq();
+
+    connect(btTableTime, &QAbstractButton::clicked, this, &TFrameHRV::btTableTimeClick);
+    connect(btGraphicsTime, &QAbstractButton::clicked, this, &TFrameHRV::btGraphicsTimeClick);
+    connect(btTableFreq, &QAbstractButton::clicked, this, &TFrameHRV::btTableFreqClick);
+    connect(btGraphicsFreq, &QAbstractButton::clicked, this, &TFrameHRV::btGraphicsFreqClick);
+}
+
+TFrameHRV::~TFrameHRV()
+{
+    // The charts go before the adapters they read.
+    for (QObject* chart : findChildren<holter::TChartFrame*>())
+        delete chart;
+}
+
+TTrendGraphic* TFrameHRV::makeTrend(TChartPage* page, int left, int top, int margin, int height, double max,
+                                    double step, const QString& numberFormat, bool bars, bool grey,
+                                    const char* title)
+{
+    auto* t = new TTrendGraphic(page->page());
+    t->setValueLimits(0, max);
+    t->setScaleInterval(kHalfHour, step);
+    t->setNumberFormat(numberFormat);
+    if (bars)
+        t->setStyle(TTrendGraphic::gsBar);
+    if (grey)
+        t->setColor(kGrey);
+    t->setTitle(viewText(title));
+    page->place(t, left, top, 0, height, margin);
+    connect(t, &TTrendGraphic::OnDblClick, this, &TFrameHRV::trendDblClick);
+    connect(t, &TTrendGraphic::OnSelectTime, this, &TFrameHRV::trendSelectTime);
+    return t;
+}
+
+TPlotGraphic* TFrameHRV::makePSDPlot(int top, const char* title)
+{
+    auto* p = new TPlotGraphic(scrollBoxFreq->page());
+    p->setXValueLimits(0, 0.5);
+    p->setYValueLimits(0, 0.001);
+    p->setScaleInterval(0.05, 0.0001);
+    p->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("0.0000"));
+    p->setStyle(TPlotGraphic::gsLine);
+    p->setTitle(viewText(title));
+    scrollBoxFreq->place(p, 0, top, 240, 160);
+    return p;
+}
+
+void TFrameHRV::createCharts()
+{
+    auto histogram = [this](int top, double min, double max, double step, const char* format, const char* title) {
+        auto* h = new THistogramGraphic(scrollBoxTime->page());
+        h->setMinValue(min);
+        h->setMaxValue(max);
+        h->setBinSize(0.01);
+        h->setNumberFormat(QString::fromLatin1(format));
+        h->setScaleInterval(step);
+        h->setColor(kGrey);
+        h->setTitle(viewText(title));
+        scrollBoxTime->place(h, 0, top, 160, 160);
+        return h;
+    };
+    histogramNN = histogram(0, 0.0, 2.0, 0.1, "0.0", "Intervalos NN");
+    histogramNNDiff = histogram(160, -0.25, 0.25, 0.05, "0.00", "Diferencia NN(i) - NN(i-1)");
+
+    plotLorenz = new TPlotGraphic(scrollBoxTime->page());
+    plotLorenz->setXValueLimits(0, 2.0);
+    plotLorenz->setYValueLimits(0, 2.0);
+    plotLorenz->setScaleInterval(0.5, 0.5);
+    plotLorenz->setNumberFormat(QStringLiteral("0.0"), QStringLiteral("0.0"));
+    plotLorenz->setColor(kGrey);
+    plotLorenz->setTitle(viewText("Lorenz - NN(i)/NN(i-1)"));
+    scrollBoxTime->place(plotLorenz, 0, 320, 160, 160);
+
+    const QString whole = QStringLiteral("###0");
+    trendSDNN = makeTrend(scrollBoxTime, 160, 0, 180, 160, 300, 50, whole, true, true, "SDNN - 24 horas");
+    trendRMSSD = makeTrend(scrollBoxTime, 160, 160, 180, 160, 300, 50, whole, true, true, "RMSSD - 24 horas");
+    trendPNN50 = makeTrend(scrollBoxTime, 160, 320, 180, 160, 100, 10, whole, true, true, "PNN50 - 24 horas");
+    trendAVGNN5 = makeTrend(scrollBoxTime, 0, 480, 20, 200, 2000, 100, whole, false, false,
+                            "NN promedio - segmentos 5 min.");
+    trendSDNN5 = makeTrend(scrollBoxTime, 0, 680, 20, 200, 300, 50, whole, false, false, "SDNN - segmentos 5 min.");
+
+    plotPSD = makePSDPlot(0, "Espectro de potencia - 24 horas");
+    plotPSDAwake = makePSDPlot(160, "Espectro de potencia - vigilia");
+    plotPSDAsleep = makePSDPlot(320, "Espectro de potencia - sueño");
+    const QString zero = QStringLiteral("0");
+    trendVLFPower = makeTrend(scrollBoxFreq, 240, 0, 260, 160, 2000, 100, zero, true, true,
+                              "Potencia VLF - tendencia 24 horas");
+    trendLFPower = makeTrend(scrollBoxFreq, 240, 160, 260, 160, 2000, 100, zero, true, true,
+                             "Potencia LF - tendencia 24 horas");
+    trendHFPower = makeTrend(scrollBoxFreq, 240, 320, 260, 160, 2000, 100, zero, true, true,
+                             "Potencia HF - tendencia 24 horas");
+
+    plot3DPSD = new TPlot3DGraphic(scrollBoxFreq->page());
+    plot3DPSD->setXValueLimits(0, 0.5);
+    plot3DPSD->setZValueLimits(0, 0.005);
+    plot3DPSD->setScaleInterval(0.05, 1.0 / 24.0, 0.001);
+    plot3DPSD->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("hh:mm"), QStringLiteral("0.000"));
+    plot3DPSD->setStyle(TPlot3DGraphic::gsLine);
+    plot3DPSD->setInteraction(TPlot3DGraphic::giZoom);
+    plot3DPSD->setColor(0);
+    plot3DPSD->setTitle(viewText("Espectro de potencia - 24 horas"));
+    scrollBoxFreq->place(plot3DPSD, 0, 480, 0, 400, 20);
+}
+
+void TFrameHRV::setStudy(THolterStudy* s)
+{
+    study = s;
+    if (study) {
+        observer = std::make_unique<TFrameHRVHolterStudyObserver>(this);
+        study->addObserver(observer.get());
+    }
+    recordingStart = holter::studyRecordingStart(study);
+    const int hours = holter::studyBeatHours(study);
+    const double end = recordingStart + hours / 24.0;
+    auto trend = [&](const char* name) { return holter::studyTrend(study, "HRV", name); };
+
+    auto bindHistogram = [&](THistogramGraphic* h, const char* name) {
+        histogramValues.push_back(std::make_unique<THistogramGraphicValues>(trend(name), recordingStart));
+        h->setValues(histogramValues.back().get());
+    };
+    auto bindTrend = [&](TTrendGraphic* t, const char* name, const char* title) {
+        trendValues.push_back(std::make_unique<TTrendGraphicValues>(trend(name), recordingStart));
+        t->setValues(trendValues.back().get());
+        t->setTimeLimits(recordingStart, end);
+        if (title)
+            t->setTitle(viewTitle(title, hours));
+    };
+    auto bindPSD = [&](TPlotGraphic* p, const char* name) {
+        psdValues.push_back(std::make_unique<TPSDPlotGraphicValues>(holter::studyValueArray(study, "HRV", name)));
+        p->setValues(psdValues.back().get());
+    };
+
+    bindHistogram(histogramNN, "NN_TREND");
+    bindHistogram(histogramNNDiff, "NN_DIFF_TREND");
+    lorenzValues.push_back(std::make_unique<TLorenzPlotGraphicValues>(trend("NN_TREND")));
+    plotLorenz->setValues(lorenzValues.back().get());
+    bindTrend(trendSDNN, "SDNN_PER_HOUR", "SDNN - %d horas");
+    bindTrend(trendRMSSD, "RMSSD_PER_HOUR", "RMSSD - %d horas");
+    bindTrend(trendPNN50, "PNN50_PER_HOUR", "PNN50 - %d horas");
+    bindTrend(trendAVGNN5, "AVGNN5_TREND", nullptr);
+    bindTrend(trendSDNN5, "SDNN5_TREND", nullptr);
+    bindPSD(plotPSD, "PSD");
+    plotPSD->setTitle(viewTitle("Espectro de potencia - %d horas", hours));
+    bindPSD(plotPSDAwake, "PSD_AWAKE");
+    bindPSD(plotPSDAsleep, "PSD_ASLEEP");
+    bindTrend(trendVLFPower, "VLF_POWER_5MIN_TREND", "Potencia VLF - tendencia %d horas");
+    bindTrend(trendLFPower, "LF_POWER_5MIN_TREND", "Potencia LF - tendencia %d horas");
+    bindTrend(trendHFPower, "HF_POWER_5MIN_TREND", "Potencia HF - tendencia %d horas");
+    THolterAnalysis* hrv = study ? study->getAnalysis("HRV") : nullptr;
+    psd3DValues.push_back(std::make_unique<TPSDPlot3DGraphicValues>(holter::studyValueArray(study, "HRV", "PSD_PER_HOUR"),
+                                                                    256, recordingStart, hrv ? hrv->getHours() : 0));
+    plot3DPSD->setValues(psd3DValues.back().get());
+    plot3DPSD->setYValueLimits(recordingStart, end);
+    plot3DPSD->setTitle(viewTitle("Espectro de potencia - %d horas", hours));
+
+    refresh();
+    btTableTimeClick();
+    btTableTime->setChecked(true);
+}
+
+void TFrameHRV::refresh()
+{
+    const QStringList values = holter::hrvSummary(study);
+    for (std::size_t i = 0; i < summary.size(); ++i)
+        summary[i]->setText(values.value(static_cast<int>(i)));
+    updateGraphicsTime();
+    fillTableTime();
+    updateGraphicsFreq();
+    fillTableFreq();
+}
+
+void TFrameHRV::updateGraphicsTime()
+{
+    for (THistogramGraphic* h : {histogramNN, histogramNNDiff}) {
+        h->recalculate();
+        h->updateGraphic();
+    }
+    plotLorenz->updateGraphic();
+    for (TTrendGraphic* t : {trendSDNN, trendRMSSD, trendPNN50, trendAVGNN5, trendSDNN5})
+        t->updateGraphic();
+}
+
+void TFrameHRV::updateGraphicsFreq()
+{
+    for (TPlotGraphic* p : {plotPSD, plotPSDAwake, plotPSDAsleep})
+        p->updateGraphic();
+    for (TTrendGraphic* t : {trendVLFPower, trendLFPower, trendHFPower})
+        t->updateGraphic();
+    plot3DPSD->updateGraphic();
+}
+
+void TFrameHRV::shadeRows(QTableWidget& table)
+{
+    for (int r = 0; r < table.rowCount(); ++r)
+        for (int c = 0; c < table.columnCount(); ++c)
+            if (QTableWidgetItem* item = table.item(r, c))
+                item->setBackground(holter::hrvRowBackground(r));
+}
+
+void TFrameHRV::fillTableTime()
+{
+    holter::fillReportTable(*tableTime, holter::hrvTimeTable(study, recordingStart));
+    shadeRows(*tableTime);
+}
+
+void TFrameHRV::fillTableFreq()
+{
+    holter::fillReportTable(*tableFreq, holter::hrvFreqTable(study, recordingStart));
+    shadeRows(*tableFreq);
+}
+
+void TFrameHRV::showOnly(QWidget* shown)
+{
+    panes->setCurrentWidget(shown);
+}
+
+void TFrameHRV::btTableTimeClick() { showOnly(tableTime); }
+void TFrameHRV::btGraphicsTimeClick() { showOnly(scrollBoxTime); }
+void TFrameHRV::btTableFreqClick() { showOnly(tableFreq); }
+void TFrameHRV::btGraphicsFreqClick() { showOnly(scrollBoxFreq); }
+
+void TFrameHRV::trendSelectTime(QObject* sender)
+{
+    if (auto* t = qobject_cast<TTrendGraphic*>(sender)) {
+        selectedTime = t->selectedTime();
+        emit selectTime(this);
+    }
+}
+
+void TFrameHRV::trendDblClick(QObject* sender)
+{
+    if (auto* t = qobject_cast<TTrendGraphic*>(sender))
+        t->reset();
+}

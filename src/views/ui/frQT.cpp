@@ -1,0 +1,190 @@
+#include "views/ui/frQT.h"
+
+#include "controls/PlotGraphic.h"
+#include "controls/TrendGraphic.h"
+#include "platform/draw/tColor.h"
+#include "views/studyResults.h"
+#include "views/ui/chartPage.h"
+#include "views/ui/chartValues.h"
+#include "views/ui/frameTableView.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kHalfHour = 30.0 / (24.0 * 60.0);
+const std::uint32_t kGrey = holter::tColor(128, 128, 128);
+
+} // namespace
+
+void TFrameQTHolterStudyObserver::resultsUpdated(THolterStudy*)
+{
+    frame->refresh();
+}
+
+TFrameQT::TFrameQT(QWidget* owner) : TStudyFrame(owner)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* toolBar = new QToolBar(this);
+    toolBar->setFixedHeight(29);
+    layout->addWidget(toolBar);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    layout->addLayout(body, 1);
+
+    auto* panel1 = new QWidget(this);
+    panel1->setFixedWidth(153);
+    auto* column = new QVBoxLayout(panel1);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buttons = new QButtonGroup(this);
+    btGraphicsQT = holter::createViewButton(holter::viewText("Gráficos QT"), *buttons, panel1, 153);
+    btGraphicsQTc = holter::createViewButton(holter::viewText("Gráficos QTc"), *buttons, panel1, 153);
+    column->addWidget(btGraphicsQT);
+    column->addWidget(btGraphicsQTc);
+    column->addStretch(1);
+    body->addWidget(panel1);
+
+    auto* panelRight = new QWidget(this);
+    pages = new QStackedLayout(panelRight);
+    scrollBoxQT = new TChartPage(panelRight, 0);
+    scrollBoxQTc = new TChartPage(panelRight, 0);
+    pages->addWidget(scrollBoxQT);
+    pages->addWidget(scrollBoxQTc);
+    body->addWidget(panelRight, 1);
+
+    connect(btGraphicsQT, &QAbstractButton::clicked, this, &TFrameQT::btGraphicsQTClick);
+    connect(btGraphicsQTc, &QAbstractButton::clicked, this, &TFrameQT::btGraphicsQTcClick);
+}
+
+TFrameQT::~TFrameQT()
+{
+    // The charts go before the adapters they read.
+    for (QObject* chart : findChildren<holter::TChartFrame*>())
+        delete chart;
+}
+
+TPlotGraphic* TFrameQT::makePlot(TChartPage* page, int c, const QString& title)
+{
+    auto* p = new TPlotGraphic(page->page());
+    p->setColor(kGrey);
+    p->setXValueLimits(0, 2.0);
+    p->setYValueLimits(0, 2.0);
+    p->setScaleInterval(0.1, 0.1);
+    p->setTitle(title);
+    page->place(p, 0, 240 * c, 240, 240);
+    return p;
+}
+
+TTrendGraphic* TFrameQT::makeTrend(TChartPage* page, int top, double max, const QString& title)
+{
+    auto* t = new TTrendGraphic(page->page());
+    t->setColor(kGrey);
+    t->setValueLimits(0, max);
+    t->setScaleInterval(kHalfHour, 0.1);
+    t->setTitle(title);
+    page->place(t, 240, top, 0, 180, 260);
+    connect(t, &TTrendGraphic::OnDblClick, this, &TFrameQT::trendDblClick);
+    connect(t, &TTrendGraphic::OnSelectTime, this, &TFrameQT::trendSelectTime);
+    return t;
+}
+
+void TFrameQT::bindTrend(TTrendGraphic* t, const TTrend* series)
+{
+    trendValues.push_back(std::make_unique<TTrendGraphicValues>(series, recordingStart));
+    t->setValues(trendValues.back().get());
+    t->setTimeLimits(recordingStart, recordingStart + holter::studyBeatHours(study) / 24.0);
+}
+
+void TFrameQT::setStudy(THolterStudy* s)
+{
+    study = s;
+    if (study) {
+        observer = std::make_unique<TFrameQTHolterStudyObserver>(this);
+        study->addObserver(observer.get());
+    }
+    recordingStart = holter::studyRecordingStart(study);
+    const int hours = holter::studyBeatHours(study);
+    const int channels = holter::studyChannelCount(study);
+    const TTrend* rr = holter::studyTrend(study, "QT", "RR_TREND");
+
+    for (int c = 0; c < channels; ++c) {
+        const std::string name = holter::studyChannelName(study, c);
+        if (!plotQT[c])
+            plotQT[c] = makePlot(scrollBoxQT, c, holter::viewTitle("QT vs. RR - %s", name));
+        qtValues.push_back(std::make_unique<TQTvsRRPlotGraphicValues>(
+            holter::studyChannelTrend(study, "QT", "QT_TREND", c), rr));
+        plotQT[c]->setValues(qtValues.back().get());
+    }
+    for (int c = 0; c < channels; ++c) {
+        if (!trendQT[c])
+            trendQT[c] = makeTrend(scrollBoxQT, 180 * c, 0.8,
+                                   holter::viewTitle("Tendencia QT %d hs. - %s", hours, holter::studyChannelName(study, c)));
+        bindTrend(trendQT[c], holter::studyChannelTrend(study, "QT", "QT_TREND", c));
+    }
+    if (!trendRRQT)
+        trendRRQT = makeTrend(scrollBoxQT, 180 * channels, 2.0, holter::viewTitle("Tendencia RR normal %d hs.", hours));
+    bindTrend(trendRRQT, rr);
+
+    for (int c = 0; c < channels; ++c) {
+        const std::string name = holter::studyChannelName(study, c);
+        if (!plotQTc[c])
+            plotQTc[c] = makePlot(scrollBoxQTc, c, holter::viewTitle("QTc vs. RR - %s", name));
+        qtcValues.push_back(std::make_unique<TQTcvsRRPlotGraphicValues>(
+            holter::studyChannelTrend(study, "QT", "QTC_TREND", c), rr));
+        plotQTc[c]->setValues(qtcValues.back().get());
+    }
+    for (int c = 0; c < channels; ++c) {
+        if (!trendQTc[c])
+            trendQTc[c] = makeTrend(scrollBoxQTc, 180 * c, 0.8,
+                                    holter::viewTitle("Tendencia QTc %d hs. - %s", hours, holter::studyChannelName(study, c)));
+        bindTrend(trendQTc[c], holter::studyChannelTrend(study, "QT", "QTC_TREND", c));
+    }
+    if (!trendRRQTc)
+        trendRRQTc = makeTrend(scrollBoxQTc, 180 * channels, 2.0, holter::viewTitle("Tendencia RR normal %d hs.", hours));
+    bindTrend(trendRRQTc, rr);
+
+    const int pageHeight = std::max(240 * channels, 180 * (channels + 1));
+    scrollBoxQT->setPageHeight(pageHeight);
+    scrollBoxQTc->setPageHeight(pageHeight);
+    refresh();
+    btGraphicsQTClick();
+    btGraphicsQT->setChecked(true);
+}
+
+void TFrameQT::refresh()
+{
+    for (int c = 0; c < holter::studyChannelCount(study); ++c) {
+        for (holter::TChartFrame* chart : std::initializer_list<holter::TChartFrame*>{plotQT[c], trendQT[c], plotQTc[c], trendQTc[c]})
+            if (chart)
+                chart->updateGraphic();
+    }
+    for (TTrendGraphic* t : {trendRRQT, trendRRQTc})
+        if (t)
+            t->updateGraphic();
+}
+
+void TFrameQT::btGraphicsQTClick() { pages->setCurrentWidget(scrollBoxQT); }
+void TFrameQT::btGraphicsQTcClick() { pages->setCurrentWidget(scrollBoxQTc); }
+
+void TFrameQT::trendSelectTime(QObject* sender)
+{
+    if (auto* t = qobject_cast<TTrendGraphic*>(sender)) {
+        selectedTime = t->selectedTime();
+        emit selectTime(this);
+    }
+}
+
+void TFrameQT::trendDblClick(QObject* sender)
+{
+    if (auto* t = qobject_cast<TTrendGraphic*>(sender))
+        t->reset();
+}

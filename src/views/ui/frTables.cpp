@@ -1,0 +1,113 @@
+#include "views/ui/frTables.h"
+
+#include "views/hourTables.h"
+#include "views/studyResults.h"
+#include "views/ui/frameTableView.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+void TFrameTablesHolterStudyObserver::resultsUpdated(THolterStudy*)
+{
+    frame->refresh();
+}
+
+TFrameTables::TFrameTables(QWidget* owner) : TStudyFrame(owner)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* toolBar = new QToolBar(this);
+    toolBar->setFixedHeight(29);
+    layout->addWidget(toolBar);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    layout->addLayout(body, 1);
+
+    auto* panel1 = new QWidget(this);
+    panel1->setFixedWidth(137);
+    auto* buttonColumn = new QVBoxLayout(panel1);
+    buttonColumn->setContentsMargins(0, 0, 0, 0);
+    buttonColumn->setSpacing(0);
+    buttons = new QButtonGroup(this);
+    buttons->setExclusive(true);
+    btTable = holter::createViewButton(holter::viewText("Tabla general"), *buttons, panel1, 137);
+    btTableBrady = holter::createViewButton(holter::viewText("Tabla bradicardia"), *buttons, panel1, 137);
+    btTableST = holter::createViewButton(holter::viewText("Tabla ST"), *buttons, panel1, 137);
+    for (QAbstractButton* b : {btTable, btTableBrady, btTableST})
+        buttonColumn->addWidget(b);
+    buttonColumn->addStretch(1);
+    body->addWidget(panel1);
+
+    auto* panel2 = new QWidget(this);
+    auto* tables = new QVBoxLayout(panel2);
+    tables->setContentsMargins(0, 0, 0, 0);
+    table = holter::createReportTable(panel2);
+    tableBrady = holter::createReportTable(panel2);
+    tableST = holter::createReportTable(panel2);
+    for (QTableWidget* t : {table, tableBrady, tableST}) {
+        t->hide();
+        tables->addWidget(t);
+        connect(t, &QTableWidget::itemSelectionChanged, this, [this, t] { tableSelectItem(t); });
+    }
+    body->addWidget(panel2, 1);
+    // Headers show before any study.
+    fillTable();
+    fillTableBrady();
+    fillTableST();
+
+    connect(btTable, &QAbstractButton::clicked, this, &TFrameTables::btTableClick);
+    connect(btTableBrady, &QAbstractButton::clicked, this, &TFrameTables::btTableBradyClick);
+    connect(btTableST, &QAbstractButton::clicked, this, &TFrameTables::btTableSTClick);
+}
+
+TFrameTables::~TFrameTables() = default;
+
+void TFrameTables::setStudy(THolterStudy* s)
+{
+    study = s;
+    if (study) {
+        observer = std::make_unique<TFrameTablesHolterStudyObserver>(this);
+        study->addObserver(observer.get());
+    }
+    recordingStart = holter::studyRecordingStart(study);
+    refresh();
+    btTableClick();
+    btTable->setChecked(true);
+}
+
+void TFrameTables::refresh()
+{
+    fillTable();
+    fillTableBrady();
+    fillTableST();
+}
+
+void TFrameTables::fillTable() { holter::fillReportTable(*table, holter::generalTable(study, recordingStart)); }
+void TFrameTables::fillTableBrady() { holter::fillReportTable(*tableBrady, holter::bradyTable(study, recordingStart)); }
+void TFrameTables::fillTableST() { holter::fillReportTable(*tableST, holter::stTable(study, recordingStart)); }
+
+void TFrameTables::showOnly(QTableWidget* shown)
+{
+    for (QTableWidget* t : {table, tableBrady, tableST})
+        t->setVisible(t == shown);
+}
+
+void TFrameTables::btTableClick() { showOnly(table); }
+void TFrameTables::btTableBradyClick() { showOnly(tableBrady); }
+void TFrameTables::btTableSTClick() { showOnly(tableST); }
+
+void TFrameTables::tableSelectItem(QTableWidget* t)
+{
+    // Only a row becoming selected moves the strip.
+    const QList<QTableWidgetItem*> items = t->selectedItems();
+    if (items.isEmpty())
+        return;
+    selectedTime = holter::hourRowTime(recordingStart, items.first()->row());
+    emit selectTime(this);
+}

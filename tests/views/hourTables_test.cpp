@@ -1,0 +1,169 @@
+#include "views/hourTables.h"
+
+#include "analysis/channelResult.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/trend.h"
+#include "model/holterStudy.h"
+#include "platform/dateTime.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An analysis whose results a test sets by hand.
+class HandAnalysis : public THolterAnalysis {
+public:
+    void start() override {}
+    void processBeat(const TBeat&) override {}
+    void finish() override {}
+
+    TAvgGroupTrend& hourly(const std::string& name, std::vector<double> values)
+    {
+        auto t = std::make_unique<TAvgGroupTrend>();
+        t->setup(3600.0, static_cast<int>(values.size()));
+        t->groupValues = std::move(values);
+        TAvgGroupTrend& r = *t;
+        results[name] = t.get();
+        owned.push_back(std::move(t));
+        return r;
+    }
+    TChannelResult<TAvgGroupTrend>& perChannel(const std::string& name, int hours)
+    {
+        auto b = std::make_unique<TChannelResult<TAvgGroupTrend>>();
+        for (auto& c : b->channels)
+            c->setup(3600.0, hours);
+        TChannelResult<TAvgGroupTrend>& r = *b;
+        results[name] = b.get();
+        owned.push_back(std::move(b));
+        return r;
+    }
+    TValue& value(const std::string& name, double v)
+    {
+        auto t = std::make_unique<TValue>();
+        t->value = v;
+        TValue& r = *t;
+        results[name] = t.get();
+        owned.push_back(std::move(t));
+        return r;
+    }
+    std::vector<std::unique_ptr<TResult>> owned;
+};
+
+double start0947() { return holter::encodeDateTime(2009, 6, 16, 9, 47, 12); }
+
+QStringList column(const holter::TTableContent& t, int c)
+{
+    QStringList l;
+    for (const QStringList& r : t.rows)
+        l << r.value(c);
+    return l;
+}
+
+} // namespace
+
+TEST(HourTables, HourCaptionsRunPastMidnightAndEmptyHoursShowDashes)
+{
+    THolterStudy study;
+    HandAnalysis hr;
+    std::vector<double> avg(16, 70.0);
+    avg[2] = 0.0; // an hour without beats
+    hr.hourly("AVG_BPM_PER_HOUR", avg);
+    hr.hourly("BEAT_COUNT_PER_HOUR", std::vector<double>(16, 4200.4));
+    study.addAnalysis("HEART_RATE", &hr);
+
+    const holter::TTableContent t = holter::generalTable(&study, start0947());
+    ASSERT_EQ(t.headers.size(), 13);
+    ASSERT_EQ(t.rows.size(), 16u);
+    const QStringList hours = column(t, 0);
+    EXPECT_EQ(hours.mid(0, 3), (QStringList{"09:47", "10:47", "11:47"}));
+    EXPECT_EQ(hours[15], "00:47");
+    EXPECT_EQ(column(t, 1)[0], "4200");
+    EXPECT_EQ(column(t, 3)[2], "-");
+    // Analyses not registered: their columns are dashes, nothing is read.
+    for (int c = 4; c < 13; ++c)
+        EXPECT_EQ(column(t, c)[0], "-") << c;
+    // Without the row source there are no rows at all.
+    EXPECT_TRUE(holter::bradyTable(&study, start0947()).rows.empty());
+    EXPECT_TRUE(holter::generalTable(nullptr, 0).rows.empty());
+    EXPECT_DOUBLE_EQ(holter::hourRowTime(start0947(), 4), start0947() + 4.0 / 24.0);
+}
+
+TEST(HourTables, StTableKeepsThreeChannelsAndSignedAverages)
+{
+    THolterStudy study;
+    HandAnalysis st;
+    auto& level = st.perChannel("STLEVEL_PER_HOUR", 2);
+    level.channel(0)->groupValues = {-0.5, 0.0};
+    auto& depression = st.perChannel("MAX_DEPRESSION_PER_HOUR", 2);
+    depression.channel(0)->groupValues = {1.25, 0.0};
+    study.addAnalysis("ST", &st);
+
+    const holter::TTableContent t = holter::stTable(&study, start0947());
+    ASSERT_EQ(t.headers.size(), 13);
+    EXPECT_EQ(t.headers[1], "ST prom. (mm) - canal 1");
+    EXPECT_EQ(t.headers[12], "Max. depresión - canal 3");
+    ASSERT_EQ(t.rows.size(), 2u);
+    const QString point = QLocale().decimalPoint();
+    EXPECT_EQ(t.rows[0][1], "-0" + point + "5");
+    EXPECT_EQ(t.rows[1][1], "0" + point + "0");
+    EXPECT_EQ(t.rows[0][3], "0" + point + "0"); // a channel the recording lacks
+    EXPECT_EQ(t.rows[0][6], "-");                // event counts not registered
+    EXPECT_EQ(t.rows[0][10], "1" + point + "3");
+    EXPECT_EQ(t.rows[1][10], "-");
+}
+
+TEST(HrvTables, SummaryRowsThenHourRowsUpToTheShortestResult)
+{
+    THolterStudy study;
+    HandAnalysis hrv;
+    hrv.hourly("AVGNN_PER_HOUR", std::vector<double>(24, 812.0));
+    hrv.hourly("NN_COUNT_PER_HOUR", std::vector<double>(24, 4000.0));
+    hrv.hourly("LF_HF_RATIO_PER_HOUR", std::vector<double>(24, 1.234));
+    hrv.value("AVGNN", 0.4);
+    hrv.value("SDNN", 0.0);
+    study.addAnalysis("HRV", &hrv);
+
+    holter::TTableContent time = holter::hrvTimeTable(&study, holter::encodeDateTime(2009, 6, 16, 22, 40));
+    ASSERT_EQ(time.rows.size(), 27u);
+    EXPECT_EQ(time.rows[0][0], "0 hs."); // no beats: no beat hours
+    EXPECT_EQ(time.rows[1][0], "Vigilia");
+    EXPECT_EQ(time.rows[2][0], "Sueño");
+    EXPECT_EQ(time.rows[0].mid(1, 3), (QStringList{"-", "0", "-"}));
+    EXPECT_EQ(column(time, 0).mid(3, 3), (QStringList{"22:40", "23:40", "00:40"}));
+    EXPECT_EQ(time.rows[3].mid(1, 3), (QStringList{"4000", "812", "-"}));
+
+    const holter::TTableContent freq = holter::hrvFreqTable(&study, 0);
+    ASSERT_EQ(freq.headers.size(), 11);
+    EXPECT_EQ(freq.rows[5][9], "1" + QString(QLocale().decimalPoint()) + "23");
+
+    // A per-hour result shorter than the hours stops the hour rows there.
+    static_cast<TGroupTrend*>(hrv.results["NN_COUNT_PER_HOUR"])->setup(3600.0, 5);
+    EXPECT_EQ(holter::hrvTimeTable(&study, 0).rows.size(), 3u + 5u);
+    EXPECT_EQ(holter::hrvTimeTable(nullptr, 0).rows.size(), 3u);
+
+    EXPECT_EQ(holter::hrvRowBackground(0), QColor(221, 221, 221));
+    EXPECT_EQ(holter::hrvRowBackground(2), QColor(238, 238, 238));
+    EXPECT_EQ(holter::hrvRowBackground(3), QColor(Qt::white));
+}
+
+TEST(HrvTables, SummaryShowsNumbersWithTheirUnitsAndDashesOnlyForMissingResults)
+{
+    THolterStudy study;
+    HandAnalysis hrv;
+    hrv.value("SDNN", 45.6);
+    hrv.value("PNN50", 12.3);
+    hrv.value("HRV_INDEX", 0.0);
+    study.addAnalysis("HRV", &hrv);
+    const QStringList s = holter::hrvSummary(&study);
+    ASSERT_EQ(s.size(), 7);
+    EXPECT_EQ(s[0], "46 ms.");
+    EXPECT_EQ(s[1], "-");
+    EXPECT_EQ(s[4], "12 %");
+    EXPECT_EQ(s[5], "0");
+}

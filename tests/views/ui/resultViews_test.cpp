@@ -1,0 +1,308 @@
+#include "views/ui/ChildWin.h"
+
+#include "analysis/analysisRegistration.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/holterStudyResults.h"
+#include "analysis/result.h"
+#include "analysis/trend.h"
+#include "controls/HistogramGraphic.h"
+#include "controls/LinearEcgDisplay.h"
+#include "controls/Plot3DGraphic.h"
+#include "controls/PlotGraphic.h"
+#include "controls/TrendGraphic.h"
+#include "model/beat.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "support/qtApp.h"
+#include "support/shots.h"
+#include "support/studyFixture.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+#include "views/ui/chartPage.h"
+#include "views/ui/chartValues.h"
+#include "views/ui/frGraphics.h"
+#include "views/ui/frHRV.h"
+#include "views/ui/frPR.h"
+#include "views/ui/frQT.h"
+#include "views/ui/frTables.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+using holter::View;
+
+TEST(ChartValues, ReadTheLiveSeriesAndTreatAMissingOneAsEmpty)
+{
+    TTrend t;
+    t.add(0.0, 0.8);
+    t.add(3600.0, -0.5);
+    TTrendGraphicValues trend(&t, 40000.0);
+    EXPECT_EQ(trend.count(), 2);
+    EXPECT_DOUBLE_EQ(trend.time(0), 40000.0);
+    EXPECT_DOUBLE_EQ(trend.time(1), 40000.0 + 3600.0 / 86400.0);
+    EXPECT_DOUBLE_EQ(trend.value(1), -0.5);
+    t.add(7200.0, 1.0); // no copy: a later point shows at once
+    EXPECT_EQ(THistogramGraphicValues(&t, 0).count(), 3);
+
+    // The scatter pairs (NN(i), NN(i-1)) for i >= 1 only.
+    TLorenzPlotGraphicValues lorenz(&t);
+    ASSERT_EQ(lorenz.count(), 2);
+    EXPECT_DOUBLE_EQ(lorenz.x(0), -0.5);
+    EXPECT_DOUBLE_EQ(lorenz.y(0), 0.8);
+    TTrend one;
+    one.add(0, 0.9);
+    EXPECT_EQ(TLorenzPlotGraphicValues(&one).count(), 0);
+
+    TValueArray spectrum;
+    spectrum.values.assign(256 * 2, 0.0);
+    spectrum.values[3 + 256] = 0.002;
+    TPSDPlotGraphicValues psd(&spectrum);
+    EXPECT_EQ(psd.count(), 512);
+    TValueArray single;
+    single.values.assign(256, 0.0);
+    EXPECT_DOUBLE_EQ(TPSDPlotGraphicValues(&single).x(255), 0.498046875);
+    TPSDPlot3DGraphicValues psd3(&spectrum, 256, 40000.0, 2);
+    EXPECT_DOUBLE_EQ(psd3.z(3, 1), 0.002);
+    EXPECT_DOUBLE_EQ(psd3.y(1), 40000.0 + 1.0 / 24.0);
+    for (auto [j, i] : std::vector<std::pair<int, int>>{{256, 0}, {0, 2}, {-1, 0}, {0, -1}})
+        EXPECT_EQ(psd3.z(j, i), 0.0) << j << "," << i;
+    // Spectra shorter than the hours they claim read 0 past their end.
+    TPSDPlot3DGraphicValues longer(&spectrum, 256, 0, 5);
+    EXPECT_EQ(longer.z(0, 4), 0.0);
+
+    TTrend rr, qt;
+    rr.add(0, 0.8);
+    rr.add(60, 0.9);
+    qt.add(0, 0.4);
+    TQTvsRRPlotGraphicValues qtPlot(&qt, &rr);
+    EXPECT_EQ(qtPlot.count(), 2);
+    EXPECT_DOUBLE_EQ(qtPlot.x(1), 0.9);
+    EXPECT_EQ(qtPlot.y(1), 0.0);
+
+    // Null series.
+    EXPECT_EQ(TTrendGraphicValues(nullptr, 1.0).count(), 0);
+    EXPECT_EQ(THistogramGraphicValues(nullptr, 1.0).count(), 0);
+    EXPECT_EQ(TLorenzPlotGraphicValues(nullptr).count(), 0);
+    EXPECT_EQ(TPSDPlotGraphicValues(nullptr).count(), 0);
+    EXPECT_EQ(TPSDPlot3DGraphicValues(nullptr, 256, 0, 3).z(1, 1), 0.0);
+    EXPECT_EQ(TQTcvsRRPlotGraphicValues(nullptr, nullptr).count(), 0);
+}
+
+namespace {
+
+int binTotal(const THistogramGraphic& h)
+{
+    return std::accumulate(h.bins().begin(), h.bins().end(), 0);
+}
+
+class ResultViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        fixture::copyStudyDatabase(dir.path());
+        db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
+        HolterDatabase = db.get();
+        study = db->openStudy(fixture::kProcessedStudy);
+        ASSERT_NE(study, nullptr);
+        window = std::make_unique<TMDIChild>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (study && db->isStudyOpen(fixture::kProcessedStudy))
+            db->closeStudy(study);
+        HolterDatabase = nullptr;
+    }
+    void openAnalysed()
+    {
+        window->adoptAnalyses(registerAnalyses(*study, *db));
+        holter::updateResults(*study, nullptr);
+        window->setStudy(study);
+        window->resize(1100, 760);
+        window->show();
+    }
+    template <class T>
+    T& frame(View v)
+    {
+        auto* f = dynamic_cast<T*>(window->frame(v));
+        EXPECT_NE(f, nullptr);
+        return *f;
+    }
+    // Deletes every tenth beat and runs the analyses again.
+    void editBeatsAndUpdate()
+    {
+        std::vector<int> gone;
+        for (int i = 5; i < study->beats->getCount(); i += 10)
+            gone.push_back(i);
+        study->deleteBeats(gone.data(), static_cast<int>(gone.size()));
+        holter::updateResults(*study, nullptr);
+    }
+
+    ScopedTypeLabels labels;
+    TempDir dir;
+    std::unique_ptr<TRawFileHolterDatabase> db;
+    THolterStudy* study = nullptr;
+    std::unique_ptr<TMDIChild> window;
+};
+
+} // namespace
+
+TEST_F(ResultViewsTest, GraphicsViewShowsTheResultsAndRecountsAfterAnAnalysisRun)
+{
+    openAnalysed();
+    auto& g = frame<TFrameGraphics>(View::Graphics);
+    const int hours = study->getBeatHours();
+    EXPECT_EQ(g.trendHeartRate->title(), QString("Frecuencia cardíaca - tendencia %1 hs.").arg(hours));
+    EXPECT_EQ(g.histogramRR->title(), QString("Intervalo RR - distribución %1hs").arg(hours));
+    EXPECT_NEAR(g.trendHeartRate->timeTo() - g.trendHeartRate->timeFrom(), hours / 24.0, 1e-9);
+    EXPECT_DOUBLE_EQ(g.trendHeartRate->timeFrom(), g.recordingStart);
+    for (int c = 0; c < 3; ++c) {
+        ASSERT_NE(g.histogramST[c], nullptr);
+        ASSERT_NE(g.trendST[c], nullptr);
+        EXPECT_TRUE(g.trendST[c]->title().startsWith("Desnivel ST por minuto - "));
+    }
+    EXPECT_EQ(g.histogramST[3], nullptr);
+    const int before = binTotal(*g.histogramRR);
+    EXPECT_GT(before, 0);
+    auto& pr = frame<TFramePR>(View::Pr);
+    const int prBefore = binTotal(*pr.histogramPR[0]);
+
+    editBeatsAndUpdate();
+    EXPECT_LT(binTotal(*g.histogramRR), before);
+    EXPECT_NE(binTotal(*pr.histogramPR[0]), prBefore);
+
+    // A trend click selects the point at or before it and tells the window.
+    int told = 0;
+    QObject::connect(&g, &TStudyFrame::selectTime, [&](TStudyFrame* f) { told += f == &g; });
+    const double t = g.recordingStart + (3600.0 + 15.0) / 86400.0; // 30-s points
+    g.trendHeartRate->setSelectedTime(t);
+    EXPECT_NEAR(g.selectedTime, g.recordingStart + 3600.0 / 86400.0, 1e-9);
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(ResultViewsTest, TablesViewFillsHourRowsAndARowMovesTheStrip)
+{
+    openAnalysed();
+    auto& t = frame<TFrameTables>(View::Tables);
+    const int hours = study->getBeatHours();
+    ASSERT_EQ(t.table->rowCount(), hours);
+    EXPECT_EQ(t.table->columnCount(), 13);
+    EXPECT_EQ(t.tableBrady->columnCount(), 5);
+    EXPECT_EQ(t.tableST->columnCount(), 13);
+    EXPECT_EQ(t.table->item(0, 0)->text(), "10:30");
+    EXPECT_TRUE(t.table->isVisibleTo(&t));
+    EXPECT_TRUE(t.btTable->isChecked());
+    const QString beats = t.table->item(0, 1)->text();
+
+    t.btTableST->click();
+    EXPECT_TRUE(t.tableST->isVisibleTo(&t));
+    EXPECT_FALSE(t.table->isVisibleTo(&t));
+
+    editBeatsAndUpdate();
+    EXPECT_NE(t.table->item(0, 1)->text(), beats);
+    EXPECT_TRUE(t.tableST->isVisibleTo(&t)); // the chosen table stays
+
+    int told = 0;
+    QObject::connect(&t, &TStudyFrame::selectTime, [&](TStudyFrame* f) { told += f == &t; });
+    t.table->selectRow(1);
+    EXPECT_DOUBLE_EQ(t.selectedTime, t.recordingStart + 1.0 / 24.0);
+    EXPECT_EQ(told, 1);
+    t.table->clearSelection(); // losing the selection tells nothing
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(ResultViewsTest, HrvQtAndPrViewsBindTheirChartsWithTheHourCount)
+{
+    openAnalysed();
+    const int hours = study->getBeatHours();
+    auto& h = frame<TFrameHRV>(View::Hrv);
+    EXPECT_EQ(h.trendSDNN->title(), QString("SDNN - %1 horas").arg(hours));
+    EXPECT_EQ(h.plotPSD->title(), QString("Espectro de potencia - %1 horas").arg(hours));
+    EXPECT_EQ(h.histogramNN->title(), "Intervalos NN");
+    EXPECT_EQ(h.tableTime->rowCount(), 3 + hours);
+    EXPECT_EQ(h.tableFreq->columnCount(), 11);
+    EXPECT_EQ(h.tableTime->item(0, 0)->text(), QString("%1 hs.").arg(hours));
+    EXPECT_EQ(h.tableTime->item(0, 0)->background().color(), QColor(221, 221, 221));
+    EXPECT_TRUE(h.summary[0]->text().endsWith(" ms."));
+    EXPECT_TRUE(h.btTableTime->isChecked());
+    EXPECT_TRUE(h.tableTime->isVisibleTo(&h));
+    h.btGraphicsFreq->click();
+    EXPECT_TRUE(h.scrollBoxFreq->isVisibleTo(&h));
+    EXPECT_FALSE(h.tableTime->isVisibleTo(&h));
+    EXPECT_GT(binTotal(*h.histogramNN), 0);
+
+    auto& q = frame<TFrameQT>(View::Qt);
+    EXPECT_EQ(q.plotQT[1]->geometry().top(), 240);
+    EXPECT_EQ(q.trendQT[1]->geometry().top(), 180);
+    EXPECT_EQ(q.trendRRQT->geometry().top(), 540);
+    EXPECT_EQ(q.trendRRQT->title(), QString("Tendencia RR normal %1 hs.").arg(hours));
+    EXPECT_TRUE(q.btGraphicsQT->isChecked());
+    q.btGraphicsQTc->click();
+    EXPECT_TRUE(q.scrollBoxQTc->isVisibleTo(&q));
+    EXPECT_FALSE(q.scrollBoxQT->isVisibleTo(&q));
+
+    auto& p = frame<TFramePR>(View::Pr);
+    EXPECT_EQ(p.histogramPR[2]->geometry().top(), 400);
+    EXPECT_EQ(static_cast<int>(p.histogramPR[0]->bins().size()), holter::histogramBinCount(0, 0.3, 0.01));
+    EXPECT_NEAR(p.trendPR[0]->timeTo() - p.trendPR[0]->timeFrom(), hours / 24.0, 1e-9);
+}
+
+TEST_F(ResultViewsTest, WithoutAnalysesTheViewsShowEmptyChartsAndDashes)
+{
+    window->setStudy(study);
+    window->resize(900, 600);
+    window->show();
+    auto& g = frame<TFrameGraphics>(View::Graphics);
+    EXPECT_TRUE(g.histogramRR->bins().empty() || binTotal(*g.histogramRR) == 0);
+    g.refresh();
+    auto& t = frame<TFrameTables>(View::Tables);
+    EXPECT_EQ(t.table->rowCount(), 0);
+    auto& h = frame<TFrameHRV>(View::Hrv);
+    h.refresh();
+    EXPECT_EQ(h.summary[0]->text(), "-");
+    EXPECT_EQ(h.tableTime->rowCount(), 3);
+    EXPECT_EQ(h.tableTime->item(1, 2)->text(), "-");
+    frame<TFrameQT>(View::Qt).refresh();
+    frame<TFramePR>(View::Pr).refresh();
+    for (const char* v : {"graphics", "tables", "hrv", "qt", "pr"})
+        window->showView(v);
+}
+
+TEST_F(ResultViewsTest, Screenshots)
+{
+    openAnalysed();
+    auto shot = [this](const char* view, const QString& name) {
+        window->showView(view);
+        QCoreApplication::processEvents();
+        testsupport::saveShot(*window, name);
+    };
+    shot("graphics", "ViewGraphics");
+    auto& t = frame<TFrameTables>(View::Tables);
+    shot("tables", "ViewTablesGeneral");
+    t.btTableBrady->click();
+    shot("tables", "ViewTablesBrady");
+    t.btTableST->click();
+    shot("tables", "ViewTablesST");
+    auto& h = frame<TFrameHRV>(View::Hrv);
+    shot("hrv", "ViewHrvTableTime");
+    h.btGraphicsTime->click();
+    shot("hrv", "ViewHrvGraphicsTime");
+    h.btTableFreq->click();
+    shot("hrv", "ViewHrvTableFreq");
+    h.btGraphicsFreq->click();
+    shot("hrv", "ViewHrvGraphicsFreq");
+    h.scrollBoxFreq->ensureVisible(0, 880, 0, 0);
+    shot("hrv", "ViewHrvGraphicsFreq3D");
+    auto& q = frame<TFrameQT>(View::Qt);
+    shot("qt", "ViewQT");
+    q.btGraphicsQTc->click();
+    shot("qt", "ViewQTc");
+    shot("pr", "ViewPR");
+}
