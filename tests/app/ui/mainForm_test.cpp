@@ -4,6 +4,7 @@
 #include "support/modalDriver.h"
 
 #include "app/ui/fSplash.h"
+#include "app/ui/fStudyData.h"
 #include "recorders/acquireDialog.h"
 #include "recorders/ui/fAcquire.h"
 #include "report/ui/fReportDataEditor.h"
@@ -65,7 +66,8 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_NE(app->dialog("FormPreProcess"), nullptr);
     EXPECT_EQ(FormAcquire, app->dialogAs<TFormAcquire>("FormAcquire"));
     EXPECT_NE(FormAcquire, nullptr);
-    EXPECT_EQ(app->dialog("FormStudyData"), nullptr);
+    EXPECT_EQ(FormStudyData, app->dialogAs<TFormStudyData>("FormStudyData"));
+    EXPECT_EQ(app->dialog("FormEventEditor"), nullptr);
 
     // Hide the tool bar and turn automatic updating off, then end.
     w.ActionShowToolbar->trigger();
