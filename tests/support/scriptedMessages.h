@@ -16,7 +16,7 @@
 #include <vector>
 
 struct ScriptedMessages : holter::IUserMessages {
-    enum Kind { Message, Information, Error, Question, TextInput, OpenFile, SaveFile, Folder, Color, Font, Url };
+    enum Kind { Message, Information, Error, Question, TextInput, OpenFile, SaveFile, Folder, Color, Font, Url, Warning, OkCancel };
 
     ScriptedMessages() { previous = holter::setUserMessages(this); }
     ~ScriptedMessages() { holter::setUserMessages(previous); }
@@ -26,6 +26,12 @@ struct ScriptedMessages : holter::IUserMessages {
     void showMessage(QWidget*, const QString& text) override { record(Message, text); }
     void showInformation(QWidget*, const QString& text) override { record(Information, text); }
     void showError(QWidget*, const QString& text) override { record(Error, text); }
+    void showWarning(QWidget*, const QString& text) override { record(Warning, text); }
+    bool confirmOkCancel(QWidget*, const QString& text) override
+    {
+        record(OkCancel, text);
+        return next(oks, false);
+    }
     Answer askYesNo(QWidget*, const QString& text, Answer harmless) override
     {
         record(Question, text);
@@ -71,6 +77,8 @@ struct ScriptedMessages : holter::IUserMessages {
     // Answers, taken in order by the prompts of their kind; `paths` serves
     // the three pickers of files and folders.
     std::deque<Answer> answers;
+    // OK (true) or Cancel for the OK/Cancel boxes.
+    std::deque<bool> oks;
     std::deque<std::optional<QString>> inputs;
     std::deque<QString> paths;
     std::deque<std::optional<QColor>> colors;

@@ -3,6 +3,7 @@
 #include "app/ui/appContext.h"
 #include "app/ui/studyActions.h"
 #include "app/ui/studyWorkflow.h"
+#include "app/ui/newStudyWorkflow.h"
 #include "app/helpFile.h"
 #include "app/interfaceLanguage.h"
 #include "app/typeLabels.h"
@@ -71,6 +72,7 @@ TMainForm::TMainForm(holter::AppContext& app_) : app(app_)
     ActionList1->bind(ConfigAutoUpdateResults, [this] { ConfigAutoUpdateResultsExecute(); });
     ActionList1->disable(HelpIndex);
     bindStudyActions();
+    bindNewStudyActions();
     ActionList1->updateWhenIdle();
     ActionList1->updateAll();
     // The whole screen also where no window manager maximises it.

@@ -24,6 +24,7 @@ class QToolBar;
 
 namespace holter {
 class AppContext;
+class TNewStudyWorkflow;
 class TStudyActions;
 class TStudyWorkflow;
 }
@@ -60,6 +61,11 @@ public:
     // Null when start-up could not create the database.
     holter::TStudyWorkflow* studyWorkflow() const { return workflow_.get(); }
     holter::TStudyActions* studyActions() const { return studyActions_.get(); }
+
+    // "Nuevo estudio" and "Datos del estudio".
+    void FileNewExecute();
+    void FileStudyDataExecute();
+    holter::TNewStudyWorkflow* newStudyWorkflow() const { return newStudy_.get(); }
 
     // Handlers of this window's own actions.
     void FileExitExecute();
@@ -136,10 +142,15 @@ private:
 
     // The workflows and the study actions, bound once the database exists.
     void bindStudyActions();
+    // The new-study workflow and the study-data action, bound after them.
+    void bindNewStudyActions();
+    // The study of the active study window; null without one.
+    THolterStudy* activeStudy() const;
 
     holter::AppContext& app;
     std::unique_ptr<holter::TStudyWorkflow> workflow_;
     std::unique_ptr<holter::TStudyActions> studyActions_;
+    std::unique_ptr<holter::TNewStudyWorkflow> newStudy_;
     holter::MainFormSettings settings_;
     std::string language_;
     QString helpFile_;

@@ -2,6 +2,10 @@
 
 #include "app/ui/appContext.h"
 #include "app/ui/fOpenStudy.h"
+#include "app/ui/fPatientData.h"
+#include "app/ui/fPatientList.h"
+#include "app/ui/fStudyData.h"
+#include "recorders/ui/fClearRecorder.h"
 #include "model/rawFileHolterDatabase.h"
 #include "app/ui/fAbout.h"
 #include "app/ui/fAnalysisConfig.h"
@@ -74,12 +78,12 @@ const std::vector<DialogSlot>& dialogSlots()
 {
     static const std::vector<DialogSlot> table = {
         {"AboutBox", plain<TAboutBox>(), global<TAboutBox, &AboutBox>()},
-        {"FormStudyData", {}},
+        {"FormStudyData", plain<TFormStudyData>(), global<TFormStudyData, &FormStudyData>()},
         {"FormProcess", [](AppContext&, QWidget* parent) { return std::make_unique<TFormProcess>(parent); }},
         {"FormOpenStudy",
          [](AppContext& app, QWidget* parent) { return std::make_unique<TFormOpenStudy>(app.database(), parent); }},
-        {"FormPatientData", {}},
-        {"FormPatientList", {}},
+        {"FormPatientData", plain<TFormPatientData>(), global<TFormPatientData, &FormPatientData>()},
+        {"FormPatientList", plain<TFormPatientList>(), global<TFormPatientList, &FormPatientList>()},
         {"FormEventEditor", {}},
         {"FormAcquire", [](AppContext&, QWidget* parent) { return std::make_unique<TFormAcquire>(parent); },
          [](QDialog* d) { FormAcquire = static_cast<TFormAcquire*>(d); }},
@@ -88,7 +92,7 @@ const std::vector<DialogSlot>& dialogSlots()
          global<TFormInstitutionDataConfig, &FormInstitutionDataConfig>()},
         {"FormGainConfig", plain<TFormGainConfig>(), global<TFormGainConfig, &FormGainConfig>()},
         {"FormSourceConfig", [](AppContext&, QWidget* parent) { return std::make_unique<TFormSourceConfig>(parent); }},
-        {"FormClearRecorder", {}},
+        {"FormClearRecorder", plain<TFormClearRecorder>(), global<TFormClearRecorder, &FormClearRecorder>()},
         {"FormColorCodeConfig", plain<TFormColorCodeConfig>(), global<TFormColorCodeConfig, &FormColorCodeConfig>()},
         {"FormConnectRecorder",
          [](AppContext&, QWidget* parent) { return std::make_unique<TFormConnectRecorder>(parent); }},

@@ -161,6 +161,12 @@ void TStudyWorkflow::StudyReprocessExecute()
     }
 }
 
+void TStudyWorkflow::processStudy(THolterStudy* study)
+{
+    OpenStudy held(database, study);
+    processingTail(held);
+}
+
 void TStudyWorkflow::processingTail(OpenStudy& study)
 {
     {

@@ -47,6 +47,11 @@ public:
     // Its errors are shown and handled as those of the opening.
     void StudyReprocessExecute();
 
+    // The processing tail for a study another road holds open (a new
+    // study once acquired): the study is closed on every exit that does not
+    // end in its window, and errors pass on.
+    void processStudy(THolterStudy* study);
+
     // The study window of a study: caption, maximised, bound under the
     // hour-glass. It owns the analyses from here on and closes the study
     // when it closes; when binding fails it is closed again and the error

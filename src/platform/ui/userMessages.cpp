@@ -47,6 +47,19 @@ public:
         showBox(parent, QMessageBox::Critical, text);
     }
 
+    void showWarning(QWidget* parent, const QString& text) override
+    {
+        showBox(parent, QMessageBox::Warning, text);
+    }
+    bool confirmOkCancel(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text,
+                        QMessageBox::Ok | QMessageBox::Cancel, parent);
+        box.setEscapeButton(box.button(QMessageBox::Cancel));
+        box.exec();
+        return box.clickedButton() == box.button(QMessageBox::Ok);
+    }
+
     Answer askYesNo(QWidget* parent, const QString& text, Answer harmless) override
     {
         QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,

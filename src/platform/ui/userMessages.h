@@ -30,6 +30,10 @@ public:
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
     virtual void showInformation(QWidget* parent, const QString& text) = 0;
     virtual void showError(QWidget* parent, const QString& text) = 0;
+    virtual void showWarning(QWidget* parent, const QString& text) = 0;
+    // An information box with OK and Cancel: true for OK; Esc and the close
+    // box cancel.
+    virtual bool confirmOkCancel(QWidget* parent, const QString& text) = 0;
     // Esc and the close box give `harmless`: where No destroys data, the
     // caller names Yes, and the other way round.
     virtual Answer askYesNo(QWidget* parent, const QString& text, Answer harmless) = 0;

@@ -4,6 +4,7 @@
 #include "support/modalDriver.h"
 
 #include "app/ui/fSplash.h"
+#include "app/ui/fStudyData.h"
 #include "recorders/acquireDialog.h"
 #include "recorders/ui/fAcquire.h"
 #include "report/ui/fReportDataEditor.h"
@@ -50,9 +51,11 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_TRUE(prompts.texts.empty());
     // The dialogs built so far, in the order of creation.
     EXPECT_EQ(app->createdDialogs(),
-              (std::vector<std::string_view>{"AboutBox", "FormProcess", "FormOpenStudy", "FormAcquire",
+              (std::vector<std::string_view>{"AboutBox", "FormStudyData", "FormProcess", "FormOpenStudy",
+                                             "FormPatientData", "FormPatientList", "FormAcquire",
                                              "FormImportLegacy", "FormInstitutionDataConfig", "FormGainConfig",
-                                             "FormSourceConfig", "FormColorCodeConfig", "FormConnectRecorder",
+                                             "FormSourceConfig", "FormClearRecorder", "FormColorCodeConfig",
+                                             "FormConnectRecorder",
                                              "FormPreProcess", "FormImport", "FormAnalysisConfig",
                                              "FormReportDataEditor", "FormReportOptions", "FormDumpRecorderEvents",
                                              "FormLeadsConfig", "FormStudyOrganizer", "FormFilterConfig",
@@ -63,7 +66,8 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_NE(app->dialog("FormPreProcess"), nullptr);
     EXPECT_EQ(FormAcquire, app->dialogAs<TFormAcquire>("FormAcquire"));
     EXPECT_NE(FormAcquire, nullptr);
-    EXPECT_EQ(app->dialog("FormStudyData"), nullptr);
+    EXPECT_EQ(FormStudyData, app->dialogAs<TFormStudyData>("FormStudyData"));
+    EXPECT_EQ(app->dialog("FormEventEditor"), nullptr);
 
     // Hide the tool bar and turn automatic updating off, then end.
     w.ActionShowToolbar->trigger();
@@ -221,9 +225,9 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
 
     // Unbound actions stay disabled; the three of this window work.
     w.actionList().updateAll();
-    for (QAction* a : {w.FileNew, w.StudyData, w.ShowECG, w.ShowReport, w.HelpIndex})
+    for (QAction* a : {w.StudyData, w.ShowECG, w.ShowReport, w.HelpIndex})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {w.FileExit, w.FileOpen, w.ActionShowToolbar, w.ConfigAutoUpdateResults})
+    for (QAction* a : {w.FileNew, w.FileExit, w.FileOpen, w.ActionShowToolbar, w.ConfigAutoUpdateResults})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
     // Sixteen buttons: the views, the report, study data and update, with

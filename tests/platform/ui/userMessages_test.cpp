@@ -68,6 +68,16 @@ TEST(UserMessages, YesNoGivesTheHarmlessAnswerOnEscAndTheCloseBox)
     }
 }
 
+TEST(UserMessages, OkCancelIsOkOnlyWhenOkIsClicked)
+{
+    onPrompt([](QDialog& prompt) { static_cast<QMessageBox&>(prompt).button(QMessageBox::Ok)->click(); });
+    EXPECT_TRUE(userMessages().confirmOkCancel(nullptr, "Inserte la tarjeta"));
+    onPrompt([](QDialog& prompt) { pressEscape(prompt); });
+    EXPECT_FALSE(userMessages().confirmOkCancel(nullptr, "Inserte la tarjeta"));
+    onPrompt([](QDialog& prompt) { prompt.close(); });
+    EXPECT_FALSE(userMessages().confirmOkCancel(nullptr, "Inserte la tarjeta"));
+}
+
 TEST(UserMessages, DismissedPromptsGiveNothing)
 {
     const auto dismiss = [](QDialog& prompt) { pressEscape(prompt); };

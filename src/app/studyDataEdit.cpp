@@ -1,0 +1,121 @@
+#include "app/studyDataEdit.h"
+
+#include "model/holterDatabase.h"
+#include "model/holterStudy.h"
+#include "platform/dateText.h"
+#include "platform/i18n.h"
+#include "platform/recordingStart.h"
+#include "platform/textcodec.h"
+
+#include <cstdio>
+
+namespace holter {
+
+const std::array<StudyTextField, 9> kStudyDataTexts = {{
+    {"patient/age", &StudyData::patientAge, 10},
+    {"patient/weight", &StudyData::patientWeight, 10},
+    {"patient/height", &StudyData::patientHeight, 10},
+    {"institutionName", &StudyData::institutionName, 50},
+    {"doctorName", &StudyData::doctorName, 50},
+    {"referringDoctorName", &StudyData::referringDoctorName, 50},
+    {"treatment", &StudyData::treatment, 100},
+    {"indication", &StudyData::indication, 100},
+    {"comments", &StudyData::comments, 100},
+}};
+
+const std::array<PatientProperty, 11> kPatientProperties = {{
+    {"patient/name", &PatientData::name},
+    {"patient/surname", &PatientData::surname},
+    {"patient/gender", &PatientData::gender},
+    {"patient/birthDate", &PatientData::birthDate},
+    {"patient/personID", &PatientData::personID},
+    {"patient/hospitalID", &PatientData::hospitalID},
+    {"patient/socialSecurity", &PatientData::socialSecurity},
+    {"patient/address", &PatientData::address},
+    {"patient/city", &PatientData::city},
+    {"patient/state", &PatientData::state},
+    {"patient/phoneNumber", &PatientData::phoneNumber},
+}};
+
+QDateTime recordingDateTimeOf(const std::string& text)
+{
+    const DateTimeText t = readDateTimeText(text);
+    const QDate date(t.year, t.month, t.day);
+    const QTime time(t.hour, t.minute, t.second);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+std::string dateTimeText(const QDateTime& dateTime)
+{
+    const QDate d = dateTime.date();
+    const QTime t = dateTime.time();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d%02d%02d", d.year(), d.month(), d.day(), t.hour(),
+                  t.minute(), t.second());
+    return buffer;
+}
+
+QString dateTimeFieldText(const QDateTime& dateTime, const QLocale& locale)
+{
+    if (!dateTime.isValid())
+        return {};
+    return locale.toString(dateTime.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + locale.toString(dateTime.time(), QLocale::ShortFormat);
+}
+
+QDateTime readDateTimeField(const QString& text, const QString& shownText, const QDateTime& shown,
+                            const QLocale& locale, QDate today)
+{
+    if (shown.isValid() && text == shownText)
+        return shown;
+    return parseShortDateTime(text, locale, today);
+}
+
+QString invalidDateTimeMessage(const QLocale& locale)
+{
+    QString message = QString::fromStdString(i18n::translateFormat(
+        i18n::kDefaultDomain,
+        "La fecha/hora de inicio de la grabación no es válida.\nDebe ingresar una fecha/hora en formato << %s %s >>"));
+    // Filled by hand: the patterns are not printf arguments.
+    for (const QString& pattern : {locale.dateFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::ShortFormat)}) {
+        const qsizetype at = message.indexOf(QLatin1String("%s"));
+        if (at >= 0)
+            message.replace(at, 2, pattern);
+    }
+    return message;
+}
+
+QString patientLabel(const PatientData& patient)
+{
+    return QString::fromStdString(patient.name) + QLatin1Char(' ') + QString::fromStdString(patient.surname);
+}
+
+StudyData studyRecordOf(THolterStudy& study)
+{
+    StudyData record;
+    record.id = study.id;
+    record.patientId = study.patientId;
+    // A property longer than its field (set elsewhere than here) is cut
+    // at a character boundary rather than overrun the record.
+    for (const StudyTextField& f : kStudyDataTexts)
+        record.*f.member = text::fitToWidth(study.properties[f.property], f.width);
+    record.recordingDateTime = study.recordingDateTime;
+    return record;
+}
+
+void applyStudyRecord(THolterDatabase& database, THolterStudy& study, const StudyData& record)
+{
+    study.patientId = record.patientId;
+    for (const StudyTextField& f : kStudyDataTexts)
+        study.properties[f.property] = record.*f.member;
+    study.recordingDateTime = record.recordingDateTime;
+    PatientData patient;
+    if (database.findPatient(record.patientId, patient))
+        for (const PatientProperty& p : kPatientProperties)
+            study.properties[p.property] = patient.*p.member;
+    database.saveStudy(&study);
+}
+
+} // namespace holter

@@ -1,0 +1,92 @@
+// The main window's "Nuevo estudio" and "Datos del estudio".
+#include "app/ui/Main.h"
+
+#include "app/ui/appContext.h"
+#include "app/ui/fStudyData.h"
+#include "app/ui/newStudyWorkflow.h"
+#include "app/ui/studyDataAction.h"
+#include "app/ui/studyWorkflow.h"
+#include "model/holterDatabase.h"
+#include "platform/errors.h"
+#include "recorders/acquireDialog.h"
+#include "recorders/ui/fClearRecorder.h"
+#include "recorders/ui/fConnectRecorder.h"
+#include "recorders/ui/fDumpRecorderEvents.h"
+#include "recorders/ui/fSourceConfig.h"
+#include "views/ui/ChildWin.h"
+
+#include <QAction>
+
+namespace {
+
+// A dialog of the start-up table; an error when it was not built.
+template <class T>
+T& builtDialog(holter::AppContext& app, const char* global)
+{
+    T* d = app.dialogAs<T>(global);
+    if (!d)
+        throw holter::DialogError(std::string(global) + " : no existe el diálogo");
+    return *d;
+}
+
+} // namespace
+
+void TMainForm::bindNewStudyActions()
+{
+    if (!HolterDatabase || !workflow_)
+        return; // start-up failed before the database: the actions stay off
+    holter::AppContext& context = app;
+    holter::NewStudyDialogs dialogs;
+    dialogs.sourceConfig = [&context] { builtDialog<TFormSourceConfig>(context, "FormSourceConfig").exec(); };
+    dialogs.studyData = [&context](const holter::NewStudyProposal& proposal, ::StudyData& record) {
+        auto& d = builtDialog<TFormStudyData>(context, "FormStudyData");
+        d.newStudy = true;
+        d.recordingStart = proposal.recordingStart;
+        d.recordingSource = proposal.recordingSource;
+        d.recordingLength = proposal.recordingLength;
+        d.batteryLoad = proposal.batteryLoad;
+        const int result = d.exec();
+        if (result == THolterDialog::mrOk)
+            record = d.studyData;
+        return result;
+    };
+    dialogs.connectRecorder = [&context] {
+        return builtDialog<TFormConnectRecorder>(context, "FormConnectRecorder").exec();
+    };
+    dialogs.acquire = [](THolterStudy* study, TSource* source) {
+        FormAcquire->setStudy(study);
+        FormAcquire->setSource(source);
+        return FormAcquire->run();
+    };
+    dialogs.dumpRecorderEvents = [&context](THolterStudy* study) {
+        auto& d = builtDialog<TFormDumpRecorderEvents>(context, "FormDumpRecorderEvents");
+        d.setStudy(study);
+        d.exec();
+        d.setStudy(nullptr);
+    };
+    dialogs.clearRecorder = [&context] { builtDialog<TFormClearRecorder>(context, "FormClearRecorder").exec(); };
+    dialogs.processingTail = [this](THolterStudy* study) { workflow_->processStudy(study); };
+    newStudy_ = std::make_unique<holter::TNewStudyWorkflow>(*HolterDatabase, this, std::move(dialogs));
+
+    ActionList1->bind(FileNew, [this] { FileNewExecute(); });
+    ActionList1->bind(StudyData, [this] { FileStudyDataExecute(); },
+                      [this](QAction* a) { a->setEnabled(activeStudy() != nullptr); });
+}
+
+void TMainForm::FileNewExecute()
+{
+    if (newStudy_)
+        newStudy_->FileNewExecute();
+}
+
+void TMainForm::FileStudyDataExecute()
+{
+    if (THolterStudy* study = activeStudy())
+        holter::editStudyData(*HolterDatabase, study, builtDialog<TFormStudyData>(app, "FormStudyData"));
+}
+
+THolterStudy* TMainForm::activeStudy() const
+{
+    TMDIChild* window = holter::TStudyWorkflow::studyWindowOf(activeStudyWindow());
+    return window ? window->study : nullptr;
+}

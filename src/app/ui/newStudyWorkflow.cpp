@@ -1,0 +1,188 @@
+#include "app/ui/newStudyWorkflow.h"
+
+#include "app/studyDataEdit.h"
+#include "model/holterDatabase.h"
+#include "model/holterStudy.h"
+#include "platform/errors.h"
+#include "platform/i18n.h"
+#include "platform/ui/userMessages.h"
+#include "recorders/memoryCardHolterDevice.h"
+#include "recorders/recorderLink.h"
+#include "recorders/source.h"
+
+#include <memory>
+
+namespace holter {
+
+namespace {
+
+QString tr(const char* msgid)
+{
+    return QString::fromStdString(i18n::tr(msgid));
+}
+
+using Answer = IUserMessages::Answer;
+
+// The study from its creation until the processing tail takes it: closed on
+// every other exit, and deleted while still new so that no files stay
+// behind that no list shows.
+class CreatedStudy {
+public:
+    CreatedStudy(THolterDatabase& database, THolterStudy* study) : database(database), study(study) {}
+    ~CreatedStudy() { close(); }
+    CreatedStudy(const CreatedStudy&) = delete;
+    CreatedStudy& operator=(const CreatedStudy&) = delete;
+
+    THolterStudy* get() const { return study; }
+    THolterStudy* release()
+    {
+        THolterStudy* s = study;
+        study = nullptr;
+        return s;
+    }
+    void close() noexcept
+    {
+        if (!study)
+            return;
+        THolterStudy* s = release();
+        const int id = s->id;
+        const bool isNew = s->status == NEW_STUDY;
+        try {
+            database.closeStudy(s);
+            if (isNew)
+                database.deleteStudy(id);
+        } catch (...) {
+            // On an error path the first error is the one to tell.
+        }
+    }
+    // The user gave the recording up: its files and record go.
+    void discard()
+    {
+        THolterStudy* s = release();
+        const int id = s->id;
+        database.closeStudy(s);
+        database.deleteStudy(id);
+    }
+
+private:
+    THolterDatabase& database;
+    THolterStudy* study;
+};
+
+} // namespace
+
+MemoryCardHeader readMemoryCardHeader()
+{
+    TMemoryCardHolterDevice device;
+    MemoryCardHeader header;
+    header.recordingDate = device.getRecordingDate();
+    header.batteryMarkTime = device.getBatteryMarkTime();
+    header.batteryExhausted = device.isBatteryExhausted();
+    header.batteryLoad = device.getProperty("battery_load");
+    header.recordingLength = device.getProperty("recording_length");
+    return header;
+}
+
+TNewStudyWorkflow::TNewStudyWorkflow(THolterDatabase& database, QWidget* parent, NewStudyDialogs dialogs)
+    : database(database), parent(parent), dialogs(std::move(dialogs))
+{
+}
+
+void TNewStudyWorkflow::FileNewExecute()
+{
+    IUserMessages& prompts = userMessages();
+    const std::string sourceKey = database.getConfig(kRecorderLinkKey);
+    if (sourceKey.empty()) {
+        prompts.showInformation(parent, tr("Debe definir el origen de la grabación para poder adquirir la señal."));
+        dialogs.sourceConfig();
+        return;
+    }
+
+    const TRecorderLink link = classifyRecorderLink(sourceKey);
+    NewStudyProposal proposal;
+    proposal.recordingStart = proposedRecordingStart("", QDate::currentDate());
+    proposal.recordingSource = QString::fromStdString(sourceKey);
+    if (link == TRecorderLink::MemoryCard) {
+        if (!prompts.confirmOkCancel(parent,
+                                     tr("Inserte una tarjeta de memoria con grabación Holter\n y presione Aceptar.")))
+            return;
+        MemoryCardHeader card;
+        try {
+            card = readCard();
+        } catch (const DeviceError& e) {
+            prompts.showMessage(parent, tr("Error: ") + QString::fromStdString(e.what()));
+            return;
+        }
+        proposal.recordingStart = proposedRecordingStart(card.recordingDate, QDate::currentDate());
+        proposal.batteryLoad = QString::fromStdString(card.batteryLoad);
+        const std::string warning = batteryWarning(card.batteryMarkTime, card.batteryExhausted);
+        if (!warning.empty())
+            prompts.showWarning(parent, QString::fromStdString(warning));
+        proposal.recordingLength = QString::fromStdString(card.recordingLength);
+    }
+
+    StudyData record;
+    if (dialogs.studyData(proposal, record) != 1)
+        return;
+    if (link != TRecorderLink::MemoryCard && dialogs.connectRecorder() != 1)
+        return;
+
+    try {
+        createAndAcquire(sourceKey, record);
+    } catch (const std::exception& e) {
+        prompts.showMessage(parent, tr("Error al crear estudio: ") + QString::fromStdString(e.what()));
+    } catch (...) {
+        prompts.showMessage(parent, tr("Error no especificado al crear estudio"));
+    }
+}
+
+void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, StudyData& record)
+{
+    IUserMessages& prompts = userMessages();
+    const TRecorderLink link = classifyRecorderLink(sourceKey);
+    record.studyDateTime = dateTimeText(now());
+    std::unique_ptr<TSource> source = createSource(sourceKey);
+    fillSignalFields(record, *source, database);
+
+    CreatedStudy study(database, database.createStudy(record));
+    copyDeviceProperties(*source, *study.get());
+    database.saveStudy(study.get());
+
+    int acquired = 0;
+    {
+        // The source goes as soon as the dialog is down, whatever it answered.
+        std::unique_ptr<TSource> draining = std::move(source);
+        acquired = dialogs.acquire(study.get(), draining.get());
+    }
+    if (acquired == 2
+        && prompts.askYesNo(parent,
+                            tr("La adquisición no fue completada. Puede re-adquirir el ECG en otro momento, o bien "
+                               "continuar con el ECG incompleto.\n ¿Desea proseguir el estudio con el ECG "
+                               "incompleto?"),
+                            Answer::Yes)
+               == Answer::No) {
+        study.discard();
+        return;
+    }
+
+    study.get()->status = ACQUIRED_STUDY;
+    database.saveStudy(study.get());
+
+    if (link == TRecorderLink::Usb || link == TRecorderLink::MemoryCard)
+        dialogs.dumpRecorderEvents(study.get());
+    // After an incomplete acquisition the recorder holds the only whole
+    // copy of the recording: no erase is offered then.
+    if (acquired != 2)
+        dialogs.clearRecorder();
+
+    if (prompts.askYesNo(parent,
+                         tr("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un momento "
+                            "posterior ¿Desea procesar el ECG ahora?"),
+                         Answer::Yes)
+        == Answer::No)
+        return; // closed on the way out, stored as acquired
+
+    dialogs.processingTail(study.release());
+}
+
+} // namespace holter

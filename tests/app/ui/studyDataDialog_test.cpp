@@ -1,0 +1,247 @@
+// The study-data dialog in new and edit mode, and "Datos del estudio" on an
+// open study.
+#include "patientDialogs_fixture.h"
+
+#include "app/studyDataEdit.h"
+#include "app/ui/studyDataAction.h"
+#include "model/holterStudy.h"
+#include "support/acquiredStudy.h"
+#include "support/database.h"
+#include "support/fileBytes.h"
+#include "support/shots.h"
+#include "support/studyFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+const std::string kNoPatient = "Debe ingresar los datos del paciente";
+
+std::string ecgFileOf(const std::filesystem::path& folder, int id)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%08d.ecg", id);
+    return readBytes(folder / name).substr(0, 4096);
+}
+
+} // namespace
+
+TEST_F(PatientDialogsTest, NewStudyChecksThePatientFirstThenTheDateAndFillsTheRecord)
+{
+    const PatientData ana = addPatient("Ana", "Pérez", "HC-7");
+    studyData.newStudy = true;
+    studyData.recordingStart = QDateTime(QDate(2009, 6, 16), QTime(8, 30, 45));
+    studyData.recordingSource = "Memory card";
+    studyData.recordingLength = "23:59 horas";
+    studyData.batteryLoad = "";
+    studyData.studyData.ECGSamplingRate = "kept";
+    // Left from an earlier showing: emptied for a new study.
+    studyData.edDoctorName->setText("old");
+
+    driver.then([&](QWidget& modal) {
+        ASSERT_EQ(&modal, &studyData);
+        EXPECT_EQ(studyData.lbPatientName->text(), "---");
+        EXPECT_EQ(studyData.lbPatientNumber->text(), "---");
+        EXPECT_EQ(studyData.edDoctorName->text(), "");
+        EXPECT_EQ(studyData.lbRecordingSource->text(), "Memory card");
+        EXPECT_EQ(studyData.lbRecordingLength->text(), "23:59 horas");
+        EXPECT_EQ(studyData.lbRecordingBattery->text(), "(desconocida)");
+        EXPECT_EQ(studyData.focusWidget(), studyData.edRecordingDateTime);
+        // No patient and no date: only the patient is named.
+        studyData.edRecordingDateTime->setText("no date");
+        studyData.btOK->click();
+        EXPECT_EQ(prompts.texts, (std::vector<std::string>{kNoPatient}));
+        clickLater(studyData.btFindPatient);
+    });
+    driver.then([&](QWidget& modal) {
+        ASSERT_EQ(&modal, &patientList);
+        ASSERT_TRUE(selectPatient(patientList, ana.id));
+        patientList.btOK->click();
+    });
+    driver.then([&](QWidget&) {
+        EXPECT_EQ(studyData.lbPatientName->text(), "Ana Pérez");
+        EXPECT_EQ(studyData.lbPatientNumber->text(), "HC-7");
+        studyData.btOK->click();
+        ASSERT_EQ(prompts.texts.size(), 2u);
+        EXPECT_EQ(prompts.texts[1].rfind("La fecha/hora de inicio de la grabación no es válida.", 0), 0u);
+        EXPECT_TRUE(studyData.isVisible());
+        // Back to the text shown: the proposed start, seconds included.
+        studyData.edRecordingDateTime->setText(
+            holter::dateTimeFieldText(studyData.recordingStart));
+        studyData.edPatientAge->setText("54 años");
+        studyData.edInstitutionName->setText("Hospital Central");
+        studyData.memoIndication->setPlainText(QString(150, QChar(u'é')));
+        EXPECT_EQ(studyData.memoIndication->toPlainText().size(), 99);
+        studyData.btOK->click();
+    });
+    EXPECT_EQ(studyData.exec(), THolterDialog::mrOk);
+    EXPECT_EQ(driver.pending(), 0u);
+    const StudyData& r = studyData.studyData;
+    EXPECT_EQ(r.patientId, ana.id);
+    EXPECT_EQ(r.recordingDateTime, "20090616083045");
+    EXPECT_EQ(r.patientAge, "54 años");
+    EXPECT_EQ(r.institutionName, "Hospital Central");
+    std::string capped;
+    for (int i = 0; i < 99; ++i)
+        capped += "é";
+    EXPECT_EQ(r.indication, capped);
+    EXPECT_EQ(r.doctorName, "");
+    EXPECT_EQ(r.ECGSamplingRate, "kept");
+}
+
+TEST_F(PatientDialogsTest, NewPatientStaysWhenTheStudyIsCancelledAndCancelKeepsTheRecord)
+{
+    studyData.newStudy = true;
+    studyData.studyData.patientId = 77;
+    driver.then([&](QWidget&) { clickLater(studyData.btNewPatient); });
+    driver.then([&](QWidget& modal) {
+        ASSERT_EQ(&modal, &patientData);
+        patientData.edName->setText("Eva");
+        patientData.edSurname->setText("Alba");
+        patientData.edHospitalID->setText("HC-1");
+        patientData.btOK->click();
+    });
+    driver.then([&](QWidget&) {
+        EXPECT_EQ(studyData.lbPatientName->text(), "Eva Alba");
+        EXPECT_EQ(studyData.lbPatientNumber->text(), "HC-1");
+        EXPECT_EQ(studyData.patientId, patientsOf(db).back().id);
+        QTest::keyClick(&studyData, Qt::Key_Escape);
+    });
+    EXPECT_EQ(studyData.exec(), THolterDialog::mrCancel);
+    EXPECT_EQ(patientsOf(db).size(), 1u);
+    EXPECT_EQ(studyData.studyData.patientId, 77);
+    EXPECT_TRUE(prompts.texts.empty());
+
+    const std::pair<QLineEdit*, int> limits[] = {
+        {studyData.edPatientAge, 9},      {studyData.edPatientWeight, 9},  {studyData.edPatientHeight, 9},
+        {studyData.edInstitutionName, 49}, {studyData.edDoctorName, 49}, {studyData.edReferringDoctorName, 49},
+    };
+    for (const auto& [edit, max] : limits)
+        EXPECT_EQ(edit->maxLength(), max) << edit->objectName().toStdString();
+}
+
+struct StudyDataActionTest : PatientDialogsTest {
+    THolterStudy* study = nullptr;
+    int studyId = 0;
+    PatientData ana = addPatient("Ana", "Pérez", "HC-7");
+
+    void SetUp() override
+    {
+        study = newStudyWithFrames(db, 100, 3, std::string(3 * 100 * 10, '\0'), "20260307103045");
+        study->patientId = ana.id;
+        study->properties["doctorName"] = "Dr. Roca";
+        study->deviceProperties["device_type"] = "USB";
+        study->deviceProperties["battery_load"] = "90%";
+        db.saveStudy(study);
+        studyId = study->id;
+    }
+    void TearDown() override
+    {
+        if (study)
+            db.closeStudy(study);
+    }
+    void reopen()
+    {
+        db.closeStudy(study);
+        study = db.openStudy(studyId);
+        ASSERT_NE(study, nullptr);
+    }
+};
+
+TEST_F(StudyDataActionTest, ConfirmedEditsPersistInTheRecordAndTheEcgHeader)
+{
+    const PatientData luis = addPatient("Luis", "Gomez", "HC-3");
+    const std::string before = ecgFileOf(db.getFolder(), studyId);
+    driver.then([&](QWidget&) {
+        EXPECT_EQ(studyData.lbPatientName->text(), "Ana Pérez");
+        EXPECT_EQ(studyData.edDoctorName->text(), "Dr. Roca");
+        EXPECT_EQ(studyData.lbRecordingSource->text(), "USB");
+        EXPECT_EQ(studyData.lbRecordingLength->text(), "(desconocida)");
+        EXPECT_EQ(studyData.lbRecordingBattery->text(), "90%");
+        studyData.edDoctorName->setText("Dra. Sosa");
+        testsupport::saveShot(studyData, "FormStudyData-edit-changed");
+        clickLater(studyData.btFindPatient);
+    });
+    driver.then([&](QWidget&) {
+        ASSERT_TRUE(selectPatient(patientList, luis.id));
+        patientList.btOK->click();
+    });
+    driver.then([&](QWidget&) { studyData.btOK->click(); });
+    EXPECT_TRUE(holter::editStudyData(db, study, studyData));
+    EXPECT_EQ(study->properties["patient/name"], "Luis");
+
+    reopen();
+    EXPECT_EQ(study->patientId, luis.id);
+    EXPECT_EQ(study->properties["doctorName"], "Dra. Sosa");
+    EXPECT_EQ(study->properties["patient/surname"], "Gomez");
+    // The field showed no seconds and was left alone: they stay.
+    EXPECT_EQ(study->recordingDateTime, "20260307103045");
+    const std::string header = ecgFileOf(db.getFolder(), studyId);
+    EXPECT_NE(header, before);
+    EXPECT_NE(header.find("Dra. Sosa"), std::string::npos);
+    EXPECT_NE(header.find("Gomez"), std::string::npos);
+    EXPECT_EQ(header.find("Pérez"), std::string::npos);
+
+    // Cancel: neither changed nor saved.
+    QTest::qWait(20);
+    driver.then([&](QWidget&) {
+        studyData.edDoctorName->setText("nobody");
+        studyData.btCancel->click();
+    });
+    EXPECT_FALSE(holter::editStudyData(db, study, studyData));
+    EXPECT_EQ(study->properties["doctorName"], "Dra. Sosa");
+    EXPECT_EQ(ecgFileOf(db.getFolder(), studyId), header);
+    EXPECT_FALSE(holter::editStudyData(db, nullptr, studyData));
+}
+
+TEST_F(StudyDataActionTest, AMissingPatientShowsNoOneElsesNameAndATypedDateKeepsItsSeconds)
+{
+    // The last patient the table holds must not appear next to the study.
+    study->patientId = 999;
+    study->properties["patient/name"] = "Ana";
+    driver.then([&](QWidget&) {
+        EXPECT_EQ(studyData.lbPatientName->text(), "");
+        EXPECT_EQ(studyData.lbPatientNumber->text(), "");
+        studyData.edRecordingDateTime->setText(
+            QLocale().toString(QDate(2026, 3, 8), QLocale::ShortFormat) + " 07:05:09");
+        studyData.btOK->click();
+    });
+    EXPECT_TRUE(holter::editStudyData(db, study, studyData));
+    EXPECT_TRUE(prompts.texts.empty());
+    EXPECT_EQ(study->recordingDateTime, "20260308070509");
+    // Not found: the patient properties keep what they held.
+    EXPECT_EQ(study->properties["patient/name"], "Ana");
+}
+
+TEST(StudyDataFixture, TheProcessedStudyOfTheSharedFixtureInEditMode)
+{
+    testApp();
+    ScopedTypeLabels labels;
+    TempDir dir;
+    const fixture::StudyDatabase copy = fixture::copyStudyDatabase(dir.path());
+    TRawFileHolterDatabase db(copy.folder, copy.settings);
+    HolterDatabase = &db;
+    QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    TFormStudyData dialog;
+    THolterStudy* study = db.openStudy(fixture::kProcessedStudy);
+    ASSERT_NE(study, nullptr);
+    ModalDriver driver;
+    driver.then([&](QWidget&) {
+        EXPECT_EQ(dialog.lbPatientName->text(),
+                  QString::fromUtf8(fixture::kProcessedName) + " " + QString::fromUtf8(fixture::kProcessedSurname));
+        EXPECT_EQ(dialog.edRecordingDateTime->text(),
+                  holter::dateTimeFieldText(QDateTime(QDate(2009, 6, 16), QTime(10, 30))));
+        testsupport::saveShot(dialog, "FormStudyData-edit");
+        dialog.reject();
+    });
+    EXPECT_FALSE(holter::editStudyData(db, study, dialog));
+    db.closeStudy(study);
+    QLocale::setDefault(previous);
+    HolterDatabase = nullptr;
+}
