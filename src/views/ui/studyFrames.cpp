@@ -1,6 +1,8 @@
 #include "views/ui/studyFrames.h"
 
 #include "platform/i18n.h"
+#include "views/ui/frArrhythmia.h"
+#include "views/ui/frClassification.h"
 #include "views/ui/placeholderFrame.h"
 #include "views/ui/studyReportFrame.h"
 
@@ -24,13 +26,13 @@ const std::array<FrameSlot, kViewCount>& frameSlots()
         {View::Ecg, "ECG", {}},
         {View::Data, "Datos del latido", {}},
         {View::CompressedEcg, "ECG comprimido", {}},
-        {View::Classification, "Morfologías", {}},
+        {View::Classification, "Morfologías", [](QWidget* o) { return new TFrameClassification(o); }},
         {View::Graphics, "Gráficos", {}},
         {View::Report, "Informe", [](QWidget* o) { return new TStudyReportFrame(o); }},
         {View::Events, "Eventos", {}},
         {View::Tables, "Tablas", {}},
         {View::Conclusion, "Conclusiones del estudio", {}},
-        {View::Arrhythmia, "Arritmias", {}},
+        {View::Arrhythmia, "Arritmias", [](QWidget* o) { return new TFrameArrhythmia(o); }},
         {View::Average, "Latido promediado", {}},
         {View::Hrv, "Análisis HRV", {}},
         {View::Qt, "Análisis QT", {}},
