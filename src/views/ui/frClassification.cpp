@@ -295,10 +295,13 @@ void TFrameClassification::updateClassStatus()
         statusClass->setText(classStatusText(*study->classification, classDisplay->selectedTypeLabel));
 }
 
+// The actions are enabled again whenever the shown class changes too, which
+// the beat status follows.
 void TFrameClassification::updateBeatStatus()
 {
     if (study)
         statusBeats->setText(beatStatusText(*study->classification, beatsDisplay->selectedClassId));
+    updateActions();
 }
 
 QTreeWidgetItem* TFrameClassification::nodeWithTag(int tag) const
@@ -345,7 +348,9 @@ void TFrameClassification::updateActions()
 {
     const bool beatsFocused = beatsDisplay->hasFocus();
     const int shown = beatsDisplay->selectedClassId;
-    const bool beatSelected = beatsDisplay->selectedBeatId >= 0 && beatsDisplay->getSelectedClass() != nullptr;
+    // Fields only: focus changes also come while the window closes, when the
+    // classification has gone.
+    const bool beatSelected = beatsDisplay->selectedBeatId >= 0;
     ActionDeleteBeat->setEnabled(beatsFocused && shown >= 0 && beatSelected);
     ActionUndeleteBeat->setEnabled(beatsFocused && shown < 0 && beatSelected &&
                                    beatsDisplay->getMultipleSelectionCount() == 0);
