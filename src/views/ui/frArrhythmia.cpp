@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -78,6 +79,9 @@ TFrameArrhythmia::TFrameArrhythmia(QWidget* owner) : TStudyFrame(owner)
     treeArrhythmia = new QTreeWidget(Splitter1);
     treeArrhythmia->setObjectName(QStringLiteral("treeArrhythmia"));
     treeArrhythmia->setHeaderHidden(true);
+    // Long captions scroll sideways rather than being cut short.
+    treeArrhythmia->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    treeArrhythmia->header()->setStretchLastSection(false);
     treeArrhythmia->setIndentation(19);
     treeArrhythmia->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listArrhythmia = new QListWidget(Splitter1);

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -103,6 +104,9 @@ TFrameClassification::TFrameClassification(QWidget* owner) : TStudyFrame(owner)
     classTree = new QTreeWidget(this);
     classTree->setObjectName(QStringLiteral("classTree"));
     classTree->setHeaderHidden(true);
+    // Long captions scroll sideways rather than being cut short.
+    classTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    classTree->header()->setStretchLastSection(false);
     classTree->setFixedWidth(177);
     classTree->setSelectionBehavior(QAbstractItemView::SelectRows);
     classTree->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -140,7 +140,8 @@ TEST_F(ArrhythmiaFrameTest, ListsTheFixturesEventsUnderTheirKinds)
     // The study starts at 10:30:00.
     selectPosition(kBigeminyPosition);
     EXPECT_EQ(rows(), std::vector<std::string>{"11:34:05  (1:35 min.)"});
-    selectPosition(kPausePosition);
+    selectPosition(7);
+    f->listArrhythmia->setCurrentRow(1);
     testsupport::saveShot(*window, QStringLiteral("FrameArrhythmia"));
 }
 
