@@ -9,6 +9,7 @@
 #include "report/ui/fReportDataEditor.h"
 #include "report/ui/fReportOptions.h"
 #include "platform/settings.h"
+#include "views/ui/fCreateBeatSubclass.h"
 
 #include <QAction>
 #include <QDialog>
@@ -63,6 +64,8 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_NE(app->dialog("FormPreProcess"), nullptr);
     EXPECT_EQ(FormAcquire, app->dialogAs<TFormAcquire>("FormAcquire"));
     EXPECT_NE(FormAcquire, nullptr);
+    EXPECT_EQ(FormCreateBeatSubclass, app->dialogAs<TFormCreateBeatSubclass>("FormCreateBeatSubclass"));
+    EXPECT_NE(FormCreateBeatSubclass, nullptr);
     EXPECT_EQ(app->dialog("FormStudyData"), nullptr);
 
     // Hide the tool bar and turn automatic updating off, then end.
