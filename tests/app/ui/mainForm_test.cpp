@@ -56,8 +56,8 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
                                              "FormSourceConfig", "FormColorCodeConfig", "FormConnectRecorder",
                                              "FormPreProcess", "FormImport", "FormAnalysisConfig",
                                              "FormReportDataEditor", "FormReportOptions", "FormDumpRecorderEvents",
-                                             "FormLeadsConfig", "FormStudyOrganizer", "FormCreateBeatSubclass", "FormFilterConfig",
-                                             "FormLanguageConfig"}));
+                                             "FormLeadsConfig", "FormStudyOrganizer", "FormCreateBeatSubclass",
+                                             "FormFilterConfig", "FormLanguageConfig"}));
     EXPECT_EQ(FormReportOptions, app->dialogAs<TFormReportOptions>("FormReportOptions"));
     EXPECT_EQ(FormReportDataEditor, app->dialogAs<TFormReportDataEditor>("FormReportDataEditor"));
     EXPECT_NE(FormReportDataEditor, nullptr);
