@@ -28,6 +28,7 @@
 #include "recorders/ui/fSourceConfig.h"
 #include "report/ui/fReportDataEditor.h"
 #include "report/ui/fReportOptions.h"
+#include "views/ui/fCreateBeatSubclass.h"
 
 namespace holter {
 
@@ -115,7 +116,8 @@ const std::vector<DialogSlot>& dialogSlots()
         {"FormStudyOrganizer",
          [](AppContext& app, QWidget* parent) { return std::make_unique<TFormStudyOrganizer>(app.database(), parent); },
          global<TFormStudyOrganizer, &FormStudyOrganizer>()},
-        {"FormCreateBeatSubclass", {}},
+        {"FormCreateBeatSubclass", plain<TFormCreateBeatSubclass>(),
+         global<TFormCreateBeatSubclass, &FormCreateBeatSubclass>()},
         {"FormFilterConfig", plain<TFormFilterConfig>(), global<TFormFilterConfig, &FormFilterConfig>()},
         {"FormLanguageConfig",
          [](AppContext& app, QWidget* parent) {

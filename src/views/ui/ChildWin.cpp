@@ -10,6 +10,7 @@
 #include "views/ui/studyFrame.h"
 #include "views/ui/studyFrames.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -232,6 +233,10 @@ void TMDIChild::executeCommand(const std::string& name)
 
 void TMDIChild::FormClose()
 {
+    // A focused view repaints as it loses the focus on the way out; let it
+    // do so while the study and its results are still there.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
     for (const char* name : kAnalysisDeleteOrder) {
         THolterAnalysis* a = study ? study->getAnalysis(name) : nullptr;
         if (!a)

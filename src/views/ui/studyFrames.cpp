@@ -6,6 +6,8 @@
 #include "views/ui/frPR.h"
 #include "views/ui/frQT.h"
 #include "views/ui/frTables.h"
+#include "views/ui/frArrhythmia.h"
+#include "views/ui/frClassification.h"
 #include "views/ui/placeholderFrame.h"
 #include "views/ui/studyReportFrame.h"
 
@@ -29,13 +31,13 @@ const std::array<FrameSlot, kViewCount>& frameSlots()
         {View::Ecg, "ECG", {}},
         {View::Data, "Datos del latido", {}},
         {View::CompressedEcg, "ECG comprimido", {}},
-        {View::Classification, "Morfologías", {}},
+        {View::Classification, "Morfologías", [](QWidget* o) -> TStudyFrame* { return new TFrameClassification(o); }},
         {View::Graphics, "Gráficos", [](QWidget* o) -> TStudyFrame* { return new TFrameGraphics(o); }},
         {View::Report, "Informe", [](QWidget* o) { return new TStudyReportFrame(o); }},
         {View::Events, "Eventos", {}},
         {View::Tables, "Tablas", [](QWidget* o) -> TStudyFrame* { return new TFrameTables(o); }},
         {View::Conclusion, "Conclusiones del estudio", {}},
-        {View::Arrhythmia, "Arritmias", {}},
+        {View::Arrhythmia, "Arritmias", [](QWidget* o) { return new TFrameArrhythmia(o); }},
         {View::Average, "Latido promediado", {}},
         {View::Hrv, "Análisis HRV", [](QWidget* o) -> TStudyFrame* { return new TFrameHRV(o); }},
         {View::Qt, "Análisis QT", [](QWidget* o) -> TStudyFrame* { return new TFrameQT(o); }},

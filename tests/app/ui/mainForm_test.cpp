@@ -10,6 +10,7 @@
 #include "report/ui/fReportDataEditor.h"
 #include "report/ui/fReportOptions.h"
 #include "platform/settings.h"
+#include "views/ui/fCreateBeatSubclass.h"
 
 #include <QAction>
 #include <QDialog>
@@ -58,8 +59,8 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
                                              "FormConnectRecorder",
                                              "FormPreProcess", "FormImport", "FormAnalysisConfig",
                                              "FormReportDataEditor", "FormReportOptions", "FormDumpRecorderEvents",
-                                             "FormLeadsConfig", "FormStudyOrganizer", "FormFilterConfig",
-                                             "FormLanguageConfig"}));
+                                             "FormLeadsConfig", "FormStudyOrganizer", "FormCreateBeatSubclass",
+                                             "FormFilterConfig", "FormLanguageConfig"}));
     EXPECT_EQ(FormReportOptions, app->dialogAs<TFormReportOptions>("FormReportOptions"));
     EXPECT_EQ(FormReportDataEditor, app->dialogAs<TFormReportDataEditor>("FormReportDataEditor"));
     EXPECT_NE(FormReportDataEditor, nullptr);
@@ -68,6 +69,8 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_NE(FormAcquire, nullptr);
     EXPECT_EQ(FormStudyData, app->dialogAs<TFormStudyData>("FormStudyData"));
     EXPECT_EQ(app->dialog("FormEventEditor"), nullptr);
+    EXPECT_EQ(FormCreateBeatSubclass, app->dialogAs<TFormCreateBeatSubclass>("FormCreateBeatSubclass"));
+    EXPECT_NE(FormCreateBeatSubclass, nullptr);
 
     // Hide the tool bar and turn automatic updating off, then end.
     w.ActionShowToolbar->trigger();

@@ -1,0 +1,138 @@
+#include "views/arrhythmiaEvents.h"
+
+#include "analysis/analysisRegistration.h"
+#include "analysis/arrhythmiaAnalysis.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/pauseAnalysis.h"
+#include "analysis/result.h"
+#include "model/holterStudy.h"
+#include "platform/formatPattern.h"
+#include "platform/i18n.h"
+
+#include <cmath>
+
+namespace holter {
+
+namespace {
+
+QString trText(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
+QString trFormat(const char* msgid)
+{
+    return QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, msgid));
+}
+
+TResult* resultOf(const THolterStudy& study, const char* analysis, const char* result)
+{
+    THolterAnalysis* a = study.getAnalysis(analysis);
+    return a ? a->getResult(result) : nullptr;
+}
+
+} // namespace
+
+const std::array<TArrhythmiaKind, kArrhythmiaKindCount>& arrhythmiaKinds()
+{
+    static const std::array<TArrhythmiaKind, kArrhythmiaKindCount> kinds = {{
+        {-1, "Eventos ventriculares", -1, nullptr, nullptr},
+        {0, "Pares ventriculares", 0, "PVC", "PAIR_EVENTS"},
+        {1, "Taquicardias ventriculares", 0, "PVC", "RUN_EVENTS"},
+        {2, "Bigeminismos", 0, "BIGEMINY", "BIGEMINY_EVENTS"},
+        {3, "Trigeminismos", 0, "TRIGEMINY", "TRIGEMINY_EVENTS"},
+        {-1, "Eventos supra-ventriculares", -1, nullptr, nullptr},
+        {4, "Pares supra-ventriculares", 5, "PSVC", "PAIR_EVENTS"},
+        {5, "Taquicardias supra-ventriculares", 5, "PSVC", "RUN_EVENTS"},
+        {6, "Pausas RR > %.1f seg.", -1, "PAUSE", "PAUSE_EVENTS"},
+        {7, "Bradicardia < %i bpm", -1, "ARRHYTHMIA", "BRADY_EVENTS"},
+        {8, "Taquicardia > %i bpm", -1, "ARRHYTHMIA", "TACHY_EVENTS"},
+    }};
+    return kinds;
+}
+
+TEventList* arrhythmiaEvents(const THolterStudy& study, int code)
+{
+    for (const TArrhythmiaKind& k : arrhythmiaKinds())
+        if (k.code == code && k.analysis)
+            return dynamic_cast<TEventList*>(resultOf(study, k.analysis, k.result));
+    return nullptr;
+}
+
+QString arrhythmiaNodeCaption(const THolterStudy& study, int position)
+{
+    const TArrhythmiaKind& kind = arrhythmiaKinds().at(static_cast<size_t>(position));
+    if (kind.code < 0)
+        return trText(kind.text);
+    // Without its analysis a kind names the limits the analyses start with.
+    const AnalysisSettings defaults;
+    QString caption;
+    if (kind.code == 6) {
+        const auto* pause = dynamic_cast<const TPauseAnalysis*>(study.getAnalysis("PAUSE"));
+        caption = QString::asprintf(trFormat(kind.text).toUtf8().constData(),
+                                    pause ? pause->pauseInterval : defaults.pauseInterval);
+    } else if (kind.code == 7 || kind.code == 8) {
+        const auto* a = dynamic_cast<const TArrhythmiaAnalysis*>(study.getAnalysis("ARRHYTHMIA"));
+        int limit = kind.code == 7 ? (a ? a->bradyBPMLimit : defaults.bradycardiaBPMLimit)
+                                   : (a ? a->tachyBPMLimit : defaults.tachycardiaBPMLimit);
+        caption = QString::asprintf(trFormat(kind.text).toUtf8().constData(), limit);
+    } else {
+        caption = trText(kind.text);
+    }
+    const TEventList* events = arrhythmiaEvents(study, kind.code);
+    const int n = events ? static_cast<int>(events->events.size()) : 0;
+    if (n > 0)
+        caption += QString::asprintf(trFormat("  (%d eventos)").toUtf8().constData(), n);
+    else
+        caption += trText("  (no se registraron eventos)");
+    return caption;
+}
+
+QString durationText(const char* pattern, const char* hoursPattern, double seconds)
+{
+    if (seconds < 3600.0)
+        return formatDateTime(trText(pattern), seconds / 86400.0);
+    // The hours go in as quoted text, so a day or more is not wrapped.
+    const double hours = std::floor(seconds / 3600.0);
+    QString p = trText(hoursPattern);
+    p.replace(QStringLiteral("h:"), QStringLiteral("'%1:'").arg(static_cast<long long>(hours)));
+    return formatDateTime(p, (seconds - hours * 3600.0) / 86400.0);
+}
+
+QString arrhythmiaRowCaption(int code, const TEvent& e, double recordingStart)
+{
+    QString row = formatDateTime(QStringLiteral("hh:nn:ss"), recordingStart + e.time / 86400.0);
+    const double d = e.duration;
+    switch (code) {
+    case 1:
+    case 5:
+        row += formatFloat(trText("  (0 latidos)"), e.value);
+        break;
+    case 2:
+    case 3:
+        row += d < 60.0 ? formatFloat(trText("  (0.0 'seg.')"), d)
+                        : durationText("  (n:ss 'min.')", "  (h:nn:ss)", d);
+        break;
+    case 6:
+        row += formatFloat(trText("  (0.0 'seg.')"), e.value);
+        break;
+    case 7:
+    case 8:
+        row += formatFloat(trText("  (0 bpm / "), e.value);
+        row += d < 60.0 ? formatFloat(trText("0.0 'seg.')"), d) : durationText("n:ss 'min.')", "h:nn:ss)", d);
+        break;
+    default:
+        break;
+    }
+    return row;
+}
+
+bool removePause(THolterStudy& study, int row)
+{
+    TEventList* pauses = arrhythmiaEvents(study, kPauseCode);
+    if (!pauses || row < 0 || row >= static_cast<int>(pauses->events.size()))
+        return false;
+    if (THolterAnalysis* a = study.getAnalysis("PAUSE"))
+        if (auto* count = dynamic_cast<TValue*>(a->getResult("PAUSE_COUNT")))
+            count->value -= 1.0;
+    pauses->events.erase(pauses->events.begin() + row);
+    return true;
+}
+
+} // namespace holter

@@ -1,0 +1,219 @@
+#include "views/ui/frArrhythmia.h"
+
+#include "analysis/result.h"
+#include "model/holterStudy.h"
+#include "platform/i18n.h"
+#include "platform/recordingStart.h"
+#include "platform/ui/handlerGuard.h"
+#include "views/arrhythmiaEvents.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <vector>
+
+using namespace holter;
+
+class TFrameArrhythmiaHolterStudyObserver : public IHolterStudyObserver {
+public:
+    explicit TFrameArrhythmiaHolterStudyObserver(TFrameArrhythmia* frame) : frame(frame) {}
+    void studyChanged(THolterStudy*) override {}
+    void resultsUpdated(THolterStudy*) override { frame->refresh(); }
+
+private:
+    TFrameArrhythmia* frame;
+};
+
+namespace {
+
+QString tx(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
+
+std::vector<QTreeWidgetItem*> preOrder(QTreeWidget* tree)
+{
+    std::vector<QTreeWidgetItem*> items;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = tree->topLevelItem(i);
+        items.push_back(top);
+        for (int j = 0; j < top->childCount(); ++j)
+            items.push_back(top->child(j));
+    }
+    return items;
+}
+
+// Both controls are painted once per filling.
+class UpdateBracket {
+public:
+    explicit UpdateBracket(QWidget* w) : w(w) { w->setUpdatesEnabled(false); }
+    ~UpdateBracket() { w->setUpdatesEnabled(true); }
+    UpdateBracket(const UpdateBracket&) = delete;
+    UpdateBracket& operator=(const UpdateBracket&) = delete;
+
+private:
+    QWidget* w;
+};
+
+} // namespace
+
+template <class Handler>
+void TFrameArrhythmia::guarded(Handler&& handler)
+{
+    holter::guarded(HandlerGuard::showing(this, tx("Error no especificado")), std::forward<Handler>(handler));
+}
+
+TFrameArrhythmia::TFrameArrhythmia(QWidget* owner) : TStudyFrame(owner)
+{
+    setObjectName(QStringLiteral("arrhythmia"));
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setFixedHeight(29);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setHandleWidth(3);
+    treeArrhythmia = new QTreeWidget(Splitter1);
+    treeArrhythmia->setObjectName(QStringLiteral("treeArrhythmia"));
+    treeArrhythmia->setHeaderHidden(true);
+    // Long captions scroll sideways rather than being cut short.
+    treeArrhythmia->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    treeArrhythmia->header()->setStretchLastSection(false);
+    treeArrhythmia->setIndentation(19);
+    treeArrhythmia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listArrhythmia = new QListWidget(Splitter1);
+    listArrhythmia->setObjectName(QStringLiteral("listArrhythmia"));
+    listArrhythmia->setViewMode(QListView::ListMode);
+    listArrhythmia->setFlow(QListView::TopToBottom);
+    listArrhythmia->setWrapping(true);
+    listArrhythmia->setResizeMode(QListView::Adjust);
+    listArrhythmia->setSelectionMode(QAbstractItemView::SingleSelection);
+    listArrhythmia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Splitter1->addWidget(treeArrhythmia);
+    Splitter1->addWidget(listArrhythmia);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({233, 600});
+
+    PopupMenu1 = new QMenu(this);
+    miDeleteEvent = PopupMenu1->addAction(tx("Borrar Evento"));
+    connect(miDeleteEvent, &QAction::triggered, this, [this] { guarded([this] { miDeleteEventClick(); }); });
+    listArrhythmia->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(listArrhythmia, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (miDeleteEvent->isVisible())
+            PopupMenu1->popup(listArrhythmia->viewport()->mapToGlobal(p));
+    });
+
+    connect(treeArrhythmia, &QTreeWidget::currentItemChanged, this, [this] { guarded([this] { fillEventList(); }); });
+    connect(listArrhythmia, &QListWidget::itemSelectionChanged, this,
+            [this] { guarded([this] { listArrhythmiaSelectItem(); }); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Splitter1, 1);
+}
+
+TFrameArrhythmia::~TFrameArrhythmia() = default;
+
+void TFrameArrhythmia::setStudy(THolterStudy* s)
+{
+    study = s;
+    observer = std::make_unique<TFrameArrhythmiaHolterStudyObserver>(this);
+    study->addObserver(observer.get());
+    recordingStart = recordingStartDateTime(study->recordingDateTime);
+    refresh();
+}
+
+bool TFrameArrhythmia::selectedCode(int& code) const
+{
+    QTreeWidgetItem* node = treeArrhythmia->currentItem();
+    if (!node || !node->isSelected())
+        return false;
+    code = node->data(0, Qt::UserRole).toInt();
+    return true;
+}
+
+void TFrameArrhythmia::refresh()
+{
+    if (!study)
+        return;
+    int position = 0;
+    {
+        const std::vector<QTreeWidgetItem*> items = preOrder(treeArrhythmia);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == treeArrhythmia->currentItem())
+                position = static_cast<int>(i);
+    }
+    {
+        const QSignalBlocker block(treeArrhythmia);
+        UpdateBracket bracket(treeArrhythmia);
+        treeArrhythmia->clear();
+        std::vector<QTreeWidgetItem*> nodes;
+        const auto& kinds = arrhythmiaKinds();
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            QTreeWidgetItem* item = kinds[i].parent < 0
+                                        ? new QTreeWidgetItem(treeArrhythmia)
+                                        : new QTreeWidgetItem(nodes[static_cast<size_t>(kinds[i].parent)]);
+            item->setText(0, arrhythmiaNodeCaption(*study, static_cast<int>(i)));
+            item->setData(0, Qt::UserRole, kinds[i].code);
+            nodes.push_back(item);
+        }
+        for (QTreeWidgetItem* node : nodes)
+            if (node->childCount() > 0)
+                node->setExpanded(true);
+    }
+    const std::vector<QTreeWidgetItem*> items = preOrder(treeArrhythmia);
+    treeArrhythmia->setCurrentItem(items.at(static_cast<size_t>(position)));
+    fillEventList();
+}
+
+void TFrameArrhythmia::fillEventList()
+{
+    const QSignalBlocker block(listArrhythmia);
+    listArrhythmia->clear();
+    int code = -1;
+    if (!study || !selectedCode(code))
+        return;
+    const TEventList* events = arrhythmiaEvents(*study, code);
+    if (!events)
+        return;
+    UpdateBracket bracket(listArrhythmia);
+    for (size_t i = 0; i < events->events.size(); ++i) {
+        auto* row = new QListWidgetItem(arrhythmiaRowCaption(code, events->events[i], recordingStart), listArrhythmia);
+        row->setData(Qt::UserRole, static_cast<int>(i));
+    }
+}
+
+void TFrameArrhythmia::listArrhythmiaSelectItem()
+{
+    const QList<QListWidgetItem*> rows = listArrhythmia->selectedItems();
+    int code = -1;
+    if (rows.isEmpty() || !study || !selectedCode(code))
+        return;
+    if (const TEventList* events = arrhythmiaEvents(*study, code)) {
+        const int index = rows.front()->data(Qt::UserRole).toInt();
+        if (index >= 0 && index < static_cast<int>(events->events.size())) {
+            const TEvent& e = events->events[static_cast<size_t>(index)];
+            selectedEventStart = e.time;
+            selectedEventEnd = e.time + e.duration;
+            emit selectEvent(this);
+        }
+    }
+    miDeleteEvent->setVisible(code == kPauseCode && listArrhythmia->count() > 0);
+}
+
+void TFrameArrhythmia::miDeleteEventClick()
+{
+    int code = -1;
+    if (!study || !selectedCode(code) || code != kPauseCode)
+        return;
+    const QList<QListWidgetItem*> rows = listArrhythmia->selectedItems();
+    if (rows.isEmpty())
+        return;
+    if (removePause(*study, listArrhythmia->row(rows.front())))
+        refresh();
+}

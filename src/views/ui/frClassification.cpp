@@ -1,0 +1,486 @@
+#include "views/ui/frClassification.h"
+
+#include "controls/BeatClassDisplay.h"
+#include "controls/BeatSelectionDisplay.h"
+#include "model/beat.h"
+#include "model/beatClassification.h"
+#include "model/holterDatabase.h"
+#include "model/holterStudy.h"
+#include "platform/i18n.h"
+#include "platform/ui/handlerGuard.h"
+#include "platform/ui/userMessages.h"
+#include "platform/ui/waitCursor.h"
+#include "views/classificationTree.h"
+#include "views/ui/fCreateBeatSubclass.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <string>
+#include <vector>
+
+using namespace holter;
+
+class TFrameClassificationHolterStudyObserver : public IHolterStudyObserver {
+public:
+    explicit TFrameClassificationHolterStudyObserver(TFrameClassification* frame) : frame(frame) {}
+    void studyChanged(THolterStudy*) override { frame->refresh(); }
+    void resultsUpdated(THolterStudy*) override {}
+
+private:
+    TFrameClassification* frame;
+};
+
+namespace {
+
+QString tx(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
+
+QString trFormat(const char* msgid)
+{
+    return QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, msgid));
+}
+
+// The tree's pre-order, which is what "the same position" means there.
+std::vector<QTreeWidgetItem*> preOrder(QTreeWidget* tree)
+{
+    std::vector<QTreeWidgetItem*> items;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = tree->topLevelItem(i);
+        items.push_back(top);
+        for (int j = 0; j < top->childCount(); ++j)
+            items.push_back(top->child(j));
+    }
+    return items;
+}
+
+QWidget* statusPanel(QWidget* parent, QWidget* content, QLabel* status)
+{
+    auto* l = new QVBoxLayout(parent);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(content, 1);
+    status->setFrameShape(QFrame::Panel);
+    status->setFrameShadow(QFrame::Sunken);
+    status->setContentsMargins(4, 1, 4, 1);
+    l->addWidget(status);
+    return parent;
+}
+
+} // namespace
+
+template <class Handler>
+void TFrameClassification::guarded(Handler&& handler)
+{
+    holter::guarded(HandlerGuard::showing(this, tx("Error no especificado")), std::forward<Handler>(handler));
+}
+
+TFrameClassification::TFrameClassification(QWidget* owner) : TStudyFrame(owner)
+{
+    setObjectName(QStringLiteral("classification"));
+    ActionDeleteBeat = new QAction(tx("Falso(s) latido(s)"), this);
+    ActionUndeleteBeat = new QAction(tx("Recuperar latido"), this);
+    ActionDeleteGroup = new QAction(tx("Falso(s) latido(s)"), this);
+    ActionAddSubclass = new QAction(tx("Crear subclase..."), this);
+    ActionAddSubclass->setToolTip(tx("Crear una nueva subclase de latidos"));
+    connect(ActionDeleteBeat, &QAction::triggered, this, [this] { guarded([this] { ActionDeleteBeatExecute(); }); });
+    connect(ActionUndeleteBeat, &QAction::triggered, this,
+            [this] { guarded([this] { ActionUndeleteBeatExecute(); }); });
+    connect(ActionDeleteGroup, &QAction::triggered, this, [this] { guarded([this] { ActionDeleteGroupExecute(); }); });
+    connect(ActionAddSubclass, &QAction::triggered, this, [this] { guarded([this] { ActionAddSubclassExecute(); }); });
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1->addAction(ActionAddSubclass);
+
+    classTree = new QTreeWidget(this);
+    classTree->setObjectName(QStringLiteral("classTree"));
+    classTree->setHeaderHidden(true);
+    // Long captions scroll sideways rather than being cut short.
+    classTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    classTree->header()->setStretchLastSection(false);
+    classTree->setFixedWidth(177);
+    classTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    classTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(classTree, &QTreeWidget::currentItemChanged, this, [this] { guarded([this] { classTreeChange(); }); });
+
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setHandleWidth(3);
+    splitter->setChildrenCollapsible(false);
+    panelClass = new QWidget(splitter);
+    classDisplay = new TBeatClassDisplay;
+    classDisplay->setObjectName(QStringLiteral("classDisplay"));
+    classDisplay->setCellSize(50);
+    statusClass = new QLabel;
+    statusPanel(panelClass, classDisplay, statusClass);
+    panelBeats = new QWidget(splitter);
+    beatsDisplay = new TBeatSelectionDisplay;
+    beatsDisplay->setObjectName(QStringLiteral("beatsDisplay"));
+    beatsDisplay->setCellSize(50);
+    statusBeats = new QLabel;
+    statusPanel(panelBeats, beatsDisplay, statusBeats);
+    splitter->addWidget(panelClass);
+    splitter->addWidget(panelBeats);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({248, 600});
+    connect(classDisplay, &TBeatClassDisplay::OnSelectClass, this,
+            [this] { guarded([this] { classDisplaySelectClass(); }); });
+    connect(beatsDisplay, &TBeatSelectionDisplay::OnSelectBeat, this,
+            [this] { guarded([this] { beatsDisplaySelectBeat(); }); });
+
+    popupBeat = new QMenu(this);
+    miReclassifyBeat = popupBeat->addMenu(tx("Reclasificar latidos(s)"));
+    popupBeat->addAction(ActionDeleteBeat);
+    popupBeat->addAction(ActionUndeleteBeat);
+    popupClass = new QMenu(this);
+    miReclassifyClass = popupClass->addMenu(tx("Reclasificar grupo(s)"));
+    popupClass->addAction(ActionDeleteGroup);
+    connect(popupBeat, &QMenu::aboutToShow, this, [this] { guarded([this] { popupBeatPopup(); }); });
+    connect(popupClass, &QMenu::aboutToShow, this, [this] { guarded([this] { popupClassPopup(); }); });
+    // A right click focuses the grid first (the grids take the focus on any
+    // press), so the items are enabled for the grid clicked.
+    for (auto [grid, menu] : {std::pair<QWidget*, QMenu*>{classDisplay, popupClass}, {beatsDisplay, popupBeat}}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [grid, menu](const QPoint& p) {
+            grid->setFocus(Qt::MouseFocusReason);
+            menu->popup(grid->mapToGlobal(p));
+        });
+    }
+    focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { updateActions(); });
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(classTree);
+    body->addWidget(splitter, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addLayout(body, 1);
+    updateActions();
+}
+
+TFrameClassification::~TFrameClassification()
+{
+    // The children go after this part of the frame: their focus changes
+    // must not reach it.
+    disconnect(focusWatch);
+}
+
+void TFrameClassification::setStudy(THolterStudy* s)
+{
+    study = s;
+    observer = std::make_unique<TFrameClassificationHolterStudyObserver>(this);
+    study->addObserver(observer.get());
+    classDisplay->setBeatClassification(study->classification);
+    beatsDisplay->setBeatClassification(study->classification);
+    if (HolterDatabase)
+        for (int code = 0; code < TBeatClassification::typeCount; ++code) {
+            const char* label = TBeatClassification::getBasicTypeLabel(code);
+            if (!label)
+                break;
+            const std::string value = HolterDatabase->getConfig(std::string("colorCode/") + label);
+            if (value.empty())
+                continue;
+            bool ok = false;
+            const int colour = QString::fromStdString(value).toInt(&ok);
+            if (!ok)
+                continue;
+            beatsDisplay->setColorCode(label, colour);
+            classDisplay->setColorCode(label, colour);
+        }
+    buildClassTree();
+    selectFirstNode();
+}
+
+void TFrameClassification::selectFirstNode()
+{
+    if (QTreeWidgetItem* first = classTree->topLevelItem(0)) {
+        const QSignalBlocker block(classTree);
+        classTree->setCurrentItem(first);
+    }
+    classTreeChange();
+}
+
+void TFrameClassification::refresh()
+{
+    if (!study)
+        return;
+    beatsDisplay->updateGraphic();
+    classDisplay->updateGraphic();
+    buildClassTree();
+    updateClassStatus();
+    updateBeatStatus();
+}
+
+void TFrameClassification::buildClassTree()
+{
+    std::vector<QTreeWidgetItem*> before = preOrder(classTree);
+    int position = -1;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i] == classTree->currentItem())
+            position = static_cast<int>(i);
+    const QSignalBlocker block(classTree);
+    classTree->setUpdatesEnabled(false);
+    classTree->clear();
+    QTreeWidgetItem* root = nullptr;
+    for (const TClassTreeNode& node : classTreeNodes(*study->classification)) {
+        auto* item = node.child && root ? new QTreeWidgetItem(root) : new QTreeWidgetItem(classTree);
+        item->setText(0, node.caption);
+        item->setData(0, Qt::UserRole, node.tag);
+        if (!node.child && !root)
+            root = item;
+    }
+    if (position >= 0) {
+        std::vector<QTreeWidgetItem*> after = preOrder(classTree);
+        if (position < static_cast<int>(after.size()))
+            classTree->setCurrentItem(after[static_cast<size_t>(position)]);
+    }
+    if (root)
+        root->setExpanded(true);
+    classTree->setUpdatesEnabled(true);
+}
+
+void TFrameClassification::showClassPanel(bool show)
+{
+    panelClass->setVisible(show);
+}
+
+void TFrameClassification::classTreeChange()
+{
+    QTreeWidgetItem* node = classTree->currentItem();
+    if (!study || !node)
+        return;
+    const int tag = node->data(0, Qt::UserRole).toInt();
+    if (tag >= kUnclassifiedTag) {
+        classDisplay->setSelectedTypeLabel(kNoClassFilter);
+        showClassPanel(false);
+        beatsDisplay->setSelectedClassId(tag == kUnclassifiedTag ? 0 : -1);
+    } else {
+        std::string filter;
+        if (tag >= kLabelTag) {
+            const std::vector<std::string> labels = labelList(*study->classification);
+            const size_t k = static_cast<size_t>(tag - kLabelTag);
+            if (k < labels.size())
+                filter = labels[k];
+        }
+        classDisplay->setSelectedTypeLabel(filter);
+        beatsDisplay->setSelectedClassId(classDisplay->selectedClassId);
+        showClassPanel(true);
+    }
+    updateClassStatus();
+    updateBeatStatus();
+}
+
+void TFrameClassification::classDisplaySelectClass()
+{
+    beatsDisplay->setSelectedClassId(classDisplay->selectedClassId);
+    updateBeatStatus();
+}
+
+void TFrameClassification::beatsDisplaySelectBeat()
+{
+    selectedBeatId = beatsDisplay->selectedBeatId;
+    emit selectBeat(this);
+}
+
+void TFrameClassification::updateClassStatus()
+{
+    if (study)
+        statusClass->setText(classStatusText(*study->classification, classDisplay->selectedTypeLabel));
+}
+
+// The actions are enabled again whenever the shown class changes too, which
+// the beat status follows.
+void TFrameClassification::updateBeatStatus()
+{
+    if (study)
+        statusBeats->setText(beatStatusText(*study->classification, beatsDisplay->selectedClassId));
+    updateActions();
+}
+
+QTreeWidgetItem* TFrameClassification::nodeWithTag(int tag) const
+{
+    for (QTreeWidgetItem* item : preOrder(classTree))
+        if (item->data(0, Qt::UserRole).toInt() == tag)
+            return item;
+    return nullptr;
+}
+
+void TFrameClassification::showBeat(int beatIndex)
+{
+    if (!study || !study->beats)
+        return;
+    TBeat beat;
+    if (beatIndex < 0 || !study->beats->getBeat(beatIndex, beat))
+        return;
+    WaitCursor wait;
+    setUpdatesEnabled(false);
+    struct Resume {
+        QWidget* w;
+        ~Resume() { w->setUpdatesEnabled(true); }
+    } resume{this};
+    const QSignalBlocker blockTree(classTree);
+    const QSignalBlocker blockClasses(classDisplay);
+    const QSignalBlocker blockBeats(beatsDisplay);
+    const int c = beat.classId;
+    const TBeatPlace place = beatPlace(*study->classification, c);
+    if (place.setFilter)
+        classDisplay->setSelectedTypeLabel(place.filter);
+    showClassPanel(place.classPanel);
+    if (QTreeWidgetItem* node = nodeWithTag(place.tag))
+        classTree->setCurrentItem(node);
+    classDisplay->setSelectedClassId(c);
+    classDisplay->showSelection();
+    beatsDisplay->setSelectedClassId(c);
+    beatsDisplay->setSelectedBeatId(beatIndex);
+    beatsDisplay->showSelection();
+    updateClassStatus();
+    updateBeatStatus();
+}
+
+void TFrameClassification::updateActions()
+{
+    const bool beatsFocused = beatsDisplay->hasFocus();
+    const int shown = beatsDisplay->selectedClassId;
+    // Fields only: focus changes also come while the window closes, when the
+    // classification has gone.
+    const bool beatSelected = beatsDisplay->selectedBeatId >= 0;
+    ActionDeleteBeat->setEnabled(beatsFocused && shown >= 0 && beatSelected);
+    ActionUndeleteBeat->setEnabled(beatsFocused && shown < 0 && beatSelected &&
+                                   beatsDisplay->getMultipleSelectionCount() == 0);
+    ActionDeleteGroup->setEnabled(classDisplay->hasFocus() && classDisplay->selectedClassId > 0);
+    ActionAddSubclass->setEnabled(true);
+}
+
+void TFrameClassification::fillLabelMenu(QMenu* menu, void (TFrameClassification::*click)(int))
+{
+    menu->clear();
+    if (!study)
+        return;
+    const std::vector<std::string> labels = labelList(*study->classification);
+    for (size_t k = 0; k < labels.size(); ++k) {
+        QAction* item = menu->addAction(QString::fromStdString(labels[k]));
+        item->setData(static_cast<int>(k));
+        const int tag = static_cast<int>(k);
+        connect(item, &QAction::triggered, this, [this, click, tag] { guarded([this, click, tag] { (this->*click)(tag); }); });
+    }
+}
+
+void TFrameClassification::popupBeatPopup()
+{
+    fillLabelMenu(miReclassifyBeat, &TFrameClassification::miReclassifyBeatClick);
+    miReclassifyBeat->setEnabled(beatsDisplay->hasFocus() && beatsDisplay->selectedClassId >= 0 &&
+                                 beatsDisplay->selectedBeatId >= 0);
+    updateActions();
+}
+
+void TFrameClassification::popupClassPopup()
+{
+    fillLabelMenu(miReclassifyClass, &TFrameClassification::miReclassifyClassClick);
+    miReclassifyClass->setEnabled(classDisplay->hasFocus() && beatsDisplay->selectedClassId > 0);
+    updateActions();
+}
+
+void TFrameClassification::miReclassifyBeatClick(int k)
+{
+    if (!study || beatsDisplay->selectedClassId < 0)
+        return;
+    const char* label = study->classification->getSubtypeLabel(k);
+    if (!label)
+        return;
+    WaitCursor wait;
+    if (beatsDisplay->getMultipleSelectionCount() > 0) {
+        const std::vector<int> beats = beatsDisplay->getMultipleSelectionBeats();
+        beatsDisplay->clearMultipleSelection();
+        study->reclassifyBeats(beats.data(), static_cast<int>(beats.size()), label);
+    } else if (beatsDisplay->selectedBeatId >= 0) {
+        study->reclassifyBeat(beatsDisplay->selectedBeatId, label);
+    }
+}
+
+void TFrameClassification::miReclassifyClassClick(int k)
+{
+    if (!study)
+        return;
+    const char* label = study->classification->getSubtypeLabel(k);
+    if (!label)
+        return;
+    WaitCursor wait;
+    if (classDisplay->getMultipleSelectionCount() > 0) {
+        const std::vector<int> classes = classDisplay->getMultipleSelectionClasses();
+        classDisplay->clearMultipleSelection();
+        study->reclassifyClasses(classes.data(), static_cast<int>(classes.size()), label);
+    } else if (classDisplay->selectedClassId > 0) {
+        study->reclassifyClass(classDisplay->selectedClassId, label);
+    }
+}
+
+void TFrameClassification::ActionDeleteBeatExecute()
+{
+    if (!study || beatsDisplay->selectedClassId < 0)
+        return;
+    const int marked = beatsDisplay->getMultipleSelectionCount();
+    if (marked > 0) {
+        const QString question =
+            QString::asprintf(trFormat("Se eliminarán %i latido(s) seleccionado(s). ¿Continuar?").toUtf8().constData(),
+                              marked);
+        if (userMessages().askYesNo(this, question, IUserMessages::No) != IUserMessages::Yes)
+            return;
+        WaitCursor wait;
+        const std::vector<int> beats = beatsDisplay->getMultipleSelectionBeats();
+        beatsDisplay->clearMultipleSelection();
+        study->deleteBeats(beats.data(), static_cast<int>(beats.size()));
+    } else if (beatsDisplay->selectedBeatId >= 0) {
+        WaitCursor wait;
+        study->deleteBeat(beatsDisplay->selectedBeatId);
+    }
+}
+
+void TFrameClassification::ActionUndeleteBeatExecute()
+{
+    if (!study || beatsDisplay->selectedClassId >= 0 || beatsDisplay->selectedBeatId < 0)
+        return;
+    WaitCursor wait;
+    study->undeleteBeat(beatsDisplay->selectedBeatId);
+}
+
+void TFrameClassification::ActionDeleteGroupExecute()
+{
+    if (!study)
+        return;
+    const bool marked = classDisplay->getMultipleSelectionCount() > 0;
+    const QString question = marked ? tx("Se eliminarán todos los latidos de los grupos seleccionados. ¿Continuar?")
+                                    : tx("Se eliminarán todos los latidos del grupo seleccionado. ¿Continuar?");
+    if (userMessages().askYesNo(this, question, IUserMessages::No) != IUserMessages::Yes)
+        return;
+    WaitCursor wait;
+    const std::vector<int> classes = marked ? classDisplay->getMultipleSelectionClasses()
+                                            : std::vector<int>{classDisplay->selectedClassId};
+    const std::vector<int> beats = beatsOfClasses(*study->classification, classes);
+    if (marked)
+        classDisplay->clearMultipleSelection();
+    if (!beats.empty())
+        study->deleteBeats(beats.data(), static_cast<int>(beats.size()));
+}
+
+void TFrameClassification::ActionAddSubclassExecute()
+{
+    if (!study || !FormCreateBeatSubclass)
+        return;
+    if (FormCreateBeatSubclass->exec() != THolterDialog::mrOk)
+        return;
+    study->classification->addSubtypeLabel(FormCreateBeatSubclass->typeCode,
+                                           FormCreateBeatSubclass->subtype.toUtf8().constData());
+    buildClassTree();
+    selectFirstNode();
+}

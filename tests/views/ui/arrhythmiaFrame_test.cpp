@@ -1,0 +1,198 @@
+#include "views/ui/frArrhythmia.h"
+
+#include "analysis/analysisRegistration.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/holterStudyResults.h"
+#include "analysis/result.h"
+#include "model/holterDatabase.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "support/qtApp.h"
+#include "support/shots.h"
+#include "support/studyFixture.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+#include "views/arrhythmiaEvents.h"
+#include "views/ui/ChildWin.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace holter;
+
+namespace {
+
+class ArrhythmiaFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        fixture::copyStudyDatabase(dir.path());
+        db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
+        HolterDatabase = db.get();
+        study = db->openStudy(fixture::kProcessedStudy);
+        ASSERT_NE(study, nullptr);
+        window = std::make_unique<TMDIChild>();
+        window->adoptAnalyses(registerAnalyses(*study, *db));
+        updateResults(*study, nullptr);
+        window->setStudy(study);
+        window->resize(1100, 700);
+        window->show();
+        window->showView("arrhythmia");
+        f = dynamic_cast<TFrameArrhythmia*>(window->frameArrhythmia);
+        ASSERT_NE(f, nullptr);
+        QObject::connect(f, &TStudyFrame::selectEvent, [this] { ++announced; });
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        window.reset();
+        HolterDatabase = nullptr;
+    }
+
+    std::vector<QTreeWidgetItem*> nodes() const
+    {
+        std::vector<QTreeWidgetItem*> out;
+        for (int i = 0; i < f->treeArrhythmia->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* top = f->treeArrhythmia->topLevelItem(i);
+            out.push_back(top);
+            for (int j = 0; j < top->childCount(); ++j)
+                out.push_back(top->child(j));
+        }
+        return out;
+    }
+    void selectPosition(int position) { f->treeArrhythmia->setCurrentItem(nodes().at(static_cast<size_t>(position))); }
+    int currentPosition() const
+    {
+        const auto all = nodes();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i] == f->treeArrhythmia->currentItem())
+                return static_cast<int>(i);
+        return -1;
+    }
+    std::vector<std::string> rows() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < f->listArrhythmia->count(); ++i)
+            out.push_back(f->listArrhythmia->item(i)->text().toStdString());
+        return out;
+    }
+    std::vector<std::string> expectedRows(int code) const
+    {
+        std::vector<std::string> out;
+        if (const TEventList* list = arrhythmiaEvents(*study, code))
+            for (const TEvent& e : list->events)
+                out.push_back(arrhythmiaRowCaption(code, e, f->recordingStart).toStdString());
+        return out;
+    }
+
+    ScopedTypeLabels labels;
+    TempDir dir;
+    std::unique_ptr<TRawFileHolterDatabase> db;
+    THolterStudy* study = nullptr;
+    std::unique_ptr<TMDIChild> window;
+    TFrameArrhythmia* f = nullptr;
+    int announced = 0;
+};
+
+constexpr int kPairPosition = 1, kBigeminyPosition = 3, kPausePosition = 8;
+
+} // namespace
+
+TEST_F(ArrhythmiaFrameTest, ListsTheFixturesEventsUnderTheirKinds)
+{
+    const auto all = nodes();
+    ASSERT_EQ(all.size(), 11u);
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(all[static_cast<size_t>(i)]->text(0), arrhythmiaNodeCaption(*study, i)) << i;
+        // Only the two groups go without a count.
+        EXPECT_EQ(all[static_cast<size_t>(i)]->text(0).contains(QStringLiteral("  (")), i != 0 && i != 5) << i;
+        EXPECT_EQ(all[static_cast<size_t>(i)]->data(0, Qt::UserRole).toInt(), arrhythmiaKinds()[static_cast<size_t>(i)].code);
+    }
+    EXPECT_EQ(f->treeArrhythmia->topLevelItemCount(), 5);
+    EXPECT_TRUE(all[0]->isExpanded());
+    EXPECT_TRUE(all[5]->isExpanded());
+    EXPECT_EQ(currentPosition(), 0);
+    EXPECT_EQ(f->listArrhythmia->count(), 0);
+    EXPECT_TRUE(all[8]->text(0).startsWith(QStringLiteral("Pausas RR > 2.0 seg.  (")));
+    EXPECT_TRUE(all[9]->text(0).startsWith(QStringLiteral("Bradicardia < 60 bpm  (")));
+    EXPECT_TRUE(all[10]->text(0).startsWith(QStringLiteral("Taquicardia > 120 bpm  (")));
+
+    // The fixture has no bigeminy: one run of 95 s joins the results.
+    arrhythmiaEvents(*study, 2)->append(3600.0 + 4 * 60 + 5, 95.0, 0.0);
+    f->refresh();
+    EXPECT_EQ(nodes()[kBigeminyPosition]->text(0).toStdString(), "Bigeminismos  (1 eventos)");
+    for (int position : {kPairPosition, kBigeminyPosition, 7, kPausePosition, 9, 10}) {
+        const int code = arrhythmiaKinds()[static_cast<size_t>(position)].code;
+        selectPosition(position);
+        EXPECT_FALSE(rows().empty()) << all[static_cast<size_t>(position)]->text(0).toStdString();
+        EXPECT_EQ(rows(), expectedRows(code));
+    }
+    EXPECT_EQ(announced, 0);
+    // The study starts at 10:30:00.
+    selectPosition(kBigeminyPosition);
+    EXPECT_EQ(rows(), std::vector<std::string>{"11:34:05  (1:35 min.)"});
+    selectPosition(7);
+    f->listArrhythmia->setCurrentRow(1);
+    testsupport::saveShot(*window, QStringLiteral("FrameArrhythmia"));
+}
+
+TEST_F(ArrhythmiaFrameTest, ChoosingAnEventAnnouncesItsSpan)
+{
+    selectPosition(kPausePosition);
+    ASSERT_GT(f->listArrhythmia->count(), 0);
+    const TEvent& first = arrhythmiaEvents(*study, kPauseCode)->events.front();
+    f->listArrhythmia->setCurrentRow(0);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(f->selectedEventStart, first.time);
+    EXPECT_EQ(f->selectedEventEnd, first.time + first.duration);
+    EXPECT_TRUE(f->miDeleteEvent->isVisible());
+
+    selectPosition(kPairPosition);
+    f->listArrhythmia->setCurrentRow(0);
+    EXPECT_EQ(announced, 2);
+    EXPECT_FALSE(f->miDeleteEvent->isVisible());
+}
+
+TEST_F(ArrhythmiaFrameTest, RemovingAPauseKeepsTheNodeAndAnnouncesNothing)
+{
+    TEventList* pauses = arrhythmiaEvents(*study, kPauseCode);
+    ASSERT_NE(pauses, nullptr);
+    const int n = static_cast<int>(pauses->events.size());
+    ASSERT_GT(n, 0);
+    auto* count = dynamic_cast<TValue*>(study->getAnalysis("PAUSE")->getResult("PAUSE_COUNT"));
+    const double total = count->value;
+
+    // Another node, or no row chosen: nothing goes.
+    selectPosition(kPairPosition);
+    f->listArrhythmia->setCurrentRow(0);
+    f->miDeleteEventClick();
+    selectPosition(kPausePosition);
+    f->miDeleteEventClick();
+    EXPECT_EQ(static_cast<int>(pauses->events.size()), n);
+
+    const std::vector<std::string> before = rows();
+    f->listArrhythmia->setCurrentRow(0);
+    announced = 0;
+    f->miDeleteEventClick();
+    EXPECT_EQ(static_cast<int>(pauses->events.size()), n - 1);
+    EXPECT_EQ(count->value, total - 1);
+    EXPECT_EQ(currentPosition(), kPausePosition);
+    EXPECT_EQ(nodes()[kPausePosition]->text(0), arrhythmiaNodeCaption(*study, kPausePosition));
+    EXPECT_EQ(rows(), std::vector<std::string>(before.begin() + 1, before.end()));
+    EXPECT_TRUE(f->listArrhythmia->selectedItems().isEmpty());
+    EXPECT_EQ(announced, 0);
+
+    // A new run brings the pause back and keeps the node.
+    updateResults(*study, nullptr);
+    EXPECT_EQ(currentPosition(), kPausePosition);
+    EXPECT_EQ(rows(), before);
+}

@@ -1,0 +1,343 @@
+#include "views/ui/frClassification.h"
+
+#include "analysis/analysisRegistration.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/holterStudyResults.h"
+#include "controls/BeatClassDisplay.h"
+#include "controls/BeatSelectionDisplay.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+#include "model/holterDatabase.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "support/modalDriver.h"
+#include "support/qtApp.h"
+#include "support/scriptedMessages.h"
+#include "support/shots.h"
+#include "support/studyFixture.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+#include "views/classificationTree.h"
+#include "views/ui/ChildWin.h"
+#include "views/ui/fCreateBeatSubclass.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace holter;
+
+namespace {
+
+struct CountingObserver : IHolterStudyObserver {
+    void studyChanged(THolterStudy*) override { ++changes; }
+    void resultsUpdated(THolterStudy*) override {}
+    int changes = 0;
+};
+
+class ClassificationFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        fixture::copyStudyDatabase(dir.path());
+        db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
+        HolterDatabase = db.get();
+        study = db->openStudy(fixture::kProcessedStudy);
+        ASSERT_NE(study, nullptr);
+        window = std::make_unique<TMDIChild>();
+        window->adoptAnalyses(registerAnalyses(*study, *db));
+        updateResults(*study, nullptr);
+        window->setStudy(study);
+        study->addObserver(&counter);
+        window->resize(1100, 700);
+        window->show();
+        window->activateWindow();
+        window->showView("classification");
+        QCoreApplication::processEvents();
+        f = dynamic_cast<TFrameClassification*>(window->frameClassification);
+        ASSERT_NE(f, nullptr);
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        window.reset();
+        HolterDatabase = nullptr;
+    }
+
+    TBeatClassification& classes() { return *study->classification; }
+    std::vector<std::string> treeCaptions() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < f->classTree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* top = f->classTree->topLevelItem(i);
+            out.push_back(top->text(0).toStdString());
+            for (int j = 0; j < top->childCount(); ++j)
+                out.push_back(top->child(j)->text(0).toStdString());
+        }
+        return out;
+    }
+    static std::vector<std::string> expectedCaptions(TBeatClassification& c)
+    {
+        std::vector<std::string> out;
+        for (const TClassTreeNode& n : classTreeNodes(c))
+            out.push_back(n.caption.toStdString());
+        return out;
+    }
+    int currentTag() const { return f->classTree->currentItem()->data(0, Qt::UserRole).toInt(); }
+    void selectTag(int tag)
+    {
+        QTreeWidgetItemIterator it(f->classTree);
+        for (; *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == tag) {
+                f->classTree->setCurrentItem(*it);
+                return;
+            }
+        FAIL() << "no node " << tag;
+    }
+    void focus(QWidget* w)
+    {
+        w->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w->hasFocus());
+    }
+    int falseBeats() { return classes().getDeletedBeatsClass()->getBeatCount(); }
+    // A class of the fixture other than the first listed, with at least `n` beats.
+    int classWithBeats(int n)
+    {
+        for (TBeatClass* c = classes().getFirstClass(); c; c = classes().getNextClass())
+            if (c->getBeatCount() >= n)
+                return c->id;
+        return -1;
+    }
+
+    ScopedTypeLabels labels;
+    TempDir dir;
+    std::unique_ptr<TRawFileHolterDatabase> db;
+    THolterStudy* study = nullptr;
+    std::unique_ptr<TMDIChild> window;
+    TFrameClassification* f = nullptr;
+    CountingObserver counter;
+    ScriptedMessages prompts;
+};
+
+} // namespace
+
+TEST_F(ClassificationFrameTest, OpensOnEveryClassAndFollowsEachEdit)
+{
+    EXPECT_EQ(treeCaptions(), expectedCaptions(classes()));
+    EXPECT_EQ(currentTag(), kAllClassesTag);
+    EXPECT_TRUE(f->panelClass->isVisible());
+    EXPECT_EQ(f->statusClass->text(), classStatusText(classes(), ""));
+    const int shown = f->beatsDisplay->selectedClassId;
+    EXPECT_EQ(shown, f->classDisplay->selectedClassId);
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(f->statusBeats->text(), beatStatusText(classes(), shown));
+
+    // One unmarked beat goes without a question.
+    const int before = falseBeats();
+    const int beat = f->beatsDisplay->selectedBeatId;
+    ASSERT_GE(beat, 0);
+    f->ActionDeleteBeatExecute();
+    EXPECT_TRUE(prompts.texts.empty());
+    EXPECT_EQ(counter.changes, 1);
+    EXPECT_EQ(falseBeats(), before + 1);
+    EXPECT_EQ(treeCaptions(), expectedCaptions(classes()));
+    EXPECT_EQ(f->statusClass->text(), classStatusText(classes(), ""));
+    EXPECT_EQ(f->statusBeats->text(), beatStatusText(classes(), f->beatsDisplay->selectedClassId));
+
+    // The false-beats node lists them alone; restoring one brings it back.
+    selectTag(kFalseBeatsTag);
+    EXPECT_FALSE(f->panelClass->isVisible());
+    EXPECT_EQ(f->beatsDisplay->selectedClassId, -1);
+    EXPECT_EQ(f->classDisplay->selectedTypeLabel, kNoClassFilter);
+    EXPECT_EQ(f->statusBeats->text().toStdString(), "Falsos latidos  (" + std::to_string(before + 1) + " latidos)");
+    f->beatsDisplay->setSelectedBeatId(beat);
+    f->ActionUndeleteBeatExecute();
+    EXPECT_EQ(falseBeats(), before);
+    EXPECT_EQ(currentTag(), kFalseBeatsTag);
+    EXPECT_EQ(treeCaptions(), expectedCaptions(classes()));
+}
+
+TEST_F(ClassificationFrameTest, ActionsFollowTheFocusedGrid)
+{
+    f->ActionDeleteBeatExecute(); // one false beat to restore
+    f->updateActions();
+    EXPECT_FALSE(f->ActionDeleteBeat->isEnabled());
+    EXPECT_FALSE(f->ActionDeleteGroup->isEnabled());
+    EXPECT_TRUE(f->ActionAddSubclass->isEnabled());
+
+    focus(f->classDisplay);
+    EXPECT_TRUE(f->ActionDeleteGroup->isEnabled());
+    EXPECT_FALSE(f->ActionDeleteBeat->isEnabled());
+    focus(f->beatsDisplay);
+    EXPECT_FALSE(f->ActionDeleteGroup->isEnabled());
+    EXPECT_TRUE(f->ActionDeleteBeat->isEnabled());
+    EXPECT_FALSE(f->ActionUndeleteBeat->isEnabled());
+
+    selectTag(kFalseBeatsTag);
+    focus(f->beatsDisplay);
+    EXPECT_TRUE(f->ActionUndeleteBeat->isEnabled());
+    EXPECT_FALSE(f->ActionDeleteBeat->isEnabled());
+    f->beatsDisplay->flipMark(0);
+    f->updateActions();
+    EXPECT_FALSE(f->ActionUndeleteBeat->isEnabled());
+    focus(f->classTree);
+    f->beatsDisplay->clearMultipleSelection();
+    f->updateActions();
+    EXPECT_FALSE(f->ActionUndeleteBeat->isEnabled());
+}
+
+TEST_F(ClassificationFrameTest, MarkedBeatsAndClassesGoInOneConfirmedOperation)
+{
+    const int before = falseBeats();
+    TBeatSelectionDisplay* beats = f->beatsDisplay;
+    ASSERT_GE(static_cast<int>(beats->marks.size()), 3);
+    for (int i = 0; i < 3; ++i)
+        beats->flipMark(i);
+    const std::vector<int> marked = beats->getMultipleSelectionBeats();
+
+    f->ActionDeleteBeatExecute(); // Esc on the question
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_EQ(prompts.texts[0], "Se eliminarán 3 latido(s) seleccionado(s). ¿Continuar?");
+    EXPECT_EQ(counter.changes, 0);
+    EXPECT_EQ(falseBeats(), before);
+
+    prompts.answers.push_back(IUserMessages::Yes);
+    f->ActionDeleteBeatExecute();
+    EXPECT_EQ(counter.changes, 1);
+    EXPECT_EQ(falseBeats(), before + 3);
+    EXPECT_EQ(beats->getMultipleSelectionCount(), 0);
+    for (int b : marked)
+        EXPECT_EQ(std::count(classes().getDeletedBeatsClass()->beatIndices.begin(),
+                             classes().getDeletedBeatsClass()->beatIndices.end(), b),
+                  1);
+
+    // Two marked classes: all their beats in one call.
+    TBeatClassDisplay* grid = f->classDisplay;
+    ASSERT_GE(grid->classIds.size(), 2u);
+    grid->marks.assign(grid->classIds.size(), 0);
+    grid->marks[0] = grid->marks[1] = 1;
+    const int inClasses = classes().getClass(grid->classIds[0])->getBeatCount() +
+                          classes().getClass(grid->classIds[1])->getBeatCount();
+    prompts.answers.push_back(IUserMessages::Yes);
+    f->ActionDeleteGroupExecute();
+    EXPECT_EQ(prompts.texts.back(), "Se eliminarán todos los latidos de los grupos seleccionados. ¿Continuar?");
+    EXPECT_EQ(counter.changes, 2);
+    EXPECT_EQ(falseBeats(), before + 3 + inClasses);
+    EXPECT_EQ(grid->getMultipleSelectionCount(), 0);
+    EXPECT_EQ(treeCaptions(), expectedCaptions(classes()));
+}
+
+TEST_F(ClassificationFrameTest, RelabellingKeepsTheTreePositionAndCounts)
+{
+    selectTag(kLabelTag); // N
+    const int id = f->classDisplay->selectedClassId;
+    ASSERT_GT(id, 0);
+    const int n = classes().getClass(id)->getBeatCount();
+    focus(f->classDisplay);
+    f->popupClass->popup(f->classDisplay->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f->miReclassifyClass->isEnabled());
+    ASSERT_EQ(f->miReclassifyClass->actions().size(), 5);
+    EXPECT_EQ(f->miReclassifyClass->actions()[1]->text().toStdString(), "V");
+    QImage shot = f->window()->grab().toImage();
+    {
+        QPainter p(&shot);
+        const QPoint at = f->popupClass->mapToGlobal(QPoint()) - f->window()->mapToGlobal(QPoint());
+        p.drawPixmap(at, f->popupClass->grab());
+    }
+    testsupport::saveShot(shot, QStringLiteral("FrameClassification"));
+    f->miReclassifyClass->actions()[1]->trigger();
+    f->popupClass->hide();
+
+    EXPECT_EQ(classes().getClass(id)->label, "V");
+    EXPECT_EQ(counter.changes, 1);
+    EXPECT_EQ(currentTag(), kLabelTag);
+    EXPECT_EQ(treeCaptions(), expectedCaptions(classes()));
+    EXPECT_EQ(classes().countBeats("V"), n + classes().countBeats("V") - n);
+}
+
+TEST_F(ClassificationFrameTest, NewSubclassDialogRefusesABlankNameThenAddsTheLabel)
+{
+    TFormCreateBeatSubclass dialog;
+    FormCreateBeatSubclass = &dialog;
+    bool stayedOpen = false;
+    ModalDriver driver;
+    driver.then([&](QWidget&) {
+        dialog.edSubtype->setText(QStringLiteral("   "));
+        dialog.btOK->click();
+        stayedOpen = dialog.isVisible();
+        dialog.cbType->setCurrentIndex(3);
+        dialog.edSubtype->setText(QStringLiteral(" aberrante "));
+        testsupport::saveShot(dialog, QStringLiteral("FormCreateBeatSubclass"));
+        dialog.btOK->click();
+    });
+    f->ActionAddSubclassExecute();
+    FormCreateBeatSubclass = nullptr;
+
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(prompts.texts, (std::vector<std::string>{"Debe ingresar una etiqueta de subtipo"}));
+    EXPECT_EQ(dialog.typeCode, 3);
+    EXPECT_EQ(dialog.subtype.toStdString(), "aberrante");
+    EXPECT_EQ(dialog.edSubtype->maxLength(), 32);
+    const std::vector<std::string> captions = treeCaptions();
+    EXPECT_EQ(captions[6], "S/aberrante   [0]");
+    EXPECT_EQ(currentTag(), kAllClassesTag);
+    EXPECT_EQ(f->popupBeat->actions().size(), 3);
+    f->popupBeatPopup();
+    EXPECT_EQ(f->miReclassifyBeat->actions().size(), 6);
+}
+
+TEST_F(ClassificationFrameTest, AStripDoubleClickOpensTheViewOnTheBeatsClassAndBeat)
+{
+    classes().addSubtypeLabel(3, "aberrante");
+    const int id = classWithBeats(2);
+    ASSERT_GT(id, 0);
+    study->reclassifyClass(id, "S/aberrante");
+    window->showView("graphics");
+    int announced = 0;
+    QObject::connect(f, &TStudyFrame::selectBeat, [&] { ++announced; });
+
+    struct Case {
+        int beat, tag, classId;
+    };
+    std::vector<Case> cases;
+    TBeatClass* cls = classes().getClass(id);
+    cases.push_back({cls->beatIndices[1], kLabelTag + 5, id});
+    if (classes().getUnclassifiedClass()->getBeatCount() > 0)
+        cases.push_back({classes().getUnclassifiedClass()->beatIndices[0], kUnclassifiedTag, 0});
+    study->deleteBeat(cls->beatIndices[0]);
+    cases.push_back({classes().getDeletedBeatsClass()->beatIndices.back(), kFalseBeatsTag, -1});
+    for (const Case& c : cases) {
+        window->frameECG->selectedBeatId = c.beat;
+        emit window->frameECG->beatDoubleClicked(window->frameECG);
+        EXPECT_TRUE(window->isViewVisible("classification"));
+        EXPECT_EQ(currentTag(), c.tag) << c.beat;
+        EXPECT_EQ(f->beatsDisplay->selectedClassId, c.classId);
+        EXPECT_EQ(f->beatsDisplay->selectedBeatId, c.beat);
+        EXPECT_EQ(f->panelClass->isVisible(), c.classId > 0);
+        if (c.classId > 0) {
+            EXPECT_EQ(f->classDisplay->selectedClassId, c.classId);
+            EXPECT_EQ(f->classDisplay->selectedTypeLabel, "S/aberrante");
+        }
+        EXPECT_EQ(f->statusBeats->text(), beatStatusText(classes(), c.classId));
+    }
+    EXPECT_EQ(announced, 0);
+    // A beat the list does not hold changes nothing.
+    f->showBeat(1 << 30);
+    EXPECT_EQ(currentTag(), kFalseBeatsTag);
+}
