@@ -1,6 +1,7 @@
 #include "views/ui/studyFrames.h"
 
 #include "platform/i18n.h"
+#include "views/ui/frConclusion.h"
 #include "views/ui/placeholderFrame.h"
 #include "views/ui/studyReportFrame.h"
 
@@ -29,7 +30,7 @@ const std::array<FrameSlot, kViewCount>& frameSlots()
         {View::Report, "Informe", [](QWidget* o) { return new TStudyReportFrame(o); }},
         {View::Events, "Eventos", {}},
         {View::Tables, "Tablas", {}},
-        {View::Conclusion, "Conclusiones del estudio", {}},
+        {View::Conclusion, "Conclusiones del estudio", [](QWidget* o) -> TStudyFrame* { return new TFrameConclusion(o); }},
         {View::Arrhythmia, "Arritmias", {}},
         {View::Average, "Latido promediado", {}},
         {View::Hrv, "Análisis HRV", {}},
