@@ -75,6 +75,8 @@ TFrameConclusion::TFrameConclusion(QWidget* owner) : TStudyFrame(owner)
     make(ActionAddToPredefined, "Agregar linea como texto predefinido", nullptr);
     for (QAction* a : {ActionBold, ActionItalic, ActionUnderline})
         a->setCheckable(true);
+    // The full caption stays on the tip; the button needs less room.
+    ActionAddToPredefined->setIconText(QStringLiteral("+ ") + uiText("Texto predefinido"));
     QFont styled = font();
     styled.setBold(true);
     ActionBold->setFont(styled);

@@ -297,14 +297,20 @@ TEST_F(ConclusionTest, PredefinedTextsLoadSkippingEmptiesAndStoreTheWholeList)
 
 TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
 {
+    settings->setValue("FrameConclusion/PredefinedTextCount", "2");
+    settings->setValue("FrameConclusion/PredefinedText0", "Ritmo sinusal durante todo el registro.");
+    settings->setValue("FrameConclusion/PredefinedText1", "Extrasístoles ventriculares aisladas.");
     window = std::make_unique<TMDIChild>(nullptr);
     window->setStudy(study);
     window->resize(1000, 700);
     window->showView("conclusion");
     auto* f = dynamic_cast<TFrameConclusion*>(window->frameConclusion);
     ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->listPredefinedText->count(), 2);
+    f->richEditText->clear();
     type(*f, QStringLiteral("Estudio normal"), true);
     f->richEditText->append(QStringLiteral("Sin arritmias"));
+    type(*f, QStringLiteral(" significativas."), false);
     testsupport::saveShot(*window, QStringLiteral("StudyWindowConclusion"));
 
     ScriptedMessages prompts;
@@ -321,7 +327,7 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
     EXPECT_FALSE(db->isStudyOpen(fixture::kProcessedStudy));
     study = db->openStudy(fixture::kProcessedStudy);
     EXPECT_EQ(holter::rtf::readRtf(study->properties.at("conclusion")).plainText(),
-              QStringLiteral("Estudio normal\nSin arritmias"));
+              QStringLiteral("Estudio normal\nSin arritmias significativas."));
 }
 
 TEST_F(ConclusionTest, NoOnTheQuestionClosesWithoutSaving)
