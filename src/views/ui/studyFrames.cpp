@@ -1,6 +1,7 @@
 #include "views/ui/studyFrames.h"
 
 #include "platform/i18n.h"
+#include "views/ui/frAverage.h"
 #include "views/ui/frConclusion.h"
 #include "views/ui/placeholderFrame.h"
 #include "views/ui/studyReportFrame.h"
@@ -32,7 +33,7 @@ const std::array<FrameSlot, kViewCount>& frameSlots()
         {View::Tables, "Tablas", {}},
         {View::Conclusion, "Conclusiones del estudio", [](QWidget* o) -> TStudyFrame* { return new TFrameConclusion(o); }},
         {View::Arrhythmia, "Arritmias", {}},
-        {View::Average, "Latido promediado", {}},
+        {View::Average, "Latido promediado", [](QWidget* o) -> TStudyFrame* { return new TFrameAverage(o); }},
         {View::Hrv, "Análisis HRV", {}},
         {View::Qt, "Análisis QT", {}},
         {View::Pr, "Análisis PR", {}},
