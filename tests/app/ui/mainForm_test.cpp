@@ -55,7 +55,7 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
                                              "FormSourceConfig", "FormColorCodeConfig", "FormConnectRecorder",
                                              "FormPreProcess", "FormImport", "FormAnalysisConfig",
                                              "FormReportDataEditor", "FormReportOptions", "FormDumpRecorderEvents",
-                                             "FormLeadsConfig", "FormStudyOrganizer", "FormFilterConfig",
+                                             "FormUserSTMeasure", "FormLeadsConfig", "FormStudyOrganizer", "FormFilterConfig",
                                              "FormLanguageConfig"}));
     EXPECT_EQ(FormReportOptions, app->dialogAs<TFormReportOptions>("FormReportOptions"));
     EXPECT_EQ(FormReportDataEditor, app->dialogAs<TFormReportDataEditor>("FormReportDataEditor"));
