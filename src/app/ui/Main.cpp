@@ -125,7 +125,12 @@ void TMainForm::closeStudyWindows()
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     holter::guarded(holter::HandlerGuard::showing(this, unknownErrorText()), [this] { closeStudyWindows(); });
-    event->accept();
+    // A window whose unsaved conclusion could not be saved stays, and so
+    // does the program.
+    if (MdiArea->subWindowList().isEmpty())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)

@@ -58,6 +58,7 @@ public:
     TMDIChild* openStudyWindow(THolterStudy* study, std::vector<std::unique_ptr<THolterAnalysis>> analyses);
     void FileOpenExecute();
     void StudyReprocessExecute();
+    void StudyRecalcSTExecute();
     // Null when start-up could not create the database.
     holter::TStudyWorkflow* studyWorkflow() const { return workflow_.get(); }
     holter::TStudyActions* studyActions() const { return studyActions_.get(); }

@@ -29,6 +29,7 @@
 #include "report/ui/fReportDataEditor.h"
 #include "report/ui/fReportOptions.h"
 #include "views/ui/fCreateBeatSubclass.h"
+#include "views/ui/fUserSTMeasure.h"
 
 namespace holter {
 
@@ -111,7 +112,8 @@ const std::vector<DialogSlot>& dialogSlots()
          [](QDialog* d) { FormReportOptions = static_cast<TFormReportOptions*>(d); }},
         {"FormDumpRecorderEvents", plain<TFormDumpRecorderEvents>(),
          global<TFormDumpRecorderEvents, &FormDumpRecorderEvents>()},
-        {"FormUserSTMeasure", {}},
+        {"FormUserSTMeasure",
+         [](AppContext& app, QWidget* parent) { return std::make_unique<TFormUserSTMeasure>(&app.settings(), parent); }},
         {"FormLeadsConfig", plain<TFormLeadsConfig>(), global<TFormLeadsConfig, &FormLeadsConfig>()},
         {"FormStudyOrganizer",
          [](AppContext& app, QWidget* parent) { return std::make_unique<TFormStudyOrganizer>(app.database(), parent); },

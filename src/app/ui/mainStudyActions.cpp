@@ -15,6 +15,7 @@
 #include "processing/ui/fPreProcess.h"
 #include "processing/ui/fProcess.h"
 #include "views/ui/ChildWin.h"
+#include "views/ui/fUserSTMeasure.h"
 
 #include <QAction>
 
@@ -46,6 +47,20 @@ void TMainForm::FileOpenExecute()
 {
     if (workflow_)
         workflow_->FileOpenExecute();
+}
+
+void TMainForm::StudyRecalcSTExecute()
+{
+    TMDIChild* window = studyActions_ ? studyActions_->activeStudyWindow() : nullptr;
+    if (!window || !window->study)
+        return;
+    THolterStudy* study = window->study;
+    auto& d = startupDialog<TFormUserSTMeasure>(app, "FormUserSTMeasure");
+    d.setStudy(study);
+    d.showModal();
+    // Stale or not: the ST analysis reads the beats' new measures.
+    if (d.measurementStarted)
+        updateStudyResults(study);
 }
 
 void TMainForm::StudyReprocessExecute()
@@ -90,6 +105,7 @@ void TMainForm::bindStudyActions()
     ActionList1->bind(FileOpen, [this] { FileOpenExecute(); });
     ActionList1->bind(FileClose, [&a] { a.FileCloseExecute(); }, withWindow);
     ActionList1->bind(StudyReprocess, [this] { StudyReprocessExecute(); }, withWindow);
+    ActionList1->bind(StudyRecalcST, [this] { StudyRecalcSTExecute(); }, withWindow);
     ActionList1->bind(FileSaveReport, [&a] { a.FileSaveReportExecute(); }, withWindow);
     ActionList1->bind(FilePrintReport, [&a] { a.FilePrintReportExecute(); }, withWindow);
     ActionList1->bind(StudyUpdateResults, [&a] { a.StudyUpdateResultsExecute(); },

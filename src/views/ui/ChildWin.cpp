@@ -256,6 +256,12 @@ void TMDIChild::FormClose()
 
 void TMDIChild::closeEvent(QCloseEvent* event)
 {
+    if (study)
+        for (TStudyFrame* f : frames)
+            if (f && !f->queryClose()) {
+                event->ignore();
+                return;
+            }
     guarded([this] { FormClose(); });
     event->accept();
 }

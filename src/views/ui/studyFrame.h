@@ -19,6 +19,9 @@ public:
     virtual void setStudy(THolterStudy* study) = 0;
     virtual void refresh() {}
     virtual void showBeat(int beatIndex) { (void)beatIndex; }
+    // Before the window closes: false keeps it open (unsaved work that
+    // could not be saved).
+    virtual bool queryClose() { return true; }
 
     // The ECG frame's strip, which the window scrolls to what other views
     // select; null in every other frame.

@@ -8,6 +8,8 @@
 #include "views/ui/frTables.h"
 #include "views/ui/frArrhythmia.h"
 #include "views/ui/frClassification.h"
+#include "views/ui/frAverage.h"
+#include "views/ui/frConclusion.h"
 #include "views/ui/placeholderFrame.h"
 #include "views/ui/studyReportFrame.h"
 
@@ -36,9 +38,9 @@ const std::array<FrameSlot, kViewCount>& frameSlots()
         {View::Report, "Informe", [](QWidget* o) { return new TStudyReportFrame(o); }},
         {View::Events, "Eventos", {}},
         {View::Tables, "Tablas", [](QWidget* o) -> TStudyFrame* { return new TFrameTables(o); }},
-        {View::Conclusion, "Conclusiones del estudio", {}},
+        {View::Conclusion, "Conclusiones del estudio", [](QWidget* o) -> TStudyFrame* { return new TFrameConclusion(o); }},
         {View::Arrhythmia, "Arritmias", [](QWidget* o) { return new TFrameArrhythmia(o); }},
-        {View::Average, "Latido promediado", {}},
+        {View::Average, "Latido promediado", [](QWidget* o) -> TStudyFrame* { return new TFrameAverage(o); }},
         {View::Hrv, "Análisis HRV", [](QWidget* o) -> TStudyFrame* { return new TFrameHRV(o); }},
         {View::Qt, "Análisis QT", [](QWidget* o) -> TStudyFrame* { return new TFrameQT(o); }},
         {View::Pr, "Análisis PR", [](QWidget* o) -> TStudyFrame* { return new TFramePR(o); }},

@@ -59,7 +59,7 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
                                              "FormConnectRecorder",
                                              "FormPreProcess", "FormImport", "FormAnalysisConfig",
                                              "FormReportDataEditor", "FormReportOptions", "FormDumpRecorderEvents",
-                                             "FormLeadsConfig", "FormStudyOrganizer", "FormCreateBeatSubclass",
+                                             "FormUserSTMeasure", "FormLeadsConfig", "FormStudyOrganizer", "FormCreateBeatSubclass",
                                              "FormFilterConfig", "FormLanguageConfig"}));
     EXPECT_EQ(FormReportOptions, app->dialogAs<TFormReportOptions>("FormReportOptions"));
     EXPECT_EQ(FormReportDataEditor, app->dialogAs<TFormReportDataEditor>("FormReportDataEditor"));

@@ -13,6 +13,7 @@
 #include "support/shots.h"
 #include "support/studyFixture.h"
 #include "views/ui/ChildWin.h"
+#include "views/ui/fUserSTMeasure.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -232,4 +233,48 @@ TEST_F(MainStudyTest, CtrlAOpensAStudyAlsoFromATextEditor)
     QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_TRUE(editor->textCursor().hasSelection());
+}
+
+namespace {
+
+struct ResultsCount : IHolterStudyObserver {
+    int updates = 0;
+    void studyChanged(THolterStudy*) override {}
+    void resultsUpdated(THolterStudy*) override { ++updates; }
+};
+
+} // namespace
+
+TEST_F(MainStudyTest, ManualSTRecomputesTheResultsOnlyAfterARunStarted)
+{
+    TMainForm& w = startWithStudies();
+    openStudy(w, fixture::kProcessedStudy);
+    TMDIChild* child = active(w);
+    ASSERT_NE(child, nullptr);
+    idle(w);
+    ASSERT_TRUE(w.StudyRecalcST->isEnabled());
+    ResultsCount results;
+    child->study->addObserver(&results);
+
+    ModalDriver cancel;
+    cancel.then([](QWidget& modal) {
+        ASSERT_NE(qobject_cast<TFormUserSTMeasure*>(&modal), nullptr);
+        static_cast<TFormUserSTMeasure&>(modal).btCancel->click();
+    });
+    w.StudyRecalcST->trigger();
+    EXPECT_EQ(cancel.pending(), 0u);
+    EXPECT_EQ(results.updates, 0);
+
+    // Stopped at once, the run has started: the results follow, stale or not.
+    ModalDriver stop;
+    stop.then([](QWidget& modal) {
+        auto& d = static_cast<TFormUserSTMeasure&>(modal);
+        d.btStart->click();
+        d.btStop->click();
+    });
+    idle(w);
+    w.StudyRecalcST->trigger();
+    EXPECT_EQ(stop.pending(), 0u);
+    EXPECT_EQ(results.updates, 1);
+    child->study->observers.clear();
 }

@@ -1,0 +1,138 @@
+#include "views/averageBeatPicture.h"
+
+#include "platform/numtext.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace holter {
+
+namespace {
+
+const QColor kSilver(192, 192, 192);
+
+void paintGrid(QPainter& p, int L, int T, int w, int h, double pxBox)
+{
+    if (pxBox < 10)
+        return;
+    const double small = pxBox * 0.2;
+    if (pxBox >= 50) {
+        p.setPen(QPen(QColor(224, 224, 224), 1, Qt::DotLine));
+        for (int j = 0; j * small < w; ++j) {
+            const int x = L + static_cast<int>(j * small + 0.5);
+            p.drawLine(x, T, x, T + h - 1);
+        }
+        for (int j = 0; j * small < h; ++j) {
+            const int y = T + static_cast<int>(j * small + 0.5);
+            p.drawLine(L, y, L + w - 1, y);
+        }
+    } else if (pxBox >= 20) {
+        p.setPen(QPen(kSilver, 1));
+        for (int i = 0; i * small < w; ++i)
+            for (int j = 0; j * small < h; ++j)
+                p.drawPoint(L + static_cast<int>(i * small + 0.5), T + static_cast<int>(j * small + 0.5));
+    }
+    p.setPen(QPen(kSilver, 1, Qt::SolidLine));
+    for (int j = 0; j * pxBox < w; ++j) {
+        const int x = L + static_cast<int>(j * pxBox + 0.5);
+        p.drawLine(x, T, x, T + h - 1);
+    }
+    for (int j = 0; j * pxBox < h; ++j) {
+        const int y = T + static_cast<int>(j * pxBox + 0.5);
+        p.drawLine(L, y, L + w - 1, y);
+    }
+}
+
+} // namespace
+
+void paintAverageBeat(QPainter& p, const QRect& r, TAverageBeatPicture& pic)
+{
+    p.save();
+    p.fillRect(r, Qt::white);
+    const int L = r.left(), T = r.top(), Rr = r.right(), B = r.bottom();
+    const QRect plot(QPoint(L, T), QPoint(Rr - kAveragePanelWidth, B));
+    const int w = plot.width();
+    const int h = B - T + 1;
+    const double dur = pic.duration();
+    const double pxBox = w / dur * 0.2;
+    const double pxCm = 2 * pxBox;
+
+    p.setClipRect(plot);
+    paintGrid(p, L, T, w, h, pxBox);
+
+    // The trace: 1 mV is pxCm pixels at 1 mV/cm, positive up.
+    p.setPen(QPen(Qt::black, 1));
+    const int n = pic.average.size;
+    const double f = pxCm * pic.range / pic.scale;
+    QPolygon line;
+    line.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const long long v = static_cast<long long>(f * pic.average.data[i]);
+        const int y = T + h / 2 - static_cast<int>(v >> pic.resolutionBits);
+        line.append(QPoint(L + static_cast<int>(static_cast<long long>(i) * w / n), y));
+    }
+    p.drawPolyline(line);
+
+    // Cursors, the ST one named after its distance from J.
+    pic.cursors[ST].name = stCursorName(pic.cursors);
+    QFont font = p.font();
+    for (int c = 0; c < kAverageCursorCount; ++c) {
+        const TAverageCursor& k = pic.cursors[c];
+        if (!k.visible)
+            continue;
+        const bool hot = c == pic.hotCursor;
+        const int x = L + static_cast<int>(w * k.position / dur);
+        p.setPen(QPen(k.color, hot ? 2 : 1));
+        p.drawLine(x, T + h, x, T);
+        font.setBold(hot);
+        p.setFont(font);
+        p.drawText(QPoint(x + 2, T + h - 20 + p.fontMetrics().ascent()), k.name);
+    }
+
+    // The measurement panel.
+    p.setClipping(false);
+    p.setBrush(Qt::white);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawRoundedRect(QRect(QPoint(Rr - 160, T + 5), QPoint(Rr - 5, T + 210)), 5, 5);
+    QFont bold = p.font();
+    bold.setBold(true);
+    QFont regular = bold;
+    regular.setBold(false);
+    for (int i = 0; i < kAverageMeasureCount; ++i) {
+        const int y = T + 10 + 15 * i + p.fontMetrics().ascent();
+        p.setFont(bold);
+        p.drawText(QPoint(Rr - 155, y), pic.measures[i].name);
+        p.setFont(regular);
+        p.drawText(QPoint(Rr - 90, y),
+                   QString::fromStdString(numtext::formatFixed(pic.measures[i].value, 3)) + QLatin1Char(' ') + pic.measures[i].unit);
+    }
+    p.restore();
+}
+
+int averageCursorAt(const std::array<TAverageCursor, kAverageCursorCount>& cursors, int x, int width,
+                    double duration)
+{
+    const int plot = width - kAveragePanelWidth;
+    for (int c = 0; c < kAverageCursorCount; ++c) {
+        if (!cursors[c].visible)
+            continue;
+        const int cx = static_cast<int>(plot * cursors[c].position / duration);
+        if (std::abs(cx - x) < 4)
+            return c;
+    }
+    return -1;
+}
+
+double averageCursorPosition(int x, int width, double duration)
+{
+    const int plot = width - kAveragePanelWidth;
+    if (plot <= 0)
+        return 0.0;
+    return duration * std::clamp(x, 0, plot - 1) / plot;
+}
+
+} // namespace holter

@@ -1,0 +1,42 @@
+#pragma once
+// The average-beat view's picture: ECG-paper grid, the average trace, the
+// wave cursors and the measurement panel, drawn into a rectangle; and the
+// mouse arithmetic of its cursors. The plot takes all but the right 300 px.
+#include "model/vector.h"
+#include "views/averageMeasures.h"
+
+#include <QRect>
+
+#include <array>
+
+class QPainter;
+
+namespace holter {
+
+struct TAverageBeatPicture {
+    std::array<TAverageCursor, kAverageCursorCount> cursors;
+    std::array<TAverageMeasure, kAverageMeasureCount> measures;
+    int hotCursor = -1;
+    Vector average;
+    int rate = 250;
+    int windowLength = 199;
+    double scale = 1.0;     // mV/cm
+    double range = 2.0;     // signal maxValue - minValue, mV
+    int resolutionBits = 8;
+
+    // The average's duration, s.
+    double duration() const { return static_cast<double>(windowLength) / rate; }
+};
+
+inline constexpr int kAveragePanelWidth = 300;
+
+// Also renames cursor ST after the J to ST distance.
+void paintAverageBeat(QPainter& painter, const QRect& rect, TAverageBeatPicture& picture);
+
+// The first visible cursor whose line lies within 3 px of x; -1 for none.
+int averageCursorAt(const std::array<TAverageCursor, kAverageCursorCount>& cursors, int x, int width,
+                    double duration);
+// The position of a cursor dragged to x, x kept within the plot.
+double averageCursorPosition(int x, int width, double duration);
+
+} // namespace holter

@@ -1,0 +1,113 @@
+#include "views/averageMeasures.h"
+
+#include "model/beat.h"
+#include "model/vector.h"
+#include "platform/i18n.h"
+#include "views/beatAverager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace holter {
+
+namespace {
+
+QString tr(const char* msgid)
+{
+    return QString::fromStdString(i18n::tr(msgid));
+}
+
+} // namespace
+
+std::array<TAverageCursor, kAverageCursorCount> defaultAverageCursors()
+{
+    const QColor blue(0, 0, 255), navy(0, 0, 128), lime(0, 255, 0), green(0, 128, 0), red(255, 0, 0),
+        maroon(128, 0, 0), olive(128, 128, 0);
+    return {{
+        {true, 0.10, blue, QStringLiteral("Pi")},
+        {true, 0.20, blue, QStringLiteral("Pf")},
+        {true, 0.15, navy, QStringLiteral("P")},
+        {true, 0.25, lime, QStringLiteral("QRSi")},
+        {true, 0.35, lime, QStringLiteral("QRSf")},
+        {true, 0.30, green, QStringLiteral("R")},
+        {true, 0.40, red, QStringLiteral("Ti")},
+        {true, 0.50, red, QStringLiteral("Tf")},
+        {true, 0.45, maroon, QStringLiteral("T")},
+        {true, 0.22, olive, QStringLiteral("ISO")},
+        {true, 0.36, olive, QStringLiteral("J")},
+        {true, 0.44, olive, QStringLiteral("ST = J + 80")},
+    }};
+}
+
+std::array<TAverageMeasure, kAverageMeasureCount> averageMeasureLabels()
+{
+    const char* names[kAverageMeasureCount] = {"Dur. P",  "Seg. PR", "Int. PR", "Int. QRS", "Seg. ST",
+                                               "Nivel ST", "Pend. ST", "Dur. T", "Int. ST",  "Int. QT",
+                                               "Amp. P",  "Amp. R",  "Amp. T"};
+    const char* units[kAverageMeasureCount] = {"seg.", "seg.", "seg.",    "seg.", "seg.", "mm.", "mm/seg.",
+                                               "seg.", "seg.", "seg.",    "mm.",  "mm.",  "mm."};
+    std::array<TAverageMeasure, kAverageMeasureCount> out;
+    for (int i = 0; i < kAverageMeasureCount; ++i)
+        out[i] = {tr(names[i]), 0.0, tr(units[i])};
+    return out;
+}
+
+int averageIndex(double position, int rate, int averageSize)
+{
+    // In extended precision, so that a position just short of a half sample
+    // stays there (0.15 s at 250 Hz is sample 37, not 38).
+    const int n = static_cast<int>(static_cast<long double>(rate) * position + 0.5L);
+    return std::clamp(n, 0, averageSize - 1);
+}
+
+QString stCursorName(const std::array<TAverageCursor, kAverageCursorCount>& cursors)
+{
+    const int ms = static_cast<int>((cursors[ST].position - cursors[J].position) * 1000);
+    return QStringLiteral("ST = J + %1").arg(ms);
+}
+
+std::array<double, kAverageMeasureCount> computeAverageMeasures(
+    const std::array<TAverageCursor, kAverageCursorCount>& cursors, const Vector& average, int rate, double step)
+{
+    auto pos = [&](int c) { return cursors[c].position; };
+    auto n = [&](int c) { return averageIndex(pos(c), rate, average.size); };
+    auto a = [&](int c) { return average.data[n(c)]; };
+    auto amplitude = [&](int peak, int from, int to) {
+        return std::trunc(a(peak)) - std::trunc((a(from) + a(to)) * 0.5);
+    };
+    const double k = step * 10.0;
+    std::array<double, kAverageMeasureCount> m{};
+    m[0] = pos(Pf) - pos(Pi);
+    m[1] = pos(QRSi) - pos(Pf);
+    m[2] = pos(QRSi) - pos(Pi);
+    m[3] = pos(QRSf) - pos(QRSi);
+    m[4] = pos(Ti) - pos(QRSf);
+    m[5] = (a(ST) - a(ISO)) * k;
+    m[6] = n(J) < n(ST) ? (a(ST) - a(J)) * k / (static_cast<double>(n(ST) - n(J)) / rate) : 0.0;
+    m[7] = pos(Tf) - pos(Ti);
+    m[8] = pos(Tf) - pos(QRSf);
+    m[9] = pos(Tf) - pos(QRSi);
+    m[10] = amplitude(P, Pi, Pf) * k;
+    m[11] = amplitude(R, QRSi, QRSf) * k;
+    m[12] = amplitude(T, Ti, Tf) * k;
+    return m;
+}
+
+void averageBeatsBefore(TBeatAverager& averager, TBeatList& beats, int index, double timeRange)
+{
+    averager.reset();
+    TBeat beat;
+    if (!beats.getBeat(index, beat))
+        return;
+    const double end = beat.time + beat.duration;
+    if (!beats.findBeatAfter(end - timeRange, beat))
+        return;
+    do {
+        if (beat.time >= end)
+            break;
+        if (beat.valid)
+            averager.addBeat(beat);
+    } while (beats.getNextBeat(beat.index, beat));
+}
+
+} // namespace holter

@@ -1,0 +1,49 @@
+#pragma once
+// What the average-beat view reads off its average: twelve wave cursors
+// (positions in s from the start of the average window) and the thirteen
+// measures they give on one channel's average.
+#include <QColor>
+#include <QString>
+
+#include <array>
+
+class TBeatAverager;
+class TBeatList;
+class Vector;
+
+namespace holter {
+
+struct TAverageCursor {
+    bool visible = true;
+    double position = 0.0;
+    QColor color;
+    QString name;
+};
+
+struct TAverageMeasure {
+    QString name;
+    double value = 0.0;
+    QString unit;
+};
+
+enum AverageCursor { Pi, Pf, P, QRSi, QRSf, R, Ti, Tf, T, ISO, J, ST, kAverageCursorCount };
+inline constexpr int kAverageMeasureCount = 13;
+
+std::array<TAverageCursor, kAverageCursorCount> defaultAverageCursors();
+// Names and units, translated.
+std::array<TAverageMeasure, kAverageMeasureCount> averageMeasureLabels();
+
+// The sample index of a position, kept within the average.
+int averageIndex(double position, int rate, int averageSize);
+// "ST = J + <ms>", the J to ST distance truncated toward zero.
+QString stCursorName(const std::array<TAverageCursor, kAverageCursorCount>& cursors);
+// The thirteen values; `step` is mV per sample step.
+std::array<double, kAverageMeasureCount> computeAverageMeasures(
+    const std::array<TAverageCursor, kAverageCursorCount>& cursors, const Vector& average, int rate, double step);
+
+// Resets the averager and offers it the valid beats of the `timeRange`
+// seconds that end with beat `index` (that beat included); nothing when the
+// list lacks the beat.
+void averageBeatsBefore(TBeatAverager& averager, TBeatList& beats, int index, double timeRange);
+
+} // namespace holter

@@ -1,0 +1,69 @@
+#pragma once
+// The conclusion view: the study's conclusion as formatted text, saved as
+// RTF into the study's "conclusion" property, with a list of predefined
+// texts kept in the user's settings.
+#include "views/ui/studyFrame.h"
+
+class QAction;
+class QListWidget;
+class QTextEdit;
+class QToolBar;
+class QToolButton;
+
+namespace holter {
+class Settings;
+}
+
+class TFrameConclusion : public TStudyFrame {
+    Q_OBJECT
+public:
+    // The settings the predefined texts live in; the application sets them
+    // at start-up. Without them the list is neither read nor stored.
+    static holter::Settings* settings;
+
+    explicit TFrameConclusion(QWidget* owner);
+
+    void setStudy(THolterStudy* study) override;
+    // Asks about unsaved edits; false while they could not be saved.
+    bool queryClose() override;
+
+    void loadPredefinedTexts();
+    void savePredefinedTexts();
+
+    // The action handlers.
+    void ActionSaveExecute();
+    void ActionTextInsertExecute();
+    void ActionTextNewExecute();
+    void ActionTextEditExecute();
+    void ActionTextDeleteExecute();
+    void ActionAddToPredefinedExecute();
+    void ToolButton5Click();
+
+    THolterStudy* study = nullptr;
+
+    QToolBar* ToolBar1 = nullptr;
+    QTextEdit* richEditText = nullptr;
+    QListWidget* listPredefinedText = nullptr;
+    QToolButton* ToolButton5 = nullptr;
+
+    QAction* ActionBold = nullptr;
+    QAction* ActionItalic = nullptr;
+    QAction* ActionUnderline = nullptr;
+    QAction* ActionCopy = nullptr;
+    QAction* ActionCut = nullptr;
+    QAction* ActionPaste = nullptr;
+    QAction* ActionUndo = nullptr;
+    QAction* ActionSave = nullptr;
+    QAction* ActionTextInsert = nullptr;
+    QAction* ActionTextNew = nullptr;
+    QAction* ActionTextEdit = nullptr;
+    QAction* ActionTextDelete = nullptr;
+    QAction* ActionAddToPredefined = nullptr;
+
+private:
+    void richEditTextSelectionChange();
+    void updateActions();
+    void toggleStyle(QAction* action, void (*apply)(class QTextCharFormat&, bool));
+    template <class Handler>
+    void guarded(Handler&& handler);
+};

@@ -1,0 +1,131 @@
+#include "views/stMeasurement.h"
+
+#include "support/memoryBeatList.h"
+#include "support/memorySignal.h"
+#include "views/beatAverager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TBeat beatAt(TSignal* s, double t)
+{
+    TBeat b(0, s);
+    b.time = t;
+    b.duration = 0.8;
+    b.setGlobalValue(0, 0.8);
+    b.setGlobalValue(1, 0.8);
+    for (int c = 0; c < s->channelCount; ++c) {
+        b.setChannelValue(c, 0, t);
+        b.setChannelValue(c, 11, 99);
+        b.setChannelValue(c, 12, 5);
+    }
+    b.classId = 1;
+    return b;
+}
+
+// Every beat's window holds a[i] = i - 74 on channel 0 (the reference at
+// its sample 74), and twice that on channel 1: averages keep the shape.
+struct Fixture {
+    Fixture(int beatCount)
+    {
+        signal = std::make_unique<MemorySignal>(2, 250, 4096 * 16);
+        for (int k = 0; k < beatCount; ++k) {
+            const double t = 1.0 + k * 0.8;
+            const TBeat b = beatAt(signal.get(), t);
+            beats.addBeat(b);
+            const int s0 = static_cast<int>((t - 0.3) * 250);
+            for (int i = 0; i < 199; ++i) {
+                signal->values[0][s0 + i] = static_cast<int8_t>((i - 74) / 2);
+                signal->values[1][s0 + i] = static_cast<int8_t>(i - 74);
+            }
+        }
+        averager = std::make_unique<TBeatAverager>(signal.get(), &beats);
+    }
+    std::unique_ptr<MemorySignal> signal;
+    MemoryBeatList beats;
+    std::unique_ptr<TBeatAverager> averager;
+};
+
+} // namespace
+
+TEST(STMeasurement, CalipersStartAtTheirTimesAndStopAtTheEndsOfTheAverage)
+{
+    MemorySignal s(3, 250, 4096);
+    const holter::STCaliperSet k = holter::defaultSTCalipers(s);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(74 + k[c].iso, 62);
+        EXPECT_EQ(74 + k[c].j, 84);
+        EXPECT_EQ(74 + k[c].st, 104);
+    }
+    EXPECT_EQ(k[3].st, 0); // a channel the signal lacks
+    int offset = 123;
+    holter::moveSTCaliper(offset, +1, 74, 199);
+    EXPECT_EQ(offset, 124);
+    holter::moveSTCaliper(offset, +1, 74, 199);
+    EXPECT_EQ(offset, 124); // index 198 is the last
+    offset = -74;
+    holter::moveSTCaliper(offset, -1, 74, 199);
+    EXPECT_EQ(offset, -74);
+}
+
+TEST(STMeasurement, LevelAtJOrStAgainstIsoAndTheSlopeSign)
+{
+    Fixture f(1);
+    TBeat b;
+    ASSERT_TRUE(f.beats.getBeat(0, b));
+    ASSERT_TRUE(f.averager->addBeat(b));
+    const Vector a = f.averager->getAverage(1);
+    holter::STCaliperSet k = holter::defaultSTCalipers(*f.signal);
+
+    holter::measureBeatST(b, *f.averager, k, false);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(1, 11), a.data[104] - a.data[62]);
+    EXPECT_EQ(b.getChannelValue(1, 12), 1.0);
+    holter::measureBeatST(b, *f.averager, k, true);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(1, 11), a.data[84] - a.data[62]);
+
+    // J at or past ST on channel 1: its slope keeps its value, channel 0 goes on.
+    k[1].j = k[1].st;
+    b.setChannelValue(1, 12, 5);
+    b.setChannelValue(0, 12, 5);
+    holter::measureBeatST(b, *f.averager, k, false);
+    EXPECT_EQ(b.getChannelValue(1, 12), 5.0);
+    EXPECT_EQ(b.getChannelValue(0, 12), 1.0);
+    // Offsets far outside read the ends of the average.
+    k[1] = {-500, 0, 500};
+    holter::measureBeatST(b, *f.averager, k, false);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(1, 11), a.data[198] - a.data[0]);
+}
+
+TEST(STMeasurement, ARunWritesEveryValidBeatAndPassesDeletedOnesBy)
+{
+    Fixture f(40);
+    f.beats.markDeleted(7);
+    holter::TSTMeasurementRun run(*f.averager, f.beats);
+    const holter::STCaliperSet k = holter::defaultSTCalipers(*f.signal);
+    f.averager->addBeat(beatAt(f.signal.get(), 1.0)); // a preview, dropped by start
+    run.start();
+    EXPECT_EQ(f.averager->count, 0);
+    EXPECT_TRUE(run.step(5, k, false)); // beat 0 is a multiple of 10
+    EXPECT_EQ(run.progress(), 5 * 100 / 40);
+    TBeat b;
+    f.beats.getBeat(4, b);
+    EXPECT_NE(b.getChannelValue(0, 11), 99.0);
+    f.beats.getBeat(5, b);
+    EXPECT_EQ(b.getChannelValue(0, 11), 99.0); // not reached yet
+    while (!run.finished())
+        run.step(6, k, false);
+    EXPECT_EQ(run.progress(), 100);
+    for (int i = 0; i < 40; ++i) {
+        f.beats.getBeat(i, b);
+        EXPECT_EQ(b.getChannelValue(0, 11) == 99.0, i == 7) << i;
+    }
+    EXPECT_EQ(f.averager->count, 39);
+
+    MemoryBeatList empty;
+    holter::TSTMeasurementRun none(*f.averager, empty);
+    none.start();
+    EXPECT_TRUE(none.finished());
+}

@@ -1,0 +1,237 @@
+#include "views/ui/fUserSTMeasure.h"
+
+#include "model/beat.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "platform/errors.h"
+#include "platform/settings.h"
+#include "support/modalDriver.h"
+#include "support/qtApp.h"
+#include "support/scriptedMessages.h"
+#include "support/shots.h"
+#include "support/studyFixture.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+#include "views/beatAverager.h"
+
+#include <QCloseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A level no run writes on the fixture, and one the beat file can hold.
+constexpr double kMark = -77;
+
+class UserSTMeasureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        const auto paths = fixture::copyStudyDatabase(dir.path());
+        db = std::make_unique<TRawFileHolterDatabase>(paths.folder, paths.settings);
+        HolterDatabase = db.get();
+        settings = std::make_unique<holter::Settings>(dir.path() / "user.ini");
+        study = db->openStudy(fixture::kProcessedStudy);
+        ASSERT_NE(study, nullptr);
+        form = std::make_unique<TFormUserSTMeasure>(settings.get());
+        form->setStudy(study);
+        // Small chunks, so that a run lasts many ticks.
+        form->beatsPerTick = 40;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        if (study && db->isStudyOpen(fixture::kProcessedStudy))
+            db->closeStudy(study);
+        HolterDatabase = nullptr;
+    }
+    // Measure 11 of channel 0 of every beat; NaN marks a deleted one.
+    std::vector<double> levels()
+    {
+        std::vector<double> out;
+        TBeat b;
+        for (int i = 0; study->beats->getBeat(i, b); ++i)
+            out.push_back(b.valid ? b.getChannelValue(0, 11) : std::nan(""));
+        return out;
+    }
+    // Overwrites every beat's measure 11 with a value no run writes.
+    void markLevels()
+    {
+        TBeat b;
+        for (int i = 0; study->beats->getBeat(i, b); ++i) {
+            if (!b.valid)
+                continue;
+            for (int c = 0; c < study->signal->channelCount; ++c)
+                b.setChannelValue(c, 11, kMark);
+            study->beats->updateBeat(b);
+        }
+    }
+    // Starts the run and does `then` once the gauge reaches `percent`.
+    void startAndAt(QWidget& modal, int percent, std::function<void()> then)
+    {
+        auto& f = static_cast<TFormUserSTMeasure&>(modal);
+        auto done = std::make_shared<bool>(false);
+        QObject::connect(f.gaugeProgress, &QProgressBar::valueChanged, &f, [=](int v) {
+            if (v >= percent && !*done) {
+                *done = true;
+                then();
+            }
+        });
+        f.btStart->click();
+        EXPECT_TRUE(f.isRunning());
+    }
+    static int count(const std::vector<double>& v, int from, int to, double value)
+    {
+        int n = 0;
+        for (int i = from; i < to; ++i)
+            n += v[i] == value;
+        return n;
+    }
+
+    ScopedTypeLabels labels;
+    TempDir dir;
+    std::unique_ptr<TRawFileHolterDatabase> db;
+    std::unique_ptr<holter::Settings> settings;
+    THolterStudy* study = nullptr;
+    std::unique_ptr<TFormUserSTMeasure> form;
+};
+
+} // namespace
+
+TEST_F(UserSTMeasureTest, CancelLeavesTheBeatsAndStartsNothing)
+{
+    markLevels();
+    ModalDriver driver;
+    driver.then([&](QWidget& m) {
+        auto& f = static_cast<TFormUserSTMeasure&>(m);
+        EXPECT_TRUE(f.btStart->isEnabled());
+        EXPECT_FALSE(f.btStop->isEnabled());
+        EXPECT_GT(f.averager->count, 10); // the first minute's preview
+        EXPECT_EQ(f.calipers[0].iso, -12);
+        EXPECT_EQ(f.calipers[2].st, 30);
+        m.resize(700, 480);
+        testsupport::saveShot(m, QStringLiteral("FormUserSTMeasure"));
+        f.btCancel->click();
+    });
+    EXPECT_EQ(form->showModal(), THolterDialog::mrCancel);
+    EXPECT_FALSE(form->measurementStarted);
+    const auto after = levels();
+    EXPECT_EQ(count(after, 0, static_cast<int>(after.size()), kMark),
+              static_cast<int>(after.size()) - count(after, 0, static_cast<int>(after.size()), std::nan("")));
+
+    form->setStudy(nullptr);
+    EXPECT_THROW(form->showModal(), holter::DialogError);
+}
+
+TEST_F(UserSTMeasureTest, AWholeRunWritesEveryValidBeatButTheDeleted)
+{
+    TBeat deleted;
+    ASSERT_TRUE(study->beats->getBeat(50, deleted));
+    study->beats->markDeleted(50);
+    study->beats->getBeat(50, deleted);
+    markLevels();
+    ModalDriver driver;
+    driver.then([&](QWidget& m) {
+        auto& f = static_cast<TFormUserSTMeasure&>(m);
+        f.rbSTLevelRelativeToJ->click();
+        f.btStart->click();
+        EXPECT_FALSE(f.btCancel->isEnabled());
+        EXPECT_TRUE(f.btPause->isEnabled());
+    });
+    EXPECT_EQ(form->showModal(), THolterDialog::mrOk);
+    EXPECT_TRUE(form->measurementStarted);
+    EXPECT_EQ(settings->value("FormUserSTMeasure/STLevelRelativeToJ"), "true");
+    EXPECT_EQ(form->gaugeProgress->value(), 100);
+    const auto after = levels();
+    EXPECT_EQ(count(after, 0, static_cast<int>(after.size()), kMark), 0);
+    TBeat b;
+    study->beats->getBeat(50, b);
+    EXPECT_FALSE(b.valid);
+    EXPECT_EQ(b.getChannelValue(0, 11), deleted.getChannelValue(0, 11));
+
+    // The reference is read back by the next dialog.
+    TFormUserSTMeasure again(settings.get());
+    EXPECT_TRUE(again.relativeToJ);
+    EXPECT_TRUE(again.rbSTLevelRelativeToJ->isChecked());
+}
+
+TEST_F(UserSTMeasureTest, FinalizarMidwayKeepsTheLaterBeatsAndAnswersCancel)
+{
+    markLevels();
+    ModalDriver driver;
+    driver.then([&](QWidget& m) {
+        auto& f = static_cast<TFormUserSTMeasure&>(m);
+        startAndAt(m, 30, [&f] {
+            f.resize(700, 480);
+            testsupport::saveShot(f, QStringLiteral("FormUserSTMeasureRunning"));
+            f.btStop->click();
+        });
+    });
+    EXPECT_EQ(form->showModal(), THolterDialog::mrCancel);
+    EXPECT_TRUE(form->measurementStarted);
+    EXPECT_FALSE(form->isRunning());
+    const auto after = levels();
+    const int n = static_cast<int>(after.size());
+    EXPECT_LT(count(after, 0, n / 4, kMark), n / 20);  // reached: rewritten
+    EXPECT_EQ(count(after, n / 2, n, kMark), n - n / 2); // not reached
+}
+
+TEST_F(UserSTMeasureTest, PauseHoldsTheRunAndEscOrTheCloseBoxStopIt)
+{
+    ModalDriver driver;
+    int heldAt = -1;
+    driver.then([&](QWidget& m) {
+        auto& f = static_cast<TFormUserSTMeasure&>(m);
+        startAndAt(m, 20, [&f, &heldAt] {
+            f.btPause->click();
+            EXPECT_EQ(f.btPause->text(), QStringLiteral("Continuar"));
+            heldAt = f.gaugeProgress->value();
+            // Nothing moves while paused; then Esc during the pause stops it.
+            QTimer::singleShot(100, &f, [&f, &heldAt] {
+                EXPECT_EQ(f.gaugeProgress->value(), heldAt);
+                EXPECT_TRUE(f.isVisible());
+                f.reject();
+            });
+        });
+    });
+    EXPECT_EQ(form->showModal(), THolterDialog::mrCancel);
+    EXPECT_GE(heldAt, 20);
+    EXPECT_LT(form->gaugeProgress->value(), 100);
+
+    ModalDriver closing;
+    closing.then([&](QWidget& m) {
+        startAndAt(m, 10, [&m] {
+            QCloseEvent e;
+            QApplication::sendEvent(&m, &e);
+            EXPECT_FALSE(e.isAccepted()); // refused while running, taken as "Finalizar"
+        });
+    });
+    EXPECT_EQ(form->showModal(), THolterDialog::mrCancel);
+    EXPECT_LT(form->gaugeProgress->value(), 100);
+}
+
+TEST_F(UserSTMeasureTest, CalipersStopAtTheAverageEnds)
+{
+    ModalDriver driver;
+    driver.then([&](QWidget& m) {
+        auto& f = static_cast<TFormUserSTMeasure&>(m);
+        for (int i = 0; i < 300; ++i)
+            f.caliperButtons[1][2][1]->click();
+        EXPECT_EQ(f.averager->preSamples + f.calipers[1].st, f.averager->windowLength - 1);
+        for (int i = 0; i < 300; ++i)
+            f.caliperButtons[1][0][0]->click();
+        EXPECT_EQ(f.averager->preSamples + f.calipers[1].iso, 0);
+        EXPECT_EQ(f.calipers[0].st, 30);
+        f.btCancel->click();
+    });
+    EXPECT_EQ(form->showModal(), THolterDialog::mrCancel);
+}

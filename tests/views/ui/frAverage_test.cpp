@@ -1,0 +1,146 @@
+#include "views/ui/frAverage.h"
+
+#include "model/beat.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "support/qtApp.h"
+#include "support/shots.h"
+#include "support/studyFixture.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+#include "views/beatAverager.h"
+#include "views/ui/ChildWin.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class AverageFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        const auto paths = fixture::copyStudyDatabase(dir.path());
+        db = std::make_unique<TRawFileHolterDatabase>(paths.folder, paths.settings);
+        HolterDatabase = db.get();
+        study = db->openStudy(fixture::kProcessedStudy);
+        ASSERT_NE(study, nullptr);
+        window = std::make_unique<TMDIChild>(nullptr);
+        window->setStudy(study);
+        window->resize(1100, 700);
+        window->showView("average");
+        window->show();
+        QApplication::processEvents();
+        frame = dynamic_cast<TFrameAverage*>(window->frameAverage);
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        HolterDatabase = nullptr;
+    }
+    // A valid beat about `seconds` into the recording.
+    int beatNear(double seconds)
+    {
+        TBeat b;
+        EXPECT_TRUE(study->beats->findBeatAfter(seconds, b));
+        while (!b.valid && study->beats->getNextBeat(b.index, b)) {
+        }
+        return b.index;
+    }
+
+    ScopedTypeLabels labels;
+    TempDir dir;
+    std::unique_ptr<TRawFileHolterDatabase> db;
+    THolterStudy* study = nullptr;
+    std::unique_ptr<TMDIChild> window;
+    TFrameAverage* frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(AverageFrameTest, AveragesTheSecondsBeforeTheBeatAndFollowsTheSelection)
+{
+    EXPECT_EQ(frame->averager->count, 0);
+    const int first = beatNear(600);
+    frame->showBeat(first);
+    EXPECT_EQ(frame->selectedBeat, first);
+    const int tenSeconds = frame->averager->count;
+    EXPECT_GE(tenSeconds, 5);
+    const Vector a = frame->picture.average;
+    EXPECT_EQ(a.size, 199);
+    EXPECT_GT(frame->picture.measures[11].value, 0.0); // an R wave stands out
+
+    frame->cbTimeRange->setCurrentIndex(4); // 30 s
+    EXPECT_GT(frame->averager->count, tenSeconds);
+    frame->cbTimeRange->setCurrentIndex(1);
+    EXPECT_EQ(frame->averager->count, tenSeconds);
+
+    // Another beat, another average; a channel change does not re-average.
+    frame->showBeat(beatNear(3000));
+    const Vector b = frame->picture.average;
+    double diff = 0;
+    for (int i = 0; i < a.size; ++i)
+        diff += std::abs(a.data[i] - b.data[i]);
+    EXPECT_GT(diff, 0.0);
+    const int count = frame->averager->count;
+    frame->sbChannel[1]->click();
+    EXPECT_EQ(frame->channel, 1);
+    EXPECT_EQ(frame->averager->count, count);
+
+    // A beat the list lacks: the empty average, levels 0.
+    frame->showBeat(1 << 30);
+    EXPECT_EQ(frame->averager->count, 0);
+    EXPECT_EQ(frame->picture.measures[5].value, 0.0);
+}
+
+TEST_F(AverageFrameTest, DraggingACursorUpdatesTheMeasures)
+{
+    frame->showBeat(beatNear(600));
+    const int width = frame->pbAverageBeat->width();
+    ASSERT_GT(width, 600);
+    const int plot = width - holter::kAveragePanelWidth;
+    const double dur = frame->picture.duration();
+    const int stX = static_cast<int>(plot * frame->picture.cursors[holter::ST].position / dur);
+
+    frame->pbAverageBeatMouseMove(stX + 3, false);
+    EXPECT_EQ(frame->picture.hotCursor, holter::ST);
+    EXPECT_EQ(frame->pbAverageBeat->cursor().shape(), Qt::SizeHorCursor);
+    const double levelBefore = frame->picture.measures[5].value;
+    frame->pbAverageBeatMouseMove(plot / 2 + 40, true);
+    EXPECT_GT(frame->picture.cursors[holter::ST].position, 0.44);
+    EXPECT_NE(frame->picture.measures[5].value, levelBefore);
+    // Beyond the plot the cursor stops at its end and reads inside the average.
+    frame->pbAverageBeatMouseMove(width + 50, true);
+    EXPECT_LT(frame->picture.cursors[holter::ST].position, dur);
+    frame->pbAverageBeatMouseMove(stX, false);
+    frame->pbAverageBeatMouseMove(-20, false);
+    EXPECT_EQ(frame->picture.hotCursor, -1);
+    EXPECT_EQ(frame->pbAverageBeat->cursor().shape(), Qt::ArrowCursor);
+    frame->pbAverageBeatMouseMove(50, true); // no hot cursor: nothing moves
+    EXPECT_GT(frame->picture.cursors[holter::ST].position, 0.7);
+
+    // Hidden cursors are never hot; scale texts that are not positive keep it.
+    frame->btCursorsWave->click();
+    const int isoX = static_cast<int>(plot * frame->picture.cursors[holter::ISO].position / dur);
+    frame->pbAverageBeatMouseMove(isoX, false);
+    EXPECT_NE(frame->picture.hotCursor, holter::ISO);
+    frame->btCursorsAll->click();
+    frame->edScale->setText(QStringLiteral("2"));
+    EXPECT_EQ(frame->picture.scale, 2.0);
+    for (const char* t : {"0", "x1", ""}) {
+        frame->edScale->setText(QString::fromLatin1(t));
+        EXPECT_EQ(frame->picture.scale, 2.0) << t;
+    }
+    frame->edScale->setText(QStringLiteral("1.0"));
+    frame->picture.cursors[holter::ST].position = 0.44;
+    frame->picture.hotCursor = holter::R;
+    frame->refresh();
+    testsupport::saveShot(*window, QStringLiteral("StudyWindowAverage"));
+}
