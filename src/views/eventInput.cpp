@@ -5,11 +5,27 @@
 #include "platform/errors.h"
 #include "platform/numtext.h"
 
+#include <QRegularExpression>
+
 namespace holter {
+
+QString eventDateFormat(const QLocale& locale)
+{
+    // The dates typed back are read as three numbers before the first blank,
+    // so month names become numbers and blanks inside the date slashes
+    // ("d MMM yyyy" of the C locale gives "d/MM/yyyy").
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    format.replace(QRegularExpression(QStringLiteral("M{3,}")), QStringLiteral("MM"));
+    if (format.contains(QRegularExpression(QStringLiteral("\\s")))) {
+        format.replace(QRegularExpression(QStringLiteral("[^dMy]+")), QStringLiteral("/"));
+        format.remove(QRegularExpression(QStringLiteral("^/+|/+$")));
+    }
+    return format;
+}
 
 QString eventDateTimeFormat(const QLocale& locale)
 {
-    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + longTimeFormat(locale);
+    return eventDateFormat(locale) + QLatin1Char(' ') + longTimeFormat(locale);
 }
 
 QString formatEventDateTime(double dateTime, const QLocale& locale)

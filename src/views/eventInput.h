@@ -7,7 +7,10 @@
 
 namespace holter {
 
-// "short date" + blank + "long time" (no zone) of the locale.
+// The locale's short date with numbers only and no blanks, so that what
+// the editor shows reads back.
+QString eventDateFormat(const QLocale& locale = QLocale());
+// That date, a blank and the long time (no zone) of the locale.
 QString eventDateTimeFormat(const QLocale& locale = QLocale());
 QString formatEventDateTime(double dateTime, const QLocale& locale = QLocale());
 

@@ -28,6 +28,20 @@ TEST(EventInput, FormatsInTheUsersShortDateAndLongTime)
               QStringLiteral("01/02/2009 09:00:00"));
 }
 
+TEST(EventInput, ShownDatesReadBackInEveryLocale)
+{
+    const double start = holter::encodeDateTime(2009, 6, 16, 10, 30, 5);
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Spanish, QLocale::Argentina),
+                                  QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Chinese, QLocale::China)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const QString shown = holter::formatEventDateTime(start, locale);
+        const EventCheck got = holter::checkEventInput({shown, QStringLiteral("10"), start, 60}, locale);
+        EXPECT_EQ(got.fault, EventCheck::None) << shown.toStdString();
+        EXPECT_EQ(holter::dateTimeToRecordingTime(start, got.eventStart), 0.0) << shown.toStdString();
+    }
+}
+
 TEST(EventInput, ChecksInOrderAndProposesAStartInside)
 {
     struct Case {

@@ -90,7 +90,7 @@ bool TFormEventEditor::validate()
         QString message = QString::fromStdString(holter::i18n::translateFormat(
             holter::i18n::kDefaultDomain,
             "La fecha/hora de inicio no es válida.\nDebe ingresar una fecha/hora en formato << %s %s >>"));
-        for (const QString& pattern : {locale.dateFormat(QLocale::ShortFormat), holter::longTimeFormat(locale)}) {
+        for (const QString& pattern : {holter::eventDateFormat(locale), holter::longTimeFormat(locale)}) {
             const qsizetype at = message.indexOf(QStringLiteral("%s"));
             if (at >= 0)
                 message.replace(at, 2, pattern);

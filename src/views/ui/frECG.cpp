@@ -147,6 +147,15 @@ void TFrameECG::showBeat(int beatIndex)
     display->setStartTime(beat.getChannelValue(0, 0) - 0.5 * display->getViewTime());
 }
 
+// The filter chain detaches from the study's signal when it goes, so it
+// goes while that signal is still there.
+void TFrameECG::studyClosing()
+{
+    if (study)
+        display->setSignal(study->signal);
+    filter.reset();
+}
+
 bool TFrameECG::ecgFiltered() const { return checkFilteredECG->isChecked(); }
 
 void TFrameECG::displaySelectedBeat(bool doubleClick)

@@ -27,6 +27,7 @@ public:
 
     void setStudy(THolterStudy* study) override;
     void showBeat(int beatIndex) override;
+    void studyClosing() override;
     TLinearEcgDisplay* ecgDisplay() override { return display; }
     bool ecgFiltered() const override;
 
