@@ -15,6 +15,8 @@
 #include "support/studyFixture.h"
 #include "support/tempDir.h"
 #include "views/ui/ChildWin.h"
+#include "controls/CompressedEcgDisplay.h"
+#include "controls/LinearEcgDisplay.h"
 #include "views/ui/frCompressedECG.h"
 #include "views/ui/frECG.h"
 
