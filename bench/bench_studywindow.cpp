@@ -204,6 +204,7 @@ void BM_CompressedPageRedraw(benchmark::State& state)
         frame.display->setStartTime(((i++ * 7919) % 1440) * 60.0);
         frame.display->repaint();
     }
+    frame.studyClosing();
     b.closeAll();
 }
 BENCHMARK(BM_CompressedPageRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -105,6 +105,15 @@ void TFrameCompressedECG::setStudy(THolterStudy* study)
     channels->update();
 }
 
+// The page keeps no pointer into a closed study: the window frees it
+// before it hides.
+void TFrameCompressedECG::studyClosing()
+{
+    display->setBeatList(nullptr);
+    display->setBeatClassification(nullptr);
+    display->setSignal(nullptr);
+}
+
 void TFrameCompressedECG::heightFactorChanged(const QString& text)
 {
     const double factor = holter::numtext::leadingDouble(text.toStdString());

@@ -20,6 +20,7 @@ public:
     ~TFrameCompressedECG() override;
 
     void setStudy(THolterStudy* study) override;
+    void studyClosing() override;
 
     TCompressedEcgDisplay* display;
     QComboBox* cbLines;

@@ -147,12 +147,14 @@ void TFrameECG::showBeat(int beatIndex)
     display->setStartTime(beat.getChannelValue(0, 0) - 0.5 * display->getViewTime());
 }
 
-// The filter chain detaches from the study's signal when it goes, so it
-// goes while that signal is still there.
+// The strip lets go of the study's data, which the window frees before it
+// hides (a focus change then redraws the strip), and the filter chain,
+// which detaches from the study's signal, goes while that signal is there.
 void TFrameECG::studyClosing()
 {
-    if (study)
-        display->setSignal(study->signal);
+    display->setBeatList(nullptr);
+    display->setBeatClassification(nullptr);
+    display->setSignal(nullptr);
     filter.reset();
 }
 

@@ -176,6 +176,16 @@ TEST_F(FramesTest, ThePanelShowsBeatZeroOnTheFirstSelection)
     EXPECT_EQ(treeTexts(*data().treeData).value(0), QStringLiteral("Latido  [id=0]"));
 }
 
+TEST_F(FramesTest, ClosingWithTheStripFocusedDrawsNothingOfTheClosedStudy)
+{
+    window->activateWindow();
+    ecg().display->setFocus();
+    window->showView("compressedEcg");
+    compressed().display->setFocus();
+    EXPECT_TRUE(window->close());
+    window.reset();
+}
+
 TEST_F(FramesTest, PopupEditsChangeTheStudyAndEveryViewFollows)
 {
     const int id = findBeat(true);
