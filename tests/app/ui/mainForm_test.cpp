@@ -53,7 +53,7 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     // The dialogs built so far, in the order of creation.
     EXPECT_EQ(app->createdDialogs(),
               (std::vector<std::string_view>{"AboutBox", "FormStudyData", "FormProcess", "FormOpenStudy",
-                                             "FormPatientData", "FormPatientList", "FormAcquire",
+                                             "FormPatientData", "FormPatientList", "FormEventEditor", "FormAcquire",
                                              "FormImportLegacy", "FormInstitutionDataConfig", "FormGainConfig",
                                              "FormSourceConfig", "FormClearRecorder", "FormColorCodeConfig",
                                              "FormConnectRecorder",
