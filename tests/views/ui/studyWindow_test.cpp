@@ -281,7 +281,7 @@ TEST_F(StudyWindowTest, PlaceholdersStandInForFramesNotBuilt)
     w.setStudy(study);
     for (int i = 0; i < holter::kViewCount; ++i)
         EXPECT_NE(w.frame(static_cast<View>(i)), nullptr);
-    EXPECT_NE(dynamic_cast<TPlaceholderFrame*>(w.frameTables), nullptr);
+    EXPECT_NE(dynamic_cast<TPlaceholderFrame*>(w.frameConclusion), nullptr);
     // The report view is built.
     EXPECT_NE(dynamic_cast<TStudyReportFrame*>(w.frameReport), nullptr);
     w.resize(900, 600);
