@@ -14,11 +14,7 @@ namespace holter {
 namespace {
 
 QString tr(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
-QString trFormat(const char* msgid)
-{
-    return QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, msgid));
-}
-QString number(const char* pattern, double value) { return formatFloat(tr(pattern), value); }
+QString number(const QString& pattern, double value) { return formatFloat(pattern, value); }
 
 // Measure kinds of a channel.
 enum Kind { Q = 2, R = 3, S = 4, StLevel = 11, StSlope = 12, QrsWidth = 13, QrsAmplitude = 14, Pr = 15, Qt = 16 };
@@ -44,7 +40,7 @@ BeatDataNode channelNode(const TBeat& beat, const TSignal& signal, int channel)
     const double mm = signal.lsb * 10.0;
     if (has(StLevel)) {
         // printf-style: always a point.
-        const QByteArray format = trFormat("Desnivel ST= %.1f mm").toUtf8();
+        const QByteArray format = QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, "Desnivel ST= %.1f mm")).toUtf8();
         add(QString::asprintf(format.constData(), value(StLevel) * mm));
     }
     if (has(StSlope)) {
@@ -53,16 +49,16 @@ BeatDataNode channelNode(const TBeat& beat, const TSignal& signal, int channel)
             (slope == -1 ? tr("negativa") : slope == 1 ? tr("positiva") : tr("horizontal")));
     }
     if (has(QrsAmplitude))
-        add(number("'Amplitud QRS=' 0.0 'mm'", value(QrsAmplitude) * mm));
+        add(number(tr("'Amplitud QRS=' 0.0 'mm'"), value(QrsAmplitude) * mm));
     if (has(QrsWidth))
-        add(number("'Ancho QRS=' 0.00 'seg.'", value(QrsWidth)));
+        add(number(tr("'Ancho QRS=' 0.00 'seg.'"), value(QrsWidth)));
     if (has(Pr))
-        add(number("'Intervalo PR=' 0.00 'seg.'", value(Pr)));
+        add(number(tr("'Intervalo PR=' 0.00 'seg.'"), value(Pr)));
     if (has(Qt)) {
-        add(number("'Intervalo QT=' 0.00 'seg.'", value(Qt)));
+        add(number(tr("'Intervalo QT=' 0.00 'seg.'"), value(Qt)));
         const double rr = beat.getGlobalValue(0);
         if (rr > 0)
-            add(number("'Intervalo QTc=' 0.00 'seg.'", value(Qt) / std::sqrt(rr)));
+            add(number(tr("'Intervalo QTc=' 0.00 'seg.'"), value(Qt) / std::sqrt(rr)));
     }
     return node;
 }
@@ -76,7 +72,7 @@ std::optional<BeatDataNode> beatDataTree(TBeatList& beats, TBeatClassification* 
     if (beatIndex < 0 || !beats.getBeat(beatIndex, beat))
         return std::nullopt;
 
-    const QByteArray head = trFormat("Latido  [id=%i]").toUtf8();
+    const QByteArray head = QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, "Latido  [id=%i]")).toUtf8();
     BeatDataNode root{QString::asprintf(head.constData(), beatIndex), {}};
     auto add = [&root](QString text) { root.children.push_back({std::move(text), {}}); };
     if (beat.valid) {
@@ -85,9 +81,9 @@ std::optional<BeatDataNode> beatDataTree(TBeatList& beats, TBeatClassification* 
     } else {
         add(tr("Falso latido"));
     }
-    add(number("'RR=' 0.00 'seg.'", beat.getGlobalValue(0)));
-    add(number("'RR prom.=' 0.00 'seg.'", beat.getGlobalValue(1)));
-    add(number("'BPM=' 0 'bpm'", beat.getGlobalValue(2)));
+    add(number(tr("'RR=' 0.00 'seg.'"), beat.getGlobalValue(0)));
+    add(number(tr("'RR prom.=' 0.00 'seg.'"), beat.getGlobalValue(1)));
+    add(number(tr("'BPM=' 0 'bpm'"), beat.getGlobalValue(2)));
     if (signal)
         for (int ch = 0; ch < signal->channelCount; ++ch)
             root.children.push_back(channelNode(beat, *signal, ch));

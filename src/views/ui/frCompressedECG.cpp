@@ -16,13 +16,13 @@
 #include <QVBoxLayout>
 
 namespace {
-QString trUi(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
+QString text(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
 
 QComboBox* addCombo(QWidget* bar, QHBoxLayout* row, const char* caption, const char* name, QStringList items,
                     bool editable)
 {
     row->addSpacing(8);
-    row->addWidget(new QLabel(trUi(caption), bar));
+    row->addWidget(new QLabel(text(caption), bar));
     auto* combo = new QComboBox(bar);
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(editable);

@@ -30,7 +30,7 @@
 #include <cmath>
 
 namespace {
-QString trUi(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
+QString text(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
 } // namespace
 
 class TFrameECG::Observer : public IHolterStudyObserver {
@@ -64,19 +64,19 @@ TFrameECG::TFrameECG(QWidget* owner) : TStudyFrame(owner)
          [this] { return display->getSignal() ? display->getSignal()->getDuration() : 0.0; },
          [this] { return display->getSignalStart(); }, [this](double t) { display->setStartTime(t); }});
     row->addSpacing(8);
-    row->addWidget(new QLabel(trUi("Escala (mV/cm)"), bar));
+    row->addWidget(new QLabel(text("Escala (mV/cm)"), bar));
     edScale = new QLineEdit(bar);
     edScale->setObjectName(QStringLiteral("edScale"));
     edScale->setFixedWidth(48);
     row->addWidget(edScale);
-    checkAnnotations = new QCheckBox(trUi("Anotaciones"), bar);
+    checkAnnotations = new QCheckBox(text("Anotaciones"), bar);
     checkAnnotations->setObjectName(QStringLiteral("checkAnnotations"));
     checkAnnotations->setChecked(true);
     row->addWidget(checkAnnotations);
-    checkFilteredECG = new QCheckBox(trUi("ECG filtrado"), bar);
+    checkFilteredECG = new QCheckBox(text("ECG filtrado"), bar);
     checkFilteredECG->setObjectName(QStringLiteral("checkFilteredECG"));
     row->addWidget(checkFilteredECG);
-    btSaveEvent = new QPushButton(trUi("Guardar evento..."), bar);
+    btSaveEvent = new QPushButton(text("Guardar evento..."), bar);
     btSaveEvent->setObjectName(QStringLiteral("btSaveEvent"));
     row->addWidget(btSaveEvent);
     row->addStretch();
@@ -87,11 +87,11 @@ TFrameECG::TFrameECG(QWidget* owner) : TStudyFrame(owner)
     layout->addWidget(display, 1);
 
     popupMenu = new QMenu(this);
-    miReclassifyClass = popupMenu->addMenu(trUi("Reclasificar grupo"));
-    miReclassifyBeat = popupMenu->addMenu(trUi("Reclasificar latido"));
-    miDelete = popupMenu->addAction(trUi("Falso latido"));
+    miReclassifyClass = popupMenu->addMenu(text("Reclasificar grupo"));
+    miReclassifyBeat = popupMenu->addMenu(text("Reclasificar latido"));
+    miDelete = popupMenu->addAction(text("Falso latido"));
     miDelete->setObjectName(QStringLiteral("ActionDeleteBeat"));
-    miUndelete = popupMenu->addAction(trUi("Recuperar latido"));
+    miUndelete = popupMenu->addAction(text("Recuperar latido"));
     miUndelete->setObjectName(QStringLiteral("ActionUndeleteBeat"));
     popupMenu->addSeparator();
     for (QAction* a : channels->actions)
@@ -267,8 +267,8 @@ void TFrameECG::saveEvent()
     THolterEvent* event = study->events->addEvent();
     event->start = holter::dateTimeToRecordingTime(signalStart, editor->eventStart);
     event->length = editor->eventLength;
-    const QByteArray text = editor->description.toUtf8();
-    event->setDescription(text.constData());
+    const QByteArray utf8 = editor->description.toUtf8();
+    event->setDescription(utf8.constData());
     event->inReport = editor->showInReport;
     study->events->save();
     emit eventAdded(this);

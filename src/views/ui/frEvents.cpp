@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString trUi(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
+QString text(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
 } // namespace
 
 TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
@@ -28,8 +28,8 @@ TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto action = [this, bar](const char* caption, const char* hint, const char* name) {
-        QAction* a = bar->addAction(trUi(caption));
-        a->setToolTip(trUi(hint));
+        QAction* a = bar->addAction(text(caption));
+        a->setToolTip(text(hint));
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
@@ -42,8 +42,8 @@ TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
     listEvents->setRootIsDecorated(false);
     listEvents->setSelectionBehavior(QAbstractItemView::SelectRows);
     listEvents->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listEvents->setHeaderLabels({trUi("#"), trUi("Descripción"), trUi("Fecha/hora Inicio"), trUi("Duración (seg.)"),
-                                 trUi("En informe?")});
+    listEvents->setHeaderLabels({text("#"), text("Descripción"), text("Fecha/hora Inicio"), text("Duración (seg.)"),
+                                 text("En informe?")});
     const int widths[] = {30, 200, 120, 100, 80};
     for (int i = 0; i < 5; ++i)
         listEvents->setColumnWidth(i, widths[i]);
@@ -94,7 +94,7 @@ void TFrameEvents::refresh()
             item->setText(1, QString::fromStdString(e->description));
             item->setText(2, holter::formatEventDateTime(holter::recordingTimeToDateTime(recordingStart, e->start)));
             item->setText(3, QString::number(static_cast<long long>(e->length)));
-            item->setText(4, e->inReport ? trUi("si") : QStringLiteral("-"));
+            item->setText(4, e->inReport ? text("si") : QStringLiteral("-"));
         }
     }
     updateActions();
@@ -118,8 +118,8 @@ void storeEvent(THolterEvent& event, const TFormEventEditor& editor)
 {
     event.start = holter::dateTimeToRecordingTime(editor.recordingStart, editor.eventStart);
     event.length = editor.eventLength;
-    const QByteArray text = editor.description.toUtf8();
-    event.setDescription(text.constData());
+    const QByteArray utf8 = editor.description.toUtf8();
+    event.setDescription(utf8.constData());
     event.inReport = editor.showInReport;
 }
 } // namespace
@@ -168,7 +168,7 @@ void TFrameEvents::deleteEvent()
     if (!study || !study->events || !listEvents->currentItem())
         return;
     const int row = listEvents->indexOfTopLevelItem(listEvents->currentItem());
-    if (holter::userMessages().askYesNo(this, trUi("¿Eliminar el evento seleccionado?"), holter::IUserMessages::No) !=
+    if (holter::userMessages().askYesNo(this, text("¿Eliminar el evento seleccionado?"), holter::IUserMessages::No) !=
         holter::IUserMessages::Yes)
         return;
     study->events->removeEvent(row);

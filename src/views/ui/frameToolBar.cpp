@@ -14,18 +14,18 @@
 namespace holter {
 
 namespace {
-QString trUi(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
+QString text(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
 } // namespace
 
 TChannelToggles::TChannelToggles(QWidget* owner, QBoxLayout* bar, std::function<bool(int)> visibleOf,
                                  std::function<void(int, bool)> setVisible)
     : QObject(owner), visible(std::move(visibleOf))
 {
-    bar->addWidget(new QLabel(trUi("Ver canales"), owner));
+    bar->addWidget(new QLabel(text("Ver canales"), owner));
     static const char* const captions[] = {"1°", "2°", "3°"};
     static const char* const names[] = {"Canal 1", "Canal 2", "Canal 3"};
     for (int i = 0; i < 3; ++i) {
-        auto* action = new QAction(trUi(names[i]), owner);
+        auto* action = new QAction(text(names[i]), owner);
         action->setObjectName(QStringLiteral("ActionChannel%1").arg(i + 1));
         action->setCheckable(true);
         action->setIconText(QString::fromUtf8(captions[i]));
@@ -58,7 +58,7 @@ TJumpToTime::TJumpToTime(QWidget* owner_, QBoxLayout* bar, View view_)
     : QObject(owner_), owner(owner_), view(std::move(view_))
 {
     bar->addSpacing(8);
-    bar->addWidget(new QLabel(trUi("Ir a horario"), owner));
+    bar->addWidget(new QLabel(text("Ir a horario"), owner));
     edJumpToTime = new QLineEdit(owner);
     edJumpToTime->setObjectName(QStringLiteral("edJumpToTime"));
     edJumpToTime->setInputMask(QString::fromLatin1(kJumpTimeMask));
@@ -78,7 +78,7 @@ void TJumpToTime::jump()
     const std::optional<double> start = jumpStartTime(
         {edJumpToTime->displayText(), edJumpToTime->isModified(), view.startTime(), view.duration(), view.signalStart()});
     if (!start) {
-        userMessages().showMessage(owner, trUi("La hora ingresada no es válida"));
+        userMessages().showMessage(owner, text("La hora ingresada no es válida"));
         edJumpToTime->setFocus();
         return;
     }
