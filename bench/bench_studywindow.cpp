@@ -15,6 +15,13 @@
 #include "support/studyFixture.h"
 #include "support/tempDir.h"
 #include "views/ui/ChildWin.h"
+#include "controls/CompressedEcgDisplay.h"
+#include "controls/LinearEcgDisplay.h"
+#include "views/ui/frCompressedECG.h"
+#include "views/ui/frECG.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 
 #include <QFrame>
 #include <QMainWindow>
@@ -153,6 +160,54 @@ void BM_UpdateAfterBeatEdit(benchmark::State& state)
     b.closeAll();
 }
 BENCHMARK(BM_UpdateAfterBeatEdit)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// One redraw of the strip filling a 1920 x 1080 window, raw and filtered
+// (arg 1), at start times spread over the day.
+void BM_StripRedraw(benchmark::State& state)
+{
+    Bench& b = bench();
+    double a = 0;
+    TMDIChild* w = b.open(a);
+    TFrameECG frame(nullptr);
+    frame.resize(1920, 1080);
+    frame.setStudy(w->study);
+    frame.show();
+    frame.checkFilteredECG->setChecked(state.range(0) != 0);
+    int i = 0;
+    for (auto _ : state) {
+        frame.display->setStartTime(((i++ * 7919) % 1440) * 60.0);
+        frame.display->repaint();
+    }
+    frame.hide();
+    frame.studyClosing();
+    b.closeAll();
+}
+BENCHMARK(BM_StripRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One redraw of a full compressed page: the defaults (arg 0) and the
+// densest layout, 10 lines of 30 s.
+void BM_CompressedPageRedraw(benchmark::State& state)
+{
+    Bench& b = bench();
+    double a = 0;
+    TMDIChild* w = b.open(a);
+    TFrameCompressedECG frame(nullptr);
+    frame.resize(1920, 1080);
+    frame.setStudy(w->study);
+    frame.show();
+    if (state.range(0)) {
+        frame.cbLines->setCurrentText(QStringLiteral("10"));
+        frame.cbSecsLine->setCurrentText(QStringLiteral("30"));
+    }
+    int i = 0;
+    for (auto _ : state) {
+        frame.display->setStartTime(((i++ * 7919) % 1440) * 60.0);
+        frame.display->repaint();
+    }
+    frame.studyClosing();
+    b.closeAll();
+}
+BENCHMARK(BM_CompressedPageRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

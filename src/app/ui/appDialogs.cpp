@@ -30,6 +30,7 @@
 #include "report/ui/fReportOptions.h"
 #include "views/ui/fCreateBeatSubclass.h"
 #include "views/ui/fUserSTMeasure.h"
+#include "views/ui/fEventEdit.h"
 
 namespace holter {
 
@@ -86,7 +87,8 @@ const std::vector<DialogSlot>& dialogSlots()
          [](AppContext& app, QWidget* parent) { return std::make_unique<TFormOpenStudy>(app.database(), parent); }},
         {"FormPatientData", plain<TFormPatientData>(), global<TFormPatientData, &FormPatientData>()},
         {"FormPatientList", plain<TFormPatientList>(), global<TFormPatientList, &FormPatientList>()},
-        {"FormEventEditor", {}},
+        {"FormEventEditor", [](AppContext&, QWidget* parent) { return std::make_unique<TFormEventEditor>(parent); },
+         [](QDialog* d) { FormEventEditor = static_cast<TFormEventEditor*>(d); }},
         {"FormAcquire", [](AppContext&, QWidget* parent) { return std::make_unique<TFormAcquire>(parent); },
          [](QDialog* d) { FormAcquire = static_cast<TFormAcquire*>(d); }},
         {"FormImportLegacy", importDialog<TFormImportLegacy>, global<TFormImportLegacy, &FormImportLegacy>()},

@@ -248,6 +248,9 @@ void TMDIChild::FormClose()
     // Analyses the window owns under no known name go too.
     analyses.clear();
     if (study) {
+        for (TStudyFrame* f : frames)
+            if (f)
+                f->studyClosing();
         THolterStudy* closing = study;
         study = nullptr;
         HolterDatabase->closeStudy(closing);

@@ -22,6 +22,8 @@ public:
     // Before the window closes: false keeps it open (unsaved work that
     // could not be saved).
     virtual bool queryClose() { return true; }
+    // The study closes next: let go of what reads its signal.
+    virtual void studyClosing() {}
 
     // The ECG frame's strip, which the window scrolls to what other views
     // select; null in every other frame.

@@ -10,6 +10,10 @@
 #include "views/ui/frClassification.h"
 #include "views/ui/frAverage.h"
 #include "views/ui/frConclusion.h"
+#include "views/ui/frCompressedECG.h"
+#include "views/ui/frData.h"
+#include "views/ui/frECG.h"
+#include "views/ui/frEvents.h"
 #include "views/ui/placeholderFrame.h"
 #include "views/ui/studyReportFrame.h"
 
@@ -30,13 +34,13 @@ struct FrameSlot {
 const std::array<FrameSlot, kViewCount>& frameSlots()
 {
     static const std::array<FrameSlot, kViewCount> table = {{
-        {View::Ecg, "ECG", {}},
-        {View::Data, "Datos del latido", {}},
-        {View::CompressedEcg, "ECG comprimido", {}},
+        {View::Ecg, "ECG", [](QWidget* o) -> TStudyFrame* { return new TFrameECG(o); }},
+        {View::Data, "Datos del latido", [](QWidget* o) -> TStudyFrame* { return new TFrameData(o); }},
+        {View::CompressedEcg, "ECG comprimido", [](QWidget* o) -> TStudyFrame* { return new TFrameCompressedECG(o); }},
         {View::Classification, "Morfologías", [](QWidget* o) -> TStudyFrame* { return new TFrameClassification(o); }},
         {View::Graphics, "Gráficos", [](QWidget* o) -> TStudyFrame* { return new TFrameGraphics(o); }},
         {View::Report, "Informe", [](QWidget* o) { return new TStudyReportFrame(o); }},
-        {View::Events, "Eventos", {}},
+        {View::Events, "Eventos", [](QWidget* o) -> TStudyFrame* { return new TFrameEvents(o); }},
         {View::Tables, "Tablas", [](QWidget* o) -> TStudyFrame* { return new TFrameTables(o); }},
         {View::Conclusion, "Conclusiones del estudio", [](QWidget* o) -> TStudyFrame* { return new TFrameConclusion(o); }},
         {View::Arrhythmia, "Arritmias", [](QWidget* o) { return new TFrameArrhythmia(o); }},

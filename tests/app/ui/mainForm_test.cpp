@@ -1,5 +1,6 @@
 // Start-up and end of the workstation: what it creates, what it remembers,
 // the language it chooses, and the order in which it closes study windows.
+#include "views/ui/fEventEdit.h"
 #include "app/ui/shellFixture.h"
 #include "support/modalDriver.h"
 
@@ -53,7 +54,7 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     // The dialogs built so far, in the order of creation.
     EXPECT_EQ(app->createdDialogs(),
               (std::vector<std::string_view>{"AboutBox", "FormStudyData", "FormProcess", "FormOpenStudy",
-                                             "FormPatientData", "FormPatientList", "FormAcquire",
+                                             "FormPatientData", "FormPatientList", "FormEventEditor", "FormAcquire",
                                              "FormImportLegacy", "FormInstitutionDataConfig", "FormGainConfig",
                                              "FormSourceConfig", "FormClearRecorder", "FormColorCodeConfig",
                                              "FormConnectRecorder",
@@ -68,7 +69,8 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_EQ(FormAcquire, app->dialogAs<TFormAcquire>("FormAcquire"));
     EXPECT_NE(FormAcquire, nullptr);
     EXPECT_EQ(FormStudyData, app->dialogAs<TFormStudyData>("FormStudyData"));
-    EXPECT_EQ(app->dialog("FormEventEditor"), nullptr);
+    EXPECT_EQ(FormEventEditor, app->dialogAs<TFormEventEditor>("FormEventEditor"));
+    EXPECT_NE(FormEventEditor, nullptr);
     EXPECT_EQ(FormCreateBeatSubclass, app->dialogAs<TFormCreateBeatSubclass>("FormCreateBeatSubclass"));
     EXPECT_NE(FormCreateBeatSubclass, nullptr);
 

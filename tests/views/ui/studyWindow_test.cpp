@@ -273,15 +273,16 @@ TEST_F(StudyWindowTest, ClosingDeletesTheAnalysesInTheirOrderThenClosesTheStudy)
     EXPECT_TRUE(w.close());
 }
 
-TEST_F(StudyWindowTest, PlaceholdersStandInForFramesNotBuilt)
+TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
 {
     window = std::make_unique<TMDIChild>();
     TMDIChild& w = *window;
     w.adoptAnalyses(registerAnalyses(*study, *db));
     w.setStudy(study);
-    for (int i = 0; i < holter::kViewCount; ++i)
+    for (int i = 0; i < holter::kViewCount; ++i) {
         EXPECT_NE(w.frame(static_cast<View>(i)), nullptr);
-    EXPECT_NE(dynamic_cast<TPlaceholderFrame*>(w.frameEvents), nullptr);
+        EXPECT_EQ(dynamic_cast<TPlaceholderFrame*>(w.frame(static_cast<View>(i))), nullptr) << i;
+    }
     // The report view is built.
     EXPECT_NE(dynamic_cast<TStudyReportFrame*>(w.frameReport), nullptr);
     w.resize(900, 600);

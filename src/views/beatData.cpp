@@ -1,0 +1,93 @@
+#include "views/beatData.h"
+
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+#include "model/signal.h"
+#include "platform/formatPattern.h"
+#include "platform/i18n.h"
+
+#include <cmath>
+
+namespace holter {
+
+namespace {
+
+QString tr(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
+QString number(const QString& pattern, double value) { return formatFloat(pattern, value); }
+
+// Measure kinds of a channel.
+enum Kind { Q = 2, R = 3, S = 4, StLevel = 11, StSlope = 12, QrsWidth = 13, QrsAmplitude = 14, Pr = 15, Qt = 16 };
+
+BeatDataNode channelNode(const TBeat& beat, const TSignal& signal, int channel)
+{
+    const TChannel* c = signal.channels[static_cast<std::size_t>(channel)].get();
+    BeatDataNode node{c ? QString::fromUtf8(c->getName()) : QString(), {}};
+    auto add = [&node](QString text) { node.children.push_back({std::move(text), {}}); };
+    auto has = [&](int kind) { return beat.hasChannelValue(channel, kind); };
+    auto value = [&](int kind) { return beat.getChannelValue(channel, kind); };
+
+    if (has(Q) && has(R) && has(S)) {
+        add(tr("QRS presente"));
+    } else {
+        if (!has(Q))
+            add(tr("Onda Q ausente"));
+        if (!has(R))
+            add(tr("Onda R ausente"));
+        if (!has(S))
+            add(tr("Onda S ausente"));
+    }
+    const double mm = signal.lsb * 10.0;
+    if (has(StLevel)) {
+        // printf-style: always a point.
+        const QByteArray format = QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, "Desnivel ST= %.1f mm")).toUtf8();
+        add(QString::asprintf(format.constData(), value(StLevel) * mm));
+    }
+    if (has(StSlope)) {
+        const int slope = static_cast<int>(value(StSlope));
+        add(tr("Pendiente ST= ") +
+            (slope == -1 ? tr("negativa") : slope == 1 ? tr("positiva") : tr("horizontal")));
+    }
+    if (has(QrsAmplitude))
+        add(number(tr("'Amplitud QRS=' 0.0 'mm'"), value(QrsAmplitude) * mm));
+    if (has(QrsWidth))
+        add(number(tr("'Ancho QRS=' 0.00 'seg.'"), value(QrsWidth)));
+    if (has(Pr))
+        add(number(tr("'Intervalo PR=' 0.00 'seg.'"), value(Pr)));
+    if (has(Qt)) {
+        add(number(tr("'Intervalo QT=' 0.00 'seg.'"), value(Qt)));
+        const double rr = beat.getGlobalValue(0);
+        if (rr > 0)
+            add(number(tr("'Intervalo QTc=' 0.00 'seg.'"), value(Qt) / std::sqrt(rr)));
+    }
+    return node;
+}
+
+} // namespace
+
+std::optional<BeatDataNode> beatDataTree(TBeatList& beats, TBeatClassification* classification,
+                                         TSignal* signal, int beatIndex)
+{
+    TBeat beat;
+    if (beatIndex < 0 || !beats.getBeat(beatIndex, beat))
+        return std::nullopt;
+
+    const QByteArray head = QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, "Latido  [id=%i]")).toUtf8();
+    BeatDataNode root{QString::asprintf(head.constData(), beatIndex), {}};
+    auto add = [&root](QString text) { root.children.push_back({std::move(text), {}}); };
+    if (beat.valid) {
+        const TBeatClass* c = (beat.classId > 0 && classification) ? classification->getClass(beat.classId) : nullptr;
+        add(tr("Tipo= ") + (c ? QString::fromStdString(c->label) : tr("No clasificado")));
+    } else {
+        add(tr("Falso latido"));
+    }
+    add(number(tr("'RR=' 0.00 'seg.'"), beat.getGlobalValue(0)));
+    add(number(tr("'RR prom.=' 0.00 'seg.'"), beat.getGlobalValue(1)));
+    add(number(tr("'BPM=' 0 'bpm'"), beat.getGlobalValue(2)));
+    if (signal)
+        for (int ch = 0; ch < signal->channelCount; ++ch)
+            root.children.push_back(channelNode(beat, *signal, ch));
+    return root;
+}
+
+} // namespace holter

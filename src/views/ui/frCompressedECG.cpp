@@ -1,0 +1,125 @@
+#include "views/ui/frCompressedECG.h"
+
+#include "controls/CompressedEcgDisplay.h"
+#include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
+#include "model/signal.h"
+#include "platform/i18n.h"
+#include "platform/numtext.h"
+#include "platform/recordingStart.h"
+#include "views/beatColorCodes.h"
+#include "views/ui/frameToolBar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+QString text(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
+
+QComboBox* addCombo(QWidget* bar, QHBoxLayout* row, const char* caption, const char* name, QStringList items,
+                    bool editable)
+{
+    row->addSpacing(8);
+    row->addWidget(new QLabel(text(caption), bar));
+    auto* combo = new QComboBox(bar);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(editable);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1); // the display keeps its defaults until a pick
+    row->addWidget(combo);
+    return combo;
+}
+} // namespace
+
+class TFrameCompressedECG::Observer : public IHolterStudyObserver {
+public:
+    explicit Observer(TFrameCompressedECG* frame) : frame(frame) {}
+    void studyChanged(THolterStudy*) override { frame->display->updateGraphic(); }
+    void resultsUpdated(THolterStudy*) override {}
+
+private:
+    TFrameCompressedECG* frame;
+};
+
+TFrameCompressedECG::TFrameCompressedECG(QWidget* owner) : TStudyFrame(owner)
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("Panel1"));
+    bar->setFixedHeight(29);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 1, 4, 1);
+    display = new TCompressedEcgDisplay(this);
+    display->setObjectName(QStringLiteral("ecgDisplay"));
+
+    channels = new holter::TChannelToggles(
+        this, row, [this](int i) { return display->getVisibleChannel(i); },
+        [this](int i, bool on) { display->setVisibleChannel(i, on); });
+    jumpToTime = new holter::TJumpToTime(this, row,
+                                         {[this] { return display->startTime; },
+                                          [this] { return display->signal ? display->signal->getDuration() : 0.0; },
+                                          [this] { return display->signalStart; },
+                                          [this](double t) { display->setStartTime(t); }});
+    cbLines = addCombo(bar, row, "Lineas", "cbLines", {"5", "6", "8", "10"}, false);
+    cbSecsLine = addCombo(bar, row, "Segs/linea", "cbSecsLine", {"10", "15", "20", "30"}, false);
+    cbHeightFactor = addCombo(bar, row, "Factor de amplitud", "cbHeightFactor", {"0.5", "1.0", "1.5", "2.0", "2.5"}, true);
+    row->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(display, 1);
+
+    connect(cbLines, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            display->setLineCount(cbLines->itemText(i).toInt());
+    });
+    connect(cbSecsLine, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            display->setLineLength(cbSecsLine->itemText(i).toInt());
+    });
+    // Typing and picking both change the text.
+    connect(cbHeightFactor, &QComboBox::currentTextChanged, this, &TFrameCompressedECG::heightFactorChanged);
+    connect(display, &TCompressedEcgDisplay::OnSelectBeat, this, [this] {
+        selectedBeatId = display->selectedBeatId;
+        emit selectBeat(this);
+    });
+    channels->update();
+}
+
+TFrameCompressedECG::~TFrameCompressedECG() = default;
+
+void TFrameCompressedECG::setStudy(THolterStudy* study)
+{
+    observer = std::make_unique<Observer>(this);
+    study->addObserver(observer.get());
+    display->setSignal(study->signal);
+    display->setBeatList(study->beats);
+    display->setBeatClassification(study->classification);
+    display->selectionMode = 1;
+    display->setSignalStart(holter::recordingStartDateTime(study->recordingDateTime));
+    for (const auto& [label, colour] : holter::configuredBeatColors())
+        display->setColorCode(label, colour);
+    channels->update();
+}
+
+// The page keeps no pointer into a closed study: the window frees it
+// before it hides.
+void TFrameCompressedECG::studyClosing()
+{
+    display->setBeatList(nullptr);
+    display->setBeatClassification(nullptr);
+    display->setSignal(nullptr);
+}
+
+void TFrameCompressedECG::heightFactorChanged(const QString& text)
+{
+    const double factor = holter::numtext::leadingDouble(text.toStdString());
+    if (!(factor > 0 && factor < 10) || !display->signal)
+        return;
+    for (int i = 0; i < display->signal->channelCount; ++i)
+        display->setChannelHeight(i, factor);
+    display->updateGraphic();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The ECG strip of the study window: the recording with its beats, where
+// single beats are corrected, events marked, channels hidden, the scale set
+// and the display-filtered signal switched on.
+#include "views/ui/studyFrame.h"
+
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TECGFilter;
+class TFrameECG;
+class TLinearEcgDisplay;
+
+namespace holter {
+class TChannelToggles;
+class TJumpToTime;
+} // namespace holter
+
+class TFrameECG : public TStudyFrame {
+    Q_OBJECT
+public:
+    explicit TFrameECG(QWidget* owner);
+    ~TFrameECG() override;
+
+    void setStudy(THolterStudy* study) override;
+    void showBeat(int beatIndex) override;
+    void studyClosing() override;
+    TLinearEcgDisplay* ecgDisplay() override { return display; }
+    bool ecgFiltered() const override;
+
+    // The beat pop-up as a right click builds it (submenus filled now, the
+    // label's position in each item's data).
+    void fillPopupMenu();
+    void deleteBeat();
+    void undeleteBeat();
+    void reclassifyClass(int labelIndex);
+    void reclassifyBeat(int labelIndex);
+    void saveEvent();
+
+    THolterStudy* study = nullptr;
+    TLinearEcgDisplay* display;
+    QLineEdit* edScale;
+    QCheckBox* checkAnnotations;
+    QCheckBox* checkFilteredECG;
+    QPushButton* btSaveEvent;
+    holter::TChannelToggles* channels;
+    holter::TJumpToTime* jumpToTime;
+    QMenu* popupMenu;
+    QMenu* miReclassifyClass;
+    QMenu* miReclassifyBeat;
+    QAction* miDelete;
+    QAction* miUndelete;
+
+private:
+    class Observer;
+    void scaleChanged();
+    void filteredChanged();
+    void displaySelectedBeat(bool doubleClick);
+
+    std::unique_ptr<TECGFilter> filter;
+    std::unique_ptr<Observer> observer;
+};

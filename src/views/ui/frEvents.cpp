@@ -1,0 +1,178 @@
+#include "views/ui/frEvents.h"
+
+#include "model/holterEvent.h"
+#include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
+#include "model/signal.h"
+#include "platform/dateText.h"
+#include "platform/i18n.h"
+#include "platform/recordingStart.h"
+#include "platform/ui/handlerGuard.h"
+#include "platform/ui/userMessages.h"
+#include "views/eventInput.h"
+#include "views/ui/fEventEdit.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString text(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
+} // namespace
+
+TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto action = [this, bar](const char* caption, const char* hint, const char* name) {
+        QAction* a = bar->addAction(text(caption));
+        a->setToolTip(text(hint));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    ActionNew = action("Nuevo", "Agregar un nuevo evento", "ActionNew");
+    ActionEdit = action("Editar", "Modificar las propiedades del evento", "ActionEdit");
+    ActionDelete = action("Eliminar", "Eliminar el evento", "ActionDelete");
+
+    listEvents = new QTreeWidget(this);
+    listEvents->setObjectName(QStringLiteral("listEvents"));
+    listEvents->setRootIsDecorated(false);
+    listEvents->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listEvents->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listEvents->setHeaderLabels({text("#"), text("Descripción"), text("Fecha/hora Inicio"), text("Duración (seg.)"),
+                                 text("En informe?")});
+    const int widths[] = {30, 200, 120, 100, 80};
+    for (int i = 0; i < 5; ++i)
+        listEvents->setColumnWidth(i, widths[i]);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(listEvents, 1);
+
+    auto guard = holter::HandlerGuard::showing(this, QString());
+    auto on = [this, guard](void (TFrameEvents::*handler)()) {
+        return [this, guard, handler] { holter::guarded(guard, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(ActionNew, &QAction::triggered, this, on(&TFrameEvents::newEvent));
+    connect(ActionEdit, &QAction::triggered, this, on(&TFrameEvents::editEvent));
+    connect(ActionDelete, &QAction::triggered, this, on(&TFrameEvents::deleteEvent));
+    connect(listEvents, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        updateActions();
+        if (!item)
+            return;
+        selectedEvent = listEvents->indexOfTopLevelItem(item);
+        emit selectEvent(this);
+    });
+    connect(listEvents, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (ActionEdit->isEnabled())
+            ActionEdit->trigger();
+    });
+    updateActions();
+}
+
+void TFrameEvents::setStudy(THolterStudy* s)
+{
+    study = s;
+    recordingStart = holter::recordingStartDateTime(s->recordingDateTime);
+    refresh();
+}
+
+void TFrameEvents::refresh()
+{
+    listEvents->clear();
+    if (study && study->events) {
+        THolterEventList& events = *study->events;
+        for (int i = 0; i < events.getCount(); ++i) {
+            const THolterEvent* e = events.getEvent(i);
+            auto* item = new QTreeWidgetItem(listEvents);
+            item->setText(0, QString::number(i + 1));
+            item->setText(1, QString::fromStdString(e->description));
+            item->setText(2, holter::formatEventDateTime(holter::recordingTimeToDateTime(recordingStart, e->start)));
+            item->setText(3, QString::number(static_cast<long long>(e->length)));
+            item->setText(4, e->inReport ? text("si") : QStringLiteral("-"));
+        }
+    }
+    updateActions();
+}
+
+void TFrameEvents::updateActions()
+{
+    const bool selected = listEvents->currentItem() != nullptr;
+    ActionEdit->setEnabled(selected);
+    ActionDelete->setEnabled(selected);
+}
+
+int TFrameEvents::recordingLength() const
+{
+    return study->signal ? static_cast<int>(study->signal->getDuration()) : 0;
+}
+
+namespace {
+// Writes the editor's answer into an event (new or edited).
+void storeEvent(THolterEvent& event, const TFormEventEditor& editor)
+{
+    event.start = holter::dateTimeToRecordingTime(editor.recordingStart, editor.eventStart);
+    event.length = editor.eventLength;
+    const QByteArray utf8 = editor.description.toUtf8();
+    event.setDescription(utf8.constData());
+    event.inReport = editor.showInReport;
+}
+} // namespace
+
+void TFrameEvents::newEvent()
+{
+    if (!study || !study->events)
+        return;
+    TFormEventEditor* editor = eventEditorFor(this);
+    editor->description.clear();
+    editor->recordingStart = recordingStart;
+    editor->recordingLength = recordingLength();
+    editor->eventStart = recordingStart;
+    editor->eventLength = 10;
+    editor->showInReport = true;
+    if (editor->exec() != THolterDialog::mrOk)
+        return;
+    storeEvent(*study->events->addEvent(), *editor);
+    study->events->save();
+    refresh();
+}
+
+void TFrameEvents::editEvent()
+{
+    if (!study || !study->events)
+        return;
+    THolterEvent* event = study->events->getEvent(listEvents->indexOfTopLevelItem(listEvents->currentItem()));
+    if (!event)
+        return;
+    TFormEventEditor* editor = eventEditorFor(this);
+    editor->recordingStart = recordingStart;
+    editor->recordingLength = recordingLength();
+    editor->description = QString::fromStdString(event->description);
+    editor->eventStart = holter::recordingTimeToDateTime(recordingStart, event->start);
+    editor->eventLength = static_cast<int>(event->length);
+    editor->showInReport = event->inReport;
+    if (editor->exec() != THolterDialog::mrOk)
+        return;
+    storeEvent(*event, *editor);
+    study->events->save();
+    refresh();
+}
+
+void TFrameEvents::deleteEvent()
+{
+    if (!study || !study->events || !listEvents->currentItem())
+        return;
+    const int row = listEvents->indexOfTopLevelItem(listEvents->currentItem());
+    if (holter::userMessages().askYesNo(this, text("¿Eliminar el evento seleccionado?"), holter::IUserMessages::No) !=
+        holter::IUserMessages::Yes)
+        return;
+    study->events->removeEvent(row);
+    // Saved now, as new and edited events are: a crash keeps the deletion.
+    study->events->save();
+    refresh();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The events view: the study's user events listed, added, edited and
+// deleted; choosing one moves the strip to it.
+#include "views/ui/studyFrame.h"
+
+class QAction;
+class QTreeWidget;
+
+class TFrameEvents : public TStudyFrame {
+    Q_OBJECT
+public:
+    explicit TFrameEvents(QWidget* owner);
+
+    void setStudy(THolterStudy* study) override;
+    void refresh() override;
+
+    void newEvent();
+    void editEvent();
+    void deleteEvent();
+
+    THolterStudy* study = nullptr;
+    double recordingStart = 0;
+    QTreeWidget* listEvents;
+    QAction* ActionNew;
+    QAction* ActionEdit;
+    QAction* ActionDelete;
+
+private:
+    void updateActions();
+    int recordingLength() const;
+};

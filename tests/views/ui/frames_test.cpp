@@ -1,0 +1,437 @@
+#include "views/ui/ChildWin.h"
+#include "views/ui/fEventEdit.h"
+#include "views/ui/frCompressedECG.h"
+#include "views/ui/frData.h"
+#include "views/ui/frECG.h"
+#include "views/ui/frEvents.h"
+#include "views/ui/frameToolBar.h"
+
+#include "analysis/analysisRegistration.h"
+#include "analysis/holterAnalysis.h"
+#include "platform/dateTime.h"
+#include "controls/CompressedEcgDisplay.h"
+#include "controls/LinearEcgDisplay.h"
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+#include "model/holterDatabase.h"
+#include "model/holterEvent.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "processing/ecgFilter.h"
+#include "support/memorySignal.h"
+#include "support/modalDriver.h"
+#include "support/qtApp.h"
+#include "support/scriptedMessages.h"
+#include "support/shots.h"
+#include "support/studyFixture.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using holter::View;
+
+namespace {
+
+// Runs the event loop until `done` or about two seconds have passed.
+template <class F>
+bool waitFor(F done)
+{
+    for (int i = 0; i < 400 && !done(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// Lets the modal driver see the reused editor go down before it shows again.
+void settle()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The texts of a tree's top item and its children, depth first.
+QStringList treeTexts(QTreeWidget& tree)
+{
+    QStringList out;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        out << item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        walk(tree.topLevelItem(i));
+    return out;
+}
+
+class FramesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        fixture::copyStudyDatabase(dir.path());
+        db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
+        HolterDatabase = db.get();
+        openWindow();
+    }
+    void TearDown() override
+    {
+        closeWindow();
+        HolterDatabase = nullptr;
+    }
+    void openWindow()
+    {
+        study = db->openStudy(fixture::kProcessedStudy);
+        ASSERT_NE(study, nullptr);
+        window = std::make_unique<TMDIChild>();
+        window->adoptAnalyses(registerAnalyses(*study, *db));
+        window->setStudy(study);
+        window->resize(1200, 760);
+        window->show();
+    }
+    void closeWindow()
+    {
+        if (window)
+            window->close();
+        window.reset();
+        study = nullptr;
+    }
+    TFrameECG& ecg() { return *static_cast<TFrameECG*>(window->frameECG); }
+    TFrameData& data() { return *static_cast<TFrameData*>(window->frameData); }
+    TFrameCompressedECG& compressed() { return *static_cast<TFrameCompressedECG*>(window->frameCompressedECG); }
+    TFrameEvents& events() { return *static_cast<TFrameEvents*>(window->frameEvents); }
+
+    // The first beat of a class of its own with the wanted validity.
+    int findBeat(bool classified)
+    {
+        TBeat b;
+        for (int i = 0; i < study->beats->getCount(); ++i)
+            if (study->beats->getBeat(i, b) && b.valid && (b.classId > 0) == classified && i > 50)
+                return i;
+        return -1;
+    }
+
+    ScopedTypeLabels labels;
+    TempDir dir;
+    std::unique_ptr<TRawFileHolterDatabase> db;
+    THolterStudy* study = nullptr;
+    std::unique_ptr<TMDIChild> window;
+};
+
+} // namespace
+
+TEST_F(FramesTest, TheFourFramesTakeTheirPlaces)
+{
+    EXPECT_NE(dynamic_cast<TFrameECG*>(window->frameECG), nullptr);
+    EXPECT_NE(dynamic_cast<TFrameData*>(window->frameData), nullptr);
+    EXPECT_NE(dynamic_cast<TFrameCompressedECG*>(window->frameCompressedECG), nullptr);
+    EXPECT_NE(dynamic_cast<TFrameEvents*>(window->frameEvents), nullptr);
+    // The fixture is recorded at 250 Hz.
+    EXPECT_TRUE(ecg().checkFilteredECG->isEnabled());
+}
+
+TEST_F(FramesTest, ABeatPickedOnThePageIsCentredInTheStripAndShownInThePanel)
+{
+    const int id = findBeat(true);
+    ASSERT_GE(id, 0);
+    window->showView("compressedEcg");
+    TCompressedEcgDisplay& page = *compressed().display;
+    page.selectedBeatId = id;
+    emit page.OnSelectBeat(&page);
+
+    TLinearEcgDisplay& strip = *ecg().display;
+    TBeat beat;
+    ASSERT_TRUE(study->beats->getBeat(id, beat));
+    EXPECT_EQ(strip.getSelectedBeatId(), id);
+    EXPECT_NEAR(strip.getStartTime() + 0.5 * strip.getViewTime(), beat.getChannelValue(0, 0), 1e-6);
+    EXPECT_EQ(data().shownBeatId, id);
+    const QStringList tree = treeTexts(*data().treeData);
+    ASSERT_FALSE(tree.isEmpty());
+    EXPECT_EQ(tree.first(), QStringLiteral("Latido  [id=%1]").arg(id));
+    EXPECT_TRUE(tree.at(1).startsWith(QStringLiteral("Tipo= ")));
+
+    testsupport::saveShot(*window, QStringLiteral("StudyWindow-CompressedECG"));
+    window->hideView("compressedEcg");
+    testsupport::saveShot(*window, QStringLiteral("StudyWindow-ECG"));
+}
+
+TEST_F(FramesTest, ThePanelShowsBeatZeroOnTheFirstSelection)
+{
+    data().showBeat(0);
+    EXPECT_EQ(treeTexts(*data().treeData).value(0), QStringLiteral("Latido  [id=0]"));
+}
+
+TEST_F(FramesTest, ClosingWithTheStripFocusedDrawsNothingOfTheClosedStudy)
+{
+    window->activateWindow();
+    ecg().display->setFocus();
+    window->showView("compressedEcg");
+    compressed().display->setFocus();
+    EXPECT_TRUE(window->close());
+    window.reset();
+}
+
+TEST_F(FramesTest, PopupEditsChangeTheStudyAndEveryViewFollows)
+{
+    const int id = findBeat(true);
+    ASSERT_GE(id, 0);
+    TFrameECG& f = ecg();
+    f.showBeat(id);
+    f.fillPopupMenu();
+    EXPECT_TRUE(f.miReclassifyClass->menuAction()->isEnabled());
+    EXPECT_TRUE(f.miReclassifyBeat->menuAction()->isEnabled());
+    EXPECT_TRUE(f.miDelete->isEnabled());
+    EXPECT_FALSE(f.miUndelete->isEnabled());
+    // The label list: the five basic labels first, each item knows its place.
+    ASSERT_GE(f.miReclassifyBeat->actions().size(), 5);
+    EXPECT_EQ(f.miReclassifyBeat->actions().at(1)->text(), QStringLiteral("V"));
+    EXPECT_EQ(f.miReclassifyBeat->actions().at(1)->data().toInt(), 1);
+
+    {
+        // The pop-up as the user sees it, over the window.
+        f.popupMenu->popup(f.display->mapToGlobal(QPoint(300, 40)));
+        waitFor([&] { return f.popupMenu->isVisible(); });
+        QImage shot = window->grab().toImage();
+        QPainter p(&shot);
+        p.drawPixmap(window->mapFromGlobal(f.popupMenu->pos()), f.popupMenu->grab());
+        p.end();
+        testsupport::saveShot(shot, QStringLiteral("StudyWindow-BeatPopup"));
+        f.popupMenu->hide();
+    }
+
+    const int stripDraws = f.display->drawCount();
+    study->resultsCurrent = true;
+    f.miDelete->trigger();
+    TBeat beat;
+    ASSERT_TRUE(study->beats->getBeat(id, beat));
+    EXPECT_FALSE(beat.valid);
+    EXPECT_FALSE(study->resultsCurrent);
+    EXPECT_GT(f.display->drawCount(), stripDraws);
+    EXPECT_TRUE(treeTexts(*data().treeData).contains(QStringLiteral("Falso latido")));
+
+    f.fillPopupMenu();
+    EXPECT_FALSE(f.miReclassifyClass->menuAction()->isEnabled());
+    EXPECT_FALSE(f.miReclassifyBeat->menuAction()->isEnabled());
+    EXPECT_FALSE(f.miDelete->isEnabled());
+    EXPECT_TRUE(f.miUndelete->isEnabled());
+    f.miUndelete->trigger();
+    ASSERT_TRUE(study->beats->getBeat(id, beat));
+    EXPECT_TRUE(beat.valid);
+
+    // Undeleted beats are unclassified: the whole-class item goes.
+    f.fillPopupMenu();
+    EXPECT_FALSE(f.miReclassifyClass->menuAction()->isEnabled());
+    EXPECT_TRUE(f.miReclassifyBeat->menuAction()->isEnabled());
+    f.miReclassifyBeat->actions().at(1)->trigger();
+    ASSERT_TRUE(study->beats->getBeat(id, beat));
+    ASSERT_GT(beat.classId, 0);
+    EXPECT_EQ(study->classification->getClass(beat.classId)->label, "V");
+    EXPECT_TRUE(treeTexts(*data().treeData).contains(QStringLiteral("Tipo= V")));
+
+    // The whole class to S.
+    f.fillPopupMenu();
+    const int classId = beat.classId;
+    f.miReclassifyClass->actions().at(3)->trigger();
+    EXPECT_EQ(study->classification->getClass(classId)->label, "S");
+}
+
+TEST_F(FramesTest, NoSelectedBeatOffersNoEdit)
+{
+    TFrameECG& f = ecg();
+    f.display->setSelectedBeatId(-1);
+    f.fillPopupMenu();
+    for (QAction* a : {f.miReclassifyClass->menuAction(), f.miReclassifyBeat->menuAction(), f.miDelete, f.miUndelete})
+        EXPECT_FALSE(a->isEnabled());
+}
+
+TEST_F(FramesTest, StripToolBar)
+{
+    TFrameECG& f = ecg();
+    TLinearEcgDisplay& strip = *f.display;
+    const double scale = strip.getHeightUnit();
+    for (const char* ignored : {"0", "-1", "abc"}) {
+        f.edScale->setText(QString::fromLatin1(ignored));
+        EXPECT_EQ(strip.getHeightUnit(), scale) << ignored;
+    }
+    f.edScale->setText(QStringLiteral("0.5"));
+    EXPECT_EQ(strip.getHeightUnit(), 0.5);
+
+    TSignal* raw = strip.getSignal();
+    strip.setStartTime(600);
+    f.checkFilteredECG->setChecked(true);
+    EXPECT_NE(strip.getSignal(), raw);
+    EXPECT_TRUE(f.ecgFiltered());
+    EXPECT_EQ(strip.getStartTime(), 600);
+    f.checkFilteredECG->setChecked(false);
+    EXPECT_EQ(strip.getSignal(), raw);
+
+    f.channels->actions[1]->trigger();
+    EXPECT_FALSE(strip.getVisibleChannel(1));
+    EXPECT_FALSE(f.channels->actions[1]->isChecked());
+    f.channels->actions[1]->trigger();
+    EXPECT_TRUE(strip.getVisibleChannel(1));
+    EXPECT_TRUE(f.channels->actions[1]->isChecked());
+}
+
+TEST_F(FramesTest, StripAndPageJumpToATypedTime)
+{
+    ScriptedMessages messages;
+    // The recording starts at 10:30.
+    ecg().jumpToTime->edJumpToTime->setText(QStringLiteral("11:00"));
+    ecg().jumpToTime->edJumpToTime->setModified(true);
+    ecg().jumpToTime->btJumpToTime->click();
+    EXPECT_EQ(ecg().display->getStartTime(), 1800);
+
+    compressed().jumpToTime->edJumpToTime->setText(QStringLiteral("25:00"));
+    compressed().jumpToTime->edJumpToTime->setModified(true);
+    compressed().display->setStartTime(60);
+    compressed().jumpToTime->btJumpToTime->click();
+    EXPECT_EQ(compressed().display->startTime, 60);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"La hora ingresada no es válida"}));
+}
+
+TEST(FrameJump, ADayOnInATwoDayRecording)
+{
+    testApp();
+    ScopedTypeLabels labels;
+    // Two days at 10 Hz, starting 09:30.
+    MemorySignal signal(1, 10, 48 * 36000);
+    const double start = holter::encodeDateTime(2009, 6, 16, 9, 30, 0);
+    TFrameECG strip(nullptr);
+    TFrameCompressedECG page(nullptr);
+    strip.display->setSignal(&signal);
+    strip.display->setSignalStart(start);
+    page.display->setSignal(&signal);
+    page.display->setSignalStart(start);
+    struct Target {
+        holter::TJumpToTime* jump;
+        std::function<double()> startTime;
+    };
+    for (const Target& t : {Target{strip.jumpToTime, [&] { return strip.display->getStartTime(); }},
+                            Target{page.jumpToTime, [&] { return page.display->startTime; }}}) {
+        t.jump->edJumpToTime->setText(QStringLiteral("10:00"));
+        t.jump->edJumpToTime->setModified(true);
+        t.jump->jump();
+        EXPECT_EQ(t.startTime(), 1800);
+        t.jump->jump();
+        EXPECT_EQ(t.startTime(), 1800 + 86400);
+        t.jump->jump(); // no third day: back to the first
+        EXPECT_EQ(t.startTime(), 1800);
+    }
+}
+
+TEST_F(FramesTest, PageToolBar)
+{
+    TFrameCompressedECG& f = compressed();
+    TCompressedEcgDisplay& page = *f.display;
+    f.cbLines->setCurrentText(QStringLiteral("6"));
+    f.cbSecsLine->setCurrentText(QStringLiteral("30"));
+    EXPECT_EQ(page.lineCount, 6);
+    EXPECT_EQ(page.lineLength, 30);
+
+    f.cbHeightFactor->setEditText(QStringLiteral("3"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(page.getChannelHeight(i), 3.0);
+    for (const char* ignored : {"10", "0", "x"}) {
+        f.cbHeightFactor->setEditText(QString::fromLatin1(ignored));
+        EXPECT_EQ(page.getChannelHeight(0), 3.0) << ignored;
+    }
+    f.cbHeightFactor->setCurrentIndex(0); // "0.5" picked
+    EXPECT_EQ(page.getChannelHeight(2), 0.5);
+}
+
+TEST_F(FramesTest, EventsAddedEditedAndDeletedAreKeptOnDisk)
+{
+    ScriptedMessages messages;
+    window->showView("events");
+    const int before = study->events->getCount();
+    ModalDriver driver;
+    // From the strip: one hour in, what it shows proposed.
+    ecg().display->setStartTime(3600);
+    const int viewSeconds = static_cast<int>(ecg().display->getViewTime());
+    driver.then([&](QWidget& modal) {
+        auto& editor = dynamic_cast<TFormEventEditor&>(modal);
+        EXPECT_EQ(editor.edLength->text(), QString::number(viewSeconds));
+        EXPECT_TRUE(editor.checkReport->isChecked());
+        editor.edDescription->setText(QStringLiteral("Palpitaciones"));
+        editor.checkReport->setChecked(false);
+        testsupport::saveShot(editor, QStringLiteral("FormEventEditor"));
+        editor.accept();
+    });
+    ecg().btSaveEvent->click();
+    ASSERT_EQ(study->events->getCount(), before + 1);
+    const THolterEvent* added = study->events->getEvent(before);
+    EXPECT_EQ(added->start, 3600.0);
+    EXPECT_EQ(added->length, viewSeconds);
+    EXPECT_FALSE(added->inReport);
+    ASSERT_EQ(events().listEvents->topLevelItemCount(), before + 1);
+    EXPECT_EQ(events().listEvents->topLevelItem(before)->text(1), QStringLiteral("Palpitaciones"));
+
+    // From the view: the recording start and 10 s proposed; a bad length is
+    // refused first, and a description longer than the file keeps is cut.
+    driver.then([&](QWidget& modal) {
+        auto& editor = dynamic_cast<TFormEventEditor&>(modal);
+        EXPECT_EQ(editor.edLength->text(), QStringLiteral("10"));
+        editor.edLength->setText(QStringLiteral("2.5"));
+        editor.accept();
+        EXPECT_TRUE(editor.isVisible());
+        editor.edLength->setText(QStringLiteral("20"));
+        editor.edDescription->setText(QString(300, QLatin1Char('x')));
+        editor.accept();
+    });
+    settle();
+    events().ActionNew->trigger();
+    ASSERT_EQ(study->events->getCount(), before + 2);
+    EXPECT_EQ(study->events->getEvent(before + 1)->start, 0.0);
+    EXPECT_EQ(study->events->getEvent(before + 1)->length, 20.0);
+    EXPECT_EQ(study->events->getEvent(before + 1)->description.size(), 255u);
+    ASSERT_FALSE(messages.texts.empty());
+    EXPECT_EQ(messages.texts.back(), "La duración del evento debe ser una cantidad entera y positiva en segundos.");
+
+    // Edit the first added one; choosing it centres the strip on it.
+    events().listEvents->setCurrentItem(events().listEvents->topLevelItem(before));
+    EXPECT_EQ(events().selectedEvent, before);
+    EXPECT_NEAR(ecg().display->getStartTime() + 0.5 * ecg().display->getViewTime(), 3600 + 0.5 * viewSeconds, 1e-6);
+    driver.then([&](QWidget& modal) {
+        auto& editor = dynamic_cast<TFormEventEditor&>(modal);
+        EXPECT_EQ(editor.edDescription->text(), QStringLiteral("Palpitaciones"));
+        editor.edDescription->setText(QStringLiteral("Mareo"));
+        editor.accept();
+    });
+    settle();
+    events().ActionEdit->trigger();
+    EXPECT_EQ(study->events->getEvent(before)->description, "Mareo");
+    testsupport::saveShot(*window, QStringLiteral("StudyWindow-Events"));
+
+    // Delete the long one, after a Yes; declined first.
+    events().listEvents->setCurrentItem(events().listEvents->topLevelItem(before + 1));
+    events().ActionDelete->trigger();
+    EXPECT_EQ(study->events->getCount(), before + 2);
+    messages.answers.push_back(holter::IUserMessages::Yes);
+    events().ActionDelete->trigger();
+    EXPECT_EQ(study->events->getCount(), before + 1);
+    EXPECT_EQ(events().listEvents->topLevelItemCount(), before + 1);
+    EXPECT_EQ(driver.pending(), 0u);
+
+    closeWindow();
+    openWindow();
+    ASSERT_EQ(study->events->getCount(), before + 1);
+    EXPECT_EQ(study->events->getEvent(before)->description, "Mareo");
+    EXPECT_EQ(study->events->getEvent(before)->start, 3600.0);
+    EXPECT_EQ(events().listEvents->topLevelItemCount(), before + 1);
+}
