@@ -45,7 +45,6 @@ private:
 
 TFrameECG::TFrameECG(QWidget* owner) : TStudyFrame(owner)
 {
-    selectedBeatId = 0;
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("Panel1"));
     bar->setFixedHeight(29);
