@@ -460,6 +460,9 @@ int reportCommand(int argc, char** argv)
     options.setOption("fullDisclosureEndDateTime",
                       holter::isoDateTimeText(start + study->signal->getDuration() / 86400.0).toStdString());
 
+    // The template's own Spanish, whatever the machine's language: the same
+    // report on every machine now that other languages have catalogs.
+    database.setConfig("language/report", "es");
     const auto t0 = clock::now();
     TFormHolterReport form(&database);
     form.prepareReport(study);
