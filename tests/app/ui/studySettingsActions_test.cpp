@@ -153,7 +153,7 @@ TEST_P(StudyLanguageTest, MenusAndViewsShowTheLanguage)
         {w.ShowGraphics, "graphics"},           {w.ShowTables, "tables"},
         {w.ShowEvents, "events"},               {w.ShowConclusion, "conclusion"},
         {w.ShowPR, "pr"},                       {w.ShowHRV, "hrv"},
-        {w.ShowQT, "qt"},
+        {w.ShowQT, "qt"},                       {w.ShowReport, "report"},
     };
     for (const auto& [action, name] : views) {
         w.actionList().updateAll();
