@@ -32,9 +32,11 @@ std::string batteryWarning(double markSeconds, bool exhausted)
 {
     const char* format = nullptr;
     if (exhausted)
-        format = "ADVERTENCIA: la grabación se detuvo a las %i:%2.2i horas\npor haberse agotado la batería.";
+        format = i18n::textId(
+            "ADVERTENCIA: la grabación se detuvo a las %i:%2.2i horas\npor haberse agotado la batería.");
     else if (markSeconds > 0)
-        format = "ADVERTENCIA: la carga de la batería es reducida\n(1.4V a las %i:%2.2i horas de grabación).";
+        format = i18n::textId(
+            "ADVERTENCIA: la carga de la batería es reducida\n(1.4V a las %i:%2.2i horas de grabación).");
     else
         return {};
     const long long minutes = static_cast<long long>(markSeconds / 60);
@@ -60,7 +62,7 @@ std::unique_ptr<TSource> createRecordingSource(const std::string& key)
     case TRecorderLink::Other:
         break;
     }
-    throw HolterError("El origen de grabación definido no es válido");
+    throw HolterError(i18n::tr("El origen de grabación definido no es válido"));
 }
 
 void fillSignalFields(StudyData& record, TSource& source, THolterDatabase& database)
@@ -79,7 +81,8 @@ void fillSignalFields(StudyData& record, TSource& source, THolterDatabase& datab
     record.ECGGainMax = numtext::formatFixed(maximum, 2);
 
     static const char* const keys[3] = {"adquisition/lead1", "adquisition/lead2", "adquisition/lead3"};
-    static const char* const fallbacks[3] = {"Canal 1", "Canal 2", "Canal 3"};
+    static const char* const fallbacks[3] = {i18n::textId("Canal 1"), i18n::textId("Canal 2"),
+                                             i18n::textId("Canal 3")};
     std::string names;
     for (int i = 0; i < 3; ++i) {
         std::string lead = database.getConfig(keys[i]);

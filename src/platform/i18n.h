@@ -25,6 +25,11 @@ std::string language();
 std::string translate(const char* domain, const char* msgid);
 inline std::string tr(const char* msgid) { return translate(kDefaultDomain, msgid); }
 
+// Marks a message id of the default domain written where it is not yet
+// translated (tables, arguments of local helpers), so the message extraction
+// finds it; the text is translated where it is shown.
+constexpr const char* textId(const char* msgid) { return msgid; }
+
 // A translated format text, used only when its conversions ("%i", "%s", ...)
 // are those of the original; otherwise the original.
 std::string translateFormat(const char* domain, const char* msgid);

@@ -18,8 +18,8 @@ namespace {
 
 using holter::i18n::tr;
 
-constexpr const char* kNotValid = "Los datos del estudio seleccionado no son válidos";
-constexpr const char* kCannotOpen = "No se pudo abrir el archivo";
+constexpr const char* kNotValid = holter::i18n::textId("Los datos del estudio seleccionado no son válidos");
+constexpr const char* kCannotOpen = holter::i18n::textId("No se pudo abrir el archivo");
 
 // Runs `undo` when the scope is left by an error, swallowing its own: the
 // first error is the one the user sees.

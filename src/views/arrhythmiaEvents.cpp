@@ -32,17 +32,17 @@ TResult* resultOf(const THolterStudy& study, const char* analysis, const char* r
 const std::array<TArrhythmiaKind, kArrhythmiaKindCount>& arrhythmiaKinds()
 {
     static const std::array<TArrhythmiaKind, kArrhythmiaKindCount> kinds = {{
-        {-1, "Eventos ventriculares", -1, nullptr, nullptr},
-        {0, "Pares ventriculares", 0, "PVC", "PAIR_EVENTS"},
-        {1, "Taquicardias ventriculares", 0, "PVC", "RUN_EVENTS"},
-        {2, "Bigeminismos", 0, "BIGEMINY", "BIGEMINY_EVENTS"},
-        {3, "Trigeminismos", 0, "TRIGEMINY", "TRIGEMINY_EVENTS"},
-        {-1, "Eventos supra-ventriculares", -1, nullptr, nullptr},
-        {4, "Pares supra-ventriculares", 5, "PSVC", "PAIR_EVENTS"},
-        {5, "Taquicardias supra-ventriculares", 5, "PSVC", "RUN_EVENTS"},
-        {6, "Pausas RR > %.1f seg.", -1, "PAUSE", "PAUSE_EVENTS"},
-        {7, "Bradicardia < %i bpm", -1, "ARRHYTHMIA", "BRADY_EVENTS"},
-        {8, "Taquicardia > %i bpm", -1, "ARRHYTHMIA", "TACHY_EVENTS"},
+        {-1, i18n::textId("Eventos ventriculares"), -1, nullptr, nullptr},
+        {0, i18n::textId("Pares ventriculares"), 0, "PVC", "PAIR_EVENTS"},
+        {1, i18n::textId("Taquicardias ventriculares"), 0, "PVC", "RUN_EVENTS"},
+        {2, i18n::textId("Bigeminismos"), 0, "BIGEMINY", "BIGEMINY_EVENTS"},
+        {3, i18n::textId("Trigeminismos"), 0, "TRIGEMINY", "TRIGEMINY_EVENTS"},
+        {-1, i18n::textId("Eventos supra-ventriculares"), -1, nullptr, nullptr},
+        {4, i18n::textId("Pares supra-ventriculares"), 5, "PSVC", "PAIR_EVENTS"},
+        {5, i18n::textId("Taquicardias supra-ventriculares"), 5, "PSVC", "RUN_EVENTS"},
+        {6, i18n::textId("Pausas RR > %.1f seg."), -1, "PAUSE", "PAUSE_EVENTS"},
+        {7, i18n::textId("Bradicardia < %i bpm"), -1, "ARRHYTHMIA", "BRADY_EVENTS"},
+        {8, i18n::textId("Taquicardia > %i bpm"), -1, "ARRHYTHMIA", "TACHY_EVENTS"},
     }};
     return kinds;
 }
@@ -107,7 +107,7 @@ QString arrhythmiaRowCaption(int code, const TEvent& e, double recordingStart)
     case 2:
     case 3:
         row += d < 60.0 ? formatFloat(trText("  (0.0 'seg.')"), d)
-                        : durationText("  (n:ss 'min.')", "  (h:nn:ss)", d);
+                        : durationText(i18n::textId("  (n:ss 'min.')"), i18n::textId("  (h:nn:ss)"), d);
         break;
     case 6:
         row += formatFloat(trText("  (0.0 'seg.')"), e.value);
@@ -115,7 +115,8 @@ QString arrhythmiaRowCaption(int code, const TEvent& e, double recordingStart)
     case 7:
     case 8:
         row += formatFloat(trText("  (0 bpm / "), e.value);
-        row += d < 60.0 ? formatFloat(trText("0.0 'seg.')"), d) : durationText("n:ss 'min.')", "h:nn:ss)", d);
+        row += d < 60.0 ? formatFloat(trText("0.0 'seg.')"), d)
+                        : durationText(i18n::textId("n:ss 'min.')"), i18n::textId("h:nn:ss)"), d);
         break;
     default:
         break;

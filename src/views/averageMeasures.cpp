@@ -41,11 +41,15 @@ std::array<TAverageCursor, kAverageCursorCount> defaultAverageCursors()
 
 std::array<TAverageMeasure, kAverageMeasureCount> averageMeasureLabels()
 {
-    const char* names[kAverageMeasureCount] = {"Dur. P",  "Seg. PR", "Int. PR", "Int. QRS", "Seg. ST",
-                                               "Nivel ST", "Pend. ST", "Dur. T", "Int. ST",  "Int. QT",
-                                               "Amp. P",  "Amp. R",  "Amp. T"};
-    const char* units[kAverageMeasureCount] = {"seg.", "seg.", "seg.",    "seg.", "seg.", "mm.", "mm/seg.",
-                                               "seg.", "seg.", "seg.",    "mm.",  "mm.",  "mm."};
+    using i18n::textId;
+    const char* names[kAverageMeasureCount] = {
+        textId("Dur. P"),   textId("Seg. PR"),  textId("Int. PR"), textId("Int. QRS"), textId("Seg. ST"),
+        textId("Nivel ST"), textId("Pend. ST"), textId("Dur. T"),  textId("Int. ST"),  textId("Int. QT"),
+        textId("Amp. P"),   textId("Amp. R"),   textId("Amp. T")};
+    const char* units[kAverageMeasureCount] = {
+        textId("seg."), textId("seg."), textId("seg."), textId("seg."), textId("seg."), textId("mm."),
+        textId("mm/seg."), textId("seg."), textId("seg."), textId("seg."), textId("mm."), textId("mm."),
+        textId("mm.")};
     std::array<TAverageMeasure, kAverageMeasureCount> out;
     for (int i = 0; i < kAverageMeasureCount; ++i)
         out[i] = {tr(names[i]), 0.0, tr(units[i])};

@@ -3,6 +3,7 @@
 #include "analysis/result.h"
 #include "analysis/trend.h"
 #include "platform/formatPattern.h"
+#include "platform/i18n.h"
 #include "views/studyResults.h"
 
 #include <QLocale>
@@ -98,10 +99,12 @@ TTableContent generalTable(const THolterStudy* study, double start)
         {studyTrend(study, "BIGEMINY", "BIGEMINY_COUNT_PER_HOUR"), cellGeneral},
         {studyTrend(study, "TRIGEMINY", "TRIGEMINY_COUNT_PER_HOUR"), cellGeneral},
     };
-    return fill(translated({"Hora (inicio)", "Latidos", "FC min.", "FC med.", "FC max.", "Ventriculares total",
-                            "Pares ventriculares", "Taquicardias ventriculares", "Supraventriculares total",
-                            "Pares supraventriculares", "Taquicardias supraventriculares", "Bigeminismos",
-                            "Trigeminismos"}),
+    return fill(translated({
+        i18n::textId("Hora (inicio)"), i18n::textId("Latidos"), i18n::textId("FC min."), i18n::textId("FC med."),
+        i18n::textId("FC max."), i18n::textId("Ventriculares total"), i18n::textId("Pares ventriculares"),
+        i18n::textId("Taquicardias ventriculares"), i18n::textId("Supraventriculares total"),
+        i18n::textId("Pares supraventriculares"), i18n::textId("Taquicardias supraventriculares"),
+        i18n::textId("Bigeminismos"), i18n::textId("Trigeminismos")}),
                 avg, beats, columns, start);
 }
 
@@ -114,7 +117,9 @@ TTableContent bradyTable(const THolterStudy* study, double start)
         {studyTrend(study, "ARRHYTHMIA", "BRADY_BEAT_COUNT_PER_HOUR"), cellWhole},
         {studyTrend(study, "PAUSE", "PAUSE_COUNT_PER_HOUR"), cellWhole},
     };
-    return fill(translated({"Hora (inicio)", "FC min.", "Eventos bradicardia", "Latidos bradicardia", "Pausas"}),
+    return fill(translated({
+        i18n::textId("Hora (inicio)"), i18n::textId("FC min."), i18n::textId("Eventos bradicardia"),
+        i18n::textId("Latidos bradicardia"), i18n::textId("Pausas")}),
                 brady, brady, columns, start);
 }
 
@@ -122,22 +127,32 @@ TTableContent stTable(const THolterStudy* study, double start)
 {
     struct Group {
         const char* result;
-        const char* header; // the channel number follows
+        std::array<const char*, 3> headers; // one per channel, whole texts
         CellFormat format;
     };
     static const std::array<Group, 4> groups = {{
-        {"STLEVEL_PER_HOUR", "ST prom. (mm) - canal ", cellAlwaysOneDecimal},
-        {"EVENT_COUNT_PER_HOUR", "Eventos ST - canal ", cellWhole},
-        {"MAX_ELEVATION_PER_HOUR", "Max. elevación - canal ", cellOneDecimal},
-        {"MAX_DEPRESSION_PER_HOUR", "Max. depresión - canal ", cellOneDecimal},
+        {"STLEVEL_PER_HOUR",
+         {i18n::textId("ST prom. (mm) - canal 1"), i18n::textId("ST prom. (mm) - canal 2"),
+          i18n::textId("ST prom. (mm) - canal 3")},
+         cellAlwaysOneDecimal},
+        {"EVENT_COUNT_PER_HOUR",
+         {i18n::textId("Eventos ST - canal 1"), i18n::textId("Eventos ST - canal 2"),
+          i18n::textId("Eventos ST - canal 3")},
+         cellWhole},
+        {"MAX_ELEVATION_PER_HOUR",
+         {i18n::textId("Max. elevación - canal 1"), i18n::textId("Max. elevación - canal 2"),
+          i18n::textId("Max. elevación - canal 3")},
+         cellOneDecimal},
+        {"MAX_DEPRESSION_PER_HOUR",
+         {i18n::textId("Max. depresión - canal 1"), i18n::textId("Max. depresión - canal 2"),
+          i18n::textId("Max. depresión - canal 3")},
+         cellOneDecimal},
     }};
-    QStringList headers = translated({"Hora (inicio)"});
+    QStringList headers{viewText("Hora (inicio)")};
     std::vector<Column> columns;
     for (const Group& g : groups)
         for (int c = 0; c < 3; ++c) {
-            // The form's headers are whole texts, one per channel.
-            const std::string header = g.header + std::to_string(c + 1);
-            headers << viewText(header.c_str());
+            headers << viewText(g.headers[static_cast<std::size_t>(c)]);
             columns.push_back({studyChannelTrend(study, "ST", g.result, c), g.format});
         }
     const TTrend* first = studyChannelTrend(study, "ST", "STLEVEL_PER_HOUR", 0);
@@ -210,7 +225,9 @@ TTableContent hrvTable(const THolterStudy* study, double start, QStringList head
 TTableContent hrvTimeTable(const THolterStudy* study, double start)
 {
     return hrvTable(study, start,
-                    translated({"Hora (ini.)", "#Latidos NN", "NN med. (ms)", "SDNN (ms)", "rMSSD (ms)", "pNN50 (%)"}),
+                    translated({
+                        i18n::textId("Hora (ini.)"), i18n::textId("#Latidos NN"), i18n::textId("NN med. (ms)"),
+                        i18n::textId("SDNN (ms)"), i18n::textId("rMSSD (ms)"), i18n::textId("pNN50 (%)")}),
                     {60, 80, 80, 80, 80, 80},
                     {{"AVGNN", cellHrvWhole}, {"SDNN", cellHrvWhole}, {"RMSSD", cellHrvWhole}, {"PNN50", cellHrvWhole}});
 }
@@ -218,8 +235,11 @@ TTableContent hrvTimeTable(const THolterStudy* study, double start)
 TTableContent hrvFreqTable(const THolterStudy* study, double start)
 {
     return hrvTable(study, start,
-                    translated({"Hora (ini.)", "#Latidos NN", "NN med. (ms)", "ULF (ms^2)", "VLF (ms^2)", "LF (ms^2)",
-                                "LF norm.", "HF (ms^2)", "HF norm.", "LF/HF", "Total"}),
+                    translated({
+                        i18n::textId("Hora (ini.)"), i18n::textId("#Latidos NN"), i18n::textId("NN med. (ms)"),
+                        i18n::textId("ULF (ms^2)"), i18n::textId("VLF (ms^2)"), i18n::textId("LF (ms^2)"),
+                        i18n::textId("LF norm."), i18n::textId("HF (ms^2)"), i18n::textId("HF norm."),
+                        i18n::textId("LF/HF"), i18n::textId("Total")}),
                     {60, 80, 80, 80, 80, 80, 0, 0, 0, 0, 0},
                     {{"AVGNN", cellHrvWhole},
                      {"ULF_POWER", cellHrvWhole},
@@ -247,9 +267,10 @@ QStringList hrvSummary(const THolterStudy* study)
         const char* result;
         const char* format;
     };
-    static const Row rows[] = {{"SDNN", "0 ms."},     {"SDNN_IDX", "0 ms."},  {"SDANN_IDX", "0 ms."},
-                               {"RMSSD", "0 ms."},    {"PNN50", "0 %"},       {"HRV_INDEX", "0"},
-                               {"TINN_INDEX", "0 ms."}};
+    static const Row rows[] = {{"SDNN", i18n::textId("0 ms.")},      {"SDNN_IDX", i18n::textId("0 ms.")},
+                               {"SDANN_IDX", i18n::textId("0 ms.")}, {"RMSSD", i18n::textId("0 ms.")},
+                               {"PNN50", i18n::textId("0 %")},       {"HRV_INDEX", i18n::textId("0")},
+                               {"TINN_INDEX", i18n::textId("0 ms.")}};
     QStringList l;
     for (const Row& r : rows) {
         const TValue* v = studyValue(study, "HRV", r.result);

@@ -1,7 +1,7 @@
 #!/bin/bash
-# Every message id the sources pass to the default translation domain has an
-# entry in the English, Italian, Portuguese and Spanish catalogs, and every
-# catalog passes msgfmt -c (formats matching their ids).
+# Every message id the sources pass to the default translation domain has a
+# translated entry in the English, Italian, Portuguese and Spanish catalogs,
+# and every catalog passes msgfmt -c (formats matching their ids).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -17,5 +17,35 @@ for lang in en it pt es; do
 done
 for po in "$root"/locale/*/*.po; do
   msgfmt -c -o /dev/null "$po" || status=1
+done
+# The format flags come from the sources: merged with the template, every
+# translation of a format keeps its conversions even where the catalog lacks
+# the flag (msgmerge marks a mismatch fuzzy, so fuzzy entries are checked too).
+for lang in en it pt es; do
+  msgmerge -q --no-fuzzy-matching -o "$work/$lang.merged.po" "$root/locale/$lang/default.po" "$work/default.pot"
+  if ! msgfmt -c --use-fuzzy -o /dev/null "$work/$lang.merged.po" 2> "$work/$lang.formats.txt"; then
+    echo "locale/$lang/default.po has translations whose formats differ from their ids:"
+    cat "$work/$lang.formats.txt"
+    status=1
+  fi
+done
+# The type labels and the language names hold the same ids in every language,
+# and the language names name every language with a folder.
+langs=$(cd "$root/locale" && for d in */; do [ -f "$d/default.po" ] && echo "${d%/}"; done)
+{ echo 'msgid ""'; echo 'msgstr "Content-Type: text/plain; charset=UTF-8\n"'
+  for code in $langs; do printf '\nmsgid "%s"\nmsgstr ""\n' "$code"; done; } > "$work/languages.pot"
+for lang in $langs; do
+  for domain in TypeLabels IsoToLanguageNames; do
+    if ! msgcmp "$root/locale/$lang/$domain.po" "$root/locale/es/$domain.po" 2> "$work/$lang.$domain.txt"; then
+      echo "locale/$lang/$domain.po lacks ids of locale/es/$domain.po:"
+      grep -v "similar" "$work/$lang.$domain.txt" || true
+      status=1
+    fi
+  done
+  if ! msgcmp "$root/locale/$lang/IsoToLanguageNames.po" "$work/languages.pot" 2> "$work/$lang.names.txt"; then
+    echo "locale/$lang/IsoToLanguageNames.po does not name every language of locale/:"
+    grep -v "similar" "$work/$lang.names.txt" || true
+    status=1
+  fi
 done
 exit $status

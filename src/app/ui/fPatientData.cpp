@@ -1,4 +1,5 @@
 #include "app/ui/fPatientData.h"
+#include "platform/i18n.h"
 
 #include "platform/ui/formHelpers.h"
 
@@ -17,17 +18,17 @@ struct InputSpec {
 };
 
 const InputSpec kInputs[11] = {
-    {"edName", "Nombre", &PatientData::name, 50},
-    {"edSurname", "Apellido", &PatientData::surname, 50},
-    {"edGender", "Sexo", &PatientData::gender, 10},
-    {"edBirthDate", "Fecha de nacimiento", &PatientData::birthDate, 16},
-    {"edPersonID", "DNI/otro", &PatientData::personID, 50},
-    {"edHospitalID", "Historia Clínica", &PatientData::hospitalID, 50},
-    {"edSocialSecurity", "Obra social", &PatientData::socialSecurity, 50},
-    {"edAddress", "Dirección", &PatientData::address, 50},
-    {"edCity", "Localidad", &PatientData::city, 50},
-    {"edState", "Provincia", &PatientData::state, 50},
-    {"edPhoneNumber", "Teléfono", &PatientData::phoneNumber, 50},
+    {"edName", holter::i18n::textId("Nombre"), &PatientData::name, 50},
+    {"edSurname", holter::i18n::textId("Apellido"), &PatientData::surname, 50},
+    {"edGender", holter::i18n::textId("Sexo"), &PatientData::gender, 10},
+    {"edBirthDate", holter::i18n::textId("Fecha de nacimiento"), &PatientData::birthDate, 16},
+    {"edPersonID", holter::i18n::textId("DNI/otro"), &PatientData::personID, 50},
+    {"edHospitalID", holter::i18n::textId("Historia Clínica"), &PatientData::hospitalID, 50},
+    {"edSocialSecurity", holter::i18n::textId("Obra social"), &PatientData::socialSecurity, 50},
+    {"edAddress", holter::i18n::textId("Dirección"), &PatientData::address, 50},
+    {"edCity", holter::i18n::textId("Localidad"), &PatientData::city, 50},
+    {"edState", holter::i18n::textId("Provincia"), &PatientData::state, 50},
+    {"edPhoneNumber", holter::i18n::textId("Teléfono"), &PatientData::phoneNumber, 50},
 };
 
 } // namespace

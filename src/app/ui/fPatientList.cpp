@@ -1,4 +1,5 @@
 #include "app/ui/fPatientList.h"
+#include "platform/i18n.h"
 
 #include "app/patientRows.h"
 #include "app/ui/fPatientData.h"
@@ -11,6 +12,7 @@
 #include <QTreeWidget>
 
 TFormPatientList* FormPatientList = nullptr;
+using holter::i18n::textId;
 
 TFormPatientList::TFormPatientList(QWidget* parent) : THolterDialog(parent)
 {
@@ -46,11 +48,14 @@ TFormPatientList::TFormPatientList(QWidget* parent) : THolterDialog(parent)
         connect(a, &QAction::changed, button, [button, a] { button->setEnabled(a->isEnabled()); });
         return a;
     };
-    ActionOK = action("ActionOK", "Aceptar", &TFormPatientList::ActionOKExecute, btOK, 8);
-    ActionCancel = action("ActionCancel", "Cancelar", &TFormPatientList::ActionCancelExecute, btCancel, 40);
-    ActionNew = action("ActionNew", "Nuevo...", &TFormPatientList::ActionNewExecute, btNew, 90);
-    ActionEdit = action("ActionEdit", "Modificar...", &TFormPatientList::ActionEditExecute, btEdit, 122);
-    ActionDelete = action("ActionDelete", "Eliminar", &TFormPatientList::ActionDeleteExecute, btDelete, 154);
+    ActionOK = action("ActionOK", textId("Aceptar"), &TFormPatientList::ActionOKExecute, btOK, 8);
+    ActionCancel =
+        action("ActionCancel", textId("Cancelar"), &TFormPatientList::ActionCancelExecute, btCancel, 40);
+    ActionNew = action("ActionNew", textId("Nuevo..."), &TFormPatientList::ActionNewExecute, btNew, 90);
+    ActionEdit =
+        action("ActionEdit", textId("Modificar..."), &TFormPatientList::ActionEditExecute, btEdit, 122);
+    ActionDelete =
+        action("ActionDelete", textId("Eliminar"), &TFormPatientList::ActionDeleteExecute, btDelete, 154);
     btOK->setDefault(true);
 
     connect(listPatients, &QTreeWidget::itemSelectionChanged, this, [this] { updateActions(); });

@@ -1,4 +1,5 @@
 #include "app/ui/fStudyData.h"
+#include "platform/i18n.h"
 
 #include "app/studyDataEdit.h"
 #include "app/ui/fPatientData.h"
@@ -117,9 +118,9 @@ TFormStudyData::TFormStudyData(QWidget* parent) : THolterDialog(parent)
         limitMemo(m, 100 - 1);
         return m;
     };
-    memoIndication = memo("memoIndication", "Indicaciones/motivo", 210);
-    memoTreatment = memo("memoTreatment", "Medicación/tratamiento", 282);
-    memoComments = memo("memoComments", "Observaciones", 354);
+    memoIndication = memo("memoIndication", holter::i18n::textId("Indicaciones/motivo"), 210);
+    memoTreatment = memo("memoTreatment", holter::i18n::textId("Medicación/tratamiento"), 282);
+    memoComments = memo("memoComments", holter::i18n::textId("Observaciones"), 354);
 
     btOK = new QPushButton(text("Aceptar"), this);
     btOK->setObjectName(QStringLiteral("btOK"));

@@ -122,7 +122,7 @@ void TStudyWorkflow::FileOpenExecute()
             return;
         default:
             study.closeNow();
-            throw std::runtime_error("Esta función aún no está implementada.");
+            throw std::runtime_error(i18n::tr("Esta función aún no está implementada."));
         }
     } catch (...) {
         reportOpenError(std::current_exception());

@@ -69,7 +69,8 @@ TFormPreProcess::TFormPreProcess(holter::Settings* settings, QWidget* parent)
     btAmplify1x = new QPushButton(text("1x"), amplitude);
     btAmplify1x->setGeometry(w - 34, 2, 30, 20);
     btAmplify1x->setAutoDefault(false);
-    const char* names[3] = {"Canal 1", "Canal 2", "Canal 3"};
+    const char* names[3] = {holter::i18n::textId("Canal 1"), holter::i18n::textId("Canal 2"),
+                            holter::i18n::textId("Canal 3")};
     for (int c = 0; c < 3; ++c) {
         checkInvert[c] = new QCheckBox(text(names[c]), invert);
         checkInvert[c]->setGeometry(8, 20 + c * 19, w - 12, 18);

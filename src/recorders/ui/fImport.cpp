@@ -1,4 +1,5 @@
 #include "recorders/ui/fImport.h"
+#include "platform/i18n.h"
 
 #include <QLabel>
 
@@ -6,8 +7,8 @@ TFormImport* FormImport = nullptr;
 
 namespace {
 const TImportDialog::Texts kTexts = {
-    "Importar grabaciones de Mirovanta Holter 3",
-    "Seleccione la carpeta con las grabaciones de Mirovanta Holter 3",
+    holter::i18n::textId("Importar grabaciones de Mirovanta Holter 3"),
+    holter::i18n::textId("Seleccione la carpeta con las grabaciones de Mirovanta Holter 3"),
     "FormImport",
 };
 } // namespace

@@ -1,4 +1,5 @@
 #include "recorders/ui/fImportLegacy.h"
+#include "platform/i18n.h"
 
 #include <QLabel>
 
@@ -6,8 +7,8 @@ TFormImportLegacy* FormImportLegacy = nullptr;
 
 namespace {
 const TImportDialog::Texts kTexts = {
-    "Importar grabaciones de Mirovanta Holter 2.xx",
-    "Seleccione la carpeta con las grabaciones de Mirovanta Holter 2.xx",
+    holter::i18n::textId("Importar grabaciones de Mirovanta Holter 2.xx"),
+    holter::i18n::textId("Seleccione la carpeta con las grabaciones de Mirovanta Holter 2.xx"),
     "FormImportLegacy",
 };
 } // namespace

@@ -33,71 +33,80 @@ const std::array<const char*, 60> reportDataKeys = {
 
 std::map<std::string, QString> reportDataLabels;
 
+using holter::i18n::textId;
+
 namespace {
 
-const std::pair<const char*, const char*> kPlainLabels[] = {
-    {"HEART_RATE/avgBPMvalue", "Frecuencia cardíaca promedio 24 hs."},
-    {"HEART_RATE/minBPMvalue", "Mínima frecuencia cardíaca 24 hs."},
-    {"HEART_RATE/minBPMtimestamp", "Instante de mínima frecuencia cardíaca 24 hs."},
-    {"HEART_RATE/maxBPMvalue", "Máxima frecuencia cardíaca 24 hs."},
-    {"HEART_RATE/maxBPMtimestamp", "Instante de máxima frecuencia cardíaca 24 hs."},
-    {"HEART_RATE/totalBeatCount", "Cantidad total de latidos"},
-    {"ST/STLEVEL_AVG(0)", "Nivel ST promedio (canal 1)"},
-    {"ST/STLEVEL_AVG(1)", "Nivel ST promedio (canal 2)"},
-    {"ST/STLEVEL_AVG(2)", "Nivel ST promedio (canal 3)"},
-    {"PVC/TotalCount", "Cantidad total de latidos ventriculares"},
-    {"PVC/PairCount", "Cantidad total de pares ventriculares"},
-    {"PVC/RunCount", "Cantidad total de taquicardias ventriculares"},
-    {"PVC/MaxRunValue", "Taquicardia ventricular más extensa - cantidad de latidos"},
-    {"PVC/MaxRunTimestamp", "Taquicardia ventricular más extensa - instante de ocurrencia"},
-    {"PVC/BigeminyCount", "Cantidad total de bigeminismos"},
-    {"PVC/TrigeminyCount", "Cantidad total de trigeminismos"},
-    {"PSVC/TotalCount", "Cantidad total de latidos supraventriculares"},
-    {"PSVC/PairCount", "Cantidad total de pares supraventriculares"},
-    {"PSVC/RunCount", "Cantidad total de taquicardias supraventriculares"},
-    {"PSVC/MaxRunValue", "Taquicardia supraventricular más extensa - cantidad de latidos"},
-    {"PSVC/MaxRunTimestamp", "Taquicardia supraventricular más extensa - instante de ocurrencia"},
-    {"ARRHYTHMIA/BRADY_COUNT", "Cantidad total de bradicardias"},
-    {"PAUSE/PAUSE_COUNT", "Cantidad total de pausas"},
-    {"HRV/HRV_INDEX", "HRV index"},
-    {"HRV/TINN_INDEX", "TINN index"},
+// The Spanish label of each key (the message id of its translation), whole
+// texts so that each translates as one.
+const std::pair<const char*, const char*> kLabels[] = {
+    {"HEART_RATE/avgBPMvalue", textId("Frecuencia cardíaca promedio 24 hs.")},
+    {"HEART_RATE/minBPMvalue", textId("Mínima frecuencia cardíaca 24 hs.")},
+    {"HEART_RATE/minBPMtimestamp", textId("Instante de mínima frecuencia cardíaca 24 hs.")},
+    {"HEART_RATE/maxBPMvalue", textId("Máxima frecuencia cardíaca 24 hs.")},
+    {"HEART_RATE/maxBPMtimestamp", textId("Instante de máxima frecuencia cardíaca 24 hs.")},
+    {"HEART_RATE/totalBeatCount", textId("Cantidad total de latidos")},
+    {"ST/STLEVEL_AVG(0)", textId("Nivel ST promedio (canal 1)")},
+    {"ST/STLEVEL_AVG(1)", textId("Nivel ST promedio (canal 2)")},
+    {"ST/STLEVEL_AVG(2)", textId("Nivel ST promedio (canal 3)")},
+    {"PVC/TotalCount", textId("Cantidad total de latidos ventriculares")},
+    {"PVC/PairCount", textId("Cantidad total de pares ventriculares")},
+    {"PVC/RunCount", textId("Cantidad total de taquicardias ventriculares")},
+    {"PVC/MaxRunValue", textId("Taquicardia ventricular más extensa - cantidad de latidos")},
+    {"PVC/MaxRunTimestamp", textId("Taquicardia ventricular más extensa - instante de ocurrencia")},
+    {"PVC/BigeminyCount", textId("Cantidad total de bigeminismos")},
+    {"PVC/TrigeminyCount", textId("Cantidad total de trigeminismos")},
+    {"PSVC/TotalCount", textId("Cantidad total de latidos supraventriculares")},
+    {"PSVC/PairCount", textId("Cantidad total de pares supraventriculares")},
+    {"PSVC/RunCount", textId("Cantidad total de taquicardias supraventriculares")},
+    {"PSVC/MaxRunValue", textId("Taquicardia supraventricular más extensa - cantidad de latidos")},
+    {"PSVC/MaxRunTimestamp", textId("Taquicardia supraventricular más extensa - instante de ocurrencia")},
+    {"ARRHYTHMIA/BRADY_COUNT", textId("Cantidad total de bradicardias")},
+    {"PAUSE/PAUSE_COUNT", textId("Cantidad total de pausas")},
+    {"HRV/SDNN", textId("SDNN 24 hs.")},
+    {"HRV/SDNN_IDX", textId("SDNN index 24 hs.")},
+    {"HRV/SDANN_IDX", textId("SDANN index 24 hs.")},
+    {"HRV/RMSSD", textId("RMSSD 24 hs.")},
+    {"HRV/PNN50", textId("PNN50 24 hs.")},
+    {"HRV/HRV_INDEX", textId("HRV index")},
+    {"HRV/TINN_INDEX", textId("TINN index")},
+    {"HRV/SDNN_AWAKE", textId("SDNN vigilia")},
+    {"HRV/RMSSD_AWAKE", textId("RMSSD vigilia")},
+    {"HRV/PNN50_AWAKE", textId("PNN50 vigilia")},
+    {"HRV/SDNN_ASLEEP", textId("SDNN sueño")},
+    {"HRV/RMSSD_ASLEEP", textId("RMSSD sueño")},
+    {"HRV/PNN50_ASLEEP", textId("PNN50 sueño")},
+    {"HRV/TOTAL_POWER", textId("Potencia total 24 hs.")},
+    {"HRV/ULF_POWER", textId("Potencia ULF 24 hs.")},
+    {"HRV/VLF_POWER", textId("Potencia VLF 24 hs.")},
+    {"HRV/LF_POWER", textId("Potencia LF 24 hs.")},
+    {"HRV/HF_POWER", textId("Potencia HF 24 hs.")},
+    {"HRV/LF_NORM", textId("LF normalizado 24 hs.")},
+    {"HRV/HF_NORM", textId("HF normalizado 24 hs.")},
+    {"HRV/LF_HF_RATIO", textId("Razón LF/HF 24 hs.")},
+    {"HRV/TOTAL_POWER_AWAKE", textId("Potencia total vigilia")},
+    {"HRV/ULF_POWER_AWAKE", textId("Potencia ULF vigilia")},
+    {"HRV/VLF_POWER_AWAKE", textId("Potencia VLF vigilia")},
+    {"HRV/LF_POWER_AWAKE", textId("Potencia LF vigilia")},
+    {"HRV/HF_POWER_AWAKE", textId("Potencia HF vigilia")},
+    {"HRV/LF_NORM_AWAKE", textId("LF normalizado vigilia")},
+    {"HRV/HF_NORM_AWAKE", textId("HF normalizado vigilia")},
+    {"HRV/LF_HF_RATIO_AWAKE", textId("Razón LF/HF vigilia")},
+    {"HRV/TOTAL_POWER_ASLEEP", textId("Potencia total sueño")},
+    {"HRV/ULF_POWER_ASLEEP", textId("Potencia ULF sueño")},
+    {"HRV/VLF_POWER_ASLEEP", textId("Potencia VLF sueño")},
+    {"HRV/LF_POWER_ASLEEP", textId("Potencia LF sueño")},
+    {"HRV/HF_POWER_ASLEEP", textId("Potencia HF sueño")},
+    {"HRV/LF_NORM_ASLEEP", textId("LF normalizado sueño")},
+    {"HRV/HF_NORM_ASLEEP", textId("HF normalizado sueño")},
+    {"HRV/LF_HF_RATIO_ASLEEP", textId("Razón LF/HF sueño")},
 };
 
-// HRV measures by key stem; the label adds the span the suffix names.
-const std::pair<const char*, const char*> kHrvMeasures[] = {
-    {"SDNN", "SDNN"},
-    {"SDNN_IDX", "SDNN index"},
-    {"SDANN_IDX", "SDANN index"},
-    {"RMSSD", "RMSSD"},
-    {"PNN50", "PNN50"},
-    {"TOTAL_POWER", "Potencia total"},
-    {"ULF_POWER", "Potencia ULF"},
-    {"VLF_POWER", "Potencia VLF"},
-    {"LF_POWER", "Potencia LF"},
-    {"HF_POWER", "Potencia HF"},
-    {"LF_NORM", "LF normalizado"},
-    {"HF_NORM", "HF normalizado"},
-    {"LF_HF_RATIO", "Razón LF/HF"},
-};
-
-// The Spanish label of a key (the message id of its translation).
 std::string spanishLabel(std::string_view key)
 {
-    for (const auto& [k, label] : kPlainLabels)
+    for (const auto& [k, label] : kLabels)
         if (key == k)
             return label;
-    std::string_view stem = key.substr(key.find('/') + 1);
-    std::string span = " 24 hs.";
-    for (const auto& [suffix, text] : {std::pair{"_AWAKE", " vigilia"}, std::pair{"_ASLEEP", " sueño"}}) {
-        const std::string_view s(suffix);
-        if (stem.size() > s.size() && stem.substr(stem.size() - s.size()) == s) {
-            stem.remove_suffix(s.size());
-            span = text;
-        }
-    }
-    for (const auto& [k, measure] : kHrvMeasures)
-        if (stem == k)
-            return measure + span;
     return std::string(key);
 }
 

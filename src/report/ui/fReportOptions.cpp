@@ -27,6 +27,8 @@
 
 TFormReportOptions* FormReportOptions = nullptr;
 
+using holter::i18n::textId;
+
 namespace holter {
 
 namespace {
@@ -116,25 +118,25 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
         return c;
     };
 
-    QGroupBox* tables = group("Imprimir tablas", 8, 8, 308, 226);
-    checkPrintSummaryTable = check(tables, "Sumario 24 hs.", 12, 24, 284);
-    checkPrintBradyTable = check(tables, "Bradicardia / pausas", 12, 46, 284);
-    checkPrintSTTable = check(tables, "Análisis ST", 12, 68, 284);
-    checkPrintHRVTimeTable = check(tables, "Análisis VFC (tiempo)", 12, 90, 284);
-    checkPrintHRVFreqTable = check(tables, "Análisis VFC (frecuencia)", 12, 112, 284);
+    QGroupBox* tables = group(textId("Imprimir tablas"), 8, 8, 308, 226);
+    checkPrintSummaryTable = check(tables, textId("Sumario 24 hs."), 12, 24, 284);
+    checkPrintBradyTable = check(tables, textId("Bradicardia / pausas"), 12, 46, 284);
+    checkPrintSTTable = check(tables, textId("Análisis ST"), 12, 68, 284);
+    checkPrintHRVTimeTable = check(tables, textId("Análisis VFC (tiempo)"), 12, 90, 284);
+    checkPrintHRVFreqTable = check(tables, textId("Análisis VFC (frecuencia)"), 12, 112, 284);
 
-    QGroupBox* graphics = group("Imprimir gráficos", 324, 8, 308, 226);
-    checkPrintBPMGraphic = check(graphics, "Frecuencia cardíaca - tendencia 24 hs.", 12, 24, 290);
-    checkPrintRRGraphic = check(graphics, "Intervalo RR - distribución / tendencia 24 hs.", 12, 46, 290);
-    checkPrintPVCGraphic = check(graphics, "Eventos ventriculares por minuto", 12, 68, 290);
-    checkPrintPSVCGraphic = check(graphics, "Eventos supraventriculares por minuto", 12, 90, 290);
-    checkPrintSTGraphic = check(graphics, "Análisis ST", 12, 112, 290);
-    checkPrintHRVTimeGraphic = check(graphics, "Análisis VFC (tiempo)", 12, 134, 290);
-    checkPrintHRVFreqGraphic = check(graphics, "Análisis VFC (frecuencia)", 12, 156, 290);
-    checkPrintQTGraphic = check(graphics, "Análisis QT", 12, 178, 290);
-    checkPrintPRGraphic = check(graphics, "Análisis PR", 12, 200, 290);
+    QGroupBox* graphics = group(textId("Imprimir gráficos"), 324, 8, 308, 226);
+    checkPrintBPMGraphic = check(graphics, textId("Frecuencia cardíaca - tendencia 24 hs."), 12, 24, 290);
+    checkPrintRRGraphic = check(graphics, textId("Intervalo RR - distribución / tendencia 24 hs."), 12, 46, 290);
+    checkPrintPVCGraphic = check(graphics, textId("Eventos ventriculares por minuto"), 12, 68, 290);
+    checkPrintPSVCGraphic = check(graphics, textId("Eventos supraventriculares por minuto"), 12, 90, 290);
+    checkPrintSTGraphic = check(graphics, textId("Análisis ST"), 12, 112, 290);
+    checkPrintHRVTimeGraphic = check(graphics, textId("Análisis VFC (tiempo)"), 12, 134, 290);
+    checkPrintHRVFreqGraphic = check(graphics, textId("Análisis VFC (frecuencia)"), 12, 156, 290);
+    checkPrintQTGraphic = check(graphics, textId("Análisis QT"), 12, 178, 290);
+    checkPrintPRGraphic = check(graphics, textId("Análisis PR"), 12, 200, 290);
 
-    QGroupBox* strips = group("Impresión de tiras de eventos", 8, 240, 624, 70);
+    QGroupBox* strips = group(textId("Impresión de tiras de eventos"), 8, 240, 624, 70);
     rbPrintCompleteEventFalse =
         new QRadioButton(text("Imprimir solamente el comienzo (una sola tira de 7.5 seg.)"), strips);
     rbPrintCompleteEventFalse->setGeometry(12, 22, 600, 20);
@@ -144,7 +146,8 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
 
     auto* fullDisclosure = new QGroupBox(this);
     fullDisclosure->setGeometry(8, 316, 624, 138);
-    checkPrintFullDisclosure = check(fullDisclosure, "Imprimir ECG comprimido (\"full disclosure\")", 12, 8, 400);
+    checkPrintFullDisclosure =
+        check(fullDisclosure, textId("Imprimir ECG comprimido (\"full disclosure\")"), 12, 8, 400);
     QFont bold = checkPrintFullDisclosure->font();
     bold.setBold(true);
     checkPrintFullDisclosure->setFont(bold);
@@ -163,9 +166,9 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
     comboFullDisclosureHeightFactor->setCurrentIndex(4);
     comboFullDisclosureHeightFactor->setGeometry(396, 34, 70, 24);
 
-    checkFullDisclosurePrintChannel1 = check(fullDisclosure, "Canal 1", 30, 64, 90);
-    checkFullDisclosurePrintChannel2 = check(fullDisclosure, "Canal 2", 126, 64, 90);
-    checkFullDisclosurePrintChannel3 = check(fullDisclosure, "Canal 3", 222, 64, 90);
+    checkFullDisclosurePrintChannel1 = check(fullDisclosure, textId("Canal 1"), 30, 64, 90);
+    checkFullDisclosurePrintChannel2 = check(fullDisclosure, textId("Canal 2"), 126, 64, 90);
+    checkFullDisclosurePrintChannel3 = check(fullDisclosure, textId("Canal 3"), 222, 64, 90);
 
     auto datePicker = [fullDisclosure](int x) {
         auto* d = new QDateEdit(fullDisclosure);

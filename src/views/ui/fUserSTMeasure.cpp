@@ -88,9 +88,11 @@ TFormUserSTMeasure::TFormUserSTMeasure(holter::Settings* settings_, QWidget* par
 
     auto* caliperRow = new QHBoxLayout;
     const char* caliperNames[3] = {"ISO", "J", "ST"};
+    using holter::i18n::textId;
+    const char* channelNames[3] = {textId("Canal 1"), textId("Canal 2"), textId("Canal 3")};
     for (int c = 0; c < 3; ++c) {
         auto* column = new QGridLayout;
-        column->addWidget(new QLabel(text("Canal") + QStringLiteral(" %1").arg(c + 1), this), 0, 0, 1, 3);
+        column->addWidget(new QLabel(text(channelNames[c]), this), 0, 0, 1, 3);
         for (int k = 0; k < 3; ++k) {
             column->addWidget(new QLabel(QString::fromLatin1(caliperNames[k]), this), 1, k, Qt::AlignHCenter);
             auto* pair = new QHBoxLayout;

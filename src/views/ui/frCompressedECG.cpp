@@ -61,9 +61,11 @@ TFrameCompressedECG::TFrameCompressedECG(QWidget* owner) : TStudyFrame(owner)
                                           [this] { return display->signal ? display->signal->getDuration() : 0.0; },
                                           [this] { return display->signalStart; },
                                           [this](double t) { display->setStartTime(t); }});
-    cbLines = addCombo(bar, row, "Lineas", "cbLines", {"5", "6", "8", "10"}, false);
-    cbSecsLine = addCombo(bar, row, "Segs/linea", "cbSecsLine", {"10", "15", "20", "30"}, false);
-    cbHeightFactor = addCombo(bar, row, "Factor de amplitud", "cbHeightFactor", {"0.5", "1.0", "1.5", "2.0", "2.5"}, true);
+    using holter::i18n::textId;
+    cbLines = addCombo(bar, row, textId("Lineas"), "cbLines", {"5", "6", "8", "10"}, false);
+    cbSecsLine = addCombo(bar, row, textId("Segs/linea"), "cbSecsLine", {"10", "15", "20", "30"}, false);
+    cbHeightFactor = addCombo(bar, row, textId("Factor de amplitud"), "cbHeightFactor",
+                              {"0.5", "1.0", "1.5", "2.0", "2.5"}, true);
     row->addStretch();
 
     auto* layout = new QVBoxLayout(this);

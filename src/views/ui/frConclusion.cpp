@@ -60,19 +60,20 @@ TFrameConclusion::TFrameConclusion(QWidget* owner) : TStudyFrame(owner)
         a->setToolTip(uiText(hint ? hint : caption));
         a->setStatusTip(a->toolTip());
     };
-    make(ActionBold, "Negrita", nullptr);
-    make(ActionItalic, "Itálica", nullptr);
-    make(ActionUnderline, "Subrayado", nullptr);
-    make(ActionCopy, "Copiar", nullptr);
-    make(ActionCut, "Cortar", nullptr);
-    make(ActionPaste, "Pegar", nullptr);
-    make(ActionUndo, "Deshacer", nullptr);
-    make(ActionSave, "Guardar", nullptr);
-    make(ActionTextInsert, "Insertar", "Insertar texto en las conclusiones");
-    make(ActionTextNew, "Nuevo", "Nueva texto predefinido");
-    make(ActionTextEdit, "Editar", "Modificar el texto predefinido");
-    make(ActionTextDelete, "Eliminar", "Eliminar el texto predefinido");
-    make(ActionAddToPredefined, "Agregar linea como texto predefinido", nullptr);
+    using holter::i18n::textId;
+    make(ActionBold, textId("Negrita"), nullptr);
+    make(ActionItalic, textId("Itálica"), nullptr);
+    make(ActionUnderline, textId("Subrayado"), nullptr);
+    make(ActionCopy, textId("Copiar"), nullptr);
+    make(ActionCut, textId("Cortar"), nullptr);
+    make(ActionPaste, textId("Pegar"), nullptr);
+    make(ActionUndo, textId("Deshacer"), nullptr);
+    make(ActionSave, textId("Guardar"), nullptr);
+    make(ActionTextInsert, textId("Insertar"), textId("Insertar texto en las conclusiones"));
+    make(ActionTextNew, textId("Nuevo"), textId("Nueva texto predefinido"));
+    make(ActionTextEdit, textId("Editar"), textId("Modificar el texto predefinido"));
+    make(ActionTextDelete, textId("Eliminar"), textId("Eliminar el texto predefinido"));
+    make(ActionAddToPredefined, textId("Agregar linea como texto predefinido"), nullptr);
     for (QAction* a : {ActionBold, ActionItalic, ActionUnderline})
         a->setCheckable(true);
     // The full caption stays on the tip; the button needs less room.

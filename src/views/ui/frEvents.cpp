@@ -33,9 +33,10 @@ TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    ActionNew = action("Nuevo", "Agregar un nuevo evento", "ActionNew");
-    ActionEdit = action("Editar", "Modificar las propiedades del evento", "ActionEdit");
-    ActionDelete = action("Eliminar", "Eliminar el evento", "ActionDelete");
+    using holter::i18n::textId;
+    ActionNew = action(textId("Nuevo"), textId("Agregar un nuevo evento"), "ActionNew");
+    ActionEdit = action(textId("Editar"), textId("Modificar las propiedades del evento"), "ActionEdit");
+    ActionDelete = action(textId("Eliminar"), textId("Eliminar el evento"), "ActionDelete");
 
     listEvents = new QTreeWidget(this);
     listEvents->setObjectName(QStringLiteral("listEvents"));

@@ -181,8 +181,7 @@ void TFrameGraphics::createSTTrend(int c)
 {
     if (trendST[c])
         return;
-    const QString title = holter::viewText("Desnivel ST por minuto") + QStringLiteral(" - ") +
-                          QString::fromStdString(holter::studyChannelName(study, c));
+    const QString title = holter::viewTitle("Desnivel ST por minuto - %s", holter::studyChannelName(study, c));
     trendST[c] = makeTrend(holter::studyChannelTrend(study, "ST", "STLEVEL_PER_MINUTE", c), -2.5, 2.5, 0.1, true,
                            title, tColor(0, 128, 0));
 }

@@ -6,6 +6,7 @@
 #include "controls/PlotGraphic.h"
 #include "controls/TrendGraphic.h"
 #include "platform/draw/tColor.h"
+#include "platform/i18n.h"
 #include "views/hourTables.h"
 #include "views/studyResults.h"
 #include "views/ui/chartPage.h"
@@ -21,6 +22,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using holter::i18n::textId;
 using holter::tColor;
 using holter::viewText;
 using holter::viewTitle;
@@ -54,7 +56,8 @@ TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
     panel1->setFixedWidth(153);
     QFont bold = font();
     bold.setBold(true);
-    const char* captions[] = {"SDNN", "SDNN index", "SDANN index", "RMSSD", "PNN50", "HRV index", "TINN index"};
+    const char* captions[] = {textId("SDNN"),  textId("SDNN index"), textId("SDANN index"), textId("RMSSD"),
+                              textId("PNN50"), textId("HRV index"),  textId("TINN index")};
     for (int i = 0; i < 7; ++i) {
         auto* caption = new QLabel(viewText(captions[i]), panel1);
         caption->setFont(bold);
@@ -155,8 +158,8 @@ void TFrameHRV::createCharts()
         scrollBoxTime->place(h, 0, top, 160, 160);
         return h;
     };
-    histogramNN = histogram(0, 0.0, 2.0, 0.1, "0.0", "Intervalos NN");
-    histogramNNDiff = histogram(160, -0.25, 0.25, 0.05, "0.00", "Diferencia NN(i) - NN(i-1)");
+    histogramNN = histogram(0, 0.0, 2.0, 0.1, "0.0", textId("Intervalos NN"));
+    histogramNNDiff = histogram(160, -0.25, 0.25, 0.05, "0.00", textId("Diferencia NN(i) - NN(i-1)"));
 
     plotLorenz = new TPlotGraphic(scrollBoxTime->page());
     plotLorenz->setXValueLimits(0, 2.0);
@@ -168,23 +171,24 @@ void TFrameHRV::createCharts()
     scrollBoxTime->place(plotLorenz, 0, 320, 160, 160);
 
     const QString whole = QStringLiteral("###0");
-    trendSDNN = makeTrend(scrollBoxTime, 160, 0, 180, 160, 300, 50, whole, true, true, "SDNN - 24 horas");
-    trendRMSSD = makeTrend(scrollBoxTime, 160, 160, 180, 160, 300, 50, whole, true, true, "RMSSD - 24 horas");
-    trendPNN50 = makeTrend(scrollBoxTime, 160, 320, 180, 160, 100, 10, whole, true, true, "PNN50 - 24 horas");
+    trendSDNN = makeTrend(scrollBoxTime, 160, 0, 180, 160, 300, 50, whole, true, true, textId("SDNN - 24 horas"));
+    trendRMSSD = makeTrend(scrollBoxTime, 160, 160, 180, 160, 300, 50, whole, true, true, textId("RMSSD - 24 horas"));
+    trendPNN50 = makeTrend(scrollBoxTime, 160, 320, 180, 160, 100, 10, whole, true, true, textId("PNN50 - 24 horas"));
     trendAVGNN5 = makeTrend(scrollBoxTime, 0, 480, 20, 200, 2000, 100, whole, false, false,
-                            "NN promedio - segmentos 5 min.");
-    trendSDNN5 = makeTrend(scrollBoxTime, 0, 680, 20, 200, 300, 50, whole, false, false, "SDNN - segmentos 5 min.");
+                            textId("NN promedio - segmentos 5 min."));
+    trendSDNN5 =
+        makeTrend(scrollBoxTime, 0, 680, 20, 200, 300, 50, whole, false, false, textId("SDNN - segmentos 5 min."));
 
-    plotPSD = makePSDPlot(0, "Espectro de potencia - 24 horas");
-    plotPSDAwake = makePSDPlot(160, "Espectro de potencia - vigilia");
-    plotPSDAsleep = makePSDPlot(320, "Espectro de potencia - sueño");
+    plotPSD = makePSDPlot(0, textId("Espectro de potencia - 24 horas"));
+    plotPSDAwake = makePSDPlot(160, textId("Espectro de potencia - vigilia"));
+    plotPSDAsleep = makePSDPlot(320, textId("Espectro de potencia - sueño"));
     const QString zero = QStringLiteral("0");
     trendVLFPower = makeTrend(scrollBoxFreq, 240, 0, 260, 160, 2000, 100, zero, true, true,
-                              "Potencia VLF - tendencia 24 horas");
+                              textId("Potencia VLF - tendencia 24 horas"));
     trendLFPower = makeTrend(scrollBoxFreq, 240, 160, 260, 160, 2000, 100, zero, true, true,
-                             "Potencia LF - tendencia 24 horas");
+                             textId("Potencia LF - tendencia 24 horas"));
     trendHFPower = makeTrend(scrollBoxFreq, 240, 320, 260, 160, 2000, 100, zero, true, true,
-                             "Potencia HF - tendencia 24 horas");
+                             textId("Potencia HF - tendencia 24 horas"));
 
     plot3DPSD = new TPlot3DGraphic(scrollBoxFreq->page());
     plot3DPSD->setXValueLimits(0, 0.5);
@@ -230,18 +234,18 @@ void TFrameHRV::setStudy(THolterStudy* s)
     bindHistogram(histogramNNDiff, "NN_DIFF_TREND");
     lorenzValues.push_back(std::make_unique<TLorenzPlotGraphicValues>(trend("NN_TREND")));
     plotLorenz->setValues(lorenzValues.back().get());
-    bindTrend(trendSDNN, "SDNN_PER_HOUR", "SDNN - %d horas");
-    bindTrend(trendRMSSD, "RMSSD_PER_HOUR", "RMSSD - %d horas");
-    bindTrend(trendPNN50, "PNN50_PER_HOUR", "PNN50 - %d horas");
+    bindTrend(trendSDNN, "SDNN_PER_HOUR", textId("SDNN - %d horas"));
+    bindTrend(trendRMSSD, "RMSSD_PER_HOUR", textId("RMSSD - %d horas"));
+    bindTrend(trendPNN50, "PNN50_PER_HOUR", textId("PNN50 - %d horas"));
     bindTrend(trendAVGNN5, "AVGNN5_TREND", nullptr);
     bindTrend(trendSDNN5, "SDNN5_TREND", nullptr);
     bindPSD(plotPSD, "PSD");
     plotPSD->setTitle(viewTitle("Espectro de potencia - %d horas", hours));
     bindPSD(plotPSDAwake, "PSD_AWAKE");
     bindPSD(plotPSDAsleep, "PSD_ASLEEP");
-    bindTrend(trendVLFPower, "VLF_POWER_5MIN_TREND", "Potencia VLF - tendencia %d horas");
-    bindTrend(trendLFPower, "LF_POWER_5MIN_TREND", "Potencia LF - tendencia %d horas");
-    bindTrend(trendHFPower, "HF_POWER_5MIN_TREND", "Potencia HF - tendencia %d horas");
+    bindTrend(trendVLFPower, "VLF_POWER_5MIN_TREND", textId("Potencia VLF - tendencia %d horas"));
+    bindTrend(trendLFPower, "LF_POWER_5MIN_TREND", textId("Potencia LF - tendencia %d horas"));
+    bindTrend(trendHFPower, "HF_POWER_5MIN_TREND", textId("Potencia HF - tendencia %d horas"));
     THolterAnalysis* hrv = study ? study->getAnalysis("HRV") : nullptr;
     psd3DValues.push_back(std::make_unique<TPSDPlot3DGraphicValues>(holter::studyValueArray(study, "HRV", "PSD_PER_HOUR"),
                                                                     256, recordingStart, hrv ? hrv->getHours() : 0));

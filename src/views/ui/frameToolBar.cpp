@@ -23,7 +23,7 @@ TChannelToggles::TChannelToggles(QWidget* owner, QBoxLayout* bar, std::function<
 {
     bar->addWidget(new QLabel(text("Ver canales"), owner));
     static const char* const captions[] = {"1°", "2°", "3°"};
-    static const char* const names[] = {"Canal 1", "Canal 2", "Canal 3"};
+    static const char* const names[] = {i18n::textId("Canal 1"), i18n::textId("Canal 2"), i18n::textId("Canal 3")};
     for (int i = 0; i < 3; ++i) {
         auto* action = new QAction(text(names[i]), owner);
         action->setObjectName(QStringLiteral("ActionChannel%1").arg(i + 1));

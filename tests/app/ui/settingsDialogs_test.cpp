@@ -11,6 +11,9 @@
 #include "app/ui/fInstitutionDataConfig.h"
 #include "app/ui/fLanguageConfig.h"
 #include "app/ui/fLeadsConfig.h"
+#include "app/ui/fPatientData.h"
+#include "app/ui/fPatientList.h"
+#include "app/ui/fStudyData.h"
 #include "app/ui/settingsActions.h"
 #include "support/modalDriver.h"
 #include "support/shots.h"
@@ -325,5 +328,34 @@ TEST_F(ShellTest, PicturesOfTheSettingsDialogs)
             dialog->reject();
         });
         dialog->exec();
+    }
+}
+
+// The dialogs in each interface language: the patient and study dialogs take
+// their captions from tables, the settings dialogs from their constructors.
+TEST_F(ShellTest, PicturesOfTheDialogsInEachLanguage)
+{
+    const std::pair<const char*, std::pair<const char*, const char*>> titles[] = {
+        {"it", {"Dati del paziente", "Dati dello studio"}},
+        {"en", {"Patient data", "Study data"}},
+        {"pt", {"Dados do paciente", "Dados do estudo"}},
+    };
+    for (const auto& [lang, expected] : titles) {
+        configureLanguage(lang);
+        start();
+        EXPECT_EQ(FormPatientData->windowTitle(), QString::fromUtf8(expected.first)) << lang;
+        EXPECT_EQ(FormStudyData->windowTitle(), QString::fromUtf8(expected.second)) << lang;
+        for (THolterDialog* dialog : std::initializer_list<THolterDialog*>{
+                 FormPatientData, FormPatientList, FormStudyData, FormAnalysisConfig, FormGainConfig, FormLeadsConfig,
+                 FormFilterConfig, FormColorCodeConfig, FormLanguageConfig, FormInstitutionDataConfig, AboutBox}) {
+            ModalDriver driver;
+            driver.then([dialog, lang = QString::fromLatin1(lang)](QWidget&) {
+                QTest::qWait(50);
+                testsupport::saveShot(*dialog, dialog->objectName() + QLatin1Char('-') + lang);
+                dialog->reject();
+            });
+            dialog->exec();
+        }
+        stop();
     }
 }

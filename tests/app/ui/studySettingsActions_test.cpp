@@ -1,6 +1,6 @@
 // The settings actions with a study window: the enabling table, the gain
 // and leads reaching the active study only on a change, and the main window
-// with a study in Italian.
+// with a study in each interface language.
 #include "app/ui/shellFixture.h"
 
 #include "app/ui/fGainConfig.h"
@@ -14,6 +14,7 @@
 #include "support/studyFixture.h"
 #include "views/ui/ChildWin.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,10 +22,12 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -118,3 +121,65 @@ TEST_F(StudySettingsTest, MainWindowWithAStudyInItalian)
     QTest::qWait(200);
     testsupport::saveShot(w, QStringLiteral("MainForm-it"));
 }
+
+// Each interface language reaches the menus and every view of a study window:
+// texts the views take from tables and per-channel headers included.
+struct StudyLanguageTest : StudySettingsTest, testing::WithParamInterface<const char*> {};
+
+TEST_P(StudyLanguageTest, MenusAndViewsShowTheLanguage)
+{
+    struct Expected {
+        const char* view;       // the "Ver" menu
+        const char* tables;     // the tables view's first button
+        const char* stHeader;   // a header of the ST table, one text per channel
+        const char* arrhythmia; // the first node of the arrhythmia view
+    };
+    const std::map<std::string, Expected> expected = {
+        {"it", {"&Visualizza", "Tabella generale", "Max. sottoslivellamento - canale 3", "Eventi ventricolari"}},
+        {"en", {"&View", "General table", "Max. depression - channel 3", "Ventricular events"}},
+        {"pt", {"&Ver", "Tabela geral", "Máx. depressão - canal 3", "Eventos ventriculares"}},
+    };
+    const std::string lang = GetParam();
+    const Expected& e = expected.at(lang);
+    TMainForm& w = startWithStudy(lang);
+    EXPECT_EQ(w.menuBar()->actions().at(2)->text(), QString::fromUtf8(e.view));
+    TMDIChild* child = holter::TStudyWorkflow::studyWindowOf(w.activeStudyWindow());
+    ASSERT_NE(child, nullptr);
+    QTest::qWait(50);
+    testsupport::saveShot(w, QStringLiteral("MainForm-%1-ECG").arg(QString::fromStdString(lang)));
+    const std::pair<QAction*, const char*> views[] = {
+        {w.ShowCompressedECG, "compressedEcg"}, {w.ShowClassification, "classification"},
+        {w.ShowArrhythmia, "arrhythmia"},       {w.ShowAverage, "average"},
+        {w.ShowGraphics, "graphics"},           {w.ShowTables, "tables"},
+        {w.ShowEvents, "events"},               {w.ShowConclusion, "conclusion"},
+        {w.ShowPR, "pr"},                       {w.ShowHRV, "hrv"},
+        {w.ShowQT, "qt"},                       {w.ShowReport, "report"},
+    };
+    for (const auto& [action, name] : views) {
+        w.actionList().updateAll();
+        action->trigger();
+        EXPECT_TRUE(child->isViewVisible(name)) << name;
+        QTest::qWait(50);
+        testsupport::saveShot(w, QStringLiteral("MainForm-%1-%2").arg(QString::fromStdString(lang), QLatin1String(name)));
+    }
+    auto shown = [&](const char* text) {
+        for (const QWidget* c : child->findChildren<QWidget*>()) {
+            if (const auto* b = qobject_cast<const QAbstractButton*>(c); b && b->text() == QString::fromUtf8(text))
+                return true;
+            if (const auto* t = qobject_cast<const QTableWidget*>(c))
+                for (int i = 0; i < t->columnCount(); ++i)
+                    if (t->horizontalHeaderItem(i) && t->horizontalHeaderItem(i)->text() == QString::fromUtf8(text))
+                        return true;
+            if (const auto* t = qobject_cast<const QTreeWidget*>(c))
+                for (int i = 0; i < t->topLevelItemCount(); ++i)
+                    if (t->topLevelItem(i)->text(0).startsWith(QString::fromUtf8(text)))
+                        return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(shown(e.tables)) << e.tables;
+    EXPECT_TRUE(shown(e.stHeader)) << e.stHeader;
+    EXPECT_TRUE(shown(e.arrhythmia)) << e.arrhythmia;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StudyLanguageTest, testing::Values("it", "en", "pt"));
