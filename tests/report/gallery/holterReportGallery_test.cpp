@@ -10,6 +10,7 @@
 #include "report/TfrPDFExportFilter2.h"
 #include "report/fHolterReport.h"
 #include "support/realisticStudy.h"
+#include "support/reportReadBack.h"
 #include "support/shots.h"
 #include "support/tempDir.h"
 
@@ -26,26 +27,9 @@ using namespace holter::rpt;
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QByteArray out;
-};
+using testsupport::runTool;
 
-Run run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
-}
-
-bool haveTools()
-{
-    for (const char* tool : {"qpdf", "pdftoppm", "pdftotext"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            return false;
-    return true;
-}
+bool haveTools() { return testsupport::haveTools({"qpdf", "pdftoppm", "pdftotext"}); }
 
 RealisticStudy& study()
 {
@@ -132,14 +116,14 @@ TEST_F(HolterReportGallery, ExportsToAPdfThatReadsLikeAHolterReport)
     EXPECT_EQ(form->report.preparedPageCount(), 15);
     form->report.exportTo([](QIODevice& o, const Report& r) { return std::make_unique<TfrPDFExportFilter2>(o, r); },
                           pdf);
-    EXPECT_EQ(run("qpdf", {"--check", pdf}).exitCode, 0);
-    const QString text = QString::fromUtf8(run("pdftotext", {"-layout", pdf, "-"}).out);
+    EXPECT_EQ(runTool("qpdf", {"--check", pdf}).exitCode, 0);
+    const QString text = QString::fromUtf8(runTool("pdftotext", {"-layout", pdf, "-"}).out);
     for (const char* expected : {"María José Núñez", "Clínica del Sur", "Frecuencia cardíaca", "Sumario 24 hs.",
                                  "Total de latidos clasificados", "SDNN", "Variabilidad de la frecuencia cardíaca",
                                  "61 kg", "Palpitaciones referidas por la paciente", "full disclosure", "Hoja 15"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     const QString prefix = QString::fromStdString((dir.path() / "page").string());
-    ASSERT_EQ(run("pdftoppm", {"-r", "80", "-png", pdf, prefix}).exitCode, 0);
+    ASSERT_EQ(runTool("pdftoppm", {"-r", "80", "-png", pdf, prefix}).exitCode, 0);
     for (int page = 1; page <= form->report.preparedPageCount(); ++page) {
         const QImage image(prefix + QStringLiteral("-%1.png").arg(page, 2, 10, QLatin1Char('0')));
         ASSERT_FALSE(image.isNull()) << page;
@@ -150,17 +134,7 @@ TEST_F(HolterReportGallery, ExportsToAPdfThatReadsLikeAHolterReport)
 TEST_F(HolterReportGallery, PreviewShowsTheSummaryPage)
 {
     ReportPreview preview;
-    preview.resize(1000, 1300);
-    preview.setPreparedReport(&form->report);
-    preview.show();
-    preview.onePage();
-    QApplication::processEvents();
-    preview.renderImage();
-    int dark = 0;
-    const QImage& image = preview.image();
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            dark += qGray(image.pixel(x, y)) < 100;
-    EXPECT_GT(dark, 2000);
+    testsupport::showFirstPage(preview, &form->report);
+    EXPECT_GT(testsupport::darkPixelCount(preview.image()), 2000);
     testsupport::saveShot(preview, QStringLiteral("holterReport-preview"));
 }
