@@ -9,6 +9,7 @@
 #include "platform/report/ui/ReportPreview.h"
 #include "report/TfrPDFExportFilter2.h"
 #include "report/fHolterReport.h"
+#include "reportStudy.h"
 #include "support/realisticStudy.h"
 #include "support/reportReadBack.h"
 #include "support/shots.h"
@@ -48,17 +49,11 @@ struct HolterReportGallery : ::testing::Test {
         holter::i18n::setLanguage("es");
         RealisticStudy& s = study();
         THolterStudy& st = *s.study;
-        st.properties["patient/name"] = "María José";
-        st.properties["patient/surname"] = "Núñez";
-        st.properties["patient/gender"] = "F";
-        st.properties["patient/age"] = "63";
-        st.properties["doctorName"] = "Dra. Peña";
+        gallery::dressForReport(s, "Palpitaciones referidas por la paciente");
         st.properties["indication"] = "Palpitaciones y mareos";
         st.properties["conclusion"] =
             "{\\rtf1\\ansi {\\b Ritmo sinusal} con extras\\'edstoles ventriculares aisladas.\\par Pausa de 2,8 s.\\par}";
-        st.studyDateTime = "20261211000000";
         s.db.setConfig("language/report", "es");
-        s.db.setConfig("institution/name", "Clínica del Sur");
         s.db.setConfig("institution/department", "Servicio de Cardiología");
         s.db.setConfig("institution/data[0]", "Av. Belgrano 1234 - Córdoba");
         s.db.setConfig("institution/data[1]", "Tel. (0351) 555-0100");
@@ -80,22 +75,8 @@ struct HolterReportGallery : ::testing::Test {
         for (const char* k : {"printCompleteEvent", "printFullDisclosure", "fullDisclosurePrintChannel(0)",
                               "fullDisclosurePrintChannel(1)"})
             d.setOption(k, "true");
-        d.setOption("fullDisclosureStartTime", "08:18");
-        d.setOption("fullDisclosureEndTime", "09:18");
         d.setUserData("demo/patient/weight", "61 kg");
-        if (st.events->getCount() == 0) {
-            THolterEvent* pause = st.events->addEvent();
-            pause->start = RealisticStudy::kPauseAt - 3.0;
-            pause->length = 6.0;
-            pause->setDescription("Pausa");
-            THolterEvent* long_ = st.events->addEvent();
-            long_->start = 1800.0;
-            long_->length = 20.0;
-            long_->setDescription("Palpitaciones referidas por la paciente");
-        }
-        form = std::make_unique<TFormHolterReport>(&s.db);
-        form->report.setPrintDate(QDate(2026, 12, 12));
-        form->prepareReport(&st);
+        form = gallery::preparedReport(s);
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 };
