@@ -1,73 +1,12 @@
 #include "platform/textcodec.h"
 
+#include "platform/cp1252.h"
+
 #include <cstdint>
 
 namespace holter::text {
 
 namespace {
-
-// Windows-1252 code points of bytes 0x80-0x9F (0 where undefined).
-constexpr char16_t kCp1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void appendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one character at s[i]; sets len to the bytes it took. Broken
-// sequences give 0xFFFFFFFF with len 1.
-uint32_t decode(std::string_view s, size_t i, size_t& len)
-{
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    len = 1;
-    if (b0 < 0x80)
-        return b0;
-    int extra = 0;
-    uint32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-    } else {
-        return 0xFFFFFFFF;
-    }
-    if (i + static_cast<size_t>(extra) >= s.size())
-        return 0xFFFFFFFF;
-    for (int k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80)
-            return 0xFFFFFFFF;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0xFFFFFFFF;
-    len = static_cast<size_t>(extra) + 1;
-    return cp;
-}
 
 uint32_t foldCodePoint(uint32_t cp)
 {
@@ -85,10 +24,8 @@ int latin1ByteOf(uint32_t cp)
 {
     if (cp <= 0xFF)
         return static_cast<int>(cp);
-    for (int k = 0; k < 32; ++k)
-        if (kCp1252[k] != 0 && kCp1252[k] == cp)
-            return 0x80 + k;
-    return -1;
+    const unsigned char b = unicodeToCp1252(static_cast<char32_t>(cp));
+    return b != 0 ? b : -1;
 }
 
 } // namespace
@@ -99,8 +36,8 @@ std::string utf8ToLatin1(std::string_view utf8)
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         size_t len;
-        const uint32_t cp = decode(utf8, i, len);
-        const int byte = cp == 0xFFFFFFFF ? -1 : latin1ByteOf(cp);
+        const char32_t cp = decodeUtf8(utf8, i, len);
+        const int byte = cp == kBrokenUtf8 ? -1 : latin1ByteOf(cp);
         out += byte >= 0 ? static_cast<char>(byte) : '?';
         i += len;
     }
@@ -111,12 +48,12 @@ std::string validUtf8(std::string_view bytes)
 {
     for (size_t i = 0; i < bytes.size();) {
         size_t len;
-        if (decode(bytes, i, len) == 0xFFFFFFFF) {
+        if (decodeUtf8(bytes, i, len) == kBrokenUtf8) {
             // Broken from here on: rebuild, taking each stray byte as Latin-1.
             std::string out(bytes.substr(0, i));
             while (i < bytes.size()) {
-                const uint32_t cp = decode(bytes, i, len);
-                if (cp == 0xFFFFFFFF)
+                const char32_t cp = decodeUtf8(bytes, i, len);
+                if (cp == kBrokenUtf8)
                     appendUtf8(out, static_cast<unsigned char>(bytes[i]));
                 else
                     out.append(bytes.substr(i, len));
@@ -133,13 +70,8 @@ std::string latin1ToUtf8(std::string_view latin1)
 {
     std::string out;
     out.reserve(latin1.size() + latin1.size() / 4);
-    for (char c : latin1) {
-        const auto b = static_cast<unsigned char>(c);
-        uint32_t cp = b;
-        if (b >= 0x80 && b <= 0x9F && kCp1252[b - 0x80] != 0)
-            cp = kCp1252[b - 0x80];
-        appendUtf8(out, cp);
-    }
+    for (char c : latin1)
+        appendUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -148,7 +80,7 @@ size_t characterCount(std::string_view utf8)
     size_t n = 0;
     for (size_t i = 0; i < utf8.size(); ++n) {
         size_t len;
-        decode(utf8, i, len);
+        decodeUtf8(utf8, i, len);
         i += len;
     }
     return n;
@@ -159,7 +91,7 @@ std::string cutToCharacters(std::string_view utf8, size_t maxChars)
     size_t i = 0;
     for (size_t n = 0; i < utf8.size() && n < maxChars; ++n) {
         size_t len;
-        decode(utf8, i, len);
+        decodeUtf8(utf8, i, len);
         i += len;
     }
     return std::string(utf8.substr(0, i));
@@ -181,8 +113,8 @@ std::string foldCase(std::string_view utf8)
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         size_t len;
-        const uint32_t cp = decode(utf8, i, len);
-        if (cp == 0xFFFFFFFF)
+        const char32_t cp = decodeUtf8(utf8, i, len);
+        if (cp == kBrokenUtf8)
             out += utf8[i];
         else
             appendUtf8(out, foldCodePoint(cp));
@@ -199,6 +131,63 @@ int compareNoCase(std::string_view a, std::string_view b)
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
     return compareNoCase(a, b) == 0;
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    uint32_t cp = c;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+char32_t decodeUtf8(std::string_view s, size_t i, size_t& len)
+{
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    len = 1;
+    if (b0 < 0x80)
+        return b0;
+    int extra = 0;
+    uint32_t cp = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+    } else {
+        return kBrokenUtf8;
+    }
+    if (i + static_cast<size_t>(extra) >= s.size())
+        return kBrokenUtf8;
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80)
+            return kBrokenUtf8;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return kBrokenUtf8;
+    len = static_cast<size_t>(extra) + 1;
+    return cp;
 }
 
 std::string stripControls(std::string_view s)

@@ -40,4 +40,13 @@ int compareNoCase(std::string_view a, std::string_view b);
 // Drops C0 control characters other than tab, line feed and carriage return.
 std::string stripControls(std::string_view s);
 
+// The UTF-8 bytes of one character; one outside Unicode, or a surrogate,
+// is written as U+FFFD.
+void appendUtf8(std::string& out, char32_t c);
+// What decodeUtf8 gives for a byte that starts no well-formed sequence.
+inline constexpr char32_t kBrokenUtf8 = 0xFFFFFFFF;
+// The character at utf8[i], with len set to the bytes it takes; a broken,
+// overlong or surrogate sequence gives kBrokenUtf8 with len 1.
+char32_t decodeUtf8(std::string_view utf8, size_t i, size_t& len);
+
 } // namespace holter::text

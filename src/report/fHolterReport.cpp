@@ -223,88 +223,78 @@ void TFormHolterReport::setupReportLayout()
                 hide({footer});
         }
     };
-    auto numbered = [this](int page, const char* placeholder, const char* cls, const char* name) {
-        for (int n = 1; n <= 3; ++n)
-            insertGraphicView(page, QString::fromLatin1(placeholder) + QString::number(n), QString::fromLatin1(cls),
-                              QString::fromLatin1(name) + QString::number(n));
+    struct Graphic {
+        const char* placeholder;
+        const char* cls;
+        const char* name;
     };
-    auto insert = [this](int page, const char* placeholder, const char* cls, const char* name) {
-        insertGraphicView(page, QString::fromLatin1(placeholder), QString::fromLatin1(cls), QString::fromLatin1(name));
+    auto insert = [this](int page, const Graphic& g, const QString& suffix = QString()) {
+        insertGraphicView(page, QString::fromLatin1(g.placeholder) + suffix, QString::fromLatin1(g.cls),
+                          QString::fromLatin1(g.name) + suffix);
     };
+    // A page's graphics, or its band hidden; per channel, the graphic of
+    // channel n takes placeholder n and name n.
+    auto graphics = [&](bool print, const char* band, int page, bool perChannel, std::initializer_list<Graphic> list) {
+        if (!print) {
+            hide({band});
+            return;
+        }
+        for (const Graphic& g : list) {
+            if (!perChannel)
+                insert(page, g);
+            else
+                for (int n = 1; n <= 3; ++n)
+                    insert(page, g, QString::number(n));
+        }
+    };
+    constexpr bool kPerChannel = true, kOnce = false;
 
     tableBands(printSummaryTable, "bandSummaryTableHeader", "bandSummaryTableDetail", "bandSummaryTableDetail48", nullptr);
     tableBands(printBradyTable, "bandBradyTableHeader", "bandBradyTableDetail", "bandBradyTableDetail48", nullptr);
-    if (printBPMGraphic)
-        insert(2, "memoBPMTrend", "TfrTrendView", "BPMTrendGraphic");
-    else
-        hide({"bandBPMGraphic"});
-    if (printRRGraphic) {
-        insert(2, "MemoRRHistogram", "TfrHistogramView", "RRHistogramGraphic");
-        insert(2, "memoRRAvgTrend", "TfrTrendView", "RRAvgTrendGraphic");
-    } else {
-        hide({"bandRRGraphic"});
-    }
-    if (printPVCGraphic)
-        insert(2, "memoPVCTrend", "TfrTrendView", "PVCTrendGraphic");
-    else
-        hide({"bandPVCGraphic"});
-    if (printPSVCGraphic)
-        insert(2, "memoPSVCTrend", "TfrTrendView", "PSVCTrendGraphic");
-    else
-        hide({"bandPSVCGraphic"});
-    if (printSTGraphic) {
-        numbered(3, "MemoSTHistogram", "TfrHistogramView", "STHistogramGraphic");
-        numbered(3, "memoSTTrend", "TfrTrendView", "STTrendGraphic");
-    } else {
-        hide({"bandSTGraphic"});
-    }
+    graphics(printBPMGraphic, "bandBPMGraphic", 2, kOnce, {{"memoBPMTrend", "TfrTrendView", "BPMTrendGraphic"}});
+    graphics(printRRGraphic, "bandRRGraphic", 2, kOnce,
+             {{"MemoRRHistogram", "TfrHistogramView", "RRHistogramGraphic"},
+              {"memoRRAvgTrend", "TfrTrendView", "RRAvgTrendGraphic"}});
+    graphics(printPVCGraphic, "bandPVCGraphic", 2, kOnce, {{"memoPVCTrend", "TfrTrendView", "PVCTrendGraphic"}});
+    graphics(printPSVCGraphic, "bandPSVCGraphic", 2, kOnce, {{"memoPSVCTrend", "TfrTrendView", "PSVCTrendGraphic"}});
+    graphics(printSTGraphic, "bandSTGraphic", 3, kPerChannel,
+             {{"MemoSTHistogram", "TfrHistogramView", "STHistogramGraphic"},
+              {"memoSTTrend", "TfrTrendView", "STTrendGraphic"}});
     tableBands(printSTTable, "bandSTTableHeader", "bandSTTableDetail", "bandSTTableDetail48", nullptr);
-    if (printHRVTimeGraphic) {
-        insert(4, "MemoNNHist", "TfrHistogramView", "NNHist");
-        insert(4, "MemoNNDiffHist", "TfrHistogramView", "NNDiffHist");
-        insert(4, "MemoSDNN24Trend", "TfrTrendView", "SDNN24Trend");
-        insert(4, "MemoRMSSD24Trend", "TfrTrendView", "RMSSD24Trend");
-        insert(4, "MemoPNN5024Trend", "TfrTrendView", "PNN5024Trend");
-        insert(4, "MemoAVGNN5Trend", "TfrTrendView", "AVGNN5Trend");
-        insert(4, "MemoSDNN5Trend", "TfrTrendView", "SDNN5Trend");
-        insert(4, "MemoLorenzPlot", "TfrPlotView", "LorenzPlot");
-    } else {
-        hide({"bandHRVTimeGraphic"});
-    }
+    graphics(printHRVTimeGraphic, "bandHRVTimeGraphic", 4, kOnce,
+             {{"MemoNNHist", "TfrHistogramView", "NNHist"},
+              {"MemoNNDiffHist", "TfrHistogramView", "NNDiffHist"},
+              {"MemoSDNN24Trend", "TfrTrendView", "SDNN24Trend"},
+              {"MemoRMSSD24Trend", "TfrTrendView", "RMSSD24Trend"},
+              {"MemoPNN5024Trend", "TfrTrendView", "PNN5024Trend"},
+              {"MemoAVGNN5Trend", "TfrTrendView", "AVGNN5Trend"},
+              {"MemoSDNN5Trend", "TfrTrendView", "SDNN5Trend"},
+              {"MemoLorenzPlot", "TfrPlotView", "LorenzPlot"}});
     tableBands(printHRVTimeTable, "bandHRVTimeTableHeader", "bandHRVTimeTableDetail", "bandHRVTimeTableDetail48",
                "bandHRVTimeTableFooter");
-    if (printHRVFreqGraphic) {
-        insert(6, "MemoPSDPlot", "TfrPlotView", "PSDPlot");
-        insert(6, "MemoPSDAwakePlot", "TfrPlotView", "PSDAwakePlot");
-        insert(6, "MemoPSDAsleepPlot", "TfrPlotView", "PSDAsleepPlot");
-        insert(6, "MemoVLFPowerTrend", "TfrTrendView", "VLFPowerTrend");
-        insert(6, "MemoLFPowerTrend", "TfrTrendView", "LFPowerTrend");
-        insert(6, "MemoHFPowerTrend", "TfrTrendView", "HFPowerTrend");
-        insert(6, "MemoPSD3DPlot", "TfrPlot3DView", "PSD3DPlot");
-    } else {
-        hide({"bandHRVFreqGraphic"});
-    }
+    graphics(printHRVFreqGraphic, "bandHRVFreqGraphic", 6, kOnce,
+             {{"MemoPSDPlot", "TfrPlotView", "PSDPlot"},
+              {"MemoPSDAwakePlot", "TfrPlotView", "PSDAwakePlot"},
+              {"MemoPSDAsleepPlot", "TfrPlotView", "PSDAsleepPlot"},
+              {"MemoVLFPowerTrend", "TfrTrendView", "VLFPowerTrend"},
+              {"MemoLFPowerTrend", "TfrTrendView", "LFPowerTrend"},
+              {"MemoHFPowerTrend", "TfrTrendView", "HFPowerTrend"},
+              {"MemoPSD3DPlot", "TfrPlot3DView", "PSD3DPlot"}});
     tableBands(printHRVFreqTable, "bandHRVFreqTableHeader", "bandHRVFreqTableDetail", "bandHRVFreqTableDetail48",
                "bandHRVFreqTableFooter");
-    if (printQTGraphic) {
-        numbered(8, "MemoQTvsRRPlot", "TfrPlotView", "QTvsRRPlotGraphic");
-        numbered(8, "MemoQTTrend", "TfrTrendView", "QTTrendGraphic");
-        numbered(8, "MemoQTcvsRRPlot", "TfrPlotView", "QTcvsRRPlotGraphic");
-        numbered(8, "MemoQTcTrend", "TfrTrendView", "QTcTrendGraphic");
-    } else {
-        hide({"bandQTGraphic"});
-    }
-    if (printPRGraphic) {
-        numbered(9, "MemoPRHistogram", "TfrHistogramView", "PRHistogramGraphic");
-        numbered(9, "memoPRTrend", "TfrTrendView", "PRTrendGraphic");
-    } else {
-        hide({"bandPRGraphic"});
-    }
-    insert(10, "memoEventStrip", "TfrSignalView", "EventStripGraphic");
+    graphics(printQTGraphic, "bandQTGraphic", 8, kPerChannel,
+             {{"MemoQTvsRRPlot", "TfrPlotView", "QTvsRRPlotGraphic"},
+              {"MemoQTTrend", "TfrTrendView", "QTTrendGraphic"},
+              {"MemoQTcvsRRPlot", "TfrPlotView", "QTcvsRRPlotGraphic"},
+              {"MemoQTcTrend", "TfrTrendView", "QTcTrendGraphic"}});
+    graphics(printPRGraphic, "bandPRGraphic", 9, kPerChannel,
+             {{"MemoPRHistogram", "TfrHistogramView", "PRHistogramGraphic"},
+              {"memoPRTrend", "TfrTrendView", "PRTrendGraphic"}});
+    insert(10, {"memoEventStrip", "TfrSignalView", "EventStripGraphic"});
     if (printCompleteEvent)
-        insert(10, "memoEventStripExtra", "TfrSignalView", "EventStripGraphicExtra");
+        insert(10, {"memoEventStripExtra", "TfrSignalView", "EventStripGraphicExtra"});
     if (printFullDisclosure)
-        insert(11, "MemoFullDisclosure", "TfrFullDisclosureView", "FullDisclosureGraphic");
+        insert(11, {"MemoFullDisclosure", "TfrFullDisclosureView", "FullDisclosureGraphic"});
 
     // Highest first, so the numbers of the pages still to go stay right.
     const std::pair<int, bool> deletions[] = {

@@ -27,44 +27,12 @@ void TfrPlot3DView::setValues(int nx, int ny, const double* xs, const double* ys
     }
 }
 
-void TfrPlot3DView::setXValueLimits(double min, double max)
-{
-    xMin_ = min;
-    xMax_ = max;
-}
-
-void TfrPlot3DView::setYValueLimits(double min, double max)
-{
-    yMin_ = min;
-    yMax_ = max;
-}
-
-void TfrPlot3DView::setZValueLimits(double min, double max)
-{
-    zMin_ = min;
-    zMax_ = max;
-}
-
-void TfrPlot3DView::setScaleInterval(double xInterval, double yInterval, double zInterval)
-{
-    xInterval_ = xInterval;
-    yInterval_ = yInterval;
-    zInterval_ = zInterval;
-}
-
-void TfrPlot3DView::setNumberFormat(const QString& xFormat, const QString& yFormat, const QString& zFormat)
-{
-    xFormat_ = xFormat;
-    yFormat_ = yFormat;
-    zFormat_ = zFormat;
-}
-
 void TfrPlot3DView::customDraw(GdiCanvas& c)
 {
     if (dx <= 0 || dy <= 0)
         return;
     c.setFont(viewFont());
-    axes_ = viewAxes(x, y, dx, dy, c.textHeight(QStringLiteral("1")), c.textWidth(QStringLiteral("000.0")));
+    axes_ = viewAxes(c, x, y, dx, dy);
     depthX_ = widthMm > 0 ? chartTrunc(dx * 40.0 / widthMm) : 0;
     depthY_ = heightMm > 0 ? chartTrunc(dy * 40.0 / heightMm) : 0;
     if (!drawBackground(c))
@@ -81,38 +49,17 @@ bool TfrPlot3DView::drawBackground(GdiCanvas& c)
     if (!chartSpanUsable(xMin_, xMax_) || !chartSpanUsable(yMin_, yMax_) || !chartSpanUsable(zMin_, zMax_) ||
         g.right - ddx <= g.left || g.top + ddy >= g.bottom)
         return false;
-    const TViewArea& va = axes_.valueScale;
-    const TViewArea& xa = axes_.xScale;
     const int gw = g.right - g.left;
     const double xs = (gw - ddx) / (xMax_ - xMin_);
     const double zs = (g.top - g.bottom) / (zMax_ - zMin_);
     const double ySpan = yMax_ - yMin_;
-    c.setPen(kViewBlack);
-    c.setTextColor(kViewBlack);
-    c.setPenWidth(1);
-    c.setPenStyle(GdiCanvas::PenStyle::Dot);
+    beginPlotGrid(c);
     const int th = c.textHeight(QStringLiteral("1"));
-
-    const int zw = c.textWidth(zFormat_);
-    const double zStep = chartLabelStep(1.5 * th, zs, zInterval_);
-    walkChartLabels(chartFirstLabel(zMin_, zStep), zStep, [&](double v) {
-        const int py = chartPixel((v - zMin_) * zs) + va.bottom;
-        if (!(py > va.top))
-            return false;
+    drawPlotValueLabels(c, axes_, zFormat_, zMin_, zs, zInterval_, [&](int py) {
         c.polyline({{g.left - 10, py}, {g.left, py}, {g.left + ddx, py - ddy}, {g.right, py - ddy}});
-        c.textOut(va.left + zw / 4, py - th / 2, plotLabel(zFormat_, v));
-        return true;
     });
-
-    const int xw = c.textWidth(xFormat_);
-    const double xStep = chartLabelStep(1.5 * xw, xs, xInterval_);
-    walkChartLabels(chartFirstLabel(xMin_, xStep), xStep, [&](double v) {
-        const int px = chartPixel((v - xMin_) * xs) + xa.left;
-        if (!(px < xa.right))
-            return false;
+    drawPlotXLabels(c, axes_, xFormat_, xMin_, xs, xInterval_, [&](int px) {
         c.polyline({{px, g.bottom + 10}, {px, g.bottom}, {px + ddx, g.bottom - ddy}, {px + ddx, g.top}});
-        c.textOut(px - xw / 2, xa.bottom - th, plotLabel(xFormat_, v));
-        return true;
     });
 
     // Depth labels run from the back (y minimum) to the front.
@@ -129,11 +76,7 @@ bool TfrPlot3DView::drawBackground(GdiCanvas& c)
         return true;
     });
 
-    c.setPenStyle(GdiCanvas::PenStyle::Solid);
-    c.setPenWidth(2);
-    c.line(va.right, va.top, va.right, va.bottom);
-    c.line(xa.left, xa.top, xa.right, xa.top);
-    c.setPenWidth(1);
+    drawPlotAxes(c, axes_);
     return true;
 }
 

@@ -19,11 +19,21 @@ public:
     // z[i * nx + j]. nx <= 0 (or null arrays) empties the view.
     void setValues(int nx, int ny, const double* xs, const double* ys, const double* zs);
     void setStyle(std::uint8_t style) { style_ = style; }
-    void setXValueLimits(double min, double max);
-    void setYValueLimits(double min, double max);
-    void setZValueLimits(double min, double max);
-    void setScaleInterval(double xInterval, double yInterval, double zInterval);
-    void setNumberFormat(const QString& xFormat, const QString& yFormat, const QString& zFormat);
+    void setXValueLimits(double min, double max) { xMin_ = min; xMax_ = max; }
+    void setYValueLimits(double min, double max) { yMin_ = min; yMax_ = max; }
+    void setZValueLimits(double min, double max) { zMin_ = min; zMax_ = max; }
+    void setScaleInterval(double xInterval, double yInterval, double zInterval)
+    {
+        xInterval_ = xInterval;
+        yInterval_ = yInterval;
+        zInterval_ = zInterval;
+    }
+    void setNumberFormat(const QString& xFormat, const QString& yFormat, const QString& zFormat)
+    {
+        xFormat_ = xFormat;
+        yFormat_ = yFormat;
+        zFormat_ = zFormat;
+    }
     void setTitle(const QString& title) { title_ = title; }
 
     int pointCount() const { return nx_; }

@@ -12,6 +12,59 @@ QString plotLabel(const QString& format, double value)
     return isDateTimePattern(format) ? formatDateTime(format, value) : formatFloat(format, value);
 }
 
+void beginPlotGrid(GdiCanvas& c)
+{
+    c.setPen(kViewBlack);
+    c.setTextColor(kViewBlack);
+    c.setPenWidth(1);
+    c.setPenStyle(GdiCanvas::PenStyle::Dot);
+}
+
+void drawPlotValueLabels(GdiCanvas& c, const TViewAxes& axes, const QString& format, double min, double scale,
+                         double interval, const std::function<void(int py)>& line)
+{
+    const TViewArea& va = axes.valueScale;
+    const int th = c.textHeight(QStringLiteral("1"));
+    const double step = chartLabelStep(1.5 * th, scale, interval);
+    const int w = c.textWidth(format);
+    walkChartLabels(chartFirstLabel(min, step), step, [&](double v) {
+        const int py = chartPixel((v - min) * scale) + va.bottom;
+        if (!(py > va.top))
+            return false;
+        line(py);
+        c.textOut(va.left + w / 4, py - th / 2, plotLabel(format, v));
+        return true;
+    });
+}
+
+void drawPlotXLabels(GdiCanvas& c, const TViewAxes& axes, const QString& format, double min, double scale,
+                     double interval, const std::function<void(int px)>& line)
+{
+    const TViewArea& xa = axes.xScale;
+    const int th = c.textHeight(QStringLiteral("1"));
+    const int w = c.textWidth(format);
+    const double step = chartLabelStep(1.5 * w, scale, interval);
+    walkChartLabels(chartFirstLabel(min, step), step, [&](double v) {
+        const int px = chartPixel((v - min) * scale) + xa.left;
+        if (!(px < xa.right))
+            return false;
+        line(px);
+        c.textOut(px - w / 2, xa.bottom - th, plotLabel(format, v));
+        return true;
+    });
+}
+
+void drawPlotAxes(GdiCanvas& c, const TViewAxes& axes)
+{
+    const TViewArea& va = axes.valueScale;
+    const TViewArea& xa = axes.xScale;
+    c.setPenStyle(GdiCanvas::PenStyle::Solid);
+    c.setPenWidth(2);
+    c.line(va.right, va.top, va.right, va.bottom);
+    c.line(xa.left, xa.top, xa.right, xa.top);
+    c.setPenWidth(1);
+}
+
 void TfrPlotView::setValues(int n, const double* xs, const double* ys)
 {
     x_.clear();
@@ -22,36 +75,12 @@ void TfrPlotView::setValues(int n, const double* xs, const double* ys)
     y_.assign(ys, ys + n);
 }
 
-void TfrPlotView::setXValueLimits(double min, double max)
-{
-    xMin_ = min;
-    xMax_ = max;
-}
-
-void TfrPlotView::setYValueLimits(double min, double max)
-{
-    yMin_ = min;
-    yMax_ = max;
-}
-
-void TfrPlotView::setScaleInterval(double xInterval, double yInterval)
-{
-    xInterval_ = xInterval;
-    yInterval_ = yInterval;
-}
-
-void TfrPlotView::setNumberFormat(const QString& xFormat, const QString& yFormat)
-{
-    xFormat_ = xFormat;
-    yFormat_ = yFormat;
-}
-
 void TfrPlotView::customDraw(GdiCanvas& c)
 {
     if (dx <= 0 || dy <= 0)
         return;
     c.setFont(viewFont());
-    axes_ = viewAxes(x, y, dx, dy, c.textHeight(QStringLiteral("1")), c.textWidth(QStringLiteral("000.0")));
+    axes_ = viewAxes(c, x, y, dx, dy);
     if (!drawBackground(c))
         return;
     if (style_ == 0)
@@ -66,43 +95,12 @@ bool TfrPlotView::drawBackground(GdiCanvas& c)
     const TViewArea& g = axes_.graph;
     if (x_.empty() || !chartSpanUsable(xMin_, xMax_) || !chartSpanUsable(yMin_, yMax_) || g.empty())
         return false;
-    const TViewArea& va = axes_.valueScale;
-    const TViewArea& xa = axes_.xScale;
     const double xs = (g.right - g.left) / (xMax_ - xMin_);
     const double ys = (g.top - g.bottom) / (yMax_ - yMin_);
-    c.setPen(kViewBlack);
-    c.setTextColor(kViewBlack);
-    c.setPenWidth(1);
-    c.setPenStyle(GdiCanvas::PenStyle::Dot);
-    const int th = c.textHeight(QStringLiteral("1"));
-
-    const double yStep = chartLabelStep(1.5 * th, ys, yInterval_);
-    const int yw = c.textWidth(yFormat_);
-    walkChartLabels(chartFirstLabel(yMin_, yStep), yStep, [&](double v) {
-        const int py = chartPixel((v - yMin_) * ys) + va.bottom;
-        if (!(py > va.top))
-            return false;
-        c.line(g.left - 10, py, g.right, py);
-        c.textOut(va.left + yw / 4, py - th / 2, plotLabel(yFormat_, v));
-        return true;
-    });
-
-    const int xw = c.textWidth(xFormat_);
-    const double xStep = chartLabelStep(1.5 * xw, xs, xInterval_);
-    walkChartLabels(chartFirstLabel(xMin_, xStep), xStep, [&](double v) {
-        const int px = chartPixel((v - xMin_) * xs) + xa.left;
-        if (!(px < xa.right))
-            return false;
-        c.line(px, g.top, px, g.bottom + 10);
-        c.textOut(px - xw / 2, xa.bottom - th, plotLabel(xFormat_, v));
-        return true;
-    });
-
-    c.setPenStyle(GdiCanvas::PenStyle::Solid);
-    c.setPenWidth(2);
-    c.line(va.right, va.top, va.right, va.bottom);
-    c.line(xa.left, xa.top, xa.right, xa.top);
-    c.setPenWidth(1);
+    beginPlotGrid(c);
+    drawPlotValueLabels(c, axes_, yFormat_, yMin_, ys, yInterval_, [&](int py) { c.line(g.left - 10, py, g.right, py); });
+    drawPlotXLabels(c, axes_, xFormat_, xMin_, xs, xInterval_, [&](int px) { c.line(px, g.top, px, g.bottom + 10); });
+    drawPlotAxes(c, axes_);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // a line or bars over numeric or date-time scales.
 #include "report/views/TfrTrendView.h"
 
+#include <functional>
 #include <vector>
 
 namespace holter::rpt {
@@ -10,6 +11,18 @@ namespace holter::rpt {
 // A label: FormatDateTime when the format is a date-time format, else
 // FormatFloat.
 QString plotLabel(const QString& format, double value);
+
+// The plot views' scales, drawn the same way: a dotted black grid line per
+// label, left to `line` (given the label's pixel row or column), then the
+// label; labels stand at least 1.5 label heights (widths across) apart and
+// stop at the end of their scale area. `scale` is pixels per unit.
+void beginPlotGrid(GdiCanvas& canvas);
+void drawPlotValueLabels(GdiCanvas& canvas, const TViewAxes& axes, const QString& format, double min, double scale,
+                         double interval, const std::function<void(int py)>& line);
+void drawPlotXLabels(GdiCanvas& canvas, const TViewAxes& axes, const QString& format, double min, double scale,
+                     double interval, const std::function<void(int px)>& line);
+// The solid value and x axis lines, over the grid.
+void drawPlotAxes(GdiCanvas& canvas, const TViewAxes& axes);
 
 class TfrPlotView : public TfrCustomGraphicView {
 public:
@@ -22,10 +35,10 @@ public:
     // n <= 0 (or null arrays) empties the plot.
     void setValues(int n, const double* xs, const double* ys);
     void setStyle(std::uint8_t style) { style_ = style; }
-    void setXValueLimits(double min, double max);
-    void setYValueLimits(double min, double max);
-    void setScaleInterval(double xInterval, double yInterval);
-    void setNumberFormat(const QString& xFormat, const QString& yFormat);
+    void setXValueLimits(double min, double max) { xMin_ = min; xMax_ = max; }
+    void setYValueLimits(double min, double max) { yMin_ = min; yMax_ = max; }
+    void setScaleInterval(double xInterval, double yInterval) { xInterval_ = xInterval; yInterval_ = yInterval; }
+    void setNumberFormat(const QString& xFormat, const QString& yFormat) { xFormat_ = xFormat; yFormat_ = yFormat; }
     void setTitle(const QString& title) { title_ = title; }
 
     int count() const { return int(x_.size()); }

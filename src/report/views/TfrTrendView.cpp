@@ -29,6 +29,12 @@ TViewAxes viewAxes(int left, int top, int width, int height, int th, int tw)
     return a;
 }
 
+TViewAxes viewAxes(GdiCanvas& canvas, int left, int top, int width, int height)
+{
+    return viewAxes(left, top, width, height, canvas.textHeight(QStringLiteral("1")),
+                    canvas.textWidth(QStringLiteral("000.0")));
+}
+
 void TfrTrendView::setValues(double start, const TTrend& trend)
 {
     const int n = std::max(0, trend.count());
@@ -68,7 +74,7 @@ void TfrTrendView::customDraw(GdiCanvas& canvas)
     if (dx <= 0 || dy <= 0)
         return;
     canvas.setFont(viewFont());
-    axes_ = viewAxes(x, y, dx, dy, canvas.textHeight(QStringLiteral("1")), canvas.textWidth(QStringLiteral("000.0")));
+    axes_ = viewAxes(canvas, x, y, dx, dy);
     drawScales(canvas);
     drawTrace(canvas, style_ != 0);
 }

@@ -20,6 +20,8 @@ struct TViewAxes {
     TViewArea graph, valueScale, xScale;
 };
 TViewAxes viewAxes(int left, int top, int width, int height, int th, int tw);
+// The same, measured with the canvas's current font.
+TViewAxes viewAxes(GdiCanvas& canvas, int left, int top, int width, int height);
 
 class TfrTrendView : public TfrCustomGraphicView {
 public:

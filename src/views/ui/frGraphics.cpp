@@ -5,26 +5,22 @@
 #include "platform/draw/tColor.h"
 #include "views/studyResults.h"
 #include "views/ui/chartValues.h"
+#include "views/ui/frameParts.h"
 
 #include <QScrollArea>
 #include <QSplitter>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 using holter::tColor;
 
 namespace {
 
-constexpr double kHalfHour = 30.0 / (24.0 * 60.0);
-
 QScrollArea* chartColumn(QWidget* parent, QVBoxLayout*& layout)
 {
     auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
     auto* inner = new QWidget(area);
-    layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout = holter::createPanelColumn(inner);
     layout->addStretch(1);
     area->setWidget(inner);
     return area;
@@ -39,12 +35,7 @@ void TFrameGraphicsHolterStudyObserver::resultsUpdated(THolterStudy*)
 
 TFrameGraphics::TFrameGraphics(QWidget* owner) : TStudyFrame(owner)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* toolBar = new QToolBar(this);
-    toolBar->setFixedHeight(29);
-    layout->addWidget(toolBar);
+    QVBoxLayout* layout = holter::createFrameColumn(this);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setHandleWidth(3);
     panelHistograms = chartColumn(splitter, histogramLayout);
@@ -59,9 +50,7 @@ TFrameGraphics::TFrameGraphics(QWidget* owner) : TStudyFrame(owner)
 
 TFrameGraphics::~TFrameGraphics()
 {
-    // The charts go before the adapters they read.
-    for (QObject* chart : findChildren<holter::TChartFrame*>())
-        delete chart;
+    holter::deleteFrameCharts(this);
 }
 
 void TFrameGraphics::setStudy(THolterStudy* s)
@@ -91,7 +80,7 @@ TTrendGraphic* TFrameGraphics::makeTrend(const TTrend* series, double low, doubl
     if (bars)
         t->setStyle(TTrendGraphic::gsBar);
     t->setValueLimits(low, high);
-    t->setScaleInterval(kHalfHour, valueStep);
+    t->setScaleInterval(holter::kTrendHalfHour, valueStep);
     trendValues.push_back(std::make_unique<TTrendGraphicValues>(series, recordingStart));
     t->setValues(trendValues.back().get());
     t->setTimeLimits(recordingStart, recordingStart + hours / 24.0);
@@ -99,8 +88,7 @@ TTrendGraphic* TFrameGraphics::makeTrend(const TTrend* series, double low, doubl
     t->setColor(color);
     t->setFixedHeight(200);
     trendLayout->insertWidget(trendLayout->count() - 1, t);
-    connect(t, &TTrendGraphic::OnDblClick, this, &TFrameGraphics::trendDblClick);
-    connect(t, &TTrendGraphic::OnSelectTime, this, &TFrameGraphics::trendSelectTime);
+    holter::connectTrend(t, this);
     return t;
 }
 
@@ -209,14 +197,10 @@ void TFrameGraphics::refresh()
 
 void TFrameGraphics::trendSelectTime(QObject* sender)
 {
-    if (auto* t = qobject_cast<TTrendGraphic*>(sender)) {
-        selectedTime = t->selectedTime();
-        emit selectTime(this);
-    }
+    holter::selectTrendTime(*this, sender);
 }
 
 void TFrameGraphics::trendDblClick(QObject* sender)
 {
-    if (auto* t = qobject_cast<TTrendGraphic*>(sender))
-        t->reset();
+    holter::resetTrendZoom(sender);
 }

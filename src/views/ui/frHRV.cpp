@@ -11,6 +11,7 @@
 #include "views/studyResults.h"
 #include "views/ui/chartPage.h"
 #include "views/ui/chartValues.h"
+#include "views/ui/frameParts.h"
 #include "views/ui/frameTableView.h"
 
 #include <QAbstractButton>
@@ -19,20 +20,12 @@
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 using holter::i18n::textId;
 using holter::tColor;
 using holter::viewText;
 using holter::viewTitle;
-
-namespace {
-
-constexpr double kHalfHour = 30.0 / (24.0 * 60.0);
-const std::uint32_t kGrey = tColor(128, 128, 128);
-
-} // namespace
 
 void TFrameHRVHolterStudyObserver::resultsUpdated(THolterStudy*)
 {
@@ -41,16 +34,7 @@ void TFrameHRVHolterStudyObserver::resultsUpdated(THolterStudy*)
 
 TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* toolBar = new QToolBar(this);
-    toolBar->setFixedHeight(29);
-    layout->addWidget(toolBar);
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    layout->addLayout(body, 1);
+    QHBoxLayout* body = holter::createFrameRow(this);
 
     auto* panel1 = new QWidget(this);
     panel1->setFixedWidth(153);
@@ -107,9 +91,7 @@ TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
 
 TFrameHRV::~TFrameHRV()
 {
-    // The charts go before the adapters they read.
-    for (QObject* chart : findChildren<holter::TChartFrame*>())
-        delete chart;
+    holter::deleteFrameCharts(this);
 }
 
 TTrendGraphic* TFrameHRV::makeTrend(TChartPage* page, int left, int top, int margin, int height, double max,
@@ -118,16 +100,15 @@ TTrendGraphic* TFrameHRV::makeTrend(TChartPage* page, int left, int top, int mar
 {
     auto* t = new TTrendGraphic(page->page());
     t->setValueLimits(0, max);
-    t->setScaleInterval(kHalfHour, step);
+    t->setScaleInterval(holter::kTrendHalfHour, step);
     t->setNumberFormat(numberFormat);
     if (bars)
         t->setStyle(TTrendGraphic::gsBar);
     if (grey)
-        t->setColor(kGrey);
+        t->setColor(holter::chartGrey());
     t->setTitle(viewText(title));
     page->place(t, left, top, 0, height, margin);
-    connect(t, &TTrendGraphic::OnDblClick, this, &TFrameHRV::trendDblClick);
-    connect(t, &TTrendGraphic::OnSelectTime, this, &TFrameHRV::trendSelectTime);
+    holter::connectTrend(t, this);
     return t;
 }
 
@@ -153,7 +134,7 @@ void TFrameHRV::createCharts()
         h->setBinSize(0.01);
         h->setNumberFormat(QString::fromLatin1(format));
         h->setScaleInterval(step);
-        h->setColor(kGrey);
+        h->setColor(holter::chartGrey());
         h->setTitle(viewText(title));
         scrollBoxTime->place(h, 0, top, 160, 160);
         return h;
@@ -166,7 +147,7 @@ void TFrameHRV::createCharts()
     plotLorenz->setYValueLimits(0, 2.0);
     plotLorenz->setScaleInterval(0.5, 0.5);
     plotLorenz->setNumberFormat(QStringLiteral("0.0"), QStringLiteral("0.0"));
-    plotLorenz->setColor(kGrey);
+    plotLorenz->setColor(holter::chartGrey());
     plotLorenz->setTitle(viewText("Lorenz - NN(i)/NN(i-1)"));
     scrollBoxTime->place(plotLorenz, 0, 320, 160, 160);
 
@@ -321,14 +302,10 @@ void TFrameHRV::btGraphicsFreqClick() { showOnly(scrollBoxFreq); }
 
 void TFrameHRV::trendSelectTime(QObject* sender)
 {
-    if (auto* t = qobject_cast<TTrendGraphic*>(sender)) {
-        selectedTime = t->selectedTime();
-        emit selectTime(this);
-    }
+    holter::selectTrendTime(*this, sender);
 }
 
 void TFrameHRV::trendDblClick(QObject* sender)
 {
-    if (auto* t = qobject_cast<TTrendGraphic*>(sender))
-        t->reset();
+    holter::resetTrendZoom(sender);
 }

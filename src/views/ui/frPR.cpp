@@ -6,16 +6,9 @@
 #include "views/studyResults.h"
 #include "views/ui/chartPage.h"
 #include "views/ui/chartValues.h"
+#include "views/ui/frameParts.h"
 
-#include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr double kHalfHour = 30.0 / (24.0 * 60.0);
-const std::uint32_t kGrey = holter::tColor(128, 128, 128);
-
-} // namespace
 
 void TFramePRHolterStudyObserver::resultsUpdated(THolterStudy*)
 {
@@ -24,21 +17,14 @@ void TFramePRHolterStudyObserver::resultsUpdated(THolterStudy*)
 
 TFramePR::TFramePR(QWidget* owner) : TStudyFrame(owner)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* toolBar = new QToolBar(this);
-    toolBar->setFixedHeight(29);
-    layout->addWidget(toolBar);
+    QVBoxLayout* layout = holter::createFrameColumn(this);
     scrollBox = new TChartPage(this, 0);
     layout->addWidget(scrollBox, 1);
 }
 
 TFramePR::~TFramePR()
 {
-    // The charts go before the adapters they read.
-    for (QObject* chart : findChildren<holter::TChartFrame*>())
-        delete chart;
+    holter::deleteFrameCharts(this);
 }
 
 void TFramePR::setStudy(THolterStudy* s)
@@ -54,7 +40,7 @@ void TFramePR::setStudy(THolterStudy* s)
     for (int c = 0; c < channels; ++c) {
         if (!histogramPR[c]) {
             auto* h = new THistogramGraphic(scrollBox->page());
-            h->setColor(kGrey);
+            h->setColor(holter::chartGrey());
             h->setMinValue(0);
             h->setMaxValue(0.3);
             h->setBinSize(0.01);
@@ -71,15 +57,14 @@ void TFramePR::setStudy(THolterStudy* s)
     for (int c = 0; c < channels; ++c) {
         if (!trendPR[c]) {
             auto* t = new TTrendGraphic(scrollBox->page());
-            t->setColor(kGrey);
+            t->setColor(holter::chartGrey());
             t->setValueLimits(0, 0.3);
-            t->setScaleInterval(kHalfHour, 0.05);
+            t->setScaleInterval(holter::kTrendHalfHour, 0.05);
             t->setNumberFormat(QStringLiteral("0.00"));
             t->setTitle(holter::viewTitle("Tendencia PR %d hs. (promedio por minuto) - %s", hours,
                                           holter::studyChannelName(study, c)));
             scrollBox->place(t, 200, 200 * c, 0, 200, 220);
-            connect(t, &TTrendGraphic::OnDblClick, this, &TFramePR::trendDblClick);
-            connect(t, &TTrendGraphic::OnSelectTime, this, &TFramePR::trendSelectTime);
+            holter::connectTrend(t, this);
             trendPR[c] = t;
         }
         trendValues.push_back(std::make_unique<TTrendGraphicValues>(
@@ -105,14 +90,10 @@ void TFramePR::refresh()
 
 void TFramePR::trendSelectTime(QObject* sender)
 {
-    if (auto* t = qobject_cast<TTrendGraphic*>(sender)) {
-        selectedTime = t->selectedTime();
-        emit selectTime(this);
-    }
+    holter::selectTrendTime(*this, sender);
 }
 
 void TFramePR::trendDblClick(QObject* sender)
 {
-    if (auto* t = qobject_cast<TTrendGraphic*>(sender))
-        t->reset();
+    holter::resetTrendZoom(sender);
 }

@@ -6,21 +6,14 @@
 #include "views/studyResults.h"
 #include "views/ui/chartPage.h"
 #include "views/ui/chartValues.h"
+#include "views/ui/frameParts.h"
 #include "views/ui/frameTableView.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QStackedLayout>
-#include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr double kHalfHour = 30.0 / (24.0 * 60.0);
-const std::uint32_t kGrey = holter::tColor(128, 128, 128);
-
-} // namespace
 
 void TFrameQTHolterStudyObserver::resultsUpdated(THolterStudy*)
 {
@@ -29,22 +22,11 @@ void TFrameQTHolterStudyObserver::resultsUpdated(THolterStudy*)
 
 TFrameQT::TFrameQT(QWidget* owner) : TStudyFrame(owner)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* toolBar = new QToolBar(this);
-    toolBar->setFixedHeight(29);
-    layout->addWidget(toolBar);
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    layout->addLayout(body, 1);
+    QHBoxLayout* body = holter::createFrameRow(this);
 
     auto* panel1 = new QWidget(this);
     panel1->setFixedWidth(153);
-    auto* column = new QVBoxLayout(panel1);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = holter::createPanelColumn(panel1);
     buttons = new QButtonGroup(this);
     btGraphicsQT = holter::createViewButton(holter::viewText("Gráficos QT"), *buttons, panel1, 153);
     btGraphicsQTc = holter::createViewButton(holter::viewText("Gráficos QTc"), *buttons, panel1, 153);
@@ -67,15 +49,13 @@ TFrameQT::TFrameQT(QWidget* owner) : TStudyFrame(owner)
 
 TFrameQT::~TFrameQT()
 {
-    // The charts go before the adapters they read.
-    for (QObject* chart : findChildren<holter::TChartFrame*>())
-        delete chart;
+    holter::deleteFrameCharts(this);
 }
 
 TPlotGraphic* TFrameQT::makePlot(TChartPage* page, int c, const QString& title)
 {
     auto* p = new TPlotGraphic(page->page());
-    p->setColor(kGrey);
+    p->setColor(holter::chartGrey());
     p->setXValueLimits(0, 2.0);
     p->setYValueLimits(0, 2.0);
     p->setScaleInterval(0.1, 0.1);
@@ -87,13 +67,12 @@ TPlotGraphic* TFrameQT::makePlot(TChartPage* page, int c, const QString& title)
 TTrendGraphic* TFrameQT::makeTrend(TChartPage* page, int top, double max, const QString& title)
 {
     auto* t = new TTrendGraphic(page->page());
-    t->setColor(kGrey);
+    t->setColor(holter::chartGrey());
     t->setValueLimits(0, max);
-    t->setScaleInterval(kHalfHour, 0.1);
+    t->setScaleInterval(holter::kTrendHalfHour, 0.1);
     t->setTitle(title);
     page->place(t, 240, top, 0, 180, 260);
-    connect(t, &TTrendGraphic::OnDblClick, this, &TFrameQT::trendDblClick);
-    connect(t, &TTrendGraphic::OnSelectTime, this, &TFrameQT::trendSelectTime);
+    holter::connectTrend(t, this);
     return t;
 }
 
@@ -177,14 +156,10 @@ void TFrameQT::btGraphicsQTcClick() { pages->setCurrentWidget(scrollBoxQTc); }
 
 void TFrameQT::trendSelectTime(QObject* sender)
 {
-    if (auto* t = qobject_cast<TTrendGraphic*>(sender)) {
-        selectedTime = t->selectedTime();
-        emit selectTime(this);
-    }
+    holter::selectTrendTime(*this, sender);
 }
 
 void TFrameQT::trendDblClick(QObject* sender)
 {
-    if (auto* t = qobject_cast<TTrendGraphic*>(sender))
-        t->reset();
+    holter::resetTrendZoom(sender);
 }

@@ -2,13 +2,13 @@
 
 #include "views/hourTables.h"
 #include "views/studyResults.h"
+#include "views/ui/frameParts.h"
 #include "views/ui/frameTableView.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 void TFrameTablesHolterStudyObserver::resultsUpdated(THolterStudy*)
@@ -18,22 +18,11 @@ void TFrameTablesHolterStudyObserver::resultsUpdated(THolterStudy*)
 
 TFrameTables::TFrameTables(QWidget* owner) : TStudyFrame(owner)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* toolBar = new QToolBar(this);
-    toolBar->setFixedHeight(29);
-    layout->addWidget(toolBar);
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    layout->addLayout(body, 1);
+    QHBoxLayout* body = holter::createFrameRow(this);
 
     auto* panel1 = new QWidget(this);
     panel1->setFixedWidth(137);
-    auto* buttonColumn = new QVBoxLayout(panel1);
-    buttonColumn->setContentsMargins(0, 0, 0, 0);
-    buttonColumn->setSpacing(0);
+    QVBoxLayout* buttonColumn = holter::createPanelColumn(panel1);
     buttons = new QButtonGroup(this);
     buttons->setExclusive(true);
     btTable = holter::createViewButton(holter::viewText("Tabla general"), *buttons, panel1, 137);

@@ -9,7 +9,9 @@
 #include "platform/report/ui/ReportPreview.h"
 #include "report/TfrPDFExportFilter2.h"
 #include "report/fHolterReport.h"
+#include "reportStudy.h"
 #include "support/realisticStudy.h"
+#include "support/reportReadBack.h"
 #include "support/shots.h"
 #include "support/tempDir.h"
 
@@ -26,26 +28,9 @@ using namespace holter::rpt;
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QByteArray out;
-};
+using testsupport::runTool;
 
-Run run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
-}
-
-bool haveTools()
-{
-    for (const char* tool : {"qpdf", "pdftoppm", "pdftotext"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            return false;
-    return true;
-}
+bool haveTools() { return testsupport::haveTools({"qpdf", "pdftoppm", "pdftotext"}); }
 
 RealisticStudy& study()
 {
@@ -64,17 +49,11 @@ struct HolterReportGallery : ::testing::Test {
         holter::i18n::setLanguage("es");
         RealisticStudy& s = study();
         THolterStudy& st = *s.study;
-        st.properties["patient/name"] = "María José";
-        st.properties["patient/surname"] = "Núñez";
-        st.properties["patient/gender"] = "F";
-        st.properties["patient/age"] = "63";
-        st.properties["doctorName"] = "Dra. Peña";
+        gallery::dressForReport(s, "Palpitaciones referidas por la paciente");
         st.properties["indication"] = "Palpitaciones y mareos";
         st.properties["conclusion"] =
             "{\\rtf1\\ansi {\\b Ritmo sinusal} con extras\\'edstoles ventriculares aisladas.\\par Pausa de 2,8 s.\\par}";
-        st.studyDateTime = "20261211000000";
         s.db.setConfig("language/report", "es");
-        s.db.setConfig("institution/name", "Clínica del Sur");
         s.db.setConfig("institution/department", "Servicio de Cardiología");
         s.db.setConfig("institution/data[0]", "Av. Belgrano 1234 - Córdoba");
         s.db.setConfig("institution/data[1]", "Tel. (0351) 555-0100");
@@ -96,22 +75,8 @@ struct HolterReportGallery : ::testing::Test {
         for (const char* k : {"printCompleteEvent", "printFullDisclosure", "fullDisclosurePrintChannel(0)",
                               "fullDisclosurePrintChannel(1)"})
             d.setOption(k, "true");
-        d.setOption("fullDisclosureStartTime", "08:18");
-        d.setOption("fullDisclosureEndTime", "09:18");
         d.setUserData("demo/patient/weight", "61 kg");
-        if (st.events->getCount() == 0) {
-            THolterEvent* pause = st.events->addEvent();
-            pause->start = RealisticStudy::kPauseAt - 3.0;
-            pause->length = 6.0;
-            pause->setDescription("Pausa");
-            THolterEvent* long_ = st.events->addEvent();
-            long_->start = 1800.0;
-            long_->length = 20.0;
-            long_->setDescription("Palpitaciones referidas por la paciente");
-        }
-        form = std::make_unique<TFormHolterReport>(&s.db);
-        form->report.setPrintDate(QDate(2026, 12, 12));
-        form->prepareReport(&st);
+        form = gallery::preparedReport(s);
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 };
@@ -132,14 +97,14 @@ TEST_F(HolterReportGallery, ExportsToAPdfThatReadsLikeAHolterReport)
     EXPECT_EQ(form->report.preparedPageCount(), 15);
     form->report.exportTo([](QIODevice& o, const Report& r) { return std::make_unique<TfrPDFExportFilter2>(o, r); },
                           pdf);
-    EXPECT_EQ(run("qpdf", {"--check", pdf}).exitCode, 0);
-    const QString text = QString::fromUtf8(run("pdftotext", {"-layout", pdf, "-"}).out);
+    EXPECT_EQ(runTool("qpdf", {"--check", pdf}).exitCode, 0);
+    const QString text = QString::fromUtf8(runTool("pdftotext", {"-layout", pdf, "-"}).out);
     for (const char* expected : {"María José Núñez", "Clínica del Sur", "Frecuencia cardíaca", "Sumario 24 hs.",
                                  "Total de latidos clasificados", "SDNN", "Variabilidad de la frecuencia cardíaca",
                                  "61 kg", "Palpitaciones referidas por la paciente", "full disclosure", "Hoja 15"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     const QString prefix = QString::fromStdString((dir.path() / "page").string());
-    ASSERT_EQ(run("pdftoppm", {"-r", "80", "-png", pdf, prefix}).exitCode, 0);
+    ASSERT_EQ(runTool("pdftoppm", {"-r", "80", "-png", pdf, prefix}).exitCode, 0);
     for (int page = 1; page <= form->report.preparedPageCount(); ++page) {
         const QImage image(prefix + QStringLiteral("-%1.png").arg(page, 2, 10, QLatin1Char('0')));
         ASSERT_FALSE(image.isNull()) << page;
@@ -150,17 +115,7 @@ TEST_F(HolterReportGallery, ExportsToAPdfThatReadsLikeAHolterReport)
 TEST_F(HolterReportGallery, PreviewShowsTheSummaryPage)
 {
     ReportPreview preview;
-    preview.resize(1000, 1300);
-    preview.setPreparedReport(&form->report);
-    preview.show();
-    preview.onePage();
-    QApplication::processEvents();
-    preview.renderImage();
-    int dark = 0;
-    const QImage& image = preview.image();
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            dark += qGray(image.pixel(x, y)) < 100;
-    EXPECT_GT(dark, 2000);
+    testsupport::showFirstPage(preview, &form->report);
+    EXPECT_GT(testsupport::darkPixelCount(preview.image()), 2000);
     testsupport::saveShot(preview, QStringLiteral("holterReport-preview"));
 }

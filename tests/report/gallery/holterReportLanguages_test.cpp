@@ -11,7 +11,9 @@
 #include "platform/report/reportUnits.h"
 #include "report/TfrPDFExportFilter2.h"
 #include "report/fHolterReport.h"
+#include "reportStudy.h"
 #include "support/realisticStudy.h"
+#include "support/reportReadBack.h"
 #include "support/shots.h"
 #include "support/tempDir.h"
 
@@ -52,21 +54,14 @@ void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.language; }
 const char* const kSpanishOnly[] = {"Frecuencia cardíaca", "Extrasístoles", "latidos clasificados", "Sumario",
                                     "Hoja ", "Impreso:"};
 
+// The tool's output, empty when it failed.
 QByteArray run(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
+    const testsupport::ToolRun r = testsupport::runTool(program, args);
+    return r.exitCode == 0 ? r.out : QByteArray();
 }
 
-bool haveTools()
-{
-    for (const char* tool : {"pdftoppm", "pdftotext"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            return false;
-    return true;
-}
+bool haveTools() { return testsupport::haveTools({"pdftoppm", "pdftotext"}); }
 
 RealisticStudy& study()
 {
@@ -130,15 +125,9 @@ protected:
     {
         RealisticStudy& s = study();
         THolterStudy& st = *s.study;
-        st.properties["patient/name"] = "María José";
-        st.properties["patient/surname"] = "Núñez";
-        st.properties["patient/gender"] = "F";
-        st.properties["patient/age"] = "63";
-        st.properties["doctorName"] = "Dra. Peña";
+        gallery::dressForReport(s, "Palpitaciones");
         st.properties["conclusion"] = "{\\rtf1\\ansi Sinus rhythm.\\par}";
-        st.studyDateTime = "20261211000000";
         s.db.setConfig("language/report", language);
-        s.db.setConfig("institution/name", "Clínica del Sur");
         THolterReportData& d = *st.reportData;
         for (const char* k : {"printSummaryTable", "printBradyTable", "printBPMGraphic", "printRRGraphic",
                               "printPVCGraphic", "printPSVCGraphic", "printSTGraphic", "printSTTable",
@@ -146,22 +135,7 @@ protected:
                               "printQTGraphic", "printPRGraphic", "printCompleteEvent", "printFullDisclosure",
                               "fullDisclosurePrintChannel(0)", "fullDisclosurePrintChannel(1)"})
             d.setOption(k, "true");
-        d.setOption("fullDisclosureStartTime", "08:18");
-        d.setOption("fullDisclosureEndTime", "09:18");
-        if (st.events->getCount() == 0) {
-            THolterEvent* pause = st.events->addEvent();
-            pause->start = RealisticStudy::kPauseAt - 3.0;
-            pause->length = 6.0;
-            pause->setDescription("Pausa");
-            THolterEvent* long_ = st.events->addEvent();
-            long_->start = 1800.0;
-            long_->length = 20.0;
-            long_->setDescription("Palpitaciones");
-        }
-        auto form = std::make_unique<TFormHolterReport>(&s.db);
-        form->report.setPrintDate(QDate(2026, 12, 12));
-        form->prepareReport(&st);
-        return form;
+        return gallery::preparedReport(s);
     }
 };
 

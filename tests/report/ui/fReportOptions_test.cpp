@@ -35,6 +35,17 @@ const double kStart = encodeDateTime(2026, 12, 11, 8, 17, 43);
 
 QDateTime at(double dateTime) { return holter::toQDateTime(dateTime); }
 
+// The full-disclosure range the pickers show.
+QDateTime rangeStart(const TFormReportOptions& d) { return QDateTime(d.dtpDateStart->date(), d.dtpTimeStart->time()); }
+QDateTime rangeEnd(const TFormReportOptions& d) { return QDateTime(d.dtpDateEnd->date(), d.dtpTimeEnd->time()); }
+
+void expectOptions(const std::map<std::string, std::string>& options,
+                   std::initializer_list<std::pair<const char*, const char*>> expected)
+{
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(options.at(key), value) << key;
+}
+
 struct OptionsTest : ::testing::Test {
     TempDir dir;
     TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
@@ -140,8 +151,8 @@ TEST_F(OptionsTest, LoadsTheOptionsOfEachShowing)
         EXPECT_TRUE(dialog.rbPrintCompleteEventTrue->isChecked());
         EXPECT_TRUE(dialog.checkPrintFullDisclosure->isChecked());
         EXPECT_TRUE(dialog.dtpDateEnd->isEnabled());
-        EXPECT_EQ(QDateTime(dialog.dtpDateStart->date(), dialog.dtpTimeStart->time()), at(encodeDateTime(2026, 12, 11, 9, 0)));
-        EXPECT_EQ(QDateTime(dialog.dtpDateEnd->date(), dialog.dtpTimeEnd->time()), at(encodeDateTime(2026, 12, 11, 9, 40)));
+        EXPECT_EQ(rangeStart(dialog), at(encodeDateTime(2026, 12, 11, 9, 0)));
+        EXPECT_EQ(rangeEnd(dialog), at(encodeDateTime(2026, 12, 11, 9, 40)));
         EXPECT_EQ(dialog.comboFullDisclosureMinPerPage->currentText(), "60");
         EXPECT_FALSE(dialog.checkFullDisclosurePrintChannel1->isChecked());
         EXPECT_TRUE(dialog.checkFullDisclosurePrintChannel2->isChecked());
@@ -162,9 +173,8 @@ TEST_F(OptionsTest, LoadsTheOptionsOfEachShowing)
                       EXPECT_FALSE(dialog.checkPrintFullDisclosure->isChecked());
                       EXPECT_FALSE(dialog.dtpDateEnd->isEnabled());
                       EXPECT_FALSE(dialog.lbFullDisclosureHint->isEnabled());
-                      EXPECT_EQ(QDateTime(dialog.dtpDateStart->date(), dialog.dtpTimeStart->time()), at(otherStart));
-                      EXPECT_EQ(QDateTime(dialog.dtpDateEnd->date(), dialog.dtpTimeEnd->time()),
-                                at(otherStart + 1.0 / 24));
+                      EXPECT_EQ(rangeStart(dialog), at(otherStart));
+                      EXPECT_EQ(rangeEnd(dialog), at(otherStart + 1.0 / 24));
                       EXPECT_EQ(dialog.comboFullDisclosureMinPerPage->currentText(), "20");
                       // The factor keeps its text.
                       EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "1.5");
@@ -184,8 +194,8 @@ TEST_F(OptionsTest, LoadsTheOptionsOfEachShowing)
     data.setOption("fullDisclosureEndTime", "7");
     dialog.setReportData(&data, kStart);
     run(dialog, [&] {
-        EXPECT_EQ(QDateTime(dialog.dtpDateStart->date(), dialog.dtpTimeStart->time()), at(kStart));
-        EXPECT_EQ(QDateTime(dialog.dtpDateEnd->date(), dialog.dtpTimeEnd->time()), at(kStart + 1.0 / 24));
+        EXPECT_EQ(rangeStart(dialog), at(kStart));
+        EXPECT_EQ(rangeEnd(dialog), at(kStart + 1.0 / 24));
         dialog.btCancel->click();
     });
 }
@@ -225,15 +235,15 @@ TEST_F(OptionsTest, OkWithoutFullDisclosureWritesTheFlagsOnly)
     auto expected = snapshot(data);
     const auto disk = onDisk();
     EXPECT_EQ(disk, expected);
-    EXPECT_EQ(disk.at("printSTTable"), "false");
-    EXPECT_EQ(disk.at("printHRVFreqGraphic"), "false");
-    EXPECT_EQ(disk.at("printSummaryTable"), "true");
-    EXPECT_EQ(disk.at("printCompleteEvent"), "true");
-    EXPECT_EQ(disk.at("printFullDisclosure"), "false");
-    EXPECT_EQ(disk.at("fullDisclosureStartDateTime"), "2026-12-11T09:00:00");
-    EXPECT_EQ(disk.at("fullDisclosureMinutesPerPage"), "60");
-    EXPECT_EQ(disk.at("fullDisclosurePrintChannel(0)"), "true");
-    EXPECT_EQ(disk.at("fullDisclosureHeightFactor"), "3.0");
+    expectOptions(disk, {{"printSTTable", "false"},
+                         {"printHRVFreqGraphic", "false"},
+                         {"printSummaryTable", "true"},
+                         {"printCompleteEvent", "true"},
+                         {"printFullDisclosure", "false"},
+                         {"fullDisclosureStartDateTime", "2026-12-11T09:00:00"},
+                         {"fullDisclosureMinutesPerPage", "60"},
+                         {"fullDisclosurePrintChannel(0)", "true"},
+                         {"fullDisclosureHeightFactor", "3.0"}});
     // The 24 listed options became the defaults of new studies.
     for (const char* key : kPrintOptionKeys)
         EXPECT_EQ(db.getDefaultReportOption(key), data.getOption(key)) << key;
@@ -259,14 +269,14 @@ TEST_F(OptionsTest, OkWithFullDisclosureWritesTheRangeAsIso)
                   }),
               1);
     const auto disk = onDisk();
-    EXPECT_EQ(disk.at("printFullDisclosure"), "true");
-    EXPECT_EQ(disk.at("fullDisclosureStartDateTime"), "2026-12-11T09:05:00");
-    EXPECT_EQ(disk.at("fullDisclosureEndDateTime"), "2026-12-11T09:45:00");
-    EXPECT_EQ(disk.at("fullDisclosureMinutesPerPage"), "30");
-    EXPECT_EQ(disk.at("fullDisclosurePrintChannel(0)"), "false");
-    EXPECT_EQ(disk.at("fullDisclosurePrintChannel(1)"), "true");
-    EXPECT_EQ(disk.at("fullDisclosurePrintChannel(2)"), "true");
-    EXPECT_EQ(disk.at("fullDisclosureHeightFactor"), "2.5");
+    expectOptions(disk, {{"printFullDisclosure", "true"},
+                         {"fullDisclosureStartDateTime", "2026-12-11T09:05:00"},
+                         {"fullDisclosureEndDateTime", "2026-12-11T09:45:00"},
+                         {"fullDisclosureMinutesPerPage", "30"},
+                         {"fullDisclosurePrintChannel(0)", "false"},
+                         {"fullDisclosurePrintChannel(1)", "true"},
+                         {"fullDisclosurePrintChannel(2)", "true"},
+                         {"fullDisclosureHeightFactor", "2.5"}});
     EXPECT_EQ(db.getDefaultReportOption("fullDisclosureHeightFactor"), "2.5");
 
     // What was written reads back into the same controls.
@@ -284,32 +294,34 @@ TEST_F(OptionsTest, ARefusedOkWritesNothing)
 {
     data.setOption("fullDisclosurePrintChannel(0)", "true");
     data.save();
+    using Spoil = std::function<void(TFormReportOptions&)>;
+    using Focus = std::function<QWidget*(TFormReportOptions&)>;
+    const char* const laterEnd = "La fecha/hora final debe ser posterior a la inicial";
+    const char* const positiveFactor = "Debe ingresar un número positivo para el factor de amplitud";
+    const Focus endDate = [](TFormReportOptions& d) { return d.dtpDateEnd; };
+    const Focus factorBox = [](TFormReportOptions& d) { return d.comboFullDisclosureHeightFactor; };
+    auto factor = [](const char* text) -> Spoil {
+        return [text](TFormReportOptions& d) { d.comboFullDisclosureHeightFactor->setEditText(text); };
+    };
     const struct {
         const char* name;
-        std::function<void(TFormReportOptions&)> spoil;
+        Spoil spoil;
         const char* message;
-        std::function<QWidget*(TFormReportOptions&)> focus;
+        Focus focus;
     } cases[] = {
         {"start equals end",
          [](TFormReportOptions& d) {
              d.dtpDateEnd->setDate(d.dtpDateStart->date());
              d.dtpTimeEnd->setTime(d.dtpTimeStart->time());
          },
-         "La fecha/hora final debe ser posterior a la inicial", [](TFormReportOptions& d) { return d.dtpDateEnd; }},
-        {"end before start",
-         [](TFormReportOptions& d) { d.dtpDateEnd->setDate(d.dtpDateStart->date().addDays(-1)); },
-         "La fecha/hora final debe ser posterior a la inicial", [](TFormReportOptions& d) { return d.dtpDateEnd; }},
+         laterEnd, endDate},
+        {"end before start", [](TFormReportOptions& d) { d.dtpDateEnd->setDate(d.dtpDateStart->date().addDays(-1)); },
+         laterEnd, endDate},
         {"no channel", [](TFormReportOptions& d) { d.checkFullDisclosurePrintChannel1->setChecked(false); },
          "Debe seleccionar al menos un canal para imprimir", nullptr},
-        {"amplitude 0", [](TFormReportOptions& d) { d.comboFullDisclosureHeightFactor->setEditText("0"); },
-         "Debe ingresar un número positivo para el factor de amplitud",
-         [](TFormReportOptions& d) { return d.comboFullDisclosureHeightFactor; }},
-        {"amplitude -1", [](TFormReportOptions& d) { d.comboFullDisclosureHeightFactor->setEditText("-1"); },
-         "Debe ingresar un número positivo para el factor de amplitud",
-         [](TFormReportOptions& d) { return d.comboFullDisclosureHeightFactor; }},
-        {"amplitude empty", [](TFormReportOptions& d) { d.comboFullDisclosureHeightFactor->setEditText(""); },
-         "Debe ingresar un número positivo para el factor de amplitud",
-         [](TFormReportOptions& d) { return d.comboFullDisclosureHeightFactor; }},
+        {"amplitude 0", factor("0"), positiveFactor, factorBox},
+        {"amplitude -1", factor("-1"), positiveFactor, factorBox},
+        {"amplitude empty", factor(""), positiveFactor, factorBox},
     };
     TFormReportOptions dialog(nullptr, &db);
     for (const auto& c : cases) {

@@ -16,6 +16,7 @@
 #include "report/ui/fReportOptions.h"
 #include "report/ui/frameFixture.h"
 #include "support/realisticStudy.h"
+#include "support/reportReadBack.h"
 #include "support/shots.h"
 
 #include <QCheckBox>
@@ -33,30 +34,13 @@
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QByteArray out;
-};
+using testsupport::runTool;
 
-Run run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
-}
-
-bool haveTools()
-{
-    for (const char* tool : {"qpdf", "pdftoppm", "pdftotext", "pdfinfo"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            return false;
-    return true;
-}
+bool haveTools() { return testsupport::haveTools({"qpdf", "pdftoppm", "pdftotext", "pdfinfo"}); }
 
 int pdfPages(const QString& pdf)
 {
-    const QString info = QString::fromUtf8(run("pdfinfo", {pdf}).out);
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).out);
     for (const QString& line : info.split('\n'))
         if (line.startsWith("Pages:"))
             return line.mid(6).trimmed().toInt();
@@ -233,16 +217,16 @@ TEST_F(RealisticFrame, WhatTheUserChangesReachesThePreviewTheFileAndThePrinter)
     frame->ActionSave->trigger();
     EXPECT_EQ(messages.saveQuestion.fileName.toStdString(), "Núñez María José - Informe Holter");
     ASSERT_TRUE(QFile::exists(saved));
-    EXPECT_EQ(run("qpdf", {"--check", saved}).exitCode, 0);
+    EXPECT_EQ(runTool("qpdf", {"--check", saved}).exitCode, 0);
     EXPECT_EQ(pdfPages(saved), fewer);
-    const QString text = QString::fromUtf8(run("pdftotext", {"-layout", saved, "-"}).out);
+    const QString text = QString::fromUtf8(runTool("pdftotext", {"-layout", saved, "-"}).out);
     EXPECT_TRUE(text.contains("987 lpm"));
     EXPECT_TRUE(text.contains("Hospital Norte"));
     EXPECT_TRUE(text.contains(QString::fromUtf8("Núñez")));
 
     // Each saved page looks like the page the preview draws.
     const QString prefix = QString::fromStdString((dir.path() / "saved").string());
-    ASSERT_EQ(run("pdftoppm", {"-r", "72", "-png", saved, prefix}).exitCode, 0);
+    ASSERT_EQ(runTool("pdftoppm", {"-r", "72", "-png", saved, prefix}).exitCode, 0);
     for (int page = 0; page < fewer; ++page) {
         const QImage rendered(prefix + QStringLiteral("-%1.png").arg(page + 1, fewer >= 10 ? 2 : 1, 10, QLatin1Char('0')));
         ASSERT_FALSE(rendered.isNull()) << page;
@@ -259,9 +243,9 @@ TEST_F(RealisticFrame, WhatTheUserChangesReachesThePreviewTheFileAndThePrinter)
     // Printing gives the same pages and texts.
     frame->ActionPrint->trigger();
     ASSERT_FALSE(printedPdf.isEmpty());
-    EXPECT_EQ(run("qpdf", {"--check", printedPdf}).exitCode, 0);
+    EXPECT_EQ(runTool("qpdf", {"--check", printedPdf}).exitCode, 0);
     EXPECT_EQ(pdfPages(printedPdf), fewer);
-    const QString printedText = QString::fromUtf8(run("pdftotext", {"-layout", printedPdf, "-"}).out);
+    const QString printedText = QString::fromUtf8(runTool("pdftotext", {"-layout", printedPdf, "-"}).out);
     EXPECT_TRUE(printedText.contains("987 lpm"));
     EXPECT_TRUE(printedText.contains("Hospital Norte"));
 }

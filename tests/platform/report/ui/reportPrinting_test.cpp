@@ -1,5 +1,6 @@
 #include "platform/report/demoReport.h"
 #include "platform/report/ui/reportPrinting.h"
+#include "support/reportReadBack.h"
 #include "support/shots.h"
 #include "support/tempDir.h"
 
@@ -14,26 +15,12 @@
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QByteArray out;
-};
-
-Run run(const QString& program, const QStringList& args)
+testsupport::ToolRun run(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+    return testsupport::runTool(program, args, 60000);
 }
 
-bool haveTools()
-{
-    for (const char* tool : {"qpdf", "pdftotext", "pdftoppm", "pdfinfo"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            return false;
-    return true;
-}
+bool haveTools() { return testsupport::haveTools({"qpdf", "pdftotext", "pdftoppm", "pdfinfo"}); }
 
 QString printToPdf(const rpt::Report& report, const std::filesystem::path& folder, const std::vector<int>& pages,
                    int copies = 1)

@@ -5,6 +5,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ui/ReportPreview.h"
 #include "platform/report/ui/reportPrinting.h"
+#include "support/reportReadBack.h"
 #include "support/shots.h"
 #include "support/tempDir.h"
 
@@ -28,26 +29,9 @@ using gallery::study;
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QByteArray out;
-};
+using testsupport::runTool;
 
-Run run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
-}
-
-bool haveTools()
-{
-    for (const char* tool : {"qpdf", "pdftoppm", "pdfinfo"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            return false;
-    return true;
-}
+bool haveTools() { return testsupport::haveTools({"qpdf", "pdftoppm", "pdfinfo"}); }
 
 struct GraphicGallery : ::testing::Test {
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina)); }
@@ -84,12 +68,12 @@ TEST_F(GraphicGallery, PrintsToAValidPdfThatLooksLikeAHolterReport)
         printer.setOutputFileName(pdf);
         printPreparedReport(gallery.report, printer, {0, 1});
     }
-    EXPECT_EQ(run("qpdf", {"--check", pdf}).exitCode, 0);
-    const QByteArray info = run("pdfinfo", {pdf}).out;
+    EXPECT_EQ(runTool("qpdf", {"--check", pdf}).exitCode, 0);
+    const QByteArray info = runTool("pdfinfo", {pdf}).out;
     EXPECT_TRUE(info.contains("Pages:           2")) << info.constData();
 
     const QString prefix = QString::fromStdString((dir.path() / "page").string());
-    ASSERT_EQ(run("pdftoppm", {"-r", "100", "-png", pdf, prefix}).exitCode, 0);
+    ASSERT_EQ(runTool("pdftoppm", {"-r", "100", "-png", pdf, prefix}).exitCode, 0);
     for (int page : {1, 2}) {
         const QImage image(prefix + QStringLiteral("-%1.png").arg(page));
         ASSERT_FALSE(image.isNull()) << page;
@@ -119,18 +103,8 @@ TEST_F(GraphicGallery, PreviewShowsTheGallery)
     Gallery gallery;
     gallery.report.prepare();
     ReportPreview preview;
-    preview.resize(1000, 1300);
-    preview.setPreparedReport(&gallery.report);
-    preview.show();
-    preview.onePage();
-    QApplication::processEvents();
-    preview.renderImage();
-    int dark = 0;
-    const QImage& image = preview.image();
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            dark += qGray(image.pixel(x, y)) < 100;
-    EXPECT_GT(dark, 2000);
+    testsupport::showFirstPage(preview, &gallery.report);
+    EXPECT_GT(testsupport::darkPixelCount(preview.image()), 2000);
     testsupport::saveShot(preview, QStringLiteral("reportGallery-preview"));
     preview.next();
     QApplication::processEvents();

@@ -1,0 +1,41 @@
+#pragma once
+// What the result views build alike: the tool bar over the body, the grey
+// half-hour charts, and the trend clicks that move the strip.
+#include "controls/TrendGraphic.h"
+
+#include <cstdint>
+
+class QHBoxLayout;
+class QVBoxLayout;
+class QWidget;
+class TStudyFrame;
+
+namespace holter {
+
+// Half an hour in days: the time step of the views' trends.
+inline constexpr double kTrendHalfHour = 30.0 / (24.0 * 60.0);
+// The colour of the charts that show no class of beat.
+std::uint32_t chartGrey();
+
+// The frame's column: a 29 px tool bar at the top, no margins or spacing.
+QVBoxLayout* createFrameColumn(QWidget* frame);
+// The column with a row under the tool bar that takes the rest of the frame.
+QHBoxLayout* createFrameRow(QWidget* frame);
+// A column on a side panel, no margins or spacing.
+QVBoxLayout* createPanelColumn(QWidget* panel);
+
+// The charts go before the value adapters they read, which the frame owns.
+void deleteFrameCharts(QWidget* frame);
+
+// A trend click moves the frame's strip to its time; a double-click undoes
+// its zoom.
+void selectTrendTime(TStudyFrame& frame, QObject* sender);
+void resetTrendZoom(QObject* sender);
+template <class Frame>
+void connectTrend(TTrendGraphic* trend, Frame* frame)
+{
+    QObject::connect(trend, &TTrendGraphic::OnDblClick, frame, &Frame::trendDblClick);
+    QObject::connect(trend, &TTrendGraphic::OnSelectTime, frame, &Frame::trendSelectTime);
+}
+
+} // namespace holter
