@@ -71,7 +71,11 @@ TMDIChild::TMDIChild(QWidget* owner, FrameFactory createFrame) : QWidget(owner)
     splitterECG->setStretchFactor(1, 0);
     splitterData->setStretchFactor(0, 1);
     splitterData->setStretchFactor(1, 0);
-    splitterData->setSizes({527 - 176, 176});
+    // 176 pixels of the 8-point font the layout was drawn in (5 pixels a
+    // character on average); as many characters in the font in use, so the
+    // beat data's lines stay whole.
+    const int dataWidth = std::max(176, 176 * fontMetrics().averageCharWidth() / 5);
+    splitterData->setSizes({527 - dataWidth, dataWidth});
     splitterECG->setSizes({393 - ecgPanelHeight, ecgPanelHeight});
 
     auto* outer = new QHBoxLayout(this);
