@@ -56,9 +56,13 @@
 #include "views/ui/frClassification.h"
 #include "views/ui/frConclusion.h"
 #include "views/ui/frECG.h"
+#include "views/ui/frHRV.h"
+#include "views/ui/frQT.h"
+#include "views/ui/frTables.h"
 #include "views/ui/studyReportFrame.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -466,13 +470,21 @@ TEST_F(Gallery, EveryMainViewByItsAction)
             ASSERT_EQ(found.size(), 1);
             f->treeArrhythmia->setCurrentItem(found.front());
         }
+        if (v.action == w.ShowReport) {
+            // The letterhead chosen as the user does, in the report's list.
+            auto* report = dynamic_cast<TStudyReportFrame*>(child->frame(holter::View::Report));
+            ASSERT_NE(report, nullptr);
+            QComboBox* headings = report->report->cbHeadings;
+            ASSERT_GE(headings->count(), 1);
+            headings->setCurrentIndex(0);
+            emit headings->activated(0);
+        }
         road.shootMain(QString::fromLatin1(v.shot));
     }
     auto* report = dynamic_cast<TStudyReportFrame*>(child->frame(holter::View::Report));
     ASSERT_NE(report, nullptr);
     report->report->ActionTwoPages->trigger();
     road.shootMain(QStringLiteral("StudyWindow-Report-TwoPages"));
-    report->report->ActionNext->trigger();
     report->report->ActionNext->trigger();
     road.shootMain(QStringLiteral("StudyWindow-Report-Pages3-4"));
 
@@ -486,6 +498,51 @@ TEST_F(Gallery, EveryMainViewByItsAction)
     EXPECT_TRUE(child->isViewVisible("ecg"));
     EXPECT_TRUE(child->isViewVisible("data"));
     road.shootMain(QStringLiteral("StudyWindow-ECG-Data"));
+}
+
+// The views with pages of their own: each page by its button.
+TEST_F(Gallery, PagesOfTheViews)
+{
+    Road& road = r();
+    TMainForm& w = *road.w;
+    TMDIChild* child = road.child();
+    ASSERT_NE(child, nullptr);
+    auto* tables = dynamic_cast<TFrameTables*>(child->frame(holter::View::Tables));
+    auto* hrv = dynamic_cast<TFrameHRV*>(child->frame(holter::View::Hrv));
+    auto* qt = dynamic_cast<TFrameQT*>(child->frame(holter::View::Qt));
+    ASSERT_TRUE(tables && hrv && qt);
+    const struct {
+        QAction* action;
+        QAbstractButton* button;
+        const char* shot;
+    } pages[] = {
+        {w.ShowTables, tables->btTableBrady, "StudyWindow-Tables-Bradycardia"},
+        {w.ShowTables, tables->btTableST, "StudyWindow-Tables-ST"},
+        {w.ShowHRV, hrv->btGraphicsTime, "StudyWindow-HRV-GraphicsTime"},
+        {w.ShowHRV, hrv->btTableFreq, "StudyWindow-HRV-TableFrequency"},
+        {w.ShowHRV, hrv->btGraphicsFreq, "StudyWindow-HRV-GraphicsFrequency"},
+        {w.ShowQT, qt->btGraphicsQTc, "StudyWindow-QT-QTc"},
+    };
+    for (const auto& page : pages) {
+        road.idle();
+        if (!page.action->isChecked())
+            road.trigger(page.action);
+        ASSERT_NE(page.button, nullptr) << page.shot;
+        page.button->click();
+        road.shootMain(QString::fromLatin1(page.shot));
+    }
+    tables->btTable->click();
+    hrv->btTableTime->click();
+    qt->btGraphicsQT->click();
+
+    // An arrhythmia chosen from the list: the strip goes to it.
+    road.trigger(w.ShowArrhythmia);
+    auto* arrhythmia = dynamic_cast<TFrameArrhythmia*>(child->frame(holter::View::Arrhythmia));
+    ASSERT_NE(arrhythmia, nullptr);
+    if (arrhythmia->listArrhythmia->count() > 0) {
+        arrhythmia->listArrhythmia->setCurrentRow(0);
+    }
+    road.shootMain(QStringLiteral("StudyWindow-Arrhythmia-Pause"));
 }
 
 TEST_F(Gallery, ConclusionWrittenWithAPredefinedText)
