@@ -136,7 +136,10 @@ void THistogramGraphic::draw()
                 return false;
             c.setPen(kChartGridColor);
             c.line(x, 0, x, H - 15);
-            c.textOut(x - lw / 2, H - th, formatFloat(numberFormat_, v));
+            // The labels at the edges stay inside the picture.
+            const QString label = formatFloat(numberFormat_, v);
+            const int left = std::clamp(x - c.textWidth(label) / 2, 0, std::max(0, W - c.textWidth(label)));
+            c.textOut(left, H - th, label);
             return true;
         });
     }

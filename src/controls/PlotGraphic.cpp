@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace holter;
@@ -129,7 +130,7 @@ bool TPlotGraphic::drawBackground(GdiCanvas& c)
             if (!(r > areas_.verticalBand.top))
                 return false;
             c.line(p.left - 10, r, p.right, r);
-            c.textOut(areas_.verticalBand.left, r - th / 2, chartAxisLabel(yFormat_, v));
+            c.textOut(areas_.verticalBand.left, std::max(0, r - th / 2), chartAxisLabel(yFormat_, v));
             return true;
         });
     }

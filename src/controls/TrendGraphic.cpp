@@ -220,7 +220,8 @@ void TTrendGraphic::drawScales(GdiCanvas& c)
     for (auto [v, y] : s.valueLabels) {
         c.setPen(kChartGridColor);
         c.line(areas_.plot.left - 10, y, areas_.plot.right, y);
-        c.textOut(areas_.verticalBand.left, y - th / 2, formatFloat(numberFormat_, v));
+        // The top label stays inside the picture.
+        c.textOut(areas_.verticalBand.left, std::max(0, y - th / 2), formatFloat(numberFormat_, v));
     }
     for (auto [t, x] : s.timeLabels) {
         c.setPen(kChartGridColor);

@@ -16,32 +16,34 @@ TFormFilterConfig::TFormFilterConfig(QWidget* parent) : THolterDialog(parent)
 {
     setObjectName(QStringLiteral("FormFilterConfig"));
     setWindowTitle(text("Filtros de ECG"));
-    setFixedSize(340, 262);
+    setFixedSize(340, 278);
 
     QLabel* title = holter::addLabel(this, text("Filtros de visualización del ECG"), 12, 8, 316, 18);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    holter::addLabel(this, text("Estudios de grabadoras USB o tarjetas de memoria únicamente"), 12, 28, 316, 16);
+    // Two lines: one does not hold it in every font and language.
+    holter::addLabel(this, text("Estudios de grabadoras USB o tarjetas de memoria únicamente"), 12, 28, 316, 32)
+        ->setWordWrap(true);
     checkBaseline = new QCheckBox(text("Eliminar movimiento de linea de base"), this);
-    checkBaseline->setGeometry(20, 54, 300, 20);
+    checkBaseline->setGeometry(20, 70, 300, 20);
     checkFilter = new QCheckBox(text("Filtrar señal"), this);
-    checkFilter->setGeometry(20, 80, 300, 20);
+    checkFilter->setGeometry(20, 96, 300, 20);
     rbNotch50hz = new QRadioButton(text("50 Hz"), this);
-    rbNotch50hz->setGeometry(44, 104, 200, 20);
+    rbNotch50hz->setGeometry(44, 120, 200, 20);
     rbNotch60hz = new QRadioButton(text("60 Hz"), this);
-    rbNotch60hz->setGeometry(44, 126, 200, 20);
+    rbNotch60hz->setGeometry(44, 142, 200, 20);
     rbLowpass35hz = new QRadioButton(text("< 35 Hz"), this);
-    rbLowpass35hz->setGeometry(44, 148, 200, 20);
+    rbLowpass35hz->setGeometry(44, 164, 200, 20);
     QLabel* note = holter::addLabel(this, text("NOTA: Los cambios tomarán efecto la próxima vez que abra un estudio."), 12,
-                                    178, 316, 34);
+                                    194, 316, 34);
     note->setWordWrap(true);
 
     btOK = new QPushButton(text("Aceptar"), this);
-    btOK->setGeometry(160, 222, 80, 28);
+    btOK->setGeometry(160, 238, 80, 28);
     btOK->setDefault(true);
     btCancel = new QPushButton(text("Cancelar"), this);
-    btCancel->setGeometry(248, 222, 80, 28);
+    btCancel->setGeometry(248, 238, 80, 28);
     btCancel->setAutoDefault(false);
 
     // Also when the dialog itself sets the box.

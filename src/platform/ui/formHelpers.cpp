@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace holter {
 
 QLabel* addLabel(QWidget* parent, const QString& caption, int x, int y, int w, int h)
@@ -10,6 +12,11 @@ QLabel* addLabel(QWidget* parent, const QString& caption, int x, int y, int w, i
     auto* l = new QLabel(caption, parent);
     l->setGeometry(x, y, w, h);
     return l;
+}
+
+int fontScaled(const QWidget& widget, int pixels)
+{
+    return std::max(pixels, pixels * widget.fontMetrics().averageCharWidth() / 5);
 }
 
 QFrame* panel(QWidget* parent, int x, int y, int w, int h)

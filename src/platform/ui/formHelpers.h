@@ -13,5 +13,9 @@ QLabel* addLabel(QWidget* parent, const QString& caption, int x, int y, int w, i
 QFrame* panel(QWidget* parent, int x, int y, int w, int h);
 // A sunken horizontal rule.
 QFrame* bevel(QWidget* parent, int x, int y, int w);
+// A width the windows were drawn with, in pixels of an 8-point font (5 pixels
+// a character on average), widened to as many characters of the widget's
+// font, so that texts laid out in it stay whole; never narrower.
+int fontScaled(const QWidget& widget, int pixels);
 
 } // namespace holter

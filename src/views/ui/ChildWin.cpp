@@ -6,6 +6,7 @@
 #include "model/holterEvent.h"
 #include "model/holterStudy.h"
 #include "platform/i18n.h"
+#include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
 #include "views/ui/studyFrame.h"
 #include "views/ui/studyFrames.h"
@@ -71,7 +72,9 @@ TMDIChild::TMDIChild(QWidget* owner, FrameFactory createFrame) : QWidget(owner)
     splitterECG->setStretchFactor(1, 0);
     splitterData->setStretchFactor(0, 1);
     splitterData->setStretchFactor(1, 0);
-    splitterData->setSizes({527 - 176, 176});
+    // The beat data's lines stay whole in the font in use.
+    const int dataWidth = holter::fontScaled(*this, 176);
+    splitterData->setSizes({527 - dataWidth, dataWidth});
     splitterECG->setSizes({393 - ecgPanelHeight, ecgPanelHeight});
 
     auto* outer = new QHBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "model/holterStudy.h"
 #include "platform/i18n.h"
 #include "platform/recordingStart.h"
+#include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
 #include "views/arrhythmiaEvents.h"
 
@@ -95,7 +96,8 @@ TFrameArrhythmia::TFrameArrhythmia(QWidget* owner) : TStudyFrame(owner)
     Splitter1->addWidget(treeArrhythmia);
     Splitter1->addWidget(listArrhythmia);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({233, 600});
+    // The kinds with their counts stay whole in the font in use.
+    Splitter1->setSizes({holter::fontScaled(*this, 233), 600});
 
     PopupMenu1 = new QMenu(this);
     miDeleteEvent = PopupMenu1->addAction(tx("Borrar Evento"));

@@ -7,6 +7,7 @@
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "platform/i18n.h"
+#include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
@@ -107,7 +108,7 @@ TFrameClassification::TFrameClassification(QWidget* owner) : TStudyFrame(owner)
     // Long captions scroll sideways rather than being cut short.
     classTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     classTree->header()->setStretchLastSection(false);
-    classTree->setFixedWidth(177);
+    classTree->setFixedWidth(holter::fontScaled(*this, 177));
     classTree->setSelectionBehavior(QAbstractItemView::SelectRows);
     classTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(classTree, &QTreeWidget::currentItemChanged, this, [this] { guarded([this] { classTreeChange(); }); });

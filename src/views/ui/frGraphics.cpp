@@ -3,6 +3,7 @@
 #include "controls/HistogramGraphic.h"
 #include "controls/TrendGraphic.h"
 #include "platform/draw/tColor.h"
+#include "platform/ui/formHelpers.h"
 #include "views/studyResults.h"
 #include "views/ui/chartValues.h"
 #include "views/ui/frameParts.h"
@@ -44,7 +45,8 @@ TFrameGraphics::TFrameGraphics(QWidget* owner) : TStudyFrame(owner)
     splitter->addWidget(panelTrends);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({185, 800});
+    // The histograms' titles stay whole in the font in use.
+    splitter->setSizes({holter::fontScaled(*this, 185), 800});
     layout->addWidget(splitter, 1);
 }
 

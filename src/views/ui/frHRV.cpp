@@ -45,10 +45,10 @@ TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
     for (int i = 0; i < 7; ++i) {
         auto* caption = new QLabel(viewText(captions[i]), panel1);
         caption->setFont(bold);
-        caption->setGeometry(8, 8 + 20 * i, 81, 18);
+        caption->setGeometry(6, 8 + 20 * i, 90, 18);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         auto* value = new QLabel(panel1);
-        value->setGeometry(96, 8 + 20 * i, 49, 18);
+        value->setGeometry(98, 8 + 20 * i, 51, 18);
         value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         value->setAutoFillBackground(true);
         QPalette p = value->palette();

@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace holter {
 
 QTableWidget* createReportTable(QWidget* parent)
@@ -34,9 +36,12 @@ void fillReportTable(QTableWidget& table, const TTableContent& content)
         for (int c = 0; c < row.size() && c < table.columnCount(); ++c)
             table.setItem(r, c, new QTableWidgetItem(row[c]));
     }
+    // A width is the least its column gets: the heading stays whole in the
+    // font and language in use.
     for (int c = 0; c < static_cast<int>(content.widths.size()) && c < table.columnCount(); ++c)
         if (content.widths[static_cast<std::size_t>(c)] > 0)
-            table.setColumnWidth(c, content.widths[static_cast<std::size_t>(c)]);
+            table.setColumnWidth(c, std::max(content.widths[static_cast<std::size_t>(c)],
+                                             table.horizontalHeader()->sectionSizeHint(c)));
     if (content.widths.empty())
         table.resizeColumnsToContents();
     table.clearSelection();

@@ -359,3 +359,22 @@ TEST_F(ShellTest, PicturesOfTheDialogsInEachLanguage)
         stop();
     }
 }
+
+// Every one-line label of the settings dialogs holds its whole text in the
+// font in use (a label cut at its right edge loses words).
+TEST_F(ShellTest, SettingsDialogLabelsHoldTheirTexts)
+{
+    start();
+    for (THolterDialog* dialog : std::initializer_list<THolterDialog*>{
+             FormAnalysisConfig, FormGainConfig, FormLeadsConfig, FormFilterConfig, FormColorCodeConfig,
+             FormLanguageConfig, FormInstitutionDataConfig, AboutBox}) {
+        dialog->ensurePolished();
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->wordWrap() || label->text().isEmpty() || label->text().contains(QLatin1Char('<')))
+                continue;
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            EXPECT_LE(needed, label->contentsRect().width())
+                << dialog->objectName().toStdString() << ": " << label->text().toStdString();
+        }
+    }
+}
