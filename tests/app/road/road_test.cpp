@@ -129,10 +129,14 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
     QObject::connect(w.analysisProgressBar, &QProgressBar::valueChanged, &w,
                      [&] { panelShown |= w.panelAnalysisProgress->isVisible(); });
     prompts.answers = {Answer::Yes};
+    const size_t openPrompts = prompts.texts.size();
     openStudy(w, id, processToTheEnd);
     EXPECT_EQ(listed, QStringLiteral("Adquirido"));
     TMDIChild* child = active(w);
     ASSERT_NE(child, nullptr) << (prompts.texts.empty() ? "" : prompts.texts.back());
+    // Asked to process, and nothing else: no incomplete run, no error.
+    EXPECT_EQ(prompts.texts.size(), openPrompts + 1) << prompts.texts.back();
+    EXPECT_EQ(prompts.kinds.back(), ScriptedMessages::Question);
     THolterStudy* study = child->study;
     ASSERT_NE(study, nullptr);
     QMdiSubWindow* sub = w.activeStudyWindow();
@@ -266,6 +270,10 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
     EXPECT_EQ(prompts.kinds.back(), ScriptedMessages::SaveFile) << prompts.texts.back();
     const Tool check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(pdf.string())});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    const QString info = runTool(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf.string())}).out;
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
+    EXPECT_GT(pages.captured(1).toInt(), 1);
     const QString text = words(runTool(QStringLiteral("pdftotext"), {QString::fromStdString(pdf.string()), "-"}).out);
     EXPECT_TRUE(text.contains(patient)) << text.left(2000).toStdString();
     EXPECT_TRUE(text.contains(words(kConclusion))) << text.toStdString();
