@@ -7,6 +7,8 @@
 
 #include "app/ui/fStudyOrganizer.h"
 #include "app/viewNavigation.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/result.h"
 #include "controls/LinearEcgDisplay.h"
 #include "model/beat.h"
 #include "model/beatClass.h"
@@ -15,6 +17,7 @@
 #include "model/holterStudy.h"
 #include "platform/settings.h"
 #include "recorders/recordingHeader.h"
+#include "support/reportReadBack.h"
 #include "support/roadRecording.h"
 #include "support/shots.h"
 #include "views/ui/fEventEdit.h"
@@ -25,7 +28,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTextEdit>
@@ -42,19 +44,6 @@ constexpr double kRecordingSeconds = 240.0;
 const QString kEventText = QStringLiteral("Palpitación en reposo");
 const QString kConclusion = QStringLiteral("Ritmo sinusal. Extrasístoles ventriculares y supraventriculares "
                                            "aisladas. Una pausa de 2,8 s sin síntomas.");
-
-struct Tool {
-    int exitCode = -1;
-    QString out;
-};
-Tool runTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
-}
 
 // Words of a text, so that a line break in the PDF's text does not matter.
 QString words(const QString& text)
@@ -179,6 +168,14 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
         EXPECT_GT(typed[2][2], 0);
         EXPECT_EQ(typed[2][0] + typed[2][1], 0) << "S beats taken for N or V";
         EXPECT_LE(typed[0][1] + typed[0][2], typed[0][0] / 100) << "N beats taken for V or S";
+        // The one pause, and no compensatory pause taken for one.
+        THolterAnalysis* pause = study->getAnalysis("PAUSE");
+        ASSERT_NE(pause, nullptr);
+        const auto* pauses = dynamic_cast<const TEventList*>(pause->getResult("PAUSE_EVENTS"));
+        ASSERT_NE(pauses, nullptr);
+        ASSERT_EQ(pauses->events.size(), 1u);
+        EXPECT_NEAR(pauses->events[0].duration, road::kPauseLength, 0.1);
+        EXPECT_NEAR(pauses->events[0].time, road::kPauseAt - 0.5, 0.5);
     }
     for (const char* name : {"HEART_RATE", "PVC", "PSVC", "PAUSE", "ARRHYTHMIA", "HRV", "QT", "PR"})
         EXPECT_NE(study->getAnalysis(name), nullptr) << name;
@@ -268,20 +265,22 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
     EXPECT_TRUE(child->isViewVisible("report"));
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(prompts.kinds.back(), ScriptedMessages::SaveFile) << prompts.texts.back();
-    const Tool check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(pdf.string())});
+    const QString pdfPath = QString::fromStdString(pdf.string());
+    const testsupport::ToolRun check = testsupport::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdfPath});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-    const QString info = runTool(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf.string())}).out;
+    const QString info = QString::fromUtf8(testsupport::runTool(QStringLiteral("pdfinfo"), {pdfPath}).out);
     const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
     ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
     EXPECT_GT(pages.captured(1).toInt(), 1);
-    const QString text = words(runTool(QStringLiteral("pdftotext"), {QString::fromStdString(pdf.string()), "-"}).out);
+    const QString text =
+        words(QString::fromUtf8(testsupport::runTool(QStringLiteral("pdftotext"), {pdfPath, QStringLiteral("-")}).out));
     EXPECT_TRUE(text.contains(patient)) << text.left(2000).toStdString();
     EXPECT_TRUE(text.contains(words(kConclusion))) << text.toStdString();
     if (const QString shots = testsupport::shotsFolder(); !shots.isEmpty()) {
         QDir().mkpath(shots);
         const QString kept = QDir(shots).filePath(QStringLiteral("report.pdf"));
         QFile::remove(kept);
-        EXPECT_TRUE(QFile::copy(QString::fromStdString(pdf.string()), kept));
+        EXPECT_TRUE(QFile::copy(pdfPath, kept));
     }
     clock.lap("report PDF");
 
