@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -45,6 +46,12 @@ double TTrend::getTime(int i) const
 double TTrend::getValue(int i) const
 {
     return inRange(i, values.size()) ? values[static_cast<std::size_t>(i)] : 0.0;
+}
+
+double trendLineValue(const TTrend& trend, int i)
+{
+    const double v = trend.getValue(i);
+    return v == 0.0 ? std::numeric_limits<double>::quiet_NaN() : v;
 }
 
 void TGroupTrend::setup(double length, int count)

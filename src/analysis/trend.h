@@ -25,6 +25,12 @@ public:
     std::vector<double> values;
 };
 
+// Point i of a trend drawn as a line. A group that received nothing keeps 0,
+// and no line trend has 0 as a reading (a heart rate or an interval of 0):
+// such a point reads as NaN, so the line leaves a gap instead of falling to
+// the axis.
+double trendLineValue(const TTrend& trend, int i);
+
 // Group i covers [i * groupLength, (i + 1) * groupLength).
 class TGroupTrend : public TTrend {
 public:

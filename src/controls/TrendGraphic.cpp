@@ -262,10 +262,11 @@ void TTrendGraphic::drawSelection(GdiCanvas& c)
     c.setXorPen(false);
     c.setBrush(kChartWhite);
     c.setFont(chartFont());
-    c.textOut(x + 5, p.top,
-              formatDateTime(kTimeFormat, selectedTime_) + QStringLiteral(" -> ")
-                  + formatFloat(numberFormat_, selectedValue_),
-              true);
+    // A point without a reading (a gap in a line) shows its time alone.
+    QString label = formatDateTime(kTimeFormat, selectedTime_);
+    if (std::isfinite(selectedValue_))
+        label += QStringLiteral(" -> ") + formatFloat(numberFormat_, selectedValue_);
+    c.textOut(x + 5, p.top, label, true);
 }
 
 void TTrendGraphic::updateCursor(QPoint pos, Qt::KeyboardModifiers modifiers)

@@ -170,7 +170,7 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         view->setScaleInterval(30.0 / 1440.0, s.interval);
         if (s.format)
             view->setNumberFormat(QString::fromLatin1(s.format));
-        view->setValues(recordingStart, trendOr(findResult(s.analysis, s.result, channel), empty));
+        view->setValues(recordingStart, trendOr(findResult(s.analysis, s.result, channel), empty), view->style() == 0);
         return;
     }
 

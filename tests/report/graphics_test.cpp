@@ -72,6 +72,25 @@ TEST_F(Graphics, TrendsTakeTheirChannelLimitsAndTimeSpan)
     EXPECT_EQ(bpm->numberFormat(), QStringLiteral("0"));
 }
 
+TEST_F(Graphics, LineTrendsLeaveOutGroupsWithoutBeats)
+{
+    // Beats in the first and third half minutes only: the groups without
+    // beats hold 0, which a line must not draw as 0 bpm; bars keep 0.
+    ReportStudy::setGroups(s.result<TGroupTrend>("HEART_RATE", "BPM_TREND"), {72, 0, 75, 0}, 30.0);
+    ReportStudy::setGroups(s.result<TGroupTrend>("PVC", "EVENTS_PER_MINUTE"), {2, 0}, 60.0);
+    auto bpm = made<TfrTrendView>("TfrTrendView", "BPMTrendGraphic");
+    f.reportEnterRect(lines, *bpm);
+    ASSERT_EQ(bpm->style(), 0);
+    ASSERT_EQ(bpm->count(), 4);
+    EXPECT_EQ(bpm->values()[0], 72);
+    EXPECT_TRUE(std::isnan(bpm->values()[1]));
+    EXPECT_EQ(bpm->values()[2], 75);
+    EXPECT_TRUE(std::isnan(bpm->values()[3]));
+    auto pvc = made<TfrTrendView>("TfrTrendView", "PVCTrendGraphic");
+    f.reportEnterRect(lines, *pvc);
+    EXPECT_EQ(pvc->values(), (std::vector<double>{2, 0}));
+}
+
 TEST_F(Graphics, HistogramsCountWithTheirBins)
 {
     ReportStudy::setPoints(s.result<TTrend>("HEART_RATE", "RR_TREND"), {0.805, 0.805, 0.815, 2.5}, 1.0);

@@ -35,14 +35,14 @@ TViewAxes viewAxes(GdiCanvas& canvas, int left, int top, int width, int height)
                     canvas.textWidth(QStringLiteral("000.0")));
 }
 
-void TfrTrendView::setValues(double start, const TTrend& trend)
+void TfrTrendView::setValues(double start, const TTrend& trend, bool line)
 {
     const int n = std::max(0, trend.count());
     times_.resize(std::size_t(n));
     values_.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) {
         times_[std::size_t(i)] = start + trend.getTime(i) / kSecondsPerDay;
-        values_[std::size_t(i)] = trend.getValue(i);
+        values_[std::size_t(i)] = line ? trendLineValue(trend, i) : trend.getValue(i);
     }
 }
 

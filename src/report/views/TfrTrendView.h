@@ -32,7 +32,9 @@ public:
     void customDraw(GdiCanvas& canvas) override;
 
     // Point i at start + the series' time i in seconds; limits unchanged.
-    void setValues(double start, const TTrend& trend);
+    // With line set, a point without a reading (0) is kept as NaN, which the
+    // trace leaves out.
+    void setValues(double start, const TTrend& trend, bool line = false);
     void setStyle(std::uint8_t style) { style_ = style; }
     void setTimeLimits(double from, double to);
     void setValueLimits(double min, double max);

@@ -20,7 +20,10 @@ double valueOf(const TValueArray* a, int i)
 
 int TTrendGraphicValues::count() { return countOf(series); }
 double TTrendGraphicValues::time(int i) { return start + (series ? series->getTime(i) : 0.0) * kDayPerSecond; }
-double TTrendGraphicValues::value(int i) { return valueOf(series, i); }
+double TTrendGraphicValues::value(int i)
+{
+    return line && series ? trendLineValue(*series, i) : valueOf(series, i);
+}
 
 int THistogramGraphicValues::count() { return countOf(series); }
 double THistogramGraphicValues::value(int i) { return valueOf(series, i); }

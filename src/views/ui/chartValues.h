@@ -11,16 +11,22 @@
 class TTrend;
 class TValueArray;
 
-// Point times (s from the recording start) as wall-clock date-times.
+// Point times (s from the recording start) as wall-clock date-times. For a
+// line chart a point without a reading (0) is no value, so the line breaks
+// there; bars keep 0.
 class TTrendGraphicValues : public TTrendGraphic::ITrendValues {
 public:
-    TTrendGraphicValues(const TTrend* series, double start) : series(series), start(start) {}
+    TTrendGraphicValues(const TTrend* series, double start, bool line = false)
+        : series(series), start(start), line(line)
+    {
+    }
     int count() override;
     double time(int i) override;
     double value(int i) override;
 
     const TTrend* series;
     double start;
+    bool line;
 };
 
 class THistogramGraphicValues : public THistogramGraphic::IHistogramValues {

@@ -83,7 +83,7 @@ TTrendGraphic* TFrameGraphics::makeTrend(const TTrend* series, double low, doubl
         t->setStyle(TTrendGraphic::gsBar);
     t->setValueLimits(low, high);
     t->setScaleInterval(holter::kTrendHalfHour, valueStep);
-    trendValues.push_back(std::make_unique<TTrendGraphicValues>(series, recordingStart));
+    trendValues.push_back(std::make_unique<TTrendGraphicValues>(series, recordingStart, !bars));
     t->setValues(trendValues.back().get());
     t->setTimeLimits(recordingStart, recordingStart + hours / 24.0);
     t->setTitle(title);

@@ -200,7 +200,8 @@ void TFrameHRV::setStudy(THolterStudy* s)
         h->setValues(histogramValues.back().get());
     };
     auto bindTrend = [&](TTrendGraphic* t, const char* name, const char* title) {
-        trendValues.push_back(std::make_unique<TTrendGraphicValues>(trend(name), recordingStart));
+        trendValues.push_back(
+            std::make_unique<TTrendGraphicValues>(trend(name), recordingStart, t->style() == TTrendGraphic::gsLine));
         t->setValues(trendValues.back().get());
         t->setTimeLimits(recordingStart, end);
         if (title)

@@ -68,7 +68,8 @@ void TFramePR::setStudy(THolterStudy* s)
             trendPR[c] = t;
         }
         trendValues.push_back(std::make_unique<TTrendGraphicValues>(
-            holter::studyChannelTrend(study, "PR", "PR_TREND_PER_MINUTE", c), recordingStart));
+            holter::studyChannelTrend(study, "PR", "PR_TREND_PER_MINUTE", c), recordingStart,
+            trendPR[c]->style() == TTrendGraphic::gsLine));
         trendPR[c]->setValues(trendValues.back().get());
         trendPR[c]->setTimeLimits(recordingStart, recordingStart + hours / 24.0);
     }

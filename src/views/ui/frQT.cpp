@@ -78,7 +78,8 @@ TTrendGraphic* TFrameQT::makeTrend(TChartPage* page, int top, double max, const 
 
 void TFrameQT::bindTrend(TTrendGraphic* t, const TTrend* series)
 {
-    trendValues.push_back(std::make_unique<TTrendGraphicValues>(series, recordingStart));
+    trendValues.push_back(
+        std::make_unique<TTrendGraphicValues>(series, recordingStart, t->style() == TTrendGraphic::gsLine));
     t->setValues(trendValues.back().get());
     t->setTimeLimits(recordingStart, recordingStart + holter::studyBeatHours(study) / 24.0);
 }

@@ -13,11 +13,14 @@
 #include "model/beat.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
+#include "platform/draw/chartScale.h"
+#include "platform/draw/tColor.h"
 #include "support/qtApp.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
+#include "views/studyResults.h"
 #include "views/ui/chartPage.h"
 #include "views/ui/chartValues.h"
 #include "views/ui/frGraphics.h"
@@ -32,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -85,8 +89,21 @@ TEST(ChartValues, ReadTheLiveSeriesAndTreatAMissingOneAsEmpty)
     EXPECT_DOUBLE_EQ(qtPlot.x(1), 0.9);
     EXPECT_EQ(qtPlot.y(1), 0.0);
 
+    // A group without a reading keeps 0: a line leaves it out, bars keep it.
+    TAvgGroupTrend perMinute;
+    perMinute.setup(60.0, 3);
+    perMinute.add(10.0, 0.16);
+    perMinute.add(130.0, 0.18);
+    TTrendGraphicValues line(&perMinute, 0.0, true), bars(&perMinute, 0.0);
+    EXPECT_DOUBLE_EQ(line.value(0), 0.16);
+    EXPECT_TRUE(std::isnan(line.value(1)));
+    EXPECT_DOUBLE_EQ(line.value(2), 0.18);
+    EXPECT_EQ(bars.value(1), 0.0);
+    EXPECT_EQ(line.count(), 3);
+
     // Null series.
     EXPECT_EQ(TTrendGraphicValues(nullptr, 1.0).count(), 0);
+    EXPECT_EQ(TTrendGraphicValues(nullptr, 1.0, true).value(0), 0.0);
     EXPECT_EQ(THistogramGraphicValues(nullptr, 1.0).count(), 0);
     EXPECT_EQ(TLorenzPlotGraphicValues(nullptr).count(), 0);
     EXPECT_EQ(TPSDPlotGraphicValues(nullptr).count(), 0);
@@ -185,6 +202,52 @@ TEST_F(ResultViewsTest, GraphicsViewShowsTheResultsAndRecountsAfterAnAnalysisRun
     g.trendHeartRate->setSelectedTime(t);
     EXPECT_NEAR(g.selectedTime, g.recordingStart + 3600.0 / 86400.0, 1e-9);
     EXPECT_EQ(told, 1);
+}
+
+TEST_F(ResultViewsTest, LineTrendsStopWithTheBeatsInsteadOfFallingToZero)
+{
+    // The beats of the last ten minutes are deleted, so the last hour is only
+    // partly covered, as when a recording ends mid-hour. The heart-rate and
+    // mean-RR lines must not fall to the axis there (a rate of 0 bpm);
+    // nothing real lies in the lowest tenth of either chart.
+    openAnalysed();
+    const double end = study->getBeatHours() * 3600.0 - 600.0;
+    std::vector<int> gone;
+    TBeat beat;
+    for (int i = 0; i < study->beats->getCount(); ++i)
+        if (study->beats->getBeat(i, beat) && beat.time >= end)
+            gone.push_back(i);
+    ASSERT_FALSE(gone.empty());
+    study->deleteBeats(gone.data(), static_cast<int>(gone.size()));
+    holter::updateResults(*study, nullptr);
+
+    const TTrend* bpm = holter::studyTrend(study, "HEART_RATE", "BPM_TREND");
+    ASSERT_NE(bpm, nullptr);
+    int last = bpm->count() - 1;
+    while (last >= 0 && bpm->getValue(last) == 0.0)
+        --last;
+    ASSERT_GE(last, 0);
+    ASSERT_LT(last, bpm->count() - 1);
+
+    auto& g = frame<TFrameGraphics>(View::Graphics);
+    struct Case {
+        TTrendGraphic* chart;
+        std::uint32_t color;
+    };
+    for (const Case& c : {Case{g.trendHeartRate, holter::tColor(0, 0, 255)},
+                          Case{g.trendRRAverage, holter::tColor(0, 128, 128)}}) {
+        c.chart->updateGraphic();
+        const QImage& img = c.chart->graphic();
+        const holter::TChartArea& p = c.chart->areas().plot;
+        const int low = p.bottom + holter::chartPixel(0.1 * (p.top - p.bottom));
+        int traced = 0, nearAxis = 0;
+        for (int y = p.top; y < p.bottom; ++y)
+            for (int x = p.left; x < p.right; ++x)
+                if (holter::tColorFromRgb(img.pixel(x, y)) == c.color)
+                    (y > low ? nearAxis : traced) += 1;
+        EXPECT_GT(traced, 0) << c.chart->title().toStdString();
+        EXPECT_EQ(nearAxis, 0) << c.chart->title().toStdString();
+    }
 }
 
 TEST_F(ResultViewsTest, TablesViewFillsHourRowsAndARowMovesTheStrip)
