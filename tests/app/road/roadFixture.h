@@ -37,13 +37,7 @@ struct RoadTest : ShellTest {
     TMainForm& startShown()
     {
         std::filesystem::create_directories(recordings);
-        TMainForm& w = start();
-        w.resize(1100, 760);
-        w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        QTest::qWait(20);
-        return w;
+        return ShellTest::startShown();
     }
 
     // The main window active again (a modal dialog took it) and the action

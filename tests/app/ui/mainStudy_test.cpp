@@ -34,13 +34,7 @@ struct MainStudyTest : ShellTest {
     TMainForm& startWithStudies()
     {
         fixture::copyStudyDatabase(paths().databaseFolder.parent_path());
-        TMainForm& w = start();
-        w.resize(1100, 760);
-        w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        QTest::qWait(20);
-        return w;
+        return startShown();
     }
     // Opens a study through "Abrir estudio" with its shortcut.
     void openStudy(TMainForm& w, int id, bool shoot = false)

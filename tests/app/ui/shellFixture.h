@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,17 @@ struct ShellTest : ::testing::Test {
         holter::i18n::initialize(localeDir);
         app = std::make_unique<holter::AppContext>(holter::AppContext::Options{paths(localeDir), system});
         return *app->mainForm();
+    }
+    // Started and shown at a working size, the main window active.
+    TMainForm& startShown()
+    {
+        TMainForm& w = start();
+        w.resize(1100, 760);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QTest::qWait(20);
+        return w;
     }
     void stop() { app.reset(); }
 };
