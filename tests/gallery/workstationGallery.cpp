@@ -323,20 +323,20 @@ TEST_F(Gallery, ImportTheRecording)
         ASSERT_EQ(d->fileList->topLevelItemCount(), 1);
         d->fileList->setCurrentItem(d->fileList->topLevelItem(0));
         shoot(*d, QStringLiteral("FormImport"));
-        clickLater(d->btImport);
-    });
-    driver.then([&](QWidget& modal) {
-        auto* d = qobject_cast<TFormAcquire*>(&modal);
-        ASSERT_NE(d, nullptr);
-        shoot(*d, QStringLiteral("FormAcquire"));
-        midTransfer = std::make_unique<GrabWhen>(
-            [d] { return d->isVisible() && d->gaugeProgress->value() >= 40; },
-            [d] { testsupport::saveShot(d->grab().toImage(), QStringLiteral("FormAcquire-transfer")); });
-        clickLater(d->btStart);
-    });
-    driver.then([&](QWidget& modal) {
-        auto* d = qobject_cast<TFormImport*>(&modal);
-        ASSERT_NE(d, nullptr);
+        // The acquisition opens inside the import: a driver of its own, and
+        // the outcome read once the import has returned.
+        ModalDriver acquisition;
+        acquisition.then([&](QWidget& m) {
+            auto* a = qobject_cast<TFormAcquire*>(&m);
+            ASSERT_NE(a, nullptr);
+            shoot(*a, QStringLiteral("FormAcquire"));
+            midTransfer = std::make_unique<GrabWhen>(
+                [a] { return a->isVisible() && a->gaugeProgress->value() >= 40; },
+                [a] { testsupport::saveShot(a->grab().toImage(), QStringLiteral("FormAcquire-transfer")); });
+            clickLater(a->btStart);
+        });
+        d->btImport->click();
+        EXPECT_EQ(acquisition.pending(), 0u);
         EXPECT_EQ(d->lastOutcome, TImportFlow::Acquired);
         d->btClose->click();
     });
