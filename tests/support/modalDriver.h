@@ -2,8 +2,10 @@
 // Operates the real modal dialogs a workflow opens with exec(): each step
 // acts on one showing of a modal widget, in order. A dialog shown again (the
 // workstation reuses its dialogs) counts as a new showing once it has been
-// down in between.
+// down in between: seen down by a poll, or finished (a poll can miss a
+// short gap between two showings when the machine is busy).
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -21,7 +23,11 @@ public:
         QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
         timer.start();
     }
-    ~ModalDriver() { timer.stop(); }
+    ~ModalDriver()
+    {
+        timer.stop();
+        QObject::disconnect(finished);
+    }
     ModalDriver(const ModalDriver&) = delete;
     ModalDriver& operator=(const ModalDriver&) = delete;
 
@@ -43,6 +49,9 @@ private:
             return;
         last = modal;
         lastWentDown = false;
+        QObject::disconnect(finished);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            finished = QObject::connect(dialog, &QDialog::finished, &timer, [this] { lastWentDown = true; });
         Step step = std::move(steps.front());
         steps.pop_front();
         step(*modal);
@@ -52,4 +61,5 @@ private:
     std::deque<Step> steps;
     QPointer<QWidget> last;
     bool lastWentDown = true;
+    QMetaObject::Connection finished;
 };

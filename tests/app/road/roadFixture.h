@@ -40,20 +40,6 @@ struct RoadTest : ShellTest {
         return ShellTest::startShown();
     }
 
-    // The main window active again (a modal dialog took it) and the action
-    // rules run, as when the loop falls idle.
-    static void idle(TMainForm& w)
-    {
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // A dialog that went down may stay the focus window offscreen (no
-        // window manager hands the focus back): a shortcut would then miss.
-        if (QGuiApplication::focusWindow() != w.windowHandle() || QApplication::activeWindow() != &w) {
-            w.activateWindow();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w.windowHandle(); }));
-        }
-        w.actionList().updateAll();
-    }
-
     static TMDIChild* active(TMainForm& w) { return holter::TStudyWorkflow::studyWindowOf(w.activeStudyWindow()); }
 
     static std::vector<StudyData> storedStudies()

@@ -54,15 +54,6 @@ struct MainStudyTest : ShellTest {
         QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(driver.pending(), 0u);
     }
-    // The main window active again (a modal dialog took it) and the rules run.
-    static void idle(TMainForm& w)
-    {
-        if (QApplication::activeWindow() != &w) {
-            w.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-        }
-        w.actionList().updateAll();
-    }
     TMDIChild* active(TMainForm& w) { return holter::TStudyWorkflow::studyWindowOf(w.activeStudyWindow()); }
     int storedStatus(int id)
     {

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 #include <string>
@@ -63,6 +66,19 @@ struct ShellTest : ::testing::Test {
         w.activateWindow();
         QTest::qWait(20);
         return w;
+    }
+    // The main window active again (a modal dialog took it) and the action
+    // rules run, as when the loop falls idle. A dialog that went down may
+    // stay the focus window offscreen (no window manager hands the focus
+    // back): a shortcut would then miss.
+    static void idle(TMainForm& w)
+    {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QGuiApplication::focusWindow() != w.windowHandle() || QApplication::activeWindow() != &w) {
+            w.activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w.windowHandle(); }));
+        }
+        w.actionList().updateAll();
     }
     void stop() { app.reset(); }
 };
