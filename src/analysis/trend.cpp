@@ -54,6 +54,16 @@ double trendLineValue(const TTrend& trend, int i)
     return v == 0.0 ? std::numeric_limits<double>::quiet_NaN() : v;
 }
 
+bool trendHasReading(const TTrend& trend, int i)
+{
+    if (i < 0 || i >= trend.count())
+        return false;
+    if (trend.getValue(i) != 0.0)
+        return true;
+    const auto* avg = dynamic_cast<const TAvgGroupTrend*>(&trend);
+    return avg && inRange(i, avg->counts.size()) && avg->counts[static_cast<std::size_t>(i)] > 0;
+}
+
 void TGroupTrend::setup(double length, int count)
 {
     groupLength = length;

@@ -31,6 +31,12 @@ public:
 // the axis.
 double trendLineValue(const TTrend& trend, int i);
 
+// Whether point i of a trend holds a reading. An averaging group knows from
+// its count whether it received anything, so its mean of exactly 0 is still a
+// reading; elsewhere 0 is taken for no reading, as above. A point outside the
+// trend holds none.
+bool trendHasReading(const TTrend& trend, int i);
+
 // Group i covers [i * groupLength, (i + 1) * groupLength).
 class TGroupTrend : public TTrend {
 public:

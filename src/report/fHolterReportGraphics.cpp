@@ -258,7 +258,11 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             p->setNumberFormat(QStringLiteral("0.0"), QStringLiteral("0.0"));
             const TTrend& q = trendOr(c >= 0 && c < 4 ? findResult("QT", qtc ? "QTC_TREND" : "QT_TREND", c) : nullptr, empty);
             const TTrend& r = trendOr(findResult("QT", "RR_TREND"), empty);
+            // A minute without beats, or without a QT on the channel, is
+            // no point rather than a QT of 0.
             for (int i = 0; i < q.count(); ++i) {
+                if (!trendHasReading(q, i) || !trendHasReading(r, i))
+                    continue;
                 xs.push_back(r.getValue(i));
                 ys.push_back(q.getValue(i));
             }

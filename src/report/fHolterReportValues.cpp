@@ -38,7 +38,7 @@ enum class Read {
     BradyLimit,     // the arrhythmia analysis's limit, an integer
     PauseInterval,  // the pause analysis's interval
     Hour,           // point hourRow of a trend, "-" unless above 0
-    HourSigned,     // point hourRow of a trend, formatted whatever its sign
+    HourSigned,     // point hourRow of a trend whatever its sign, "-" without a reading
 };
 
 enum class Fmt { Whole, One, Two, Plain, Clock };
@@ -259,8 +259,12 @@ bool TFormHolterReport::valueOfTable(const QString& name, Value& value) const
                 if (auto* t = dynamic_cast<TTrend*>(r)) {
                     // A row past the points held reads as no value.
                     const double v = hourRow >= 0 && hourRow < t->count() ? t->getValue(hourRow) : 0.0;
+                    // A signed mean has no "not above 0" to tell an hour
+                    // without beats: its group count tells.
                     if (e.read == Read::HourSigned)
-                        value = formatted(std::isnan(v) ? 0.0 : v, e.format, recordingStart);
+                        value = trendHasReading(*t, hourRow)
+                                    ? formatted(std::isnan(v) ? 0.0 : v, e.format, recordingStart)
+                                    : QStringLiteral("-");
                     else
                         value = v > 0 ? formatted(v, e.format, recordingStart) : QStringLiteral("-");
                 }

@@ -27,9 +27,11 @@ struct Column {
     CellFormat format;
 };
 
+// A point without a reading is a dash in every column; the ST means, shown
+// whatever their sign, are where an hour without beats would read 0.0.
 QString cellOf(const Column& c, int i)
 {
-    if (!c.series || i >= c.series->count())
+    if (!c.series || !trendHasReading(*c.series, i))
         return kDash;
     return c.format(c.series->getValue(i));
 }

@@ -129,6 +129,44 @@ TEST(GroupTrend, MedianListStaysSortedAcrossManyValues)
     EXPECT_EQ(m.getValue(0), 5.0);
 }
 
+TEST(GroupTrend, ReadingsAreToldFromCountsWhereKept)
+{
+    // Hour 0 two beats averaging exactly 0, hour 1 none, hour 2 one beat.
+    TAvgGroupTrend avg;
+    avg.setup(3600.0, 3);
+    avg.add(10.0, -0.5);
+    avg.add(20.0, 0.5);
+    avg.add(7300.0, -0.2);
+    // Plain points and counts have no group counts: 0 is no reading.
+    TTrend plain;
+    plain.add(0.0, 0.0);
+    plain.add(60.0, 0.8);
+    TCountGroupTrend counts;
+    counts.setup(60.0, 2);
+    counts.add(70.0, 1.0);
+    const struct {
+        const char* name;
+        const TTrend& trend;
+        int i;
+        bool reading;
+    } cases[] = {
+        {"mean of exactly 0 with beats", avg, 0, true},
+        {"group without beats", avg, 1, false},
+        {"negative mean", avg, 2, true},
+        {"before the first group", avg, -1, false},
+        {"past the last group", avg, 3, false},
+        {"plain 0", plain, 0, false},
+        {"plain value", plain, 1, true},
+        {"plain past its end", plain, 2, false},
+        {"count 0", counts, 0, false},
+        {"count 1", counts, 1, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trendHasReading(c.trend, c.i), c.reading) << c.name;
+    // The stored results stay as they were.
+    EXPECT_EQ(avg.groupValues, (std::vector<double>{0.0, 0.0, -0.2}));
+}
+
 TEST(Results, KindsAndChannelBundle)
 {
     EXPECT_EQ(TValue().kind, TResult::KIND_VALUE);

@@ -133,6 +133,35 @@ TEST_F(Graphics, LorenzSpectrumAndPairs)
     EXPECT_EQ(qtc->yValues(), (std::vector<double>{0.41, 0.42}));
 }
 
+TEST_F(Graphics, QTPlotsLeaveOutMinutesWithoutAReading)
+{
+    // Minute 0 with a QT, 1 without beats, 2 with beats but no QT on the
+    // channel, 3 with a QTc of exactly 0 from a beat whose RR was 0.
+    auto& rr = s.result<TAvgGroupTrend>("QT", "RR_TREND");
+    auto& qt = s.channel<TAvgGroupTrend>("QT", "QT_TREND", 0);
+    auto& qtc = s.channel<TAvgGroupTrend>("QT", "QTC_TREND", 0);
+    for (TAvgGroupTrend* t : {&rr, &qt, &qtc})
+        t->setup(60.0, 4);
+    rr.add(10, 0.8);
+    qt.add(10, 0.4);
+    qtc.add(10, 0.4472);
+    rr.add(130, 0.9);
+    rr.add(190, 0.0);
+    qtc.add(190, 0.0);
+    auto qtPlot = made<TfrPlotView>("TfrPlotView", "QTvsRRPlotGraphic1");
+    f.reportEnterRect(lines, *qtPlot);
+    EXPECT_EQ(qtPlot->xValues(), std::vector<double>{0.8});
+    EXPECT_EQ(qtPlot->yValues(), std::vector<double>{0.4});
+    auto qtcPlot = made<TfrPlotView>("TfrPlotView", "QTcvsRRPlotGraphic1");
+    f.reportEnterRect(lines, *qtcPlot);
+    EXPECT_EQ(qtcPlot->xValues(), (std::vector<double>{0.8, 0.0}));
+    EXPECT_EQ(qtcPlot->yValues(), (std::vector<double>{0.4472, 0.0}));
+    // A channel without any reading: no point at all.
+    auto empty = made<TfrPlotView>("TfrPlotView", "QTvsRRPlotGraphic2");
+    f.reportEnterRect(lines, *empty);
+    EXPECT_EQ(empty->count(), 0);
+}
+
 TEST_F(Graphics, SpectrumIn3DReadsNoFurtherThanItsArray)
 {
     s.addBeat(5 * 3600.0 - 10); // five beat hours

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -164,7 +165,11 @@ TEST_F(Values, HourRowTable)
 {
     ReportStudy::setGroups(s.result<TGroupTrend>("PVC", "TOTAL_COUNT_PER_HOUR"), {0, 12, 3});
     ReportStudy::setGroups(s.result<TGroupTrend>("HEART_RATE", "AVG_BPM_PER_HOUR"), {71.6, 0, 80});
-    ReportStudy::setGroups(s.channel<TAvgGroupTrend>("ST", "STLEVEL_PER_HOUR", 1), {-0.84, 0, 0.25});
+    // ST means from beats: hour 1 averages exactly 0, hour 2 has no beats.
+    auto& stLevel = s.channel<TAvgGroupTrend>("ST", "STLEVEL_PER_HOUR", 1);
+    stLevel.setup(3600.0, 4);
+    for (auto [t, v] : {std::pair{10.0, -0.84}, {3700.0, 0.5}, {3800.0, -0.5}, {11000.0, 0.36}})
+        stLevel.add(t, v);
     ReportStudy::setGroups(s.channel<TMaxGroupTrend>("ST", "MAX_DEPRESSION_PER_HOUR", 1), {0, 1.25, 0});
     ReportStudy::setPoints(s.result<TTrend>("HRV", "LF_HF_RATIO_PER_HOUR"), {0, 2.345});
     ReportStudy::setPoints(s.result<TTrend>("HRV", "SDNN_PER_HOUR"), {110.4, 95.5});
@@ -180,7 +185,10 @@ TEST_F(Values, HourRowTable)
         {"HEART_RATE/avgBPMPerHour", 1, "-"},
         {"ST/STLEVEL_PER_HOUR(1)", 0, "-0,8"},
         {"ST/STLEVEL_PER_HOUR(1)", 1, "0,0"},
-        {"ST/STLEVEL_PER_HOUR(1)", 40, "0,0"},
+        {"ST/STLEVEL_PER_HOUR(1)", 2, "-"},
+        {"ST/STLEVEL_PER_HOUR(1)", 3, "0,4"},
+        {"ST/STLEVEL_PER_HOUR(1)", 40, "-"},
+        {"ST/STLEVEL_PER_HOUR(2)", 0, "-"}, // a channel without beats
         {"ST/MAX_DEPRESSION_PER_HOUR(1)", 0, "-"},
         {"ST/MAX_DEPRESSION_PER_HOUR(1)", 1, "1,3"},
         {"HRV/LF_HF_RATIO_PER_HOUR", 0, "-"},

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,21 +99,25 @@ TEST(HourTables, StTableKeepsThreeChannelsAndSignedAverages)
 {
     THolterStudy study;
     HandAnalysis st;
-    auto& level = st.perChannel("STLEVEL_PER_HOUR", 2);
-    level.channel(0)->groupValues = {-0.5, 0.0};
-    auto& depression = st.perChannel("MAX_DEPRESSION_PER_HOUR", 2);
-    depression.channel(0)->groupValues = {1.25, 0.0};
+    // Channel 1: hour 0 a mean of -0.5, hour 1 of exactly 0 from two beats,
+    // hour 2 without beats; channel 2 has beats in hour 1 only.
+    auto& level = st.perChannel("STLEVEL_PER_HOUR", 3);
+    for (auto [t, v] : {std::pair{10.0, -0.5}, {3700.0, 0.5}, {3800.0, -0.5}})
+        level.channel(0)->add(t, v);
+    level.channel(1)->add(3900.0, 0.2);
+    auto& depression = st.perChannel("MAX_DEPRESSION_PER_HOUR", 3);
+    depression.channel(0)->groupValues = {1.25, 0.0, 0.0};
     study.addAnalysis("ST", &st);
 
     const holter::TTableContent t = holter::stTable(&study, start0947());
     ASSERT_EQ(t.headers.size(), 13);
     EXPECT_EQ(t.headers[1], "ST prom. (mm) - canal 1");
     EXPECT_EQ(t.headers[12], "Max. depresión - canal 3");
-    ASSERT_EQ(t.rows.size(), 2u);
+    ASSERT_EQ(t.rows.size(), 3u);
     const QString point = QLocale().decimalPoint();
-    EXPECT_EQ(t.rows[0][1], "-0" + point + "5");
-    EXPECT_EQ(t.rows[1][1], "0" + point + "0");
-    EXPECT_EQ(t.rows[0][3], "0" + point + "0"); // a channel the recording lacks
+    EXPECT_EQ(column(t, 1), (QStringList{"-0" + point + "5", "0" + point + "0", "-"}));
+    EXPECT_EQ(column(t, 2), (QStringList{"-", "0" + point + "2", "-"}));
+    EXPECT_EQ(t.rows[0][3], "-"); // a channel the recording lacks
     EXPECT_EQ(t.rows[0][6], "-");                // event counts not registered
     EXPECT_EQ(t.rows[0][10], "1" + point + "3");
     EXPECT_EQ(t.rows[1][10], "-");

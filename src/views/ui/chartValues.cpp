@@ -3,6 +3,8 @@
 #include "analysis/result.h"
 #include "analysis/trend.h"
 
+#include <limits>
+
 namespace {
 
 constexpr double kDayPerSecond = 1.0 / 86400.0;
@@ -53,10 +55,23 @@ double TPSDPlot3DGraphicValues::z(int j, int i)
     return valueOf(spectra, j + i * pointCount);
 }
 
+namespace {
+
+// A minute without an RR and a QT reading is no point: NaN on both axes,
+// which the plot leaves out, instead of a QT of 0 at RR 0.
+constexpr double kNoPoint = std::numeric_limits<double>::quiet_NaN();
+
+bool qtMinute(const TTrend* qt, const TTrend* rr, int i)
+{
+    return qt && rr && trendHasReading(*qt, i) && trendHasReading(*rr, i);
+}
+
+} // namespace
+
 int TQTvsRRPlotGraphicValues::count() { return countOf(rrSeries); }
-double TQTvsRRPlotGraphicValues::x(int i) { return valueOf(rrSeries, i); }
-double TQTvsRRPlotGraphicValues::y(int i) { return valueOf(qtSeries, i); }
+double TQTvsRRPlotGraphicValues::x(int i) { return qtMinute(qtSeries, rrSeries, i) ? valueOf(rrSeries, i) : kNoPoint; }
+double TQTvsRRPlotGraphicValues::y(int i) { return qtMinute(qtSeries, rrSeries, i) ? valueOf(qtSeries, i) : kNoPoint; }
 
 int TQTcvsRRPlotGraphicValues::count() { return countOf(rrSeries); }
-double TQTcvsRRPlotGraphicValues::x(int i) { return valueOf(rrSeries, i); }
-double TQTcvsRRPlotGraphicValues::y(int i) { return valueOf(qtcSeries, i); }
+double TQTcvsRRPlotGraphicValues::x(int i) { return qtMinute(qtcSeries, rrSeries, i) ? valueOf(rrSeries, i) : kNoPoint; }
+double TQTcvsRRPlotGraphicValues::y(int i) { return qtMinute(qtcSeries, rrSeries, i) ? valueOf(qtcSeries, i) : kNoPoint; }

@@ -80,7 +80,8 @@ public:
     int hours;
 };
 
-// Minute i as (mean RR, mean QT) and (mean RR, mean QTc).
+// Minute i as (mean RR, mean QT) and (mean RR, mean QTc); a minute without
+// beats, or without a QT on the channel, is no point (NaN).
 class TQTvsRRPlotGraphicValues : public TPlotGraphic::IPlotValues {
 public:
     TQTvsRRPlotGraphicValues(const TTrend* qtSeries, const TTrend* rrSeries) : qtSeries(qtSeries), rrSeries(rrSeries) {}

@@ -80,14 +80,29 @@ TEST(ChartValues, ReadTheLiveSeriesAndTreatAMissingOneAsEmpty)
     TPSDPlot3DGraphicValues longer(&spectrum, 256, 0, 5);
     EXPECT_EQ(longer.z(0, 4), 0.0);
 
-    TTrend rr, qt;
+    // Minutes 0 with a QT, 1 without beats, 2 with beats but no QT on the
+    // channel, 3 with a QTc of exactly 0 (an RR of 0): only 0 and 3 are points.
+    TAvgGroupTrend rr, qt, qtc;
+    for (TAvgGroupTrend* g : {&rr, &qt, &qtc})
+        g->setup(60.0, 4);
     rr.add(0, 0.8);
-    rr.add(60, 0.9);
     qt.add(0, 0.4);
+    qtc.add(0, 0.4472);
+    rr.add(130, 0.9);
+    rr.add(190, 0.0);
+    qtc.add(190, 0.0);
     TQTvsRRPlotGraphicValues qtPlot(&qt, &rr);
-    EXPECT_EQ(qtPlot.count(), 2);
-    EXPECT_DOUBLE_EQ(qtPlot.x(1), 0.9);
-    EXPECT_EQ(qtPlot.y(1), 0.0);
+    TQTcvsRRPlotGraphicValues qtcPlot(&qtc, &rr);
+    EXPECT_EQ(qtPlot.count(), 4);
+    EXPECT_DOUBLE_EQ(qtPlot.x(0), 0.8);
+    EXPECT_DOUBLE_EQ(qtPlot.y(0), 0.4);
+    for (int i : {1, 2, 3})
+        EXPECT_TRUE(std::isnan(qtPlot.x(i)) && std::isnan(qtPlot.y(i))) << i;
+    for (int i : {1, 2})
+        EXPECT_TRUE(std::isnan(qtcPlot.x(i)) && std::isnan(qtcPlot.y(i))) << i;
+    EXPECT_EQ(qtcPlot.x(3), 0.0);
+    EXPECT_EQ(qtcPlot.y(3), 0.0);
+    EXPECT_TRUE(std::isnan(TQTvsRRPlotGraphicValues(nullptr, &rr).y(0)));
 
     // A group without a reading keeps 0: a line leaves it out, bars keep it.
     TAvgGroupTrend perMinute;
