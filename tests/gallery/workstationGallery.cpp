@@ -733,25 +733,17 @@ TEST_F(Gallery, StudyDataOrganizerAndNewStudy)
     EXPECT_EQ(driver.pending(), 0u);
 }
 
-TEST_F(Gallery, SettingsDialogsAndTheAboutBox)
+namespace {
+
+struct DialogShot {
+    QAction* action;
+    const char* shot;
+};
+
+// Each dialog opened by its action, pictured and closed.
+void shootEachDialog(Road& road, std::initializer_list<DialogShot> dialogs)
 {
-    Road& road = r();
-    TMainForm& w = *road.w;
-    const struct {
-        QAction* action;
-        const char* shot;
-    } dialogs[] = {
-        {w.ConfigAnalysis, "FormAnalysisConfig"},
-        {w.ConfigInstitutionData, "FormInstitutionDataConfig"},
-        {w.ConfigRecordingSource, "FormSourceConfig"},
-        {w.ConfigECGGain, "FormGainConfig"},
-        {w.ConfigECGLeads, "FormLeadsConfig"},
-        {w.ConfigFilter, "FormFilterConfig"},
-        {w.ConfigColorCode, "FormColorCodeConfig"},
-        {w.ConfigLanguage, "FormLanguageConfig"},
-        {w.HelpAbout, "AboutBox"},
-    };
-    for (const auto& d : dialogs) {
+    for (const DialogShot& d : dialogs) {
         ModalDriver driver;
         const QString shot = QString::fromLatin1(d.shot);
         driver.then([shot](QWidget& modal) {
@@ -763,28 +755,34 @@ TEST_F(Gallery, SettingsDialogsAndTheAboutBox)
     }
 }
 
+} // namespace
+
+TEST_F(Gallery, SettingsDialogsAndTheAboutBox)
+{
+    Road& road = r();
+    TMainForm& w = *road.w;
+    shootEachDialog(road, {
+        {w.ConfigAnalysis, "FormAnalysisConfig"},
+        {w.ConfigInstitutionData, "FormInstitutionDataConfig"},
+        {w.ConfigRecordingSource, "FormSourceConfig"},
+        {w.ConfigECGGain, "FormGainConfig"},
+        {w.ConfigECGLeads, "FormLeadsConfig"},
+        {w.ConfigFilter, "FormFilterConfig"},
+        {w.ConfigColorCode, "FormColorCodeConfig"},
+        {w.ConfigLanguage, "FormLanguageConfig"},
+        {w.HelpAbout, "AboutBox"},
+    });
+}
+
 TEST_F(Gallery, RecorderDialogsWithoutHardware)
 {
     Road& road = r();
     TMainForm& w = *road.w;
     road.app->database()->setConfig("adquisition/source", "USB");
-    const struct {
-        QAction* action;
-        const char* shot;
-    } dialogs[] = {
+    shootEachDialog(road, {
         {w.UtilClearRecorder, "FormClearRecorder"},
         {w.UtilDumpRecorderEvents, "FormDumpRecorderEvents"},
-    };
-    for (const auto& d : dialogs) {
-        ModalDriver driver;
-        const QString shot = QString::fromLatin1(d.shot);
-        driver.then([shot](QWidget& modal) {
-            shoot(modal, shot);
-            static_cast<QDialog&>(modal).reject();
-        });
-        road.trigger(d.action);
-        EXPECT_EQ(driver.pending(), 0u) << d.shot;
-    }
+    });
     {
         auto* connect = road.app->dialogAs<TFormConnectRecorder>("FormConnectRecorder");
         ASSERT_NE(connect, nullptr);

@@ -1,5 +1,7 @@
 #include "app/ui/fOpenStudy.h"
 
+#include "app/ui/studyListView.h"
+
 #include "model/holterDatabase.h"
 #include "platform/errors.h"
 #include "platform/ui/userMessages.h"
@@ -16,21 +18,7 @@ TFormOpenStudy::TFormOpenStudy(THolterDatabase* db, QWidget* parent) : THolterDi
     setWindowTitle(text("Abrir estudio"));
     unknownError = text("Error no especificado");
 
-    listStudies = new QTreeWidget(this);
-    listStudies->setObjectName(QStringLiteral("listStudies"));
-    listStudies->setRootIsDecorated(false);
-    listStudies->setSelectionMode(QAbstractItemView::SingleSelection);
-    listStudies->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listStudies->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listStudies->setSortingEnabled(false);
-    listStudies->setHeaderLabels({text("Estudio N°"), text("Apellido"), text("Nombre"), text("Fecha estudio"),
-                                  text("Estado")});
-    const int widths[] = {70, 120, 120, 120, 80};
-    for (int c = 0; c < 5; ++c)
-        listStudies->setColumnWidth(c, widths[c]);
-    listStudies->header()->setSectionsClickable(true);
-    listStudies->header()->setSortIndicatorShown(false);
-    listStudies->header()->setStretchLastSection(false);
+    listStudies = holter::createStudyListView(this);
 
     btOK = new QPushButton(text("Aceptar"), this);
     btOK->setObjectName(QStringLiteral("btOK"));
@@ -86,21 +74,7 @@ void TFormOpenStudy::fillStudyList()
 void TFormOpenStudy::showRows()
 {
     // The chosen study stays chosen across a sort.
-    int chosen = -1;
-    if (QTreeWidgetItem* item = listStudies->currentItem(); item && item->isSelected())
-        chosen = item->data(0, Qt::UserRole).toInt();
-    listStudies->clear();
-    for (const holter::StudyListRow& row : rows) {
-        auto* item = new QTreeWidgetItem(listStudies);
-        for (int c = 0; c < 5; ++c)
-            item->setText(c, row.cell(c));
-        item->setData(0, Qt::UserRole, row.id);
-        item->setData(3, Qt::UserRole, row.date);
-        if (row.id == chosen) {
-            listStudies->setCurrentItem(item);
-            item->setSelected(true);
-        }
-    }
+    holter::showStudyRows(*listStudies, rows, holter::chosenStudyId(*listStudies));
     ActionOKUpdate();
 }
 
@@ -123,10 +97,10 @@ void TFormOpenStudy::ActionOKExecute()
 
 bool TFormOpenStudy::validate()
 {
-    const QList<QTreeWidgetItem*> selected = listStudies->selectedItems();
-    if (selected.isEmpty())
+    const int chosen = holter::chosenStudyId(*listStudies);
+    if (chosen < 0)
         return false;
-    studyId = selected.front()->data(0, Qt::UserRole).toInt();
+    studyId = chosen;
     if (database->isStudyOpen(studyId)) {
         holter::userMessages().showMessage(this, text("El estudio seleccionado ya se encuentra abierto en edición"));
         return false;

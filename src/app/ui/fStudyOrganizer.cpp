@@ -1,5 +1,7 @@
 #include "app/ui/fStudyOrganizer.h"
 
+#include "app/ui/studyListView.h"
+
 #include "app/settingsInputs.h"
 #include "model/holterDatabase.h"
 #include "platform/errors.h"
@@ -32,19 +34,7 @@ TFormStudyOrganizer::TFormStudyOrganizer(THolterDatabase* db, QWidget* parent) :
     setWindowTitle(text("Organizador de estudios"));
     unknownError = text("Error no especificado");
 
-    listStudies = new QTreeWidget(this);
-    listStudies->setObjectName(QStringLiteral("listStudies"));
-    listStudies->setRootIsDecorated(false);
-    listStudies->setSelectionMode(QAbstractItemView::SingleSelection);
-    listStudies->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listStudies->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listStudies->setHeaderLabels({text("Estudio N°"), text("Apellido"), text("Nombre"), text("Fecha estudio"),
-                                  text("Estado")});
-    const int widths[] = {70, 120, 120, 120, 80};
-    for (int c = 0; c < 5; ++c)
-        listStudies->setColumnWidth(c, widths[c]);
-    listStudies->header()->setSectionsClickable(true);
-    listStudies->header()->setStretchLastSection(false);
+    listStudies = holter::createStudyListView(this);
     listStudies->setContextMenuPolicy(Qt::CustomContextMenu);
 
     ActionDelete = new QAction(text("Eliminar"), this);
@@ -116,39 +106,26 @@ void TFormStudyOrganizer::fillStudyList()
     if (!database)
         throw holter::DialogError("TFormStudyOrganizer : no hay base de datos de estudios");
     rows = holter::readStudyList(*database);
-    showRows();
+    showRows(-1);
 }
 
-void TFormStudyOrganizer::showRows()
+void TFormStudyOrganizer::showRows(int chosenId)
 {
-    listStudies->clear();
-    for (const holter::StudyListRow& row : rows) {
-        auto* item = new QTreeWidgetItem(listStudies);
-        for (int c = 0; c < 5; ++c)
-            item->setText(c, row.cell(c));
-        item->setData(0, Qt::UserRole, row.id);
-    }
+    holter::showStudyRows(*listStudies, rows, chosenId);
     actionsUpdate();
 }
 
 void TFormStudyOrganizer::listStudiesColumnClick(int column)
 {
-    const holter::StudyListRow* chosen = selectedRow();
-    const int chosenId = chosen ? chosen->id : -1;
+    const int chosenId = holter::chosenStudyId(*listStudies);
     sort.click(column);
     holter::sortStudyRows(rows, sort);
-    showRows();
-    for (int i = 0; i < listStudies->topLevelItemCount(); ++i)
-        if (listStudies->topLevelItem(i)->data(0, Qt::UserRole).toInt() == chosenId)
-            listStudies->setCurrentItem(listStudies->topLevelItem(i));
+    showRows(chosenId);
 }
 
 const holter::StudyListRow* TFormStudyOrganizer::selectedRow() const
 {
-    const QList<QTreeWidgetItem*> selected = listStudies->selectedItems();
-    if (selected.isEmpty())
-        return nullptr;
-    const int id = selected.front()->data(0, Qt::UserRole).toInt();
+    const int id = holter::chosenStudyId(*listStudies);
     for (const holter::StudyListRow& row : rows)
         if (row.id == id)
             return &row;

@@ -40,7 +40,7 @@ public:
     QMenu* PopupMenu1;
 
 private:
-    void showRows();
+    void showRows(int chosenId); // chosenId: the row to keep chosen, or -1
     // Delete and archive-save are enabled exactly while a row is selected.
     void actionsUpdate();
     // The selected row; null without one.

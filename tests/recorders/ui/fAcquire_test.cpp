@@ -18,6 +18,7 @@
 #include "support/typeLabels.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,19 +36,6 @@ namespace {
 using Step = ScriptedSource::Step;
 
 const std::string kFailed = "Error durante la adquisición: ";
-
-// Processes events until the condition holds; false after the time limit.
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 std::string ecgBytes(double seconds)
 {
@@ -217,7 +205,7 @@ TEST_F(AcquireTest, ClosingIsRefusedUntilTheWorkerHasEnded)
             EXPECT_TRUE(dialog.isVisible());
             // Acquiring, with the read blocked.
             dialog.btStart->click();
-            ASSERT_TRUE(waitUntil([&] { return source.isBlocked(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return source.isBlocked(); }));
             dialog.reject();
             EXPECT_TRUE(dialog.isVisible());
             source.release();
@@ -244,7 +232,7 @@ TEST_F(AcquireTest, CancelDuringABlockedReadWaitsForItAndDecidesByTheSource)
         ScriptedSource source(steps);
         const std::string before = stored();
         const int result = run(source, [&] {
-            ASSERT_TRUE(waitUntil([&] { return source.isBlocked(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return source.isBlocked(); }));
             dialog.btCancel->click();
             EXPECT_EQ(dialog.lbStatus->text().toStdString(),
                       "Deteniendo...  (presione <Abortar> si la adquisición no finaliza)");
@@ -271,7 +259,7 @@ TEST_F(AcquireTest, AbortEndsABlockedReadWithoutClosingAndKeepsTheBytes)
         std::vector<Step>{ScriptedSource::bytes(a), ScriptedSource::block(ecgBytes(1.0)), ScriptedSource::bytes(a)});
     QElapsedTimer sinceAbort;
     const int result = run(*source, [&] {
-        ASSERT_TRUE(waitUntil([&] { return source->isBlocked(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source->isBlocked(); }));
         dialog.btCancel->click();
         sinceAbort.start();
         dialog.btAbort->click();
@@ -311,7 +299,7 @@ TEST_F(AcquireTest, ScreenshotMidTransfer)
     steps.push_back(ScriptedSource::block());
     ScriptedSource source(steps);
     EXPECT_EQ(run(source, [&] {
-                  ASSERT_TRUE(waitUntil([&] { return source.isBlocked(); }));
+                  ASSERT_TRUE(QTest::qWaitFor([&] { return source.isBlocked(); }));
                   QCoreApplication::processEvents();
                   EXPECT_EQ(dialog.lbStatus->text().toStdString(),
                             "Adquiriendo...  00:00:40  (presione <Cancelar> para detener)");

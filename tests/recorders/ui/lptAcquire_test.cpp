@@ -15,6 +15,7 @@
 #include "support/typeLabels.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 
@@ -24,18 +25,6 @@
 #include <string>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Three channels of samples that differ from byte to byte and never hold
 // two 0x55 in a row.
@@ -118,7 +107,7 @@ TEST_F(LptAcquireTest, AbortEndsAStalledTransferWithinASecond)
     TLPTSource source("LPT1");
     QElapsedTimer sinceAbort;
     const int result = run(source, [&] {
-        ASSERT_TRUE(waitUntil([&] { return sim.sent() == sim.stallAfter; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.sent() == sim.stallAfter; }));
         dialog.btCancel->click();
         sinceAbort.start();
         dialog.btAbort->click();

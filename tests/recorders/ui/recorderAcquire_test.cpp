@@ -17,6 +17,7 @@
 #include "support/typeLabels.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 
@@ -26,18 +27,6 @@
 #include <string>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Interleaved frames of three channels that differ from byte to byte.
 std::string frames(size_t bytes)
@@ -119,7 +108,7 @@ TEST_F(RecorderAcquireTest, AbortEndsAStalledUsbReadWithinASecond)
     TUSBSource source;
     QElapsedTimer sinceAbort;
     const int result = run(source, 100, [&] {
-        ASSERT_TRUE(waitUntil([&] { return sim.sent() == sim.stallAfter; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.sent() == sim.stallAfter; }));
         dialog.btCancel->click();
         sinceAbort.start();
         dialog.btAbort->click();

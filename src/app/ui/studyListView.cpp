@@ -1,0 +1,54 @@
+#include "app/ui/studyListView.h"
+
+#include "platform/i18n.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace holter {
+
+namespace {
+QString text(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
+} // namespace
+
+QTreeWidget* createStudyListView(QWidget* parent)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QStringLiteral("listStudies"));
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    list->setHeaderLabels({text("Estudio N°"), text("Apellido"), text("Nombre"), text("Fecha estudio"), text("Estado")});
+    const int widths[] = {70, 120, 120, 120, 80};
+    for (int c = 0; c < 5; ++c)
+        list->setColumnWidth(c, widths[c]);
+    list->header()->setSectionsClickable(true);
+    list->header()->setSortIndicatorShown(false);
+    list->header()->setStretchLastSection(false);
+    return list;
+}
+
+void showStudyRows(QTreeWidget& list, const std::vector<StudyListRow>& rows, int chosenId)
+{
+    list.clear();
+    for (const StudyListRow& row : rows) {
+        auto* item = new QTreeWidgetItem(&list);
+        for (int c = 0; c < 5; ++c)
+            item->setText(c, row.cell(c));
+        item->setData(0, Qt::UserRole, row.id);
+        if (row.id == chosenId) {
+            list.setCurrentItem(item);
+            item->setSelected(true);
+        }
+    }
+}
+
+int chosenStudyId(const QTreeWidget& list)
+{
+    const QList<QTreeWidgetItem*> selected = list.selectedItems();
+    return selected.isEmpty() ? -1 : selected.front()->data(0, Qt::UserRole).toInt();
+}
+
+} // namespace holter
