@@ -8,6 +8,7 @@
 #include "platform/numtext.h"
 #include "platform/recordingStart.h"
 #include "views/beatColorCodes.h"
+#include "views/ui/frameParts.h"
 #include "views/ui/frameToolBar.h"
 
 #include <QComboBox>
@@ -45,13 +46,10 @@ private:
 
 TFrameCompressedECG::TFrameCompressedECG(QWidget* owner) : TStudyFrame(owner)
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("Panel1"));
-    bar->setFixedHeight(29);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 1, 4, 1);
     display = new TCompressedEcgDisplay(this);
     display->setObjectName(QStringLiteral("ecgDisplay"));
+    QHBoxLayout* row = holter::createControlBar(this, display);
+    QWidget* bar = row->parentWidget();
 
     channels = new holter::TChannelToggles(
         this, row, [this](int i) { return display->getVisibleChannel(i); },
@@ -68,11 +66,6 @@ TFrameCompressedECG::TFrameCompressedECG(QWidget* owner) : TStudyFrame(owner)
                               {"0.5", "1.0", "1.5", "2.0", "2.5"}, true);
     row->addStretch();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(display, 1);
 
     connect(cbLines, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)

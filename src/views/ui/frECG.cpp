@@ -17,6 +17,7 @@
 #include "views/beatColorCodes.h"
 #include "views/beatEditMenu.h"
 #include "views/ui/fEventEdit.h"
+#include "views/ui/frameParts.h"
 #include "views/ui/frameToolBar.h"
 
 #include <QCheckBox>
@@ -45,13 +46,10 @@ private:
 
 TFrameECG::TFrameECG(QWidget* owner) : TStudyFrame(owner)
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("Panel1"));
-    bar->setFixedHeight(29);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 1, 4, 1);
     display = new TLinearEcgDisplay(this);
     display->setObjectName(QStringLiteral("ecgDisplay"));
+    QHBoxLayout* row = holter::createControlBar(this, display);
+    QWidget* bar = row->parentWidget();
     display->setFocusPolicy(Qt::StrongFocus);
 
     channels = new holter::TChannelToggles(
@@ -79,11 +77,6 @@ TFrameECG::TFrameECG(QWidget* owner) : TStudyFrame(owner)
     btSaveEvent->setObjectName(QStringLiteral("btSaveEvent"));
     row->addWidget(btSaveEvent);
     row->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(display, 1);
 
     popupMenu = new QMenu(this);
     miReclassifyClass = popupMenu->addMenu(text("Reclasificar grupo"));

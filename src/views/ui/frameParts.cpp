@@ -35,6 +35,21 @@ QHBoxLayout* createFrameRow(QWidget* frame)
     return body;
 }
 
+QHBoxLayout* createControlBar(QWidget* frame, QWidget* body)
+{
+    auto* bar = new QWidget(frame);
+    bar->setObjectName(QStringLiteral("Panel1"));
+    bar->setFixedHeight(29);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 1, 4, 1);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(body, 1);
+    return row;
+}
+
 QVBoxLayout* createPanelColumn(QWidget* panel)
 {
     auto* column = new QVBoxLayout(panel);

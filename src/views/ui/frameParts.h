@@ -21,6 +21,9 @@ std::uint32_t chartGrey();
 QVBoxLayout* createFrameColumn(QWidget* frame);
 // The column with a row under the tool bar that takes the rest of the frame.
 QHBoxLayout* createFrameRow(QWidget* frame);
+// The strips' frames: a 29 px bar of controls in a row ("Panel1") over
+// the body, which takes the rest of the frame. The row is the controls'.
+QHBoxLayout* createControlBar(QWidget* frame, QWidget* body);
 // A column on a side panel, no margins or spacing.
 QVBoxLayout* createPanelColumn(QWidget* panel);
 
