@@ -13,10 +13,9 @@ FUZZ_SECONDS ?= 60
 setup:
 	@bash scripts/setup
 
-$(TEST_DIR)/CMakeCache.txt:
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DHOLTER_SANITIZE=ON -DHOLTER_TESTS=ON
-
-test: setup $(TEST_DIR)/CMakeCache.txt
+# The test build also builds every benchmark and smoke-runs it once.
+test: setup
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DHOLTER_SANITIZE=ON -DHOLTER_TESTS=ON -DHOLTER_BENCH=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -14,6 +14,7 @@
 #include "model/rawFileSignal.h"
 
 #include "../tests/support/tempDir.h"
+#include "benchSize.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,9 +25,9 @@
 
 namespace {
 
-constexpr int kBeats = 300000;
-constexpr double kSpacing = 172800.0 / kBeats; // 48 hours
-constexpr int kHours = 48;
+const int kBeats = holter::bench::sized(300000, 3000);
+const double kSpacing = 172800.0 / 300000; // 48 hours at the full size
+const int kHours = holter::bench::sized(48, 1);
 
 // The study's files, made once in a temporary folder and removed at exit.
 class Study {

@@ -4,6 +4,7 @@
 #include "model/zipFileExtractor.h"
 
 #include "../tests/support/tempDir.h"
+#include "benchSize.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr long long kFrames = 24LL * 3600 * 250;
+const long long kFrames = holter::bench::sized(24LL * 3600 * 250, 8192LL * 4);
 constexpr int kChannels = 3;
 
 // Study 1's files, made once in a temporary folder.

@@ -6,6 +6,7 @@
 
 #include "../tests/support/memorySignal.h"
 #include "../tests/support/tempDir.h"
+#include "benchSize.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kBeats = 100000;
+const int kBeats = holter::bench::sized(100000, 1000);
 
 TBeat makeBeat(TSignal* signal, int i)
 {

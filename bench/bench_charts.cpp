@@ -1,4 +1,5 @@
 // Drawing cost of the charts with a whole recording's worth of points.
+#include "benchSize.h"
 #include "qtBenchMain.h"
 #include "controls/PlotGraphic.h"
 #include "controls/TrendGraphic.h"
@@ -19,7 +20,8 @@ struct Beats : TTrendGraphic::ITrendValues, TPlotGraphic::IPlotValues {
     Beats()
     {
         double s = 0;
-        for (int i = 0; s < 86400; ++i) {
+        const double span = holter::bench::sized(86400.0, 3600.0);
+        for (int i = 0; s < span; ++i) {
             double r = 0.8 + 0.1 * std::sin(i * 0.01) + 0.05 * std::sin(i * 1.3);
             t.push_back(s / 86400);
             rr.push_back(r);

@@ -21,6 +21,7 @@
 #include "../tests/support/memorySignal.h"
 #include "../tests/support/syntheticEcg.h"
 #include "../tests/support/tempDir.h"
+#include "benchSize.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,7 +75,7 @@ private:
     {
         setBasicLabels();
         synth::Options o;
-        o.seconds = 4096.0 * 30 / 250;
+        o.seconds = 4096.0 * holter::bench::sized(30, 5) / 250;
         o.noiseSteps = 1.5;
         std::vector<synth::Beat> truth;
         double t = 0.6;
@@ -165,7 +166,7 @@ BENCHMARK(BM_Clusterizer)->Unit(benchmark::kMillisecond);
 std::vector<TBeat> twoDays(const std::vector<TBeat>& beats, double period)
 {
     std::vector<TBeat> out;
-    const int copies = static_cast<int>(std::ceil(48 * 3600.0 / period));
+    const int copies = static_cast<int>(std::ceil(holter::bench::sized(48 * 3600.0, 1800.0) / period));
     out.reserve(beats.size() * static_cast<size_t>(copies));
     for (int k = 0; k < copies; ++k) {
         for (TBeat b : beats) {
@@ -224,7 +225,7 @@ void BM_FindClusterNoMatch(benchmark::State& state)
         benchmark::DoNotOptimize(group.findCluster(lonely));
     state.counters["clusters"] = static_cast<double>(group.getClusters().size());
 }
-BENCHMARK(BM_FindClusterNoMatch)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindClusterNoMatch)->Arg(100)->Arg(holter::bench::sized(1000, 100))->Unit(benchmark::kMicrosecond);
 
 // Labelling n classes of several beats each whose templates are all unlike
 // (random), all early and wide (labelled V, so none is skipped as U) with
@@ -265,7 +266,7 @@ void BM_LabelClasses(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["V"] = classes.countClasses("V");
 }
-BENCHMARK(BM_LabelClasses)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelClasses)->Arg(100)->Arg(holter::bench::sized(1000, 100))->Arg(holter::bench::sized(3000, 100))->Unit(benchmark::kMillisecond);
 
 // ---- labelling accuracy on the reference records, when they are at hand
 
@@ -440,7 +441,9 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (fs::exists(sharedDir() / "data" / "mitdb"))
+    if (holter::bench::smoke())
+        std::cout << "smoke run: labelling not scored\n";
+    else if (fs::exists(sharedDir() / "data" / "mitdb"))
         scoreLabelling();
     else
         std::cout << "reference data not found under " << (sharedDir() / "data").string()

@@ -3,6 +3,7 @@
 // (converted with the shared tools, scored beat by beat against the
 // cardiologists' annotations).
 #include "../tests/support/syntheticEcg.h"
+#include "benchSize.h"
 #include "model/beat.h"
 #include "model/rawFileBeatList.h"
 #include "model/rawFileSignal.h"
@@ -80,7 +81,7 @@ std::unique_ptr<EcgFile> syntheticHour()
 {
     synth::Options o;
     o.leads = 3;
-    o.seconds = 3600;
+    o.seconds = holter::bench::sized(3600, 120);
     o.wanderSteps = 8;
     o.humSteps = 1;
     o.noiseSteps = 1;
@@ -372,6 +373,10 @@ BENCHMARK(BM_DetectSyntheticHour)->Unit(benchmark::kMillisecond)->Iterations(2);
 // Half an hour of a two-lead 360 Hz record, resampled to 250 Hz on the way.
 void BM_DetectReferenceRecord(benchmark::State& state)
 {
+    if (holter::bench::smoke()) {
+        state.SkipWithError("smoke run: no reference record");
+        return;
+    }
     const fs::path file = convert(sharedDir / "data" / "mitdb" / "100");
     auto signal = file.empty() ? nullptr : openRecording(file);
     if (!signal) {
@@ -388,7 +393,9 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (fs::exists(sharedDir / "data" / "mitdb")) {
+    if (holter::bench::smoke()) {
+        std::cout << "smoke run: accuracy not scored\n";
+    } else if (fs::exists(sharedDir / "data" / "mitdb")) {
         scoreDatabase("mitdb", 360);
         scoreDatabase("qtdb", 250);
         scoreDelineation();

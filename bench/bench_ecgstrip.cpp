@@ -1,5 +1,6 @@
 // Redraw cost of the ECG strip over a one-hour three-lead recording on disk,
 // from a close-up (expanded traces) to ten minutes (column envelopes).
+#include "benchSize.h"
 #include "qtBenchMain.h"
 #include "controls/LinearEcgDisplay.h"
 #include "model/rawFileBeatList.h"
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr int kRate = 250;
-constexpr int kSamples = 3600 * kRate / 4096 * 4096;
+const int kSamples = holter::bench::sized(3600, 600) * kRate / 4096 * 4096;
 
 struct Recording {
     std::filesystem::path dir;
@@ -81,7 +82,7 @@ void BM_StripRedraw(benchmark::State& state)
     for (auto _ : state) {
         // A new stretch each time, so the block cache is exercised as when
         // the user scrolls.
-        start = std::fmod(start + 37.3, 3000);
+        start = std::fmod(start + 37.3, holter::bench::sized(3000.0, 300.0));
         strip.setStartTime(start); // redraws once
     }
 }

@@ -6,6 +6,8 @@
 #include "processing/ecgWaveletTransform.h"
 #include "processing/resampledSignal.h"
 
+#include "benchSize.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,7 +20,7 @@
 namespace {
 
 constexpr int channelsPerSignal = 3;
-constexpr int hours = 24;
+const int seconds = holter::bench::sized(24 * 3600, 600);
 
 // An ECG-like recording computed on demand: one beat shape repeated at
 // 75 per minute, a slow baseline wander, mains hum and a little noise.
@@ -33,7 +35,7 @@ public:
         resolutionBits = 8;
         setRange(-5.0, 5.0);
         blockSize = 4096;
-        sampleCount = rate * 3600 * hours;
+        sampleCount = rate * seconds;
         blockCount = sampleCount / blockSize;
         allocBlockTable();
         // One minute, precomputed: 75 beats, 12 wander cycles, whole hum cycles.

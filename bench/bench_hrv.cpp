@@ -3,6 +3,8 @@
 // 5-minute segment, the work the HRV analysis does after a pass.
 #include "analysis/hrvMeasures.h"
 
+#include "benchSize.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,7 +24,7 @@ const Series& day()
         std::mt19937 rng(5);
         std::normal_distribution<double> noise(0.0, 0.03);
         double t = 0.0;
-        while (t < 24 * 3600.0) {
+        while (t < holter::bench::sized(24, 1) * 3600.0) {
             const double nn = 0.85 + 0.05 * std::sin(t / 3000.0) + noise(rng);
             t += nn;
             s.times.push_back(t);

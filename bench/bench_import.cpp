@@ -24,7 +24,9 @@
 #include "recorders/ui/fAcquire.h"
 #include "recorders/ui/fImport.h"
 
+#include "../tests/support/scriptedMessages.h"
 #include "../tests/support/tempDir.h"
+#include "benchSize.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,23 +47,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long long kFrames = 24LL * 3600 * 250;
+const long long kFrames = holter::bench::sized(24LL * 3600, 600LL) * 250;
 constexpr int kChannels = 3;
 
 // The answers of a technician who imports and leaves: Yes or No to every
-// question, every message printed.
-struct Technician : holter::IUserMessages {
+// question; every prompt is printed at the end. The tests' scripted prompts
+// keep up with the prompts interface, so this cannot fall behind it.
+struct Technician : ScriptedMessages {
     explicit Technician(bool process) : process(process) {}
-    void showMessage(QWidget*, const QString& t) override { std::printf("message: %s\n", qPrintable(t)); }
-    void showInformation(QWidget*, const QString& t) override { showMessage(nullptr, t); }
-    void showError(QWidget*, const QString& t) override { showMessage(nullptr, t); }
-    Answer askYesNo(QWidget*, const QString&, Answer) override { return process ? Yes : No; }
-    std::optional<QString> askText(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseOpenFile(QWidget*, const holter::FileQuestion&) override { return {}; }
-    QString chooseSaveFile(QWidget*, const holter::FileQuestion&) override { return {}; }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(QWidget*, const QColor&, const QString&) override { return {}; }
-    std::optional<QFont> chooseFont(QWidget*, const QFont&, const QString&) override { return {}; }
+    Answer askYesNo(QWidget* parent, const QString& text, Answer harmless) override
+    {
+        ScriptedMessages::askYesNo(parent, text, harmless);
+        return process ? Yes : No;
+    }
     bool process;
 };
 
@@ -129,7 +127,6 @@ int main(int argc, char** argv)
     TRawFileHolterDatabase db(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
     holter::Settings settings(dir.path() / "user.ini");
     Technician technician(process);
-    holter::setUserMessages(&technician);
     TFormAcquire acquire;
     TFormPreProcess preProcess(&settings);
     TFormProcess processDialog;
@@ -192,8 +189,9 @@ int main(int argc, char** argv)
     std::printf("import: %.3f s, %.1f MB/s\n", seconds(t0, t1), megabytes / seconds(t0, t1));
     std::printf("plain copy: %.3f s, %.1f MB/s\n", seconds(t2, t3), megabytes / seconds(t2, t3));
 
+    for (const std::string& text : technician.texts)
+        std::printf("message: %s\n", text.c_str());
     HolterDatabase = nullptr;
     FormAcquire = nullptr;
-    holter::setUserMessages(nullptr);
     return import.lastOutcome == TImportFlow::Acquired || import.lastOutcome == TImportFlow::Processed ? 0 : 1;
 }

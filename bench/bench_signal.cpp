@@ -3,6 +3,7 @@
 #include "model/rawFileSignal.h"
 
 #include "../tests/support/tempDir.h"
+#include "benchSize.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kChannels = 3;
 constexpr int kRate = 250;
-constexpr int kSamples = 24 * 3600 * kRate;
+const int kSamples = holter::bench::sized(24 * 3600, 600) * kRate;
 constexpr int kHeader = 4096;
 
 // The recording, made once in a temporary folder and removed at exit.

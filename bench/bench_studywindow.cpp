@@ -2,6 +2,7 @@
 // it (study, analyses registered, window with its frames bound, first
 // paint), the analysis run beside it, switching between the main views
 // (first paint included), and the results update after a beat edit.
+#include "benchSize.h"
 #include "qtBenchMain.h"
 
 #include "analysis/analysisRegistration.h"
@@ -51,7 +52,7 @@ struct Bench {
         for (int code = 0; code < 5; ++code)
             TBeatClassification::setBasicTypeLabel(code, labels[code]);
         const auto t = Clock::now();
-        const fixture::StudyDatabase copy = fixture::processedDay(dir.path());
+        const fixture::StudyDatabase copy = fixture::processedDay(dir.path(), holter::bench::sized(24.0, 0.25));
         makeSeconds = since(t);
         db = std::make_unique<TRawFileHolterDatabase>(copy.folder, copy.settings);
         HolterDatabase = db.get();
@@ -100,8 +101,12 @@ struct Bench {
 
 Bench& bench()
 {
-    static Bench b;
-    return b;
+    static Bench* b = [] {
+        auto* made = new Bench;
+        holter::bench::atEnd().push_back([made] { delete made; });
+        return made;
+    }();
+    return *b;
 }
 
 void BM_OpenStudyWindow(benchmark::State& state)

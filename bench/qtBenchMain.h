@@ -5,6 +5,20 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace holter::bench {
+
+// What holds widgets must go before the QApplication: a benchmark hands its
+// tear-down here, and main runs them, last first, after the last benchmark.
+inline std::vector<std::function<void()>>& atEnd()
+{
+    static std::vector<std::function<void()>> tearDowns;
+    return tearDowns;
+}
+
+} // namespace holter::bench
 
 #define HOLTER_QT_BENCHMARK_MAIN()                                  \
     int main(int argc, char** argv)                                 \
@@ -15,5 +29,10 @@
         benchmark::Initialize(&argc, argv);                         \
         benchmark::RunSpecifiedBenchmarks();                        \
         benchmark::Shutdown();                                      \
+        auto& tearDowns = holter::bench::atEnd();                   \
+        while (!tearDowns.empty()) {                                \
+            tearDowns.back()();                                     \
+            tearDowns.pop_back();                                   \
+        }                                                           \
         return 0;                                                   \
     }
