@@ -136,3 +136,6 @@ if [ -d "$QTDB" ]; then
   echo "Wave boundaries of lead 0 on the QT database records ($((${#pairs[@]} / 2)) records), against the first cardiologist:"
   python3 "$ROOT/bench/score_delineation.py" "${pairs[@]}"
 fi
+
+echo
+bash "$ROOT/bench/hrv_spectrum.sh"

@@ -1,7 +1,7 @@
 // holter-bench: the road of one recording through the system without the user
 // interface, timed stage by stage. Not part of the product.
 //
-//   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE]
+//   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]
 //   holter-bench delineate RECORDING [--lead N] --marks-csv FILE
 //   holter-bench report RECORDING --pdf FILE
 //
@@ -76,11 +76,12 @@ struct Options {
     fs::path db;
     fs::path beatsCsv;
     fs::path results;
+    fs::path nnCsv;
 };
 
 int usage()
 {
-    std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE]\n"
+    std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]\n"
                  "       holter-bench report RECORDING --pdf FILE\n"
                  "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
     return 2;
@@ -240,6 +241,28 @@ void writeResults(const fs::path& path, THolterStudy& study)
         throw std::runtime_error("cannot write " + path.string());
 }
 
+// The NN intervals that the HRV analysis used, "seconds,interval" a line (the
+// time of the interval's closing beat), for spectra computed elsewhere.
+void writeNNCsv(const fs::path& path, THolterStudy& study)
+{
+    const TTrend* nn = nullptr;
+    if (const THolterAnalysis* hrv = study.getAnalysis("HRV")) {
+        const auto found = hrv->results.find("NN_TREND");
+        if (found != hrv->results.end())
+            nn = dynamic_cast<const TTrend*>(found->second);
+    }
+    if (!nn)
+        throw std::runtime_error("no HRV NN_TREND result");
+    std::ofstream out(path);
+    if (!out)
+        throw std::runtime_error("cannot create " + path.string());
+    out << "seconds,nn\n";
+    for (std::size_t i = 0; i < nn->times.size(); ++i)
+        out << holter::numtext::formatDouble(nn->times[i]) << ',' << holter::numtext::formatDouble(nn->values[i]) << '\n';
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
 // A folder of our own under the temporary directory, removed when done.
 class TemporaryFolder {
 public:
@@ -344,6 +367,8 @@ int process(const Options& o)
         writeBeatsCsv(o.beatsCsv, *study);
     if (!o.results.empty())
         writeResults(o.results, *study);
+    if (!o.nnCsv.empty())
+        writeNNCsv(o.nnCsv, *study);
 
     unregisterAnalyses(*study, analyses);
     database.closeStudy(study);
@@ -517,6 +542,8 @@ int main(int argc, char** argv)
             o.beatsCsv = argv[++i];
         else if (a == "--results")
             o.results = argv[++i];
+        else if (a == "--nn-csv")
+            o.nnCsv = argv[++i];
         else
             return usage();
     }

@@ -4,6 +4,7 @@
 #include "analysis/holterAnalysis.h"
 #include "platform/dateTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -35,13 +36,40 @@ void forEachInWindow(const std::vector<double>& values, Window w, F f)
     }
 }
 
-// Sum of spectrum points [from, to) times the band width in Hz.
-double bandPower(const double* spectrum, int from, int to, double width)
+// The integral of a density over points [from, to) of `resolution` Hz each.
+double bandPower(const double* spectrum, int from, int to, double resolution)
 {
     double sum = 0.0;
     for (int i = from; i < to; ++i)
         sum += spectrum[i];
-    return sum * width;
+    return sum * resolution;
+}
+
+// fft512's smallest power of the lower half.
+constexpr double kPowerFloor = 0.0005;
+
+// Adds weight x the mean of a density given in cells of `from` Hz (cell k
+// spans (k - 1/2, k + 1/2) x from) over each output cell of `to` Hz, so the
+// density's integral is kept whatever the two widths. Cell 0 of either grid
+// reaches below 0 Hz as far as above: the mirror image of the positive side.
+void spreadOntoGrid(const std::vector<double>& density, double from, double to, double* out, double weight)
+{
+    const int sourceCells = static_cast<int>(density.size());
+    const int outCells = static_cast<int>(density.size());
+    int k = 0;
+    for (int j = 0; j < outCells; ++j) {
+        const double lo = (j - 0.5) * to;
+        const double hi = (j + 0.5) * to;
+        while (k < sourceCells && (k + 0.5) * from <= lo)
+            ++k;
+        double integral = 0.0;
+        for (int m = k; m < sourceCells && (m - 0.5) * from < hi; ++m) {
+            const double overlap = std::min(hi, (m + 0.5) * from) - std::max(lo, (m - 0.5) * from);
+            if (overlap > 0.0)
+                integral += density[static_cast<std::size_t>(m)] * overlap;
+        }
+        out[j] += weight * integral / to;
+    }
 }
 
 } // namespace
@@ -256,39 +284,48 @@ void computePSD(const std::vector<double>& values, Window w, double* out, int n)
     forEachInWindow(values, w, [&](double v) { sum += v; });
     const double mean = sum / w.count;
 
-    // The NN series is used as it is, one sample per interval, as if evenly
-    // sampled at 1 Hz: no interpolation or resampling in time, so the bands
-    // below are in cycles per beat. These are the numbers this system has
-    // always reported; a tool that resamples the tachogram will differ.
+    // One value per interval: bin k of a segment lies at k / (n x its mean NN)
+    // hertz. Each segment's density is spread onto the common grid of 1/n Hz
+    // cells, and the segments are averaged by their real length, so a short
+    // last segment or window weighs what it holds.
     std::vector<double> re(static_cast<std::size_t>(n));
     std::vector<double> im(static_cast<std::size_t>(n));
     std::vector<double> power(static_cast<std::size_t>(n));
     std::vector<double> phase(static_cast<std::size_t>(n));
+    std::vector<double> density(static_cast<std::size_t>(half));
     const int c = static_cast<int>(values.size());
     const int wrap = wrapIndex(w, c);
     int position = w.first;
     int remaining = w.count;
-    int segments = 0;
     while (remaining > 0) {
         int j = 0;
+        double segmentSum = 0.0;
         for (; j < n && remaining > 0; ++j, --remaining) {
-            re[static_cast<std::size_t>(j)] = values[static_cast<std::size_t>(position)] - mean;
+            const double v = values[static_cast<std::size_t>(position)];
+            segmentSum += v;
+            re[static_cast<std::size_t>(j)] = v - mean;
             im[static_cast<std::size_t>(j)] = 0.0;
             if (++position >= wrap)
                 position = 0;
         }
+        const int length = j;
         for (; j < n; ++j) {
             re[static_cast<std::size_t>(j)] = 0.0;
             im[static_cast<std::size_t>(j)] = 0.0;
         }
+        const double step = segmentSum / length; // s per value
+        if (!(step > 0.0))
+            continue;
         fft512(re.data(), im.data(), power.data(), phase.data(), n);
-        for (int i = 0; i < half; ++i)
-            out[i] += power[static_cast<std::size_t>(i)] / half;
-        ++segments;
+        for (int k = 0; k < half; ++k) {
+            // The transform's floor stands for no power at all.
+            const double p = power[static_cast<std::size_t>(k)] > kPowerFloor ? power[static_cast<std::size_t>(k)] : 0.0;
+            density[static_cast<std::size_t>(k)] = (k == 0 ? 1.0 : 2.0) * p * step / length;
+        }
+        spreadOntoGrid(density, 1.0 / (n * step), 1.0 / n, out, length);
     }
-    const double divisor = static_cast<double>((n / 4) * segments);
     for (int i = 0; i < half; ++i)
-        out[i] /= divisor;
+        out[i] /= w.count;
 }
 
 BandPowers computeBandPowers(const double* spectrum, int n)
@@ -297,11 +334,12 @@ BandPowers computeBandPowers(const double* spectrum, int n)
     const int e2 = static_cast<int>(n * 0.04);
     const int e3 = static_cast<int>(n * 0.15);
     const int e4 = static_cast<int>(n * 0.4);
+    const double resolution = 1.0 / n; // Hz per point
     BandPowers p;
-    p.ulf = bandPower(spectrum, 0, e1, 0.003);
-    p.vlf = bandPower(spectrum, e1, e2, 0.037);
-    p.lf = bandPower(spectrum, e2, e3, 0.15 - 0.04);
-    p.hf = bandPower(spectrum, e3, e4, 0.25);
+    p.ulf = bandPower(spectrum, 0, e1, resolution);
+    p.vlf = bandPower(spectrum, e1, e2, resolution);
+    p.lf = bandPower(spectrum, e2, e3, resolution);
+    p.hf = bandPower(spectrum, e3, e4, resolution);
     p.total = p.ulf + p.vlf + p.lf + p.hf;
     return p;
 }

@@ -62,15 +62,19 @@ double triangularIndex(int nnCount, const Histogram& bins);
 // in the first or last bin.
 double tinn(const Histogram& bins);
 
-// Averaged periodogram (mean removed once, consecutive non-overlapping
-// segments of n values, the last one zero-filled, no taper) of the window's
-// values: n / 2 points written to `out`. n must be 512; any other n and an
-// empty window give zeros.
+// Power spectral density (s²/Hz) of the window's NN intervals: an averaged
+// periodogram (mean removed once, consecutive non-overlapping segments of n
+// values, the last one zero-filled, no taper), each segment on a hertz axis
+// by its own mean interval and weighted by the values it holds. n / 2 points
+// written to `out`, point k at k / n Hz; their sum times 1 / n Hz is the
+// variance of the values, less what lies above 0.5 Hz. n must be 512; any
+// other n and an empty window give zeros.
 void computePSD(const std::vector<double>& values, Window w, double* out, int n);
 
 struct BandPowers {
     double ulf = 0.0, vlf = 0.0, lf = 0.0, hf = 0.0, total = 0.0; // s²
 };
+// The density's integral over each band's points; the total is their sum.
 BandPowers computeBandPowers(const double* spectrum, int n);
 
 struct SpectrumValues {

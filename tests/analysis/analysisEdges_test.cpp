@@ -257,7 +257,7 @@ TEST_F(AnalysisEdges, FortyEightHoursFromMidnight)
     const auto& total5 = dynamic_cast<TTrend&>(*hrv.getResult("TOTAL_POWER_5MIN_TREND"));
     ASSERT_EQ(total5.count(), 576);
     EXPECT_EQ(total5.getTime(575), 172500.0);
-    EXPECT_GT(total5.getValue(575), 0.0);
+    EXPECT_EQ(total5.getValue(575), 0.0); // equal intervals carry no power
 
     // Awake 12:00 to 18:00 of the first day; asleep from 00:00, which is the
     // recording's start, so the window wraps: the second night, then the

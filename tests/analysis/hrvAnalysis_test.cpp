@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -179,7 +180,9 @@ TEST_F(HrvAnalysis, AwakeAndAsleepWindows)
             for (double p : dynamic_cast<TValueArray&>(*windows.getResult("PSD_AWAKE")).values)
                 ASSERT_EQ(p, 0.0) << c.name;
         } else {
-            EXPECT_GT(v("TOTAL_POWER_AWAKE"), 0.0) << c.name;
+            // A window of equal intervals has no variance, hence no power.
+            const bool equal = c.expectedMean == 600.0 || c.expectedMean == 700.0 || c.expectedMean == 1000.0;
+            EXPECT_EQ(v("TOTAL_POWER_AWAKE") > 0.0, !equal) << c.name;
         }
     }
 }
@@ -244,31 +247,47 @@ TEST_F(HrvAnalysis, HoursZeroLeavesOnlyTheWholeRecordingEmpty)
 TEST_F(HrvAnalysis, SpectraOfAConstantSeries)
 {
     // 600 intervals of 0.8 s: 480 s, so 5-minute segments 0 and 1 hold NN.
+    // Equal intervals have no variance, hence no power in any band.
     run(normalRun(0.0, std::vector<double>(601, 0.8)), 2);
-    EXPECT_NEAR(value("TOTAL_POWER"), 0.593, 0.0005);
-    EXPECT_NEAR(value("LF_NORM"), 16.1426, 0.0001);
-    EXPECT_NEAR(value("HF_NORM"), 83.8574, 0.0001);
-    EXPECT_NEAR(value("LF_HF_RATIO"), 0.1925, 0.0001);
-    const double floor = 0.0005 / 32768;
+    for (const char* name : {"TOTAL_POWER", "ULF_POWER", "LF_POWER", "HF_POWER", "LF_NORM", "LF_HF_RATIO"})
+        EXPECT_EQ(value(name), 0.0) << name;
     for (double p : dynamic_cast<TValueArray&>(*hrv.getResult("PSD")).values)
-        ASSERT_DOUBLE_EQ(p, floor);
+        ASSERT_EQ(p, 0.0);
 
     const std::vector<double>& perHour = dynamic_cast<TValueArray&>(*hrv.getResult("PSD_PER_HOUR")).values;
     ASSERT_EQ(perHour.size(), 3u * 256);
-    EXPECT_DOUBLE_EQ(perHour[0], floor);
-    EXPECT_EQ(perHour[256], 0.0); // hour 1 holds no NN
-    EXPECT_EQ(perHour[512], 0.0);
     EXPECT_EQ(trend("TOTAL_POWER_PER_HOUR").times, (std::vector<double>{0.0, 3600.0}));
-    EXPECT_NEAR(points("LF_NORM_PER_HOUR")[0], 16.1426, 0.0001);
-    EXPECT_EQ(points("LF_NORM_PER_HOUR")[1], 0.0);
+    EXPECT_EQ(points("LF_NORM_PER_HOUR"), (std::vector<double>{0.0, 0.0}));
 
     const TTrend& fiveMin = trend("TOTAL_POWER_5MIN_TREND");
     ASSERT_EQ(fiveMin.count(), 24);
     EXPECT_EQ(fiveMin.getTime(1), 300.0);
-    EXPECT_NEAR(fiveMin.getValue(0), 0.593, 0.0005);
-    EXPECT_NEAR(fiveMin.getValue(1), 0.593, 0.0005);
-    EXPECT_EQ(fiveMin.getValue(2), 0.0);
+    EXPECT_EQ(fiveMin.getValue(0), 0.0);
     EXPECT_EQ(trend("LF_POWER_5MIN_TREND").count(), 24);
+}
+
+TEST_F(HrvAnalysis, ABreathingOscillationReadsTheSameOverEverySpan)
+{
+    // Two hours at 75 bpm whose interval swings at 0.25 Hz with 800 ms²:
+    // the whole recording, each hour and each five minutes read that power
+    // in HF, and the spectrum peaks at 0.25 Hz.
+    std::vector<double> rr;
+    for (double t = 0.0; t < 7200.0 - 2.0;) {
+        rr.push_back(0.8 + std::sqrt(2 * 800e-6) * std::sin(2 * 3.14159265358979 * 0.25 * t));
+        t += rr.back();
+    }
+    run(normalRun(0.0, rr), 2);
+    EXPECT_NEAR(value("HF_POWER"), 800.0, 80.0);
+    EXPECT_NEAR(value("TOTAL_POWER"), 800.0, 80.0);
+    EXPECT_GT(value("HF_NORM"), 99.0);
+    const std::vector<double>& psd = dynamic_cast<TValueArray&>(*hrv.getResult("PSD")).values;
+    EXPECT_EQ(std::max_element(psd.begin(), psd.end()) - psd.begin(), 128);
+    for (double p : points("HF_POWER_PER_HOUR"))
+        EXPECT_NEAR(p, 800.0, 80.0);
+    const std::vector<double> fiveMin = points("HF_POWER_5MIN_TREND");
+    ASSERT_EQ(fiveMin.size(), 24u);
+    for (double p : fiveMin)
+        EXPECT_NEAR(p, 800.0, 80.0);
 }
 
 TEST_F(HrvAnalysis, ASecondPassGivesTheSameResults)

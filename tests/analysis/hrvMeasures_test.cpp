@@ -1,9 +1,8 @@
 #include "analysis/hrvMeasures.h"
 
-#include "analysis/fft512.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -208,66 +207,118 @@ TEST(HrvGeometry, TinnMatchesExhaustiveSearch)
     EXPECT_GT(tinn(bins), 0.0);
 }
 
-TEST(HrvSpectrum, ConstantSeriesSitsOnTheFloor)
+namespace {
+
+// NN intervals of beats at `bpm` whose interval follows a sine of
+// `variance` s² at `hz` in time, for `seconds`.
+std::vector<double> sineSeries(double bpm, double hz, double variance, double seconds)
 {
-    const std::vector<double> nn(300, 0.8);
-    const std::vector<double> s = psd(nn, all(nn));
-    for (double v : s)
-        ASSERT_DOUBLE_EQ(v, 0.0005 / 32768);
-    const SpectrumValues v = spectrumValues(computeBandPowers(s.data(), 512));
-    EXPECT_NEAR(v.total, 0.593, 0.0005);
-    EXPECT_NEAR(v.lfNorm, 16.1426, 0.0001);
-    EXPECT_NEAR(v.hfNorm, 83.8574, 0.0001);
-    EXPECT_NEAR(v.lfHfRatio, 0.1925, 0.0001);
+    const double amplitude = std::sqrt(2 * variance);
+    std::vector<double> nn;
+    for (double t = 0.0; t < seconds;) {
+        const double v = 60.0 / bpm + amplitude * std::sin(2 * 3.14159265358979 * hz * t);
+        nn.push_back(v);
+        t += v;
+    }
+    return nn;
 }
 
-TEST(HrvSpectrum, OscillationsLandInTheirBands)
+double variance(const std::vector<double>& values)
 {
-    // Bands are in cycles per interval: period 4 intervals is 0.25 (HF),
-    // period 20 intervals is 0.05 (LF).
-    for (int period : {4, 20}) {
+    double s = 0.0, q = 0.0;
+    for (double v : values) {
+        s += v;
+        q += v * v;
+    }
+    const double mean = s / values.size();
+    return q / values.size() - mean * mean;
+}
+
+} // namespace
+
+TEST(HrvSpectrum, ConstantSeriesHasNoPower)
+{
+    const std::vector<double> nn(300, 0.8);
+    for (double v : psd(nn, all(nn)))
+        ASSERT_EQ(v, 0.0);
+    const SpectrumValues v = spectrumValues(computeBandPowers(psd(nn, all(nn)).data(), 512));
+    EXPECT_EQ(v.total, 0.0);
+    EXPECT_EQ(v.lfNorm, 0.0);
+    EXPECT_EQ(v.lfHfRatio, 0.0);
+}
+
+TEST(HrvSpectrum, OscillationsInHertzLandInTheirBandsWithTheirVariance)
+{
+    // A sine of 800 ms² in the interval, whatever the heart rate: its power
+    // goes to the band of its frequency in hertz, peaks at that point of the
+    // spectrum, and the bands add up to the variance.
+    const double var = 800e-6;
+    struct Case {
+        double bpm, hz;
+        bool lf;
+    };
+    for (const Case c : {Case{60, 0.06, true}, Case{60, 0.1, true}, Case{60, 0.25, false}, Case{60, 0.35, false},
+                         Case{75, 0.1, true}, Case{75, 0.25, false}, Case{100, 0.06, true}, Case{100, 0.1, true},
+                         Case{100, 0.2, false}, Case{100, 0.35, false}}) {
+        SCOPED_TRACE(testing::Message() << c.bpm << " bpm, " << c.hz << " Hz");
+        const std::vector<double> nn = sineSeries(c.bpm, c.hz, var, 1800.0);
+        const std::vector<double> s = psd(nn, all(nn));
+        const BandPowers p = computeBandPowers(s.data(), 512);
+        const double band = c.lf ? p.lf : p.hf;
+        EXPECT_GT(band, 0.9 * p.total);
+        EXPECT_NEAR(band, var, 0.1 * var);
+        EXPECT_NEAR(p.total, variance(nn), 0.1 * variance(nn));
+        const auto peak = std::max_element(s.begin(), s.end()) - s.begin();
+        EXPECT_NEAR(static_cast<double>(peak), c.hz * 512, 2.0);
+    }
+}
+
+TEST(HrvSpectrum, WhiteNoiseSpreadsByBandWidth)
+{
+    // Flat density: LF/HF is the ratio of the widths, 0.11 / 0.25, at any
+    // rate; at 60 bpm the whole spectrum (to 0.5 Hz) holds the variance.
+    for (double bpm : {60.0, 100.0}) {
+        SCOPED_TRACE(bpm);
+        std::mt19937 rng(7);
+        std::normal_distribution<double> dist(60.0 / bpm, 0.03);
         std::vector<double> nn;
-        for (int i = 0; i < 512; ++i)
-            nn.push_back(0.8 + 0.05 * std::cos(2 * 3.14159265358979 * i / period));
+        for (int i = 0; i < 512 * 24; ++i)
+            nn.push_back(dist(rng));
         const std::vector<double> s = psd(nn, all(nn));
         const SpectrumValues v = spectrumValues(computeBandPowers(s.data(), 512));
-        if (period == 4) {
-            EXPECT_GT(v.hfNorm, 99.0);
-            EXPECT_GT(v.hf, 1000.0);
-        } else {
-            EXPECT_GT(v.lfNorm, 90.0);
-            EXPECT_GT(v.lfHfRatio, 9.0);
+        EXPECT_NEAR(v.lfHfRatio, 0.44, 0.044);
+        if (bpm == 60.0) {
+            double whole = 0.0;
+            for (double x : s)
+                whole += x / 512;
+            EXPECT_NEAR(whole, variance(nn), 0.1 * variance(nn));
         }
     }
 }
 
-TEST(HrvSpectrum, SegmentsAreZeroFilledAndAveraged)
+TEST(HrvSpectrum, ShortWindowsWeighByTheirLength)
 {
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<double> dist(0.6, 1.0);
-    std::vector<double> nn;
-    for (int i = 0; i < 513; ++i)
-        nn.push_back(dist(rng));
-    double mean = 0.0;
-    for (double v : nn)
-        mean += v;
-    mean /= 513;
-
-    // By hand: two segments, the second one value and 511 zeros.
-    std::vector<double> expected(256, 0.0);
-    for (int seg = 0; seg < 2; ++seg) {
-        double re[512] = {}, im[512] = {}, power[512], phase[512];
-        for (int j = 0; j < 512 && seg * 512 + j < 513; ++j)
-            re[j] = nn[static_cast<std::size_t>(seg * 512 + j)] - mean;
-        fft512(re, im, power, phase, 512);
-        for (int k = 0; k < 256; ++k)
-            expected[static_cast<std::size_t>(k)] += power[k];
+    // Five minutes hold fewer than 512 intervals, and fewer the slower the
+    // heart: the band powers stay those of the oscillation.
+    const double var = 800e-6;
+    for (double hz : {0.1, 0.25}) {
+        SCOPED_TRACE(hz);
+        std::vector<double> powers;
+        for (double bpm : {60.0, 100.0}) {
+            const std::vector<double> nn = sineSeries(bpm, hz, var, 300.0);
+            const BandPowers p = computeBandPowers(psd(nn, all(nn)).data(), 512);
+            powers.push_back(hz < 0.15 ? p.lf : p.hf);
+        }
+        EXPECT_NEAR(powers[0], powers[1], 0.1 * powers[1]);
+        EXPECT_NEAR(powers[1], var, 0.1 * var);
     }
-    const std::vector<double> s = psd(nn, all(nn));
-    for (int k = 0; k < 256; ++k)
-        ASSERT_NEAR(s[static_cast<std::size_t>(k)], expected[static_cast<std::size_t>(k)] / 65536,
-                    1e-15 + 1e-12 * expected[static_cast<std::size_t>(k)])
-            << k;
+
+    // 513 intervals: the second segment of one value weighs 1/513 of the
+    // average, not half of it.
+    const std::vector<double> nn = sineSeries(75, 0.25, var, 513 * 0.8 - 0.4);
+    ASSERT_EQ(nn.size(), 513U);
+    const BandPowers two = computeBandPowers(psd(nn, all(nn)).data(), 512);
+    EXPECT_NEAR(two.hf, var, 0.1 * var);
 }
 
 TEST(HrvSpectrum, WrappingWindowIsTheJoinedSeries)
@@ -330,14 +381,14 @@ TEST(HrvSpectrum, BandsByPointIndex)
     for (int k : {0, 1, 19, 20, 75, 76, 203, 204, 255})
         s[static_cast<std::size_t>(k)] = 1.0;
     const BandPowers p = computeBandPowers(s.data(), 512);
-    EXPECT_DOUBLE_EQ(p.ulf, 0.003);
-    EXPECT_DOUBLE_EQ(p.vlf, 2 * 0.037);
-    EXPECT_EQ(p.lf, 2 * 0.10999999999999999);
-    EXPECT_DOUBLE_EQ(p.hf, 0.5);
-    EXPECT_DOUBLE_EQ(p.total, p.ulf + p.vlf + p.lf + p.hf); // 204 and up left out
+    EXPECT_DOUBLE_EQ(p.ulf, 1.0 / 512);
+    EXPECT_DOUBLE_EQ(p.vlf, 2.0 / 512);
+    EXPECT_DOUBLE_EQ(p.lf, 2.0 / 512);
+    EXPECT_DOUBLE_EQ(p.hf, 2.0 / 512);
+    EXPECT_DOUBLE_EQ(p.total, 7.0 / 512); // 204 and up left out
 
     const SpectrumValues v = spectrumValues(p);
-    EXPECT_DOUBLE_EQ(v.hf, 500000.0);
+    EXPECT_DOUBLE_EQ(v.hf, 2e6 / 512);
     EXPECT_DOUBLE_EQ(v.lfNorm, 100 * p.lf / (p.lf + p.hf));
     EXPECT_DOUBLE_EQ(v.lfHfRatio, p.lf / p.hf);
 
