@@ -201,7 +201,10 @@ int printPdf(const QString& source, const QString& out)
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
     doc.setDefaultFont(font);
     doc.setDefaultStyleSheet(QString());
-    doc.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
+    // No HTML: a message such as "press <Cancel>" stays text instead of
+    // swallowing what follows as an unknown tag.
+    doc.setMarkdown(text, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                          QTextDocument::MarkdownNoHTML));
 
     const QRectF body = pdf.pageLayout().paintRectPixels(kResolution);
     const qreal footer = kFooterMm / 25.4 * kResolution;

@@ -14,6 +14,8 @@
 #include "views/ui/ChildWin.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
