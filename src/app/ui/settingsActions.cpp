@@ -8,12 +8,15 @@
 #include "app/ui/fOpenStudy.h"
 #include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
+#include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
 #include "recorders/ui/fDumpRecorderEvents.h"
 #include "views/ui/ChildWin.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace holter {
@@ -42,9 +45,18 @@ void configECGLeadsExecute(THolterStudy* study)
 
 void helpContentsExecute(const TMainForm& form)
 {
-    // An empty name when no help file was set, as the shell would get.
+    // The user learns where the manual was looked for rather than seeing
+    // nothing happen.
     const QString file = form.helpFile();
-    userMessages().openUrl(file.isEmpty() ? QUrl() : QUrl::fromLocalFile(file));
+    const char* problem = nullptr;
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        problem = i18n::textId("No se encuentra el manual del usuario:\n%s");
+    else if (!userMessages().openUrl(QUrl::fromLocalFile(file)))
+        problem = i18n::textId("Ningún programa pudo abrir el manual del usuario:\n%s");
+    if (problem)
+        userMessages().showError(
+            nullptr, QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, problem))
+                         .replace(QStringLiteral("%s"), QDir::toNativeSeparators(file)));
 }
 
 void utilDumpRecorderEventsExecute(TMDIChild* window)
