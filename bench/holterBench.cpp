@@ -308,18 +308,12 @@ int process(const Options& o)
     const auto t3 = clock::now();
 
     const double duration = study->signal->getDuration();
-    // Only whole blocks are readable: those of the stored signal and, when
-    // it is resampled, those of the 250 Hz signal.
-    auto wholeBlocks = [](const TSignal& s) { return static_cast<double>(s.blockCount) * s.blockSize / s.samplingRate; };
-    double readable = wholeBlocks(*study->signal);
-    if (rec.samplingRate != TProcessingRun::processingRate) {
-        const TResampledSignal<signed char> resampled(study->signal, TProcessingRun::processingRate);
-        readable = std::min(readable, wholeBlocks(resampled));
-    }
+    // Every sample is read, the last partial block too: the readable span is
+    // the recording (resampled to 250 Hz, it ends within one 250 Hz sample
+    // of the recording's end).
+    const double readable = duration;
     std::printf("recording: %.1f s, %d channels, %d Hz\n", duration, rec.channelCount, rec.samplingRate);
     std::printf("readable: %.3f s\n", readable);
-    // The run asks for the whole recording; only the readable part of it is
-    // detected.
     const double processed = std::max(0.0, std::min(run.endTime, run.startTime + readable) - run.startTime);
     std::printf("processed: %.1f s%s\n", processed, complete ? "" : " (not completed)");
     std::printf("create and copy: %.3f s\n", seconds(t0, t1));
