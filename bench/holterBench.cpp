@@ -76,11 +76,13 @@ struct Options {
     fs::path db;
     fs::path beatsCsv;
     fs::path results;
+    // "24 hs." instead of the "48 hs." the benchmarks use.
+    bool span24 = false;
 };
 
 int usage()
 {
-    std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE]\n"
+    std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--span 24|48]\n"
                  "       holter-bench report RECORDING --pdf FILE\n"
                  "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
     return 2;
@@ -296,7 +298,7 @@ int process(const Options& o)
     const auto t1 = clock::now();
 
     TProcessingRun run(study);
-    run.span = TProcessingRun::Span48;
+    run.span = o.span24 ? TProcessingRun::Span24 : TProcessingRun::Span48;
     StageClock stages;
     const bool complete = run.run(&stages);
     TProcessingRun::markProcessed(database, *study);
@@ -511,6 +513,8 @@ int main(int argc, char** argv)
             o.beatsCsv = argv[++i];
         else if (a == "--results")
             o.results = argv[++i];
+        else if (a == "--span" && (std::string(argv[i + 1]) == "24" || std::string(argv[i + 1]) == "48"))
+            o.span24 = std::string(argv[++i]) == "24";
         else
             return usage();
     }

@@ -255,11 +255,12 @@ TEST_P(UnusualRecordings, AreProcessedAndAnalysed)
     checkBeats(study);
 
     if (r.everyBeat) {
-        // A beat is reported once its successor is found.
+        // A beat is reported once its successor is found: the last one,
+        // whose successor would lie past the end, is not.
         const double readable = readableSeconds(study);
         int found = 0;
         for (const synth::Beat& b : rhythm(r)) {
-            if (b.rTime > readable - 1.5)
+            if (b.rTime > readable - 1.5 || b.rTime + r.rr > readable - 0.5)
                 break;
             TBeat beat;
             const bool near = study->beats->findBeatAt(b.rTime, beat)

@@ -292,6 +292,7 @@ TEST(StudyWorkflow, AStudyAtARateThatCannotBeProcessedSaysSo)
     FakeDialogs fake;
     fake.install(h);
     THolterStudy* s = newStudyWithFrames(*h.db, 360, 2, fixture::processedFrames(20.0));
+    s->studyDateTime = fixture::kProcessedDate;
     h.db->saveStudy(s);
     const int id = s->id;
     h.db->closeStudy(s);
