@@ -29,8 +29,8 @@ for hea in "$DATA"/*.hea; do
   fi
   t1=$EPOCHREALTIME
   python3 "$TOOLS/score_beats.py" "$DATA/$rec.atr" "$WORK/$rec.csv" >"$WORK/$rec.score"
-  # The stored signal's last partial block is never read: score also the
-  # reference beats up to the end of its whole blocks.
+  # Score also the reference beats within the span holter-bench says it
+  # reads: every sample, so both scores must agree.
   readable=$(sed -n 's/^readable: \([0-9.]*\) s$/\1/p' "$WORK/$rec.log")
   fs=$(awk 'NR == 1 { split($3, f, "/"); print f[1]; exit }' "$DATA/$rec.hea")
   python3 - "$DATA/$rec.atr" "$WORK/$rec.cut.atr" "$(python3 -c "print($readable * $fs)")" <<'PY'
@@ -115,9 +115,9 @@ def table(suffix, title):
     row('gross', tot['ref'], tot['tp'], tot['fn'], tot['fp'], vt, st, total_time)
     print('missed %d, extra %d of %d reference beats' % (tot['fn'], tot['fp'], tot['ref']))
 
-table('.cut.score', 'Reference beats within the whole blocks of the stored signal:')
+table('.cut.score', 'Reference beats within the readable span of each record (holter-bench "readable"):')
 print()
-table('.score', 'All reference beats of each record (the last partial block of 4096 samples at the record rate is never read):')
+table('.score', 'All reference beats of each record:')
 PY
 
 if [ -d "$QTDB" ]; then

@@ -77,11 +77,13 @@ struct Options {
     fs::path beatsCsv;
     fs::path results;
     fs::path nnCsv;
+    // "24 hs." instead of the "48 hs." the benchmarks use.
+    bool span24 = false;
 };
 
 int usage()
 {
-    std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]\n"
+    std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE] [--span 24|48]\n"
                  "       holter-bench report RECORDING --pdf FILE\n"
                  "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
     return 2;
@@ -319,7 +321,7 @@ int process(const Options& o)
     const auto t1 = clock::now();
 
     TProcessingRun run(study);
-    run.span = TProcessingRun::Span48;
+    run.span = o.span24 ? TProcessingRun::Span24 : TProcessingRun::Span48;
     StageClock stages;
     const bool complete = run.run(&stages);
     TProcessingRun::markProcessed(database, *study);
@@ -331,18 +333,12 @@ int process(const Options& o)
     const auto t3 = clock::now();
 
     const double duration = study->signal->getDuration();
-    // Only whole blocks are readable: those of the stored signal and, when
-    // it is resampled, those of the 250 Hz signal.
-    auto wholeBlocks = [](const TSignal& s) { return static_cast<double>(s.blockCount) * s.blockSize / s.samplingRate; };
-    double readable = wholeBlocks(*study->signal);
-    if (rec.samplingRate != TProcessingRun::processingRate) {
-        const TResampledSignal<signed char> resampled(study->signal, TProcessingRun::processingRate);
-        readable = std::min(readable, wholeBlocks(resampled));
-    }
+    // Every sample is read, the last partial block too: the readable span is
+    // the recording (resampled to 250 Hz, it ends within one 250 Hz sample
+    // of the recording's end).
+    const double readable = duration;
     std::printf("recording: %.1f s, %d channels, %d Hz\n", duration, rec.channelCount, rec.samplingRate);
     std::printf("readable: %.3f s\n", readable);
-    // The run asks for the whole recording; only the readable part of it is
-    // detected.
     const double processed = std::max(0.0, std::min(run.endTime, run.startTime + readable) - run.startTime);
     std::printf("processed: %.1f s%s\n", processed, complete ? "" : " (not completed)");
     std::printf("create and copy: %.3f s\n", seconds(t0, t1));
@@ -544,6 +540,8 @@ int main(int argc, char** argv)
             o.results = argv[++i];
         else if (a == "--nn-csv")
             o.nnCsv = argv[++i];
+        else if (a == "--span" && (std::string(argv[i + 1]) == "24" || std::string(argv[i + 1]) == "48"))
+            o.span24 = std::string(argv[++i]) == "24";
         else
             return usage();
     }

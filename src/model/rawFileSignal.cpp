@@ -82,8 +82,18 @@ TRawFileSignal<T>::~TRawFileSignal()
 template <typename T>
 void TRawFileSignal<T>::updateCounts()
 {
+    const int before = sampleCount;
     sampleCount = static_cast<int>((fileSize - headerSize) / channelCount);
-    blockCount = sampleCount / blockSize;
+    blockCount = blocksFor(sampleCount, blockSize);
+    // A partial last block read before the append lacks the new samples.
+    const int grown = before / blockSize;
+    if (sampleCount == before || before % blockSize == 0)
+        return;
+    if (frameBlockIndex == grown)
+        frameBlockIndex = -1;
+    for (int c = 0; c < channelCount; ++c)
+        if (void* data = loadedData(c, grown))
+            copyChannel(c, grown, static_cast<T*>(data));
 }
 
 template <typename T>
@@ -92,8 +102,6 @@ int TRawFileSignal<T>::getSample(int channel, int index)
     if (index < 0 || index >= sampleCount)
         return 0;
     const int block = index / blockSize;
-    if (block >= blockCount)
-        return 0;
     const BlockRef ref = blockRef(channel, block);
     return ref ? static_cast<int>(ref.template as<T>()[index % blockSize]) : 0;
 }
@@ -103,7 +111,7 @@ void TRawFileSignal<T>::getSamples(int channel, int start, int count, double* ou
 {
     if (count <= 0)
         return;
-    const int64_t limit = static_cast<int64_t>(blockCount) * blockSize;
+    const int64_t limit = sampleCount;
     int64_t first = start;
     int64_t last = first + count - 1;
     if (last < 0 || first >= limit) {
@@ -140,11 +148,20 @@ void* TRawFileSignal<T>::loadBlock(int channel, int block)
 {
     if (block < 0 || block >= blockCount || channel < 0 || channel >= channelCount)
         return nullptr;
-    const size_t frameBytes = static_cast<size_t>(channelCount) * blockSize;
+    auto data = std::make_unique<T[]>(static_cast<size_t>(blockSize));
+    copyChannel(channel, block, data.get());
+    return data.release();
+}
+
+template <typename T>
+void TRawFileSignal<T>::copyChannel(int channel, int block, T* data)
+{
+    const int frames = std::min(blockSize, sampleCount - block * blockSize);
     if (block != frameBlockIndex) {
-        frameBlock.resize(frameBytes);
+        const size_t frameBytes = static_cast<size_t>(channelCount) * frames;
+        frameBlock.assign(static_cast<size_t>(channelCount) * blockSize, T{});
         frameBlockIndex = -1;
-        const int64_t offset = headerSize + static_cast<int64_t>(block) * frameBytes;
+        const int64_t offset = headerSize + static_cast<int64_t>(block) * blockSize * channelCount;
         size_t got = 0;
         if (file.seek(offset))
             got = file.read(frameBlock.data(), frameBytes);
@@ -157,11 +174,10 @@ void* TRawFileSignal<T>::loadBlock(int channel, int block)
         }
         frameBlockIndex = block;
     }
-    T* data = new T[static_cast<size_t>(blockSize)];
+    // Past the last sample the block holds zeros.
     const T* src = frameBlock.data() + channel;
     for (int k = 0; k < blockSize; ++k)
         data[k] = src[static_cast<size_t>(k) * channelCount];
-    return data;
 }
 
 template <typename T>

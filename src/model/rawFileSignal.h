@@ -56,14 +56,18 @@ public:
 private:
     void appendBytes(const void* data, int64_t bytes);
     void updateCounts();
+    // One channel of a block into data (blockSize places, zeros past the
+    // last sample); FileError "error reading file" when the file lacks it.
+    void copyChannel(int channel, int block, T* data);
 
     std::string path;
     holter::StdioFile file;
     int headerSize = 0;
     int64_t fileSize = 0;
 
-    // The last whole interleaved block read: the other channels of that
-    // block load from it without touching the file (samples never change).
+    // The last interleaved block read: the other channels of that block
+    // load from it without touching the file (samples never change; a
+    // partial block is read again once it grows).
     std::vector<T> frameBlock;
     int frameBlockIndex = -1;
 };

@@ -148,6 +148,21 @@ void TSignal::setRange(double min, double max)
     lsb = (maxValue - minValue) / std::ldexp(1.0, resolutionBits);
 }
 
+int TSignal::blocksFor(int samples, int size)
+{
+    if (samples <= 0 || size <= 0)
+        return 0;
+    return samples / size + (samples % size != 0);
+}
+
+void* TSignal::loadedData(int channel, int block)
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= blockTable.size() || block < 0
+        || static_cast<size_t>(block) >= blockTable[channel].size())
+        return nullptr;
+    return blockTable[channel][block].data;
+}
+
 void TSignal::allocBlockTable()
 {
     blockTable.assign(static_cast<size_t>(channelCount),

@@ -5,7 +5,8 @@
 // blockSize samples per channel. Blocks are loaded on demand by the kind
 // (loadBlock) into a small cache shared by all channels: before a new block
 // is loaded, the earliest-loaded unreferenced block is freed once more than
-// 64 blocks are loaded. Only whole blocks are readable.
+// 64 blocks are loaded. Every sample is readable: the last block may be
+// partial, and its places past the last sample hold 0.
 //
 // Signals are used on the user-interface thread only; nothing is locked.
 #include <array>
@@ -83,11 +84,12 @@ public:
     TSignal(const TSignal&) = delete;
     TSignal& operator=(const TSignal&) = delete;
 
-    // Raw sample; 0 outside 0 .. blockCount x blockSize - 1.
+    // Raw sample; 0 outside 0 .. sampleCount - 1.
     virtual int getSample(int channel, int index) = 0;
-    // count raw samples from start as doubles; zeros outside the readable range.
+    // count raw samples from start as doubles; zeros outside 0 .. sampleCount - 1.
     virtual void getSamples(int channel, int start, int count, double* out) = 0;
-    // Newly allocated block data; null for a block number not below blockCount.
+    // Newly allocated block data (blockSize places, 0 past the last sample);
+    // null for a block number not below blockCount.
     virtual void* loadBlock(int channel, int block) = 0;
     // Frees data returned by loadBlock (null accepted).
     virtual void freeBlock(void* data) = 0;
@@ -124,7 +126,7 @@ public:
     int channelCount = 0;
     std::array<std::unique_ptr<TChannel>, 4> channels; // channel i at position i
     int blockSize = 4096;
-    int blockCount = 0; // whole blocks: sampleCount / blockSize
+    int blockCount = 0; // blocks holding samples, the last one maybe partial
     int samplingRate = 0;
     int resolutionBits = 0;
     double lsb = 0.0; // (maxValue - minValue) / 2^resolutionBits mV
@@ -134,6 +136,10 @@ public:
     static constexpr int maxChannels = 4;
     static constexpr int cacheLimit = 64;
 
+    // Blocks of `size` samples that `samples` samples fill, the last one
+    // maybe partially.
+    static int blocksFor(int samples, int size);
+
 protected:
     // Sizes the (empty) block table for channelCount channels and the current
     // blockCount; the table grows by itself as blockCount grows.
@@ -142,6 +148,10 @@ protected:
     // the table. Every kind calls it from its destructor: the base destructor
     // can no longer reach the kind's freeBlock.
     void freeBlockTable() noexcept;
+    // The cached data of a block, null when it is not loaded: a kind whose
+    // partial last block grew refills it in place, so that whoever holds it
+    // sees the new samples.
+    void* loadedData(int channel, int block);
 
     int sampleCount = 0;
 

@@ -1,8 +1,8 @@
 #pragma once
 // Common ground of the signals computed from a source signal (generated and
 // resampled signals): blocks are computed on first read and kept in the
-// block cache, only whole blocks are readable, and the signal follows its
-// source's growth. The source is not owned and must outlive it; the signal
+// block cache, every sample is readable (places past the last one read 0),
+// and the signal follows its source's growth. The source is not owned and must outlive it; the signal
 // detaches from it when destroyed.
 #include "model/signal.h"
 #include "platform/check.h"
@@ -22,27 +22,25 @@ public:
         freeBlockTable();
     }
 
-    // The raw sample, truncated toward zero; 0 outside the whole blocks.
+    // The raw sample, truncated toward zero; 0 outside the samples.
     int getSample(int channel, int index) override
     {
         if (index < 0 || index >= sampleCount)
             return 0;
         const int b = index / blockSize;
-        if (b >= blockCount)
-            return 0;
         const BlockRef ref = blockRef(channel, b);
         if (!ref)
             return 0;
         return static_cast<int>(ref.as<U>()[index - b * blockSize]);
     }
 
-    // count samples from start as doubles; zeros outside the whole blocks.
+    // count samples from start as doubles; zeros outside the samples.
     void getSamples(int channel, int start, int count, double* out) override
     {
         if (count < 1)
             return;
         const std::int64_t size = blockSize;
-        const std::int64_t readable = std::int64_t{blockCount} * size;
+        const std::int64_t readable = sampleCount;
         std::int64_t pos = start;
         const std::int64_t end = pos + count;
         while (pos < end) {
@@ -72,7 +70,7 @@ public:
         if (block < 0 || block >= blockCount || channel < 0 || channel >= channelCount)
             return nullptr;
         auto data = std::make_unique<U[]>(static_cast<size_t>(blockSize));
-        if (computeBlock(channel, block, data.get()))
+        if (fillBlock(channel, block, data.get()))
             provisional.push_back({channel, block, data.get()});
         return data.release();
     }
@@ -86,19 +84,19 @@ public:
     }
 
     // The source grew or changed: take over its length. A cached block that
-    // was computed with zeros in place of source samples not yet readable is
-    // computed again once the source has more whole blocks, so no value
-    // depends on when it was first read. Observers of this signal (a further
-    // stage of a chain) are told in turn.
+    // was computed with zeros in place of source samples not there yet is
+    // computed again once the source has more samples, so no value depends
+    // on when it was first read. Observers of this signal (a further stage
+    // of a chain) are told in turn.
     void signalChanged() override
     {
         takeSourceLength();
-        if (source->blockCount != sourceBlocks) {
-            sourceBlocks = source->blockCount;
+        if (source->getSampleCount() != sourceSamples) {
+            sourceSamples = source->getSampleCount();
             std::vector<Provisional> pending;
             pending.swap(provisional);
             for (const Provisional& p : pending)
-                if (computeBlock(p.channel, p.block, p.data))
+                if (fillBlock(p.channel, p.block, p.data))
                     provisional.push_back(p);
         }
         notifyObservers();
@@ -118,18 +116,31 @@ protected:
     void attach()
     {
         allocBlockTable();
-        sourceBlocks = source->blockCount;
+        sourceSamples = source->getSampleCount();
         source->addObserver(this);
         attached = true;
     }
 
-    // Fills one block; true when it read source samples that are not readable
-    // yet (past the source's whole blocks).
+    // Fills one block; true when it read source samples that are not there
+    // yet (past the source's last sample).
     virtual bool computeBlock(int channel, int block, U* out) = 0;
     // Sets sampleCount and blockCount from the source's length.
     virtual void takeSourceLength() = 0;
 
 private:
+    // computeBlock, then zeros past the last sample, which the block holds
+    // only until the signal grows.
+    bool fillBlock(int channel, int block, U* out)
+    {
+        bool early = computeBlock(channel, block, out);
+        const std::int64_t valid = std::int64_t{sampleCount} - std::int64_t{block} * blockSize;
+        if (valid < blockSize) {
+            std::fill(out + std::max<std::int64_t>(valid, 0), out + blockSize, U{});
+            early = true;
+        }
+        return early;
+    }
+
     struct Provisional {
         int channel;
         int block;
@@ -137,6 +148,6 @@ private:
     };
 
     bool attached = false;
-    int sourceBlocks = 0;
+    int sourceSamples = 0;
     std::vector<Provisional> provisional;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 template <class T, class U>
 class TGeneratedChannel : public TChannel {
@@ -60,8 +61,9 @@ protected:
             for (int i = 0; i < this->blockSize; ++i)
                 out[i] = in ? static_cast<U>(in[i]) : U{};
         }
-        // Computed with zeros in place of a successor block not there yet.
-        return block + 1 >= src->blockCount;
+        // Computed with zeros in place of source samples not there yet: the
+        // filter reaches into the successor block.
+        return std::int64_t{block + 2} * this->blockSize > src->getSampleCount();
     }
 
     void takeSourceLength() override

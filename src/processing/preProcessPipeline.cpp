@@ -1,7 +1,7 @@
 #include "processing/preProcessPipeline.h"
 
 #include "platform/errors.h"
-#include "platform/stdioFile.h"
+#include "processing/processableRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +66,8 @@ std::vector<double> preProcessNoiseTaps(int samplingRate, bool notch50)
         return lowpass100HzTaps();
     if (samplingRate == 250)
         return notch50 ? notch50HzAt250HzTaps() : notch60HzAt250HzTaps();
-    throw holter::DialogError("TFormPreProcess::rebuildFilterPipeline : unsupported sampling rate");
+    // Imports refuse such a recording; one stored before says why in words.
+    throw holter::HolterError(unprocessableRateMessage(samplingRate));
 }
 
 TPreProcessPipeline::TPreProcessPipeline(Source* source) : source(source) {}
@@ -105,39 +106,6 @@ void TPreProcessPipeline::rebuild(const std::array<double, 3>& gains, bool notch
     }
 }
 
-std::vector<std::vector<signed char>> TPreProcessPipeline::readTail()
-{
-    const int channels = source->channelCount;
-    const int first = source->blockCount * source->blockSize;
-    const int count = source->getSampleCount() - first;
-    std::vector<std::vector<signed char>> tail(static_cast<size_t>(channels));
-    // The signal's own stream may still buffer appended frames; a header
-    // read seeks it, which hands them to the file.
-    char byte = 0;
-    source->readHeader(&byte, 1);
-    holter::StdioFile file;
-    if (!file.open(source->getPath(), "rb"))
-        throw holter::FileError("error opening file");
-    // The recording reads a missing part as zeros: one cut short while it
-    // was copied would leave a flat line in the copy, not an error.
-    const int64_t frames = static_cast<int64_t>(source->getSampleCount()) * channels;
-    if (file.size() < source->getHeaderSize() + frames)
-        throw holter::FileError("error opening file");
-    if (count <= 0)
-        return tail;
-    std::vector<signed char> tailFrames(static_cast<size_t>(count) * static_cast<size_t>(channels));
-    const int64_t offset = source->getHeaderSize() + static_cast<int64_t>(first) * channels;
-    if (!file.seek(offset) || file.read(tailFrames.data(), tailFrames.size()) != tailFrames.size())
-        throw holter::FileError("error opening file");
-    for (int c = 0; c < channels; ++c) {
-        auto& samples = tail[static_cast<size_t>(c)];
-        samples.resize(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            samples[static_cast<size_t>(i)] = tailFrames[static_cast<size_t>(i) * channels + c];
-    }
-    return tail;
-}
-
 bool TPreProcessPipeline::save(bool filteredCopy, TSignal* output,
                                const std::function<bool(int)>& step)
 {
@@ -157,35 +125,12 @@ bool TPreProcessPipeline::save(bool filteredCopy, TSignal* output,
             if (!data[c])
                 return false;
         }
-        output->appendChannels(data.data(), n);
+        // The last block only as far as the recording goes.
+        output->appendChannels(data.data(), std::min(n, source->getSampleCount() - b * n));
         for (auto& ref : refs)
             ref.reset();
         if (!step((b + 1) * 100 / blocks))
             return false;
-    }
-
-    const auto tail = readTail();
-    const int count = tail.empty() ? 0 : static_cast<int>(tail[0].size());
-    if (count > 0) {
-        std::vector<std::vector<signed char>> out(static_cast<size_t>(channels),
-                                                  std::vector<signed char>(static_cast<size_t>(n)));
-        std::vector<signed char> padded(static_cast<size_t>(n));
-        for (int c = 0; c < channels; ++c) {
-            std::fill(padded.begin(), padded.end(), 0);
-            std::copy(tail[c].begin(), tail[c].end(), padded.begin());
-            auto& result = out[static_cast<size_t>(c)];
-            amplifyFilters[c]->filterBlock(padded.data(), result.data(), nullptr, nullptr, n);
-            if (filteredCopy) {
-                // Zeros past the end: the amplified tail is padded, not extended.
-                std::fill(result.begin() + count, result.end(), 0);
-                const TSignal::BlockRef last = amplifiedSignal->blockRef(c, blocks - 1);
-                std::vector<signed char> amplifiedTail(result);
-                noiseFilter->filterBlock(amplifiedTail.data(), result.data(),
-                                         last.as<signed char>(), nullptr, n);
-            }
-            data[c] = result.data();
-        }
-        output->appendChannels(data.data(), count);
     }
     return output->getSampleCount() >= source->getSampleCount();
 }

@@ -24,8 +24,7 @@ std::vector<double> notch60HzAt250HzTaps();  // 55 taps
 
 // The table for a sampling rate: 100 Hz takes the low-pass whatever the
 // choice; 250 Hz the 50 Hz notch when notch50, else the 60 Hz one. Any other
-// rate throws DialogError "TFormPreProcess::rebuildFilterPipeline : unsupported
-// sampling rate".
+// rate throws HolterError with unprocessableRateMessage.
 std::vector<double> preProcessNoiseTaps(int samplingRate, bool notch50);
 
 class TPreProcessPipeline {
@@ -50,22 +49,19 @@ public:
     const Convolution* noise() const { return noiseFilter.get(); }
     double gain(int channel) const;
 
-    // Whole blocks of the source, the blocks the save writes.
-    int wholeBlocks() const { return source->blockCount; }
+    // Blocks of the source, the blocks the save writes (the last one maybe
+    // partial).
+    int blocks() const { return source->blockCount; }
 
-    // Writes the whole blocks of the amplified or filtered signal into output,
-    // then the tail past the last whole block with the same gains (and the
-    // noise filter, zeros past the end). step(percent) runs after every block
-    // and returns false to stop. True only when the output then holds every
-    // sample of the source; nothing is written for a source without a whole
-    // block. Write errors pass to the caller, and so does a recording that no
-    // longer holds every sample once the blocks are copied.
+    // Writes the amplified or filtered signal into output block by block,
+    // the last block as far as the source goes (the noise filter reads zeros
+    // past the end). step(percent) runs after every block and returns false
+    // to stop. True only when the output then holds every sample of the
+    // source; nothing is written for an empty source. Write errors pass to
+    // the caller, and so does a recording that can no longer be read whole.
     bool save(bool filteredCopy, TSignal* output, const std::function<bool(int)>& step);
 
 private:
-    // The samples past the last whole block, per channel, read from the file.
-    std::vector<std::vector<signed char>> readTail();
-
     Source* source;
     std::array<std::unique_ptr<Amplify>, TSignal::maxChannels> amplifyFilters;
     std::unique_ptr<Convolution> noiseFilter;

@@ -94,6 +94,9 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
             resampled = std::make_unique<TResampledSignal<signed char>>(own, processingRate);
             signal = resampled.get();
         }
+        // The detector keeps no beat past the span's end, so "24 hs." ends
+        // at 24 hours even though the last block reaches beyond.
+        endTime = spanEnd(span, startTime, endTime, own->getDuration(), study->getRecordingHours());
         auto transform = std::make_unique<TECGWaveletTransform<signed char>>(signal);
         auto detector = std::make_unique<TWaveletQRSDetector<signed char>>(transform.get());
         detector->beatList = study->beats;
@@ -105,8 +108,6 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
         clusterizer->setTypeDisabled(2, disableF);
         clusterizer->classification = study->classification;
         clusterizer->start(study->beats, signal, detector.get());
-
-        endTime = spanEnd(span, startTime, endTime, own->getDuration(), study->getRecordingHours());
 
         if (observer)
             observer->stageStarted(IProcessingRunObserver::Detecting);

@@ -35,13 +35,13 @@ protected:
 class TProcessingRun {
 public:
     enum Span {
-        Span24, // "24 hs.": 23 h 36 min when the recording is longer than 24 h
+        Span24, // "24 hs.": the first 24 hours
         Span48, // "48 hs."
         SpanSelection,
     };
 
     static constexpr int processingRate = 250;
-    static constexpr double span24Limit = 84960.0;  // s
+    static constexpr double span24Limit = 86400.0;  // s
     static constexpr double span48Limit = 172800.0; // s
 
     // The span the dialog chooses first: 48 hours for a recording of more
@@ -67,7 +67,8 @@ public:
     static void markProcessed(THolterDatabase& database, THolterStudy& study);
 
     // Span in seconds from the recording start; 0 and 0 mean the whole
-    // recording. run() fixes endTime to the span it processes.
+    // recording. run() fixes endTime to the span it processes, and no beat
+    // after it is kept.
     double startTime = 0.0;
     double endTime = 0.0;
     Span span = Span24;
@@ -77,8 +78,9 @@ public:
     bool disableF = false;
 
     // The end of the span processed: the recording's duration when `end` is
-    // 0 or past it, then at most 84,960 s from `start` for "24 hs." on a recording of
-    // more than 24 whole hours, and at most 48 hours whatever the choice.
+    // 0 or past it, then at most 24 hours from `start` for "24 hs." on a
+    // recording of more than 24 whole hours, and at most 48 hours whatever
+    // the choice.
     static double spanEnd(Span span, double start, double end, double duration, int recordingHours);
 
 private:

@@ -77,6 +77,9 @@ void TQRSDetector::processNextBlock()
         const int count = detectBlock(i, currentBlock, buffer.data());
         for (int m = 0; m < count; ++m) {
             BeatData mark = buffer[static_cast<std::size_t>(m)];
+            // The last block is partial: nothing is found past the recording.
+            if (mark.sample + offset >= signal->getSampleCount())
+                continue;
             mark.sample += offset;
             for (auto field : BeatData::pointFields) {
                 if (isPresent(mark.*field))

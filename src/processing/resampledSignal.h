@@ -41,7 +41,7 @@ public:
     // Linear interpolation of blockSize samples starting at source position
     // `from` (restarted at every block, so the step's rounding never
     // accumulates across blocks); `to` is the block's end. Returns whether it
-    // read past the source's whole blocks.
+    // read past the source's last sample.
     bool interpolateBlock(int channel, double from, double to, T* out)
     {
         TSignal* src = this->source;
@@ -62,7 +62,7 @@ public:
                 ++i;
             }
         }
-        return std::int64_t{first} + count > std::int64_t{src->blockCount} * src->blockSize;
+        return std::int64_t{first} + count > src->getSampleCount();
     }
 
     const int targetRate;
@@ -79,7 +79,7 @@ protected:
             const T* in = ref.as<T>();
             for (int i = 0; i < size; ++i)
                 out[i] = in ? in[i] : T{};
-            return !in;
+            return std::int64_t{block + 1} * size > src->getSampleCount();
         }
         const double from = static_cast<double>(block * size) * step;
         const double to = step * size * (block + 1);
@@ -92,7 +92,7 @@ protected:
         // reaches: keep those it reaches rather than a wrapped length.
         const double samples = std::trunc(this->source->getSampleCount() * ratio);
         this->sampleCount = samples < INT_MAX ? static_cast<int>(samples) : INT_MAX;
-        this->blockCount = this->sampleCount / this->blockSize;
+        this->blockCount = TSignal::blocksFor(this->sampleCount, this->blockSize);
     }
 
 private:

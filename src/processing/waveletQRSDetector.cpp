@@ -148,6 +148,7 @@ void TWaveletQRSDetector<T>::initLeadState(LeadState& state, TSignal* signal, co
     state.period = 1.0 / state.rate;
     state.resolutionBits = signal->resolutionBits;
     state.blockSize = signal->blockSize;
+    state.blockSamples = signal->blockSize;
     state.searchRadius = p.searchRadius;
     state.redundancyRadius = p.redundancyRadius;
     state.meanRR = 0.75;
@@ -205,6 +206,8 @@ int TWaveletQRSDetector<T>::detectBlock(int lead_, int block, BeatData* out)
         const double* next = win.next;
         w[k] = ScaleView{previous, current, next, win.length};
     }
+    const int n = leads[lead_].blockSize;
+    leads[lead_].blockSamples = std::clamp(signal->getSampleCount() - block * n, 0, n);
     return detectQRS(leads[lead_], w, out);
 }
 
@@ -307,13 +310,16 @@ int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatDat
     double thr[4];
     bool flat = true;
     const double flatLevel = 0.005 * double(1 << state.resolutionBits);
+    // The recording's last block is partial: its thresholds come from the
+    // samples it holds, not from the zeros past the end.
+    const int held = state.blockSamples > 0 ? std::min(state.blockSamples, n) : n;
     for (int k = 0; k < 4; ++k) {
         double e = 0.0;
         if (const double* c = w[k].current) {
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < held; ++i)
                 e += c[i] * c[i];
         }
-        thr[k] = std::sqrt(e / (n + 1)) * factor[k];
+        thr[k] = std::sqrt(e / (held + 1)) * factor[k];
         if (thr[k] > flatLevel)
             flat = false;
     }

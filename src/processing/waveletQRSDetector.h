@@ -43,6 +43,7 @@ public:
         double period = 0.0;
         int resolutionBits = 0;
         int blockSize = 0;
+        int blockSamples = 0; // of the recording in the current block: fewer in the last
         double searchRadius = 0.0;
         double redundancyRadius = 0.0;
         double meanRR = 0.75;

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/stdioFile.h"
+#include "processing/processableRate.h"
 #include "processing/processingDialogs.h"
 #include "recorders/acquireDialog.h"
 #include "recorders/legacyHeader.h"
@@ -120,6 +121,9 @@ ImportRecording TImportFlow::readLegacy(const std::string& path)
 TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
 {
     checkSampleFile(r);
+    // A recording that could never be processed is not stored at all.
+    if (!isProcessableRate(r.samplingRate))
+        throw holter::HolterError(unprocessableRateMessage(r.samplingRate));
     if (!readRecordingDateTime(r.study.recordingDateTime)) {
         prompts.showMessage(tr("Advertencia: La fecha/hora de la grabación no es válida.\n"
                                "Deberá ingresarla manualmente una vez que haya importado el estudio."));

@@ -18,6 +18,7 @@ void TLPTSource::open()
     bytesRead = 0;
     expectedBytes = kExpectedBytes;
     active = true;
+    failed = false;
     endMarkRun = 0;
     resetPort();
 }
@@ -42,12 +43,20 @@ int TLPTSource::getProgress()
 
 int TLPTSource::read(void* buffer, int n)
 {
+    if (failed)
+        return -1;
     auto* out = static_cast<uint8_t*>(buffer);
     int taken = 0;
     while (taken < n && endMarkRun < kEndMarkRun) {
         const int b = readByte();
-        if (b < 0)
-            return -1;
+        if (b < 0) {
+            // The bytes taken before the recorder fell silent are the
+            // patient's: they go out now, and the next read fails.
+            failed = true;
+            if (taken == 0 || aborted)
+                return -1;
+            break;
+        }
         out[taken++] = static_cast<uint8_t>(b);
         endMarkRun = b == kEndMark ? endMarkRun + 1 : 0;
     }

@@ -25,7 +25,9 @@ public:
     void open() override;
     bool isActive() override { return active; }
     int getProgress() override;
-    // -1 when the recorder stayed silent past the wait limit, or on abort.
+    // -1 on abort, or when the recorder stays silent past the wait limit
+    // before a byte of this read came; a read that took bytes first
+    // delivers them and the next read fails.
     int read(void* buffer, int n) override;
     void close() override {}
 
@@ -52,6 +54,7 @@ private:
     int32_t expectedBytes = kExpectedBytes;
     bool active = false;
     int32_t endMarkRun = 0;
+    bool failed = false; // a handshake gave up; reads fail until open
     int baseAddress;
     int dataPort;
     int statusPort;

@@ -147,9 +147,18 @@ void TMemoryCardHolterDevice::readMarkedTime()
 {
     batteryMarkTime = 0.0;
     batteryExhausted = false;
-    for (const uint32_t e : readEventTable())
-        if (e != kUnused && (e & kBatteryMark) != 0 && batteryMarkTime == 0.0)
+    for (const uint32_t e : readEventTable()) {
+        if (e == kUnused || (e & kBatteryMark) == 0)
+            continue;
+        if (batteryMarkTime == 0.0)
             batteryMarkTime = double(e & kSampleIndex) / format.samplingRate;
+        // A battery mark that is no patient event is the recorder's own
+        // record of where it stopped for want of charge.
+        if ((e & kNotEvent) != 0) {
+            batteryExhausted = true;
+            return;
+        }
+    }
 }
 
 int TMemoryCardHolterDevice::readEvents(double* times) const

@@ -29,7 +29,9 @@ public:
     bool deleteRecording();
     // "" for a key not held; valid while the device exists.
     const char* getProperty(const char* key) const;
-    // Sets the battery mark from the event table; run by the constructor.
+    // Sets the battery mark from the event table: the first low-battery mark
+    // not at 0 (bit 28), and the stop for a flat battery (bits 28 and 31,
+    // which ends the walk); run by the constructor.
     void readMarkedTime();
 
     const std::string& getPath() const { return path; }
@@ -40,6 +42,7 @@ public:
     double getRecordingDuration() const { return recordingDuration; }
     // Seconds to the first low-battery mark not at 0; 0 when none.
     double getBatteryMarkTime() const { return batteryMarkTime; }
+    // The recording stopped because the battery ran out.
     bool isBatteryExhausted() const { return batteryExhausted; }
 
 private:

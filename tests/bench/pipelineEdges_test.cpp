@@ -14,7 +14,6 @@
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "processing/processingRun.h"
-#include "processing/resampledSignal.h"
 #include "support/acquiredStudy.h"
 #include "support/database.h"
 #include "support/syntheticEcg.h"
@@ -102,17 +101,10 @@ THolterStudy* newStudy(TRawFileHolterDatabase& db, const Recording& r)
     return newStudyWithFrames(db, r.rate, r.channels, frames(r));
 }
 
-// Seconds the detector can read: whole blocks of the stored signal and, when
-// it is resampled, of the 250 Hz signal.
+// Seconds the detector can read: every sample of the recording.
 double readableSeconds(THolterStudy* study)
 {
-    auto whole = [](const TSignal& s) { return static_cast<double>(s.blockCount) * s.blockSize / s.samplingRate; };
-    double readable = whole(*study->signal);
-    if (study->signal->samplingRate != TProcessingRun::processingRate) {
-        const TResampledSignal<signed char> resampled(study->signal, TProcessingRun::processingRate);
-        readable = std::min(readable, whole(resampled));
-    }
-    return readable;
+    return study->signal->getDuration();
 }
 
 void expectFinite(const std::string& name, double v)
@@ -263,11 +255,12 @@ TEST_P(UnusualRecordings, AreProcessedAndAnalysed)
     checkBeats(study);
 
     if (r.everyBeat) {
-        // A beat is reported once its successor is found.
+        // A beat is reported once its successor is found: the last one,
+        // whose successor would lie past the end, is not.
         const double readable = readableSeconds(study);
         int found = 0;
         for (const synth::Beat& b : rhythm(r)) {
-            if (b.rTime > readable - 1.5)
+            if (b.rTime > readable - 1.5 || b.rTime + r.rr > readable - 0.5)
                 break;
             TBeat beat;
             const bool near = study->beats->findBeatAt(b.rTime, beat)

@@ -97,7 +97,7 @@ TEST_F(RawFileSignalTest, CreatesAnEmptyFileOfZeroedHeader)
     EXPECT_EQ(s.getSample(0, 0), 0);
 }
 
-TEST_F(RawFileSignalTest, AppendsBecomeReadableBlockByBlockAndSurviveReopening)
+TEST_F(RawFileSignalTest, AppendsAreReadableAtOnceAndSurviveReopening)
 {
     int notified = 0;
     Counter counter(notified);
@@ -107,8 +107,13 @@ TEST_F(RawFileSignalTest, AppendsBecomeReadableBlockByBlockAndSurviveReopening)
         const std::vector<int8_t> first = frames(3, 0, 4095);
         s.appendInterleaved(first.data(), static_cast<int>(first.size()));
         EXPECT_EQ(s.getSampleCount(), 4095);
-        EXPECT_EQ(s.blockCount, 0);
-        EXPECT_EQ(s.getSample(0, 10), 0); // incomplete block: not readable
+        // The incomplete block is read as far as it goes, zeros after.
+        EXPECT_EQ(s.blockCount, 1);
+        EXPECT_EQ(s.getSample(0, 10), sampleAt(0, 10));
+        EXPECT_EQ(s.getSample(1, 4094), sampleAt(1, 4094));
+        EXPECT_EQ(s.getSample(1, 4095), 0);
+        const TSignal::BlockRef held = s.blockRef(1, 0);
+        EXPECT_EQ(held.as<int8_t>()[4095], 0);
 
         // Per-channel arrays, written frame by frame.
         std::vector<int8_t> perChannel[3];
@@ -120,11 +125,15 @@ TEST_F(RawFileSignalTest, AppendsBecomeReadableBlockByBlockAndSurviveReopening)
         EXPECT_EQ(s.getSampleCount(), 8192);
         EXPECT_EQ(s.blockCount, 2);
         EXPECT_EQ(s.getSample(2, 8191), sampleAt(2, 8191));
+        // The block read while partial holds its new sample, also for its holder.
+        EXPECT_EQ(s.getSample(1, 4095), sampleAt(1, 4095));
+        EXPECT_EQ(held.as<int8_t>()[4095], sampleAt(1, 4095));
 
         const std::vector<int8_t> one = frames(3, 8192, 1);
         s.appendInterleaved(one.data(), 3);
         EXPECT_EQ(s.getSampleCount(), 8193);
-        EXPECT_EQ(s.blockCount, 2);
+        EXPECT_EQ(s.blockCount, 3);
+        EXPECT_EQ(s.getSample(0, 8192), sampleAt(0, 8192));
         EXPECT_EQ(notified, 3);
     }
     EXPECT_EQ(std::filesystem::file_size(file()), 4096u + 24579u);
@@ -136,17 +145,18 @@ TEST_F(RawFileSignalTest, AppendsBecomeReadableBlockByBlockAndSurviveReopening)
     }
     Signal s(file().string(), 3, 250, kHeader, 0);
     EXPECT_EQ(s.getSampleCount(), 8193);
-    EXPECT_EQ(s.blockCount, 2);
+    EXPECT_EQ(s.blockCount, 3);
     for (int c = 0; c < 3; ++c)
-        for (int i : {0, 1, 4095, 4096, 8191})
+        for (int i : {0, 1, 4095, 4096, 8191, 8192})
             EXPECT_EQ(s.getSample(c, i), sampleAt(c, i)) << c << "," << i;
 
     struct Case { int start, count; std::vector<double> expected; };
     const Case cases[] = {
-        {8190, 5, {double(sampleAt(1, 8190)), double(sampleAt(1, 8191)), 0, 0, 0}},
+        {8190, 5, {double(sampleAt(1, 8190)), double(sampleAt(1, 8191)), double(sampleAt(1, 8192)), 0, 0}},
         {-3, 5, {0, 0, 0, double(sampleAt(1, 0)), double(sampleAt(1, 1))}},
         {-10, 3, {0, 0, 0}},
-        {8192, 2, {0, 0}},
+        {8192, 2, {double(sampleAt(1, 8192)), 0}},
+        {8193, 2, {0, 0}},
         {4094, 3, {double(sampleAt(1, 4094)), double(sampleAt(1, 4095)), double(sampleAt(1, 4096))}},
     };
     for (const Case& c : cases) {
@@ -154,16 +164,16 @@ TEST_F(RawFileSignalTest, AppendsBecomeReadableBlockByBlockAndSurviveReopening)
         s.getSamples(1, c.start, c.count, out.data());
         EXPECT_EQ(out, c.expected) << c.start;
     }
-    for (int i : {-1, 8192, 8193, 9000})
+    for (int i : {-1, 8193, 9000})
         EXPECT_EQ(s.getSample(1, i), 0) << i;
 
-    // A run across both blocks matches the samples one by one.
+    // A run across the three blocks matches the samples one by one.
     for (int c = 0; c < 3; ++c) {
         std::vector<double> run(8200, 42.0);
         s.getSamples(c, -4, 8200, run.data());
         for (int k = 0; k < 8200; ++k) {
             const int i = k - 4;
-            ASSERT_EQ(run[k], (i >= 0 && i < 8192) ? sampleAt(c, i) : 0) << c << "," << i;
+            ASSERT_EQ(run[k], (i >= 0 && i < 8193) ? sampleAt(c, i) : 0) << c << "," << i;
         }
     }
 }
@@ -335,8 +345,7 @@ TEST_F(RawFileSignalTest, AFailedWriteThrowsAndCountsNothing)
     EXPECT_EQ(notified, 1);
     for (int ch = 0; ch < 3; ++ch)
         for (int i : {3999, 4000, 4001, 4000 + 65536, 4000 + count - 1})
-            EXPECT_EQ(s.getSample(ch, i), i < s.blockCount * 4096 ? sampleAt(ch, i) : 0)
-                << ch << "," << i;
+            EXPECT_EQ(s.getSample(ch, i), sampleAt(ch, i)) << ch << "," << i;
 }
 
 TEST_F(RawFileSignalTest, AFailedHeaderOnCreationThrows)
@@ -391,7 +400,7 @@ TEST_F(RawFileSignalTest, AppendsGoWhereTheLastOneEndedWhateverTheFileEnd)
         const std::vector<int8_t> more = frames(3, 8200, 4096);
         s.appendInterleaved(more.data(), static_cast<int>(more.size()));
         EXPECT_EQ(s.getSampleCount(), 8200 + 4096);
-        EXPECT_EQ(s.blockCount, 3);
+        EXPECT_EQ(s.blockCount, 4);
         EXPECT_EQ(std::filesystem::file_size(file()), size + more.size());
         for (int c = 0; c < 3; ++c)
             for (int i : {8200, 8201, 10000, 12287})
@@ -420,7 +429,7 @@ TEST_F(RawFileSignalTest, ReadsAndAppendsPastFourGibibytes)
         std::filesystem::resize_file(path, kHeader + c.samples * c.channels);
         Signal s(path.string(), c.channels, 1000, kHeader, 0);
         EXPECT_EQ(s.getSampleCount(), c.samples);
-        EXPECT_EQ(s.blockCount, lastBlock + 1);
+        EXPECT_EQ(s.blockCount, lastBlock + 2);
         for (int ch = 0; ch < c.channels; ++ch) {
             EXPECT_EQ(s.getSample(ch, static_cast<int>(lastFrame)), 10 + ch);
             EXPECT_EQ(s.getSample(ch, static_cast<int>(lastFrame) - 1), 0);
@@ -444,7 +453,7 @@ TEST_F(RawFileSignalTest, ReadsAndAppendsPastFourGibibytes)
             EXPECT_EQ(std::filesystem::file_size(path), size);
             EXPECT_EQ(s.getSampleCount(), INT_MAX);
         } else {
-            EXPECT_EQ(s.blockCount, (c.samples + room) / 4096);
+            EXPECT_EQ(s.blockCount, (c.samples + room + 4095) / 4096);
             EXPECT_EQ(s.getSample(1, static_cast<int>(c.samples) + 4096 - 7 - 1),
                       sampleAt(1, 4096 - 7 - 1));
         }
@@ -476,9 +485,9 @@ TEST_F(RawFileSignalTest, AppendsAfterReopeningStartOnAWholeFrame)
     }
 }
 
-// A counted block that cannot be read is an error for the reader, never a
-// run of zeros shown as the patient's ECG; past the counted end, and in the
-// partial last block, nothing is read as before.
+// A counted block that cannot be read, the partial last one too, is an error
+// for the reader, never a run of zeros shown as the patient's ECG; past the
+// counted end nothing is read as before.
 TEST_F(RawFileSignalTest, ABlockThatCannotBeReadIsAFileError)
 {
     Signal s(file().string(), 2, 250, kHeader, 1);
@@ -491,8 +500,8 @@ TEST_F(RawFileSignalTest, ABlockThatCannotBeReadIsAFileError)
     EXPECT_EQ(errorOf<FileError>([&] { s.getSample(0, 2 * 4096 + 5); }), "error reading file");
     std::vector<double> out(300);
     EXPECT_EQ(errorOf<FileError>([&] { s.getSamples(1, 2 * 4096 - 100, 300, out.data()); }), "error reading file");
-    EXPECT_EQ(s.getSample(0, 3 * 4096 + 5), 0);  // the partial last block stays invisible
-    EXPECT_EQ(s.getSample(0, 9 * 4096), 0);      // past the end
+    EXPECT_EQ(errorOf<FileError>([&] { s.getSample(0, 3 * 4096 + 5); }), "error reading file");
+    EXPECT_EQ(s.getSample(0, 9 * 4096), 0);  // past the end
 
     // Once the bytes are back, the block reads.
     std::filesystem::resize_file(file(), kHeader);
@@ -503,4 +512,5 @@ TEST_F(RawFileSignalTest, ABlockThatCannotBeReadIsAFileError)
     writeFile(file(), whole);
     ASSERT_EQ(std::filesystem::file_size(file()), size);
     EXPECT_EQ(s.getSample(0, 2 * 4096 + 5), sampleAt(0, 2 * 4096 + 5));
+    EXPECT_EQ(s.getSample(1, 3 * 4096 + 99), sampleAt(1, 3 * 4096 + 99));
 }

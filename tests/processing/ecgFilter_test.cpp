@@ -90,13 +90,13 @@ TEST(ECGFilter, BaselineRemovesOffsetAndKeepsTenHertz)
         sine[k] = static_cast<Sample>(std::lround(60.0 * std::sin(2 * std::numbers::pi * 10.0 * k / 250.0)));
     TMemorySignal source(2, 250, Samples{offset, sine});
     TECGFilter chain(&source, TECGFilterSettings{"no", "yes"});
-    const auto flat = readWholeBlocks(*chain.output, 0);
+    const auto flat = readSamples(*chain.output, 0);
     for (int k = 191; k < n - 191; ++k)
         ASSERT_EQ(flat[k], 0.0) << k;
     EXPECT_NE(flat[0], 0.0);
     EXPECT_NE(flat[n - 1], 0.0);
     // The 10 Hz sine comes through one sample late, within the truncation.
-    const auto wave = readWholeBlocks(*chain.output, 1);
+    const auto wave = readSamples(*chain.output, 1);
     for (int k = 400; k < n - 400; ++k)
         ASSERT_NEAR(wave[k], sine[k - 1], 2.0) << k;
 }
@@ -109,7 +109,7 @@ TEST(ECGFilter, NotchRemovesMainsHum)
         hum[k] = static_cast<Sample>(std::lround(100.0 * std::sin(2 * std::numbers::pi * 50.0 * k / 250.0)));
     TMemorySignal source(1, 250, Samples{hum});
     TECGFilter chain(&source, TECGFilterSettings{"notch50hz", "no"});
-    const auto v = readWholeBlocks(*chain.output, 0);
+    const auto v = readSamples(*chain.output, 0);
     for (int k = 200; k < n - 200; ++k)
         ASSERT_LE(std::abs(v[k]), 2.0) << k;
 }

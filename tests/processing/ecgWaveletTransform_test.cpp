@@ -40,7 +40,7 @@ TEST(ECGWaveletTransform, SignalsMirrorTheInput)
         EXPECT_EQ(s->samplingRate, 250);
         EXPECT_EQ(s->channelCount, 3);
         EXPECT_EQ(s->getSampleCount(), 2 * 4096 + 9);
-        EXPECT_EQ(s->blockCount, 2);
+        EXPECT_EQ(s->blockCount, 3);
         EXPECT_EQ(s->resolutionBits, 8);
         EXPECT_EQ(s->minValue, -4.0);
         EXPECT_EQ(s->maxValue, 4.0);
@@ -59,7 +59,7 @@ TEST(ECGWaveletTransform, RampReadsNegatedSlopePerScale)
     const double expected[4] = {-2, -4, -8, -16};
     for (int scale = 0; scale < 4; ++scale) {
         SCOPED_TRACE(scale);
-        const auto v = readWholeBlocks(*t.getScale(scale), 0);
+        const auto v = readSamples(*t.getScale(scale), 0);
         // Inside a ramp segment, clear of the 30-tap reach on both sides.
         for (int k : {4100, 6100, 8300})
             EXPECT_EQ(v[k], expected[scale]) << k;
@@ -72,7 +72,7 @@ TEST(ECGWaveletTransform, ImpulseOnTheCombinedSignal)
     s[1000] = 100;
     TMemorySignal source(1, 250, Samples{s});
     TECGWaveletTransform<Sample> t(&source);
-    const auto v = readWholeBlocks(*t.getCombinedSignal(), 0);
+    const auto v = readSamples(*t.getCombinedSignal(), 0);
     int first = -1, last = -1, peakAt = -1;
     double peak = 0;
     for (int k = 0; k < static_cast<int>(v.size()); ++k) {
@@ -92,7 +92,7 @@ TEST(ECGWaveletTransform, ImpulseOnTheCombinedSignal)
     EXPECT_EQ(peakAt, 1001);
     // The detail scales straddle the impulse symmetrically (odd around 1000.5
     // less half a sample): scale 2^1 is -200 at 1000 and +200 at 1001.
-    const auto w1 = readWholeBlocks(*t.getScale(0), 0);
+    const auto w1 = readSamples(*t.getScale(0), 0);
     EXPECT_EQ(w1[1000], -200);
     EXPECT_EQ(w1[1001], 200);
 }
@@ -105,7 +105,7 @@ TEST(ECGWaveletTransform, ConstantInputIsZeroAwayFromTheEnds)
     const int reach[4] = {2, 6, 14, 30};
     for (int scale = 0; scale < 4; ++scale) {
         SCOPED_TRACE(scale);
-        const auto v = readWholeBlocks(*t.getScale(scale), 0);
+        const auto v = readSamples(*t.getScale(scale), 0);
         const int h = reach[scale] / 2;
         for (int k = h; k < n - h + 1; ++k)
             ASSERT_EQ(v[k], 0.0) << k;
@@ -115,7 +115,7 @@ TEST(ECGWaveletTransform, ConstantInputIsZeroAwayFromTheEnds)
             EXPECT_NE(v[n - 1], 0.0);
         }
     }
-    const auto c = readWholeBlocks(*t.getCombinedSignal(), 0);
+    const auto c = readSamples(*t.getCombinedSignal(), 0);
     for (int k = 46; k < n - 44; ++k)
         ASSERT_EQ(c[k], 0.0) << k;
     EXPECT_NE(c[0], 0.0);

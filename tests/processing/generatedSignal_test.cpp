@@ -40,7 +40,7 @@ TEST(GeneratedSignal, TakesOverTheSourceFormat)
     EXPECT_EQ(g.channelCount, 2);
     EXPECT_EQ(g.samplingRate, 250);
     EXPECT_EQ(g.getSampleCount(), 2 * 4096 + 7);
-    EXPECT_EQ(g.blockCount, 2);
+    EXPECT_EQ(g.blockCount, 3);
     EXPECT_EQ(g.blockSize, 4096);
     EXPECT_EQ(g.resolutionBits, 8);
     EXPECT_EQ(g.minValue, -2.0);
@@ -48,13 +48,18 @@ TEST(GeneratedSignal, TakesOverTheSourceFormat)
     EXPECT_EQ(g.lsb, source.lsb);
     ASSERT_NE(g.channels[1], nullptr);
     EXPECT_EQ(g.channels[1]->index, 1);
-    // The tail past the whole blocks reads 0, through both operations.
-    EXPECT_EQ(g.getSample(0, 2 * 4096 + 3), 0);
+    // The partial last block reads up to the last sample, 0 past it,
+    // through both operations and in the block itself.
+    EXPECT_EQ(g.getSample(0, 2 * 4096 + 3), 1);
     EXPECT_EQ(g.getSample(0, 2 * 4096 - 1), 1);
+    EXPECT_EQ(g.getSample(0, 2 * 4096 + 7), 0);
     EXPECT_EQ(g.getSample(0, -1), 0);
     double tail[3];
-    g.getSamples(0, 2 * 4096 - 1, 3, tail);
-    EXPECT_EQ(std::vector<double>(tail, tail + 3), (std::vector<double>{1, 0, 0}));
+    g.getSamples(0, 2 * 4096 + 5, 3, tail);
+    EXPECT_EQ(std::vector<double>(tail, tail + 3), (std::vector<double>{1, 1, 0}));
+    const TSignal::BlockRef last = g.blockRef(0, 2);
+    EXPECT_EQ(last.as<double>()[6], 1.0);
+    EXPECT_EQ(last.as<double>()[7], 0.0); // the filter's reach past the end is not kept
 }
 
 TEST(GeneratedSignal, DoubleSamplesTruncateTowardZero)
@@ -111,12 +116,19 @@ TEST(GeneratedSignal, FollowsSourceGrowthAndRecomputesTheOldLastBlock)
 
     source.append(constant(1, 4096 + 100, 20));
     EXPECT_EQ(g.getSampleCount(), 2 * 4096 + 100);
-    EXPECT_EQ(g.blockCount, 2);
+    EXPECT_EQ(g.blockCount, 3);
     EXPECT_EQ(chained.getSampleCount(), 2 * 4096 + 100);
-    EXPECT_EQ(chained.blockCount, 2);
+    EXPECT_EQ(chained.blockCount, 3);
     EXPECT_EQ(g.getSample(0, 4095), 50);
     EXPECT_EQ(g.getSample(0, 4096), 60);
     EXPECT_EQ(chained.getSample(0, 4095), 50);
+    // The partial last block, read now, is computed again as it grows.
+    EXPECT_EQ(g.getSample(0, 2 * 4096 + 99), 60);
+    EXPECT_EQ(chained.getSample(0, 2 * 4096 + 99), 60);
+    source.append(constant(1, 10, 20));
+    EXPECT_EQ(g.getSample(0, 2 * 4096 + 99), 80);
+    EXPECT_EQ(chained.getSample(0, 2 * 4096 + 99), 80);
+    EXPECT_EQ(g.getSample(0, 2 * 4096 + 109), 60);
 
     // A fresh signal over the grown source reads the same everywhere.
     TGeneratedSignal<Sample, double> fresh(&source, &f);
@@ -145,7 +157,7 @@ TEST(GeneratedSignal, DetachesFromItsSourceWhenDestroyed)
 TEST(GeneratedSignal, RunsAgreeWithSingleSamplesAtEveryEdge)
 {
     // A run reads what the samples read one by one: zeros before the start,
-    // in the incomplete last block and past the largest index.
+    // past the last sample and past the largest index.
     const double taps[3] = {1.0, -0.5, 0.25};
     TConvolutionFilter<Sample, double> f(taps, 3);
     for (int channels : {1, 4}) {
@@ -168,7 +180,7 @@ TEST(GeneratedSignal, RunsAgreeWithSingleSamplesAtEveryEdge)
                 const int index = run.start + i;
                 const double expected = g.getSample(channels - 1, index);
                 EXPECT_EQ(std::trunc(got[i]), expected) << index;
-                if (index < 0 || index >= 8192) {
+                if (index < 0 || index >= 8192 + 300) {
                     EXPECT_EQ(got[i], 0.0) << index;
                 }
             }

@@ -1,6 +1,7 @@
 #include "processing/preProcessPipeline.h"
 
 #include "platform/errors.h"
+#include "processing/processableRate.h"
 #include "support/fileSizeLimit.h"
 #include "support/tempDir.h"
 
@@ -95,8 +96,8 @@ TEST(PreProcessNoiseTaps, ChosenByRateWithTheirGains)
         try {
             preProcessNoiseTaps(rate, true);
             ADD_FAILURE() << rate;
-        } catch (const holter::DialogError& e) {
-            EXPECT_STREQ(e.what(), "TFormPreProcess::rebuildFilterPipeline : unsupported sampling rate");
+        } catch (const holter::HolterError& e) {
+            EXPECT_EQ(e.what(), unprocessableRateMessage(rate));
         }
     }
 }
@@ -123,8 +124,8 @@ TEST(PreProcessPipeline, GainsClampAndTheFourthChannelPasses)
     EXPECT_EQ(a->getSample(0, 31 + 128), 125);
 }
 
-// The saved copy is the preview's whole blocks, then the tail past the last
-// whole block with the same gain and filter (zeros past the end).
+// The saved copy is the preview block by block, the partial last block with
+// the same gain and filter (zeros past the end) as far as the recording goes.
 TEST(PreProcessPipeline, SaveWritesThePreviewAndTheTail)
 {
     TempDir dir;
@@ -143,7 +144,7 @@ TEST(PreProcessPipeline, SaveWritesThePreviewAndTheTail)
             steps.push_back(percent);
             return true;
         }));
-        EXPECT_EQ(steps, (std::vector<int>{33, 66, 100}));
+        EXPECT_EQ(steps, (std::vector<int>{25, 50, 75, 100}));
         ASSERT_EQ(out.getSampleCount(), samples);
 
         // Whole blocks equal the preview.
@@ -153,9 +154,7 @@ TEST(PreProcessPipeline, SaveWritesThePreviewAndTheTail)
             for (int i = 0; i < 3 * 4096; ++i)
                 ASSERT_EQ(written[i], preview->getSample(c, i)) << tag << c << " " << i;
         }
-        // The tail, read back once a later block makes it whole.
-        std::vector<signed char> pad(2 * (4096 - 1000), 0);
-        out.appendInterleaved(pad.data(), static_cast<int>(pad.size()));
+        // The tail past the last whole block.
         const auto taps = preProcessNoiseTaps(250, true);
         const int h = static_cast<int>(taps.size()) / 2;
         for (int c = 0; c < 2; ++c) {
@@ -178,22 +177,23 @@ TEST(PreProcessPipeline, SaveWritesThePreviewAndTheTail)
     }
 }
 
-TEST(PreProcessPipeline, NothingIsSavedShortOfAWholeBlockOrOnCancel)
+TEST(PreProcessPipeline, ARecordingShorterThanABlockIsSavedAndCancelStops)
 {
     TempDir dir;
     auto shortOne = recording((dir.path() / "short").string(), 2, 250, 4000, [](int, int i) { return i % 50; });
     TPreProcessPipeline p(shortOne.get());
     p.rebuild({1, 1, 1}, true);
     Source out((dir.path() / "out").string(), 2, 250, 4096, 1);
-    EXPECT_FALSE(p.save(true, &out, [](int) { return true; }));
-    EXPECT_EQ(out.getSampleCount(), 0);
+    EXPECT_TRUE(p.save(false, &out, [](int) { return true; }));
+    ASSERT_EQ(out.getSampleCount(), 4000);
+    EXPECT_EQ(out.getSample(1, 3999), 3999 % 50);
 
     auto longer = recording((dir.path() / "long").string(), 2, 250, 5 * 4096 + 10, [](int, int i) { return i % 50; });
     TPreProcessPipeline q(longer.get());
     q.rebuild({1, 1, 1}, false);
     Source out2((dir.path() / "out2").string(), 2, 250, 4096, 1);
     EXPECT_FALSE(q.save(false, &out2, [](int percent) { return percent < 40; }));
-    EXPECT_EQ(out2.getSampleCount(), 2 * 4096);
+    EXPECT_EQ(out2.getSampleCount(), 3 * 4096);
 }
 
 std::string fileBytes(const std::string& path)
@@ -251,11 +251,12 @@ TEST(PreProcessPipeline, UnreadableRecordingIsNeverSaved)
             TPreProcessPipeline p(src.get());
             p.rebuild({1.0, 1.0, 1.0}, true);
             Source out((dir.path() / ("out" + tag)).string(), 2, 250, 4096, 1);
-            bool saved = false, threw = false;
+            bool saved = false, threw = false, cut = false;
             try {
-                saved = p.save(filtered, &out, [&](int percent) {
-                    if (percent == 25) // after block 0: only block 1 is left on disk
+                saved = p.save(filtered, &out, [&](int) {
+                    if (!cut) // after block 0: only block 1 is left on disk
                         std::filesystem::resize_file(inPath, 4096 + 2 * 2 * 4096);
+                    cut = true;
                     return true;
                 });
             } catch (const holter::FileError&) {

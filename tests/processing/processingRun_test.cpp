@@ -7,6 +7,7 @@
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
+#include "processing/ecgFilter.h"
 #include "support/acquiredStudy.h"
 #include "support/database.h"
 #include "support/syntheticEcg.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,11 +40,12 @@ TEST(ProcessingSpan, LimitsOfTheFixedSpansAndSelections)
         {R::Span24, 0, 0, 20 * h, 20, 20 * h},
         {R::Span48, 0, 0, 20 * h, 20, 20 * h},
         {R::Span24, 0, 0, 24 * h, 24, 24 * h},
-        // Past 24 whole hours, "24 hs." stops at 23 h 36 min.
-        {R::Span24, 0, 0, 25.5 * h, 26, 84960},
+        // Past 24 whole hours, "24 hs." stops at 24 hours.
+        {R::Span24, 0, 0, 24 * h + 600, 25, 24 * h},
+        {R::Span24, 0, 0, 25.5 * h, 26, 24 * h},
         {R::Span48, 0, 0, 25.5 * h, 26, 25.5 * h},
         {R::Span48, 0, 0, 50 * h, 50, 172800},
-        {R::Span24, 0, 0, 50 * h, 50, 84960},
+        {R::Span24, 0, 0, 50 * h, 50, 24 * h},
         // A selection longer than 48 hours keeps 48 from its start.
         {R::SpanSelection, 1, 50 * h - 1, 50 * h, 50, 1 + 172800},
         {R::SpanSelection, 100, 2000, 50 * h, 50, 2000},
@@ -129,10 +133,14 @@ TEST_F(ProcessingRunTest, ResampledRecordingIsDetectedClassifiedAndLabelled)
     EXPECT_EQ(recorder.labelling.front(), 0);
     EXPECT_DOUBLE_EQ(run.endTime, study->signal->getDuration());
 
-    // 360 Hz: 10 whole blocks, 113.8 s readable, a beat every 0.8 s.
+    // 360 Hz, 10.5 blocks, all of it read: a beat every 0.8 s from 0.5 s, the
+    // last one unreported (no successor).
     const int beats = study->beats->getCount();
-    EXPECT_GE(beats, 138);
-    EXPECT_LE(beats, 143);
+    EXPECT_GE(beats, 147);
+    EXPECT_LE(beats, 149);
+    TBeat last;
+    ASSERT_TRUE(study->beats->getLastBeat(last));
+    EXPECT_GT(last.getChannelValue(0, 0), 118.0);
     EXPECT_EQ(classifiedBeats(study), beats);
     const TBeatClass* largest = largestClass(*study->classification);
     ASSERT_NE(largest, nullptr);
@@ -220,9 +228,56 @@ TEST_F(ProcessingRunTest, SelectionIsProcessedFromItsStart)
     TBeat first, last;
     ASSERT_TRUE(study->beats->getFirstBeat(first));
     ASSERT_TRUE(study->beats->getLastBeat(last));
-    // Whole blocks: detection starts at the block holding the start.
+    // Whole blocks: detection starts at the block holding the start; no
+    // beat after the selection's end is kept.
     EXPECT_GE(first.time, 32.0);
-    EXPECT_LT(last.time, 100.0);
+    EXPECT_LE(last.getChannelValue(0, 0), 80.0);
+    EXPECT_GT(last.getChannelValue(0, 0), 79.0);
+    db.closeStudy(study);
+}
+
+// A recording whose end falls inside a block: the partial last block is
+// read, shown and searched like the others, and nothing is found past the
+// last sample.
+TEST_F(ProcessingRunTest, TheLastPartialBlockIsShownAndSearched)
+{
+    const int samples = 3 * 4096 + 700; // 51.95 s, beats every 0.8 s to 51.7 s
+    const double seconds = samples / 250.0;
+    synth::Options o;
+    o.seconds = seconds;
+    o.noiseSteps = 1.0;
+    const auto leads = synth::render(synth::regular(0.5, 0.8, seconds), o);
+    THolterStudy* study = newStudyWithFrames(db, 250, 2, synth::interleave(leads));
+    ASSERT_EQ(study->signal->getSampleCount(), samples);
+
+    // Read, and through the display's filter chain shown, to the last sample.
+    {
+        TECGFilter shown(study->signal, TECGFilterSettings{});
+        std::vector<double> stored(700), display(700);
+        for (int c = 0; c < 2; ++c) {
+            study->signal->getSamples(c, 3 * 4096, 700, stored.data());
+            for (int i = 0; i < 700; ++i)
+                ASSERT_EQ(stored[i], leads[c][3 * 4096 + i]) << c << " " << i;
+            shown.output->getSamples(c, 3 * 4096, 700, display.data());
+            // The R wave at 51.7 s stands out of the filtered strip.
+            EXPECT_GT(*std::max_element(display.begin() + 500, display.end()), 30.0) << c;
+        }
+    }
+
+    TProcessingRun run(study);
+    ASSERT_TRUE(run.run(nullptr));
+    EXPECT_DOUBLE_EQ(run.endTime, seconds);
+    // The beat at 50.9 s, in the last two seconds, is found (the one at
+    // 51.7 s has no successor to report it); nothing past the end.
+    bool nearEnd = false;
+    TBeat beat;
+    for (int i = 0; study->beats->getBeat(i, beat); ++i) {
+        const double t = beat.getChannelValue(0, 0);
+        EXPECT_LT(t, seconds);
+        nearEnd = nearEnd || std::fabs(t - 50.9) < 0.05;
+    }
+    EXPECT_TRUE(nearEnd);
+    EXPECT_EQ(classifiedBeats(study), study->beats->getCount());
     db.closeStudy(study);
 }
 

@@ -73,8 +73,9 @@ struct Recorder : IQRSDetectorObserver {
 
 // A detector over `leads` channels of silence, its beat list in a file.
 struct Fixture {
-    explicit Fixture(int leads, int blocks = 3)
-        : signal(leads, 250, blocks * 4096), combined(leads, 250, blocks * 4096), detector(&combined),
+    // `extra` samples past the whole blocks make a partial last block.
+    explicit Fixture(int leads, int blocks = 3, int extra = 0)
+        : signal(leads, 250, blocks * 4096 + extra), combined(leads, 250, blocks * 4096 + extra), detector(&combined),
           list(&signal, (dir.path() / "beats").string(), 1)
     {
         detector.beatList = &list;
@@ -201,9 +202,23 @@ TEST(QRSDetectorMerge, MarksOfLaterBlocksAreMadeAbsolute)
     EXPECT_FALSE(b.hasChannelValue(0, 2));
 }
 
+// The recording's last block is partial: its marks count up to the last
+// sample, and nothing past it.
+TEST(QRSDetectorMerge, NothingIsKeptPastTheLastSample)
+{
+    Fixture f(1, 1, 500);
+    f.detector.script[{0, 1}] = {mark(100), mark(400), mark(499), mark(500), mark(900)};
+    f.detector.start(&f.signal, 0.0, 0.0, -1);
+    while (f.detector.getCurrentTime() < f.signal.getDuration())
+        f.detector.processNextBlock();
+    f.detector.finish();
+    EXPECT_EQ(f.detector.calls, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}));
+    EXPECT_EQ(f.positions(), (std::vector<int>{4196, 4496, 4595}));
+}
+
 TEST(QRSDetectorObservers, AreCalledInRegistrationOrderAfterTheBeatIsAppended)
 {
-    Fixture f(1, 1);
+    Fixture f(1, 2);
     std::vector<int> log;
     Recorder second, third;
     f.recorder.log = second.log = third.log = &log;

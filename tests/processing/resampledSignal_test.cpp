@@ -42,7 +42,7 @@ TEST(ResampledSignal, LengthFollowsTheRatio)
         TResampledSignal<Sample> r(&source, 250);
         EXPECT_EQ(r.samplingRate, 250);
         EXPECT_EQ(r.getSampleCount(), c.expected);
-        EXPECT_EQ(r.blockCount, c.expected / 4096);
+        EXPECT_EQ(r.blockCount, (c.expected + 4095) / 4096);
         EXPECT_EQ(r.step, double(c.rate) / 250.0);
     }
 }
@@ -61,12 +61,12 @@ TEST(ResampledSignal, SineSurvivesEveryRate)
         TMemorySignal source(2, rate, Samples{s, s});
         TResampledSignal<Sample> r(&source, 250);
         ASSERT_GT(r.blockCount, 0);
-        const int readable = r.blockCount * r.blockSize;
+        const int readable = r.getSampleCount();
         std::vector<double> out(readable + 10);
         r.getSamples(1, 0, readable + 10, out.data());
         for (int j = 0; j < readable; ++j) {
-            // The source's last whole block ends the exact part.
-            if (double(j) * rate / 250.0 + 1 >= source.blockCount * 4096)
+            // The source's last sample ends the exact part.
+            if (double(j) * rate / 250.0 + 1 >= source.getSampleCount())
                 break;
             const double expected = 100.0 * std::sin(2 * std::numbers::pi * 5.0 * j / 250.0);
             ASSERT_NEAR(out[j], expected, 3.0) << j;
@@ -137,7 +137,7 @@ TEST(ResampledSignal, RefusesRatesOfZeroOrBelow)
 TEST(ResampledSignal, FollowsSourceGrowth)
 {
     // 200 Hz ramp: the resampled last block first reads zeros past the
-    // source's whole blocks, and is computed again once they exist.
+    // source's last sample, and is computed again once the source grows.
     TMemorySignal source(1, 200, Samples{ramp(0, 4 * 4096)});
     TResampledSignal<Sample> r(&source, 250);
     EXPECT_EQ(r.getSampleCount(), 5 * 4096);
@@ -165,13 +165,13 @@ public:
         resolutionBits = 8;
         setRange(-1.0, 1.0);
         sampleCount = samples;
-        blockCount = samples / blockSize;
+        blockCount = blocksFor(samples, blockSize);
         allocBlockTable();
     }
     ~ConstantSignal() override { freeBlockTable(); }
     int getSample(int, int index) override
     {
-        return index >= 0 && index / blockSize < blockCount ? 7 : 0;
+        return index >= 0 && index < sampleCount ? 7 : 0;
     }
     void getSamples(int channel, int start, int count, double* out) override
     {
@@ -197,9 +197,9 @@ TEST(ResampledSignal, UpsamplingALongSourceStaysWithinTheIndexRange)
         ConstantSignal source(125, samples);
         TResampledSignal<Sample> r(&source, 250);
         EXPECT_EQ(r.getSampleCount(), INT_MAX);
-        EXPECT_EQ(r.blockCount, INT_MAX / 4096);
+        EXPECT_EQ(r.blockCount, INT_MAX / 4096 + 1);
         const int lastBlockStart = (r.blockCount - 1) * 4096;
-        EXPECT_EQ(r.getSample(0, lastBlockStart + 4095), 7);
-        EXPECT_EQ(r.getSample(0, INT_MAX - 1), 0);
+        EXPECT_EQ(r.getSample(0, lastBlockStart), 7);
+        EXPECT_EQ(r.getSample(0, INT_MAX - 1), 7);
     }
 }

@@ -159,9 +159,10 @@ TEST(FilterWindow, BorrowsNeighboursAndGivesThemBack)
 
 TEST(GeneratedSignal, BlockEdgesMatchWholeArrayReference)
 {
-    // Three whole blocks and a tail that is not readable.
+    // Three whole blocks and a partial one, read as far as the samples go
+    // with zeros after them.
     const int n = 3 * 4096 + 1000;
-    const int readable = 3 * 4096;
+    const int readable = n;
     TMemorySignal source(2, 250, {randomSamples(n, 11), randomSamples(n, 12)});
     const WaveletFilters w = buildWaveletFilters();
     const struct {

@@ -75,13 +75,13 @@ struct DetectionRun {
             out.push_back(static_cast<int>(std::lround(b.getChannelValue(0, 0) * options.rate)));
         return out;
     }
-    // True R positions within the readable whole blocks.
+    // True R positions within the recording.
     std::vector<int> expected() const
     {
         std::vector<int> out;
         for (const synth::Beat& b : beats) {
             const int r = synth::truth(b, options.rate).r;
-            if (r < signal->blockCount * signal->blockSize)
+            if (r < signal->getSampleCount())
                 out.push_back(r);
         }
         return out;

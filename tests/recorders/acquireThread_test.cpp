@@ -3,9 +3,12 @@
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
+#include "platform/fakeClock.h"
+#include "recorders/lptSource.h"
 #include "recorders/scriptedSource.h"
 #include "support/acquiredStudy.h"
 #include "support/fileBytes.h"
+#include "support/simParallelPort.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 
@@ -98,3 +101,26 @@ TEST_F(AcquireThreadTest, AFailureWhileAppendingEndsTheWorkerWithItsText)
     EXPECT_EQ(reports, 1);
     EXPECT_FALSE(source.called("close"));
 }
+
+// A parallel-port recorder that falls silent after 100 bytes: the read that
+// times out hands them over, they are stored like any other, and the
+// transfer then fails with the read error.
+TEST_F(AcquireThreadTest, ARecorderFallingSilentKeepsWhatItSent)
+{
+    holter::TFakeClock clock;
+    holter::ScopedClock scoped{clock};
+    SimParallelPort port;
+    port.bytes = bytes(600, 3);
+    port.stallAfter = 100;
+    port.clock = &clock;
+    port.msPerStatusRead = 1;
+    TLPTSource source("LPT1");
+    TAcquireThread worker(&source, study->signal);
+    run(worker);
+
+    EXPECT_FALSE(worker.isCompleted());
+    EXPECT_EQ(worker.getErrorText(), "error de lectura");
+    EXPECT_TRUE(stored() == port.bytes.substr(0, 100));
+    EXPECT_EQ(study->signal->getSampleCount(), 33);
+}
+

@@ -264,6 +264,21 @@ TEST_F(ImportFlowTest, FailuresStoreNothing)
                                 samples);
          },
          false, kNotValid},
+        // A rate the workstation cannot process is refused in the user's words.
+        {"rate 360",
+         [&](const fs::path& f) {
+             writeRecordingFile(f, withEcg("<ecg><channels>2</channels><samplingRate>360</samplingRate></ecg>"),
+                                samples);
+         },
+         false,
+         "Error al crear estudio: La grabación tiene una frecuencia de muestreo de 360 Hz; solo pueden procesarse "
+         "grabaciones de 100 Hz o de 250 Hz."},
+        {"rate 1000",
+         [&](const fs::path& f) {
+             writeRecordingFile(f, withEcg("<ecg><channels>3</channels><samplingRate>1000</samplingRate></ecg>"),
+                                samples);
+         },
+         false, "Error al crear estudio: La grabación tiene una frecuencia de muestreo de 1000 Hz;"},
         {"5 channels",
          [&](const fs::path& f) {
              writeRecordingFile(f, withEcg("<ecg><channels>5</channels><samplingRate>250</samplingRate></ecg>"),

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -256,32 +257,49 @@ TEST(LptSourceCap, ADayOfSamplesEndsTheTransferWithTheReadThatReachesIt)
     EXPECT_EQ(source.getProgress(), static_cast<int>(total * 100.0 / TLPTSource::kExpectedBytes));
 }
 
-TEST_F(LptSourceTest, ASilentRecorderFailsTheReadAfterThirtySecondsInEitherWait)
+// A recorder that falls silent fails the transfer after 30 s in either wait
+// of the handshake; the bytes the read took before are the patient's and
+// are delivered, and the next read fails at once.
+TEST_F(LptSourceTest, ASilentRecorderFailsAfterThirtySecondsAndWhatItSentIsDelivered)
 {
     const struct {
         const char* name;
         size_t stallAfter, holdAfter;
+        int delivered;
     } cases[] = {
-        {"no answer", 5, std::string::npos},
-        {"answer never drops", std::string::npos, 5},
+        {"no answer after 100 bytes", 100, std::string::npos, 100},
+        {"answer to the fifth byte never drops", std::string::npos, 5, 4},
+        {"no answer at all", 0, std::string::npos, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimParallelPort port;
-        port.bytes = samples(100);
+        port.bytes = samples(600);
         port.stallAfter = c.stallAfter;
         port.holdAfter = c.holdAfter;
         port.clock = &clock;
         port.msPerStatusRead = 1;
         TLPTSource source("LPT1");
         source.open();
-        uint8_t buffer[600];
+        std::string buffer(600, '\0');
         const int64_t start = clock.milliseconds();
-        EXPECT_EQ(source.read(buffer, 600), -1);
+        ASSERT_EQ(source.read(buffer.data(), 600), c.delivered);
+        if (c.delivered > 0) {
+            EXPECT_EQ(buffer.substr(0, static_cast<size_t>(c.delivered)), port.bytes.substr(0, c.delivered));
+        }
         const int64_t waited = clock.milliseconds() - start;
-        // The clock is read every few thousand polls.
+        // The clock is read every few thousand polls; each byte before the
+        // silence took a few polls.
         EXPECT_GT(waited, 30000);
-        EXPECT_LT(waited, 30000 + 4096 + 10);
+        EXPECT_LT(waited, 30000 + 4096 + 10 + 4 * std::max(c.delivered, 0));
+        EXPECT_EQ(source.getProgress(), 0);
+        EXPECT_TRUE(source.isActive());
+
+        const size_t sent = port.sent();
+        const int64_t before = clock.milliseconds();
+        EXPECT_EQ(source.read(buffer.data(), 600), -1);
+        EXPECT_EQ(port.sent(), sent);
+        EXPECT_EQ(clock.milliseconds(), before);
     }
 }
 

@@ -158,13 +158,22 @@ TEST_F(CardTest, EventsAndBatteryMarkFromTheTable)
         std::vector<uint32_t> entries;
         std::vector<double> events;
         double batteryMark;
+        bool exhausted;
     };
+    // A battery mark that is no event (bit 31) is where the recorder stopped
+    // for a flat battery: it ends the walk, its time kept unless a low-battery
+    // mark came first.
     const Case cases[] = {
-        {"unused, not an event, plain, battery", {0xFFFFFFFFu, 0x80000010u, 250, 0x10000000u + 500}, {1.0, 2.0}, 2.0},
-        {"battery at 0 then at 750", {0x10000000u, 0x10000000u + 750}, {0.0, 3.0}, 3.0},
-        {"a negative battery mark still counts for the battery", {0x90000000u + 250, 0x10000000u + 500}, {2.0}, 1.0},
-        {"bits 29 and 30 are ignored", {0x60000000u + 125}, {0.5}, 0.0},
-        {"none", {}, {}, 0.0},
+        {"unused, not an event, plain, battery", {0xFFFFFFFFu, 0x80000010u, 250, 0x10000000u + 500}, {1.0, 2.0}, 2.0,
+         false},
+        {"battery at 0 then at 750", {0x10000000u, 0x10000000u + 750}, {0.0, 3.0}, 3.0, false},
+        {"stopped for a flat battery", {250, 0x90000000u + 1000}, {1.0}, 4.0, true},
+        {"low battery, then the stop", {0x10000000u + 500, 0x90000000u + 1000, 0x90000000u + 1250},
+         {2.0}, 2.0, true},
+        {"the stop ends the walk", {0x90000000u + 250, 0x10000000u + 500}, {2.0}, 1.0, true},
+        {"a stop at 0 then a low-battery mark", {0x90000000u, 0x10000000u + 500}, {2.0}, 0.0, true},
+        {"bits 29 and 30 are ignored", {0x60000000u + 125}, {0.5}, 0.0, false},
+        {"none", {}, {}, 0.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +185,7 @@ TEST_F(CardTest, EventsAndBatteryMarkFromTheTable)
         times.resize(static_cast<size_t>(n));
         EXPECT_EQ(times, c.events);
         EXPECT_DOUBLE_EQ(device.getBatteryMarkTime(), c.batteryMark);
-        EXPECT_FALSE(device.isBatteryExhausted());
+        EXPECT_EQ(device.isBatteryExhausted(), c.exhausted);
     }
 
     // A table cut short: the missing entries are unused.

@@ -1,8 +1,10 @@
 #pragma once
-// Signals held in memory for the tests: one int8 array per channel, whole
-// blocks of 4096 readable as in every signal kind.
+// Signals held in memory for the tests: one int8 array per channel in blocks
+// of 4096, every sample readable as in every signal kind (the last block
+// partial, zeros past the last sample).
 #include "model/signal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -19,7 +21,7 @@ public:
         setRange(-1.0, 1.0);
         sampleCount = samples;
         blockSize = 4096;
-        blockCount = samples / blockSize;
+        blockCount = blocksFor(samples, blockSize);
         values.assign(static_cast<size_t>(channels), std::vector<int8_t>(static_cast<size_t>(samples), 0));
         allocBlockTable();
     }
@@ -27,7 +29,7 @@ public:
 
     int getSample(int channel, int index) override
     {
-        if (index < 0 || index >= blockCount * blockSize)
+        if (index < 0 || index >= sampleCount)
             return 0;
         return values[channel][index];
     }
@@ -41,12 +43,21 @@ public:
         if (block < 0 || block >= blockCount)
             return nullptr;
         auto* data = new int8_t[blockSize];
-        std::memcpy(data, values[channel].data() + static_cast<size_t>(block) * blockSize, blockSize);
+        copyBlock(channel, block, data);
         return data;
     }
     void freeBlock(void* data) override { delete[] static_cast<int8_t*>(data); }
 
     std::vector<std::vector<int8_t>> values;
+
+protected:
+    void copyBlock(int channel, int block, int8_t* data)
+    {
+        const int from = block * blockSize;
+        const int count = std::min(blockSize, sampleCount - from);
+        std::memset(data, 0, static_cast<size_t>(blockSize));
+        std::memcpy(data, values[channel].data() + from, static_cast<size_t>(count));
+    }
 };
 
 // Filled from given samples and able to grow: appending notifies the
@@ -65,16 +76,22 @@ public:
     {
         for (int c = 0; c < channelCount; ++c)
             values[c].insert(values[c].end(), more[c].begin(), more[c].end());
+        const int before = sampleCount;
         sampleCount = static_cast<int>(values[0].size());
-        blockCount = sampleCount / blockSize;
+        blockCount = blocksFor(sampleCount, blockSize);
+        // A partial last block already read takes its new samples.
+        if (before % blockSize != 0)
+            for (int c = 0; c < channelCount; ++c)
+                if (void* data = loadedData(c, before / blockSize))
+                    copyBlock(c, before / blockSize, static_cast<int8_t*>(data));
         notifyObservers();
     }
 };
 
-// Every readable sample of a channel (the whole blocks) as doubles.
-inline std::vector<double> readWholeBlocks(TSignal& s, int channel)
+// Every sample of a channel as doubles.
+inline std::vector<double> readSamples(TSignal& s, int channel)
 {
-    std::vector<double> v(static_cast<size_t>(s.blockCount) * s.blockSize);
+    std::vector<double> v(static_cast<size_t>(s.getSampleCount()));
     s.getSamples(channel, 0, static_cast<int>(v.size()), v.data());
     return v;
 }

@@ -10,6 +10,7 @@
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
+#include "processing/processableRate.h"
 #include "views/ui/ChildWin.h"
 
 #include <QMdiArea>
@@ -109,6 +110,8 @@ void TStudyWorkflow::FileOpenExecute()
         OpenStudy study(database, opened);
         switch (opened->status) {
         case 1:
+            if (!isProcessableRate(opened->signal->samplingRate))
+                throw HolterError(unprocessableRateMessage(opened->signal->samplingRate));
             if (userMessages().askYesNo(parent,
                                         tr("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa "
                                            "para un momento posterior ¿Desea procesar el ECG ahora?"),
@@ -135,6 +138,11 @@ void TStudyWorkflow::StudyReprocessExecute()
     TMDIChild* window = studyWindowOf(sub);
     if (!window || !window->study)
         return;
+    // Refused before anything of the processing is thrown away.
+    if (const int rate = window->study->signal->samplingRate; !isProcessableRate(rate)) {
+        userMessages().showMessage(parent, QString::fromStdString(unprocessableRateMessage(rate)));
+        return;
+    }
     // Yes throws the processing away: Esc must not answer it.
     if (userMessages().askYesNo(parent,
                                 tr("ATENCIÓN: Se perderán los resultados del procesamiento actual y los cambios "

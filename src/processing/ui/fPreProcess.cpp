@@ -213,12 +213,12 @@ void TFormPreProcess::updateSaveOffer()
 {
     if (saved || isBusy() || !pipeline)
         return;
-    // A copy stands in for the recording: one without a whole block, or with
+    // A copy stands in for the recording: one without samples, or with
     // every channel blanked, would leave the patient without an ECG.
     bool someChannelKept = false;
     for (int c = 0; c < study->signal->channelCount; ++c)
         someChannelKept = someChannelKept || pipeline->gain(c) != 0.0;
-    btStart->setEnabled(pipeline->wholeBlocks() > 0 && someChannelKept);
+    btStart->setEnabled(pipeline->blocks() > 0 && someChannelKept);
 }
 
 void TFormPreProcess::controlChanged()

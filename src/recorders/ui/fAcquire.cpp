@@ -114,6 +114,7 @@ void TFormAcquire::btStartClick()
     lbStatus->setText(text("Adquiriendo...  (presione <Cancelar> para detener)"));
     ecgDisplay->setSignal(study->signal);
     shownBlocks = study->signal->blockCount;
+    shownDuration = study->signal->getDuration();
 
     worker = std::make_unique<TAcquireThread>(source, study->signal);
     worker->onProgress = [this](TAcquireThread* sender) { onAcquireProgress(sender); };
@@ -129,14 +130,15 @@ void TFormAcquire::onAcquireProgress(TAcquireThread* sender)
     const int seconds = static_cast<int>(study->signal->getDuration());
     lbStatus->setText(acquiringText(seconds));
     // The strip draws on request only: its range follows the signal, and it
-    // draws once when the first whole block gives it something to show.
-    // Later blocks lie beyond its view and cost nothing.
+    // draws while the samples still fill its view (the first block is read
+    // as it grows). Later blocks lie beyond its view and cost nothing.
     const int blocks = study->signal->blockCount;
-    if (blocks != shownBlocks) {
-        const bool first = shownBlocks == 0;
+    const bool filling = ecgDisplay->getStartTime() + ecgDisplay->getViewTime() > shownDuration;
+    if (blocks != shownBlocks || filling) {
         shownBlocks = blocks;
+        shownDuration = study->signal->getDuration();
         ecgDisplay->updateScroll();
-        if (first) {
+        if (filling) {
             ecgDisplay->draw();
             ecgDisplay->update();
         }

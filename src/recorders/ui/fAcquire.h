@@ -70,4 +70,5 @@ private:
     bool aborting = false;
     QEventLoop* workerWait = nullptr;
     int shownBlocks = 0;
+    double shownDuration = 0.0; // seconds of signal when the strip last drew
 };

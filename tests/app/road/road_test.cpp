@@ -140,12 +140,11 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
     const int beatCount = study->beats->getCount();
     EXPECT_EQ(w.analysisProgressBar->maximum(), beatCount);
     if (synthetic) {
-        // Every beat of the rhythm found, give or take a few, up to the last
-        // whole block of samples (the signal reads no further).
-        const double readable = std::floor(kRecordingSeconds * road::kRate / 4096) * 4096 / road::kRate;
+        // Every beat of the rhythm found, give or take a few, to the end of
+        // the recording.
         int written = 0;
         for (const synth::Beat& b : road::rhythm(kRecordingSeconds))
-            written += b.rTime < readable;
+            written += b.rTime < kRecordingSeconds;
         EXPECT_NEAR(beatCount, written, written / 50) << "beats found";
         // Each ectopic beat given its type: V for the wide ones, S for the
         // early narrow ones, N for the rest.
@@ -153,7 +152,7 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
         int matched = 0;
         for (const synth::Beat& b : road::rhythm(kRecordingSeconds)) {
             const int i = nearestBeat(*study, b.rTime);
-            if (i < 0 || b.rTime >= readable)
+            if (i < 0)
                 continue;
             ++matched;
             const int shape = b.shape == synth::Shape::Wide ? 1 : b.shape == synth::Shape::NoP ? 2 : 0;

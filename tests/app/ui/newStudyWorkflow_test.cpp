@@ -352,4 +352,15 @@ TEST_F(NewStudyTest, AMemoryCardProposesItsStartAndWarnsOfItsBattery)
     workflow.FileNewExecute();
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{kInsertCard}));
     EXPECT_EQ(proposal.recordingStart, QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+
+    // A card whose recorder stopped for a flat battery at 22:41 (a battery
+    // mark that is no patient event): the stop is what the user is told.
+    writeBytes(dir.path() / "card/HOLTER.ECG", cardFile(100, {3000u, 0x90000000u | 8166000u}, 60));
+    prompts.texts.clear();
+    prompts.kinds.clear();
+    prompts.oks = {true};
+    workflow.FileNewExecute();
+    ASSERT_EQ(prompts.texts.size(), 2u);
+    EXPECT_EQ(prompts.kinds[1], ScriptedMessages::Warning);
+    EXPECT_EQ(prompts.texts[1], "ADVERTENCIA: la grabación se detuvo a las 22:41 horas\npor haberse agotado la batería.");
 }

@@ -2,6 +2,7 @@
 
 #include "analysis/holterAnalysis.h"
 #include "model/rawFileSignal.h"
+#include "support/acquiredStudy.h"
 #include "views/ui/ChildWin.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,46 @@ TEST(StudyWorkflow, ReprocessingThrowsTheProcessingAway)
     ASSERT_NE(onlyWindow(h), nullptr);
     EXPECT_EQ(onlyWindow(h)->study->beats->getCount(), 0);
     EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 2);
+}
+
+// A study stored at a rate the workstation cannot process (imported before
+// imports refused it): opening it for processing and reprocessing it say
+// why in words, before anything is asked or thrown away.
+TEST(StudyWorkflow, AStudyAtARateThatCannotBeProcessedSaysSo)
+{
+    const std::string refusal = "La grabación tiene una frecuencia de muestreo de 360 Hz; solo pueden procesarse "
+                                "grabaciones de 100 Hz o de 250 Hz.";
+    WorkflowHarness h;
+    FakeDialogs fake;
+    fake.install(h);
+    THolterStudy* s = newStudyWithFrames(*h.db, 360, 2, fixture::processedFrames(20.0));
+    s->studyDateTime = fixture::kProcessedDate;
+    h.db->saveStudy(s);
+    const int id = s->id;
+    h.db->closeStudy(s);
+
+    h.chosen = id;
+    h.workflow->FileOpenExecute();
+    EXPECT_EQ(h.messages.texts, std::vector<std::string>{"Error al abrir estudio: " + refusal});
+    EXPECT_EQ(fake.preShown, 0);
+    EXPECT_FALSE(h.db->isStudyOpen(id));
+    EXPECT_EQ(h.storedStatus(id), 1);
+
+    // Processed elsewhere: it opens, and reprocessing it is refused.
+    s = h.db->openStudy(id);
+    s->status = 2;
+    h.db->saveStudy(s);
+    h.db->closeStudy(s);
+    h.messages.texts.clear();
+    h.workflow->FileOpenExecute();
+    ASSERT_NE(onlyWindow(h), nullptr);
+    h.messages.texts.clear();
+    h.messages.answers = {Answer::Yes};
+    h.workflow->StudyReprocessExecute();
+    EXPECT_EQ(h.messages.texts, std::vector<std::string>{refusal});
+    EXPECT_NE(onlyWindow(h), nullptr);
+    EXPECT_EQ(h.storedStatus(id), 2);
+    EXPECT_EQ(fake.preShown, 0);
 }
 
 TEST(StudyWorkflow, ReprocessingTheActiveOfTwoWindows)

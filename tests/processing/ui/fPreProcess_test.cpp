@@ -167,7 +167,10 @@ TEST_F(PreProcessDialogTest, ShowingRefusesMissingInputsAndOtherRates)
     const Case cases[] = {
         {nullptr, out.get(), "TFormPreProcess : no se determinó el estudio a procesar"},
         {study, nullptr, "TFormPreProcess : no se determinó la señal de salida"},
-        {study, out.get(), "TFormPreProcess::rebuildFilterPipeline : unsupported sampling rate"},
+        // The user's words, not an internal text (the message's ids are Spanish).
+        {study, out.get(),
+         "La grabación tiene una frecuencia de muestreo de 500 Hz; solo pueden procesarse grabaciones de 100 Hz o de "
+         "250 Hz."},
     };
     for (const Case& c : cases) {
         TFormPreProcess dlg(&settings);
@@ -176,7 +179,7 @@ TEST_F(PreProcessDialogTest, ShowingRefusesMissingInputsAndOtherRates)
         try {
             dlg.showModal();
             ADD_FAILURE() << c.text;
-        } catch (const holter::DialogError& e) {
+        } catch (const holter::HolterError& e) {
             EXPECT_STREQ(e.what(), c.text);
         }
         EXPECT_FALSE(dlg.isVisible());
@@ -186,7 +189,7 @@ TEST_F(PreProcessDialogTest, ShowingRefusesMissingInputsAndOtherRates)
 
 TEST_F(PreProcessDialogTest, SavedCopyIsThePreviewWithItsTail)
 {
-    THolterStudy* study = newStudy(250, 60.0); // 3 whole blocks and a tail
+    THolterStudy* study = newStudy(250, 60.0); // 3 whole blocks and a partial one
     auto out = scratch();
     TFormPreProcess dlg(&settings);
     dlg.setStudy(study);
@@ -198,7 +201,7 @@ TEST_F(PreProcessDialogTest, SavedCopyIsThePreviewWithItsTail)
         dlg.checkDenoise->setChecked(true);
         TSignal* shown = dlg.ecgDisplay->getSignal();
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < shown->blockCount * shown->blockSize; ++i)
+            for (int i = 0; i < shown->getSampleCount(); ++i)
                 preview[c].push_back(shown->getSample(c, i));
         dlg.onSaveStep = [&](int percent) {
             if (percent >= 60 && percent < 100 && std::getenv("HOLTER_SCREENSHOT_DIR"))
@@ -233,7 +236,7 @@ TEST_F(PreProcessDialogTest, CancelStopsTheSave)
 {
     enum How { Button, Escape, CloseBox, AfterSave };
     for (How how : {Button, Escape, CloseBox, AfterSave}) {
-        THolterStudy* study = newStudy(250, 100.0); // 6 whole blocks
+        THolterStudy* study = newStudy(250, 100.0); // 6 whole blocks and a partial one
         auto out = scratch();
         TFormPreProcess dlg(&settings);
         dlg.setStudy(study);
@@ -260,28 +263,32 @@ TEST_F(PreProcessDialogTest, CancelStopsTheSave)
             EXPECT_EQ(out->getSampleCount(), study->signal->getSampleCount());
         } else {
             EXPECT_TRUE(visible) << how;
-            EXPECT_EQ(out->getSampleCount(), 2 * 4096) << how;
+            EXPECT_EQ(out->getSampleCount(), 3 * 4096) << how;
         }
         db.closeStudy(study);
     }
 }
 
-TEST_F(PreProcessDialogTest, ShortRecordingIsNeverReportedSaved)
+TEST_F(PreProcessDialogTest, ARecordingShorterThanABlockIsSavedWhole)
 {
     THolterStudy* study = newStudy(250, 10.0); // 2500 samples, no whole block
     auto out = scratch();
     TFormPreProcess dlg(&settings);
     dlg.setStudy(study);
     dlg.setOutputSignal(out.get());
-    bool saveOffered = true;
+    bool saveOffered = false;
     whenShown([&] {
         saveOffered = dlg.btStart->isEnabled();
         dlg.btStart->click();
         dlg.btContinue->click();
     });
-    EXPECT_EQ(dlg.showModal(), 5);
-    EXPECT_FALSE(saveOffered);
-    EXPECT_EQ(out->getSampleCount(), 0);
+    EXPECT_EQ(dlg.showModal(), 1);
+    EXPECT_TRUE(saveOffered);
+    ASSERT_EQ(out->getSampleCount(), 2500);
+    // Unchanged settings: the copy is the recording.
+    for (int c = 0; c < 2; ++c)
+        for (int i : {0, 1234, 2499})
+            EXPECT_EQ(out->getSample(c, i), study->signal->getSample(c, i)) << c << " " << i;
     db.closeStudy(study);
 }
 
