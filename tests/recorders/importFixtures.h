@@ -133,12 +133,15 @@ struct ScriptedProcessing : IProcessingDialogs {
         calls.push_back("process");
         processedStatus = study->status;
         processedSamples = study->signal->getSampleCount();
+        if (onProcess)
+            onProcess(study);
         return next(processResults, 1);
     }
 
     std::deque<int> preResults;
     std::deque<int> processResults;
     std::function<void(THolterStudy*, TSignal*)> onPreProcess;
+    std::function<void(THolterStudy*)> onProcess;
     std::vector<std::string> calls;
     int processedStatus = -1;
     int processedSamples = -1;

@@ -350,6 +350,8 @@ TEST_F(ImportFlowTest, OutcomesByTheDialogsAnswers)
          {kProcessQuestion, kIncompleteQuestion}, {"preProcess", "process"}, false},
         {"processing incomplete, go on", 1, {true, true}, {5}, {2}, TImportFlow::Processed,
          {kProcessQuestion, kIncompleteQuestion}, {"preProcess", "process"}, false},
+        {"processing failed", 1, {true}, {5}, {IProcessingDialogs::kProcessFailed}, TImportFlow::Acquired,
+         {kProcessQuestion, kPreProcessCancelled}, {"preProcess", "process"}, false},
     };
     processing.onPreProcess = [&](THolterStudy*, TSignal* output) {
         output->appendInterleaved(modified.data(), static_cast<int>(modified.size()));
