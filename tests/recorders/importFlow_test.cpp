@@ -33,16 +33,7 @@ std::string samplesOf(const fs::path& ecgFile)
     return readBytes(ecgFile).substr(4096);
 }
 
-struct ImportFlowTest : ::testing::Test {
-    ScopedTypeLabels labels;
-    TempDir dir;
-    fs::path dbFolder = dir.path() / "HOLTER.DB";
-    TRawFileHolterDatabase db{dbFolder, dir.path() / "settings.ini"};
-    ScriptedAcquire acquire;
-    ScriptedProcessing processing;
-    RecordedPrompts prompts;
-    TImportFlow flow{db, acquire, processing, prompts};
-
+struct ImportFlowTest : ::testing::Test, ImportParts {
     fs::path file(const char* name) const { return dir.path() / name; }
     fs::path ecgOf(int studyId) const { return db.studyFilePath(studyId, ".ecg"); }
 

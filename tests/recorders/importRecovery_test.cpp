@@ -10,8 +10,6 @@
 #include "recorders/importFlow.h"
 #include "support/database.h"
 #include "support/fileSizeLimit.h"
-#include "support/tempDir.h"
-#include "support/typeLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ImportRecoveryTest : ::testing::Test {
-    ScopedTypeLabels labels;
-    TempDir dir;
-    fs::path dbFolder = dir.path() / "HOLTER.DB";
-    TRawFileHolterDatabase db{dbFolder, dir.path() / "settings.ini"};
-    ScriptedAcquire acquire;
-    ScriptedProcessing processing;
-    RecordedPrompts prompts;
-    TImportFlow flow{db, acquire, processing, prompts};
+struct ImportRecoveryTest : ::testing::Test, ImportParts {
     fs::path recording = dir.path() / "rec.ecg";
 
     void SetUp() override { writeRecordingFile(recording, kMinimalHeader, countingSamples(250 * 4, 3)); }

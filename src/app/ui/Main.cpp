@@ -9,6 +9,7 @@
 #include "app/typeLabels.h"
 #include "model/holterDatabase.h"
 #include "platform/i18n.h"
+#include "platform/settings.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
 
