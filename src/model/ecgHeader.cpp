@@ -8,6 +8,8 @@
 #include "platform/textcodec.h"
 #include "platform/xml.h"
 
+#include <cerrno>
+
 namespace holter::ecgheader {
 
 namespace {
@@ -157,7 +159,7 @@ std::string readText(const std::filesystem::path& ecgFile)
 {
     StdioFile f;
     if (!f.open(ecgFile.string(), "rb"))
-        throw FileError("error opening file");
+        throw FileError("error opening file", ecgFile.string(), errno);
     std::string bytes(kHeaderSize, '\0');
     size_t total = 0;
     while (total < kHeaderSize) {

@@ -60,3 +60,8 @@ public:
 
 // The one database, created and deleted by the main window.
 extern THolterDatabase* HolterDatabase;
+
+// Closes a study that is being thrown away and deletes it, also when closing
+// fails: the saves a close attempts are what a full disk refuses, and they
+// do not matter for files that go. Only the delete's own errors pass on.
+void discardStudy(THolterDatabase& database, THolterStudy* study);

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/textcodec.h"
 
+#include <cerrno>
 #include <array>
 #include <cstring>
 
@@ -23,11 +24,11 @@ TRawFileHolterEventList::TRawFileHolterEventList(TSignal* signal, const std::str
 {
     if (mode == 0) {
         if (!file.open(path, "rb+"))
-            throw FileError("error opening file");
+            throw FileError("error opening file", path, errno);
         readAll();
     } else if (mode == 1) {
         if (!file.open(path, "wb+"))
-            throw FileError("error creating file");
+            throw FileError("error creating file", path, errno);
     } else {
         throw FileError("invalid open mode");
     }
@@ -75,6 +76,7 @@ void TRawFileHolterEventList::save()
 
 void TRawFileHolterEventList::readAll()
 {
+    damaged = file.size() % kRecordSize != 0;
     file.seek(0);
     while (readEvent() != nullptr) {
     }

@@ -59,6 +59,8 @@ public:
     // The object goes without saving: a study whose opening failed leaves
     // its files as they were.
     void discard() noexcept { discarded = true; }
+    // The file ended inside a record (the part read stays as an event).
+    bool isDamaged() const { return damaged; }
 
 private:
     void readAll();
@@ -71,4 +73,5 @@ private:
     holter::StdioFile file;
     std::vector<std::unique_ptr<THolterEvent>> events;
     bool discarded = false;
+    bool damaged = false;
 };

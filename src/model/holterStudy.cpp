@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <exception>
 #include <cstdint>
 
 namespace {
@@ -117,7 +118,18 @@ bool THolterStudy::removeBeat(TBeat& beat)
 void THolterStudy::changed()
 {
     resultsCurrent = false;
+    // The beats file took the new class ids at once: the class file follows
+    // before the edit is done, so neither a kill nor a close that cannot
+    // save leaves beats in classes the file does not hold.
+    std::exception_ptr saveError;
+    try {
+        classification->save();
+    } catch (...) {
+        saveError = std::current_exception();
+    }
     notifyStudyChanged();
+    if (saveError)
+        std::rethrow_exception(saveError);
 }
 
 void THolterStudy::deleteBeat(int beatIndex)

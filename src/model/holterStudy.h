@@ -5,6 +5,7 @@
 // consistent and the observers hear of every change once.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TBeat;
@@ -69,6 +70,10 @@ public:
     std::map<std::string, std::string> properties;
     std::map<std::string, std::string> deviceProperties;
     std::map<std::string, THolterAnalysis*> analyses;  // not owned
+    // Damaged files the opening found, each with the copy kept aside (empty
+    // when none was made); the rest of the study opened. The opener tells
+    // the user.
+    std::vector<std::pair<std::string, std::string>> damagedFiles;
     // Owned by the database, which deletes them when it closes the study.
     TRawFileSignal<signed char>* signal = nullptr;
     TBeatList* beats = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/textcodec.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -22,11 +23,11 @@ TRawFileBeatClassification::TRawFileBeatClassification(TSignal* signal, TBeatLis
 {
     if (mode == 0) {
         if (!file.open(path, "rb+"))
-            throw holter::FileError("error opening file");
+            throw holter::FileError("error opening file", path, errno);
         readAll();
     } else if (mode == 1) {
         if (!file.open(path, "wb+"))
-            throw holter::FileError("error creating file");
+            throw holter::FileError("error creating file", path, errno);
     } else {
         throw holter::FileError("invalid open mode");
     }
@@ -187,7 +188,11 @@ void TRawFileBeatClassification::readAll()
 {
     const int64_t size = file.size();
     file.seek(0);
-    while (readClass(size)) {
+    while (file.tell() < size) {
+        if (!readClass(size)) {
+            damaged = true;
+            break;
+        }
     }
 }
 

@@ -43,6 +43,9 @@ public:
     // Labels of the file read as damaged (a slash without a subtype); such a
     // class keeps its type without a subtype.
     int getDamagedLabelCount() const { return damagedLabels; }
+    // Reading stopped at a record that was cut or could not be true: the
+    // classes after it were not read.
+    bool isDamaged() const { return damaged; }
 
 private:
     void readAll();
@@ -61,5 +64,6 @@ private:
     std::unique_ptr<TBeatClass> deletedBeatsClass;
     bool discarded = false;
     int damagedLabels = 0;
+    bool damaged = false;
     int highestId = 0;
 };

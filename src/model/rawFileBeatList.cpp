@@ -4,6 +4,7 @@
 #include "platform/binio.h"
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -21,6 +22,9 @@ constexpr int offFiducial = 0, offWaves = 4, offPPolarity = 24, offQrsPolarity =
               offQrsEnergy = 32, offMeanEnergy = 36, offStLevel = 40, offStSlope = 42, offQrsWidth = 44,
               offQrsAmplitude = 46, offPR = 48, offQT = 50;
 constexpr int stAbsent = -1000;
+// Far above any heart: the beats a recording of a given length can hold.
+constexpr double kMaxBeatsPerSecond = 10.0;
+constexpr int64_t kBeatAllowance = 1000;
 
 template <typename T>
 T saturate(double v)
@@ -66,7 +70,7 @@ bool readAt(FILE* file, int64_t offset, void* buffer, size_t n)
     return true;
 }
 
-void writeAt(FILE* file, int64_t offset, const void* buffer, size_t n)
+void writeAt(FILE* file, const std::string& path, int64_t offset, const void* buffer, size_t n)
 {
     auto* p = static_cast<const unsigned char*>(buffer);
     while (n > 0) {
@@ -74,7 +78,7 @@ void writeAt(FILE* file, int64_t offset, const void* buffer, size_t n)
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            throw holter::FileError("error writing file");
+            throw holter::FileError("error writing file", path, put < 0 ? errno : 0);
         p += put;
         n -= static_cast<size_t>(put);
         offset += put;
@@ -89,15 +93,25 @@ TRawFileBeatList::TRawFileBeatList(TSignal* signal, const std::string& path, uns
 {
     if (mode == 0) {
         if (!file.open(path, "rb+"))
-            throw holter::FileError("error opening file");
-        const int64_t records = file.size() / recordSize;
+            throw holter::FileError("error opening file", path, errno);
+        int64_t records = file.size() / recordSize;
+        // A damaged or hostile size must not make every reader walk
+        // millions of records that no recording holds.
+        const double duration = signal->getDuration();
+        const int64_t plausible =
+            static_cast<int64_t>(std::min(std::max(duration, 0.0) * kMaxBeatsPerSecond, double(INT_MAX)))
+            + kBeatAllowance;
+        if (records > plausible) {
+            damaged = true;
+            records = plausible;
+        }
         count = records > INT_MAX ? INT_MAX : static_cast<int>(records);
         if (count > 0 && !readStoredTime(count - 1, lastTimeMs))
             count = 0;
         file.seek(0);
     } else if (mode == 1) {
         if (!file.open(path, "wb+"))
-            throw holter::FileError("error creating file");
+            throw holter::FileError("error creating file", path, errno);
     } else {
         throw holter::FileError("invalid open mode");
     }
@@ -116,7 +130,7 @@ bool TRawFileBeatList::readRecord(int index)
 
 void TRawFileBeatList::writeRecord(int index)
 {
-    writeAt(file.handle(), static_cast<int64_t>(index) * recordSize, record.data(), record.size());
+    writeAt(file.handle(), path, static_cast<int64_t>(index) * recordSize, record.data(), record.size());
 }
 
 bool TRawFileBeatList::readStoredTime(int index, int32_t& ms)

@@ -37,6 +37,11 @@ public:
     void markUndeleted(int index) override;
 
     int getRecordSize() const { return recordSize; }
+    // The file held more records than the recording can have beats (ten a
+    // second): only that many are counted.
+    bool isDamaged() const { return damaged; }
+    // Forces the records written so far to the disk; FileError on failure.
+    void sync() { file.sync(); }
 
 private:
     void encode(const TBeat& beat);
@@ -52,6 +57,7 @@ private:
     int count = 0;
     int recordSize;
     int channelCount;
+    bool damaged = false;
     int32_t lastTimeMs = 0; // stored time of the last record, for the order check
     std::vector<unsigned char> record;
 };

@@ -32,6 +32,9 @@ public:
     // a class template would have no samples.
     static constexpr int kMinSamplingRate = 2;
     static constexpr int kMaxSamplingRate = 10000;
+    // Scratch ECG files are numbered from 10,000,000 to 19,999,999.
+    static constexpr int kFirstScratchNumber = 10000000;
+    static constexpr int kScratchNumbers = 10000000;
 
     // Creates the folder when missing, takes the folder's lock (one program
     // per database: FileError naming the folder when another holds it, with
@@ -164,6 +167,15 @@ private:
     // themselves); for the destructor.
     void releaseOpenStudies() noexcept;
 
+    // Opening a study: the report data, or new report data in place of a
+    // damaged file (set aside).
+    std::unique_ptr<TXmlFileHolterReportData> openOrRenewReportData(THolterStudy& study);
+    // Opening a processed study: copies of damaged class and event files
+    // kept aside, beats in missing classes moved to class 0; each damaged
+    // file noted in the study.
+    void keepDamagedAside(THolterStudy& study);
+    static int adoptOrphanBeats(THolterStudy& study);
+
     // Renames a damaged file out of the way ("<name>.bad", numbered when taken).
     void setAside(const std::filesystem::path& path);
     // Copies `path` to the name setAside would give it.
@@ -175,6 +187,11 @@ private:
     // Removes the temporary files and staging folders of whole-file rewrites,
     // opens and archive loads that a crash left in the folder; nothing else.
     void clearLeftovers() noexcept;
+    // After the tables are loaded: studies a crash left new (only an
+    // acquisition under way keeps one so, and no list shows it) leave the
+    // table with their files, a partial recording kept aside as
+    // "<name>.bad"; scratch ECG files no study record names are removed.
+    void clearInterruptedStudies() noexcept;
 
     std::filesystem::path folder;
     // Released last, after the destructor's saves.

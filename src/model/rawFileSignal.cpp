@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -36,23 +37,23 @@ TRawFileSignal<T>::TRawFileSignal(const char* path, int channels, int samplingRa
 
     if (openMode == 0) {
         if (!path || !file.open(path, "rb+"))
-            throw FileError("error opening file");
+            throw FileError("error opening file", path ? path : "", errno);
         // Unbuffered: every write reaches the file (or fails) at once, so a
         // failure is seen where it happens and nothing stale is left behind.
         std::setvbuf(file.handle(), nullptr, _IONBF, 0);
         fileSize = file.size();
         // A file shorter than its header area would take samples inside it.
         if (fileSize < headerSize || (fileSize - headerSize) / channels > INT_MAX)
-            throw FileError("error opening file");
+            throw FileError("error opening file", path, 0);
         if (!file.seek(0))
-            throw FileError("error opening file");
+            throw FileError("error opening file", path, errno);
         // A trailing partial frame is what an interrupted write left: it is
         // not counted, and what is appended later starts on a whole frame
         // (over it) rather than shifting every later sample across channels.
         fileSize = headerSize + (fileSize - headerSize) / channels * channels;
     } else {
         if (!path || !file.open(path, "wb+"))
-            throw FileError("error creating file");
+            throw FileError("error creating file", path ? path : "", errno);
         std::setvbuf(file.handle(), nullptr, _IONBF, 0);
         const std::vector<unsigned char> zeros(static_cast<size_t>(headerSize), 0);
         file.write(zeros.data(), zeros.size());
@@ -194,7 +195,7 @@ void TRawFileSignal<T>::appendBytes(const void* data, int64_t bytes)
     // lost behind our back, must not shift later frames across channels.
     const int64_t oldSize = fileSize;
     if ((oldSize + bytes - headerSize) / channelCount > INT_MAX || !file.seek(oldSize))
-        throw FileError("error writing file");
+        throw FileError("error writing file", file.path(), errno);
     try {
         file.write(data, static_cast<size_t>(bytes));
     } catch (...) {
@@ -271,7 +272,7 @@ void TRawFileSignal<T>::writeHeader(const void* buffer, int length)
     if (n > 0)
         std::copy_n(static_cast<const unsigned char*>(buffer), n, area.begin());
     if (!file.seek(0))
-        throw FileError("error writing file");
+        throw FileError("error writing file", file.path(), errno);
     file.write(area.data(), area.size());
     file.flush();
 }

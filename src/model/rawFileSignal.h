@@ -49,6 +49,8 @@ public:
     int readHeader(void* buffer, int length);
     // Writes min(length, headerSize) bytes at the start, then zeros up to headerSize.
     void writeHeader(const void* buffer, int length);
+    // Forces the samples written so far to the disk; FileError on failure.
+    void sync() { file.sync(); }
 
     const std::string& getPath() const { return path; }
     int getHeaderSize() const { return headerSize; }

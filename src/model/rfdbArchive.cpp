@@ -76,14 +76,24 @@ int TRawFileHolterDatabase::loadStudyArchive(const std::string& archivePath)
     StudyData study;
     PatientData patient;
     try {
+        // The study record first: an archive that is none costs no disk for
+        // its big entries.
         staged = std::make_unique<StagedStudy>(folder, archive, archived, number);
-        if (!staged->has(".study") || !staged->has(".ecg") || !readStudyFile(staged->file(".study"), study)
-            || study.status == INVALID_STUDY_STATUS || !readPatientFromEcg(staged->file(".ecg"), patient))
+        if (!staged->has(".study") || !readStudyFile(staged->file(".study"), study)
+            || study.status == INVALID_STUDY_STATUS)
+            throw invalidArchive();
+        staged->extractFiles(archive, archived);
+        if (!staged->has(".ecg") || !readPatientFromEcg(staged->file(".ecg"), patient))
             throw invalidArchive();
         // The numbers addPatient and the record below give.
         const int patientNumber = newPatientNumber();
         try {
             renumberStagedHeader(staged->file(".ecg"), number, patientNumber);
+            // The record under its new numbers before it enters the folder: a
+            // kill after the move must not leave the archive's number in it.
+            study.id = number;
+            study.patientId = patientNumber;
+            writeStudyFile(staged->file(".study"), study);
         } catch (const holter::XmlParseError&) {
             throw invalidArchive();
         } catch (const holter::ModelError&) {

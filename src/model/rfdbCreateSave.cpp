@@ -188,6 +188,12 @@ void TRawFileHolterDatabase::saveStudy(THolterStudy* study)
     // A header that cannot be stored stops the save before anything is written.
     const std::string header = buildEcgHeader(study);
     const StudyData record = recordOf(*study);
+    // The state the record gives must not reach the disk before the samples
+    // and beats it vouches for.
+    if (auto* signal = dynamic_cast<TRawFileSignal<signed char>*>(study->signal))
+        signal->sync();
+    if (auto* beats = dynamic_cast<TRawFileBeatList*>(study->beats))
+        beats->sync();
     writeStudyFile(studyFilePath(study->id, ".study"), record);
     writeEcgHeader(*study->signal, header);
     const auto it = std::find_if(studies.begin(), studies.end(),

@@ -1,5 +1,6 @@
 // Construction, cursors, numbering and the default report options of the
 // file-backed study database.
+#include "model/ecgHeader.h"
 #include "model/holterReportData.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rfdbRecords.h"
@@ -114,6 +115,7 @@ TRawFileHolterDatabase::TRawFileHolterDatabase(const fs::path& folder_, const fs
         std::error_code ec;
         headingsDamaged = fs::file_size(folder / "HEADINGS", ec) > 0 && !ec;
     }
+    clearInterruptedStudies();
     openDefaultReportOptions();
 }
 
@@ -139,6 +141,46 @@ void TRawFileHolterDatabase::clearLeftovers() noexcept
     for (const fs::path& path : found) {
         std::error_code removeEc;
         fs::remove_all(path, removeEc);
+    }
+}
+
+void TRawFileHolterDatabase::clearInterruptedStudies() noexcept
+{
+    std::vector<int> interrupted;
+    for (const StudyData& s : studies)
+        if (s.status == NEW_STUDY)
+            interrupted.push_back(s.id);
+    for (const int id : interrupted) {
+        try {
+            const fs::path ecg = studyFilePath(id, ".ecg");
+            std::error_code ec;
+            const auto size = fs::file_size(ecg, ec);
+            if (!ec && size > holter::ecgheader::kHeaderSize)
+                setAside(ecg);
+            for (const char* extension : holter::studyarchive::kExtensions)
+                fs::remove(studyFilePath(id, extension), ec);
+            std::erase_if(studies, [id](const StudyData& s) { return s.id == id; });
+            saveStudyTable();
+        } catch (...) {
+            // Left for the next start; the study opens anew meanwhile.
+        }
+    }
+
+    // Scratch numbers lie above any study number the database gives out.
+    std::error_code ec;
+    std::vector<fs::path> scratch;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != 12 || !name.ends_with(".ecg") || !allDigits(std::string_view(name).substr(0, 8)))
+            continue;
+        const int number = std::stoi(name.substr(0, 8));
+        if (number >= kFirstScratchNumber && number < kFirstScratchNumber + kScratchNumbers
+            && std::none_of(studies.begin(), studies.end(), [number](const StudyData& s) { return s.id == number; }))
+            scratch.push_back(it->path());
+    }
+    for (const fs::path& path : scratch) {
+        std::error_code removeEc;
+        fs::remove(path, removeEc);
     }
 }
 

@@ -1,5 +1,7 @@
 // Opening a stored study by its state, closing it, and deleting a study that
 // is not open.
+#include "model/beat.h"
+#include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/ecgHeader.h"
 #include "model/holterEvent.h"
@@ -94,6 +96,64 @@ private:
 
 } // namespace
 
+int TRawFileHolterDatabase::adoptOrphanBeats(THolterStudy& study)
+{
+    // The beats file takes a class id at once, the class file at the end of
+    // the edit: a kill in between, or a damaged class file, leaves beats in
+    // classes that do not exist. They rejoin class 0.
+    std::vector<int> orphans;
+    TBeat beat;
+    const int count = study.beats->getCount();
+    for (int i = 0; i < count; ++i)
+        if (study.beats->getBeat(i, beat) && beat.classId > 0 && !study.classification->getClass(beat.classId))
+            orphans.push_back(i);
+    TBeatClass* unclassified = study.classification->getUnclassifiedClass();
+    for (const int index : orphans)
+        unclassified->addBeat(index);
+    return static_cast<int>(orphans.size());
+}
+
+std::unique_ptr<TXmlFileHolterReportData> TRawFileHolterDatabase::openOrRenewReportData(THolterStudy& study)
+{
+    const fs::path path = studyFilePath(study.id, ".report");
+    try {
+        return openReportData(path.string());
+    } catch (const holter::XmlParseError&) {
+        // The report's texts must not lock the ECG and beats away: the file
+        // goes aside and the study gets new report data.
+    }
+    const fs::path aside = asideName(path);
+    setAside(path);
+    study.damagedFiles.emplace_back(path.string(), aside.string());
+    return createReportData(path.string());
+}
+
+void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study)
+{
+    auto keep = [&](const char* extension) {
+        const fs::path path = studyFilePath(study.id, extension);
+        const fs::path aside = asideName(path);
+        copyAside(path);
+        study.damagedFiles.emplace_back(path.string(), aside.string());
+    };
+    auto* classes = dynamic_cast<TRawFileBeatClassification*>(study.classification);
+    const bool classesDamaged = classes && classes->isDamaged();
+    if (classesDamaged)
+        keep(".class");
+    if (auto* events = dynamic_cast<TRawFileHolterEventList*>(study.events); events && events->isDamaged())
+        keep(".events");
+    // An oversized beats file is only counted short: a copy could fill the disk.
+    if (auto* beats = dynamic_cast<TRawFileBeatList*>(study.beats); beats && beats->isDamaged())
+        study.damagedFiles.emplace_back(studyFilePath(study.id, ".beats").string(), std::string());
+    if (adoptOrphanBeats(study) > 0 || classesDamaged) {
+        try {
+            study.classification->save();
+        } catch (...) {
+            // Saved again at the next edit and at the close.
+        }
+    }
+}
+
 THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
 {
     // A second object over the same files would re-create the beats and
@@ -153,7 +213,9 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
         study->events = (fresh ? createEventList(study->signal, path(".events"))
                                : openEventList(study->signal, path(".events")))
                             .release();
-        study->reportData = (fresh ? createReportData(path(".report")) : openReportData(path(".report"))).release();
+        study->reportData = (fresh ? createReportData(path(".report")) : openOrRenewReportData(*study)).release();
+        if (processed)
+            keepDamagedAside(*study);
         study->studyDateTime = holter::text::fitToWidth(record.studyDateTime, 16);
         study->recordingDateTime = holter::text::fitToWidth(record.recordingDateTime, 16);
         fillProperties(*study, record, patient);

@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFirstScratchNumber = 10000000;
-constexpr int kScratchNumbers = 10000000;
 constexpr int kHeaderSize = 4096;
 // Far more draws than a folder of real scratch files can use up.
 constexpr int kMaxDraws = 100000;
@@ -28,7 +26,8 @@ constexpr int kMaxDraws = 100000;
 int drawScratchNumber()
 {
     static std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
-    return kFirstScratchNumber + static_cast<int>(generator() % kScratchNumbers);
+    return TRawFileHolterDatabase::kFirstScratchNumber
+           + static_cast<int>(generator() % TRawFileHolterDatabase::kScratchNumbers);
 }
 
 } // namespace

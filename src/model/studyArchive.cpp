@@ -105,15 +105,25 @@ StagedStudy::StagedStudy(const std::filesystem::path& databaseFolder, TZipFileEx
     if (!std::filesystem::create_directory(folder_, ec) || ec)
         throw FileError("error creating file");
     try {
-        for (const char* extension : kExtensions) {
-            if (archive.LocateAndExtractFile(fileName(archivedNumber, extension), file(extension).string(),
-                                             maxEntryBytes(extension)))
-                staged_.emplace_back(extension);
-        }
+        extract(archive, archivedNumber, kExtensions.front());
     } catch (...) {
         std::filesystem::remove_all(folder_, ec);
         throw;
     }
+}
+
+void StagedStudy::extract(TZipFileExtractor& archive, int archivedNumber, const char* extension)
+{
+    if (archive.LocateAndExtractFile(fileName(archivedNumber, extension), file(extension).string(),
+                                     maxEntryBytes(extension)))
+        staged_.emplace_back(extension);
+}
+
+void StagedStudy::extractFiles(TZipFileExtractor& archive, int archivedNumber)
+{
+    for (const char* extension : kExtensions)
+        if (!has(extension))
+            extract(archive, archivedNumber, extension);
 }
 
 StagedStudy::~StagedStudy()

@@ -46,11 +46,14 @@ void save(const std::filesystem::path& folder, int studyNumber, const std::strin
 // object; files moved into place are removed too unless kept.
 class StagedStudy {
 public:
-    // Extracts the entries named after `archivedNumber` that exist, each
-    // within maxEntryBytes. Raises the extractor's errors, or FileError when
-    // the folder cannot be made.
+    // Extracts the study record of `archivedNumber` when the archive holds
+    // it, within maxEntryBytes: it is checked before the big entries cost
+    // any disk. Raises the extractor's errors, or FileError when the folder
+    // cannot be made.
     StagedStudy(const std::filesystem::path& databaseFolder, TZipFileExtractor& archive,
                 int archivedNumber, int newNumber);
+    // Then the other entries that exist, each within maxEntryBytes.
+    void extractFiles(TZipFileExtractor& archive, int archivedNumber);
     ~StagedStudy();
     StagedStudy(const StagedStudy&) = delete;
     StagedStudy& operator=(const StagedStudy&) = delete;
@@ -67,6 +70,8 @@ public:
     void keep() { kept_ = true; }
 
 private:
+    void extract(TZipFileExtractor& archive, int archivedNumber, const char* extension);
+
     std::filesystem::path databaseFolder_;
     std::filesystem::path folder_;
     int number_;

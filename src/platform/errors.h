@@ -3,6 +3,7 @@
 // caller is meant to see.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace holter {
 
@@ -19,6 +20,14 @@ struct ModelError : HolterError {
 // "error writing file", or a path-bearing text for platform failures.
 struct FileError : HolterError {
     using HolterError::HolterError;
+    // The same text, with the file and the system's error number kept for
+    // the user's message (errorText).
+    FileError(const std::string& text, std::string file, int errorNumber)
+        : HolterError(text), path(std::move(file)), errorNumber(errorNumber)
+    {
+    }
+    std::string path;     // empty when unknown
+    int errorNumber = 0;  // errno of the failure, 0 when unknown
 };
 
 // "TFormX : message" raised by dialogs.

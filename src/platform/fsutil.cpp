@@ -122,7 +122,7 @@ void atomicReplace(const fs::path& target, std::string_view bytes)
         f.write(bytes.data(), bytes.size());
         f.sync();
         if (!f.close())
-            throw FileError("error writing file");
+            throw FileError("error writing file", target.string(), errno);
         replaceFile(tmp, target);
     } catch (...) {
         std::error_code ec;

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -80,20 +81,20 @@ void StdioFile::write(const void* buffer, size_t n)
     if (n == 0)
         return;
     if (!file_ || std::fwrite(buffer, 1, n, file_) != n)
-        throw FileError("error writing file");
+        throw FileError("error writing file", path_, errno);
 }
 
 void StdioFile::flush()
 {
     if (!file_ || std::fflush(file_) != 0)
-        throw FileError("error writing file");
+        throw FileError("error writing file", path_, errno);
 }
 
 void StdioFile::sync()
 {
     flush();
     if (fsync(fileno(file_)) != 0)
-        throw FileError("error writing file");
+        throw FileError("error writing file", path_, errno);
 }
 
 } // namespace holter

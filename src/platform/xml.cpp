@@ -128,7 +128,7 @@ void parseFile(pugi::xml_document& doc, const std::filesystem::path& path)
 {
     StdioFile f;
     if (!f.open(path.string(), "rb"))
-        throw FileError("error opening file");
+        throw FileError("error opening file", path.string(), errno);
     std::string bytes;
     char buffer[65536];
     for (size_t n; (n = f.read(buffer, sizeof buffer)) > 0;)

@@ -13,6 +13,9 @@ public:
     // caller opened): 1 written and go on with it, 5 go on without it,
     // 2 cancelled.
     virtual int preProcess(THolterStudy* study, TSignal* output) = 0;
-    // Processes the study: 1 when the run reached its end, 2 otherwise.
+    // Processes the study: 1 when the run reached its end, 2 when it was
+    // stopped, 3 when an error ended it (the dialog has shown the error).
     virtual int process(THolterStudy* study) = 0;
+
+    static constexpr int kProcessFailed = 3;
 };

@@ -5,6 +5,7 @@
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
 #include "model/studyData.h"
+#include "platform/errorText.h"
 #include "platform/i18n.h"
 #include "processing/beatClusterizer.h"
 #include "processing/ecgWaveletTransform.h"
@@ -132,7 +133,7 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
         return !cancelRequested;
     } catch (const std::exception& e) {
         if (observer)
-            observer->failed(holter::i18n::tr("Error durante el procesamiento: ") + e.what());
+            observer->failed(holter::i18n::tr("Error durante el procesamiento: ") + holter::errorText(e));
     } catch (...) {
         if (observer)
             observer->failed(holter::i18n::tr("Error no especificado durante el procesamiento"));
@@ -144,8 +145,15 @@ void TProcessingRun::markProcessed(THolterDatabase& database, THolterStudy& stud
 {
     // The labels are set after the classificator's own save; a study stored
     // as processed must not depend on a later close to have them on disk.
+    // Classes that cannot be stored leave the study as it was: acquired.
     if (study.classification)
         study.classification->save();
+    const int before = study.status;
     study.status = PROCESSED_STUDY;
-    database.saveStudy(&study);
+    try {
+        database.saveStudy(&study);
+    } catch (...) {
+        study.status = before;
+        throw;
+    }
 }

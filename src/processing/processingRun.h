@@ -63,7 +63,8 @@ public:
     bool isCancelRequested() const { return cancelRequested; }
 
     // The caller's part after a run it accepts: the labelled classes saved,
-    // then the state processed and the study saved.
+    // then the state processed and the study saved. Any failure raises and
+    // leaves the state as it was.
     static void markProcessed(THolterDatabase& database, THolterStudy& study);
 
     // Span in seconds from the recording start; 0 and 0 mean the whole

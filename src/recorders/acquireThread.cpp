@@ -1,6 +1,7 @@
 #include "recorders/acquireThread.h"
 
 #include "model/signal.h"
+#include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "recorders/source.h"
@@ -53,7 +54,7 @@ void TAcquireThread::run()
         std::vector<char> buffer(kBufferSize);
         drain(buffer.data());
     } catch (const std::exception& e) {
-        errorText = e.what();
+        errorText = holter::errorText(e);
         completed = false;
     } catch (...) {
         errorText = holter::i18n::tr("error no especificado");

@@ -3,6 +3,7 @@
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
+#include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/stdioFile.h"
@@ -14,6 +15,7 @@
 #include "recorders/recordingHeader.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -79,7 +81,7 @@ TImportFlow::Outcome TImportFlow::reported(const std::function<ImportRecording()
         ImportRecording r = read();
         return store(r);
     } catch (const std::exception& e) {
-        prompts.showMessage(tr("Error al crear estudio: ") + e.what());
+        prompts.showMessage(tr("Error al crear estudio: ") + holter::errorText(e));
     } catch (...) {
         prompts.showMessage(tr("Error no especificado al crear estudio"));
     }
@@ -107,6 +109,8 @@ ImportRecording TImportFlow::readLegacy(const std::string& path)
     LegacyHeader h;
     if (!readLegacyHeader(path, h))
         throw holter::FileError(tr(kCannotOpen));
+    if (!isTextHeader(h))
+        throw holter::HolterError(tr(kNotValid));
     ImportRecording r;
     r.path = path;
     r.headerLength = kLegacyDataOffset;
@@ -139,12 +143,8 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
     {
         // Until the samples are in, a failure takes back the study and the patient.
         UndoOnError undo([&] {
-            if (study) {
-                const int id = study->id;
-                database.closeStudy(study);
-                study = nullptr;
-                database.deleteStudy(id);
-            }
+            THolterStudy* made = std::exchange(study, nullptr);
+            discardStudy(database, made);
             database.deletePatient(r.patient.id);
         });
         study = database.createStudy(r.study);
@@ -157,13 +157,17 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
         acquired = acquire.run();
         acquire.setSource(nullptr);
         acquire.setStudy(nullptr);
+        // A study that stays new is listed nowhere: until it is stored as
+        // acquired, a failure takes it back too.
+        if (acquired != 2) {
+            study->status = ACQUIRED_STUDY;
+            database.saveStudy(study);
+        }
     }
 
     if (acquired == 2) {
         prompts.showMessage(tr("La adquisición no fue completada. Deberá re-importar el estudio en otro momento."));
-        const int id = study->id;
-        database.closeStudy(study);
-        database.deleteStudy(id);
+        discardStudy(database, std::exchange(study, nullptr));
         return NotAcquired;
     }
 
@@ -176,57 +180,12 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
 
 TImportFlow::Outcome TImportFlow::process(THolterStudy*& study)
 {
-    study->status = ACQUIRED_STUDY;
-    database.saveStudy(study);
-
     if (!prompts.confirm(tr("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un "
                             "momento posterior ¿Desea procesar el ECG ahora?")))
         return Acquired;
 
-    const int scratch = database.createEcgFile(study);
-    bool scratchExists = true;
-    UndoOnError dropScratch([&] {
-        if (scratchExists)
-            database.deleteEcgFile(scratch);
-    });
-    int preProcessed = 2;
-    {
-        TRawFileSignal<signed char>* output = database.openEcgFile(scratch);
-        struct CloseOutput {
-            THolterDatabase& database;
-            TRawFileSignal<signed char>* output;
-            ~CloseOutput() { database.closeEcgFile(output); }
-        } closeOutput{database, output};
-        preProcessed = processing.preProcess(study, output);
-    }
-
-    if (preProcessed == 1) {
-        // The corrected ECG takes the place of the acquired one.
-        const int id = study->id;
-        close(study);
-        database.moveEcgFile(scratch, id);
-        scratchExists = false;
-        study = database.openStudy(id);
-        if (!study)
-            throw holter::ModelError("TFormImport : no se pudo abrir el estudio");
-    } else {
-        database.deleteEcgFile(scratch);
-        scratchExists = false;
-        if (preProcessed == 2) {
-            prompts.showMessage(tr("El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. "));
-            return Acquired;
-        }
-    }
-
-    if (processing.process(study) == 2
-        && !prompts.confirm(tr("El procesamiento no fue completado. Puede re-procesar el ECG en otro momento, o "
-                               "bien continuar con el análisis incompleto.\n ¿Desea proseguir el estudio con el "
-                               "análisis de latidos incompleto?")))
-        return Acquired;
-
-    study->status = PROCESSED_STUDY;
-    database.saveStudy(study);
-    return Processed;
+    TProcessingTail tail(database, processing, prompts);
+    return tail.run(study) == TProcessingTail::Processed ? Processed : Acquired;
 }
 
 void TImportFlow::close(THolterStudy*& study) noexcept

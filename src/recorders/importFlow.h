@@ -7,6 +7,7 @@
 // complete keeps only the patient record).
 #include "model/patientData.h"
 #include "model/studyData.h"
+#include "processing/processingTail.h"
 
 #include <QDateTime>
 
@@ -20,12 +21,9 @@ class THolterDatabase;
 class THolterStudy;
 
 // The messages and questions of an import, shown over its dialog.
-class IImportPrompts {
+class IImportPrompts : public IProcessingPrompts {
 public:
     virtual ~IImportPrompts() = default;
-    virtual void showMessage(const std::string& text) = 0;
-    // Yes and No; false only for No.
-    virtual bool confirm(const std::string& text) = 0;
 };
 
 // What an import stores, read from the file's header.
@@ -66,7 +64,7 @@ private:
     ImportRecording readLegacy(const std::string& path);
     // From the file check on; throws after undoing what it stored.
     Outcome store(ImportRecording& r);
-    // Acquisition done: state acquired, then processing on request.
+    // Acquisition done and stored: processing on request.
     Outcome process(THolterStudy*& study);
     void close(THolterStudy*& study) noexcept;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -58,6 +59,20 @@ bool readLegacyHeader(const std::string& path, LegacyHeader& header)
         file.read(f.bytes, f.size);
         f.bytes[f.size - 1] = '\0';
     }
+    return true;
+}
+
+bool isTextHeader(const LegacyHeader& header)
+{
+    const std::string_view fields[] = {
+        header.recordingDate, header.recordingTime, header.patientName, header.address,
+        header.city,          header.phoneNumber,   header.institution, header.hospitalID,
+        header.gender,        header.age,           header.weight,      header.doctorName,
+    };
+    for (const std::string_view field : fields)
+        for (const char c : field)
+            if (static_cast<unsigned char>(c) < 0x20)
+                return false;
     return true;
 }
 

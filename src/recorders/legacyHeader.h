@@ -34,6 +34,11 @@ static_assert(sizeof(LegacyHeader) == 235, "the header is read as one block of b
 // when the file cannot be opened (the header then is all zero).
 bool readLegacyHeader(const std::string& path, LegacyHeader& header);
 
+// Whether the fields can be typed text: none holds a control character
+// before its NUL. Arbitrary bytes read as a header fail this on nearly every
+// file, where a header the old program wrote passes.
+bool isTextHeader(const LegacyHeader& header);
+
 // The 14-character recording date-time built from the date and time fields
 // as the old program did ("05-03-2001" and "14:30" give "20010305143000");
 // empty when a part cannot be read. Not checked: that is the import's rule.

@@ -201,7 +201,7 @@ TEST_F(DatabaseTest, LoadsTableSkippingOtherNodesAndDamagedRecords)
     fs::create_directories(folder);
     writeBytes(folder / "STUDIES",
                kDecl + "<studyTable version=\"1\"><!-- c --><other id=\"9\"><patientId>1</patientId></other>"
-                       "<study id=\"3\"><patientId>2</patientId><status>NEW_STUDY</status></study>"
+                       "<study id=\"3\"><patientId>2</patientId><status>ACQUIRED_STUDY</status></study>"
                        "<study id=\"oops\"><patientId>2</patientId></study>"
                        "<study id=\"8\"><patientId>abc</patientId></study>"
                        "<study id=\"5\"><patientId>4</patientId></study></studyTable>");
@@ -210,7 +210,7 @@ TEST_F(DatabaseTest, LoadsTableSkippingOtherNodesAndDamagedRecords)
     const auto studies = allStudies(*db);
     ASSERT_EQ(studies.size(), 2u);
     EXPECT_EQ(studies[0].id, 3);
-    EXPECT_EQ(studies[0].status, NEW_STUDY);
+    EXPECT_EQ(studies[0].status, ACQUIRED_STUDY);
     EXPECT_EQ(studies[1].id, 5);
     EXPECT_EQ(readBytes(folder / "STUDIES"), before);  // left as it was until the table changes
     EXPECT_EQ(db->newStudyNumber(), 6);

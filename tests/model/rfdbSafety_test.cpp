@@ -210,7 +210,7 @@ TEST_F(SafetyTest, HostileTextInEveryXmlFileReadsBackAfterSaving)
 
     // Study record and study table.
     writeBytes(db->studyFilePath(3, ".study"),
-               "<holterStudy version=\"1\" id=\"3\"><patientId>1</patientId><status>NEW_STUDY</status>"
+               "<holterStudy version=\"1\" id=\"3\"><patientId>1</patientId><status>ACQUIRED_STUDY</status>"
                "<doctorName>" + hostile + "</doctorName><ECGChannelNames>0=" + hostile + ";</ECGChannelNames>"
                "</holterStudy>");
     StudyData record;

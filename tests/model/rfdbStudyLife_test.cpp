@@ -593,9 +593,11 @@ TEST_F(StudyLifeTest, FailedOpenOfEachStateChangesNoFile)
         const char* channels;
         const char* damage; // ".report" damaged, ".events" missing, or none
     };
-    for (const Case& c : {Case{"PROCESSED_STUDY", "3", ".report"}, Case{"PROCESSED_STUDY", "3", ".events"},
-                          Case{"ACQUIRED_STUDY", "3", ".report"}, Case{"ACQUIRED_STUDY", "3", ".events"},
-                          Case{"NEW_STUDY", "9", ""}}) {
+    // A damaged report-data file no longer fails an open (it is set aside
+    // and renewed), and a restart clears a study still new: neither is a
+    // failed open any more.
+    for (const Case& c : {Case{"PROCESSED_STUDY", "3", ".events"}, Case{"ACQUIRED_STUDY", "3", ".events"},
+                          Case{"ACQUIRED_STUDY", "9", ""}}) {
         SCOPED_TRACE(std::string(c.status) + " " + c.damage);
         setIndex(c.status, c.channels);
         writeBytes(file(1, ".events"), events);
@@ -622,6 +624,9 @@ TEST_F(StudyLifeTest, FullDiskLeavesEveryFileAsItWas)
 {
     StudyData record = newRecord();
     THolterStudy* open = db->createStudy(record);
+    // Acquired: a restart clears a study still new.
+    open->status = ACQUIRED_STUDY;
+    db->saveStudy(open);
     db->headings.push_back({"Cl\u00ednica", "Cardiolog\u00eda", "", "", "", "true"});
     db->saveHeadings();
     const fs::path zip = dir.path() / "study.zip";

@@ -3,6 +3,7 @@
 // acquisition that copies the source at once (or answers a given result),
 // processing dialogs with queued results, prompts that record what they show.
 #include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "model/signal.h"
 #include "processing/processingDialogs.h"
@@ -10,6 +11,8 @@
 #include "recorders/importFlow.h"
 #include "recorders/source.h"
 #include "support/fileBytes.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
 
 #include <cstring>
 #include <deque>
@@ -133,12 +136,15 @@ struct ScriptedProcessing : IProcessingDialogs {
         calls.push_back("process");
         processedStatus = study->status;
         processedSamples = study->signal->getSampleCount();
+        if (onProcess)
+            onProcess(study);
         return next(processResults, 1);
     }
 
     std::deque<int> preResults;
     std::deque<int> processResults;
     std::function<void(THolterStudy*, TSignal*)> onPreProcess;
+    std::function<void(THolterStudy*)> onProcess;
     std::vector<std::string> calls;
     int processedStatus = -1;
     int processedSamples = -1;
@@ -184,3 +190,15 @@ inline const std::string kPreProcessCancelled =
 inline const std::string kIncompleteQuestion =
     "El procesamiento no fue completado. Puede re-procesar el ECG en otro momento, o bien continuar con el "
     "análisis incompleto.\n ¿Desea proseguir el estudio con el análisis de latidos incompleto?";
+
+// An import's partners over a database of its own in a temporary folder.
+struct ImportParts {
+    ScopedTypeLabels labels;
+    TempDir dir;
+    std::filesystem::path dbFolder = dir.path() / "HOLTER.DB";
+    TRawFileHolterDatabase db{dbFolder, dir.path() / "settings.ini"};
+    ScriptedAcquire acquire;
+    ScriptedProcessing processing;
+    RecordedPrompts prompts;
+    TImportFlow flow{db, acquire, processing, prompts};
+};

@@ -33,16 +33,7 @@ std::string samplesOf(const fs::path& ecgFile)
     return readBytes(ecgFile).substr(4096);
 }
 
-struct ImportFlowTest : ::testing::Test {
-    ScopedTypeLabels labels;
-    TempDir dir;
-    fs::path dbFolder = dir.path() / "HOLTER.DB";
-    TRawFileHolterDatabase db{dbFolder, dir.path() / "settings.ini"};
-    ScriptedAcquire acquire;
-    ScriptedProcessing processing;
-    RecordedPrompts prompts;
-    TImportFlow flow{db, acquire, processing, prompts};
-
+struct ImportFlowTest : ::testing::Test, ImportParts {
     fs::path file(const char* name) const { return dir.path() / name; }
     fs::path ecgOf(int studyId) const { return db.studyFilePath(studyId, ".ecg"); }
 
@@ -365,6 +356,8 @@ TEST_F(ImportFlowTest, OutcomesByTheDialogsAnswers)
          {kProcessQuestion, kIncompleteQuestion}, {"preProcess", "process"}, false},
         {"processing incomplete, go on", 1, {true, true}, {5}, {2}, TImportFlow::Processed,
          {kProcessQuestion, kIncompleteQuestion}, {"preProcess", "process"}, false},
+        {"processing failed", 1, {true}, {5}, {IProcessingDialogs::kProcessFailed}, TImportFlow::Acquired,
+         {kProcessQuestion, kPreProcessCancelled}, {"preProcess", "process"}, false},
     };
     processing.onPreProcess = [&](THolterStudy*, TSignal* output) {
         output->appendInterleaved(modified.data(), static_cast<int>(modified.size()));

@@ -3,6 +3,7 @@
 #include "app/ui/Main.h"
 #include "app/ui/appContext.h"
 #include "app/ui/fSplash.h"
+#include "platform/errorText.h"
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         // A window that cannot be built ends the program.
         closeSplash();
-        holter::userMessages().showError(nullptr, QString::fromUtf8(e.what()));
+        holter::userMessages().showError(nullptr, QString::fromStdString(holter::errorText(e)));
         return 1;
     }
     closeSplash();

@@ -9,6 +9,7 @@
 #include "app/typeLabels.h"
 #include "model/holterDatabase.h"
 #include "platform/i18n.h"
+#include "platform/settings.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
 
@@ -87,11 +88,14 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate()
 {
-    app.createDatabase();
-    settings_ = holter::MainFormSettings::read(app.settings());
-    language_ = holter::chooseInterfaceLanguage(HolterDatabase->getConfig("language/application"),
+    // The language before the database: its refusal of a folder that
+    // another program holds is the first thing the user may read. The
+    // database keeps its settings in the same file.
+    language_ = holter::chooseInterfaceLanguage(app.settings().value("DB/Config/language/application"),
                                                 app.systemLanguage());
     holter::i18n::setLanguage(language_);
+    app.createDatabase();
+    settings_ = holter::MainFormSettings::read(app.settings());
     const std::string problem = holter::applyTypeLabels();
     if (!problem.empty())
         holter::userMessages().showError(nullptr, QString::fromStdString(problem));

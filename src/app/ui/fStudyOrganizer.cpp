@@ -4,6 +4,7 @@
 
 #include "app/settingsInputs.h"
 #include "model/holterDatabase.h"
+#include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
@@ -183,7 +184,7 @@ void TFormStudyOrganizer::ActionArchiveSaveExecute()
                                                                            "El estudio se guardó en el archivo %s"))
                           .replace(QStringLiteral("%s"), path);
         } catch (const std::exception& e) {
-            outcome = text("Error al guardar estudio en archivo: ") + QString::fromUtf8(e.what());
+            outcome = text("Error al guardar estudio en archivo: ") + QString::fromStdString(holter::errorText(e));
         } catch (...) {
             outcome = text("Error no especificado al guardar estudio en archivo");
         }
@@ -209,7 +210,7 @@ void TFormStudyOrganizer::ActionArchiveLoadExecute()
                                                                            "Estudio recuperado con el número %i"))
                           .replace(QStringLiteral("%i"), QString::number(id));
         } catch (const std::exception& e) {
-            outcome = text("Error al cargar estudio de archivo: ") + QString::fromUtf8(e.what());
+            outcome = text("Error al cargar estudio de archivo: ") + QString::fromStdString(holter::errorText(e));
         } catch (...) {
             outcome = text("Error no especificado al cargar estudio de archivo");
         }

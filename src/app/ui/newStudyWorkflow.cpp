@@ -3,6 +3,7 @@
 #include "app/studyDataEdit.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
@@ -45,24 +46,17 @@ public:
         if (!study)
             return;
         THolterStudy* s = release();
-        const int id = s->id;
-        const bool isNew = s->status == NEW_STUDY;
         try {
-            database.closeStudy(s);
-            if (isNew)
-                database.deleteStudy(id);
+            if (s->status == NEW_STUDY)
+                discardStudy(database, s);
+            else
+                database.closeStudy(s);
         } catch (...) {
             // On an error path the first error is the one to tell.
         }
     }
     // The user gave the recording up: its files and record go.
-    void discard()
-    {
-        THolterStudy* s = release();
-        const int id = s->id;
-        database.closeStudy(s);
-        database.deleteStudy(id);
-    }
+    void discard() { discardStudy(database, release()); }
 
 private:
     THolterDatabase& database;
@@ -130,7 +124,7 @@ void TNewStudyWorkflow::FileNewExecute()
     try {
         createAndAcquire(sourceKey, record);
     } catch (const std::exception& e) {
-        prompts.showMessage(parent, tr("Error al crear estudio: ") + QString::fromStdString(e.what()));
+        prompts.showMessage(parent, tr("Error al crear estudio: ") + QString::fromStdString(errorText(e)));
     } catch (...) {
         prompts.showMessage(parent, tr("Error no especificado al crear estudio"));
     }
@@ -166,7 +160,13 @@ void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, StudyData
     }
 
     study.get()->status = ACQUIRED_STUDY;
-    database.saveStudy(study.get());
+    try {
+        database.saveStudy(study.get());
+    } catch (...) {
+        // Not stored as acquired: it goes as a new study would.
+        study.get()->status = NEW_STUDY;
+        throw;
+    }
 
     if (link == TRecorderLink::Usb || link == TRecorderLink::MemoryCard)
         dialogs.dumpRecorderEvents(study.get());

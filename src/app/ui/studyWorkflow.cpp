@@ -5,12 +5,13 @@
 #include "app/studyCaption.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
-#include "model/rawFileSignal.h"
+#include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
 #include "processing/processableRate.h"
+#include "processing/processingTail.h"
 #include "views/ui/ChildWin.h"
 
 #include <QMdiArea>
@@ -40,7 +41,8 @@ public:
     OpenStudy& operator=(const OpenStudy&) = delete;
 
     THolterStudy* get() const { return study; }
-    void replace(THolterStudy* reopened) { study = reopened; }
+    // For the processing tail, which may close and reopen it.
+    THolterStudy*& held() { return study; }
     // Handed over: the caller owns both now.
     THolterStudy* release()
     {
@@ -92,7 +94,7 @@ void TStudyWorkflow::reportOpenError(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        userMessages().showMessage(parent, tr("Error al abrir estudio: ") + QString::fromUtf8(e.what()));
+        userMessages().showMessage(parent, tr("Error al abrir estudio: ") + QString::fromStdString(errorText(e)));
     } catch (...) {
         userMessages().showMessage(parent, tr("Error no especificado al abrir estudio"));
     }
@@ -108,6 +110,8 @@ void TStudyWorkflow::FileOpenExecute()
         if (!opened)
             throw ModelError("THolterDatabase::openStudy : no existe el estudio");
         OpenStudy study(database, opened);
+        for (const auto& [file, copy] : opened->damagedFiles)
+            userMessages().showWarning(parent, QString::fromStdString(damagedFileText(file, copy)));
         switch (opened->status) {
         case 1:
             if (!isProcessableRate(opened->signal->samplingRate))
@@ -177,64 +181,29 @@ void TStudyWorkflow::processStudy(THolterStudy* study)
 
 void TStudyWorkflow::processingTail(OpenStudy& study)
 {
-    {
-        // The scratch copy lives until it has replaced the study's ECG or
-        // has been deleted; its signal only while the dialog is up.
-        struct Scratch {
-            THolterDatabase& db;
-            int number;
-            TRawFileSignal<signed char>* signal = nullptr;
-            bool keep = false;
-            ~Scratch()
-            {
-                try {
-                    if (signal)
-                        db.closeEcgFile(signal);
-                    if (!keep)
-                        db.deleteEcgFile(number);
-                } catch (...) {
-                }
-            }
-            void closeSignal()
-            {
-                TRawFileSignal<signed char>* s = signal;
-                signal = nullptr;
-                db.closeEcgFile(s);
-            }
-        } scratch{database, database.createEcgFile(study.get())};
-        scratch.signal = database.openEcgFile(scratch.number);
-
-        const int result = dialogs.preProcess(study.get(), scratch.signal);
-        scratch.closeSignal();
-        if (result == 1) {
-            const int studyId = study.get()->id;
-            study.closeNow();
-            database.moveEcgFile(scratch.number, studyId);
-            scratch.keep = true;
-            THolterStudy* reopened = database.openStudy(studyId);
-            if (!reopened)
-                throw ModelError("THolterDatabase::openStudy : no existe el estudio");
-            study.replace(reopened);
-        } else if (result == 2) {
-            // The scratch file goes with the block; the study is closed on return.
-            userMessages().showMessage(parent, tr("El procesamiento no fue completado. Deberá re-procesar el ECG en "
-                                                  "otro momento. "));
-            return;
+    // The workflow's dialogs and message boxes behind the tail's interfaces.
+    struct Dialogs : IProcessingDialogs {
+        WorkflowDialogs& dialogs;
+        explicit Dialogs(WorkflowDialogs& d) : dialogs(d) {}
+        int preProcess(THolterStudy* s, TSignal* output) override { return dialogs.preProcess(s, output); }
+        int process(THolterStudy* s) override { return dialogs.process(s); }
+    } tailDialogs(dialogs);
+    struct Prompts : IProcessingPrompts {
+        QWidget* parent;
+        explicit Prompts(QWidget* p) : parent(p) {}
+        void showMessage(const std::string& text) override
+        {
+            userMessages().showMessage(parent, QString::fromStdString(text));
         }
-        // 5 and any other result: on with the study's own ECG.
-    }
+        bool confirm(const std::string& text) override
+        {
+            return userMessages().askYesNo(parent, QString::fromStdString(text), Answer::Yes) == Answer::Yes;
+        }
+    } prompts(parent);
 
-    if (dialogs.process(study.get()) == 2
-        && userMessages().askYesNo(parent,
-                                   tr("El procesamiento no fue completado. Puede re-procesar el ECG en otro momento, "
-                                      "o bien continuar con el análisis incompleto.\n ¿Desea proseguir el estudio "
-                                      "con el análisis de latidos incompleto?"),
-                                   Answer::Yes)
-               == Answer::No)
-        return;
-    study.get()->status = 2;
-    database.saveStudy(study.get());
-    registerUpdateAndShow(study);
+    TProcessingTail tail(database, tailDialogs, prompts);
+    if (tail.run(study.held()) == TProcessingTail::Processed)
+        registerUpdateAndShow(study);
 }
 
 void TStudyWorkflow::registerUpdateAndShow(OpenStudy& study)

@@ -1,5 +1,6 @@
 #include "platform/ui/handlerGuard.h"
 
+#include "platform/errorText.h"
 #include "platform/ui/userMessages.h"
 
 #include <QtGlobal>
@@ -24,17 +25,19 @@ HandlerGuard HandlerGuard::logging(const char* where)
 void HandlerGuard::report(const std::exception_ptr& error) const noexcept
 {
     try {
-        const char* what = nullptr;
+        std::string what;
+        bool known = false;
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
-            what = e.what();
+            what = errorText(e);
+            known = true;
         } catch (...) {
         }
         if (where)
-            qWarning("%s: %s", where, what ? what : "unknown error");
+            qWarning("%s: %s", where, known ? what.c_str() : "unknown error");
         else
-            userMessages().showMessage(parent, what ? QString::fromUtf8(what) : unknown);
+            userMessages().showMessage(parent, known ? QString::fromStdString(what) : unknown);
     } catch (...) {
         // The report itself failed (no memory for the box): nothing is left
         // to tell, and the handler must still return.

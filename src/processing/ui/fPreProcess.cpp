@@ -2,6 +2,7 @@
 
 #include "controls/LinearEcgDisplay.h"
 #include "model/holterStudy.h"
+#include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/recordingStart.h"
@@ -275,7 +276,7 @@ void TFormPreProcess::btStartClick()
         try {
             ok = writeOutputSignal();
         } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
+            error = QString::fromStdString(holter::errorText(e));
         } catch (...) {
             error = text("Error no especificado durante el procesamiento");
         }

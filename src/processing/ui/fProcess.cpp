@@ -1,5 +1,8 @@
 #include "processing/ui/fProcess.h"
 
+#include "platform/errorText.h"
+#include "processing/processingDialogs.h"
+
 #include "controls/LinearEcgDisplay.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
@@ -262,6 +265,7 @@ void TFormProcess::btStartClick()
     }
     backgroundMode = false;
     cancelRequested = false;
+    runFailed = false;
     btStart->setEnabled(false);
     btCancel->setEnabled(true);
     btBackground->setEnabled(true);
@@ -276,7 +280,7 @@ void TFormProcess::btStartClick()
             ok = runProcessing();
         } catch (const std::exception& e) {
             // The pipeline could not be built; nothing ran.
-            failed(holter::i18n::tr("Error durante el procesamiento: ") + e.what());
+            failed(holter::i18n::tr("Error durante el procesamiento: ") + holter::errorText(e));
         } catch (...) {
             failed(holter::i18n::tr("Error no especificado durante el procesamiento"));
         }
@@ -287,7 +291,7 @@ void TFormProcess::btStartClick()
     setStatus(text("Procesamiento finalizado."));
     if (backgroundMode)
         leaveBackground();
-    done(ok ? mrOk : mrCancel);
+    done(ok ? mrOk : runFailed ? IProcessingDialogs::kProcessFailed : mrCancel);
 }
 
 bool TFormProcess::runProcessing()
@@ -361,6 +365,7 @@ void TFormProcess::updateProgress(double percent)
 
 void TFormProcess::failed(const std::string& message)
 {
+    runFailed = true;
     waitCursor.reset();
     // A message over a minimised dialog would go unseen.
     leaveBackground();

@@ -108,6 +108,8 @@ private:
     THolterStudy* study = nullptr;
     bool backgroundMode = false;
     bool cancelRequested = false;
+    // An error ended the run: the dialog answers IProcessingDialogs::kProcessFailed.
+    bool runFailed = false;
     TProcessingRun* currentRun = nullptr;
     QSystemTrayIcon* trayIcon = nullptr;
     std::unique_ptr<holter::WaitCursor> waitCursor;

@@ -2,6 +2,7 @@
 
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "platform/errorText.h"
 #include "platform/i18n.h"
 #include "platform/recordingStart.h"
 #include "platform/report/Report.h"
@@ -267,7 +268,7 @@ void TFrameReport::generateReport()
     } catch (const std::exception& e) {
         frPreview->setPreparedReport(generator ? &generator->report() : nullptr);
         holter::userMessages().showMessage(
-            this, text("Error durante generación del informe: ") + QString::fromUtf8(e.what()));
+            this, text("Error durante generación del informe: ") + QString::fromStdString(holter::errorText(e)));
     } catch (...) {
         frPreview->setPreparedReport(generator ? &generator->report() : nullptr);
         holter::userMessages().showMessage(this, text("Error no identificado durante generación del informe"));

@@ -1,4 +1,5 @@
 #include "processing/ui/fProcess.h"
+#include "processing/processingDialogs.h"
 
 #include "controls/LinearEcgDisplay.h"
 #include "platform/dateTime.h"
@@ -120,7 +121,9 @@ TEST_F(ProcessDialogTest, CancelDuringTheRunLabelsWhatWasFound)
     }
 }
 
-TEST_F(ProcessDialogTest, ErrorInsideTheLoopIsShownAndGivesCancel)
+// A failed run answers apart from a stopped one: no road may store it as
+// processed.
+TEST_F(ProcessDialogTest, ErrorInsideTheLoopIsShownAndGivesFailed)
 {
     THolterStudy* study = newStudy(250, 120.0);
     TFormProcess dlg;
@@ -131,7 +134,7 @@ TEST_F(ProcessDialogTest, ErrorInsideTheLoopIsShownAndGivesCancel)
             throw std::runtime_error("disco lleno");
     };
     whenShown([&] { dlg.btStart->click(); });
-    EXPECT_EQ(dlg.showModal(), 2);
+    EXPECT_EQ(dlg.showModal(), IProcessingDialogs::kProcessFailed);
     EXPECT_EQ(messages.texts, std::vector<std::string>{"Error durante el procesamiento: disco lleno"});
     EXPECT_GT(study->beats->getCount(), 0);
     expectNoBeatInADeletedClass(study);
@@ -190,7 +193,7 @@ TEST_F(ProcessDialogTest, ErrorInBackgroundIsShownWithTheWindowsBack)
             throw std::runtime_error("disco lleno");
     };
     whenShown([&] { dlg.btStart->click(); });
-    EXPECT_EQ(dlg.showModal(), 2);
+    EXPECT_EQ(dlg.showModal(), IProcessingDialogs::kProcessFailed);
     EXPECT_EQ(seen.texts, std::vector<std::string>{"Error durante el procesamiento: disco lleno"});
     EXPECT_EQ(seen.minimised, std::vector<bool>{false});
     db.closeStudy(study);
@@ -301,8 +304,8 @@ TEST_F(ProcessDialogTest, LabellingStageAndReentrantStart)
         size_t messages;
     };
     const Case cases[] = {
-        {CancelLabelling, 2, 0}, {CloseLabelling, 2, 0},        {ErrorLabelling, 2, 1},
-        {FullDiskSavingClasses, 2, 1}, {SecondStart, 1, 0}};
+        {CancelLabelling, 2, 0}, {CloseLabelling, 2, 0},        {ErrorLabelling, 3, 1},
+        {FullDiskSavingClasses, 3, 1}, {SecondStart, 1, 0}};
     for (const Case& k : cases) {
         THolterStudy* study = newStudy(250, 60.0);
         TFormProcess dlg;
@@ -335,7 +338,10 @@ TEST_F(ProcessDialogTest, LabellingStageAndReentrantStart)
         fullDisk.reset();
         EXPECT_EQ(acted, 1) << k.what;
         if (k.what == FullDiskSavingClasses) {
-            EXPECT_EQ(messages.texts, std::vector<std::string>{"Error durante el procesamiento: error writing file"});
+            // The message names the class file.
+            ASSERT_EQ(messages.texts.size(), 1u);
+            EXPECT_EQ(messages.texts[0].rfind("Error durante el procesamiento: error writing file (archivo \"", 0), 0u);
+            EXPECT_TRUE(messages.texts[0].ends_with(".class\")")) << messages.texts[0];
         }
         EXPECT_EQ(messages.texts.size(), k.messages) << k.what;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << k.what;

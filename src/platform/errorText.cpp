@@ -1,0 +1,58 @@
+#include "platform/errorText.h"
+
+#include "platform/errors.h"
+#include "platform/i18n.h"
+
+#include <cerrno>
+#include <initializer_list>
+
+namespace holter {
+
+namespace {
+
+// Fills the "%s" of a translated format in turn; the format has been
+// checked to hold exactly as many.
+std::string fill(const char* msgid, std::initializer_list<std::string> values)
+{
+    std::string format = i18n::translateFormat(i18n::kDefaultDomain, msgid);
+    std::string out;
+    size_t from = 0;
+    for (const std::string& value : values) {
+        const size_t at = format.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        out += format.substr(from, at - from) + value;
+        from = at + 2;
+    }
+    return out + format.substr(from);
+}
+
+} // namespace
+
+bool isDiskFull(int errorNumber) noexcept
+{
+    return errorNumber == ENOSPC || errorNumber == EDQUOT;
+}
+
+std::string errorText(const std::exception& error)
+{
+    const auto* file = dynamic_cast<const FileError*>(&error);
+    if (!file)
+        return error.what();
+    const bool full = isDiskFull(file->errorNumber);
+    if (file->path.empty())
+        return full ? fill(i18n::textId("%s: no queda espacio en el disco"), {file->what()}) : std::string(file->what());
+    return full ? fill(i18n::textId("%s (archivo \"%s\"): no queda espacio en el disco"), {file->what(), file->path})
+                : fill(i18n::textId("%s (archivo \"%s\")"), {file->what(), file->path});
+}
+
+std::string damagedFileText(const std::string& file, const std::string& copy)
+{
+    if (copy.empty())
+        return fill(i18n::textId("El archivo \"%s\" está dañado: se leyó sólo su parte válida."), {file});
+    return fill(i18n::textId("El archivo \"%s\" está dañado: se leyó su parte válida y se guardó una copia en "
+                             "\"%s\"."),
+                {file, copy});
+}
+
+} // namespace holter

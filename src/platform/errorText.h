@@ -1,0 +1,19 @@
+#pragma once
+// The text of an error as the user reads it: the error's own text, and for
+// a file error the file it concerns and, when the disk is full, that too,
+// in the interface's language.
+#include <exception>
+#include <string>
+
+namespace holter {
+
+std::string errorText(const std::exception& error);
+
+// The notice of a damaged file that an opening got past, and of the copy
+// kept aside (empty when none was made).
+std::string damagedFileText(const std::string& file, const std::string& copy);
+
+// True for the system's error numbers of a full disk or an exhausted quota.
+bool isDiskFull(int errorNumber) noexcept;
+
+} // namespace holter

@@ -1,0 +1,117 @@
+#include "processing/processingTail.h"
+
+#include "model/holterDatabase.h"
+#include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
+#include "platform/errors.h"
+#include "platform/i18n.h"
+#include "processing/processingRun.h"
+
+namespace {
+
+using holter::i18n::tr;
+
+constexpr const char* kNotCompleted =
+    holter::i18n::textId("El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ");
+
+// The scratch copy lives until it has replaced the study's ECG or has been
+// deleted; its signal only while the dialog is up.
+class Scratch {
+public:
+    Scratch(THolterDatabase& database, THolterStudy* study)
+        : database(database), number(database.createEcgFile(study))
+    {
+    }
+    ~Scratch()
+    {
+        try {
+            closeSignal();
+            if (!moved)
+                database.deleteEcgFile(number);
+        } catch (...) {
+            // Leaving on an error: the first error is the one to tell.
+        }
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    TRawFileSignal<signed char>* open()
+    {
+        signal = database.openEcgFile(number);
+        return signal;
+    }
+    void closeSignal()
+    {
+        TRawFileSignal<signed char>* s = signal;
+        signal = nullptr;
+        if (s)
+            database.closeEcgFile(s);
+    }
+    void moveOver(int studyId)
+    {
+        database.moveEcgFile(number, studyId);
+        moved = true;
+    }
+    void drop()
+    {
+        moved = true;
+        database.deleteEcgFile(number);
+    }
+
+private:
+    THolterDatabase& database;
+    const int number;
+    TRawFileSignal<signed char>* signal = nullptr;
+    bool moved = false;
+};
+
+} // namespace
+
+TProcessingTail::TProcessingTail(THolterDatabase& database, IProcessingDialogs& dialogs, IProcessingPrompts& prompts)
+    : database(database), dialogs(dialogs), prompts(prompts)
+{
+}
+
+TProcessingTail::Outcome TProcessingTail::run(THolterStudy*& study)
+{
+    {
+        Scratch scratch(database, study);
+        const int result = dialogs.preProcess(study, scratch.open());
+        scratch.closeSignal();
+        if (result == 1) {
+            // The corrected ECG takes the place of the acquired one.
+            const int studyId = study->id;
+            THolterStudy* closing = study;
+            study = nullptr;
+            database.closeStudy(closing);
+            scratch.moveOver(studyId);
+            study = database.openStudy(studyId);
+            if (!study)
+                throw holter::ModelError("THolterDatabase::openStudy : no existe el estudio");
+        } else if (result == 2) {
+            scratch.drop();
+            prompts.showMessage(tr(kNotCompleted));
+            return Stopped;
+        } else if (result == 5) {
+            scratch.drop();
+        }
+        // Any other result: on with the study's own ECG, the scratch file
+        // goes with the block.
+    }
+
+    const int processed = dialogs.process(study);
+    if (processed == IProcessingDialogs::kProcessFailed) {
+        // The beats and classes an error left half made are no processing
+        // to build on: the study stays acquired for a new run.
+        prompts.showMessage(tr(kNotCompleted));
+        return Stopped;
+    }
+    if (processed == 2
+        && !prompts.confirm(tr("El procesamiento no fue completado. Puede re-procesar el ECG en otro momento, o "
+                               "bien continuar con el análisis incompleto.\n ¿Desea proseguir el estudio con el "
+                               "análisis de latidos incompleto?")))
+        return Stopped;
+
+    TProcessingRun::markProcessed(database, *study);
+    return Processed;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The end every road into processing shares once it holds a study in state
+// acquired: pre-processing into a scratch ECG that may replace the study's
+// own, the processing run, and the state processed stored only when the
+// labelled classes are on disk. The imports and the workstation's open,
+// reprocess and new-study workflows all come through here.
+#include "processing/processingDialogs.h"
+
+#include <string>
+
+class THolterDatabase;
+class THolterStudy;
+
+// The messages and the question of the tail, shown over the caller's window.
+class IProcessingPrompts {
+public:
+    virtual void showMessage(const std::string& text) = 0;
+    // Yes and No, Yes the default; false only for No.
+    virtual bool confirm(const std::string& text) = 0;
+
+protected:
+    ~IProcessingPrompts() = default;
+};
+
+class TProcessingTail {
+public:
+    enum Outcome {
+        Stopped,   // left in state acquired; the user was told
+        Processed, // state processed, stored with its classes
+    };
+
+    // None is owned.
+    TProcessingTail(THolterDatabase& database, IProcessingDialogs& dialogs, IProcessingPrompts& prompts);
+
+    // `study` is open in state acquired. A saved pre-processing closes and
+    // reopens it, so `study` may change (null when the reopening failed).
+    // The caller closes it on Stopped and on an error, which passes on; on
+    // Processed the study is open, stored in state processed.
+    Outcome run(THolterStudy*& study);
+
+private:
+    THolterDatabase& database;
+    IProcessingDialogs& dialogs;
+    IProcessingPrompts& prompts;
+};

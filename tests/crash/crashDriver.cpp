@@ -1,0 +1,195 @@
+// The kill-and-reopen loop's two halves (tests/crash/killLoop.sh).
+//   holter-crash work FOLDER   imports, processes, corrects, archives and
+//                              loads studies in FOLDER until it is killed
+//   holter-crash check FOLDER  opens the database as a start would and every
+//                              study in it; exit 0 when every study opens
+//                              and its beats lie only in classes that exist
+// Neither is a test CTest runs: a loop of kills takes minutes.
+#include "model/beat.h"
+#include "model/beatClassification.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "processing/processingDialogs.h"
+#include "processing/processingRun.h"
+#include "recorders/importFixtures.h"
+#include "recorders/importFlow.h"
+#include "support/syntheticEcg.h"
+#include "support/typeLabels.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The processing dialog without a window: the real run, its result as the
+// dialog gives it.
+struct RunProcessing : IProcessingDialogs {
+    int preProcess(THolterStudy* study, TSignal* output) override
+    {
+        // Every other study is written into the scratch copy first.
+        if (study->id % 2 == 0)
+            return 5;
+        std::vector<signed char> frames(static_cast<size_t>(study->signal->channelCount) * 4096);
+        for (int start = 0; start < study->signal->getSampleCount(); start += 4096) {
+            const int n = std::min(4096, study->signal->getSampleCount() - start);
+            for (int c = 0; c < study->signal->channelCount; ++c) {
+                std::vector<double> values(static_cast<size_t>(n));
+                study->signal->getSamples(c, start, n, values.data());
+                for (int i = 0; i < n; ++i)
+                    frames[static_cast<size_t>(i) * study->signal->channelCount + c] =
+                        static_cast<signed char>(std::clamp(values[static_cast<size_t>(i)] * 32.0, -127.0, 127.0));
+            }
+            output->appendInterleaved(frames.data(), n * study->signal->channelCount);
+        }
+        return 1;
+    }
+    int process(THolterStudy* study) override
+    {
+        TProcessingRun run(study);
+        return run.run(nullptr) ? 1 : kProcessFailed;
+    }
+};
+
+struct QuietPrompts : IImportPrompts {
+    void showMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+    bool confirm(const std::string&) override { return true; }
+};
+
+std::unique_ptr<TRawFileHolterDatabase> openDatabase(const fs::path& folder)
+{
+    return std::make_unique<TRawFileHolterDatabase>(folder, folder.parent_path() / "crash.ini");
+}
+
+// A technician's corrections: a few beats to a new ventricular class, a few
+// deleted, one restored.
+void correct(TRawFileHolterDatabase& db, int studyId)
+{
+    THolterStudy* study = db.openStudy(studyId);
+    if (!study)
+        return;
+    const int count = study->beats->getCount();
+    std::vector<int> moved;
+    for (int i = 5; i < count && moved.size() < 20; i += 7)
+        moved.push_back(i);
+    if (!moved.empty())
+        study->reclassifyBeats(moved.data(), static_cast<int>(moved.size()), "V");
+    for (int i = 3; i < count && i < 200; i += 11)
+        study->deleteBeat(i);
+    if (count > 3)
+        study->undeleteBeat(3);
+    db.closeStudy(study);
+}
+
+int work(const fs::path& folder)
+{
+    const fs::path recording = folder.parent_path() / "crash-recording.ecg";
+    if (!fs::exists(recording)) {
+        synth::Options o;
+        o.rate = 250;
+        o.leads = 3;
+        o.seconds = 180.0;
+        o.noiseSteps = 1.0;
+        std::vector<synth::Beat> beats = synth::regular(0.5, 0.8, o.seconds - 1.0);
+        for (size_t i = 7; i < beats.size(); i += 9)
+            beats[i].shape = synth::Shape::Wide;
+        const std::string tmp = recording.string() + ".part";
+        writeRecordingFile(tmp, kMinimalHeader, synth::interleave(synth::render(beats, o)));
+        fs::rename(tmp, recording);
+    }
+    auto db = openDatabase(folder);
+    ScriptedAcquire acquire;
+    RunProcessing processing;
+    QuietPrompts prompts;
+    TImportFlow flow(*db, acquire, processing, prompts);
+    const fs::path archive = folder.parent_path() / "crash-archive.zip";
+    for (int round = 0;; ++round) {
+        if (flow.importRecordingFile(recording.string()) == TImportFlow::Processed) {
+            int newest = 0;
+            StudyData record;
+            for (bool found = db->firstStudy(record); found; found = db->nextStudy(record))
+                newest = std::max(newest, record.id);
+            correct(*db, newest);
+            db->saveStudyArchive(newest, archive.string());
+            db->loadStudyArchive(archive.string());
+        }
+        // The folder stays small: the oldest studies go.
+        std::vector<int> ids;
+        StudyData record;
+        for (bool found = db->firstStudy(record); found; found = db->nextStudy(record))
+            ids.push_back(record.id);
+        while (ids.size() > 6) {
+            db->deleteStudy(ids.front());
+            ids.erase(ids.begin());
+        }
+    }
+}
+
+int check(const fs::path& folder)
+{
+    auto db = openDatabase(folder);
+    std::vector<StudyData> studies;
+    StudyData record;
+    for (bool found = db->firstStudy(record); found; found = db->nextStudy(record))
+        studies.push_back(record);
+    int processed = 0, failures = 0;
+    for (const StudyData& s : studies) {
+        try {
+            THolterStudy* study = db->openStudy(s.id);
+            if (!study) {
+                std::printf("study %d: no record\n", s.id);
+                ++failures;
+                continue;
+            }
+            if (s.status == NEW_STUDY) {
+                std::printf("study %d: still new\n", s.id);
+                ++failures;
+            }
+            int orphans = 0;
+            TBeat beat;
+            for (int i = 0; study->beats->getBeat(i, beat); ++i)
+                orphans += beat.classId > 0 && !study->classification->getClass(beat.classId);
+            if (orphans > 0) {
+                std::printf("study %d: %d beats in missing classes\n", s.id, orphans);
+                ++failures;
+            }
+            processed += s.status == PROCESSED_STUDY;
+            db->closeStudy(study);
+        } catch (const std::exception& e) {
+            std::printf("study %d: %s\n", s.id, e.what());
+            ++failures;
+        }
+    }
+    std::printf("studies %zu processed %d failures %d\n", studies.size(), processed, failures);
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: holter-crash work|check FOLDER\n");
+        return 2;
+    }
+    ScopedTypeLabels labels;
+    const std::string mode = argv[1];
+    const fs::path folder = argv[2];
+    try {
+        if (mode == "work")
+            return work(folder);
+        if (mode == "check")
+            return check(folder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", mode.c_str(), e.what());
+        return 3;
+    }
+    return 2;
+}

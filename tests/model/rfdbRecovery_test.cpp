@@ -1,0 +1,264 @@
+// What a crash, a full disk or a damaged file leaves behind: the next start
+// and the next opening keep the rest of the study, put beats only in classes
+// that exist, and say which file was damaged and where its copy went.
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+#include "model/holterDatabase.h"
+#include "model/holterEvent.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "platform/binio.h"
+#include "support/database.h"
+#include "support/fileBytes.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RecoveryTest : ::testing::Test {
+    ScopedTypeLabels labels;
+    TempDir dir;
+    fs::path folder = dir.path() / "HOLTER.DB";
+    std::unique_ptr<TRawFileHolterDatabase> db = open();
+
+    std::unique_ptr<TRawFileHolterDatabase> open()
+    {
+        return std::make_unique<TRawFileHolterDatabase>(folder, dir.path() / "settings.ini");
+    }
+    fs::path file(int id, const char* ext) const { return db->studyFilePath(id, ext); }
+
+    THolterStudy* newStudy(int seconds)
+    {
+        PatientData patient;
+        db->addPatient(patient);
+        StudyData d;
+        d.patientId = patient.id;
+        d.studyDateTime = "20260314093000";
+        d.recordingDateTime = "20260314100000";
+        d.ECGSamplingRate = "250";
+        d.ECGChannels = "2";
+        d.ECGResolution = "8";
+        THolterStudy* s = db->createStudy(d);
+        std::string frames;
+        for (int i = 0; i < seconds * 250 * 2; ++i)
+            frames += static_cast<char>((i * 7) % 61 - 30);
+        s->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
+        return s;
+    }
+
+    // A processed study of one minute: a beat a second, in `classes`
+    // classes taken in turn, stored and closed. Returns its number.
+    int processedStudy(int classes)
+    {
+        THolterStudy* s = newStudy(60);
+        for (int c = 1; c <= classes; ++c)
+            s->classification->createClass(c)->setType(c == 2 ? 1 : 0, nullptr);
+        for (int i = 0; i < 58; ++i) {
+            TBeat b(0, s->signal);
+            b.time = 1.0 + i;
+            b.duration = 0.1;
+            for (int c = 0; c < 2; ++c)
+                b.setChannelValue(c, 0, b.time);
+            const int index = s->beats->addBeat(b);
+            s->classification->getClass(1 + i % classes)->addBeat(index);
+        }
+        s->status = PROCESSED_STUDY;
+        db->saveStudy(s);
+        const int id = s->id;
+        db->closeStudy(s);
+        return id;
+    }
+
+    // Every beat of the study lies in class 0, -1 or a class that exists.
+    static int orphanBeats(THolterStudy* s)
+    {
+        int n = 0;
+        TBeat beat;
+        for (int i = 0; s->beats->getBeat(i, beat); ++i)
+            n += beat.classId > 0 && !s->classification->getClass(beat.classId);
+        return n;
+    }
+};
+
+// A crash during an acquisition leaves a new study that no list shows, with
+// a partial recording, and a crash during pre-processing a scratch ECG: the
+// next start clears both, keeping the partial recording aside.
+TEST_F(RecoveryTest, StartUpClearsInterruptedStudiesAndScratchFiles)
+{
+    const int kept = processedStudy(2);
+    THolterStudy* kept2 = db->openStudy(kept);
+    const int scratch = db->createEcgFile(kept2);
+    db->closeStudy(kept2);
+    THolterStudy* interrupted = newStudy(30);
+    const int id = interrupted->id;
+    const std::string partial = readBytes(file(id, ".ecg"));
+    const fs::path scratchFile = file(scratch, ".ecg");
+    db.reset(); // the program ends with the study still new
+
+    ASSERT_TRUE(fs::exists(scratchFile));
+    db = open();
+    std::vector<int> listed;
+    for (const StudyData& s : studiesOf(*db))
+        listed.push_back(s.id);
+    EXPECT_EQ(listed, std::vector<int>{kept});
+    for (const char* ext : {".study", ".ecg", ".beats", ".class", ".events", ".report"})
+        EXPECT_FALSE(fs::exists(file(id, ext))) << ext;
+    EXPECT_TRUE(readBytes(fs::path(file(id, ".ecg")) += ".bad") == partial);
+    EXPECT_FALSE(fs::exists(scratchFile));
+    THolterStudy* s = db->openStudy(kept);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->beats->getCount(), 58);
+    db->closeStudy(s);
+}
+
+// A technician's edit reaches the class file at once: a program killed with
+// the study open leaves no beat in a class the file does not hold, and the
+// reclassification is kept.
+TEST_F(RecoveryTest, EditsSurviveAKillWithTheStudyOpen)
+{
+    const int id = processedStudy(3);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        THolterStudy* s = db->openStudy(id);
+        const int indices[] = {3, 4, 5, 10};
+        s->reclassifyBeats(indices, 4, "V");
+        s->deleteBeat(20);
+        _exit(0); // no close, no destructor
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+
+    db.reset();
+    db = open();
+    THolterStudy* s = db->openStudy(id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(orphanBeats(s), 0);
+    TBeat beat;
+    ASSERT_TRUE(s->beats->getBeat(4, beat));
+    const TBeatClass* moved = s->classification->getClass(beat.classId);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_GT(moved->id, 3);
+    EXPECT_EQ(moved->typeCode, 1);
+    EXPECT_EQ(moved->getBeatCount(), 4);
+    ASSERT_TRUE(s->beats->getBeat(20, beat));
+    EXPECT_EQ(beat.classId, -1);
+    EXPECT_TRUE(s->damagedFiles.empty());
+    db->closeStudy(s);
+}
+
+// Damaged files of a processed study: each is kept aside before anything
+// rewrites it, noted for the user, and the rest of the study opens.
+TEST_F(RecoveryTest, DamagedFilesAreKeptAsideAndTheRestOpens)
+{
+    enum What { ClassCount, ClassCut, EventsCut, ReportData };
+    struct Case {
+        What what;
+        const char* extension;
+        bool copy;
+    };
+    const Case cases[] = {
+        {ClassCount, ".class", true},
+        {ClassCut, ".class", true},
+        {EventsCut, ".events", true},
+        {ReportData, ".report", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int id = processedStudy(6);
+        {
+            THolterStudy* s = db->openStudy(id);
+            THolterEvent* e = s->events->addEvent();
+            e->start = 2.0;
+            e->description = "uno";
+            s->events->save();
+            db->closeStudy(s);
+        }
+        const fs::path path = file(id, c.extension);
+        std::string bytes = readBytes(path);
+        switch (c.what) {
+        case ClassCount: {
+            // The beat count of the fourth record (classes -1, 0, 1, 2...).
+            size_t at = 0;
+            for (int record = 0; record < 3; ++record) {
+                const int n = holter::binio::getI32(reinterpret_cast<const unsigned char*>(bytes.data()) + at + 68);
+                const int m = holter::binio::getI32(reinterpret_cast<const unsigned char*>(bytes.data()) + at + 72 + 4 * n);
+                at += 92 + 4 * static_cast<size_t>(n) + (8 * static_cast<size_t>(m) + 20) * 2;
+            }
+            holter::binio::putI32(reinterpret_cast<unsigned char*>(bytes.data()) + at + 68, 0x7fffffff);
+            break;
+        }
+        case ClassCut:
+            bytes.resize(bytes.size() * 2 / 3);
+            break;
+        case EventsCut:
+            bytes.resize(bytes.size() - 10);
+            break;
+        case ReportData:
+            bytes = "<?xml version=\"1.0\"?>\n";
+            break;
+        }
+        writeBytes(path, bytes);
+
+        THolterStudy* s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->beats->getCount(), 58);
+        EXPECT_EQ(orphanBeats(s), 0);
+        ASSERT_EQ(s->damagedFiles.size(), 1u);
+        EXPECT_EQ(s->damagedFiles[0].first, path.string());
+        const fs::path aside = fs::path(path) += ".bad";
+        EXPECT_EQ(s->damagedFiles[0].second, aside.string());
+        EXPECT_TRUE(readBytes(aside) == bytes);
+        db->closeStudy(s);
+        // Reopened, the study is whole again and nothing more is reported.
+        s = db->openStudy(id);
+        EXPECT_TRUE(s->damagedFiles.empty());
+        EXPECT_EQ(orphanBeats(s), 0);
+        db->closeStudy(s);
+        db->deleteStudy(id);
+        fs::remove(aside);
+    }
+}
+
+// A beats file far longer than the recording can hold (a sparse file of
+// gigabytes) is counted only as far as the recording allows.
+TEST_F(RecoveryTest, OversizedBeatsFileIsCountedShort)
+{
+    const int id = processedStudy(2);
+    fs::resize_file(file(id, ".beats"), std::uintmax_t{8} << 30);
+    THolterStudy* s = db->openStudy(id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_LE(s->beats->getCount(), 60 * 10 + 1000);
+    ASSERT_EQ(s->damagedFiles.size(), 1u);
+    EXPECT_EQ(s->damagedFiles[0].first, file(id, ".beats").string());
+    EXPECT_EQ(s->damagedFiles[0].second, "");
+    db->closeStudy(s);
+}
+
+// A study being thrown away goes even when its close cannot save.
+TEST_F(RecoveryTest, DiscardDeletesAStudyWhoseCloseFails)
+{
+    THolterStudy* s = newStudy(10);
+    const int id = s->id;
+    // The class file's name taken by a folder: the close's save fails.
+    fs::remove(file(id, ".class"));
+    fs::create_directory(file(id, ".class"));
+    discardStudy(*db, s);
+    EXPECT_FALSE(db->isStudyOpen(id));
+    EXPECT_TRUE(studiesOf(*db).empty());
+    for (const char* ext : {".study", ".ecg", ".beats", ".class", ".events", ".report"})
+        EXPECT_FALSE(fs::exists(file(id, ext))) << ext;
+}
+
+} // namespace
