@@ -92,6 +92,7 @@ void TMainForm::FormCreate()
     language_ = holter::chooseInterfaceLanguage(HolterDatabase->getConfig("language/application"),
                                                 app.systemLanguage());
     holter::i18n::setLanguage(language_);
+    locale_ = std::make_unique<holter::TInterfaceLocale>(language_);
     const std::string problem = holter::applyTypeLabels();
     if (!problem.empty())
         holter::userMessages().showError(nullptr, QString::fromStdString(problem));
