@@ -55,7 +55,12 @@ bool readTimeOfDay(const std::string& text, double& dayFraction)
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
     int hour = 0, minute = 0, second = 0;
-    if (!readDigits(text, pos, hour) || pos >= text.size() || text[pos] != separator)
+    if (!readDigits(text, pos, hour))
+        return false;
+    // Earlier settings dialogs stored a one-digit hour as "9 :30".
+    while (pos < text.size() && text[pos] == ' ' && separator != ' ')
+        ++pos;
+    if (pos >= text.size() || text[pos] != separator)
         return false;
     ++pos;
     if (!readDigits(text, pos, minute))
@@ -102,6 +107,12 @@ double secondsToTimeOfDay(const std::string& text, const std::string& recordingD
         return 0.0;
     const double s = recordingTimeOfDay(recordingDateTime);
     return t > s ? (t - s) * kSecondsPerDay : (t + 1.0 - s) * kSecondsPerDay;
+}
+
+bool isAnalysisTimeOfDay(const std::string& text)
+{
+    double t = 0.0;
+    return readTimeOfDay(text, t);
 }
 
 AnalysisSettings readAnalysisSettings(THolterDatabase& database, const std::string& recordingDateTime)

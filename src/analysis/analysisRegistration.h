@@ -36,6 +36,8 @@ AnalysisSettings readAnalysisSettings(THolterDatabase& database, const std::stri
 // text's third character), minutes and optional seconds; a full day when it
 // equals the start. 0 when the text is not such a time.
 double secondsToTimeOfDay(const std::string& text, const std::string& recordingDateTime);
+// Whether the analyses read the text as a time of day (the rule above).
+bool isAnalysisTimeOfDay(const std::string& text);
 
 // Creates the analyses in their order, registers each under its name and
 // gives each the study's beat hours. The study does not own them: the

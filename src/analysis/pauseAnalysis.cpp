@@ -21,16 +21,34 @@ void TPauseAnalysis::start()
     pauseCountPerHour->setup(SECONDS_PER_HOUR, hours);
     pauseCountPerHour->reset();
     pauseEvents->events.clear();
+    pauseEnds.clear();
 }
 
 void TPauseAnalysis::processBeat(const TBeat& beat)
 {
     const double rr = beat.getGlobalValue(RR);
-    if (!(rr > pauseInterval + STORED_TIME_TOLERANCE))
+    if (!(rr > pauseInterval + STORED_TIME_TOLERANCE) || removedEnds.count(beat.time) > 0)
         return;
     pauseCount->value += 1.0;
     // Counted in the hour of the beat that ends the pause.
     pauseCountPerHour->add(beat.time, 1.0);
     const double f = beat.getChannelValue(0, FIDUCIAL);
     pauseEvents->append(f - rr, rr, rr);
+    pauseEnds.push_back(beat.time);
+}
+
+bool TPauseAnalysis::removePause(int index)
+{
+    if (index < 0 || index >= static_cast<int>(pauseEvents->events.size())
+        || pauseEvents->events.size() != pauseEnds.size())
+        return false;
+    const auto at = static_cast<std::size_t>(index);
+    removedEnds.insert(pauseEnds[at]);
+    pauseEvents->events.erase(pauseEvents->events.begin() + index);
+    pauseEnds.erase(pauseEnds.begin() + index);
+    pauseCount->value -= 1.0;
+    pauseCountPerHour->reset();
+    for (double end : pauseEnds)
+        pauseCountPerHour->add(end, 1.0);
+    return true;
 }

@@ -3,6 +3,9 @@
 #include "analysis/holterAnalysis.h"
 #include "analysis/trend.h"
 
+#include <set>
+#include <vector>
+
 class TPauseAnalysis : public THolterAnalysis {
 public:
     explicit TPauseAnalysis(double pauseInterval);
@@ -11,8 +14,19 @@ public:
     void processBeat(const TBeat& beat) override;
     void finish() override {}
 
+    // Takes the pause listed at `index` of "PAUSE_EVENTS" out of the events,
+    // the total and its hour, and keeps it out of every later run of this
+    // analysis (the user found it false). False when there is no such pause.
+    bool removePause(int index);
+
     const double pauseInterval; // s; the report prints it
     const std::unique_ptr<TValue> pauseCount;
     const std::unique_ptr<TCountGroupTrend> pauseCountPerHour;
     const std::unique_ptr<TEventList> pauseEvents;
+
+private:
+    // The time of the beat that ends each listed pause, in list order.
+    std::vector<double> pauseEnds;
+    // Ends of the pauses the user removed.
+    std::set<double> removedEnds;
 };

@@ -1,5 +1,10 @@
 #include "app/interfaceLanguage.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <regex>
 
 namespace holter {
@@ -28,6 +33,44 @@ std::string chooseInterfaceLanguage(const std::string& configured, QLocale::Lang
 {
     const std::string code = validLanguageCode(configured);
     return code.empty() ? systemLanguageCode(system) : code;
+}
+
+QLocale interfaceLocale(const std::string& language, const QLocale& system)
+{
+    const QLocale wanted(QString::fromStdString(language));
+    if (wanted.language() == QLocale::C || wanted.language() == system.language())
+        return system;
+    return wanted;
+}
+
+QString qtTranslationFile(const std::string& language, const QString& folder)
+{
+    if (language.empty() || language == "en")
+        return {};
+    const QString code = QString::fromStdString(language);
+    const QDir dir(folder);
+    // Portuguese comes as Brazil's only.
+    for (const QString& name : {QStringLiteral("qtbase_") + code, QStringLiteral("qtbase_") + code + QStringLiteral("_BR")})
+        if (dir.exists(name + QStringLiteral(".qm")))
+            return dir.filePath(name + QStringLiteral(".qm"));
+    return {};
+}
+
+TInterfaceLocale::TInterfaceLocale(const std::string& language) : previous(QLocale())
+{
+    // The regional formats in force (the system's unless set) when they
+    // speak the language.
+    QLocale::setDefault(interfaceLocale(language, QLocale()));
+    const QString file = qtTranslationFile(language, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    auto t = std::make_unique<QTranslator>();
+    if (!file.isEmpty() && t->load(file) && QCoreApplication::installTranslator(t.get()))
+        translator = std::move(t);
+}
+
+TInterfaceLocale::~TInterfaceLocale()
+{
+    translator.reset(); // leaves the application's translators
+    QLocale::setDefault(previous);
 }
 
 } // namespace holter

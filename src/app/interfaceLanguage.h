@@ -1,8 +1,12 @@
 #pragma once
 // The language of the user interface: the configured one, else the system's.
 #include <QLocale>
+#include <QString>
 
+#include <memory>
 #include <string>
+
+class QTranslator;
 
 namespace holter {
 
@@ -15,5 +19,28 @@ std::string systemLanguageCode(QLocale::Language language);
 
 // The configured code when it is valid and not empty, else the system's.
 std::string chooseInterfaceLanguage(const std::string& configured, QLocale::Language system);
+
+// Dates and numbers in the interface language: the system's own formats
+// when it speaks that language (its country's), else the language's.
+QLocale interfaceLocale(const std::string& language, const QLocale& system);
+
+// Qt's own texts (the standard buttons, the pickers) in that language: the
+// catalog file of the installed Qt translations, or "" when there is none
+// (English needs none).
+QString qtTranslationFile(const std::string& language, const QString& folder);
+
+// For the life of the object the default locale and Qt's own texts follow
+// the interface language; the previous default comes back after.
+class TInterfaceLocale {
+public:
+    explicit TInterfaceLocale(const std::string& language);
+    ~TInterfaceLocale();
+    TInterfaceLocale(const TInterfaceLocale&) = delete;
+    TInterfaceLocale& operator=(const TInterfaceLocale&) = delete;
+
+private:
+    QLocale previous;
+    std::unique_ptr<QTranslator> translator;
+};
 
 } // namespace holter

@@ -1,5 +1,6 @@
 #include "app/settingsInputs.h"
 
+#include "analysis/analysisRegistration.h"
 #include "platform/numtext.h"
 
 #include <QRegularExpression>
@@ -34,6 +35,17 @@ std::optional<QTime> readTimeOfDay(const QString& typed)
     if (!t.isValid())
         return std::nullopt;
     return t;
+}
+
+std::optional<std::string> storedTimeOfDay(const QString& typed)
+{
+    const std::optional<QTime> t = readTimeOfDay(typed);
+    if (!t)
+        return std::nullopt;
+    std::string stored = t->toString(QStringLiteral("HH:mm")).toStdString();
+    if (!isAnalysisTimeOfDay(stored))
+        return std::nullopt;
+    return stored;
 }
 
 bool isValidLeadName(const QString& typed)

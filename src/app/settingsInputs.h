@@ -22,6 +22,9 @@ std::optional<std::string> positiveNumberText(const std::string& typed);
 // A time of day typed as "H:mm" or "HH:mm" (blanks of the input mask
 // allowed around the hour); nothing when it is not a valid time.
 std::optional<QTime> readTimeOfDay(const QString& typed);
+// The same time as the settings store it for the analyses, "HH:mm" ("9:30"
+// and "9 :30" give "09:30"); nothing when the analyses could not read it.
+std::optional<std::string> storedTimeOfDay(const QString& typed);
 
 // A lead or channel name: refused when nothing but blanks and control
 // characters, or when it holds ';' (the separator of the stored names).

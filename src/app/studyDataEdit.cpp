@@ -118,4 +118,16 @@ void applyStudyRecord(THolterDatabase& database, THolterStudy& study, const Stud
     database.saveStudy(&study);
 }
 
+QString recordingLengthText(const QString& stored)
+{
+    bool ok = false;
+    const qlonglong seconds = stored.trimmed().toLongLong(&ok);
+    if (!ok || seconds < 0)
+        return stored;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace holter

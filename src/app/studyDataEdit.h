@@ -36,6 +36,11 @@ struct PatientProperty {
 // "patient/name" .. "patient/phoneNumber", in the record's order.
 extern const std::array<PatientProperty, 11> kPatientProperties;
 
+// The recorder's "recording_length" as the dialog shows it: a number of
+// seconds as a duration "h:mm:ss"; any other text (the memory card's
+// "24:00 horas") unchanged.
+QString recordingLengthText(const QString& stored);
+
 // The record's "yyyymmddhhnnss" text as a date-time; invalid when its six
 // numbers do not form one (the zero date of a new study).
 QDateTime recordingDateTimeOf(const std::string& text);

@@ -126,14 +126,8 @@ QString arrhythmiaRowCaption(int code, const TEvent& e, double recordingStart)
 
 bool removePause(THolterStudy& study, int row)
 {
-    TEventList* pauses = arrhythmiaEvents(study, kPauseCode);
-    if (!pauses || row < 0 || row >= static_cast<int>(pauses->events.size()))
-        return false;
-    if (THolterAnalysis* a = study.getAnalysis("PAUSE"))
-        if (auto* count = dynamic_cast<TValue*>(a->getResult("PAUSE_COUNT")))
-            count->value -= 1.0;
-    pauses->events.erase(pauses->events.begin() + row);
-    return true;
+    auto* pause = dynamic_cast<TPauseAnalysis*>(study.getAnalysis("PAUSE"));
+    return pause && pause->removePause(row);
 }
 
 } // namespace holter

@@ -40,9 +40,10 @@ QString arrhythmiaRowCaption(int code, const TEvent& event, double recordingStar
 // its hours ("h:nn:ss", not wrapped at a day) from an hour on.
 QString durationText(const char* pattern, const char* hoursPattern, double seconds);
 
-// Takes the pause at `row` out of the pause results and one off the pause
-// count (memory only: the next analysis run restores both). False, and
-// nothing changed, when there is no such pause.
+// Takes the pause at `row` out of the pause results (events, total and
+// hourly counts); later runs of the pause analysis leave it out too, for as
+// long as the study stays open. False, and nothing changed, when there is
+// no such pause.
 bool removePause(THolterStudy& study, int row);
 
 } // namespace holter

@@ -108,9 +108,29 @@ void paintAverageBeat(QPainter& p, const QRect& r, TAverageBeatPicture& pic)
         p.drawText(QPoint(Rr - 155, y), pic.measures[i].name);
         p.setFont(regular);
         p.drawText(QPoint(Rr - 90, y),
-                   QString::fromStdString(numtext::formatFixed(pic.measures[i].value, 3)) + QLatin1Char(' ') + pic.measures[i].unit);
+                   pic.averaged ? QString::fromStdString(numtext::formatFixed(pic.measures[i].value, 3))
+                                      + QLatin1Char(' ') + pic.measures[i].unit
+                                : QStringLiteral("---"));
     }
     p.restore();
+}
+
+double fittingAverageScale(const TAverageBeatPicture& pic, const QSize& size)
+{
+    static const double kScales[] = {1.0, 2.0, 5.0, 10.0, 20.0};
+    const int w = size.width() - kAveragePanelWidth;
+    const int half = size.height() / 2 - 4; // the trace's room above and below the middle row
+    double peak = 0.0;
+    for (int i = 0; i < pic.average.size; ++i)
+        peak = std::max(peak, std::abs(pic.average.data[i]));
+    if (w <= 0 || half <= 0)
+        return kScales[0];
+    // As the trace is drawn: pxCm pixels per mV at 1 mV/cm.
+    const double pxCm = 2 * (w / pic.duration() * 0.2);
+    for (double scale : kScales)
+        if (pxCm * pic.range / scale * peak / std::ldexp(1.0, pic.resolutionBits) <= half)
+            return scale;
+    return kScales[std::size(kScales) - 1];
 }
 
 int averageCursorAt(const std::array<TAverageCursor, kAverageCursorCount>& cursors, int x, int width,

@@ -6,6 +6,7 @@
 #include "views/averageMeasures.h"
 
 #include <QRect>
+#include <QSize>
 
 #include <array>
 
@@ -23,6 +24,9 @@ struct TAverageBeatPicture {
     double scale = 1.0;     // mV/cm
     double range = 2.0;     // signal maxValue - minValue, mV
     int resolutionBits = 8;
+    // False while no beat went into the average: the panel then shows no
+    // values (the cursors alone would read as measurements).
+    bool averaged = true;
 
     // The average's duration, s.
     double duration() const { return static_cast<double>(windowLength) / rate; }
@@ -32,6 +36,11 @@ inline constexpr int kAveragePanelWidth = 300;
 
 // Also renames cursor ST after the J to ST distance.
 void paintAverageBeat(QPainter& painter, const QRect& rect, TAverageBeatPicture& picture);
+
+// The smallest of the usual scales (1, 2, 5, 10, 20 mV/cm) at which the
+// whole average fits the plot of a picture of that size; the largest of
+// them when none does, the first when the picture has no room yet.
+double fittingAverageScale(const TAverageBeatPicture& picture, const QSize& size);
 
 // The first visible cursor whose line lies within 3 px of x; -1 for none.
 int averageCursorAt(const std::array<TAverageCursor, kAverageCursorCount>& cursors, int x, int width,

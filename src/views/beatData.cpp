@@ -7,6 +7,8 @@
 #include "platform/formatPattern.h"
 #include "platform/i18n.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace holter {
@@ -39,9 +41,11 @@ BeatDataNode channelNode(const TBeat& beat, const TSignal& signal, int channel)
     }
     const double mm = signal.lsb * 10.0;
     if (has(StLevel)) {
-        // printf-style: always a point.
-        const QByteArray format = QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, "Desnivel ST= %.1f mm")).toUtf8();
-        add(QString::asprintf(format.constData(), value(StLevel) * mm));
+        // A printf text, but its number with the user's decimal separator as
+        // the panel's other numbers (the catalog keeps the one conversion).
+        QString line = QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, "Desnivel ST= %.1f mm"));
+        line.replace(QStringLiteral("%.1f"), QLocale().toString(value(StLevel) * mm, 'f', 1));
+        add(line);
     }
     if (has(StSlope)) {
         const int slope = static_cast<int>(value(StSlope));

@@ -107,6 +107,7 @@ TEST(AnalysisTimes, SecondsToTheNextOccurrenceOfATimeOfDay)
         // The third character separates hours and minutes.
         {"07.15", "20260101070000", 900.0},
         {"7:15", "20260101070000", 0.0},
+        {"9 :30", "20260101090000", 1800.0},
         // Not a time: the recording start.
         {"", "20260101103000", 0.0},
         {"tarde", "20260101103000", 0.0},

@@ -52,6 +52,34 @@ TEST(PauseAnalysis, StrictlyLongerIntervalsArePauses)
     EXPECT_EQ(a.pauseCountPerHour->getValue(0), 0.0);
 }
 
+TEST(PauseAnalysis, ARemovedPauseStaysOutOfEveryResultInLaterRuns)
+{
+    MemorySignal signal(1, 250, 0);
+    std::vector<TBeat> beats = {makeBeat(100.0, 1, 2.5), makeBeat(200.0, 1, 3.0), makeBeat(4000.0, 1, 2.2)};
+    for (TBeat& b : beats)
+        withFiducial(b, signal, b.time);
+    TPauseAnalysis a(2.0);
+    runOver(a, beats, 2);
+    EXPECT_FALSE(a.removePause(3));
+    EXPECT_FALSE(a.removePause(-1));
+    for (int run = 0; run < 2; ++run) {
+        if (run == 0)
+            ASSERT_TRUE(a.removePause(1));
+        else
+            runOver(a, beats, 2); // the next results update
+        EXPECT_EQ(a.pauseCount->value, 2.0) << run;
+        ASSERT_EQ(a.pauseEvents->events.size(), 2u) << run;
+        expectEvent(a.pauseEvents->events[0], 97.5, 2.5, 2.5);
+        expectEvent(a.pauseEvents->events[1], 3997.8, 2.2, 2.2);
+        EXPECT_EQ(a.pauseCountPerHour->getValue(0), 1.0) << run;
+        EXPECT_EQ(a.pauseCountPerHour->getValue(1), 1.0) << run;
+    }
+    // The study opened again: a new analysis finds it.
+    TPauseAnalysis reopened(2.0);
+    runOver(reopened, beats, 2);
+    EXPECT_EQ(reopened.pauseCount->value, 3.0);
+}
+
 TEST(ArrhythmiaAnalysis, BradycardiaOfAtLeastFiveSeconds)
 {
     TArrhythmiaAnalysis a(60, 120);

@@ -54,6 +54,16 @@ TEST(SettingsInputs, TimesOfDayFromTheMaskedInput)
     }
 }
 
+TEST(SettingsInputs, TimesOfDayAreStoredAsTheAnalysesReadThem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"9:30", "09:30"}, {"9 :30", "09:30"}, {" 9:30", "09:30"}, {"23:59", "23:59"}, {"0:00", "00:00"},
+        {"24:00", ""},      {"  :  ", ""},
+    };
+    for (const auto& [typed, stored] : cases)
+        EXPECT_EQ(storedTimeOfDay(QString::fromLatin1(typed)).value_or(""), stored) << typed;
+}
+
 TEST(SettingsInputs, LeadNamesNeedAVisibleCharacterAndNoSeparator)
 {
     EXPECT_TRUE(isValidLeadName("V5"));

@@ -48,6 +48,7 @@
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/tempDir.h"
+#include "views/arrhythmiaEvents.h"
 #include "views/ui/ChildWin.h"
 #include "views/ui/fCreateBeatSubclass.h"
 #include "views/ui/fEventEdit.h"
@@ -77,6 +78,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,13 @@ namespace {
 // Long enough for every analysis to have something to show, short enough
 // for a run under the sanitizers.
 constexpr double kRecordingSeconds = 480.0;
+
+// The interface language of the pictures: HOLTER_GALLERY_LANGUAGE, "es"
+// unless it says "en".
+bool inEnglish()
+{
+    return qgetenv("HOLTER_GALLERY_LANGUAGE") == "en";
+}
 
 bool onRealScreen()
 {
@@ -214,9 +223,10 @@ struct Gallery : ::testing::Test {
     {
         testApp();
         holter::i18n::initialize(HOLTER_TEST_LOCALE_DIR);
-        holter::i18n::setLanguage("es");
+        holter::i18n::setLanguage(inEnglish() ? "en" : "es");
         // The technician's regional formats: day first, 24-hour clock.
-        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+        QLocale::setDefault(inEnglish() ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                        : QLocale(QLocale::Spanish, QLocale::Argentina));
         road = new Road;
     }
     static void TearDownTestSuite()
@@ -247,7 +257,7 @@ TEST_F(Gallery, Splash)
 
     // The workstation starts as the program starts it.
     r().app = std::make_unique<holter::AppContext>(
-        holter::AppContext::Options{r().paths(), QLocale::Spanish});
+        holter::AppContext::Options{r().paths(), inEnglish() ? QLocale::English : QLocale::Spanish});
     r().w = r().app->mainForm();
     TMainForm& w = *r().w;
     w.showMaximized();
@@ -465,10 +475,12 @@ TEST_F(Gallery, EveryMainViewByItsAction)
             // The pause the recording holds, listed.
             auto* f = dynamic_cast<TFrameArrhythmia*>(child->frame(holter::View::Arrhythmia));
             ASSERT_NE(f, nullptr);
-            const auto found = f->treeArrhythmia->findItems(QStringLiteral("Pausas"),
-                                                            Qt::MatchStartsWith | Qt::MatchRecursive);
-            ASSERT_EQ(found.size(), 1);
-            f->treeArrhythmia->setCurrentItem(found.front());
+            QTreeWidgetItem* pauses = nullptr;
+            for (QTreeWidgetItemIterator it(f->treeArrhythmia); *it; ++it)
+                if ((*it)->data(0, Qt::UserRole).toInt() == holter::kPauseCode)
+                    pauses = *it;
+            ASSERT_NE(pauses, nullptr);
+            f->treeArrhythmia->setCurrentItem(pauses);
         }
         if (v.action == w.ShowReport) {
             // The letterhead chosen as the user does, in the report's list.

@@ -37,6 +37,12 @@ struct ScriptedMessages : holter::IUserMessages {
         record(Question, text);
         return next(answers, harmless);
     }
+    // Recorded and answered as any question, No when none is queued.
+    bool confirmDeletion(QWidget*, const QString& text) override
+    {
+        record(Question, text);
+        return next(answers, No) == Yes;
+    }
     std::optional<QString> askText(QWidget*, const QString&, const QString& label, const QString&) override
     {
         record(TextInput, label);

@@ -7,6 +7,7 @@
 #include "support/memorySignal.h"
 #include "support/typeLabels.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,17 @@ TEST_F(BeatDataTest, ListsTheBeatsValuesPerChannel)
     EXPECT_EQ(texts(t.children[4]), (QStringList{"QRS presente", "Desnivel ST= 0.4 mm", "Pendiente ST= positiva",
                                                  "Intervalo QT= 0.36 seg.", "Intervalo QTc= 0.45 seg."}));
     EXPECT_EQ(texts(t.children[5]), (QStringList{"Onda R ausente"}));
+}
+
+TEST_F(BeatDataTest, EveryNumberTakesTheUsersDecimalSeparator)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    beats.addBeat(vBeat());
+    const BeatDataNode t = tree(0);
+    QLocale::setDefault(before);
+    EXPECT_EQ(texts(t).mid(1, 1), QStringList{"RR= 0,64 seg."});
+    EXPECT_EQ(texts(t.children[4]).mid(1, 1), QStringList{"Desnivel ST= 0,4 mm"});
 }
 
 TEST_F(BeatDataTest, FalseUnclassifiedAndNoRrBeats)

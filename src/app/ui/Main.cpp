@@ -94,6 +94,7 @@ void TMainForm::FormCreate()
     language_ = holter::chooseInterfaceLanguage(app.settings().value("DB/Config/language/application"),
                                                 app.systemLanguage());
     holter::i18n::setLanguage(language_);
+    locale_ = std::make_unique<holter::TInterfaceLocale>(language_);
     app.createDatabase();
     settings_ = holter::MainFormSettings::read(app.settings());
     const std::string problem = holter::applyTypeLabels();

@@ -24,6 +24,7 @@ class QToolBar;
 
 namespace holter {
 class AppContext;
+class TInterfaceLocale;
 class TNewStudyWorkflow;
 class TStudyActions;
 class TStudyWorkflow;
@@ -154,6 +155,7 @@ private:
     std::unique_ptr<holter::TNewStudyWorkflow> newStudy_;
     holter::MainFormSettings settings_;
     std::string language_;
+    std::unique_ptr<holter::TInterfaceLocale> locale_;
     QString helpFile_;
     QMdiArea* MdiArea = nullptr;
     TActionList* ActionList1 = nullptr;

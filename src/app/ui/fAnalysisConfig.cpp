@@ -28,8 +28,7 @@ const char* const kTimeKeys[] = {
     "analysis/HRV/asleepStartTime", "analysis/HRV/asleepEndTime",
 };
 
-// The stored text keeps its two-place hour (" 9:30"): the analyses find the
-// separator at the third character.
+// What the masked field shows, its blanks as blanks ("9_:30" is "9 :30").
 QString maskedTimeText(const QLineEdit* edit)
 {
     QString shown = edit->displayText();
@@ -127,13 +126,13 @@ void TFormAnalysisConfig::btOKClick()
         values.emplace_back(kNumberKeys[i], *value);
     }
     for (int i = 0; i < 4; ++i) {
-        const QString shown = maskedTimeText(times[i]);
-        if (!holter::readTimeOfDay(shown)) {
+        const std::optional<std::string> stored = holter::storedTimeOfDay(maskedTimeText(times[i]));
+        if (!stored) {
             holter::userMessages().showMessage(this, text("Debe ingresar una hora válida (hh:mm)."));
             times[i]->setFocus();
             return;
         }
-        values.emplace_back(kTimeKeys[i], shown.toStdString());
+        values.emplace_back(kTimeKeys[i], *stored);
     }
     for (const auto& [key, value] : values)
         HolterDatabase->setConfig(key, value);

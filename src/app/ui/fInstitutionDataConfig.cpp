@@ -269,8 +269,7 @@ void TFormInstitutionDataConfig::btDelClick()
     QTreeWidgetItem* row = lvHeadings->currentItem();
     if (!row)
         return;
-    if (holter::userMessages().askYesNo(this, text("Desea eliminar este rótulo?"), holter::IUserMessages::No) !=
-        holter::IUserMessages::Yes)
+    if (!holter::userMessages().confirmDeletion(this, text("Desea eliminar este rótulo?")))
         return;
     delete row;
     storeHeadings();

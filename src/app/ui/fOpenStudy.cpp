@@ -57,8 +57,19 @@ TFormOpenStudy::TFormOpenStudy(THolterDatabase* db, QWidget* parent) : THolterDi
 int TFormOpenStudy::showModal()
 {
     fillStudyList();
+    // Enter opens at once: the study chosen last time, else the first row.
+    const int last = studyId;
     studyId = 0;
     sort = {};
+    QTreeWidgetItem* chosen = listStudies->topLevelItem(0);
+    for (int i = 0; i < listStudies->topLevelItemCount(); ++i)
+        if (listStudies->topLevelItem(i)->data(0, Qt::UserRole).toInt() == last)
+            chosen = listStudies->topLevelItem(i);
+    if (chosen) {
+        listStudies->setCurrentItem(chosen);
+        chosen->setSelected(true);
+        listStudies->scrollToItem(chosen);
+    }
     listStudies->setFocus();
     return exec();
 }

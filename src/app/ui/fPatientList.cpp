@@ -152,12 +152,9 @@ void TFormPatientList::ActionDeleteExecute()
     if (listPatients->selectedItems().isEmpty())
         return;
     const int id = selectedNumber();
-    const auto answer = holter::userMessages().askYesNo(
-        this,
-        text("ATENCIÓN: se eliminarán los datos del paciente seleccionado. Sólo se recomienda hacer esto si el "
-             "paciente no tiene estudios asociados. ¿Desea eliminar los datos del paciente?"),
-        holter::IUserMessages::No);
-    if (answer != holter::IUserMessages::Yes)
+    if (!holter::userMessages().confirmDeletion(
+            this, text("ATENCIÓN: se eliminarán los datos del paciente seleccionado. Sólo se recomienda hacer esto si "
+                       "el paciente no tiene estudios asociados. ¿Desea eliminar los datos del paciente?")))
         return;
     HolterDatabase->deletePatient(id);
     fillPatientList();

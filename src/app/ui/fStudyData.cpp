@@ -241,7 +241,7 @@ void TFormStudyData::FormShow()
     edRecordingDateTime->setText(shownDateTimeText);
     lbRecordingSource->setText(recordingSource);
     const QString unknown = text("(desconocida)");
-    lbRecordingLength->setText(recordingLength.isEmpty() ? unknown : recordingLength);
+    lbRecordingLength->setText(recordingLength.isEmpty() ? unknown : holter::recordingLengthText(recordingLength));
     lbRecordingBattery->setText(batteryLoad.isEmpty() ? unknown : batteryLoad);
     edRecordingDateTime->setFocus();
 }

@@ -151,11 +151,9 @@ void TFormStudyOrganizer::ActionDeleteExecute()
                                                       "Antes de eliminarlo debe cerrar la ventana correspondiente."));
         return;
     }
-    // Esc and the close box keep the study.
-    if (holter::userMessages().askYesNo(this,
-                                        text("ATENCIÓN: se eliminará el ECG y todos los archivos\nasociados al "
-                                             "estudio seleccionado. ¿Desea eliminar este estudio?"),
-                                        holter::IUserMessages::No) != holter::IUserMessages::Yes)
+    // Enter, Esc and the close box keep the study.
+    if (!holter::userMessages().confirmDeletion(this, text("ATENCIÓN: se eliminará el ECG y todos los archivos\nasociados "
+                                                           "al estudio seleccionado. ¿Desea eliminar este estudio?")))
         return;
     database->deleteStudy(id);
     fillStudyList();

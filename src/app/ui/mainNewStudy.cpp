@@ -1,6 +1,7 @@
 // The main window's "Nuevo estudio" and "Datos del estudio".
 #include "app/ui/Main.h"
 
+#include "app/studyCaption.h"
 #include "app/ui/appContext.h"
 #include "app/ui/fStudyData.h"
 #include "app/ui/newStudyWorkflow.h"
@@ -16,6 +17,7 @@
 #include "views/ui/ChildWin.h"
 
 #include <QAction>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -81,8 +83,18 @@ void TMainForm::FileNewExecute()
 
 void TMainForm::FileStudyDataExecute()
 {
-    if (THolterStudy* study = activeStudy())
-        holter::editStudyData(*HolterDatabase, study, builtDialog<TFormStudyData>(app, "FormStudyData"));
+    QMdiSubWindow* sub = activeStudyWindow();
+    TMDIChild* window = holter::TStudyWorkflow::studyWindowOf(sub);
+    if (!window || !window->study)
+        return;
+    if (!holter::editStudyData(*HolterDatabase, window->study, builtDialog<TFormStudyData>(app, "FormStudyData")))
+        return;
+    // The window must not go on showing the patient and report it was given.
+    const QString caption = holter::studyWindowCaption(*window->study);
+    window->setWindowTitle(caption);
+    sub->setWindowTitle(caption);
+    if (window->isViewVisible("report"))
+        window->showView("report");
 }
 
 THolterStudy* TMainForm::activeStudy() const

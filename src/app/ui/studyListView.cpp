@@ -5,10 +5,13 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace holter {
 
 namespace {
 QString text(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
+constexpr int kColumnWidths[] = {70, 120, 120, 120, 80};
 } // namespace
 
 QTreeWidget* createStudyListView(QWidget* parent)
@@ -21,9 +24,8 @@ QTreeWidget* createStudyListView(QWidget* parent)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSortingEnabled(false);
     list->setHeaderLabels({text("Estudio N°"), text("Apellido"), text("Nombre"), text("Fecha estudio"), text("Estado")});
-    const int widths[] = {70, 120, 120, 120, 80};
     for (int c = 0; c < 5; ++c)
-        list->setColumnWidth(c, widths[c]);
+        list->setColumnWidth(c, kColumnWidths[c]);
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(false);
     list->header()->setStretchLastSection(false);
@@ -42,6 +44,12 @@ void showStudyRows(QTreeWidget& list, const std::vector<StudyListRow>& rows, int
             list.setCurrentItem(item);
             item->setSelected(true);
         }
+    }
+    // Whole cells: a date in the user's format may be wider than the
+    // column's first width.
+    for (int c = 0; c < 5; ++c) {
+        list.resizeColumnToContents(c);
+        list.setColumnWidth(c, std::max(list.columnWidth(c), kColumnWidths[c]));
     }
 }
 

@@ -147,12 +147,10 @@ void TStudyWorkflow::StudyReprocessExecute()
         userMessages().showMessage(parent, QString::fromStdString(unprocessableRateMessage(rate)));
         return;
     }
-    // Yes throws the processing away: Esc must not answer it.
-    if (userMessages().askYesNo(parent,
-                                tr("ATENCIÓN: Se perderán los resultados del procesamiento actual y los cambios "
-                                   "realizados. ¿Está seguro que desea procesar nuevamente el estudio?"),
-                                Answer::No)
-        == Answer::No)
+    // Yes throws the processing away: neither Esc nor Enter answers it.
+    if (!userMessages().confirmDeletion(parent,
+                                        tr("ATENCIÓN: Se perderán los resultados del procesamiento actual y los "
+                                           "cambios realizados. ¿Está seguro que desea procesar nuevamente el estudio?")))
         return;
     try {
         THolterStudy* current = window->study;

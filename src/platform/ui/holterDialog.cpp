@@ -2,7 +2,10 @@
 
 #include "platform/i18n.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMainWindow>
+#include <QShowEvent>
 
 THolterDialog::THolterDialog(QWidget* parent) : QDialog(parent)
 {
@@ -41,4 +44,18 @@ void THolterDialog::closeEvent(QCloseEvent* event)
 QString THolterDialog::text(const char* msgid)
 {
     return QString::fromStdString(holter::i18n::tr(msgid));
+}
+
+void THolterDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!host)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(w) && w->isVisible() && !w->isMinimized())
+                host = w;
+    if (host && host != this)
+        move(host->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }

@@ -39,6 +39,9 @@ protected:
     // check has told the user why and put the focus where the fault is.
     virtual bool validate() { return true; }
     void closeEvent(QCloseEvent* event) override;
+    // Each showing stands centred on the main window (the dialogs are made
+    // once, without a parent, and the desktop would place them anywhere).
+    void showEvent(QShowEvent* event) override;
 
     // The dialog's handlers show an error's text over the dialog, or
     // unknownError for an error without one.

@@ -5,16 +5,41 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace holter {
 namespace {
 
+// A box without a parent stands over the main window, not anywhere.
+QWidget* owner(QWidget* parent)
+{
+    if (parent)
+        return parent;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// A short text makes a narrow box, and the desktop then cuts its title.
+void fitTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, owner(parent));
+    fitTitle(box);
     box.exec();
 }
 
@@ -30,6 +55,27 @@ QString chooseFile(QWidget* parent, const FileQuestion& q, QFileDialog::AcceptMo
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
+}
+
+// Esc and the close box give `harmless`; a question that deletes also has
+// it as its default button, so Enter cannot delete.
+IUserMessages::Answer ask(QWidget* parent, const QString& text, IUserMessages::Answer harmless, bool deletes)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                    owner(parent));
+    fitTitle(box);
+    auto* yes = static_cast<QPushButton*>(box.button(QMessageBox::Yes));
+    auto* no = static_cast<QPushButton*>(box.button(QMessageBox::No));
+    // The escape button is also what the close box clicks.
+    box.setEscapeButton(harmless == IUserMessages::Yes ? yes : no);
+    if (deletes)
+        box.setDefaultButton(no);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return IUserMessages::Yes;
+    if (box.clickedButton() == no)
+        return IUserMessages::No;
+    return harmless;
 }
 
 class DialogMessages final : public IUserMessages {
@@ -54,7 +100,8 @@ public:
     bool confirmOkCancel(QWidget* parent, const QString& text) override
     {
         QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text,
-                        QMessageBox::Ok | QMessageBox::Cancel, parent);
+                        QMessageBox::Ok | QMessageBox::Cancel, owner(parent));
+        fitTitle(box);
         box.setEscapeButton(box.button(QMessageBox::Cancel));
         box.exec();
         return box.clickedButton() == box.button(QMessageBox::Ok);
@@ -62,18 +109,12 @@ public:
 
     Answer askYesNo(QWidget* parent, const QString& text, Answer harmless) override
     {
-        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
-                        QMessageBox::Yes | QMessageBox::No, parent);
-        QAbstractButton* yes = box.button(QMessageBox::Yes);
-        QAbstractButton* no = box.button(QMessageBox::No);
-        // The escape button is also what the close box clicks.
-        box.setEscapeButton(harmless == Yes ? yes : no);
-        box.exec();
-        if (box.clickedButton() == yes)
-            return Yes;
-        if (box.clickedButton() == no)
-            return No;
-        return harmless;
+        return ask(parent, text, harmless, false);
+    }
+
+    bool confirmDeletion(QWidget* parent, const QString& text) override
+    {
+        return ask(parent, text, No, true) == Yes;
     }
 
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,

@@ -37,6 +37,9 @@ public:
     // Esc and the close box give `harmless`: where No destroys data, the
     // caller names Yes, and the other way round.
     virtual Answer askYesNo(QWidget* parent, const QString& text, Answer harmless) = 0;
+    // A Yes/No question whose Yes deletes something: No is the default
+    // button, Esc and the close box; true only when Yes is chosen.
+    virtual bool confirmDeletion(QWidget* parent, const QString& text) = 0;
     // Nothing when the user cancels.
     virtual std::optional<QString> askText(QWidget* parent, const QString& title,
                                            const QString& label, const QString& initial) = 0;

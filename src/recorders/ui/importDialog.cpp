@@ -2,6 +2,7 @@
 
 #include "model/holterDatabase.h"
 #include "platform/errors.h"
+#include "platform/i18n.h"
 #include "platform/settings.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
@@ -14,9 +15,21 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 constexpr int kClientWidth = 463;
 constexpr int kClientHeight = 280;
+
+std::set<int> studyNumbers(THolterDatabase& database)
+{
+    std::set<int> numbers;
+    StudyData s;
+    for (bool found = database.firstStudy(s); found; found = database.nextStudy(s))
+        numbers.insert(s.id);
+    return numbers;
+}
 } // namespace
 
 TImportDialog::TImportDialog(const Texts& texts, holter::Settings* settings, IProcessingDialogs* processing,
@@ -136,8 +149,35 @@ void TImportDialog::importFile(const QString& path)
 {
     if (!HolterDatabase || !FormAcquire || !processing)
         throw holter::DialogError("TFormImport : faltan la base de datos o los diálogos de adquisición y procesamiento");
+    const std::set<int> before = studyNumbers(*HolterDatabase);
     TImportFlow flow(*HolterDatabase, *FormAcquire, *processing, *this);
     lastOutcome = importWith(flow, path.toStdString());
+    tellStored(before);
+}
+
+void TImportDialog::tellStored(const std::set<int>& before)
+{
+    // Failures and an incomplete acquisition were told by the import itself.
+    const char* format = nullptr;
+    if (lastOutcome == TImportFlow::Processed)
+        format = holter::i18n::textId(
+            "Importación terminada: el estudio N° %i quedó procesado y puede abrirse desde \"Abrir estudio\".");
+    else if (lastOutcome == TImportFlow::Acquired)
+        format = holter::i18n::textId("Importación terminada: el estudio N° %i quedó adquirido, sin procesar; "
+                                      "\"Abrir estudio\" ofrecerá procesarlo.");
+    if (!format)
+        return;
+    int stored = 0;
+    for (int id : studyNumbers(*HolterDatabase))
+        if (before.count(id) == 0)
+            stored = std::max(stored, id);
+    if (stored <= 0)
+        return;
+    const std::string translated = holter::i18n::translateFormat(holter::i18n::kDefaultDomain, format);
+    char buffer[512];
+    // translateFormat keeps the one integer conversion of the original.
+    std::snprintf(buffer, sizeof buffer, translated.c_str(), stored);
+    holter::userMessages().showInformation(this, QString::fromUtf8(buffer));
 }
 
 void TImportDialog::showMessage(const std::string& text)

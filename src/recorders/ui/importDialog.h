@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <set>
 #include <vector>
 
 class IProcessingDialogs;
@@ -66,6 +67,8 @@ private:
     void FormShow();
     void showFolder(const QString& folder);
     void importFile(const QString& path);
+    // The last import's end, told with the number of the study it stored.
+    void tellStored(const std::set<int>& before);
 
     // IImportPrompts
     void showMessage(const std::string& text) override;

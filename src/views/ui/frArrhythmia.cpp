@@ -6,6 +6,7 @@
 #include "platform/recordingStart.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
+#include "platform/ui/userMessages.h"
 #include "views/arrhythmiaEvents.h"
 
 #include <QAction>
@@ -14,11 +15,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 using namespace holter;
@@ -98,6 +101,7 @@ TFrameArrhythmia::TFrameArrhythmia(QWidget* owner) : TStudyFrame(owner)
     Splitter1->setStretchFactor(1, 1);
     // The kinds with their counts stay whole in the font in use.
     Splitter1->setSizes({holter::fontScaled(*this, 233), 600});
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { treeSized = true; });
 
     PopupMenu1 = new QMenu(this);
     miDeleteEvent = PopupMenu1->addAction(tx("Borrar Evento"));
@@ -108,7 +112,10 @@ TFrameArrhythmia::TFrameArrhythmia(QWidget* owner) : TStudyFrame(owner)
             PopupMenu1->popup(listArrhythmia->viewport()->mapToGlobal(p));
     });
 
-    connect(treeArrhythmia, &QTreeWidget::currentItemChanged, this, [this] { guarded([this] { fillEventList(); }); });
+    // The selection follows the current item on a click, so the list waits
+    // for the selection: the node it reads.
+    connect(treeArrhythmia, &QTreeWidget::itemSelectionChanged, this,
+            [this] { guarded([this] { fillEventList(); }); });
     connect(listArrhythmia, &QListWidget::itemSelectionChanged, this,
             [this] { guarded([this] { listArrhythmiaSelectItem(); }); });
 
@@ -168,9 +175,34 @@ void TFrameArrhythmia::refresh()
             if (node->childCount() > 0)
                 node->setExpanded(true);
     }
+    fitTree();
     const std::vector<QTreeWidgetItem*> items = preOrder(treeArrhythmia);
     treeArrhythmia->setCurrentItem(items.at(static_cast<size_t>(position)));
     fillEventList();
+}
+
+void TFrameArrhythmia::showEvent(QShowEvent* event)
+{
+    TStudyFrame::showEvent(event);
+    fitTree();
+}
+
+void TFrameArrhythmia::fitTree()
+{
+    // The kinds with their counts whole, up to half the view, until the
+    // user moves the splitter.
+    if (treeSized)
+        return;
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    int widest = 0;
+    for (QTreeWidgetItem* item : preOrder(treeArrhythmia))
+        widest = std::max(widest, treeArrhythmia->fontMetrics().horizontalAdvance(item->text(0))
+                                      + (item->parent() ? 2 : 1) * treeArrhythmia->indentation());
+    const int needed = widest + 2 * treeArrhythmia->frameWidth()
+                       + treeArrhythmia->verticalScrollBar()->sizeHint().width() + 12;
+    if (total > 0 && needed > sizes.value(0))
+        Splitter1->setSizes({std::min(needed, total / 2), total - std::min(needed, total / 2)});
 }
 
 void TFrameArrhythmia::fillEventList()
@@ -216,6 +248,10 @@ void TFrameArrhythmia::miDeleteEventClick()
     const QList<QListWidgetItem*> rows = listArrhythmia->selectedItems();
     if (rows.isEmpty())
         return;
-    if (removePause(*study, listArrhythmia->row(rows.front())))
-        refresh();
+    if (!userMessages().confirmDeletion(this, tx("¿Eliminar el evento seleccionado?")))
+        return;
+    if (!removePause(*study, listArrhythmia->row(rows.front())))
+        return;
+    // The tables, graphics and this view show the pause results anew.
+    study->notifyResultsUpdated();
 }

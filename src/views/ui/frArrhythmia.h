@@ -37,9 +37,14 @@ public:
     THolterStudy* study = nullptr;
     double recordingStart = 0.0; // days since 1899-12-30
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // The code of the selected node, or none.
     bool selectedCode(int& code) const;
+    void fitTree();
+    bool treeSized = false; // the user placed the splitter
     template <class Handler>
     void guarded(Handler&& handler);
 

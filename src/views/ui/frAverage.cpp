@@ -1,5 +1,6 @@
 #include "views/ui/frAverage.h"
 
+#include "model/beat.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
 #include "platform/i18n.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,6 +106,8 @@ TFrameAverage::TFrameAverage(QWidget* owner) : TStudyFrame(owner)
     edScale->setMaximumWidth(50);
     bar->addWidget(edScale);
     connect(edScale, &QLineEdit::textChanged, this, [this] { edScaleChange(); });
+    // A scale typed by the user stays; until then each average is fitted.
+    connect(edScale, &QLineEdit::textEdited, this, [this] { userScale = true; });
     bar->addSpacing(12);
     bar->addWidget(new QLabel(uiText("Tiempo (seg.)"), Panel1));
     cbTimeRange = new QComboBox(Panel1);
@@ -137,6 +141,7 @@ void TFrameAverage::setStudy(THolterStudy* s)
         picture.range = study->signal->maxValue - study->signal->minValue;
         picture.resolutionBits = study->signal->resolutionBits;
     }
+    picture.averaged = false;
     enableChannels();
     refresh();
 }
@@ -157,10 +162,37 @@ void TFrameAverage::refresh()
 
 void TFrameAverage::showBeat(int beatIndex)
 {
-    if (averager && study && study->beats)
-        holter::averageBeatsBefore(*averager, *study->beats, beatIndex, timeRange);
     selectedBeat = beatIndex;
-    refresh();
+    if (averager && study && study->beats) {
+        holter::averageBeatsBefore(*averager, *study->beats, beatIndex, timeRange);
+        // Nothing to average there (the strip's first beat before any was
+        // chosen, or noise): the next seconds that give an average.
+        TBeat beat;
+        for (int tries = 0; averager->count == 0 && tries < 60 && study->beats->getBeat(selectedBeat, beat); ++tries) {
+            if (!study->beats->findBeatAfter(beat.time + beat.duration + timeRange, beat))
+                break;
+            selectedBeat = beat.index;
+            holter::averageBeatsBefore(*averager, *study->beats, selectedBeat, timeRange);
+        }
+        if (averager->count == 0)
+            selectedBeat = beatIndex;
+    }
+    picture.averaged = averager && averager->count > 0;
+    computeMeasures();
+    fitScale();
+    paintAverage();
+}
+
+void TFrameAverage::fitScale()
+{
+    if (userScale || !picture.averaged)
+        return;
+    const double fitting = holter::fittingAverageScale(picture, pbAverageBeat->size());
+    if (fitting == picture.scale)
+        return;
+    picture.scale = fitting;
+    const QSignalBlocker quiet(edScale);
+    edScale->setText(QString::number(fitting, 'f', 1));
 }
 
 void TFrameAverage::computeMeasures()
@@ -180,7 +212,9 @@ void TFrameAverage::paintAverage()
 void TFrameAverage::channelClick(int c)
 {
     channel = c;
-    refresh();
+    computeMeasures();
+    fitScale();
+    paintAverage();
 }
 
 void TFrameAverage::cursorsClick(bool waves, bool st)

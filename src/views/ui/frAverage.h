@@ -51,4 +51,7 @@ public:
 
 private:
     void enableChannels();
+    // A new average in a scale at which it fits, until the user types one.
+    void fitScale();
+    bool userScale = false;
 };

@@ -435,7 +435,7 @@ void TFrameClassification::ActionDeleteBeatExecute()
         const QString question =
             QString::asprintf(trFormat("Se eliminarán %i latido(s) seleccionado(s). ¿Continuar?").toUtf8().constData(),
                               marked);
-        if (userMessages().askYesNo(this, question, IUserMessages::No) != IUserMessages::Yes)
+        if (!userMessages().confirmDeletion(this, question))
             return;
         WaitCursor wait;
         const std::vector<int> beats = beatsDisplay->getMultipleSelectionBeats();
@@ -462,7 +462,7 @@ void TFrameClassification::ActionDeleteGroupExecute()
     const bool marked = classDisplay->getMultipleSelectionCount() > 0;
     const QString question = marked ? tx("Se eliminarán todos los latidos de los grupos seleccionados. ¿Continuar?")
                                     : tx("Se eliminarán todos los latidos del grupo seleccionado. ¿Continuar?");
-    if (userMessages().askYesNo(this, question, IUserMessages::No) != IUserMessages::Yes)
+    if (!userMessages().confirmDeletion(this, question))
         return;
     WaitCursor wait;
     const std::vector<int> classes = marked ? classDisplay->getMultipleSelectionClasses()

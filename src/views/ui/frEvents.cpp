@@ -169,8 +169,7 @@ void TFrameEvents::deleteEvent()
     if (!study || !study->events || !listEvents->currentItem())
         return;
     const int row = listEvents->indexOfTopLevelItem(listEvents->currentItem());
-    if (holter::userMessages().askYesNo(this, text("¿Eliminar el evento seleccionado?"), holter::IUserMessages::No) !=
-        holter::IUserMessages::Yes)
+    if (!holter::userMessages().confirmDeletion(this, text("¿Eliminar el evento seleccionado?")))
         return;
     study->events->removeEvent(row);
     // Saved now, as new and edited events are: a crash keeps the deletion.

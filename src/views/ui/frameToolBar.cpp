@@ -6,15 +6,48 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
+
+#include <utility>
 
 namespace holter {
 
 namespace {
 QString text(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
+
+// The time field of a masked "hh:mm": the click that enters it starts the
+// typing at the first digit, whatever place was clicked (a caret left at the
+// end turns "20:00" into "__:_2"). Later clicks place the caret as usual.
+class TTimeOfDayEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        enteredByClick = event->reason() == Qt::MouseFocusReason;
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mouseReleaseEvent(event);
+        const bool blank = !displayText().contains(QRegularExpression(QStringLiteral("[0-9]")));
+        if (std::exchange(enteredByClick, false) && !blank && !hasSelectedText())
+            selectAll(); // typing replaces the time shown, from its first digit
+        else if (blank)
+            setCursorPosition(0);
+    }
+
+private:
+    bool enteredByClick = false;
+};
+
 } // namespace
 
 TChannelToggles::TChannelToggles(QWidget* owner, QBoxLayout* bar, std::function<bool(int)> visibleOf,
@@ -59,7 +92,7 @@ TJumpToTime::TJumpToTime(QWidget* owner_, QBoxLayout* bar, View view_)
 {
     bar->addSpacing(8);
     bar->addWidget(new QLabel(text("Ir a horario"), owner));
-    edJumpToTime = new QLineEdit(owner);
+    edJumpToTime = new TTimeOfDayEdit(owner);
     edJumpToTime->setObjectName(QStringLiteral("edJumpToTime"));
     edJumpToTime->setInputMask(QString::fromLatin1(kJumpTimeMask));
     edJumpToTime->setFixedWidth(edJumpToTime->fontMetrics().horizontalAdvance(QStringLiteral("00:000")) + 12);

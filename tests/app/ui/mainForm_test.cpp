@@ -14,6 +14,7 @@
 #include "views/ui/fCreateBeatSubclass.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -115,6 +117,41 @@ TEST_F(ShellTest, LanguageFromTheConfigurationElseTheSystem)
     // A stored code that is not a language code counts as empty.
     configureLanguage("../es");
     EXPECT_EQ(start(QLocale::Italian).interfaceLanguage(), "it");
+}
+
+TEST_F(ShellTest, QtsOwnTextsDatesAndNumbersFollowTheInterfaceLanguage)
+{
+    const QLocale before;
+    holter::setUserMessages(nullptr); // the real message boxes
+    struct Case {
+        const char* language;
+        const char* yes;
+        const char* date;
+        QChar point;
+    } cases[] = {
+        {"es", "&Sí", "1 enero 2026", u','},
+        {"it", "&Sì", "1 gennaio 2026", u','},
+        {"en", "&Yes", "1 January 2026", u'.'},
+    };
+    for (const Case& c : cases) {
+        configureLanguage(c.language);
+        start(QLocale::English);
+        EXPECT_EQ(QLocale().toString(QDate(2026, 1, 1), QStringLiteral("d MMMM yyyy")), QString::fromUtf8(c.date));
+        EXPECT_EQ(QLocale().decimalPoint(), c.point) << c.language;
+        ModalDriver driver;
+        QString yes;
+        driver.then([&](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            ASSERT_NE(box, nullptr);
+            yes = box->button(QMessageBox::Yes)->text();
+            box->button(QMessageBox::No)->click();
+        });
+        EXPECT_FALSE(holter::userMessages().confirmDeletion(nullptr, QStringLiteral("?")));
+        EXPECT_EQ(yes, QString::fromUtf8(c.yes)) << c.language;
+        stop();
+        EXPECT_EQ(QLocale(), before) << "the default comes back";
+    }
+    holter::setUserMessages(&prompts);
 }
 
 TEST_F(ShellTest, ACatalogTranslatesTheMenusAndNamesTheManual)

@@ -5,10 +5,15 @@
 #include "app/ui/shellFixture.h"
 
 #include "app/ui/fOpenStudy.h"
+#include "app/ui/fPatientData.h"
+#include "app/ui/fStudyData.h"
 #include "app/ui/studyActions.h"
 #include "app/ui/studyWorkflow.h"
 #include "model/holterStudy.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/Report.h"
 #include "processing/ui/fPreProcess.h"
+#include "report/ui/frReport.h"
 #include "support/modalDriver.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
@@ -16,12 +21,15 @@
 #include "views/ui/fUserSTMeasure.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -78,7 +86,59 @@ struct PanelShot : IHolterStudyObserver {
     }
 };
 
+// Every memo line of the report's first prepared page.
+QString firstPageText(const TMDIChild& child)
+{
+    auto* frame = child.findChild<TFrameReport*>();
+    if (!frame || !frame->currentGenerator())
+        return {};
+    const holter::rpt::Report& report = frame->currentGenerator()->report();
+    if (report.preparedPageCount() == 0)
+        return {};
+    const holter::rpt::PreparedPage& page = report.preparedPage(0);
+    QStringList lines;
+    for (int i = 0; i < page.objectCount(); ++i)
+        if (auto view = page.createView(i); auto* memo = dynamic_cast<holter::rpt::MemoView*>(view.get()))
+            lines += memo->lines;
+    return lines.join('\n');
+}
+
 } // namespace
+
+TEST_F(MainStudyTest, ChangedStudyDataReachTheShownReportAndTheCaption)
+{
+    TMainForm& w = startWithStudies();
+    openStudy(w, fixture::kProcessedStudy);
+    TMDIChild* child = active(w);
+    ASSERT_NE(child, nullptr);
+    idle(w);
+    QTest::keyClick(&w, Qt::Key_F9);
+    ASSERT_TRUE(child->isViewVisible("report"));
+    EXPECT_FALSE(firstPageText(*child).contains("Control tras ablación"));
+
+    ModalDriver driver;
+    driver.then([&](QWidget& modal) {
+        auto& d = static_cast<TFormStudyData&>(modal);
+        d.memoComments->setPlainText(QString::fromUtf8("Control tras ablación"));
+        QTimer::singleShot(0, d.btNewPatient, &QPushButton::click);
+    });
+    driver.then([&](QWidget& modal) {
+        auto& p = static_cast<TFormPatientData&>(modal);
+        p.edName->setText("Eva");
+        p.edSurname->setText("Alba");
+        p.edHospitalID->setText("HC-9");
+        p.btOK->click();
+    });
+    driver.then([&](QWidget& modal) { static_cast<TFormStudyData&>(modal).btOK->click(); });
+    idle(w);
+    QTest::keyClick(&w, Qt::Key_F2);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_TRUE(child->isViewVisible("report"));
+    const QString text = firstPageText(*child);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Control tras ablación"))) << text.toStdString();
+    EXPECT_TRUE(w.activeStudyWindow()->windowTitle().startsWith("Estudio: Eva Alba - "))
+        << w.activeStudyWindow()->windowTitle().toStdString();
+}
 
 TEST_F(MainStudyTest, OpenReviewUpdateAndClose)
 {

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -48,12 +49,14 @@ TEST(OpenStudyDialog, ListsChoosesAndRefusesAStudyAlreadyOpen)
     driver.then([&](QWidget&) {
         for (int i = 0; i < dialog.listStudies->topLevelItemCount(); ++i)
             listed.push_back(dialog.listStudies->topLevelItem(i)->text(0).toInt());
+        // The first row is chosen: Enter opens it (refused, it is open).
+        EXPECT_TRUE(rowOf(dialog, fixture::kProcessedStudy)->isSelected());
+        EXPECT_TRUE(dialog.btOK->isEnabled());
+        QTest::keyClick(dialog.listStudies, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.listStudies->clearSelection();
         EXPECT_FALSE(dialog.btOK->isEnabled());
         emit dialog.listStudies->itemDoubleClicked(nullptr, 0);
-        EXPECT_TRUE(dialog.isVisible());
-        choose(dialog, fixture::kProcessedStudy);
-        EXPECT_TRUE(dialog.btOK->isEnabled());
-        dialog.btOK->click();
         EXPECT_TRUE(dialog.isVisible());
         choose(dialog, fixture::kAcquiredStudy);
         // Sorted by date, newest first, for a look.
@@ -80,6 +83,9 @@ TEST(OpenStudyDialog, ListsChoosesAndRefusesAStudyAlreadyOpen)
     dialog.showOrganizer = [&] { ++organizer; };
     driver.then([&](QWidget&) {
         EXPECT_EQ(dialog.studyId, 0);
+        // The study chosen last time is chosen again.
+        EXPECT_TRUE(rowOf(dialog, fixture::kAcquiredStudy)->isSelected());
+        EXPECT_EQ(dialog.listStudies->currentItem(), rowOf(dialog, fixture::kAcquiredStudy));
         EXPECT_EQ(dialog.sort.column, 0);
         EXPECT_EQ(dialog.sort.direction, 1);
         EXPECT_EQ(dialog.listStudies->topLevelItem(0)->text(0).toInt(), fixture::kProcessedStudy);

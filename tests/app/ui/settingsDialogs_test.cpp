@@ -4,6 +4,7 @@
 #include "app/ui/shellFixture.h"
 
 #include "app/ui/fAbout.h"
+#include "analysis/analysisRegistration.h"
 #include "app/ui/fAnalysisConfig.h"
 #include "app/ui/fColorCodeConfig.h"
 #include "app/ui/fFilterConfig.h"
@@ -93,8 +94,9 @@ TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
     });
     EXPECT_EQ(result, THolterDialog::mrOk);
     EXPECT_EQ(config("analysis/arrhythmia/pauseInterval"), "2.5");
-    // The hour keeps two places: the colon stays the third character.
-    EXPECT_EQ(config("analysis/HRV/awakeStartTime"), "9 :30");
+    // Stored as the analyses read it: 9:30 is 30 minutes after a 09:00 start.
+    EXPECT_EQ(config("analysis/HRV/awakeStartTime"), "09:30");
+    EXPECT_NEAR(secondsToTimeOfDay(config("analysis/HRV/awakeStartTime"), "20260101090000"), 1800.0, 1e-6);
 }
 
 TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)

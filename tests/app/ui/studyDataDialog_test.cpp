@@ -125,6 +125,22 @@ TEST_F(PatientDialogsTest, NewPatientStaysWhenTheStudyIsCancelledAndCancelKeepsT
         EXPECT_EQ(edit->maxLength(), max) << edit->objectName().toStdString();
 }
 
+TEST_F(PatientDialogsTest, ARecordingLengthInSecondsReadsAsADuration)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"86666", "24:04:26"}, {"59", "0:00:59"}, {"23:59 horas", "23:59 horas"}, {"", "(desconocida)"}};
+    for (const auto& [stored, shown] : cases) {
+        studyData.newStudy = true;
+        studyData.recordingStart = QDateTime(QDate(2009, 6, 16), QTime(8, 30, 45));
+        studyData.recordingLength = QString::fromUtf8(stored);
+        driver.then([&, shown = shown](QWidget&) {
+            EXPECT_EQ(studyData.lbRecordingLength->text().toStdString(), shown);
+            QTest::keyClick(&studyData, Qt::Key_Escape);
+        });
+        EXPECT_EQ(studyData.exec(), THolterDialog::mrCancel);
+    }
+}
+
 struct StudyDataActionTest : PatientDialogsTest {
     THolterStudy* study = nullptr;
     int studyId = 0;

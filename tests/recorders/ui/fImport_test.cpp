@@ -122,12 +122,17 @@ TEST_F(ImportDialogTest, ListsTheLastFolderAndImportsTheSelectedFile)
         EXPECT_TRUE(dialog.isVisible()); // stays open for the next file
     });
     EXPECT_EQ(result, THolterDialog::mrCancel);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{kProcessQuestion});
     const auto patients = patientsOf(db);
     ASSERT_EQ(patients.size(), 1u);
     EXPECT_EQ(patients[0].name, "José");
     ASSERT_EQ(studiesOf(db).size(), 1u);
     EXPECT_EQ(studiesOf(db)[0].status, ACQUIRED_STUDY);
+    // The import ends with the study's number and state.
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{
+                                  kProcessQuestion,
+                                  "Importación terminada: el estudio N° " + std::to_string(studiesOf(db)[0].id)
+                                      + " quedó adquirido, sin procesar; \"Abrir estudio\" ofrecerá procesarlo."}));
+    EXPECT_EQ(messages.kinds.back(), ScriptedMessages::Information);
 }
 
 TEST_F(ImportDialogTest, WithoutSelectionImportDoesNothingAndDoubleClickImports)
@@ -144,7 +149,6 @@ TEST_F(ImportDialogTest, WithoutSelectionImportDoesNothingAndDoubleClickImports)
         emit dialog.fileList->itemDoubleClicked(item, 0);
         EXPECT_EQ(acquire.runs, 1);
     });
-    EXPECT_TRUE(messages.texts.empty() || messages.texts.back() == kProcessQuestion);
     EXPECT_EQ(studiesOf(db).size(), 1u);
 }
 
@@ -211,10 +215,12 @@ TEST_F(ImportDialogTest, LegacyDialogListsEveryFileAndImportsThroughTheAcquisiti
         EXPECT_EQ(dialog.lastOutcome, TImportFlow::Processed);
     });
     FormAcquire = &acquire;
-    EXPECT_EQ(messages.texts, std::vector<std::string>{kProcessQuestion});
     EXPECT_EQ(processing.processedSamples, 100 * 60);
     const auto studies = studiesOf(db);
     ASSERT_EQ(studies.size(), 1u);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{
+                                  kProcessQuestion, "Importación terminada: el estudio N° " + std::to_string(studies[0].id)
+                                                        + " quedó procesado y puede abrirse desde \"Abrir estudio\"."}));
     EXPECT_EQ(studies[0].status, PROCESSED_STUDY);
     EXPECT_EQ(studies[0].recordingDateTime, "20010305143000");
     EXPECT_EQ(patientsOf(db)[0].name, "Juan Pérez");

@@ -3,11 +3,13 @@
 #include "analysis/analysisRegistration.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/holterStudyResults.h"
+#include "analysis/pauseAnalysis.h"
 #include "analysis/result.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "support/qtApp.h"
+#include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
 #include "support/tempDir.h"
@@ -17,15 +19,18 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace holter;
+using holter::IUserMessages;
 
 namespace {
 
@@ -145,6 +150,22 @@ TEST_F(ArrhythmiaFrameTest, ListsTheFixturesEventsUnderTheirKinds)
     testsupport::saveShot(*window, QStringLiteral("FrameArrhythmia"));
 }
 
+TEST_F(ArrhythmiaFrameTest, AKindClickedWithTheMouseListsItsEvents)
+{
+    QTreeWidget* tree = f->treeArrhythmia;
+    for (int position : {kPausePosition, kPairPosition, 0}) {
+        QTreeWidgetItem* node = nodes()[static_cast<size_t>(position)];
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        ASSERT_EQ(currentPosition(), position);
+        EXPECT_EQ(rows(), expectedRows(node->data(0, Qt::UserRole).toInt())) << position;
+    }
+    // The keys still do.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(currentPosition(), kPairPosition);
+    EXPECT_FALSE(rows().empty());
+}
+
 TEST_F(ArrhythmiaFrameTest, ChoosingAnEventAnnouncesItsSpan)
 {
     selectPosition(kPausePosition);
@@ -162,37 +183,65 @@ TEST_F(ArrhythmiaFrameTest, ChoosingAnEventAnnouncesItsSpan)
     EXPECT_FALSE(f->miDeleteEvent->isVisible());
 }
 
-TEST_F(ArrhythmiaFrameTest, RemovingAPauseKeepsTheNodeAndAnnouncesNothing)
+TEST_F(ArrhythmiaFrameTest, ARemovedPauseIsAskedForAndStaysOutEverywhere)
 {
+    ScriptedMessages prompts;
     TEventList* pauses = arrhythmiaEvents(*study, kPauseCode);
     ASSERT_NE(pauses, nullptr);
     const int n = static_cast<int>(pauses->events.size());
     ASSERT_GT(n, 0);
-    auto* count = dynamic_cast<TValue*>(study->getAnalysis("PAUSE")->getResult("PAUSE_COUNT"));
-    const double total = count->value;
+    auto* pause = dynamic_cast<TPauseAnalysis*>(study->getAnalysis("PAUSE"));
+    const double total = pause->pauseCount->value;
+    const double firstEnd = pauses->events.front().time + pauses->events.front().duration;
+    const int hour = static_cast<int>(firstEnd / 3600.0);
+    const double inHour = pause->pauseCountPerHour->getValue(hour);
+    int updates = 0;
+    struct Updates : IHolterStudyObserver {
+        int* n;
+        explicit Updates(int* n) : n(n) {}
+        void studyChanged(THolterStudy*) override {}
+        void resultsUpdated(THolterStudy*) override { ++*n; }
+    } counter(&updates);
+    study->addObserver(&counter);
 
-    // Another node, or no row chosen: nothing goes.
+    // Another node, or no row chosen: nothing is asked, nothing goes.
     selectPosition(kPairPosition);
     f->listArrhythmia->setCurrentRow(0);
     f->miDeleteEventClick();
     selectPosition(kPausePosition);
     f->miDeleteEventClick();
+    EXPECT_TRUE(prompts.texts.empty());
     EXPECT_EQ(static_cast<int>(pauses->events.size()), n);
 
+    // Asked; No keeps it.
     const std::vector<std::string> before = rows();
     f->listArrhythmia->setCurrentRow(0);
     announced = 0;
     f->miDeleteEventClick();
-    EXPECT_EQ(static_cast<int>(pauses->events.size()), n - 1);
-    EXPECT_EQ(count->value, total - 1);
-    EXPECT_EQ(currentPosition(), kPausePosition);
-    EXPECT_EQ(nodes()[kPausePosition]->text(0), arrhythmiaNodeCaption(*study, kPausePosition));
-    EXPECT_EQ(rows(), std::vector<std::string>(before.begin() + 1, before.end()));
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"¿Eliminar el evento seleccionado?"});
+    EXPECT_EQ(static_cast<int>(pauses->events.size()), n);
+
+    prompts.answers.push_back(IUserMessages::Yes);
+    f->miDeleteEventClick();
+    const std::vector<std::string> after(before.begin() + 1, before.end());
+    auto expectRemoved = [&](const char* when) {
+        EXPECT_EQ(static_cast<int>(pauses->events.size()), n - 1) << when;
+        EXPECT_EQ(pause->pauseCount->value, total - 1) << when;
+        EXPECT_EQ(pause->pauseCountPerHour->getValue(hour), inHour - 1) << when;
+        EXPECT_EQ(currentPosition(), kPausePosition) << when;
+        EXPECT_EQ(nodes()[kPausePosition]->text(0), arrhythmiaNodeCaption(*study, kPausePosition)) << when;
+        EXPECT_EQ(rows(), after) << when;
+    };
+    expectRemoved("removed");
     EXPECT_TRUE(f->listArrhythmia->selectedItems().isEmpty());
     EXPECT_EQ(announced, 0);
+    // The other views were told.
+    EXPECT_EQ(updates, 1);
 
-    // A new run brings the pause back and keeps the node.
+    // A beat edit and the next run of the analyses keep it out.
+    study->deleteBeat(5);
     updateResults(*study, nullptr);
-    EXPECT_EQ(currentPosition(), kPausePosition);
-    EXPECT_EQ(rows(), before);
+    expectRemoved("after an update");
+    study->observers.erase(std::remove(study->observers.begin(), study->observers.end(), &counter),
+                           study->observers.end());
 }

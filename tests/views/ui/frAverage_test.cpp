@@ -13,10 +13,12 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -95,10 +97,34 @@ TEST_F(AverageFrameTest, AveragesTheSecondsBeforeTheBeatAndFollowsTheSelection)
     EXPECT_EQ(frame->channel, 1);
     EXPECT_EQ(frame->averager->count, count);
 
-    // A beat the list lacks: the empty average, levels 0.
+    // A beat the list lacks: the empty average, levels 0, and no values
+    // offered as measurements.
     frame->showBeat(1 << 30);
     EXPECT_EQ(frame->averager->count, 0);
     EXPECT_EQ(frame->picture.measures[5].value, 0.0);
+    EXPECT_FALSE(frame->picture.averaged);
+}
+
+TEST_F(AverageFrameTest, OpenedBeforeAnyBeatWasChosenItShowsAWholeAverage)
+{
+    // As the window routes it when no beat was chosen in the strip.
+    frame->showBeat(0);
+    EXPECT_GT(frame->averager->count, 0);
+    EXPECT_TRUE(frame->picture.averaged);
+    testsupport::saveShot(*window, QStringLiteral("FrameAverage-opened"));
+    // Every sample of the trace within the plot at the scale it shows.
+    const holter::TAverageBeatPicture& pic = frame->picture;
+    const int h = frame->pbAverageBeat->height();
+    const double pxCm = 2 * ((frame->pbAverageBeat->width() - holter::kAveragePanelWidth) / pic.duration() * 0.2);
+    for (int i = 0; i < pic.average.size; ++i)
+        EXPECT_LE(std::abs(pxCm * pic.range / pic.scale * pic.average.data[i] / (1 << pic.resolutionBits)), h / 2)
+            << i;
+    EXPECT_EQ(frame->edScale->text().toDouble(), pic.scale);
+    // A scale the user types stays.
+    frame->edScale->clear();
+    QTest::keyClicks(frame->edScale, "0.5");
+    frame->showBeat(beatNear(600));
+    EXPECT_EQ(frame->picture.scale, 0.5);
 }
 
 TEST_F(AverageFrameTest, DraggingACursorUpdatesTheMeasures)

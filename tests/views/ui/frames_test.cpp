@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -303,6 +304,27 @@ TEST_F(FramesTest, StripAndPageJumpToATypedTime)
     compressed().jumpToTime->btJumpToTime->click();
     EXPECT_EQ(compressed().display->startTime, 60);
     EXPECT_EQ(messages.texts, (std::vector<std::string>{"La hora ingresada no es válida"}));
+}
+
+TEST_F(FramesTest, ATimeTypedAfterAClickAnywhereInTheFieldStartsAtItsFirstDigit)
+{
+    ScriptedMessages messages;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* edit = ecg().jumpToTime->edJumpToTime;
+    // The recording starts at 10:30; the click lands right of the last digit.
+    const QPoint end(edit->width() - 3, edit->height() / 2);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, end);
+    QTest::keyClicks(edit, "1100");
+    EXPECT_EQ(edit->displayText(), "11:00");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(ecg().display->getStartTime(), 1800);
+    // Entered again: the time shown is replaced, whatever the click.
+    ecg().display->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 2, edit->height() / 2));
+    QTest::keyClicks(edit, "1145");
+    EXPECT_EQ(edit->displayText(), "11:45");
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST(FrameJump, ADayOnInATwoDayRecording)
