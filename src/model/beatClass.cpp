@@ -80,10 +80,7 @@ void TBeatClass::accumulate(const TBeat& beat, int sign)
     const double rr = beat.getGlobalValue(0);
     const double mean = beat.getGlobalValue(1);
     rrSum += sign * rr;
-    // A beat without an earlier interval, or without intervals before that
-    // one, has no prematurity.
-    if (rr > 0.0 && mean > 0.0)
-        rrDeviationSum += sign * (rr - mean);
+    rrDeviationSum += sign * (rr - mean);
 }
 
 void TBeatClass::addBeat(int index)

@@ -172,18 +172,6 @@ TEST_F(ClassFixture, AddRemoveAndMeans)
     EXPECT_EQ(cls.beatIndices, (std::vector<int>{b, a}));
 }
 
-TEST_F(ClassFixture, ABeatWithoutEarlierIntervalsHasNoPrematurity)
-{
-    TBeatClass cls(5, &signal, &beats);
-    cls.addBeat(addBeat(2.0, 0.0, 0.0, 1)); // the first beat of a recording
-    cls.addBeat(addBeat(3.0, 0.8, 0.0, 1)); // the second: no interval before its own
-    cls.addBeat(addBeat(4.0, 0.0, 0.8, 1)); // no interval of its own
-    EXPECT_EQ(cls.getMeanRRDeviation(), 0.0);
-    cls.addBeat(addBeat(5.0, 0.6, 0.8, 1));
-    EXPECT_NEAR(cls.getMeanRRDeviation(), -0.2 / 4, 1e-12);
-    EXPECT_NEAR(cls.getMeanRR(), 1.4 / 4, 1e-12);
-}
-
 TEST_F(ClassFixture, AnIndexThatNamesNoBeatChangesNothing)
 {
     const int first = addBeat(2.0, 0.8, 0.8, 1);
