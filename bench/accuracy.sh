@@ -3,7 +3,9 @@
 # records: each record is converted to a recording file, run through
 # holter-bench and scored beat by beat (150 ms window, first 5 minutes
 # skipped, beats in ventricular flutter or fibrillation left out as EC57
-# does). Prints a table per record and the gross totals. Then the wave
+# does). Prints a table per record and the gross totals, then the clinical
+# rhythm figures of every record beside the reference's
+# (bench/rhythm_figures.py). Then the wave
 # boundaries that lead 0 delineates on the QT database records, against the
 # first cardiologist's marks.
 #
@@ -22,7 +24,7 @@ for hea in "$DATA"/*.hea; do
   rec=$(basename "$hea" .hea)
   python3 "$TOOLS/wfdb2holter.py" "$DATA/$rec" "$WORK/$rec.hol" >/dev/null
   t0=$EPOCHREALTIME
-  if ! "$BENCH" process "$WORK/$rec.hol" --beats-csv "$WORK/$rec.csv" >"$WORK/$rec.log" 2>&1; then
+  if ! "$BENCH" process "$WORK/$rec.hol" --beats-csv "$WORK/$rec.csv" --results "$WORK/$rec.results" >"$WORK/$rec.log" 2>&1; then
     echo "accuracy: holter-bench failed on $rec:" >&2
     cat "$WORK/$rec.log" >&2
     exit 1
@@ -119,6 +121,9 @@ table('.cut.score', 'Reference beats within the readable span of each record (ho
 print()
 table('.score', 'All reference beats of each record:')
 PY
+
+echo
+python3 "$ROOT/bench/rhythm_figures.py" "$TOOLS" "$DATA" "$WORK"
 
 if [ -d "$QTDB" ]; then
   pairs=()

@@ -11,6 +11,12 @@
 // seconds of preparation and of writing, the pages, the file's size and the
 // peak resident memory. Run it under the offscreen platform.
 //
+// `process --results` writes every analysis result a line, "ANALYSIS/NAME
+// value": a value or an event's value, the number of points of a trend or of
+// events of a list; a trend adds "NAME:max" (its largest value) and an event
+// list "NAME:seconds" (the events' durations summed) and "NAME:max" (their
+// largest value).
+//
 // `delineate` runs the QRS detector alone over one lead of the recording (at
 // 250 Hz, resampled when needed) and writes the points it delineates, one
 // beat a line, as sample numbers of the 250 Hz signal.
@@ -214,6 +220,30 @@ bool writeChannelBundle(std::ostream& out, const std::string& name, TResult* res
     return true;
 }
 
+// A trend: its number of points, then its largest value.
+void writeTrend(std::ostream& out, const std::string& name, const TTrend& trend)
+{
+    out << name << ' ' << trend.count() << '\n';
+    double largest = 0.0;
+    for (int i = 0; i < trend.count(); ++i)
+        largest = i == 0 ? trend.getValue(i) : std::max(largest, trend.getValue(i));
+    out << name << ":max " << holter::numtext::formatDouble(largest) << '\n';
+}
+
+// An event list: its number of events, their seconds in all and their
+// largest value.
+void writeEventList(std::ostream& out, const std::string& name, const TEventList& list)
+{
+    out << name << ' ' << list.events.size() << '\n';
+    double seconds = 0.0, largest = 0.0;
+    for (const TEvent& e : list.events) {
+        seconds += e.duration;
+        largest = std::max(largest, e.value);
+    }
+    out << name << ":seconds " << holter::numtext::formatDouble(seconds) << '\n';
+    out << name << ":max " << holter::numtext::formatDouble(largest) << '\n';
+}
+
 void writeResults(const fs::path& path, THolterStudy& study)
 {
     std::ofstream out(path);
@@ -227,9 +257,9 @@ void writeResults(const fs::path& path, THolterStudy& study)
             else if (auto* e = dynamic_cast<TEvent*>(result))
                 out << name << ' ' << holter::numtext::formatDouble(e->value) << '\n';
             else if (auto* t = dynamic_cast<TTrend*>(result))
-                out << name << ' ' << t->count() << '\n';
+                writeTrend(out, name, *t);
             else if (auto* l = dynamic_cast<TEventList*>(result))
-                out << name << ' ' << l->events.size() << '\n';
+                writeEventList(out, name, *l);
             else if (auto* a = dynamic_cast<TValueArray*>(result))
                 out << name << ' ' << a->values.size() << '\n';
             else if (!writeChannelBundle<TTrend>(out, name, result)

@@ -202,7 +202,8 @@ void TBeatClassificator::labelClasses()
                                                               c.templates[static_cast<size_t>(ch)]));
             const bool similar = corr > 0.95;
             const bool dissimilar = corr > 0.0 && corr < 0.8;
-            const bool premature = c.ratio < 0.85;
+            // A class whose beats have no earlier interval has no prematurity.
+            const bool premature = c.meanRR > 0.0 && c.ratio < 0.85;
             const bool regular = c.meanRR < 3.0 && c.ratio > 0.95;
             const bool wide = c.width > 0.12;
             const bool narrow = c.width > 0.0 && c.width < 0.1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 std::int32_t TQRSDetector::BeatData::* const TQRSDetector::BeatData::pointFields[pointCount] = {
     &BeatData::pPeak,    &BeatData::qPeak,  &BeatData::rPeak,    &BeatData::sPeak, &BeatData::tPeak,
@@ -51,6 +52,7 @@ void TQRSDetector::start(TSignal* signal_, double startTime_, double endTime_, i
     signal = signal_;
     currentBlock = signal->timeToSample(startTime_) / signal->blockSize;
     beatCount = 0;
+    recentRR.clear();
     startTime = startTime_;
     endTime = endTime_ > startTime_ ? endTime_ : 0.0;
     lead = lead_;
@@ -323,6 +325,19 @@ void setQtInterval(TBeat& beat, const LeadReader& r, const BeatData& m)
         beat.setChannelValue(r.channel, 16, (r.tm(m.tPeak) + 0.1) - (r.tm(m.rPeak) - 0.02));
 }
 
+// Intervals before a beat whose mean is its mean RR.
+constexpr std::size_t meanRRIntervals = 10;
+
+// The ordinary median of ascending values (the mean of the two middle ones
+// of an even count); 0 for none.
+double medianOfSorted(const std::vector<double>& values)
+{
+    const std::size_t n = values.size();
+    if (n == 0)
+        return 0.0;
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
 // This lead's RR: from the previous beat's R peak, else from its fiducial;
 // kept sorted among the other leads' candidates when positive.
 void addRRCandidate(std::vector<double>& candidates, const LeadReader& r, const BeatData& m, double t,
@@ -418,21 +433,16 @@ double TQRSDetector::qrsEnergy(int channel, const BeatData& m)
 
 double TQRSDetector::updateMeanRR(double rr)
 {
-    double meanRR;
-    if (beatCount < 10 || beatCount - lastRRBeat > 3) {
-        if (beatCount - lastRRBeat > 3)
-            rrAverager.reset();
-        meanRR = 0.0;
-        if (rr > 0.0 && rr < 2.0) {
-            meanRR = rrAverager.add(rr);
-            lastRRBeat = beatCount;
-        }
-    } else {
-        meanRR = rrAverager.average;
-        if (meanRR == 0.0 || (rr > 0.0 && rr < 2.0 && rr > 0.7 * meanRR && rr < 1.4 * meanRR)) {
-            meanRR = rrAverager.add(rr);
-            lastRRBeat = beatCount;
-        }
+    // No interval is refused: pauses, the coupling and compensatory intervals
+    // of a bigeminy and an irregular rhythm all count, so the mean and the
+    // heart rate follow the beats as they come.
+    double meanRR = 0.0;
+    if (!recentRR.empty())
+        meanRR = std::accumulate(recentRR.begin(), recentRR.end(), 0.0) / static_cast<double>(recentRR.size());
+    if (rr > 0.0) {
+        recentRR.push_back(rr);
+        if (recentRR.size() > meanRRIntervals)
+            recentRR.pop_front();
     }
     return meanRR;
 }
@@ -497,7 +507,7 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
     }
     setBeatWindow(beat, *signal, ext, hasPrevious ? &previous : nullptr);
 
-    const double rr = rrCandidates.empty() ? 0.0 : rrCandidates[rrCandidates.size() / 2];
+    const double rr = medianOfSorted(rrCandidates);
     const double meanRR = updateMeanRR(rr);
     beat.setGlobalValue(0, rr);
     beat.setGlobalValue(1, meanRR);

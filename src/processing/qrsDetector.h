@@ -103,8 +103,8 @@ protected:
     double endTime = 0.0;
     int lead = -1;
     std::deque<BeatData> queues[maxLeads];
-    TAverager rrAverager{10};
-    int lastRRBeat = 0;
+    // The RR intervals of the last beats, oldest first, for the mean RR.
+    std::deque<double> recentRR;
     TAverager energyAveragers[maxLeads] = {TAverager(10), TAverager(10), TAverager(10), TAverager(10)};
     std::vector<IQRSDetectorObserver*> observers;
 
@@ -115,7 +115,8 @@ private:
     bool enoughLeadsDelineated(const BeatData merged[4], double t);
     // QRS energy of one lead's mark on the combined signal; 0 without a span.
     double qrsEnergy(int channel, const BeatData& m);
-    // The mean RR after a beat with this RR (0 when none is known yet).
+    // The mean RR of a beat with this RR: the mean of the last intervals
+    // before it (0 when none is known yet); then holds its RR.
     double updateMeanRR(double rr);
     // Adds the beat to the list and tells the observers.
     void appendBeat(TBeat& beat);

@@ -123,6 +123,8 @@ TEST_F(Labelling, RulesInOrder)
         {"14 slow wide similar", classWith(2, 1.0, 0.13, 0.97, 1, 3.5), -1, "N"},
         {"15 regular medium dissimilar", classWith(2, 1.0, 0.11, 0.5), -1, "N"},
         {"16 no polarity, no width", classWith(1, 0.9, 0.0, 0.5, 0), -1, "U"},
+        // The first beat of a recording alone in its class: no RR, no prematurity.
+        {"no earlier interval, narrow similar", classWith(1, 1.0, 0.08, 0.97, 1, 0.0), -1, "N"},
         {"N disabled", classWith(2, 1.0, 0.08, 0.97), 0, "U"},
     };
     for (const RuleCase& rc : cases) {

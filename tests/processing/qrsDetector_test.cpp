@@ -318,58 +318,100 @@ TEST(QRSDetectorRefine, DropsMarksOutsideTheSpanAndWithinTheRefractoryPeriod)
     }
 }
 
-TEST(QRSDetectorRefine, RRIsTheUpperMedianOfTheLeadsCandidates)
+TEST(QRSDetectorRefine, RRIsTheMedianOfTheLeadsCandidates)
 {
-    Fixture f(4, 1);
-    f.detector.start(&f.signal, 0.0, 0.0, -1);
-    refine(f, {mark(1000), mark(1000), mark(1000), mark(1000)});
-    EXPECT_EQ(f.recorder.beats[0].getGlobalValue(0), 0.0);
-    EXPECT_EQ(f.recorder.beats[0].getGlobalValue(1), 0.0);
-    EXPECT_EQ(f.recorder.beats[0].getGlobalValue(2), 0.0);
-    std::vector<BeatData> next{mark(1210), mark(1215), mark(1200), mark(1205)};
-    for (auto& m : next)
-        m.sample = 1207;
-    refine(f, next);
-    EXPECT_NEAR(f.recorder.beats[1].getGlobalValue(0), 0.84, 1e-9);
+    struct Case {
+        std::vector<int> rPeaks; // of the second beat, one per lead; the first beat's are at 1000
+        double rr;
+    };
+    const Case cases[] = {
+        {{1210, 1215, 1200, 1205}, 0.83}, // 0.80 .. 0.86 s: the mean of the two middle ones
+        {{1200, 1215}, 0.83},             // two leads: their mean, not the longer one
+        {{1200, 1215, 1205}, 0.82},       // three: the middle one
+        {{1205}, 0.82},
+    };
+    for (const Case& c : cases) {
+        const int leads = static_cast<int>(c.rPeaks.size());
+        Fixture f(leads, 1);
+        f.detector.start(&f.signal, 0.0, 0.0, -1);
+        refine(f, std::vector<BeatData>(static_cast<size_t>(leads), mark(1000)));
+        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(0), 0.0);
+        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(1), 0.0);
+        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(2), 0.0);
+        std::vector<BeatData> next;
+        for (int r : c.rPeaks) {
+            next.push_back(mark(r));
+            next.back().sample = 1207;
+        }
+        refine(f, next);
+        EXPECT_NEAR(f.recorder.beats[1].getGlobalValue(0), c.rr, 1e-9) << leads << " leads";
 
-    // without R waves the candidates come from the beat positions
-    std::vector<BeatData> third(4, mark(1457));
-    for (auto& m : third)
-        m.rPeak = TQRSDetector::absent;
-    refine(f, third);
-    EXPECT_NEAR(f.recorder.beats[2].getGlobalValue(0), 1.0, 1e-9); // 1457 - 1207 samples
+        // without R waves the candidates come from the beat positions
+        std::vector<BeatData> third(static_cast<size_t>(leads), mark(1457));
+        for (auto& m : third)
+            m.rPeak = TQRSDetector::absent;
+        refine(f, third);
+        EXPECT_NEAR(f.recorder.beats[2].getGlobalValue(0), 1.0, 1e-9); // 1457 - 1207 samples
+    }
 }
 
-TEST(QRSDetectorRefine, MeanRRLearnsRefusesAndRestarts)
+// The mean RR is the mean of the ten intervals before the beat, none
+// refused, so that it follows the rhythm; the heart rate is 60 / mean RR.
+TEST(QRSDetectorRefine, MeanRRFollowsTheRhythm)
 {
-    Fixture f(1, 3);
+    struct Case {
+        const char* name;
+        std::vector<double> rr;  // the intervals after the first beat, repeated
+        double settledMean;      // of every beat from the twelfth on
+    };
+    const Case cases[] = {
+        {"steady", {0.8}, 0.8},
+        // coupling interval and compensatory pause: the sinus cycle, 75 a minute
+        {"bigeminy", {0.5, 1.1}, 0.8},
+        // a pause of 2.6 s every fifth beat: the beats come 45 a minute, and
+        // the pauses never restart the mean
+        {"sinus with pauses", {1.0, 1.0, 1.0, 1.0, 2.6}, 1.32},
+        {"irregular", {0.7, 0.9, 0.8, 0.76, 0.84}, 0.8},
+    };
+    for (const Case& c : cases) {
+        Fixture f(1, 20);
+        f.detector.start(&f.signal, 0.0, 0.0, -1);
+        int sample = 100;
+        std::vector<double> rrs, means, rates;
+        refine(f, {mark(sample)});
+        for (int i = 0; i < 40; ++i) {
+            const double rr = c.rr[static_cast<size_t>(i) % c.rr.size()];
+            sample += static_cast<int>(std::lround(rr * 250));
+            refine(f, {mark(sample)});
+            rrs.push_back(f.recorder.beats.back().getGlobalValue(0));
+            means.push_back(f.recorder.beats.back().getGlobalValue(1));
+            rates.push_back(f.recorder.beats.back().getGlobalValue(2));
+        }
+        // Learning: the second beat knows no earlier interval, the third
+        // only the second's.
+        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(1), 0.0) << c.name;
+        EXPECT_EQ(means[0], 0.0) << c.name;
+        EXPECT_EQ(rates[0], 0.0) << c.name;
+        EXPECT_NEAR(means[1], rrs[0], 1e-9) << c.name;
+        for (size_t i = 10; i < means.size(); ++i) {
+            EXPECT_NEAR(means[i], c.settledMean, 1e-9) << c.name << " beat " << i + 1;
+            EXPECT_NEAR(rates[i], 60.0 / c.settledMean, 1e-6) << c.name << " beat " << i + 1;
+        }
+    }
+
+    // A change of rate, whatever its size, is followed within ten beats.
+    Fixture f(1, 20);
     f.detector.start(&f.signal, 0.0, 0.0, -1);
     int sample = 100;
-    std::vector<double> means, rates;
-    auto beatAfter = [&](double rr) {
-        sample += static_cast<int>(std::lround(rr * 250));
+    refine(f, {mark(sample)});
+    for (int i = 0; i < 30; ++i) {
+        sample += static_cast<int>(std::lround((i < 12 ? 0.6 : 1.5) * 250));
         refine(f, {mark(sample)});
-        means.push_back(f.recorder.beats.back().getGlobalValue(1));
-        rates.push_back(f.recorder.beats.back().getGlobalValue(2));
-    };
-    beatAfter(0.0);
-    for (int i = 0; i < 11; ++i)
-        beatAfter(0.8);
-    EXPECT_EQ(means[0], 0.0);
-    EXPECT_EQ(means[1], 0.0); // its own RR is the first one held
-    EXPECT_NEAR(means[2], 0.8, 1e-9);
-    EXPECT_NEAR(rates[2], 75.0, 1e-6);
-    EXPECT_EQ(rates[1], 0.0);
-    // 1.5 x the mean is refused three times, then the average restarts
-    for (int i = 0; i < 5; ++i)
-        beatAfter(1.2);
-    EXPECT_NEAR(means[12], 0.8, 1e-9);
-    EXPECT_NEAR(means[13], 0.8, 1e-9);
-    EXPECT_NEAR(means[14], 0.8, 1e-9);
-    EXPECT_EQ(means[15], 0.0);
-    EXPECT_EQ(rates[15], 0.0);
-    EXPECT_NEAR(means[16], 1.2, 1e-9);
-    EXPECT_NEAR(rates[16], 50.0, 1e-6);
+    }
+    EXPECT_NEAR(f.recorder.beats[12].getGlobalValue(1), 0.6, 1e-9);
+    EXPECT_NEAR(f.recorder.beats[19].getGlobalValue(1), 1.14, 1e-9); // four of 0.6, six of 1.5
+    EXPECT_NEAR(f.recorder.beats[23].getGlobalValue(1), 1.5, 1e-9);
+    EXPECT_NEAR(f.recorder.beats.back().getGlobalValue(2), 40.0, 1e-6);
 }
 
 TEST(QRSDetectorRefine, NoiseTestWeighsTheDelineatedLeads)
