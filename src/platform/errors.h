@@ -19,6 +19,9 @@ struct ModelError : HolterError {
 // "error writing file", or a path-bearing text for platform failures.
 struct FileError : HolterError {
     using HolterError::HolterError;
+    FileError(const std::string& what, int code) : HolterError(what), code(code) {}
+    // The system's error number of the failure (errno), 0 when unknown.
+    int code = 0;
 };
 
 // "TFormX : message" raised by dialogs.

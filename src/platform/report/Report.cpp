@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <filesystem>
 
 namespace holter::rpt {
@@ -93,14 +95,15 @@ void Report::exportTo(const ExportFilterFactory& factory, const QString& path) c
         return false;
     });
     if (tmp.empty())
-        throw FileError("error creating file");
+        throw FileError("error creating file", errno);
     try {
+        errno = 0;
         exportTo(factory, file);
         if (!file.flush() || file.error() != QFileDevice::NoError)
-            throw FileError("error writing file");
+            throw FileError("error writing file", errno);
         file.close();
         if (!fsutil::syncFile(tmp))
-            throw FileError("error writing file");
+            throw FileError("error writing file", errno);
         fsutil::replaceFile(tmp, target);
         fsutil::syncFolderOf(target);
     } catch (...) {
