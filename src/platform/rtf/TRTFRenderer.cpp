@@ -129,7 +129,7 @@ void TRTFRenderer::onControlWord(const std::string& word, bool hasParam, int par
 
 void TRTFRenderer::unicode(char32_t c)
 {
-    // Characters beyond 16 bits come as two \\u, a surrogate pair.
+    // Characters beyond 16 bits come as a surrogate pair, two escapes.
     const bool high = c >= 0xD800 && c < 0xDC00, low = c >= 0xDC00 && c < 0xE000;
     if (high) {
         highSurrogate_ = c;

@@ -109,25 +109,15 @@ TEST(RTFRenderer, DrawsTheSubsetOfFormatting)
         {"{\\rtf1\\ansi a\\info b{\\b c\\pict d}\\par}", "a|b|c|d|/"},
         // Line ends in the source are not text.
         {"{\\rtf1\\ansi a\r\nb\\par}", "ab|/"},
-    };
-    for (const auto& k : cases)
-        EXPECT_EQ(drawn(k.rtf), k.expected) << k.rtf;
-}
-
-TEST(RTFRenderer, ReadsWhatTheConclusionEditorWrites)
-{
-    const struct {
-        const char* rtf;
-        const char* expected;
-    } cases[] = {
         // Shift+Enter is a line break within the paragraph.
         {"{\\rtf1\\ansi FA paroxistica\\line TV no sostenida\\par}", "FA paroxistica|/TV no sostenida|/"},
         {"{\\rtf1\\ansi a\\line\\line b\\par}", "a|//b|/"},
-        // \\uN is the character N; the fallback after it is not printed.
+        // The word u with a number N prints the character N; the fallback
+        // after it does not print.
         {"{\\rtf1\\ansi QTc \\u8805?500 ms\\par}", "QTc |\u2265|500 ms|/"},
         {"{\\rtf1\\ansi a\\u8364?\\u-3?b\\par}", "a|\u20ac|\ufffd|b|/"},
-        // \\uc gives the fallback's length, \\'hh counting as one, and a
-        // group's end brings the outer count back.
+        // The word uc gives the fallback's length, a hexadecimal escape
+        // counting as one, and a group's end brings the outer length back.
         {"{\\rtf1\\ansi\\uc2 a\\u8805\\'3e\\'3db\\par}", "a|\u2265|b|/"},
         {"{\\rtf1\\ansi\\uc0 a\\u8805 b\\par}", "a|\u2265|b|/"},
         {"{\\rtf1\\ansi{\\uc0 x}\\u8805??y\\par}", "x|\u2265|?y|/"},
