@@ -3,13 +3,14 @@
 //
 //   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]
 //   holter-bench delineate RECORDING [--lead N] --marks-csv FILE
-//   holter-bench report RECORDING --pdf FILE
+//   holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]
 //
 // `report` processes and analyses as `process` does, then prepares the whole
 // report with every print option on and full disclosure of the whole
 // recording at 30 minutes a page, and writes it as a PDF file; it prints the
 // seconds of preparation and of writing, the pages, the file's size and the
-// peak resident memory. Run it under the offscreen platform.
+// peak resident memory. Run it under the offscreen platform. --conclusion
+// gives the study a conclusion (the rich text the conclusion view stores).
 //
 // `process --results` writes every analysis result a line, "ANALYSIS/NAME
 // value": a value or an event's value, the number of points of a trend or of
@@ -64,6 +65,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -90,7 +92,7 @@ struct Options {
 int usage()
 {
     std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE] [--span 24|48]\n"
-                 "       holter-bench report RECORDING --pdf FILE\n"
+                 "       holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]\n"
                  "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
     return 2;
 }
@@ -475,10 +477,20 @@ int delineateCommand(int argc, char** argv)
 int reportCommand(int argc, char** argv)
 {
     using clock = std::chrono::steady_clock;
-    if (argc != 5 || std::string(argv[3]) != "--pdf")
+    if ((argc != 5 && argc != 7) || std::string(argv[3]) != "--pdf" ||
+        (argc == 7 && std::string(argv[5]) != "--conclusion"))
         return usage();
     const fs::path recording = argv[2];
     const fs::path pdf = argv[4];
+    std::string conclusion;
+    if (argc == 7) {
+        std::ifstream in(argv[6], std::ios::binary);
+        if (!in) {
+            std::cerr << "cannot read " << argv[6] << "\n";
+            return 1;
+        }
+        conclusion.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
@@ -501,6 +513,8 @@ int reportCommand(int argc, char** argv)
     auto analyses = registerAnalyses(*study, database);
     holter::updateResults(*study, nullptr);
 
+    if (!conclusion.empty())
+        study->properties["conclusion"] = conclusion;
     THolterReportData& options = *study->reportData;
     for (const char* key : kPrintOptionKeys)
         if (std::string(key).rfind("print", 0) == 0 || std::string(key).rfind("fullDisclosurePrintChannel", 0) == 0)

@@ -28,6 +28,7 @@ struct FileError : HolterError {
     }
     std::string path;     // empty when unknown
     int errorNumber = 0;  // errno of the failure, 0 when unknown
+    FileError(const std::string& text, int errorNumber) : HolterError(text), errorNumber(errorNumber) {}
 };
 
 // "TFormX : message" raised by dialogs.

@@ -106,9 +106,11 @@ void syncFolderOf(const fs::path& path) noexcept
 
 void replaceFile(const fs::path& from, const fs::path& to)
 {
-    if (std::rename(from.c_str(), to.c_str()) != 0)
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        const int code = errno;
         throw FileError("Cannot rename file \"" + from.string() + "\" to \"" + to.string()
-                        + "\": " + std::strerror(errno));
+                        + "\": " + std::strerror(code), code);
+    }
     syncFolderOf(to);
 }
 

@@ -200,10 +200,14 @@ void TfrPDFExportFilter2::drawView(double left, double top, double w, double h, 
     }
 }
 
-void TfrPDFExportFilter2::drawView(double left, double top, double w, double h, RichView& object)
+void TfrPDFExportFilter2::drawView(double left, double top, double, double, RichView& object)
 {
-    // The model's text is UTF-8; \'hh escapes give cp1252 characters.
-    pdf::TRTF2PDF(object.rtf.toUtf8().toStdString(), *pdfDoc_, left, top, w, h).execute();
+    // The model's text is UTF-8; \'hh escapes give cp1252 characters. The box
+    // is measured as the preview measures it, so the lines are the same.
+    pdf::TRTF2PDF rich(object.rtf.toUtf8().toStdString(), *pdfDoc_, left, top, RichView::pointsOf(object.dx),
+                       RichView::pointsOf(object.dy));
+    rich.setLineWindow(object.firstLine);
+    rich.execute();
 }
 
 void TfrPDFExportFilter2::drawView(double, double, double, double, ShapeView&)

@@ -1,5 +1,6 @@
 #include "report/fHolterReport.h"
 
+#include "model/holterEvent.h"
 #include "model/holterReportData.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
@@ -15,6 +16,7 @@
 #include "report/views/TfrCustomGraphicView.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QLocale>
 
 #include <cmath>
@@ -234,6 +236,8 @@ void TFormHolterReport::setupReportLayout()
     };
     // A page's graphics, or its band hidden; per channel, the graphic of
     // channel n takes placeholder n and name n.
+    // Channels the study lacks get no view: their placeholders stay hidden.
+    const int channels = channelCount();
     auto graphics = [&](bool print, const char* band, int page, bool perChannel, std::initializer_list<Graphic> list) {
         if (!print) {
             hide({band});
@@ -243,8 +247,12 @@ void TFormHolterReport::setupReportLayout()
             if (!perChannel)
                 insert(page, g);
             else
-                for (int n = 1; n <= 3; ++n)
-                    insert(page, g, QString::number(n));
+                for (int n = 1; n <= 3; ++n) {
+                    if (n <= channels)
+                        insert(page, g, QString::number(n));
+                    else
+                        requireObject(report, QString::fromLatin1(g.placeholder) + QString::number(n)).visible = false;
+                }
         }
     };
     constexpr bool kPerChannel = true, kOnce = false;
@@ -291,14 +299,27 @@ void TFormHolterReport::setupReportLayout()
              {{"MemoPRHistogram", "TfrHistogramView", "PRHistogramGraphic"},
               {"memoPRTrend", "TfrTrendView", "PRTrendGraphic"}});
     insert(10, {"memoEventStrip", "TfrSignalView", "EventStripGraphic"});
+    // Bands whose data set gives no record are hidden, and their pages,
+    // which would print as header and footer alone, go.
+    bool anyEvent = false;
+    for (int i = 0; study && study->events && i < study->events->getCount() && !anyEvent; ++i)
+        anyEvent = study->events->getEvent(i)->inReport;
+    if (!anyEvent)
+        hide({"bandEventStrip"});
+    const bool anyFullDisclosurePage = fullDisclosureLength > 0;
+    if (!anyFullDisclosurePage)
+        hide({"bandFullDisclosure"});
     if (printCompleteEvent)
         insert(10, {"memoEventStripExtra", "TfrSignalView", "EventStripGraphicExtra"});
     if (printFullDisclosure)
         insert(11, {"MemoFullDisclosure", "TfrFullDisclosureView", "FullDisclosureGraphic"});
 
+    hideMissingChannels(channels);
+
     // Highest first, so the numbers of the pages still to go stay right.
     const std::pair<int, bool> deletions[] = {
-        {11, !printFullDisclosure},
+        {11, !printFullDisclosure || !anyFullDisclosurePage},
+        {10, !anyEvent},
         {9, !printPRGraphic},
         {8, !printQTGraphic},
         {7, !printHRVFreqTable},
@@ -312,6 +333,27 @@ void TFormHolterReport::setupReportLayout()
     for (const auto& [page, remove] : deletions)
         if (remove)
             report.deletePage(page);
+}
+
+int TFormHolterReport::channelCount() const
+{
+    return study && study->signal ? std::max(study->signal->channelCount, 0) : 0;
+}
+
+void TFormHolterReport::hideMissingChannels(int channels)
+{
+    // The template is laid out for three channels; the title says how many
+    // the study has, and the texts of a channel it lacks (its name, values
+    // and table cells) print nothing.
+    requireObject(report, QStringLiteral("MemoStudyTitle")).visible = channels != 1;
+    requireObject(report, QStringLiteral("MemoStudyTitleOneChannel")).visible = channels == 1;
+    static const QRegularExpression channelVariable(QStringLiteral("\\[(?:channelName|ST/[A-Za-z_]+)\\((\\d+)\\)\\]"));
+    report.forEachMemo([&](holter::rpt::MemoView& memo) {
+        for (const QString& line : memo.lines)
+            for (auto it = channelVariable.globalMatch(line); it.hasNext();)
+                if (it.next().captured(1).toInt() >= channels)
+                    memo.visible = false;
+    });
 }
 
 int TFormHolterReport::insertGraphicView(int page, const QString& placeholder, const QString& className,

@@ -100,6 +100,9 @@ public:
 private:
     std::string config(const std::string& key) const;
     int beatHours() const;
+    // Channels of the study's signal (0 without one).
+    int channelCount() const;
+    void hideMissingChannels(int channels);
     // The member of a channel (0..3) of a per-channel result, or the result
     // itself for channel -1; null when absent.
     TResult* findResult(const char* analysis, const char* result, int channel = -1) const;

@@ -301,7 +301,8 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         s->setSignalStart(recordingStart);
         s->setViewTime(stripSeconds);
         s->setStartTime(first ? event->start : event->start + stripSegment * stripSeconds);
-        if (first && filteredECG) {
+        // Every strip of the event shows the ECG the user chose to see.
+        if (filteredECG) {
             TECGFilter filter(study->signal, database_ ? TECGFilterSettings::fromConfig(*database_) : TECGFilterSettings());
             s->setSignal(*filter.output, study->beats, study->classification);
         } else {

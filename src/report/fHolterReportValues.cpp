@@ -368,6 +368,8 @@ void TFormHolterReport::reportGetValue(const QString& name, Value& value)
         if (std::sscanf(text.constData(), "channelName(%d)", &n) == 1 && study->signal && n >= 0 &&
             n < study->signal->channelCount)
             value = QString::fromUtf8(study->signal->channels[n]->getName());
+    } else if (name == QLatin1String("channelCount")) {
+        value = static_cast<long long>(channelCount());
     } else if (name == QLatin1String("hoursCount")) {
         value = static_cast<long long>(beatHours() > 24 ? 48 : 24);
     }

@@ -289,7 +289,8 @@ TEST(HolterBench, ReportOfAShortRecording)
                        output),
               0)
         << output;
-    for (const char* line : {"preparation: ", "export: ", "pages: 12\n", "pdf: ", "peak resident memory: "})
+    // Twelve template pages but the events page: no event is flagged.
+    for (const char* line : {"preparation: ", "export: ", "pages: 11\n", "pdf: ", "peak resident memory: "})
         EXPECT_NE(output.find(line), std::string::npos) << line << " in " << output;
     QProcess check;
     check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(pdf.string())});

@@ -92,4 +92,10 @@ TEST(ReportGolden, WholeReportText)
             out.write(actual);
     }
     EXPECT_EQ(actual.toStdString(), expected.toStdString());
+    // The study has two channels: the title says so and nothing of a third
+    // one prints (no name-less values, no plot of it).
+    EXPECT_TRUE(actual.contains("ECG de 2 canales"));
+    EXPECT_FALSE(actual.contains("Media : "));
+    for (const char* third : {"STTrendGraphic3", "QTTrendGraphic3", "PRTrendGraphic3", "STHistogramGraphic3"})
+        EXPECT_FALSE(actual.contains(third)) << third;
 }

@@ -174,7 +174,7 @@ TEST_F(Graphics, SpectrumIn3DReadsNoFurtherThanItsArray)
     EXPECT_EQ(view->zValues().size(), 3u * 256u);
 }
 
-TEST_F(Graphics, FirstStripFollowsTheFilterFlagContinuationsDoNot)
+TEST_F(Graphics, EveryStripOfAnEventFollowsTheFilterFlag)
 {
     THolterEvent* e = s.study->events->addEvent();
     e->start = 20.0;
@@ -199,7 +199,15 @@ TEST_F(Graphics, FirstStripFollowsTheFilterFlagContinuationsDoNot)
     f.setFilteredECG(false);
     auto extraPlain = made<TfrSignalView>("TfrSignalView", "EventStripGraphicExtra");
     f.reportEnterRect(lines, *extraPlain);
-    EXPECT_EQ(extra->samples(), extraPlain->samples());
+    EXPECT_EQ(extraPlain->startTime(), 40.0);
+    // The continuation is filtered with the first strip, raw without it.
+    EXPECT_NE(extra->samples(), extraPlain->samples());
+    // Continuation 0 would be the first strip: the same samples either way.
+    f.stripSegment = 0;
+    f.setFilteredECG(true);
+    auto extraAtStart = made<TfrSignalView>("TfrSignalView", "EventStripGraphicExtra");
+    f.reportEnterRect(lines, *extraAtStart);
+    EXPECT_EQ(extraAtStart->samples(), filtered->samples());
 }
 
 TEST_F(Graphics, FullDisclosurePageTakesTheOptions)

@@ -1,7 +1,9 @@
 // The generator's options, layout and view insertion.
+#include "model/holterEvent.h"
 #include "model/holterReportData.h"
 #include "platform/dateTime.h"
 #include "platform/report/Band.h"
+#include "platform/report/MemoView.h"
 #include "platform/report/Page.h"
 #include "report/fHolterReport.h"
 #include "reportStudy.h"
@@ -131,6 +133,7 @@ TEST(ReportLayout, PagesGoWithTheirFlags)
 {
     ReportStudy s;
     s.addBeat(100.0);
+    s.study->events->addEvent()->length = 5; // the event page goes without one
     const struct {
         std::vector<const char*> off;
         std::vector<int> pages;
@@ -220,5 +223,60 @@ TEST(ReportGenerator, AnInvalidRecordingDateStillPrepares)
     TFormHolterReport form(&s.db);
     form.prepareReport(s.study);
     EXPECT_EQ(form.recordingStart, 0.0);
-    EXPECT_GE(form.report.preparedPageCount(), 11);
+    EXPECT_GE(form.report.preparedPageCount(), 10); // no event, no event page
+}
+
+TEST(ReportLayout, TheEventPagePrintsOnlyWithAnEventForTheReport)
+{
+    ReportLocale locale;
+    ReportStudy s;
+    setAll(s, "false"); // the summary and the event page are all that can print
+    THolterEvent* e = s.study->events->addEvent();
+    e->start = 30;
+    e->length = 5;
+    e->setDescription("Palpitaciones");
+    for (const bool flagged : {false, true}) {
+        e->inReport = flagged;
+        TFormHolterReport form(&s.db);
+        form.prepareReport(s.study);
+        EXPECT_EQ(visible(form, "bandEventStrip"), flagged);
+        EXPECT_EQ(form.report.preparedPageCount(), flagged ? 2 : 1) << "flagged " << flagged;
+    }
+    s.study->events->removeEvent(0);
+    TFormHolterReport none(&s.db);
+    none.prepareReport(s.study);
+    EXPECT_EQ(none.report.preparedPageCount(), 1);
+}
+
+TEST(ReportLayout, AChannelTheStudyLacksGetsNoViewNorText)
+{
+    ReportStudy s; // two channels
+    setAll(s, "true");
+    TFormHolterReport form(nullptr);
+    form.study = s.study;
+    form.readReportOptions(s.study);
+    form.setupReportLayout();
+    for (const char* present : {"STTrendGraphic2", "STHistogramGraphic2", "QTcTrendGraphic2", "PRTrendGraphic2"})
+        EXPECT_NE(form.report.findObject(QString::fromLatin1(present)), nullptr) << present;
+    for (const char* absent : {"STTrendGraphic3", "STHistogramGraphic3", "QTvsRRPlotGraphic3", "QTTrendGraphic3",
+                               "QTcvsRRPlotGraphic3", "QTcTrendGraphic3", "PRHistogramGraphic3", "PRTrendGraphic3"})
+        EXPECT_EQ(form.report.findObject(QString::fromLatin1(absent)), nullptr) << absent;
+    for (const char* placeholder : {"MemoSTTrend3", "MemoQTcvsRRPlot3", "memoPRTrend3"})
+        EXPECT_FALSE(visible(form, placeholder)) << placeholder;
+    // Every text of the third channel is hidden, those of the two others not.
+    int third = 0, others = 0;
+    form.report.forEachMemo([&](MemoView& m) {
+        const QString text = m.lines.join(QLatin1Char(' '));
+        if (text.contains(QStringLiteral("(2)]"))) {
+            ++third;
+            EXPECT_FALSE(m.visible) << text.toStdString();
+        } else if (text.contains(QStringLiteral("(1)]")) || text.contains(QStringLiteral("(0)]"))) {
+            ++others;
+            EXPECT_TRUE(m.visible) << text.toStdString();
+        }
+    });
+    EXPECT_GE(third, 17); // summary, ST page and tables, QT and PR labels
+    EXPECT_EQ(others, 2 * third);
+    EXPECT_TRUE(visible(form, "MemoStudyTitle"));
+    EXPECT_FALSE(visible(form, "MemoStudyTitleOneChannel"));
 }

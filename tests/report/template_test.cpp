@@ -136,7 +136,8 @@ TEST(ReportTemplate, TextsAreKeptByteForByte)
     form.report.forEachMemo([&](MemoView& m) { all << m.lines; });
     for (const char* text : {
              "Estudio: [demo/patient/name] [demo/patient/surname]  -  [studyDateTime]",
-             "Estudio [REPORT_NAME]  -  ECG de 3 canales",
+             "Estudio [REPORT_NAME]  -  ECG de [channelCount] canales",
+             "Estudio [REPORT_NAME]  -  ECG de 1 canal",
              "Intervalo NN ",
              "N° historia clínica",
              "<< SDNN [hoursCount]hs. = [HRV/SDNN] ms.",

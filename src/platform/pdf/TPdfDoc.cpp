@@ -12,8 +12,11 @@
 #include <hpdf.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace holter::pdf {
@@ -32,6 +35,15 @@ void recordError(HPDF_STATUS status, HPDF_STATUS detail, void* user) noexcept
 }
 
 HPDF_Page asPage(void* p) { return static_cast<HPDF_Page>(p); }
+
+// Characters the standard fonts' WinAnsi code page cannot show.
+bool needsFallback(char32_t c) { return c != 0 && text::unicodeToCp1252(c) == 0; }
+
+// The TrueType faces drawn for those characters, in the order of kFaces.
+constexpr const char* kFallbackFiles[] = {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf",
+                                          "LiberationSans-Italic.ttf", "LiberationSans-BoldItalic.ttf"};
+constexpr const char* kFallbackFolders[] = {"/usr/share/fonts/truetype/liberation2/",
+                                            "/usr/share/fonts/truetype/liberation/"};
 
 std::string latin1(const QString& s)
 {
@@ -232,9 +244,8 @@ void TPdfCanvas::setFont(std::string_view name, double size)
 void TPdfCanvas::textOut(double x, double y, std::u32string_view text)
 {
     beginText();
-    doc_.check(HPDF_Page_TextOut(asPage(page()), static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
-                                 text::toCp1252(text).c_str()),
-               "TPdfCanvas::textOut");
+    moveTextPoint(x, y);
+    showText(text);
     endText();
 }
 
@@ -268,7 +279,29 @@ void TPdfCanvas::endText()
 
 void TPdfCanvas::showText(std::u32string_view text)
 {
-    doc_.check(HPDF_Page_ShowText(asPage(page()), text::toCp1252(text).c_str()), "TPdfCanvas::showText");
+    // Runs the code page has go in the standard font; the others, where a
+    // fallback font is installed, in that font.
+    size_t from = 0;
+    while (from < text.size()) {
+        const bool inCodePage = !needsFallback(text[from]);
+        size_t to = from;
+        while (to < text.size() && !needsFallback(text[to]) == inCodePage)
+            ++to;
+        const std::u32string_view run = text.substr(from, to - from);
+        void* fallback = inCodePage ? nullptr : doc_.fallbackFont(face());
+        if (fallback) {
+            auto* p = asPage(page());
+            doc_.check(HPDF_Page_SetFontAndSize(p, static_cast<HPDF_Font>(fallback), static_cast<HPDF_REAL>(fontSize_)),
+                       "TPdfCanvas::showText");
+            doc_.check(HPDF_Page_ShowText(p, text::unicodeToUtf8(run).c_str()), "TPdfCanvas::showText");
+            doc_.check(HPDF_Page_SetFontAndSize(p, static_cast<HPDF_Font>(doc_.font(face_)),
+                                                static_cast<HPDF_REAL>(fontSize_)),
+                       "TPdfCanvas::showText");
+        } else {
+            doc_.check(HPDF_Page_ShowText(asPage(page()), text::toCp1252(run).c_str()), "TPdfCanvas::showText");
+        }
+        from = to;
+    }
 }
 
 void TPdfCanvas::moveTextPoint(double x, double y)
@@ -351,6 +384,7 @@ void TPdfDoc::newDoc()
     canvas_->fontSize_ = 0;
     images_.clear();
     fonts_.clear();
+    utfEncodings_ = false;
     pageCount_ = 0;
     if (compressed_)
         setCompression(true);
@@ -424,21 +458,62 @@ unsigned TPdfDoc::unitsOf(void* font, const std::string& bytes)
     return tw.width;
 }
 
+void* TPdfDoc::fallbackFont(std::string_view name)
+{
+    const std::string key = "fallback " + std::string(name);
+    if (const auto it = fonts_.find(key); it != fonts_.end())
+        return it->second;
+    void* result = nullptr;
+    for (size_t i = 0; i < kFaces.size() && !result; ++i) {
+        if (name != kFaces[i].name)
+            continue;
+        for (const char* folder : kFallbackFolders) {
+            const std::string path = std::string(folder) + kFallbackFiles[i];
+            if (!std::filesystem::exists(path))
+                continue;
+            auto* doc = static_cast<HPDF_Doc>(doc_);
+            if (!utfEncodings_) {
+                check(HPDF_UseUTFEncodings(doc), "TPdfDoc::fallbackFont");
+                utfEncodings_ = true;
+            }
+            const char* loaded = HPDF_LoadTTFontFromFile(doc, path.c_str(), HPDF_TRUE);
+            check(loaded ? HPDF_OK : HPDF_INVALID_FONT, "TPdfDoc::fallbackFont");
+            HPDF_Font font = HPDF_GetFont(doc, loaded, "UTF-8");
+            check(font ? HPDF_OK : HPDF_INVALID_FONT, "TPdfDoc::fallbackFont");
+            result = font;
+            break;
+        }
+    }
+    fonts_.emplace(key, result);
+    return result;
+}
+
+unsigned TPdfDoc::unitsOfChar(std::string_view face, char32_t c)
+{
+    if (needsFallback(c))
+        if (void* fallback = fallbackFont(face))
+            return unitsOf(fallback, text::unicodeToUtf8(std::u32string_view(&c, 1)));
+    return unitsOf(font(face), text::toCp1252(std::u32string_view(&c, 1)));
+}
+
 double TPdfDoc::textWidth(std::string_view face, double size, std::u32string_view text)
 {
-    return unitsOf(font(face), text::toCp1252(text)) * size / 1000.0;
+    if (std::none_of(text.begin(), text.end(), needsFallback))
+        return unitsOf(font(face), text::toCp1252(text)) * size / 1000.0;
+    unsigned units = 0;
+    for (char32_t c : text)
+        units += unitsOfChar(face, c);
+    return units * size / 1000.0;
 }
 
 int TPdfDoc::measureText(std::string_view face, double size, std::u32string_view text, double width)
 {
     // Whole thousandths are summed, so a text measured against its own
     // width fits whole.
-    void* f = font(face);
-    const std::string bytes = text::toCp1252(text);
     unsigned units = 0;
     int count = 0;
-    for (char b : bytes) {
-        units += unitsOf(f, std::string(1, b));
+    for (char32_t c : text) {
+        units += unitsOfChar(face, c);
         if (units * size / 1000.0 > width)
             break;
         ++count;
@@ -565,8 +640,9 @@ QByteArray TPdfDoc::saveToBytes()
 void TPdfDoc::saveToStream(QIODevice& out)
 {
     const QByteArray bytes = saveToBytes();
+    errno = 0;
     if (out.write(bytes) != bytes.size())
-        throw FileError("error writing file");
+        throw FileError("error writing file", errno);
 }
 
 void TPdfDoc::saveToFile(const std::filesystem::path& path)

@@ -165,9 +165,15 @@ private:
     friend class TPdfCanvas;
     void* handle() const noexcept { return doc_; }
     void* font(std::string_view name);
+    // The face as an embedded TrueType font in UTF-8, for the characters the
+    // standard fonts' code page lacks; null when no such font is installed.
+    void* fallbackFont(std::string_view name);
     void* loadBitmap(const QImage& image);
-    // Width of cp1252 bytes in thousandths of the font size.
+    // Width of cp1252 bytes (or UTF-8 bytes in a fallback font) in
+    // thousandths of the font size.
     unsigned unitsOf(void* font, const std::string& bytes);
+    // Width in thousandths of one character of the text in the face.
+    unsigned unitsOfChar(std::string_view face, char32_t c);
 
     ErrorState error_;
     void* doc_ = nullptr;
@@ -176,6 +182,7 @@ private:
     std::map<std::string, void*, std::less<>> fonts_;
     int pageCount_ = 0;
     bool compressed_ = false;
+    bool utfEncodings_ = false;
 };
 
 } // namespace holter::pdf

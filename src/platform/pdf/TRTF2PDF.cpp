@@ -53,18 +53,43 @@ TRTF2PDF::TRTF2PDF(std::string rtf, TPdfDoc& doc, double left, double top, doubl
 
 TRTF2PDF::~TRTF2PDF() = default;
 
+void TRTF2PDF::setLineWindow(int firstLine)
+{
+    firstLine_ = firstLine;
+}
+
 void TRTF2PDF::execute()
 {
     TRTFPdfCanvas canvas(doc_, doc_.canvas());
     rtf::TRTFRenderer renderer(rtf_, canvas, left_, top_, width_, height_);
+    if (firstLine_ >= 0)
+        renderer.setLineWindow(firstLine_);
     renderer.execute();
+}
+
+namespace {
+// The standard fonts' metrics need a document but no page.
+TPdfDoc& metricsDoc()
+{
+    static TPdfDoc doc;
+    return doc;
+}
+} // namespace
+
+double pdfTextWidth(const rtf::TRTFTextAttributes& attributes, std::u32string_view text)
+{
+    return metricsDoc().textWidth(attributes.faceName(), attributes.points(), text);
+}
+
+int pdfMeasureText(const rtf::TRTFTextAttributes& attributes, std::u32string_view text, double width)
+{
+    return metricsDoc().measureText(attributes.faceName(), attributes.points(), text, width);
 }
 
 rtf::TRTFPainterCanvas::Metrics pdfTextMetrics()
 {
-    auto doc = std::make_shared<TPdfDoc>();
-    return [doc](const rtf::TRTFTextAttributes& attributes, std::u32string_view text) {
-        return doc->textWidth(attributes.faceName(), attributes.points(), text);
+    return [](const rtf::TRTFTextAttributes& attributes, std::u32string_view text) {
+        return pdfTextWidth(attributes, text);
     };
 }
 

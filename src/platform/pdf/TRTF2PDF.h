@@ -36,13 +36,21 @@ public:
     TRTF2PDF(std::string rtf, TPdfDoc& doc, double left, double top, double width, double height);
     ~TRTF2PDF();
 
+    // Only the lines from `firstLine` on that fit in the box's height.
+    void setLineWindow(int firstLine);
     void execute();
 
 private:
     std::string rtf_;
     TPdfDoc& doc_;
     double left_, top_, width_, height_;
+    int firstLine_ = -1;
 };
+
+// Text widths in points as the PDF's fonts give them, for layouts elsewhere
+// (preview, print, page breaks) that must break lines where the PDF does.
+double pdfTextWidth(const rtf::TRTFTextAttributes& attributes, std::u32string_view text);
+int pdfMeasureText(const rtf::TRTFTextAttributes& attributes, std::u32string_view text, double width);
 
 // The PDF's font metrics for the painter canvas, so that preview and print
 // break rich text where the PDF breaks it.

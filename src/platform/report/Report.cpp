@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <filesystem>
 
 namespace holter::rpt {
@@ -87,20 +89,28 @@ void Report::exportTo(const ExportFilterFactory& factory, const QString& path) c
     QFile file;
     const fs::path tmp = fsutil::createTemporarySibling(target, [&](const fs::path& p) {
         file.setFileName(QString::fromStdString(p.string()));
+        errno = 0;
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
-        errno = fs::exists(p) ? EEXIST : EACCES;
+        // The system's reason where the open left one, for the message.
+        const int reason = errno;
+        std::error_code ec;
+        errno = fs::exists(p, ec)                    ? EEXIST
+                : !fs::is_directory(p.parent_path(), ec) ? ENOENT
+                : reason                              ? reason
+                                                      : EACCES;
         return false;
     });
     if (tmp.empty())
-        throw FileError("error creating file");
+        throw FileError("error creating file", errno);
     try {
+        errno = 0;
         exportTo(factory, file);
         if (!file.flush() || file.error() != QFileDevice::NoError)
-            throw FileError("error writing file");
+            throw FileError("error writing file", errno);
         file.close();
         if (!fsutil::syncFile(tmp))
-            throw FileError("error writing file");
+            throw FileError("error writing file", errno);
         fsutil::replaceFile(tmp, target);
         fsutil::syncFolderOf(target);
     } catch (...) {

@@ -187,6 +187,30 @@ void BandRunner::fitAndPrint(Band& band)
     }
     printBand(band, cursorY_);
     cursorY_ += band.dy;
+    printOverflow();
+}
+
+void BandRunner::printOverflow()
+{
+    while (!overflow_.empty()) {
+        std::unique_ptr<View> rest = std::move(overflow_.front());
+        overflow_.erase(overflow_.begin());
+        auto& rich = static_cast<RichView&>(*rest);
+        endPage();
+        startPage();
+        const RichView::Fit fit = rich.fit(rich.dx, contentBottom() - cursorY_);
+        rich.y = cursorY_;
+        if (rich.firstLine + fit.linesFitting < fit.lineCount) {
+            rich.dy = contentBottom() - cursorY_;
+            auto next = rich.clone();
+            static_cast<RichView&>(*next).firstLine += fit.linesFitting;
+            overflow_.push_back(std::move(next));
+        } else {
+            rich.dy = fit.height;
+        }
+        cursorY_ += rich.dy;
+        out_.back().append(std::move(rest));
+    }
 }
 
 QString BandRunner::valueOf(const QString& name)
@@ -241,6 +265,15 @@ void BandRunner::printBand(Band& band, int top)
             auto* r = static_cast<RichView*>(snap.get());
             if (r->expandVariables)
                 r->rtf = expandVariables(r->rtf, [this](const QString& n) { return valueOf(n); });
+            // What does not fit the box goes on on the next page, so no
+            // output loses it and all show the same lines.
+            const bool dataBand = band.kind == Band::Kind::MasterData || band.kind == Band::Kind::DetailData;
+            const RichView::Fit fit = r->fit(r->dx, r->dy);
+            if (dataBand && r->firstLine + fit.linesFitting < fit.lineCount) {
+                auto rest = r->clone();
+                static_cast<RichView&>(*rest).firstLine += fit.linesFitting;
+                overflow_.push_back(std::move(rest));
+            }
         }
         target.append(std::move(snap));
     }

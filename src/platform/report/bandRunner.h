@@ -19,6 +19,7 @@ private:
     void runDetail(Band& detail, const UserDataSet* ds, bool positioned);
     void fitAndPrint(Band& band);
     void printBand(Band& band, int top);
+    void printOverflow();
     void startPage(Band* title = nullptr);
     void endPage();
     int contentBottom() const;
@@ -34,6 +35,9 @@ private:
     int cursorY_ = 0;
     int contentTop_ = 0;
     QString dateText_;
+    // Rich text that did not fit its box, to go on at the top of the pages
+    // that follow.
+    std::vector<std::unique_ptr<View>> overflow_;
 };
 
 // Replaces each "[name]" in `line` by valueOf(name); a '[' without a closing

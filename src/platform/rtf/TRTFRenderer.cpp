@@ -18,6 +18,12 @@ TRTFRenderer::TRTFRenderer(std::string rtf, IRTFCanvas& canvas, double left, dou
     parser_.OnContent = [this](const std::string& c) { onContent(c); };
 }
 
+void TRTFRenderer::setLineWindow(int firstLine)
+{
+    windowed_ = true;
+    firstLine_ = std::max(firstLine, 0);
+}
+
 void TRTFRenderer::execute()
 {
     init();
@@ -30,7 +36,13 @@ void TRTFRenderer::init()
 {
     group_ = TRTFGroup::RTF_GROUP;
     groupDepth_ = 0;
+    unicodeSkip_ = 1;
+    pendingSkip_ = 0;
+    lineIndex_ = linesDrawn_ = 0;
+    full_ = false;
+    usedHeight_ = 0;
     setFont(textAttributes_);
+    baseline_ = canvasFont_.points();
     canvas_.beginText(left_, top_);
 }
 
@@ -41,6 +53,7 @@ void TRTFRenderer::done()
 
 void TRTFRenderer::setFont(const TRTFTextAttributes& attributes)
 {
+    canvasFont_ = attributes;
     canvas_.setFont(attributes);
 }
 
@@ -48,14 +61,21 @@ void TRTFRenderer::onBeginGroup()
 {
     // The parser never nests deeper than the stack holds.
     if (groupDepth_ < TRTFParser::kMaxDepth)
-        groupStack_[static_cast<size_t>(groupDepth_++)] = group_;
+        groupStack_[static_cast<size_t>(groupDepth_++)] = {group_, textAttributes_, unicodeSkip_};
     groupStart_ = true;
+    pendingSkip_ = 0;
 }
 
 void TRTFRenderer::onEndGroup()
 {
-    if (groupDepth_ > 0)
-        group_ = groupStack_[static_cast<size_t>(--groupDepth_)];
+    // The formatting in force when the group opened comes back.
+    if (groupDepth_ > 0) {
+        const GroupState& state = groupStack_[static_cast<size_t>(--groupDepth_)];
+        group_ = state.group;
+        textAttributes_ = state.attributes;
+        unicodeSkip_ = state.unicodeSkip;
+    }
+    pendingSkip_ = 0;
 }
 
 void TRTFRenderer::append(std::u32string text)
@@ -67,6 +87,13 @@ void TRTFRenderer::append(std::u32string text)
 
 void TRTFRenderer::onControlWord(const std::string& word, bool hasParam, int param)
 {
+    // A \'hh right after a \u is its fallback, not text.
+    if (pendingSkip_ > 0 && word == "\\'") {
+        --pendingSkip_;
+        groupStart_ = false;
+        return;
+    }
+    pendingSkip_ = 0;
     if (word == "plain") {
         textAttributes_.reset();
     } else if (word == "b") {
@@ -76,13 +103,20 @@ void TRTFRenderer::onControlWord(const std::string& word, bool hasParam, int par
     } else if (word == "fs") {
         if (hasParam)
             textAttributes_.fontSize = param;
-    } else if (word == "par") {
+    } else if (word == "par" || word == "line") {
+        // Without paragraph spacing a line break lays out as a paragraph end.
         flushPara();
     } else if (word == "tab") {
         append(U"        ");
     } else if (word == "\\'") {
         if (hasParam)
             append(std::u32string(1, text::cp1252ToUnicode(static_cast<unsigned char>(param))));
+    } else if (word == "u") {
+        if (hasParam)
+            unicode(static_cast<char32_t>(param < 0 ? param + 65536 : param));
+        pendingSkip_ = unicodeSkip_;
+    } else if (word == "uc") {
+        unicodeSkip_ = hasParam ? std::max(param, 0) : 1;
     } else if (word == "fonttbl") {
         group_ = TRTFGroup::FONTTBL_GROUP;
     } else if (word == "colortbl") {
@@ -93,10 +127,30 @@ void TRTFRenderer::onControlWord(const std::string& word, bool hasParam, int par
     groupStart_ = false;
 }
 
+void TRTFRenderer::unicode(char32_t c)
+{
+    // Characters beyond 16 bits come as a surrogate pair, two escapes.
+    const bool high = c >= 0xD800 && c < 0xDC00, low = c >= 0xDC00 && c < 0xE000;
+    if (high) {
+        highSurrogate_ = c;
+        return;
+    }
+    if (low && highSurrogate_)
+        c = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (c - 0xDC00);
+    else if (low)
+        c = 0xFFFD;
+    highSurrogate_ = 0;
+    append(std::u32string(1, c));
+}
+
 void TRTFRenderer::onContent(const std::string& content)
 {
     groupStart_ = false;
-    append(text::utf8ToUnicode(content));
+    std::u32string text = text::utf8ToUnicode(content);
+    const size_t drop = std::min(static_cast<size_t>(pendingSkip_), text.size());
+    text.erase(0, drop);
+    pendingSkip_ = 0;
+    append(std::move(text));
 }
 
 // Characters are counted from 1 within a segment, as positions (segment,
@@ -111,6 +165,37 @@ void TRTFRenderer::drawLine(size_t ls, size_t lp, size_t bs, size_t bp)
         if (from < to && from <= t.size())
             canvas_.showText(std::u32string_view(t).substr(from - 1, std::min(to, t.size() + 1) - from));
     }
+}
+
+double TRTFRenderer::lineSize(size_t ls, size_t lp, size_t bs, size_t bp) const
+{
+    double size = 0;
+    for (size_t s = ls; s <= bs && s < segments_.size(); ++s) {
+        const size_t from = s == ls ? lp : 1;
+        const size_t to = s == bs ? bp : segments_[s].text.size() + 1;
+        if (from < to && from <= segments_[s].text.size())
+            size = std::max(size, static_cast<double>(segments_[s].textAttributes.points()));
+    }
+    return size > 0 ? size : canvasFont_.points();
+}
+
+void TRTFRenderer::emitLine(size_t ls, size_t lp, size_t bs, size_t bp)
+{
+    const bool inWindow = !windowed_ || (lineIndex_ >= firstLine_ && !full_);
+    ++lineIndex_;
+    if (!inWindow)
+        return;
+    // The line fits when its descenders (a quarter of its size) stay inside.
+    const double bottom = baseline_ + lineSize(ls, lp, bs, bp) / 4;
+    if (windowed_ && linesDrawn_ > 0 && bottom > height_) {
+        full_ = true;
+        return;
+    }
+    drawLine(ls, lp, bs, bp);
+    canvas_.moveToNextLine();
+    ++linesDrawn_;
+    usedHeight_ = bottom;
+    baseline_ += canvasFont_.points();
 }
 
 void TRTFRenderer::flushPara()
@@ -175,16 +260,16 @@ void TRTFRenderer::flushPara()
         }
         if (bs == n - 1 && bp > segments_[bs].text.size())
             break; // the rest is the paragraph's last line
-        drawLine(ls, lp, bs, bp);
-        canvas_.moveToNextLine();
+        emitLine(ls, lp, bs, bp);
         w = 0;
         ls = s = bs;
         lp = p = bp;
         haveBreak = false;
     }
     if (n > 0)
-        drawLine(ls, lp, n - 1, segments_[n - 1].text.size() + 1);
-    canvas_.moveToNextLine();
+        emitLine(ls, lp, n - 1, segments_[n - 1].text.size() + 1);
+    else
+        emitLine(0, 1, 0, 1); // an empty paragraph: an empty line
     segments_.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/recordingStart.h"
 #include "platform/report/Report.h"
 #include "platform/report/ui/ReportPreview.h"
+#include "platform/report/ui/reportPrinting.h"
 #include "platform/textcodec.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
@@ -15,6 +16,7 @@
 #include "report/ui/fReportDataEditor.h"
 #include "report/ui/fReportOptions.h"
 #include "report/ui/holterReportGenerator.h"
+#include "report/ui/reportFailures.h"
 #include "report/ui/reportIcons.h"
 
 #include <QAction>
@@ -296,15 +298,27 @@ void TFrameReport::saveReportAsPdf()
         return;
     // The pages already prepared are saved, so the file shows what the
     // preview shows, in the report's language.
-    holter::WaitCursor hourGlass;
-    generator->report().exportTo(services.pdfFilter, path);
+    try {
+        holter::WaitCursor hourGlass;
+        generator->report().exportTo(services.pdfFilter, path);
+    } catch (const holter::FileError& e) {
+        holter::userMessages().showMessage(this, holter::saveFailureText(path, e.errorNumber));
+    }
 }
 
 void TFrameReport::printReport()
 {
     if (!generator)
         return;
-    services.print(generator->report(), frPreview->currentPage());
+    try {
+        services.print(generator->report(), frPreview->currentPage());
+    } catch (const holter::rpt::PrintError& e) {
+        using Stage = holter::rpt::PrintError::Stage;
+        const holter::PrintStage stage = e.stage == Stage::Start     ? holter::PrintStage::Start
+                                         : e.stage == Stage::NewPage ? holter::PrintStage::NewPage
+                                                                     : holter::PrintStage::Finish;
+        holter::userMessages().showMessage(this, holter::printFailureText(stage, e.printer, e.code));
+    }
 }
 
 void TFrameReport::ActionFirstExecute() { frPreview->first(); }

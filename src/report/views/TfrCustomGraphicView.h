@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace holter::rpt {
@@ -62,6 +63,13 @@ void registerGraphicViews();
 // Samples of several channels in a record: C and N, then C blocks of N.
 // Counts that do not fit the record are rejected (ReportError).
 void readSampleCounts(RecordReader& in, std::int32_t& channels, std::int32_t& samples);
+
+// Where a label of `size` pixels starting at `pos` stays between `low` and
+// `high`: moved in from an edge it would cross, at `low` when it is wider.
+inline int labelInside(int pos, int size, int low, int high)
+{
+    return pos + size > high ? std::max(low, high - size) : std::max(low, pos);
+}
 
 constexpr std::uint32_t kViewWhite = 0xFFFFFF;
 constexpr std::uint32_t kViewBlack = 0x000000;

@@ -106,16 +106,20 @@ void TfrFullDisclosureView::drawTimeLabels(GdiCanvas& c)
         c.textOut(x + chartTrunc(1.3 * c.textWidth(QStringLiteral("00:00:00"))), y,
                   reportDateText(signalStart_ + startTime_ / kSecondsPerDay));
     const double t0 = (signalStart_ - std::floor(signalStart_)) * kSecondsPerDay + startTime_;
-    if (!std::isfinite(t0) || std::fabs(t0) > 1e12 || !std::isfinite(rowLength_))
+    if (!std::isfinite(t0) || std::fabs(t0) > 1e12 || !std::isfinite(rowLength_) || std::fabs(rowLength_) > 1e9)
         return;
-    long long sec = (long long)std::floor(t0);
-    sec = sec >= 0 ? (sec + 9) / 10 * 10 : -((-sec) / 10 * 10);
     // More rows than pixel rows (only a damaged record has them) would
     // print labels on top of each other for ever; one a pixel row is enough.
-    for (int i = 0; i < rows_ && i <= dy; ++i) {
-        c.textOut(x + 5, y + chartTrunc(double(i) * dy / rows_), reportClockText(sec));
-        sec = (long long)std::trunc(double(sec) + rowLength_);
-    }
+    for (int i = 0; i < rows_ && i <= dy; ++i)
+        c.textOut(x + 5, y + chartTrunc(double(i) * dy / rows_), reportClockText(rowClockSeconds(i)));
+}
+
+long long TfrFullDisclosureView::rowClockSeconds(int row) const
+{
+    // The start is rounded to the millisecond first, so a start stored as
+    // 08:17:42.9999 still reads 08:17:43.
+    const double t = (signalStart_ - std::floor(signalStart_)) * kSecondsPerDay + startTime_ + row * rowLength_;
+    return (long long)std::floor(std::round(t * 1000.0) / 1000.0);
 }
 
 void TfrFullDisclosureView::drawSignal(GdiCanvas& c)

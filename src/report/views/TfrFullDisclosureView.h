@@ -45,6 +45,9 @@ public:
     double signalStart() const { return signalStart_; }
     int samplingRate() const { return samplingRate_; }
     int resolution() const { return resolution_; }
+    // Clock time, in whole seconds of the day (not wrapped at midnight), of
+    // the first sample of row i: the real start, never a later second.
+    long long rowClockSeconds(int row) const;
     // Whether the last drawing drew min-max columns (rows longer than the
     // view is wide).
     bool drewCompressed() const { return compressed_; }

@@ -84,7 +84,9 @@ void TfrHistogramView::customDraw(GdiCanvas& c)
         if (!(px < scale.right))
             return false;
         c.line(px, g.top, px, g.bottom + 5);
-        c.textOut(px - lw / 2, scale.bottom - 3 * lh / 4, formatFloat(numberFormat_, v));
+        const QString label = formatFloat(numberFormat_, v);
+        const int w = c.textWidth(label);
+        c.textOut(labelInside(px - w / 2, w, scale.left, scale.right), scale.bottom - 3 * lh / 4, label);
         return true;
     });
 

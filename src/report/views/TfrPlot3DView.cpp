@@ -72,7 +72,8 @@ bool TfrPlot3DView::drawBackground(GdiCanvas& c)
         if (!(py <= g.bottom))
             return false;
         c.polyline({{g.right, py}, {px - gw + ddx, py}, {px - gw + ddx, g.top}});
-        c.textOut(px, py - th / 2, plotLabel(yFormat_, v));
+        const QString label = plotLabel(yFormat_, v);
+        c.textOut(labelInside(px, c.textWidth(label), x, x + dx), labelInside(py - th / 2, th, y, y + dy), label);
         return true;
     });
 

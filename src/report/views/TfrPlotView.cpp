@@ -32,7 +32,8 @@ void drawPlotValueLabels(GdiCanvas& c, const TViewAxes& axes, const QString& for
         if (!(py > va.top))
             return false;
         line(py);
-        c.textOut(va.left + w / 4, py - th / 2, plotLabel(format, v));
+        // The top label stays inside the picture.
+        c.textOut(va.left + w / 4, labelInside(py - th / 2, th, va.top, va.bottom), plotLabel(format, v));
         return true;
     });
 }
@@ -49,7 +50,9 @@ void drawPlotXLabels(GdiCanvas& c, const TViewAxes& axes, const QString& format,
         if (!(px < xa.right))
             return false;
         line(px);
-        c.textOut(px - w / 2, xa.bottom - th, plotLabel(format, v));
+        const QString label = plotLabel(format, v);
+        c.textOut(labelInside(px - c.textWidth(label) / 2, c.textWidth(label), xa.left - w / 2, xa.right), xa.bottom - th,
+                  label);
         return true;
     });
 }

@@ -103,7 +103,7 @@ void TfrTrendView::drawScales(GdiCanvas& c)
         if (!(py > va.top))
             return false;
         c.line(g.left - 10, py, g.right, py);
-        c.textOut(va.left + tw / 4, py - th / 2, formatFloat(numberFormat_, v));
+        c.textOut(va.left + tw / 4, labelInside(py - th / 2, th, va.top, va.bottom), formatFloat(numberFormat_, v));
         return true;
     });
 
@@ -115,7 +115,8 @@ void TfrTrendView::drawScales(GdiCanvas& c)
         if (!(px < ta.right))
             return false;
         c.line(px, g.top, px, g.bottom + 10);
-        c.textOut(px - tw2 / 2, ta.bottom - th, formatDateTime(QStringLiteral("hh:nn:ss"), t));
+        c.textOut(labelInside(px - tw2 / 2, tw2, va.left, ta.right), ta.bottom - th,
+                  formatDateTime(QStringLiteral("hh:nn:ss"), t));
         return true;
     });
 

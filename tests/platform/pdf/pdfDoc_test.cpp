@@ -201,7 +201,11 @@ TEST(PdfDoc, TextIsWrittenInCp1252WithItsSpecialCharactersEscaped)
     c.textOut(40, 680, QStringLiteral("x\u2192y"));
     doc.saveToFile(file);
     const QString ops = pdftest::contents(readAll(file));
-    EXPECT_TRUE(ops.contains("(x?y) Tj")) << ops.toStdString();
+    // A character the code page lacks is drawn in the embedded fallback
+    // face where one is installed, else as '?'.
+    const bool fallback = fs::exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf") ||
+                          fs::exists("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    EXPECT_TRUE(ops.contains(fallback ? "(x) Tj" : "(x?y) Tj")) << ops.toStdString();
     // Parentheses and backslashes, like bytes above 127, go out as octal escapes.
     EXPECT_TRUE(ops.contains("(An\\341lisis \\361 \\374 \\351 \\200 \\050a\\051 b\\134c) Tj")) << ops.toStdString();
     if (!pdftest::haveTool("pdftotext"))
@@ -210,7 +214,7 @@ TEST(PdfDoc, TextIsWrittenInCp1252WithItsSpecialCharactersEscaped)
     ASSERT_EQ(pdftest::runTool({"pdftotext", QString::fromStdString(file.string()), "-"}, &out), 0);
     const QString text = QString::fromUtf8(out);
     EXPECT_TRUE(text.contains(QStringLiteral("An\u00e1lisis \u00f1 \u00fc \u00e9 \u20ac (a) b\\c"))) << out.toStdString();
-    EXPECT_TRUE(text.contains("x?y"));
+    EXPECT_TRUE(text.contains(fallback ? QStringLiteral("x\u2192y") : QStringLiteral("x?y"))) << out.toStdString();
 }
 
 TEST(PdfDoc, ImagesKeepTheirPaletteOrPassJpegThrough)

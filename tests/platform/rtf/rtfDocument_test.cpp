@@ -141,9 +141,9 @@ TEST(RtfDocument, TheReportReadsTheWriterOutputAlike)
     TRTFRenderer(writeRtf(sampleDocument()), canvas, 0, 0, 1e6, 0).execute();
     EXPECT_EQ(canvas.out, "(Ritmo sinusal, |24)(frecuencia media|24,b)( 72 lpm.|24)/"
                           "(Extras|20,i)(\u00ed|20,i)(stoles|20,i)(        |20,i)(aisladas|20,i)( {sin} pausas \\ |20)"
-                          "(ST |28,b,i)(? 1 mm |28,b,i)(\u20ac|28,b,i)/"
+                          "(ST |28,b,i)(\u2191|28,b,i)( 1 mm |28,b,i)(\u20ac|28,b,i)/"
                           "/"
-                          "(Se|24)(\u00f1|24)(al|24)(\u00fa|24)(nica |24)(?|24)(?|24)/");
+                          "(Se|24)(\u00f1|24)(al|24)/(\u00fa|24)(nica |24)(\U0001F600|24)/");
 }
 
 TEST(RtfTextDocument, EditorDocumentRoundTrip)

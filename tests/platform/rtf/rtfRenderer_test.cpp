@@ -107,11 +107,76 @@ TEST(RTFRenderer, DrawsTheSubsetOfFormatting)
         {"{\\rtf1\\ansi{\\fonttbl{\\f0 Caf\\'e9;}}\\tab\\par}", "        |/"},
         // Only as a group's first word.
         {"{\\rtf1\\ansi a\\info b{\\b c\\pict d}\\par}", "a|b|c|d|/"},
-        // Line ends in the source are not text; \u is not kept, its fallback is.
-        {"{\\rtf1\\ansi a\r\nb \\u8364?\\par}", "ab |?|/"},
+        // Line ends in the source are not text.
+        {"{\\rtf1\\ansi a\r\nb\\par}", "ab|/"},
+        // Shift+Enter is a line break within the paragraph.
+        {"{\\rtf1\\ansi FA paroxistica\\line TV no sostenida\\par}", "FA paroxistica|/TV no sostenida|/"},
+        {"{\\rtf1\\ansi a\\line\\line b\\par}", "a|//b|/"},
+        // The word u with a number N prints the character N; the fallback
+        // after it does not print.
+        {"{\\rtf1\\ansi QTc \\u8805?500 ms\\par}", "QTc |\u2265|500 ms|/"},
+        {"{\\rtf1\\ansi a\\u8364?\\u-3?b\\par}", "a|\u20ac|\ufffd|b|/"},
+        // The word uc gives the fallback's length, a hexadecimal escape
+        // counting as one, and a group's end brings the outer length back.
+        {"{\\rtf1\\ansi\\uc2 a\\u8805\\'3e\\'3db\\par}", "a|\u2265|b|/"},
+        {"{\\rtf1\\ansi\\uc0 a\\u8805 b\\par}", "a|\u2265|b|/"},
+        {"{\\rtf1\\ansi{\\uc0 x}\\u8805??y\\par}", "x|\u2265|?y|/"},
+        // A fallback cut short by the paragraph's end takes nothing after it.
+        {"{\\rtf1\\ansi\\uc3 a\\u8805\\par b\\par}", "a|\u2265|/b|/"},
     };
     for (const auto& k : cases)
         EXPECT_EQ(drawn(k.rtf), k.expected) << k.rtf;
+}
+
+TEST(RTFRenderer, AGroupsEndRestoresItsFormatting)
+{
+    // The gallery's conclusion: only the group is bold.
+    EXPECT_EQ(render("{\\rtf1\\ansi{\\b Ritmo sinusal} con pausas\\par Pausa\\par}"),
+              (Ops{"begin 10 100 Arial 12", "show Arial-Bold 12 [Ritmo sinusal]", "show Arial 12 [ con pausas]",
+                   "next Arial 12", "show Arial 12 [Pausa]", "next Arial 12", "end"}));
+    // Size and italic too; toggles outside groups run on as before.
+    EXPECT_EQ(render("{\\rtf1\\ansi a{\\i\\fs32 b{\\b c}d}e\\b f\\par g\\b0 h\\par}"),
+              (Ops{"begin 10 100 Arial 12", "show Arial 12 [a]", "show Arial-Italic 16 [b]",
+                   "show Arial-BoldItalic 16 [c]", "show Arial-Italic 16 [d]", "show Arial 12 [e]",
+                   "show Arial-Bold 12 [f]", "next Arial-Bold 12", "show Arial-Bold 12 [g]", "show Arial 12 [h]",
+                   "next Arial 12", "end"}));
+}
+
+TEST(RTFRenderer, ALineWindowDrawsTheLinesThatFit)
+{
+    // Eight one-word lines of 12 points: lines 2 to 4 fit 40 points (the
+    // third line's descenders end at 39), the rest is left for later.
+    const std::string rtf = "{\\rtf1\\ansi l0\\par l1\\par l2\\par l3\\par l4\\par l5\\par l6\\line l7\\par}";
+    const auto window = [&](int first, double height, int* count, int* drawnLines, double* used) {
+        RecordingCanvas canvas;
+        TRTFRenderer r(rtf, canvas, 10, 100, 1000, height);
+        r.setLineWindow(first);
+        r.execute();
+        *count = r.lineCount();
+        *drawnLines = r.linesDrawn();
+        *used = r.usedHeight();
+        std::string out;
+        for (const std::string& op : canvas.ops)
+            if (op.rfind("show ", 0) == 0)
+                out += op.substr(op.find('[') + 1, 2) + " ";
+        return out;
+    };
+    int count = 0, lines = 0;
+    double used = 0;
+    EXPECT_EQ(window(2, 40, &count, &lines, &used), "l2 l3 l4 ");
+    EXPECT_EQ(count, 8);
+    EXPECT_EQ(lines, 3);
+    EXPECT_DOUBLE_EQ(used, 39);
+    EXPECT_EQ(window(5, 40, &count, &lines, &used), "l5 l6 l7 ");
+    // A box lower than one line still takes one, so a text always goes on.
+    EXPECT_EQ(window(0, 5, &count, &lines, &used), "l0 ");
+    EXPECT_EQ(window(8, 40, &count, &lines, &used), "");
+    EXPECT_EQ(lines, 0);
+    // Without a window every line is drawn, whatever the height.
+    RecordingCanvas canvas;
+    TRTFRenderer all(rtf, canvas, 10, 100, 1000, 1);
+    all.execute();
+    EXPECT_EQ(all.linesDrawn(), 8);
 }
 
 TEST(RTFRenderer, SizeAndLineSpacingFollowTheLastFontOfTheLine)

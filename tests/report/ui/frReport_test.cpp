@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 using holter::rpt::ReportPreview;
@@ -346,7 +347,8 @@ TEST_F(FrameTest, SaveExportsThePagesShown)
     ASSERT_EQ(messages.kinds.size(), 2u);
     EXPECT_EQ(messages.kinds[0], ScriptedMessages::SaveFile);
     EXPECT_EQ(messages.kinds[1], ScriptedMessages::Message);
-    EXPECT_EQ(messages.texts[1], "error creating file");
+    // In the interface's language, with the path and the system's reason.
+    EXPECT_EQ(messages.texts[1], "No se pudo guardar el informe en \"" + bad.string() + "\": la carpeta no existe");
     EXPECT_FALSE(std::filesystem::exists(bad));
 }
 
@@ -359,6 +361,22 @@ TEST_F(FrameTest, PrintTakesTheShownReportAndPage)
     EXPECT_EQ(printed.times, 1);
     EXPECT_EQ(printed.report, &frame->currentGenerator()->report());
     EXPECT_EQ(printed.page, 2);
+
+    // A printer that fails: told in the interface's language, with the
+    // printer (or its file) and the system's reason.
+    messages.texts.clear();
+    printed.failure.emplace("the printer could not start printing", holter::rpt::PrintError::Stage::Start,
+                            QStringLiteral("/sin/carpeta/informe.pdf"), ENOENT);
+    frame->ActionPrint->trigger();
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0],
+              "La impresora \"/sin/carpeta/informe.pdf\" no pudo comenzar a imprimir el informe: la carpeta no existe");
+    printed.failure.emplace("the printer could not finish printing", holter::rpt::PrintError::Stage::Finish,
+                            QStringLiteral("Oficina"), 0);
+    frame->ActionPrint->trigger();
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[1],
+              "La impresora \"Oficina\" no pudo terminar de imprimir el informe: el sistema no inform\u00f3 la causa");
 }
 
 TEST_F(FrameTest, Screenshot)

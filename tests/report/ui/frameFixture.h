@@ -12,6 +12,7 @@
 #include "platform/report/MemoView.h"
 #include "platform/report/Report.h"
 #include "platform/report/ui/ReportPreview.h"
+#include "platform/report/ui/reportPrinting.h"
 #include "report/ui/fReportDataEditor.h"
 #include "report/ui/fReportOptions.h"
 #include "report/ui/frReport.h"
@@ -27,6 +28,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // The save picker's question is kept for the test to read.
@@ -135,6 +137,8 @@ struct FrameHost {
         const holter::rpt::Report* report = nullptr;
         int page = -1;
         int times = 0;
+        // The printer's failure to raise instead of printing, if any.
+        std::optional<holter::rpt::PrintError> failure;
     } printed;
     QWidget host;
     TFrameReport* frame = nullptr;
@@ -148,6 +152,8 @@ struct FrameHost {
         s.newGenerator = [this] { return std::make_unique<FakeGenerator>(plan); };
         s.pdfFilter = [](QIODevice& o, const holter::rpt::Report& r) { return std::make_unique<TextExport>(o, r); };
         s.print = [this](const holter::rpt::Report& r, int page) {
+            if (printed.failure)
+                throw *printed.failure;
             printed.report = &r;
             printed.page = page;
             ++printed.times;

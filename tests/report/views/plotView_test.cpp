@@ -2,13 +2,54 @@
 #include "platform/draw/chartScale.h"
 #include "report/views/TfrPlot3DView.h"
 #include "report/views/TfrPlotView.h"
+#include "report/views/TfrTrendView.h"
 #include "viewTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace viewtest;
+
+namespace {
+
+// Heights of the runs of rows with ink in columns [x0, x1) above row `bottom`,
+// top to bottom: one run a value label.
+std::vector<int> labelHeights(const QImage& image, int x0, int x1, int bottom)
+{
+    std::vector<int> runs;
+    bool inRun = false;
+    for (int y = 0; y < bottom; ++y) {
+        bool ink = false;
+        for (int x = std::max(x0, 0); x < x1 && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 160;
+        if (ink && !inRun)
+            runs.push_back(0);
+        if (ink)
+            ++runs.back();
+        inRun = ink;
+    }
+    return runs;
+}
+
+// The top value label is as tall as the others: nothing of it is cut at the
+// picture's upper edge, whatever the height.
+template <class V>
+void expectWholeValueLabels(V& view, const char* what)
+{
+    for (int h = 40; h <= 200; h += 3) {
+        view.setBounds(0, 0, 300, h);
+        const QImage image = bitmap(view, 300, h);
+        const TViewArea& va = view.axes().valueScale;
+        // Left of the ticks, which start 10 pixels left of the graph.
+        const std::vector<int> runs = labelHeights(image, va.left, va.right - 11, va.bottom);
+        ASSERT_GE(runs.size(), 2u) << what << " " << h;
+        EXPECT_EQ(runs.front(), *std::max_element(runs.begin(), runs.end())) << what << " at " << h << " pixels";
+    }
+}
+
+} // namespace
 
 TEST(PlotView, PointsSetOnePixelEachInsideTheLimits)
 {
@@ -93,4 +134,23 @@ TEST(Plot3DView, SeriesOnlyInStyleZero)
     view.setValues(0, 2, x.data(), y.data(), z.data());
     EXPECT_EQ(view.pointCount(), 0);
     EXPECT_EQ(view.seriesCount(), 0);
+}
+
+TEST(PlotView, ValueLabelsStayInsideThePicture)
+{
+    TfrPlotView plot;
+    plot.setXValueLimits(0, 0.5);
+    plot.setYValueLimits(0, 0.001);
+    plot.setScaleInterval(0.05, 0.0001);
+    plot.setNumberFormat(QStringLiteral("0.00"), QStringLiteral("0.0000"));
+    const std::vector<double> x{0.1, 0.2}, y{0.0002, 0.0004};
+    plot.setValues(2, x.data(), y.data());
+    expectWholeValueLabels(plot, "plot");
+
+    TfrTrendView trend;
+    trend.setTimeLimits(0, 1);
+    trend.setValueLimits(0, 200);
+    trend.setScaleInterval(30.0 / 1440, 10);
+    trend.setNumberFormat(QStringLiteral("0"));
+    expectWholeValueLabels(trend, "trend");
 }

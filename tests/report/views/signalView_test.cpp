@@ -192,3 +192,33 @@ TEST(FullDisclosureView, ClockTexts)
     EXPECT_EQ(reportClockText(8 * 3600 + 18 * 60 + 20), QStringLiteral("08:18:20"));
     EXPECT_EQ(reportClockText(25 * 3600), QStringLiteral("01:00:00"));
 }
+
+TEST(FullDisclosureView, RowsAreLabelledWithTheirRealStart)
+{
+    // A page starting at 08:17:43 with 30-s rows: 08:17:43, 08:18:13, ...,
+    // never rounded up to the next 10 s.
+    TfrFullDisclosureView view;
+    view.setSignalStart(holter::encodeDateTime(2026, 12, 11, 8, 0, 0));
+    view.setStartTime(17 * 60 + 43);
+    const struct {
+        double rowLength;
+        int row;
+        const char* label;
+    } cases[] = {
+        {30, 0, "08:17:43"}, {30, 1, "08:18:13"}, {30, 39, "08:37:13"},
+        {45, 1, "08:18:28"}, {90, 2, "08:20:43"},
+    };
+    for (const auto& k : cases) {
+        view.setLineLength(k.rowLength);
+        EXPECT_EQ(reportClockText(view.rowClockSeconds(k.row)), QString::fromLatin1(k.label))
+            << k.rowLength << " s, row " << k.row;
+    }
+    // A fraction of a second after the start still names the second the row
+    // starts in; past midnight the clock wraps.
+    view.setLineLength(30);
+    view.setStartTime(17 * 60 + 43.6);
+    EXPECT_EQ(reportClockText(view.rowClockSeconds(0)), QStringLiteral("08:17:43"));
+    view.setSignalStart(holter::encodeDateTime(2026, 12, 11, 23, 59, 50));
+    view.setStartTime(0);
+    EXPECT_EQ(reportClockText(view.rowClockSeconds(1)), QStringLiteral("00:00:20"));
+}

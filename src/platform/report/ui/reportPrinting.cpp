@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <cerrno>
+
 namespace holter::rpt {
 
 std::vector<int> pagesToPrint(const QPrinter& printer, int currentPage, int pageCount)
@@ -33,6 +35,13 @@ std::vector<int> pagesToPrint(const QPrinter& printer, int currentPage, int page
 }
 
 namespace {
+[[noreturn]] void fail(const QPrinter& printer, const char* what, PrintError::Stage stage)
+{
+    const int code = errno;
+    const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    throw PrintError(what, stage, target, code);
+}
+
 QPageSize pageSizeOf(const PreparedPage& page)
 {
     return QPageSize(QSizeF(page.paperWidth / 10.0, page.paperHeight / 10.0), QPageSize::Millimeter, QString(),
@@ -50,8 +59,9 @@ void printPreparedReport(const Report& report, QPrinter& printer, const std::vec
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageSize(pageSizeOf(report.preparedPage(pages.front())));
     QPainter painter;
+    errno = 0;
     if (!painter.begin(&printer))
-        throw ReportError("the printer could not start printing");
+        fail(printer, "the printer could not start printing", PrintError::Stage::Start);
     bool first = true;
     for (int copy = 0; copy < copies; ++copy) {
         for (int index : pages) {
@@ -59,7 +69,7 @@ void printPreparedReport(const Report& report, QPrinter& printer, const std::vec
             if (!first) {
                 printer.setPageSize(pageSizeOf(page));
                 if (!printer.newPage())
-                    throw ReportError("the printer could not start a new page");
+                    fail(printer, "the printer could not start a new page", PrintError::Stage::NewPage);
             }
             first = false;
             const double sx = printer.logicalDpiX() / kUnitDpi;
@@ -68,7 +78,7 @@ void printPreparedReport(const Report& report, QPrinter& printer, const std::vec
         }
     }
     if (!painter.end())
-        throw ReportError("the printer could not finish printing");
+        fail(printer, "the printer could not finish printing", PrintError::Stage::Finish);
 }
 
 } // namespace holter::rpt

@@ -127,3 +127,21 @@ TEST(ReportPrinting, PagesFollowThePrintRange)
         EXPECT_EQ(rpt::pagesToPrint(printer, 2, 4), c.pages);
     }
 }
+
+TEST(ReportPrinting, APrinterThatCannotStartSaysWhichAndWhy)
+{
+    DemoReport demo;
+    demo.report.prepare();
+    TempDir dir;
+    const QString path = QString::fromStdString((dir.path() / "missing" / "report.pdf").string());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    try {
+        rpt::printPreparedReport(demo.report, printer, {0});
+        FAIL() << "printing into a missing folder went through";
+    } catch (const rpt::PrintError& e) {
+        EXPECT_EQ(e.stage, rpt::PrintError::Stage::Start);
+        EXPECT_EQ(e.printer, path);
+    }
+}
