@@ -5,7 +5,7 @@
 # skipped, beats in ventricular flutter or fibrillation left out as EC57
 # does). Prints a table per record and the gross totals. Then the wave
 # boundaries that lead 0 delineates on the QT database records, against the
-# first cardiologist's marks.
+# first cardiologist's marks, and the ST levels (bench/st_accuracy.sh).
 #
 # Not run in CI: it needs ../shared/data beside the repository (or the folder
 # named by HOLTER_SHARED).
@@ -136,3 +136,6 @@ if [ -d "$QTDB" ]; then
   echo "Wave boundaries of lead 0 on the QT database records ($((${#pairs[@]} / 2)) records), against the first cardiologist:"
   python3 "$ROOT/bench/score_delineation.py" "${pairs[@]}"
 fi
+
+echo
+bash "$ROOT/bench/st_accuracy.sh"
