@@ -244,9 +244,38 @@ TEST(WaveletDelineation, PutsThePointsWhereTheWavesAre)
                 EXPECT_NEAR(m.sPeak, t.r + 8, peakTolerance);
                 EXPECT_TRUE(TQRSDetector::isPresent(m.isoelectric));
             }
-            // the ST point lies between the S wave and the T wave
-            EXPECT_GT(m.stPoint, t.r);
+            // the ST point lies 60 ms after the J point, before the T wave
+            EXPECT_EQ(m.stPoint, m.qrsEnd + 15);
             EXPECT_LT(m.stPoint, t.tPeak);
+        }
+    }
+}
+
+// The ST level each lead reports, in mm at 10 mm/mV as the ST analysis reads
+// it: a shift placed on one lead alone is found on that lead and nowhere else.
+TEST(WaveletDelineation, MeasuresAKnownSTShiftOnItsOwnLead)
+{
+    struct Case {
+        int lead;
+        double steps; // elevated, depressed or flat
+    };
+    for (Case c : {Case{0, 6}, Case{0, -6}, Case{0, 0}, Case{1, 6}, Case{1, -6}, Case{1, 0}}) {
+        synth::Options o;
+        o.leads = 2;
+        o.seconds = 2 * 4096 / 250.0;
+        o.stShift[c.lead] = c.steps;
+        DetectionRun run(synth::regular(0.5, 0.8, o.seconds), o);
+        const double mmPerStep = 10.0 * run.signal->lsb;
+        ASSERT_GT(run.collector.beats.size(), 10u);
+        for (size_t k = 2; k < run.collector.beats.size(); ++k) {
+            const TBeat& b = run.collector.beats[k];
+            for (int lead = 0; lead < 2; ++lead) {
+                SCOPED_TRACE(testing::Message() << "shift " << c.steps << " on lead " << c.lead << ", beat " << k
+                                                << ", lead " << lead);
+                ASSERT_TRUE(b.hasChannelValue(lead, 11));
+                const double expected = lead == c.lead ? c.steps * mmPerStep : 0.0;
+                EXPECT_NEAR(b.getChannelValue(lead, 11) * mmPerStep, expected, 0.1);
+            }
         }
     }
 }
