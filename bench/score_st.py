@@ -22,7 +22,7 @@ difference and the share within 0.5 mm over all records.
 delineated on that lead. Per record and lead the minutes whose mean level
 (beats labelled V left out, a minute without levels counting 0) lies beyond
 1 mm either way, and the deepest minute mean, for the system's level and for
-the reference level; then the deepest reference level of a single beat.
+the reference level.
 """
 import math, os, re, statistics, sys
 
@@ -128,8 +128,8 @@ def minutes(points, count):
 
 
 def events(args):
-    print('%-7s %4s %14s %14s %14s %14s %14s' % ('record', 'lead', 'system events', 'ref. events',
-                                                  'system deepest', 'ref. deepest', 'deepest beat'))
+    print('%-7s %4s %14s %14s %14s %14s' % ('record', 'lead', 'system events', 'ref. events',
+                                            'system deepest', 'ref. deepest'))
     totals = {'system': [0, 0, set()], 'ref': [0, 0, set()]}
     for hol, csv in zip(args[0::2], args[1::2]):
         rec = os.path.basename(hol).rsplit('.', 1)[0]
@@ -158,9 +158,8 @@ def events(args):
                 if n:
                     totals[key][2].add(rec)
                 out += [n, max([0.0] + [-v for v in m])]
-            beat = max([0.0] + [-v for _, v in ref_pts])
-            print('%-7s %4d %8d/%-5d %8d/%-5d %11.1f mm %11.1f mm %11.1f mm' % (rec, lead, out[0], count, out[2],
-                                                                               count, out[1], out[3], beat))
+            print('%-7s %4d %8d/%-5d %8d/%-5d %11.1f mm %11.1f mm' % (rec, lead, out[0], count, out[2], count,
+                                                                     out[1], out[3]))
     for key, name in (('system', "system's level"), ('ref', 'reference level')):
         n, of, recs = totals[key]
         print('%s: %d records with ST event minutes, %d of %d lead-minutes' % (name, len(recs), n, of))
