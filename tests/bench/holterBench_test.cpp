@@ -262,18 +262,18 @@ INSTANTIATE_TEST_SUITE_P(Rates, HolterBenchDelineate, ::testing::Values(250, 360
 
 // The measures of every beat: its ST level per lead in mm, on the lead that
 // carries the shift, and the boundaries that lead delineated around its R wave.
-class HolterBenchMeasures : public ::testing::TestWithParam<int> {};
-
-TEST_P(HolterBenchMeasures, GivesEachBeatsSTLevelAndBoundariesPerLead)
+// Read at the processing rate and resampled.
+void checkMeasures(int rate)
 {
+    SCOPED_TRACE(testing::Message() << rate << " Hz");
     TempDir dir;
     synth::Options o;
-    o.rate = GetParam();
+    o.rate = rate;
     o.seconds = 40.0;
     o.stShift[1] = -6; // lead 1 depressed, lead 0 on the baseline
-    std::vector<Expected> expected;
     const fs::path recording = dir.path() / "minute.hol";
-    writeRecording(recording, o, rhythm(o.seconds, expected));
+    std::vector<Expected> generated;
+    writeRecording(recording, o, rhythm(o.seconds, generated));
     const fs::path beatsCsv = dir.path() / "beats.csv";
     const fs::path csv = dir.path() / "measures.csv";
     std::string output;
@@ -319,7 +319,11 @@ TEST_P(HolterBenchMeasures, GivesEachBeatsSTLevelAndBoundariesPerLead)
     EXPECT_NEAR(sum[1] / normal, -6 * mmPerStep, 0.1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, HolterBenchMeasures, ::testing::Values(250, 360));
+TEST(HolterBench, MeasuresCsvGivesEachBeatsSTLevelAndBoundariesPerLead)
+{
+    checkMeasures(250);
+    checkMeasures(360);
+}
 
 TEST(HolterBench, RefusesWhatIsNotARecording)
 {

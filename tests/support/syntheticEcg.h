@@ -20,6 +20,7 @@ enum class Shape {
     QS,        // one negative deflection, no R
     RS,        // small r, deep S
     NoP,       // normal QRS and T without a P wave
+    DeepS,     // small r, deep S and a broad T rising from it, as in a chest lead
 };
 
 struct Wave {
@@ -91,6 +92,8 @@ inline std::vector<Wave> waves(Shape shape)
         return {{-0.17, 9, 0.018}, {-0.025, 14, 0.007}, {0.008, -50, 0.01}, {0.28, 14, 0.04}};
     case Shape::NoP:
         return {{-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, {0.28, 16, 0.04}};
+    case Shape::DeepS:
+        return {{-0.17, 9, 0.018}, {-0.025, 14, 0.007}, {0.008, -50, 0.01}, {0.28, 14, 0.06}};
     }
     return {};
 }
@@ -144,6 +147,7 @@ inline Truth truth(const Beat& beat, int rate)
     switch (beat.shape) {
     case Shape::QS:
     case Shape::RS:
+    case Shape::DeepS:
         t.qrsPolarity = -1;
         break;
     default:
