@@ -7,7 +7,7 @@
 # rhythm figures of every record beside the reference's
 # (bench/rhythm_figures.py). Then the wave
 # boundaries that lead 0 delineates on the QT database records, against the
-# first cardiologist's marks.
+# first cardiologist's marks, and the ST levels (bench/st_accuracy.sh).
 #
 # Not run in CI: it needs ../shared/data beside the repository (or the folder
 # named by HOLTER_SHARED).
@@ -144,3 +144,4 @@ fi
 
 echo
 bash "$ROOT/bench/hrv_spectrum.sh"
+bash "$ROOT/bench/st_accuracy.sh"

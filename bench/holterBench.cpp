@@ -2,6 +2,7 @@
 // interface, timed stage by stage. Not part of the product.
 //
 //   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]
+//                        [--measures-csv FILE] [--span 24|48]
 //   holter-bench delineate RECORDING [--lead N] --marks-csv FILE
 //   holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]
 //
@@ -17,6 +18,10 @@
 // events of a list; a trend adds "NAME:max" (its largest value) and an event
 // list "NAME:seconds" (the events' durations summed) and "NAME:max" (their
 // largest value).
+//
+// `--measures-csv` writes one line per beat: its time (s) and label, then per
+// lead its ST level (mm at 10 mm/mV) and the QRS onset, QRS end and T end that
+// lead delineated (s from the recording start), empty where absent.
 //
 // `delineate` runs the QRS detector alone over one lead of the recording (at
 // 250 Hz, resampled when needed) and writes the points it delineates, one
@@ -87,11 +92,13 @@ struct Options {
     fs::path nnCsv;
     // "24 hs." instead of the "48 hs." the benchmarks use.
     bool span24 = false;
+    fs::path measuresCsv;
 };
 
 int usage()
 {
-    std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE] [--span 24|48]\n"
+    std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]\n"
+                 "                     [--measures-csv FILE] [--span 24|48]\n"
                  "       holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]\n"
                  "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
     return 2;
@@ -206,6 +213,96 @@ void writeBeatsCsv(const fs::path& path, THolterStudy& study)
         double t = beat.time;
         rTime(beat, channels, t);
         out << holter::numtext::formatFixed(t, 3) << ',' << typeLetter(*study.classification, beat.classId) << '\n';
+    }
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+// The signal at the processing rate: itself, or resampled into `keep`.
+TSignal* atProcessingRate(TSignal* signal, std::unique_ptr<TSignal>& keep)
+{
+    if (signal->samplingRate == TProcessingRun::processingRate)
+        return signal;
+    keep = std::make_unique<TResampledSignal<signed char>>(signal, TProcessingRun::processingRate);
+    return keep.get();
+}
+
+// Every mark one lead of a 250 Hz signal delineates alone, block by block as
+// the processing run drives the detector but without merging the leads;
+// positions are sample numbers from the signal's start.
+std::vector<TQRSDetector::BeatData> leadMarks(TSignal* signal, int lead)
+{
+    TECGWaveletTransform<signed char> transform(signal);
+    TWaveletQRSDetector<signed char> detector(&transform);
+    detector.start(signal, 0.0, 0.0, lead);
+    std::vector<TQRSDetector::BeatData> marks;
+    std::vector<TQRSDetector::BeatData> buffer(static_cast<size_t>(signal->blockSize));
+    for (int b = 0; b < signal->blockCount; ++b) {
+        const int n = detector.detectBlock(lead, b, buffer.data());
+        const int offset = b * signal->blockSize;
+        for (int i = 0; i < n; ++i) {
+            TQRSDetector::BeatData m = buffer[static_cast<size_t>(i)];
+            m.sample += offset;
+            for (auto field : TQRSDetector::BeatData::pointFields)
+                if (TQRSDetector::isPresent(m.*field))
+                    m.*field += offset;
+            marks.push_back(m);
+        }
+    }
+    detector.finish();
+    return marks;
+}
+
+// The ST level of every beat per lead, with the boundaries that lead
+// delineated: the mark of the lead nearest the beat within 0.1 s.
+void writeMeasuresCsv(const fs::path& path, THolterStudy& study)
+{
+    TSignal* own = study.signal;
+    std::unique_ptr<TSignal> resampled;
+    TSignal* signal = atProcessingRate(own, resampled);
+    const int channels = std::min(own->channelCount, TQRSDetector::maxLeads);
+    std::vector<std::vector<TQRSDetector::BeatData>> marks;
+    for (int c = 0; c < channels; ++c)
+        marks.push_back(leadMarks(signal, c));
+    const double rate = signal->samplingRate;
+    const double mmPerStep = 10.0 * own->lsb;
+
+    std::ofstream out(path);
+    if (!out)
+        throw std::runtime_error("cannot create " + path.string());
+    out << "time,label";
+    for (int c = 0; c < channels; ++c)
+        out << ",st" << c << ",qrsOnset" << c << ",qrsEnd" << c << ",tEnd" << c;
+    out << '\n';
+    auto seconds = [&out, rate](std::int32_t p) {
+        out << ',';
+        if (TQRSDetector::isPresent(p))
+            out << holter::numtext::formatFixed(p / rate, 3);
+    };
+    TBeat beat;
+    for (int i = 0, count = study.beats->getCount(); i < count; ++i) {
+        if (!study.beats->getBeat(i, beat) || !beat.valid || beat.classId < 0)
+            continue;
+        double t = beat.time;
+        rTime(beat, channels, t);
+        out << holter::numtext::formatFixed(t, 3) << ',' << typeLetter(*study.classification, beat.classId);
+        const auto at = static_cast<std::int32_t>(t * rate + 0.5);
+        for (int c = 0; c < channels; ++c) {
+            out << ',';
+            if (beat.hasChannelValue(c, 11))
+                out << holter::numtext::formatFixed(beat.getChannelValue(c, 11) * mmPerStep, 3);
+            const TQRSDetector::BeatData* nearest = nullptr;
+            for (const auto& m : marks[static_cast<size_t>(c)])
+                if (std::abs(m.sample - at) <= rate * 0.1
+                    && (!nearest || std::abs(m.sample - at) < std::abs(nearest->sample - at)))
+                    nearest = &m;
+            const TQRSDetector::BeatData none;
+            const TQRSDetector::BeatData& m = nearest ? *nearest : none;
+            seconds(m.qrsOnset);
+            seconds(m.qrsEnd);
+            seconds(m.tEnd);
+        }
+        out << '\n';
     }
     if (!out.flush())
         throw std::runtime_error("cannot write " + path.string());
@@ -397,6 +494,8 @@ int process(const Options& o)
         writeResults(o.results, *study);
     if (!o.nnCsv.empty())
         writeNNCsv(o.nnCsv, *study);
+    if (!o.measuresCsv.empty())
+        writeMeasuresCsv(o.measuresCsv, *study);
 
     unregisterAnalyses(*study, analyses);
     database.closeStudy(study);
@@ -412,36 +511,21 @@ int delineate(const fs::path& recording, int lead, const fs::path& csv)
     if (lead < 0 || lead >= rec.channelCount)
         throw std::runtime_error("the recording has no lead " + std::to_string(lead));
     TRawFileSignal<signed char> stored(recording.string(), rec.channelCount, rec.samplingRate, static_cast<int>(kHeaderSize), 0);
-    std::unique_ptr<TResampledSignal<signed char>> resampled;
-    TSignal* signal = &stored;
-    if (rec.samplingRate != TProcessingRun::processingRate) {
-        resampled = std::make_unique<TResampledSignal<signed char>>(&stored, TProcessingRun::processingRate);
-        signal = resampled.get();
-    }
-    TECGWaveletTransform<signed char> transform(signal);
-    TWaveletQRSDetector<signed char> detector(&transform);
-    detector.start(signal, 0.0, 0.0, lead);
-
+    std::unique_ptr<TSignal> resampled;
+    TSignal* signal = atProcessingRate(&stored, resampled);
     std::ofstream out(csv);
     if (!out)
         throw std::runtime_error("cannot create " + csv.string());
     out << "sample,pOnset,pPeak,pEnd,qrsOnset,qrsEnd,tOnset,tPeak,tEnd\n";
-    std::vector<TQRSDetector::BeatData> buffer(static_cast<size_t>(signal->blockSize));
-    for (int b = 0; b < signal->blockCount; ++b) {
-        const int n = detector.detectBlock(lead, b, buffer.data());
-        const int offset = b * signal->blockSize;
-        for (int i = 0; i < n; ++i) {
-            const TQRSDetector::BeatData& m = buffer[static_cast<size_t>(i)];
-            out << m.sample + offset;
-            for (std::int32_t p : {m.pOnset, m.pPeak, m.pEnd, m.qrsOnset, m.qrsEnd, m.tOnset, m.tPeak, m.tEnd}) {
-                out << ',';
-                if (TQRSDetector::isPresent(p))
-                    out << p + offset;
-            }
-            out << '\n';
+    for (const TQRSDetector::BeatData& m : leadMarks(signal, lead)) {
+        out << m.sample;
+        for (std::int32_t p : {m.pOnset, m.pPeak, m.pEnd, m.qrsOnset, m.qrsEnd, m.tOnset, m.tPeak, m.tEnd}) {
+            out << ',';
+            if (TQRSDetector::isPresent(p))
+                out << p;
         }
+        out << '\n';
     }
-    detector.finish();
     if (!out.flush())
         throw std::runtime_error("cannot write " + csv.string());
     return 0;
@@ -586,6 +670,8 @@ int main(int argc, char** argv)
             o.nnCsv = argv[++i];
         else if (a == "--span" && (std::string(argv[i + 1]) == "24" || std::string(argv[i + 1]) == "48"))
             o.span24 = std::string(argv[++i]) == "24";
+        else if (a == "--measures-csv")
+            o.measuresCsv = argv[++i];
         else
             return usage();
     }

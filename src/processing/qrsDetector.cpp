@@ -252,12 +252,38 @@ void setWavePoints(TBeat& beat, const LeadReader& r, const BeatData& m)
     beat.setChannelValue(r.channel, 8, m.tPolarity);
 }
 
-// Kinds 11 and 12: the ST level over the isoelectric point and the slope
-// sign 20 to 40 ms after the ST point.
+// The baseline under a beat: the mean of the flattest 20 ms of the 60 ms
+// before the QRS onset (the PR segment), the nearest to the QRS of equals.
+// A single isoelectric sample may sit on the P wave or the QRS upstroke.
+double prSegmentLevel(const LeadReader& r, std::int32_t qrsOnset, int s002, int s006)
+{
+    s002 = std::max(s002, 1);
+    double best = 0.0;
+    int flattest = -1;
+    for (std::int32_t end = qrsOnset; end - s002 >= qrsOnset - s006; --end) {
+        int low = r.x(end - 1), high = low, sum = 0;
+        for (std::int32_t p = end - s002; p < end; ++p) {
+            const int v = r.x(p);
+            low = std::min(low, v);
+            high = std::max(high, v);
+            sum += v;
+        }
+        if (flattest < 0 || high - low < flattest) {
+            flattest = high - low;
+            best = double(sum) / s002;
+        }
+    }
+    return best;
+}
+
+// Kinds 11 and 12: the ST level at the ST point over the PR segment, in
+// whole sample steps, and the slope sign 20 to 40 ms after the ST point.
 void setStMeasures(TBeat& beat, const LeadReader& r, const BeatData& m, int s002, int s004)
 {
-    if (has(m.isoelectric) && has(m.stPoint))
-        beat.setChannelValue(r.channel, 11, r.x(m.stPoint) - r.x(m.isoelectric));
+    if (has(m.qrsOnset) && has(m.stPoint)) {
+        const double baseline = prSegmentLevel(r, m.qrsOnset, s002, r.signal.timeToSample(0.06));
+        beat.setChannelValue(r.channel, 11, std::round(r.x(m.stPoint) - baseline));
+    }
     if (has(m.stPoint)) {
         const int a = r.x(m.stPoint + s002);
         const int b = r.x(m.stPoint + s004);

@@ -693,22 +693,13 @@ void findIsoelectric(const View& w3, const View& w4, double rate, BeatData& b)
         b.isoelectric = v;
 }
 
-// ST point: the last sign change of W4 between the S wave and the T wave.
-template <typename View>
-void findStPoint(const View& w4, double rate, BeatData& b)
+// ST point: 60 ms after the J point (the QRS end), where the ST level is
+// read. The last sign change of W4 before the T wave is mostly the smoothed
+// S nadir, inside the QRS.
+void findStPoint(double rate, BeatData& b)
 {
-    int start = TQRSDetector::absent;
-    if (present(b.sPeak))
-        start = at(rate, b.sPeak, 0.01);
-    else if (present(b.rPeak))
-        start = at(rate, b.rPeak, 0.05);
-    if (!present(start))
-        return;
-    const int end = present(b.tPeak) ? at(rate, b.tPeak, -0.05) : at(rate, start, 0.2);
-    for (int i = start; i <= end; ++i) {
-        if (sgn(w4(i - 2)) != sgn(w4(i + 2)))
-            b.stPoint = i;
-    }
+    if (present(b.qrsEnd))
+        b.stPoint = at(rate, b.qrsEnd, 0.06);
 }
 
 // Where the next beat's P wave search may start: the T end, else a guess
@@ -739,7 +730,7 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
     delineateP(w[3], thr[3], rate, r, state.hasLastTEnd, state.lastTEnd, b);
     delineateT(w[3], thr[3], rate, r, next, meanRR, b);
     findIsoelectric(w[2], w[3], rate, b);
-    findStPoint(w[3], rate, b);
+    findStPoint(rate, b);
     state.lastTEnd = nextPSearchStart(b, rate, r);
     state.hasLastTEnd = true;
     return b;

@@ -114,6 +114,16 @@ double readableSeconds(const std::string& output)
     return secondsOf(output, "readable");
 }
 
+// The comma-separated fields of a line; an empty field stays empty.
+std::vector<std::string> csvFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string f; std::getline(split, f, ',');)
+        fields.push_back(f);
+    return fields;
+}
+
 // Runs holter-bench; its exit code and standard output.
 int runBench(const QStringList& args, std::string& output)
 {
@@ -226,10 +236,7 @@ TEST_P(HolterBenchDelineate, MarksOneLineAtEachBeat)
     EXPECT_EQ(line, "sample,pOnset,pPeak,pEnd,qrsOnset,qrsEnd,tOnset,tPeak,tEnd");
     std::vector<std::vector<std::string>> rows;
     while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string f; std::getline(split, f, ',');)
-            fields.push_back(f);
+        std::vector<std::string> fields = csvFields(line);
         fields.resize(9);
         rows.push_back(fields);
     }
@@ -252,6 +259,71 @@ TEST_P(HolterBenchDelineate, MarksOneLineAtEachBeat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, HolterBenchDelineate, ::testing::Values(250, 360));
+
+// The measures of every beat: its ST level per lead in mm, on the lead that
+// carries the shift, and the boundaries that lead delineated around its R wave.
+// Read at the processing rate and resampled.
+void checkMeasures(int rate)
+{
+    SCOPED_TRACE(testing::Message() << rate << " Hz");
+    TempDir dir;
+    synth::Options o;
+    o.rate = rate;
+    o.seconds = 40.0;
+    o.stShift[1] = -6; // lead 1 depressed, lead 0 on the baseline
+    const fs::path recording = dir.path() / "minute.hol";
+    std::vector<Expected> generated;
+    writeRecording(recording, o, rhythm(o.seconds, generated));
+    const fs::path beatsCsv = dir.path() / "beats.csv";
+    const fs::path csv = dir.path() / "measures.csv";
+    std::string output;
+    ASSERT_EQ(runBench({"process", QString::fromStdString(recording.string()), "--beats-csv",
+                        QString::fromStdString(beatsCsv.string()), "--measures-csv", QString::fromStdString(csv.string())},
+                       output),
+              0)
+        << output;
+
+    std::ifstream in(csv);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "time,label,st0,qrsOnset0,qrsEnd0,tEnd0,st1,qrsOnset1,qrsEnd1,tEnd1");
+    const std::vector<Detected> beats = readCsv(beatsCsv);
+    const double mmPerStep = 10.0 * 8.0 / 256; // the header's -4 .. 4 mV over 8 bits
+    double sum[2] = {};
+    int normal = 0;
+    size_t row = 0;
+    for (; std::getline(in, line); ++row) {
+        std::vector<std::string> f = csvFields(line);
+        f.resize(10);
+        ASSERT_LT(row, beats.size());
+        // The same beats as the beats file, in the same order.
+        EXPECT_NEAR(std::stod(f[0]), beats[row].rTime, 1e-9);
+        ASSERT_EQ(f[1].size(), 1u);
+        EXPECT_EQ(f[1][0], beats[row].type);
+        if (f[1] != "N" || row == 0)
+            continue;
+        ++normal;
+        const double r = std::stod(f[0]);
+        for (int lead = 0; lead < 2; ++lead) {
+            const auto* m = &f[static_cast<size_t>(2 + 4 * lead)];
+            ASSERT_FALSE(m[0].empty() || m[1].empty() || m[2].empty() || m[3].empty()) << line;
+            sum[lead] += std::stod(m[0]);
+            EXPECT_LT(std::stod(m[1]), r);
+            EXPECT_GT(std::stod(m[2]), r);
+            EXPECT_GT(std::stod(m[3]), std::stod(m[2]));
+        }
+    }
+    EXPECT_EQ(row, beats.size());
+    ASSERT_GT(normal, 20);
+    EXPECT_NEAR(sum[0] / normal, 0.0, 0.1);
+    EXPECT_NEAR(sum[1] / normal, -6 * mmPerStep, 0.1);
+}
+
+TEST(HolterBench, MeasuresCsvGivesEachBeatsSTLevelAndBoundariesPerLead)
+{
+    checkMeasures(250);
+    checkMeasures(360);
+}
 
 TEST(HolterBench, RefusesWhatIsNotARecording)
 {

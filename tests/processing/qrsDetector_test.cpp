@@ -454,7 +454,12 @@ TEST(QRSDetectorRefine, NoiseTestWeighsTheDelineatedLeads)
 TEST(QRSDetectorRefine, MeasuresEachLeadFromItsPoints)
 {
     Fixture f(2, 1);
-    f.signal.values[0][1990] = 5;  // isoelectric
+    f.signal.values[0][1990] = 5;  // isoelectric, the QRS onset
+    // The 60 ms before the onset: the end of the P wave, then a PR segment
+    // whose flattest 20 ms nearest the QRS average 3.6.
+    const int8_t pr[15] = {8, 9, 8, 7, 5, 3, 4, 3, 4, 3, 4, 3, 4, 3, 4};
+    for (int i = 0; i < 15; ++i)
+        f.signal.values[0][1975 + i] = pr[i];
     f.signal.values[0][2000] = 60; // R
     f.signal.values[0][2030] = 12; // ST point
     f.signal.values[0][2035] = 10;
@@ -488,7 +493,7 @@ TEST(QRSDetectorRefine, MeasuresEachLeadFromItsPoints)
     EXPECT_EQ(b.getChannelValue(0, 8), -1);
     EXPECT_EQ(b.getChannelValue(0, 9), 20 * 9); // 20 samples of 3 on the combined signal
     EXPECT_EQ(b.getChannelValue(0, 10), 0.0);
-    EXPECT_EQ(b.getChannelValue(0, 11), 7);  // 12 - 5
+    EXPECT_EQ(b.getChannelValue(0, 11), 8);  // 12 - 3.6, in whole steps
     EXPECT_EQ(b.getChannelValue(0, 12), 1);  // 10 < 14
     EXPECT_NEAR(b.getChannelValue(0, 13), 0.08, 1e-9);
     EXPECT_EQ(b.getChannelValue(0, 14), 55); // 60 - 5

@@ -244,9 +244,46 @@ TEST(WaveletDelineation, PutsThePointsWhereTheWavesAre)
                 EXPECT_NEAR(m.sPeak, t.r + 8, peakTolerance);
                 EXPECT_TRUE(TQRSDetector::isPresent(m.isoelectric));
             }
-            // the ST point lies between the S wave and the T wave
-            EXPECT_GT(m.stPoint, t.r);
+            // the ST point lies 60 ms after the J point, before the T wave
+            EXPECT_EQ(m.stPoint, m.qrsEnd + 15);
             EXPECT_LT(m.stPoint, t.tPeak);
+        }
+    }
+}
+
+// The ST level each lead reports, in mm at 10 mm/mV as the ST analysis reads
+// it: a shift placed on one lead alone is found on that lead and nowhere else.
+// After a deep S wave the ST segment rises into a broad T wave without a
+// turn: the level is still read on the segment, not on the S wave.
+TEST(WaveletDelineation, MeasuresAKnownSTShiftOnItsOwnLead)
+{
+    struct Case {
+        synth::Shape shape;
+        int lead;
+        double steps; // elevated, depressed or flat
+    };
+    std::vector<Case> cases;
+    for (synth::Shape shape : {synth::Shape::Normal, synth::Shape::DeepS})
+        for (int lead : {0, 1})
+            for (double steps : {6.0, -6.0, 0.0})
+                cases.push_back({shape, lead, steps});
+    for (const Case& c : cases) {
+        synth::Options o;
+        o.leads = 2;
+        o.seconds = 2 * 4096 / 250.0;
+        o.stShift[c.lead] = c.steps;
+        DetectionRun run(synth::regular(0.5, 0.8, o.seconds, c.shape), o);
+        const double mmPerStep = 10.0 * run.signal->lsb;
+        ASSERT_GT(run.collector.beats.size(), 10u);
+        for (size_t k = 2; k < run.collector.beats.size(); ++k) {
+            const TBeat& b = run.collector.beats[k];
+            for (int lead = 0; lead < 2; ++lead) {
+                SCOPED_TRACE(testing::Message() << "shape " << int(c.shape) << ", shift " << c.steps << " on lead "
+                                                << c.lead << ", beat " << k << ", lead " << lead);
+                ASSERT_TRUE(b.hasChannelValue(lead, 11));
+                const double expected = lead == c.lead ? c.steps * mmPerStep : 0.0;
+                EXPECT_NEAR(b.getChannelValue(lead, 11) * mmPerStep, expected, 0.1);
+            }
         }
     }
 }

@@ -20,6 +20,7 @@ enum class Shape {
     QS,        // one negative deflection, no R
     RS,        // small r, deep S
     NoP,       // normal QRS and T without a P wave
+    DeepS,     // small r, deep S and a broad T rising from it, as in a chest lead
 };
 
 struct Wave {
@@ -63,7 +64,18 @@ struct Options {
     double burstSteps = 15.0;
     std::vector<Segment> flats;  // lead off: the lead reads 0
     std::uint32_t seed = 1;
+    // Per-lead ST shift in sample steps: the segment from the J point to the
+    // T wave lies this far off the baseline (see stShiftAt).
+    double stShift[4] = {0.0, 0.0, 0.0, 0.0};
 };
+
+// Share of the ST shift at `seconds` from the R time: rising within the S
+// wave (30 to 50 ms), whole to 200 ms, back to the baseline by 340 ms.
+inline double stShiftAt(double seconds)
+{
+    auto ramp = [](double x) { return x <= 0.0 ? 0.0 : (x >= 1.0 ? 1.0 : 0.5 - 0.5 * std::cos(M_PI * x)); };
+    return ramp((seconds - 0.03) / 0.02) * (1.0 - ramp((seconds - 0.2) / 0.14));
+}
 
 inline std::vector<Wave> waves(Shape shape)
 {
@@ -80,6 +92,8 @@ inline std::vector<Wave> waves(Shape shape)
         return {{-0.17, 9, 0.018}, {-0.025, 14, 0.007}, {0.008, -50, 0.01}, {0.28, 14, 0.04}};
     case Shape::NoP:
         return {{-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, {0.28, 16, 0.04}};
+    case Shape::DeepS:
+        return {{-0.17, 9, 0.018}, {-0.025, 14, 0.007}, {0.008, -50, 0.01}, {0.28, 14, 0.06}};
     }
     return {};
 }
@@ -133,6 +147,7 @@ inline Truth truth(const Beat& beat, int rate)
     switch (beat.shape) {
     case Shape::QS:
     case Shape::RS:
+    case Shape::DeepS:
         t.qrsPolarity = -1;
         break;
     default:
@@ -163,6 +178,12 @@ inline std::vector<std::vector<std::int8_t>> render(const std::vector<Beat>& bea
                     const double d = (i - centre) / sigma;
                     x[static_cast<size_t>(i)] += o.leadGain[lead] * w.amplitude * std::exp(-0.5 * d * d);
                 }
+            }
+            if (o.stShift[lead] != 0.0) {
+                const int from = std::max(0, static_cast<int>((b.rTime + 0.03) * o.rate));
+                const int to = std::min(n - 1, static_cast<int>((b.rTime + 0.34) * o.rate) + 1);
+                for (int i = from; i <= to; ++i)
+                    x[static_cast<size_t>(i)] += o.stShift[lead] * stShiftAt(static_cast<double>(i) / o.rate - b.rTime);
             }
         }
         for (int i = 0; i < n; ++i) {
