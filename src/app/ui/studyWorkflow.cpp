@@ -5,6 +5,7 @@
 #include "app/studyCaption.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
 #include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
