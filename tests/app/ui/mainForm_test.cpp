@@ -313,8 +313,9 @@ TEST_F(ShellTest, ADatabaseThatCannotBeCreatedIsReportedAndTheWindowStillComesUp
     ASSERT_EQ(prompts.texts.size(), 1u);
     EXPECT_EQ(HolterDatabase, nullptr);
     EXPECT_EQ(app->database(), nullptr);
-    // The steps after the failure did not run: no language was chosen.
-    EXPECT_EQ(w.interfaceLanguage(), "");
+    // The language is chosen before the database, so its refusal is read
+    // in the interface's language.
+    EXPECT_FALSE(w.interfaceLanguage().empty());
     EXPECT_EQ(w.windowTitle(), "Mirovanta Holter 3");
     w.ActionShowToolbar->trigger();
     EXPECT_TRUE(w.ToolBar1->isHidden());

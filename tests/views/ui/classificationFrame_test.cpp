@@ -305,7 +305,7 @@ TEST_F(ClassificationFrameTest, NewSubclassDialogRefusesABlankNameThenAddsTheLab
 TEST_F(ClassificationFrameTest, AStripDoubleClickOpensTheViewOnTheBeatsClassAndBeat)
 {
     classes().addSubtypeLabel(3, "aberrante");
-    const int id = classWithBeats(2);
+    const int id = classWithBeats(3);
     ASSERT_GT(id, 0);
     study->reclassifyClass(id, "S/aberrante");
     window->showView("graphics");
@@ -317,7 +317,9 @@ TEST_F(ClassificationFrameTest, AStripDoubleClickOpensTheViewOnTheBeatsClassAndB
     };
     std::vector<Case> cases;
     TBeatClass* cls = classes().getClass(id);
-    cases.push_back({cls->beatIndices[1], kLabelTag + 5, id});
+    // Not the beat right after the one deleted below: a deletion leaves
+    // that one unclassified.
+    cases.push_back({cls->beatIndices.back(), kLabelTag + 5, id});
     if (classes().getUnclassifiedClass()->getBeatCount() > 0)
         cases.push_back({classes().getUnclassifiedClass()->beatIndices[0], kUnclassifiedTag, 0});
     study->deleteBeat(cls->beatIndices[0]);
