@@ -31,11 +31,11 @@ namespace {
 // The processing dialog without a window: the real run, its result as the
 // dialog gives it.
 struct RunProcessing : IProcessingDialogs {
-    int preProcess(THolterStudy* study, TSignal* output) override
+    ModalResult preProcess(THolterStudy* study, TSignal* output) override
     {
         // Every other study is written into the scratch copy first.
         if (study->id % 2 == 0)
-            return 5;
+            return mrContinue;
         std::vector<signed char> frames(static_cast<size_t>(study->signal->channelCount) * 4096);
         for (int start = 0; start < study->signal->getSampleCount(); start += 4096) {
             const int n = std::min(4096, study->signal->getSampleCount() - start);
@@ -48,12 +48,12 @@ struct RunProcessing : IProcessingDialogs {
             }
             output->appendInterleaved(frames.data(), n * study->signal->channelCount);
         }
-        return 1;
+        return mrOk;
     }
-    int process(THolterStudy* study) override
+    ModalResult process(THolterStudy* study) override
     {
         TProcessingRun run(study);
-        return run.run(nullptr) ? 1 : kProcessFailed;
+        return run.run(nullptr) ? mrOk : kProcessFailed;
     }
 };
 

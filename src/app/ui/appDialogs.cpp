@@ -41,8 +41,11 @@ namespace {
 class LateProcessingDialogs : public IProcessingDialogs {
 public:
     explicit LateProcessingDialogs(AppContext& app) : app(app) {}
-    int preProcess(THolterStudy* study, TSignal* output) override { return dialogs().preProcess(study, output); }
-    int process(THolterStudy* study) override { return dialogs().process(study); }
+    ModalResult preProcess(THolterStudy* study, TSignal* output) override
+    {
+        return dialogs().preProcess(study, output);
+    }
+    ModalResult process(THolterStudy* study) override { return dialogs().process(study); }
 
 private:
     TProcessingDialogs dialogs() const

@@ -47,13 +47,13 @@ void TMainForm::bindNewStudyActions()
         d.recordingSource = proposal.recordingSource;
         d.recordingLength = proposal.recordingLength;
         d.batteryLoad = proposal.batteryLoad;
-        const int result = d.exec();
-        if (result == THolterDialog::mrOk)
+        const ModalResult result = d.execute();
+        if (result == mrOk)
             record = d.studyData;
         return result;
     };
     dialogs.connectRecorder = [&context] {
-        return builtDialog<TFormConnectRecorder>(context, "FormConnectRecorder").exec();
+        return builtDialog<TFormConnectRecorder>(context, "FormConnectRecorder").execute();
     };
     dialogs.acquire = [](THolterStudy* study, TSource* source) {
         FormAcquire->setStudy(study);

@@ -76,7 +76,7 @@ void TMainForm::bindStudyActions()
     holter::WorkflowDialogs dialogs{
         [this](int& studyId) {
             auto& d = startupDialog<TFormOpenStudy>(app, "FormOpenStudy");
-            const int result = d.showModal();
+            const ModalResult result = d.showModal();
             studyId = d.studyId;
             return result;
         },

@@ -64,7 +64,7 @@ void utilDumpRecorderEventsExecute(TMDIChild* window)
     if (!window || !window->study || !FormDumpRecorderEvents)
         return;
     FormDumpRecorderEvents->setStudy(window->study);
-    if (FormDumpRecorderEvents->exec() == THolterDialog::mrYes) {
+    if (FormDumpRecorderEvents->exec() == mrYes) {
         window->executeCommand("updateEvents");
         window->showView("events");
     }

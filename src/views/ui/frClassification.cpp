@@ -478,7 +478,7 @@ void TFrameClassification::ActionAddSubclassExecute()
 {
     if (!study || !FormCreateBeatSubclass)
         return;
-    if (FormCreateBeatSubclass->exec() != THolterDialog::mrOk)
+    if (FormCreateBeatSubclass->exec() != mrOk)
         return;
     study->classification->addSubtypeLabel(FormCreateBeatSubclass->typeCode,
                                            FormCreateBeatSubclass->subtype.toUtf8().constData());

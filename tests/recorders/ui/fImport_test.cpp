@@ -121,7 +121,7 @@ TEST_F(ImportDialogTest, ListsTheLastFolderAndImportsTheSelectedFile)
         EXPECT_EQ(dialog.lastOutcome, TImportFlow::Acquired);
         EXPECT_TRUE(dialog.isVisible()); // stays open for the next file
     });
-    EXPECT_EQ(result, THolterDialog::mrCancel);
+    EXPECT_EQ(result, mrCancel);
     const auto patients = patientsOf(db);
     ASSERT_EQ(patients.size(), 1u);
     EXPECT_EQ(patients[0].name, "José");
@@ -209,8 +209,8 @@ TEST_F(ImportDialogTest, LegacyDialogListsEveryFileAndImportsThroughTheAcquisiti
         };
         QTimer::singleShot(0, start);
         messages.answers = {holter::IUserMessages::Yes};
-        processing.preResults = {5};
-        processing.processResults = {1};
+        processing.preResults = {mrContinue};
+        processing.processResults = {mrOk};
         dialog.btImport->click();
         EXPECT_EQ(dialog.lastOutcome, TImportFlow::Processed);
     });
