@@ -13,6 +13,7 @@
 #include "views/ui/chartValues.h"
 #include "views/ui/frameParts.h"
 #include "views/ui/frameTableView.h"
+#include "analysis/hrvAnalysis.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -193,7 +194,7 @@ void TFrameHRV::setStudy(THolterStudy* s)
     recordingStart = holter::studyRecordingStart(study);
     const int hours = holter::studyBeatHours(study);
     const double end = recordingStart + hours / 24.0;
-    auto trend = [&](const char* name) { return holter::studyTrend(study, "HRV", name); };
+    auto trend = [&](const char* name) { return holter::studyTrend(study, THRVAnalysis::NAME, name); };
 
     auto bindHistogram = [&](THistogramGraphic* h, const char* name) {
         histogramValues.push_back(std::make_unique<THistogramGraphicValues>(trend(name), recordingStart));
@@ -208,28 +209,28 @@ void TFrameHRV::setStudy(THolterStudy* s)
             t->setTitle(viewTitle(title, hours));
     };
     auto bindPSD = [&](TPlotGraphic* p, const char* name) {
-        psdValues.push_back(std::make_unique<TPSDPlotGraphicValues>(holter::studyValueArray(study, "HRV", name)));
+        psdValues.push_back(std::make_unique<TPSDPlotGraphicValues>(holter::studyValueArray(study, THRVAnalysis::NAME, name)));
         p->setValues(psdValues.back().get());
     };
 
-    bindHistogram(histogramNN, "NN_TREND");
-    bindHistogram(histogramNNDiff, "NN_DIFF_TREND");
-    lorenzValues.push_back(std::make_unique<TLorenzPlotGraphicValues>(trend("NN_TREND")));
+    bindHistogram(histogramNN, THRVAnalysis::NN_TREND);
+    bindHistogram(histogramNNDiff, THRVAnalysis::NN_DIFF_TREND);
+    lorenzValues.push_back(std::make_unique<TLorenzPlotGraphicValues>(trend(THRVAnalysis::NN_TREND)));
     plotLorenz->setValues(lorenzValues.back().get());
-    bindTrend(trendSDNN, "SDNN_PER_HOUR", textId("SDNN - %d horas"));
-    bindTrend(trendRMSSD, "RMSSD_PER_HOUR", textId("RMSSD - %d horas"));
-    bindTrend(trendPNN50, "PNN50_PER_HOUR", textId("PNN50 - %d horas"));
-    bindTrend(trendAVGNN5, "AVGNN5_TREND", nullptr);
-    bindTrend(trendSDNN5, "SDNN5_TREND", nullptr);
-    bindPSD(plotPSD, "PSD");
+    bindTrend(trendSDNN, THRVAnalysis::SDNN_PER_HOUR, textId("SDNN - %d horas"));
+    bindTrend(trendRMSSD, THRVAnalysis::RMSSD_PER_HOUR, textId("RMSSD - %d horas"));
+    bindTrend(trendPNN50, THRVAnalysis::PNN50_PER_HOUR, textId("PNN50 - %d horas"));
+    bindTrend(trendAVGNN5, THRVAnalysis::AVGNN5_TREND, nullptr);
+    bindTrend(trendSDNN5, THRVAnalysis::SDNN5_TREND, nullptr);
+    bindPSD(plotPSD, THRVAnalysis::PSD);
     plotPSD->setTitle(viewTitle("Espectro de potencia - %d horas", hours));
-    bindPSD(plotPSDAwake, "PSD_AWAKE");
-    bindPSD(plotPSDAsleep, "PSD_ASLEEP");
-    bindTrend(trendVLFPower, "VLF_POWER_5MIN_TREND", textId("Potencia VLF - tendencia %d horas"));
-    bindTrend(trendLFPower, "LF_POWER_5MIN_TREND", textId("Potencia LF - tendencia %d horas"));
-    bindTrend(trendHFPower, "HF_POWER_5MIN_TREND", textId("Potencia HF - tendencia %d horas"));
-    THolterAnalysis* hrv = study ? study->getAnalysis("HRV") : nullptr;
-    psd3DValues.push_back(std::make_unique<TPSDPlot3DGraphicValues>(holter::studyValueArray(study, "HRV", "PSD_PER_HOUR"),
+    bindPSD(plotPSDAwake, THRVAnalysis::PSD_AWAKE);
+    bindPSD(plotPSDAsleep, THRVAnalysis::PSD_ASLEEP);
+    bindTrend(trendVLFPower, THRVAnalysis::VLF_POWER_5MIN_TREND, textId("Potencia VLF - tendencia %d horas"));
+    bindTrend(trendLFPower, THRVAnalysis::LF_POWER_5MIN_TREND, textId("Potencia LF - tendencia %d horas"));
+    bindTrend(trendHFPower, THRVAnalysis::HF_POWER_5MIN_TREND, textId("Potencia HF - tendencia %d horas"));
+    THolterAnalysis* hrv = study ? study->getAnalysis(THRVAnalysis::NAME) : nullptr;
+    psd3DValues.push_back(std::make_unique<TPSDPlot3DGraphicValues>(holter::studyValueArray(study, THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR),
                                                                     256, recordingStart, hrv ? hrv->getHours() : 0));
     plot3DPSD->setValues(psd3DValues.back().get());
     plot3DPSD->setYValueLimits(recordingStart, end);

@@ -4,6 +4,16 @@
 #include "model/rawFileSignal.h"
 #include "support/acquiredStudy.h"
 #include "views/ui/ChildWin.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/arrhythmiaAnalysis.h"
+#include "analysis/bigeminyAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/pauseAnalysis.h"
+#include "analysis/prAnalysis.h"
+#include "analysis/qtAnalysis.h"
+#include "analysis/stAnalysis.h"
+#include "analysis/trigeminyAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +88,9 @@ TEST(StudyWorkflow, OpeningAProcessedStudyRunsItsAnalysesAndShowsItMaximised)
     ASSERT_NE(w->study, nullptr);
     EXPECT_TRUE(w->study->resultsCurrent);
     EXPECT_EQ(h.updates, 1);
-    for (const char* name : {"HEART_RATE", "PVC", "PSVC", "ST", "BIGEMINY", "TRIGEMINY", "PAUSE", "ARRHYTHMIA", "PR",
-                             "HRV", "QT"})
+    for (const char* name : {THeartRateAnalysis::NAME, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::PSVC,
+                             TSTAnalysis::NAME, TBigeminyAnalysis::NAME, TTrigeminyAnalysis::NAME, TPauseAnalysis::NAME,
+                             TArrhythmiaAnalysis::NAME, TPRAnalysis::NAME, THRVAnalysis::NAME, TQTAnalysis::NAME})
         EXPECT_NE(w->study->getAnalysis(name), nullptr) << name;
     QMdiSubWindow* sub = h.area->subWindowList().front();
     EXPECT_TRUE(sub->isMaximized());

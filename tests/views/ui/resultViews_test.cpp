@@ -28,6 +28,7 @@
 #include "views/ui/frPR.h"
 #include "views/ui/frQT.h"
 #include "views/ui/frTables.h"
+#include "analysis/heartRateAnalysis.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -236,7 +237,7 @@ TEST_F(ResultViewsTest, LineTrendsStopWithTheBeatsInsteadOfFallingToZero)
     study->deleteBeats(gone.data(), static_cast<int>(gone.size()));
     holter::updateResults(*study, nullptr);
 
-    const TTrend* bpm = holter::studyTrend(study, "HEART_RATE", "BPM_TREND");
+    const TTrend* bpm = holter::studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::BPM_TREND);
     ASSERT_NE(bpm, nullptr);
     int last = bpm->count() - 1;
     while (last >= 0 && bpm->getValue(last) == 0.0)
