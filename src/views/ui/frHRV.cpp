@@ -270,11 +270,11 @@ void TFrameHRV::updateGraphicsTime()
 void TFrameHRV::fitFreqAxes()
 {
     auto spectra = [this](const char* name) {
-        const TValueArray* a = holter::studyValueArray(study, "HRV", name);
+        const TValueArray* a = holter::studyValueArray(study, THRVAnalysis::NAME, name);
         return a ? std::span<const double>(a->values) : std::span<const double>();
     };
     auto powers = [this](const char* name) {
-        const TTrend* t = holter::studyTrend(study, "HRV", name);
+        const TTrend* t = holter::studyTrend(study, THRVAnalysis::NAME, name);
         return t ? std::span<const double>(t->values) : std::span<const double>();
     };
     auto changed = [this](std::size_t i, const hrv::ValueAxis& axis) {
@@ -283,7 +283,8 @@ void TFrameHRV::fitFreqAxes()
         freqAxisTops[i] = axis.max;
         return true;
     };
-    const hrv::ValueAxis spectrum = hrv::spectrumAxis({spectra("PSD"), spectra("PSD_AWAKE"), spectra("PSD_ASLEEP")});
+    const hrv::ValueAxis spectrum = hrv::spectrumAxis(
+        {spectra(THRVAnalysis::PSD), spectra(THRVAnalysis::PSD_AWAKE), spectra(THRVAnalysis::PSD_ASLEEP)});
     if (changed(0, spectrum)) {
         for (TPlotGraphic* p : {plotPSD, plotPSDAwake, plotPSDAsleep}) {
             p->setYValueLimits(0, spectrum.max);
@@ -291,15 +292,15 @@ void TFrameHRV::fitFreqAxes()
             p->setNumberFormat(QStringLiteral("0.00"), QString::fromStdString(spectrum.format));
         }
     }
-    const hrv::ValueAxis hourly = hrv::hourlySpectrumAxis(spectra("PSD_PER_HOUR"));
+    const hrv::ValueAxis hourly = hrv::hourlySpectrumAxis(spectra(THRVAnalysis::PSD_PER_HOUR));
     if (changed(1, hourly)) {
         plot3DPSD->setZValueLimits(0, hourly.max);
         plot3DPSD->setScaleInterval(0.05, 1.0 / 24.0, hourly.step);
         plot3DPSD->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("hh:mm"), QString::fromStdString(hourly.format));
     }
-    const std::pair<TTrendGraphic*, const char*> bands[] = {{trendVLFPower, "VLF_POWER_5MIN_TREND"},
-                                                            {trendLFPower, "LF_POWER_5MIN_TREND"},
-                                                            {trendHFPower, "HF_POWER_5MIN_TREND"}};
+    const std::pair<TTrendGraphic*, const char*> bands[] = {{trendVLFPower, THRVAnalysis::VLF_POWER_5MIN_TREND},
+                                                            {trendLFPower, THRVAnalysis::LF_POWER_5MIN_TREND},
+                                                            {trendHFPower, THRVAnalysis::HF_POWER_5MIN_TREND}};
     for (std::size_t i = 0; i < 3; ++i) {
         const hrv::ValueAxis power = hrv::bandPowerAxis(powers(bands[i].second));
         if (changed(2 + i, power)) {
