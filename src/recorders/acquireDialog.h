@@ -20,5 +20,3 @@ public:
     virtual ModalResult run() = 0;
 };
 
-// The one acquisition dialog, created by the main window at start.
-extern IAcquireDialog* FormAcquire;

@@ -61,7 +61,8 @@ template <class Dialog>
 std::unique_ptr<QDialog> importDialog(AppContext& app, QWidget* parent)
 {
     auto processing = std::make_shared<LateProcessingDialogs>(app);
-    auto dialog = std::make_unique<Dialog>(&app.settings(), processing.get(), parent);
+    auto dialog = std::make_unique<Dialog>(&app.settings(), &app.builtDialog<TFormAcquire>("FormAcquire"),
+                                           processing.get(), parent);
     QObject::connect(dialog.get(), &QObject::destroyed, [processing] {});
     return dialog;
 }
@@ -92,8 +93,7 @@ const std::vector<DialogSlot>& dialogSlots()
         {"FormPatientList", plain<TFormPatientList>(), global<TFormPatientList, &FormPatientList>()},
         {"FormEventEditor", [](AppContext&, QWidget* parent) { return std::make_unique<TFormEventEditor>(parent); },
          [](QDialog* d) { FormEventEditor = static_cast<TFormEventEditor*>(d); }},
-        {"FormAcquire", [](AppContext&, QWidget* parent) { return std::make_unique<TFormAcquire>(parent); },
-         [](QDialog* d) { FormAcquire = static_cast<TFormAcquire*>(d); }},
+        {"FormAcquire", [](AppContext&, QWidget* parent) { return std::make_unique<TFormAcquire>(parent); }},
         {"FormImportLegacy", importDialog<TFormImportLegacy>, global<TFormImportLegacy, &FormImportLegacy>()},
         {"FormInstitutionDataConfig", plain<TFormInstitutionDataConfig>(),
          global<TFormInstitutionDataConfig, &FormInstitutionDataConfig>()},

@@ -9,7 +9,7 @@
 #include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
 #include "platform/errors.h"
-#include "recorders/acquireDialog.h"
+#include "recorders/ui/fAcquire.h"
 #include "recorders/ui/fClearRecorder.h"
 #include "recorders/ui/fConnectRecorder.h"
 #include "recorders/ui/fDumpRecorderEvents.h"
@@ -41,10 +41,11 @@ void TMainForm::bindNewStudyActions()
     dialogs.connectRecorder = [&context] {
         return context.builtDialog<TFormConnectRecorder>("FormConnectRecorder").execute();
     };
-    dialogs.acquire = [](THolterStudy* study, TSource* source) {
-        FormAcquire->setStudy(study);
-        FormAcquire->setSource(source);
-        return FormAcquire->run();
+    dialogs.acquire = [&context](THolterStudy* study, TSource* source) {
+        auto& d = context.builtDialog<TFormAcquire>("FormAcquire");
+        d.setStudy(study);
+        d.setSource(source);
+        return d.run();
     };
     dialogs.dumpRecorderEvents = [&context](THolterStudy* study) {
         auto& d = context.builtDialog<TFormDumpRecorderEvents>("FormDumpRecorderEvents");
