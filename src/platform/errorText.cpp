@@ -55,4 +55,11 @@ std::string damagedFileText(const std::string& file, const std::string& copy)
                 {file, copy});
 }
 
+std::string movedUnindexedText(const std::string& folder, const std::string& files)
+{
+    return fill(i18n::textId("Estos archivos de estudios no figuraban en el índice de la base de datos y se "
+                             "movieron a la carpeta \"%s\":\n%s"),
+                {folder, files});
+}
+
 } // namespace holter

@@ -13,6 +13,10 @@ std::string errorText(const std::exception& error);
 // kept aside (empty when none was made).
 std::string damagedFileText(const std::string& file, const std::string& copy);
 
+// The notice of study files the index did not list, moved at start-up into
+// `folder`; `files` are their names, one a line.
+std::string movedUnindexedText(const std::string& folder, const std::string& files);
+
 // True for the system's error numbers of a full disk or an exhausted quota.
 bool isDiskFull(int errorNumber) noexcept;
 
