@@ -98,15 +98,10 @@ void TMainForm::FormCreate()
     holter::i18n::setLanguage(language_);
     locale_ = std::make_unique<holter::TInterfaceLocale>(language_);
     app.createDatabase();
-    if (const TRawFileHolterDatabase* db = app.database(); db && !db->movedAtStartUp().empty()) {
-        std::string files;
-        for (const std::filesystem::path& moved : db->movedAtStartUp())
-            files += moved.filename().string() + "\n";
-        files.pop_back();
-        const std::string folder = (db->getFolder() / TRawFileHolterDatabase::kUnindexedFolder).string();
-        holter::userMessages().showWarning(nullptr,
-                                           QString::fromStdString(holter::movedUnindexedText(folder, files)));
-    }
+    if (const TRawFileHolterDatabase* db = app.database(); db && !db->movedAtStartUp().empty())
+        holter::userMessages().showWarning(
+            nullptr, QString::fromStdString(holter::movedUnindexedText(
+                         db->getFolder() / TRawFileHolterDatabase::kUnindexedFolder, db->movedAtStartUp())));
     settings_ = holter::MainFormSettings::read(app.settings());
     const std::string problem = holter::applyTypeLabels();
     if (!problem.empty())
