@@ -166,6 +166,20 @@ void BM_UpdateAfterBeatEdit(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateAfterBeatEdit)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The class file written alone, as every beat edit now does before the
+// update above: its share of an edit.
+void BM_ClassFileSaveOfAnEdit(benchmark::State& state)
+{
+    Bench& b = bench();
+    double a = 0;
+    TMDIChild* w = b.open(a);
+    for (auto _ : state)
+        w->study->classification->save();
+    state.counters["classes"] = w->study->classification->getClassCount();
+    b.closeAll();
+}
+BENCHMARK(BM_ClassFileSaveOfAnEdit)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 // One redraw of the strip filling a 1920 x 1080 window, raw and filtered
 // (arg 1), at start times spread over the day.
 void BM_StripRedraw(benchmark::State& state)

@@ -1,7 +1,6 @@
 // Report data files from outside: read and saved; what is saved parses
-// again and holds the same entries. (Entries are written in key order, and
-// a key with a character the file cannot hold is written with '?', so the
-// order may change once; the entries may not.)
+// again and holds the same entries, keys beyond Latin-1 included (they are
+// written as character references).
 #include "fuzzSupport.h"
 
 #include "model/holterReportData.h"

@@ -113,5 +113,7 @@ void TXmlFileHolterReportData::writeFile() const
     for (const auto& [tag, map] : {std::pair{"userData", &userData}, std::pair{"option", &options}})
         for (const auto& [key, value] : *map)
             holter::xml::addTextElement(root, tag, value).append_attribute("key") = key.c_str();
-    holter::xml::saveFile(doc, path);
+    // Keys are told apart by every character: a key written as '?' would
+    // merge with another on the next load.
+    holter::xml::saveFile(doc, path, true, holter::xml::OutsideLatin1::reference);
 }

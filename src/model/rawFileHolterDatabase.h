@@ -35,6 +35,8 @@ public:
     // Scratch ECG files are numbered from 10,000,000 to 19,999,999.
     static constexpr int kFirstScratchNumber = 10000000;
     static constexpr int kScratchNumbers = 10000000;
+    // The subfolder that start-up moves unindexed study files into.
+    static constexpr const char* kUnindexedFolder = "unindexed";
 
     // Creates the folder when missing, takes the folder's lock (one program
     // per database: FileError naming the folder when another holds it, with
@@ -144,6 +146,8 @@ public:
     const std::filesystem::path& getFolder() const noexcept { return folder; }
     // folder/NNNNNNNN<extension>, extension with its dot (".study", ".ecg", ...).
     std::filesystem::path studyFilePath(int studyId, const char* extension) const;
+    // Where start-up moved the study files the index did not list.
+    const std::vector<std::filesystem::path>& movedAtStartUp() const noexcept { return movedUnindexed; }
 
 private:
     // The patient of a study record; an empty record when there is none.
@@ -192,6 +196,12 @@ private:
     // table with their files, a partial recording kept aside as
     // "<name>.bad"; scratch ECG files no study record names are removed.
     void clearInterruptedStudies() noexcept;
+    // Study files the index does not list and that are older than it (a
+    // delete that could not remove a file, a crash between a delete's steps)
+    // are moved into kUnindexedFolder, never deleted: they may hold a
+    // patient's recording. Files newer than the index may belong to a study
+    // whose index entry was still being written; they stay.
+    void moveUnindexedStudyFiles(std::filesystem::file_time_type indexTime) noexcept;
 
     std::filesystem::path folder;
     // Released last, after the destructor's saves.
@@ -203,6 +213,7 @@ private:
     std::unique_ptr<holter::Settings> config;
     std::vector<THolterStudy*> openStudies;
     std::unique_ptr<TXmlFileHolterReportData> defaultReportOptions;
+    std::vector<std::filesystem::path> movedUnindexed;
     // "HEADINGS" held text that could not be read: the first save keeps it aside.
     bool headingsDamaged = false;
     // A record of "STUDIES" / "PATIENTS" could not be read: the first save

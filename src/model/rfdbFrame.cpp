@@ -13,6 +13,7 @@
 #include "model/studyArchive.h"
 
 #include <QStandardPaths>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <climits>
@@ -94,6 +95,9 @@ TRawFileHolterDatabase::TRawFileHolterDatabase(const fs::path& folder_, const fs
         throw holter::FileError(folderInUseMessage(folder));
     clearLeftovers();
     config = std::make_unique<holter::Settings>(settingsPath);
+    // Taken before anything here saves the index again.
+    std::error_code timeEc;
+    const fs::file_time_type indexTime = fs::last_write_time(folder / "STUDIES", timeEc);
 
     // A damaged table is set aside and rebuilt from the files it indexes:
     // starting it empty would hand out numbers that are still in use.
@@ -116,6 +120,8 @@ TRawFileHolterDatabase::TRawFileHolterDatabase(const fs::path& folder_, const fs
         headingsDamaged = fs::file_size(folder / "HEADINGS", ec) > 0 && !ec;
     }
     clearInterruptedStudies();
+    if (!timeEc)
+        moveUnindexedStudyFiles(indexTime);
     openDefaultReportOptions();
 }
 
@@ -181,6 +187,47 @@ void TRawFileHolterDatabase::clearInterruptedStudies() noexcept
     for (const fs::path& path : scratch) {
         std::error_code removeEc;
         fs::remove(path, removeEc);
+    }
+}
+
+void TRawFileHolterDatabase::moveUnindexedStudyFiles(fs::file_time_type indexTime) noexcept
+{
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < 9 || !allDigits(std::string_view(name).substr(0, 8))
+            || std::find(holter::studyarchive::kExtensions.begin(), holter::studyarchive::kExtensions.end(),
+                         name.substr(8))
+                   == holter::studyarchive::kExtensions.end())
+            continue;
+        const int number = std::stoi(name.substr(0, 8));
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc)
+            || std::any_of(studies.begin(), studies.end(), [number](const StudyData& s) { return s.id == number; }))
+            continue;
+        const fs::file_time_type written = it->last_write_time(fileEc);
+        if (!fileEc && written < indexTime)
+            found.push_back(it->path());
+    }
+    if (found.empty())
+        return;
+    const fs::path aside = folder / kUnindexedFolder;
+    fs::create_directory(aside, ec);
+    for (const fs::path& path : found) {
+        fs::path target = aside / path.filename();
+        std::error_code existsEc;
+        for (int n = 1; fs::exists(fs::symlink_status(target, existsEc)); ++n)
+            target = aside / (path.filename().string() + "." + std::to_string(n));
+        try {
+            holter::fsutil::replaceFile(path, target);
+            holter::fsutil::syncFolderOf(path);
+            movedUnindexed.push_back(target);
+            qWarning("Moved study file \"%s\", which the index does not list, to \"%s\"", path.c_str(),
+                     target.c_str());
+        } catch (const holter::FileError&) {
+            // Left where it is; the next start tries again.
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/textcodec.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -267,6 +268,24 @@ void TRawFileHolterDatabase::deleteStudy(int studyId)
 {
     if (isStudyOpen(studyId))
         return;
+    // The index first: a kill between the steps then leaves files no study
+    // names (the next start moves them aside), never a listed study with
+    // files missing. A table that cannot be saved keeps the study whole.
+    const auto it = std::find_if(studies.begin(), studies.end(),
+                                 [&](const StudyData& s) { return s.id == studyId; });
+    std::optional<StudyData> removed;
+    const ptrdiff_t at = it - studies.begin();
+    if (it != studies.end()) {
+        removed = std::move(*it);
+        studies.erase(it);
+    }
+    try {
+        saveStudyTable();
+    } catch (...) {
+        if (removed)
+            studies.insert(studies.begin() + at, std::move(*removed));
+        throw;
+    }
     for (const char* extension : holter::studyarchive::kExtensions) {
         std::error_code ec;
         fs::remove(studyFilePath(studyId, extension), ec);
@@ -279,11 +298,6 @@ void TRawFileHolterDatabase::deleteStudy(int studyId)
         if (name == keptAside || name.starts_with(keptAside + "."))
             fs::remove(it->path(), ec);
     }
-    const auto it = std::find_if(studies.begin(), studies.end(),
-                                 [&](const StudyData& s) { return s.id == studyId; });
-    if (it != studies.end())
-        studies.erase(it);
-    saveStudyTable();
 }
 
 void TRawFileHolterDatabase::releaseOpenStudies() noexcept

@@ -55,4 +55,14 @@ std::string damagedFileText(const std::string& file, const std::string& copy)
                 {file, copy});
 }
 
+std::string movedUnindexedText(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& moved)
+{
+    std::string files;
+    for (const std::filesystem::path& path : moved)
+        files += (files.empty() ? "" : "\n") + path.filename().string();
+    return fill(i18n::textId("Estos archivos de estudios no figuraban en el índice de la base de datos y se "
+                             "movieron a la carpeta \"%s\":\n%s"),
+                {folder.string(), files});
+}
+
 } // namespace holter

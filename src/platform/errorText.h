@@ -3,7 +3,9 @@
 // a file error the file it concerns and, when the disk is full, that too,
 // in the interface's language.
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace holter {
 
@@ -12,6 +14,10 @@ std::string errorText(const std::exception& error);
 // The notice of a damaged file that an opening got past, and of the copy
 // kept aside (empty when none was made).
 std::string damagedFileText(const std::string& file, const std::string& copy);
+
+// The notice of study files the index did not list, moved at start-up into
+// `folder` (the paths they were moved to; their names are listed).
+std::string movedUnindexedText(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& moved);
 
 // True for the system's error numbers of a full disk or an exhausted quota.
 bool isDiskFull(int errorNumber) noexcept;

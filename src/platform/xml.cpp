@@ -104,6 +104,76 @@ std::string writableText(const char* value)
     return text::stripControls(text::validUtf8(value));
 }
 
+// Characters outside Latin-1 as `substitute`: for the places a character
+// reference cannot stand.
+std::string limitToLatin1(const char* utf8, char substitute)
+{
+    const std::string_view in(utf8);
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0, len = 1; i < in.size(); i += len) {
+        const char32_t c = text::decodeUtf8(in, i, len);
+        if (c != text::kBrokenUtf8 && c <= 0xFF)
+            out.append(in.substr(i, len));
+        else
+            out += substitute;
+    }
+    return out;
+}
+
+// Every name, comment, CDATA section and processing instruction limited to
+// Latin-1, so what is left beyond it stands in a text or an attribute value.
+// Names get '_', which a name may hold ('?' would not parse).
+void limitMarkupToLatin1(pugi::xml_node top)
+{
+    const auto name = [](const char* s) { return limitToLatin1(s, '_'); };
+    const auto other = [](const char* s) { return limitToLatin1(s, '?'); };
+    walkBelow(top, [&](pugi::xml_node c) {
+        switch (c.type()) {
+        case pugi::node_element:
+        case pugi::node_declaration:
+            cleanName(c, name);
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
+                cleanName(a, name);
+            break;
+        case pugi::node_pi:
+            cleanName(c, name);
+            cleanValue(c, other);
+            break;
+        case pugi::node_pcdata:
+            break;
+        default:
+            cleanValue(c, other);
+        }
+    });
+}
+
+// UTF-8 markup to ISO-8859-1 bytes, each character beyond Latin-1 as a
+// character reference.
+std::string latin1WithReferences(std::string_view utf8)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0, len = 1; i < utf8.size(); i += len) {
+        const char32_t c = text::decodeUtf8(utf8, i, len);
+        if (c == text::kBrokenUtf8) {
+            out += '?';
+        } else if (c <= 0xFF) {
+            out += static_cast<char>(c);
+        } else {
+            out += "&#x";
+            int shift = 20;
+            while (shift > 0 && (c >> shift) == 0)
+                shift -= 4;
+            for (; shift >= 0; shift -= 4)
+                out += kHex[(c >> shift) & 0xF];
+            out += ';';
+        }
+    }
+    return out;
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string bytes;
     void write(const void* data, size_t size) override
@@ -180,20 +250,25 @@ std::string textContent(pugi::xml_node node)
     return out;
 }
 
-std::string toBytes(pugi::xml_document& doc, bool indent)
+std::string toBytes(pugi::xml_document& doc, bool indent, OutsideLatin1 outside)
 {
     cleanBelow(doc, writableText);
     StringWriter writer;
     const unsigned flags = (indent ? pugi::format_indent : pugi::format_raw) | pugi::format_no_declaration;
     // The declaration node of newDocument is written as a node; format_no_declaration
     // only stops pugixml from adding a second, default one.
-    doc.save(writer, "  ", flags, pugi::encoding_latin1);
-    return std::move(writer.bytes);
+    if (outside == OutsideLatin1::question) {
+        doc.save(writer, "  ", flags, pugi::encoding_latin1);
+        return std::move(writer.bytes);
+    }
+    limitMarkupToLatin1(doc);
+    doc.save(writer, "  ", flags, pugi::encoding_utf8);
+    return latin1WithReferences(writer.bytes);
 }
 
-void saveFile(pugi::xml_document& doc, const std::filesystem::path& path, bool indent)
+void saveFile(pugi::xml_document& doc, const std::filesystem::path& path, bool indent, OutsideLatin1 outside)
 {
-    fsutil::atomicReplace(path, toBytes(doc, indent));
+    fsutil::atomicReplace(path, toBytes(doc, indent, outside));
 }
 
 } // namespace holter::xml

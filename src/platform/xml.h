@@ -34,14 +34,23 @@ std::string getElementText(pugi::xml_node element, const char* tag);
 // order, unchanged.
 std::string textContent(pugi::xml_node node);
 
-// The document as ISO-8859-1 bytes; characters outside Latin-1 become '?'.
-// Broken UTF-8 is taken as Latin-1 bytes and C0 control characters other
+// What a character outside Latin-1 becomes in the written file: '?', or, in
+// texts and attribute values, a character reference that reads back as the
+// character (names, comments, CDATA and processing instructions cannot hold
+// one and still get '?'). Either way Latin-1 text is written byte for byte
+// the same.
+enum class OutsideLatin1 { question, reference };
+
+// The document as ISO-8859-1 bytes; characters outside Latin-1 as `outside`
+// says. Broken UTF-8 is taken as Latin-1 bytes and C0 control characters other
 // than tab, LF and CR are dropped from texts and attribute values first
 // (XML 1.0 cannot hold them), so what is written always parses again.
-std::string toBytes(pugi::xml_document& doc, bool indent = true);
+std::string toBytes(pugi::xml_document& doc, bool indent = true,
+                    OutsideLatin1 outside = OutsideLatin1::question);
 
 // Writes the document over `path` through a temporary file and a rename;
 // FileError on failure, the old file untouched.
-void saveFile(pugi::xml_document& doc, const std::filesystem::path& path, bool indent = true);
+void saveFile(pugi::xml_document& doc, const std::filesystem::path& path, bool indent = true,
+              OutsideLatin1 outside = OutsideLatin1::question);
 
 } // namespace holter::xml

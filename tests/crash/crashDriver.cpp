@@ -1,6 +1,9 @@
 // The kill-and-reopen loop's two halves (tests/crash/killLoop.sh).
-//   holter-crash work FOLDER   imports, processes, corrects, archives and
+//   holter-crash work FOLDER [ROUNDS]
+//                              imports, processes, corrects, archives and
 //                              loads studies in FOLDER until it is killed
+//                              (or ROUNDS rounds are done); each stage is
+//                              named on stderr ("stage: <name>") as it begins
 //   holter-crash check FOLDER  opens the database as a start would and every
 //                              study in it; exit 0 when every study opens
 //                              and its beats lie only in classes that exist
@@ -28,11 +31,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Unbuffered, so the last line before a kill names the stage it hit.
+void stage(const char* name)
+{
+    std::fprintf(stderr, "stage: %s\n", name);
+}
+
 // The processing dialog without a window: the real run, its result as the
 // dialog gives it.
 struct RunProcessing : IProcessingDialogs {
     ModalResult preProcess(THolterStudy* study, TSignal* output) override
     {
+        stage("pre-processing");
         // Every other study is written into the scratch copy first.
         if (study->id % 2 == 0)
             return mrContinue;
@@ -52,8 +62,11 @@ struct RunProcessing : IProcessingDialogs {
     }
     ModalResult process(THolterStudy* study) override
     {
+        stage("processing");
         TProcessingRun run(study);
-        return run.run(nullptr) ? mrOk : kProcessFailed;
+        const ModalResult result = run.run(nullptr) ? mrOk : kProcessFailed;
+        stage("storing the processed study");
+        return result;
     }
 };
 
@@ -87,10 +100,11 @@ void correct(TRawFileHolterDatabase& db, int studyId)
     db.closeStudy(study);
 }
 
-int work(const fs::path& folder)
+int work(const fs::path& folder, long rounds)
 {
     const fs::path recording = folder.parent_path() / "crash-recording.ecg";
     if (!fs::exists(recording)) {
+        stage("making the recording");
         synth::Options o;
         o.rate = 250;
         o.leads = 3;
@@ -103,22 +117,28 @@ int work(const fs::path& folder)
         writeRecordingFile(tmp, kMinimalHeader, synth::interleave(synth::render(beats, o)));
         fs::rename(tmp, recording);
     }
+    stage("start-up");
     auto db = openDatabase(folder);
     ScriptedAcquire acquire;
     RunProcessing processing;
     QuietPrompts prompts;
     TImportFlow flow(*db, acquire, processing, prompts);
     const fs::path archive = folder.parent_path() / "crash-archive.zip";
-    for (int round = 0;; ++round) {
+    for (long round = 0; rounds <= 0 || round < rounds; ++round) {
+        stage("import");
         if (flow.importRecordingFile(recording.string()) == TImportFlow::Processed) {
             int newest = 0;
             StudyData record;
             for (bool found = db->firstStudy(record); found; found = db->nextStudy(record))
                 newest = std::max(newest, record.id);
+            stage("corrections");
             correct(*db, newest);
+            stage("archive save");
             db->saveStudyArchive(newest, archive.string());
+            stage("archive load");
             db->loadStudyArchive(archive.string());
         }
+        stage("deletes");
         // The folder stays small: the oldest studies go.
         std::vector<int> ids;
         StudyData record;
@@ -129,6 +149,8 @@ int work(const fs::path& folder)
             ids.erase(ids.begin());
         }
     }
+    stage("done");
+    return 0;
 }
 
 int check(const fs::path& folder)
@@ -166,7 +188,8 @@ int check(const fs::path& folder)
             ++failures;
         }
     }
-    std::printf("studies %zu processed %d failures %d\n", studies.size(), processed, failures);
+    std::printf("studies %zu processed %d moved at start-up %zu failures %d\n", studies.size(), processed,
+                db->movedAtStartUp().size(), failures);
     return failures == 0 ? 0 : 1;
 }
 
@@ -175,8 +198,8 @@ int check(const fs::path& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: holter-crash work|check FOLDER\n");
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: holter-crash work FOLDER [ROUNDS] | check FOLDER\n");
         return 2;
     }
     ScopedTypeLabels labels;
@@ -184,7 +207,7 @@ int main(int argc, char** argv)
     const fs::path folder = argv[2];
     try {
         if (mode == "work")
-            return work(folder);
+            return work(folder, argc == 4 ? std::atol(argv[3]) : 0);
         if (mode == "check")
             return check(folder);
     } catch (const std::exception& e) {

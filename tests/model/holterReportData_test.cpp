@@ -147,3 +147,33 @@ TEST_F(ReportDataTest, ControlCharactersDoNotSurviveReadingEither)
     again.save();
     EXPECT_EQ(readBytes(path), saved);
 }
+
+// Keys that differ only in characters beyond Latin-1 stay apart through a
+// save and a load; Latin-1 is still written one byte per character.
+TEST_F(ReportDataTest, KeysBeyondLatin1ReadBackAsTheyWere)
+{
+    const std::string zhe = "nota \xD0\x96", ze = "nota \xD0\x97";  // U+0416, U+0417
+    const std::string euro = "\xE2\x82\xAC", emoji = "\xF0\x9F\x98\x80";  // U+20AC, U+1F600
+    {
+        TXmlFileHolterReportData r(path, true);
+        r.setUserData(zhe, "uno");
+        r.setUserData(ze, "dos " + emoji);
+        r.setOption("a" + euro, "x");
+        r.setOption("a?", "y");
+        r.setUserData("espa\xC3\xB1" "a", "s\xC3\xAD");
+        r.save();
+    }
+    const std::string bytes = readBytes(path);
+    EXPECT_NE(bytes.find("key=\"nota &#x416;\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("dos &#x1F600;<"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("key=\"espa\xF1" "a\">s\xED<"), std::string::npos) << bytes;
+
+    TXmlFileHolterReportData back(path, false);
+    EXPECT_EQ(back.getUserData(zhe), "uno");
+    EXPECT_EQ(back.getUserData(ze), "dos " + emoji);
+    EXPECT_EQ(back.getOption("a" + euro), "x");
+    EXPECT_EQ(back.getOption("a?"), "y");
+    EXPECT_EQ(back.getUserData("espa\xC3\xB1" "a"), "s\xC3\xAD");
+    back.save();
+    EXPECT_EQ(readBytes(path), bytes);
+}

@@ -179,10 +179,14 @@ TEST_F(ArchiveDatabaseTest, TakenNumberGivesNewNumberAndNewPatientEachTime)
 TEST_F(ArchiveDatabaseTest, ExtractedFilesCarryTheEntryTimes)
 {
     makeArchive();
+    // Opened first: the study is in no index, and a start moves unlisted
+    // files older than the index aside.
+    auto sourceDb = openDb(source);
     const std::time_t t = 1767323046; // an even second
     struct timespec times[2] = {{t, 0}, {t, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (source / "00000012.beats").c_str(), times, 0), 0);
-    openDb(source)->saveStudyArchive(12, archive.string());
+    sourceDb->saveStudyArchive(12, archive.string());
+    sourceDb.reset();
 
     auto db = openDb(target);
     ASSERT_EQ(db->loadStudyArchive(archive.string()), 12);

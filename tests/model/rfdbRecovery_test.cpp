@@ -10,6 +10,7 @@
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/binio.h"
+#include "platform/errors.h"
 #include "support/database.h"
 #include "support/fileBytes.h"
 #include "support/tempDir.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +119,92 @@ TEST_F(RecoveryTest, StartUpClearsInterruptedStudiesAndScratchFiles)
     EXPECT_TRUE(readBytes(fs::path(file(id, ".ecg")) += ".bad") == partial);
     EXPECT_FALSE(fs::exists(scratchFile));
     THolterStudy* s = db->openStudy(kept);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->beats->getCount(), 58);
+    db->closeStudy(s);
+}
+
+// Study files the index does not list (a delete that could not remove
+// them) go into a subfolder at start-up when they are older than the index:
+// kept, not deleted. Newer ones may be a study still being written; files of
+// indexed studies and other files stay whatever their age.
+TEST_F(RecoveryTest, StartUpMovesOldUnindexedStudyFilesAside)
+{
+    const int kept = processedStudy(2);
+    std::vector<fs::path> keptFiles;
+    for (const char* ext : {".ecg", ".beats", ".class"})
+        keptFiles.push_back(file(kept, ext));
+    db.reset();
+    const fs::file_time_type index = fs::last_write_time(folder / "STUDIES");
+    const auto hour = std::chrono::hours(1);
+    auto place = [&](const fs::path& path, const std::string& bytes, fs::file_time_type when) {
+        writeBytes(path, bytes);
+        fs::last_write_time(path, when);
+    };
+    const fs::path aside = folder / TRawFileHolterDatabase::kUnindexedFolder;
+    fs::create_directory(aside);
+    place(aside / "00000050.ecg", "moved before", index - 3 * hour);
+    struct Case {
+        std::string name;
+        fs::file_time_type when;
+        std::string movedTo;  // "" when it stays
+    };
+    const Case cases[] = {
+        {"00000050.ecg", index - hour, "00000050.ecg.1"},
+        {"00000050.beats", index - hour, "00000050.beats"},
+        {"00000051.report", index - 2 * hour, "00000051.report"},
+        {"00000052.study", index + hour, ""},      // newer than the index
+        {"00000053.ecg.bad", index - hour, ""},    // not a study file's name
+        {"0000005.ecg", index - hour, ""},
+        {"notes.txt", index - hour, ""},
+    };
+    for (const Case& c : cases)
+        place(folder / c.name, "bytes of " + c.name, c.when);
+    // The indexed study's own files, made old, stay.
+    for (const fs::path& p : keptFiles)
+        fs::last_write_time(p, index - hour);
+
+    db = open();
+    std::vector<std::string> moved;
+    for (const fs::path& p : db->movedAtStartUp())
+        moved.push_back(p.filename().string());
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, (std::vector<std::string>{"00000050.beats", "00000050.ecg.1", "00000051.report"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path at = c.movedTo.empty() ? folder / c.name : aside / c.movedTo;
+        EXPECT_EQ(readBytes(at), "bytes of " + c.name);
+        EXPECT_EQ(fs::exists(folder / c.name), c.movedTo.empty());
+    }
+    EXPECT_EQ(readBytes(aside / "00000050.ecg"), "moved before");
+    std::vector<int> listed;
+    for (const StudyData& s : studiesOf(*db))
+        listed.push_back(s.id);
+    EXPECT_EQ(listed, std::vector<int>{kept});
+    THolterStudy* s = db->openStudy(kept);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->beats->getCount(), 58);
+    db->closeStudy(s);
+
+    // Nothing is moved twice: the next start finds nothing to move.
+    db.reset();
+    db = open();
+    EXPECT_TRUE(db->movedAtStartUp().empty());
+}
+
+// A delete takes the study out of the index before its files: when the
+// index cannot be written the study stays whole and listed (a kill between
+// the steps leaves unlisted files, which the next start moves aside).
+TEST_F(RecoveryTest, DeleteWhoseIndexCannotBeSavedKeepsTheStudy)
+{
+    const int id = processedStudy(2);
+    fs::remove(folder / "STUDIES");
+    fs::create_directories(folder / "STUDIES" / "x");  // the index's name taken
+    EXPECT_THROW(db->deleteStudy(id), holter::FileError);
+    for (const char* ext : {".study", ".ecg", ".beats", ".class", ".events", ".report"})
+        EXPECT_TRUE(fs::exists(file(id, ext))) << ext;
+    ASSERT_EQ(studiesOf(*db).size(), 1u);
+    THolterStudy* s = db->openStudy(id);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->beats->getCount(), 58);
     db->closeStudy(s);

@@ -81,6 +81,40 @@ TEST(Xml, WritesLatin1WithDeclarationByteExact)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// Character references for what Latin-1 cannot hold, only where XML reads
+// them: texts and attribute values. Names, comments, CDATA and processing
+// instructions get '_' in names and '?' elsewhere, so the file still parses;
+// Latin-1 is unchanged.
+TEST(Xml, ReferencesBeyondLatin1OnlyWhereTheyReadBack)
+{
+    const std::string zhe = "\xD0\x96", emoji = "\xF0\x9F\x98\x80";
+    pugi::xml_document doc;
+    pugi::xml_node root = xml::newDocument(doc, "r");
+    root.append_attribute("k") = ("a" + zhe + "\xC3\xB1\"<").c_str();
+    xml::addTextElement(root, "n", zhe + " & " + emoji + " \xE2\x82\xAC");
+    root.append_child(("x" + zhe).c_str()).append_attribute(("y" + zhe).c_str()) = zhe.c_str();
+    root.append_child(pugi::node_comment).set_value(zhe.c_str());
+    root.append_child(pugi::node_cdata).set_value(zhe.c_str());
+    pugi::xml_node pi = root.append_child(pugi::node_pi);
+    pi.set_name(("p" + zhe).c_str());
+    pi.set_value(zhe.c_str());
+
+    const std::string bytes = xml::toBytes(doc, false, xml::OutsideLatin1::reference);
+    EXPECT_EQ(bytes,
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+              "<r k=\"a&#x416;\xF1&quot;&lt;\"><n>&#x416; &amp; &#x1F600; &#x20AC;</n>"
+              "<x_ y_=\"&#x416;\"/><!--?--><![CDATA[?]]><?p_ ?" "?></r>");
+    pugi::xml_document back;
+    xml::parseText(back, bytes);
+    EXPECT_EQ(std::string(back.document_element().attribute("k").value()), "a" + zhe + "\xC3\xB1\"<");
+    EXPECT_EQ(xml::getElementText(back.document_element(), "n"), zhe + " & " + emoji + " \xE2\x82\xAC");
+
+    // Within Latin-1 both ways write the same bytes.
+    pugi::xml_document latin;
+    xml::addTextElement(xml::newDocument(latin, "r"), "n", "Nu\xC3\xB1" "ez <&> x\ty\xC3\xBF");
+    EXPECT_EQ(xml::toBytes(latin, true, xml::OutsideLatin1::reference), xml::toBytes(latin));
+}
+
 TEST(Xml, MissingFileIsAFileError)
 {
     TempDir dir;

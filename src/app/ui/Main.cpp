@@ -8,6 +8,8 @@
 #include "app/interfaceLanguage.h"
 #include "app/typeLabels.h"
 #include "model/holterDatabase.h"
+#include "model/rawFileHolterDatabase.h"
+#include "platform/errorText.h"
 #include "platform/i18n.h"
 #include "platform/settings.h"
 #include "platform/ui/handlerGuard.h"
@@ -96,6 +98,10 @@ void TMainForm::FormCreate()
     holter::i18n::setLanguage(language_);
     locale_ = std::make_unique<holter::TInterfaceLocale>(language_);
     app.createDatabase();
+    if (const TRawFileHolterDatabase* db = app.database(); db && !db->movedAtStartUp().empty())
+        holter::userMessages().showWarning(
+            nullptr, QString::fromStdString(holter::movedUnindexedText(
+                         db->getFolder() / TRawFileHolterDatabase::kUnindexedFolder, db->movedAtStartUp())));
     settings_ = holter::MainFormSettings::read(app.settings());
     const std::string problem = holter::applyTypeLabels();
     if (!problem.empty())

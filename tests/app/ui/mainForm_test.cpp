@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <chrono>
 #include <fstream>
 
 namespace {
@@ -320,4 +321,28 @@ TEST_F(ShellTest, ADatabaseThatCannotBeCreatedIsReportedAndTheWindowStillComesUp
     stop();
     holter::Settings settings(paths().settingsPath);
     EXPECT_EQ(settings.value("MainForm/ShowToolbar"), "false");
+}
+
+// A study file the index does not list, older than the index, is moved out
+// of the database folder at start-up and the user is told where, in the
+// interface's language.
+TEST_F(ShellTest, StartUpTellsWhichUnindexedStudyFilesItMoved)
+{
+    start();
+    stop();
+    const std::filesystem::path folder = paths().databaseFolder;
+    const std::filesystem::path left = folder / "00000007.ecg";
+    std::ofstream(left) << "a recording";
+    std::filesystem::last_write_time(left, std::filesystem::last_write_time(folder / "STUDIES") - std::chrono::hours(1));
+    prompts.texts.clear();
+    prompts.kinds.clear();
+
+    start(QLocale::English);
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_EQ(prompts.kinds[0], ScriptedMessages::Warning);
+    const std::filesystem::path aside = folder / TRawFileHolterDatabase::kUnindexedFolder;
+    EXPECT_EQ(prompts.texts[0], "These study files were not listed in the database index and were moved to the folder \""
+                                    + aside.string() + "\":\n00000007.ecg");
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(aside / "00000007.ecg"));
 }
