@@ -459,12 +459,23 @@ double TQRSDetector::qrsEnergy(int channel, const BeatData& m)
 
 double TQRSDetector::updateMeanRR(double rr)
 {
-    // No interval is refused: pauses, the coupling and compensatory intervals
-    // of a bigeminy and an irregular rhythm all count, so the mean and the
-    // heart rate follow the beats as they come.
+    // No interval is refused, so the mean and the heart rate follow a
+    // bigeminy or an irregular rhythm as it comes; but the longest and the
+    // shortest are set aside (once three are known), so that one pause, one
+    // missed or one extra beat does not make the next ten beats look early
+    // or late. Symmetric, so a coupling interval and its compensatory pause
+    // leave the sinus cycle.
     double meanRR = 0.0;
-    if (!recentRR.empty())
-        meanRR = std::accumulate(recentRR.begin(), recentRR.end(), 0.0) / static_cast<double>(recentRR.size());
+    if (!recentRR.empty()) {
+        const auto [shortest, longest] = std::minmax_element(recentRR.begin(), recentRR.end());
+        double sum = std::accumulate(recentRR.begin(), recentRR.end(), 0.0);
+        std::size_t count = recentRR.size();
+        if (count >= 3) {
+            sum -= *shortest + *longest;
+            count -= 2;
+        }
+        meanRR = sum / static_cast<double>(count);
+    }
     if (rr > 0.0) {
         recentRR.push_back(rr);
         if (recentRR.size() > meanRRIntervals)

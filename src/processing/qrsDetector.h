@@ -116,7 +116,8 @@ private:
     // QRS energy of one lead's mark on the combined signal; 0 without a span.
     double qrsEnergy(int channel, const BeatData& m);
     // The mean RR of a beat with this RR: the mean of the last intervals
-    // before it (0 when none is known yet); then holds its RR.
+    // before it without their longest and shortest (0 when none is known
+    // yet); then holds its RR.
     double updateMeanRR(double rr);
     // Adds the beat to the list and tells the observers.
     void appendBeat(TBeat& beat);

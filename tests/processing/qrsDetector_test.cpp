@@ -355,10 +355,17 @@ TEST(QRSDetectorRefine, RRIsTheMedianOfTheLeadsCandidates)
     }
 }
 
-// The mean RR is the mean of the ten intervals before the beat, none
-// refused, so that it follows the rhythm; the heart rate is 60 / mean RR.
+// The mean RR is the mean of the ten intervals before the beat without their
+// longest and shortest, none refused, so that it follows the rhythm and one
+// pause or one early beat does not move it; the heart rate is 60 / mean RR.
 TEST(QRSDetectorRefine, MeanRRFollowsTheRhythm)
 {
+    // n intervals of one cycle, the one at index `at` a pause.
+    const auto withPause = [](size_t n, size_t at, double cycle, double pause) {
+        std::vector<double> rr(n, cycle);
+        rr[at] = pause;
+        return rr;
+    };
     struct Case {
         const char* name;
         std::vector<double> rr;  // the intervals after the first beat, repeated
@@ -368,10 +375,13 @@ TEST(QRSDetectorRefine, MeanRRFollowsTheRhythm)
         {"steady", {0.8}, 0.8},
         // coupling interval and compensatory pause: the sinus cycle, 75 a minute
         {"bigeminy", {0.5, 1.1}, 0.8},
-        // a pause of 2.6 s every fifth beat: the beats come 45 a minute, and
-        // the pauses never restart the mean
-        {"sinus with pauses", {1.0, 1.0, 1.0, 1.0, 2.6}, 1.32},
+        // a pause of 2.6 s every fifth beat: two in every ten intervals, the
+        // longer one set aside, 50 a minute; the pauses never restart the mean
+        {"sinus with pauses", {1.0, 1.0, 1.0, 1.0, 2.6}, 1.2},
         {"irregular", {0.7, 0.9, 0.8, 0.76, 0.84}, 0.8},
+        // one pause of 2.8 s among forty beats: the beats after it keep the
+        // sinus cycle, none reads early
+        {"sinus with one pause", withPause(40, 15, 1.0, 2.8), 1.0},
     };
     for (const Case& c : cases) {
         Fixture f(1, 20);
@@ -409,9 +419,24 @@ TEST(QRSDetectorRefine, MeanRRFollowsTheRhythm)
         refine(f, {mark(sample)});
     }
     EXPECT_NEAR(f.recorder.beats[12].getGlobalValue(1), 0.6, 1e-9);
-    EXPECT_NEAR(f.recorder.beats[19].getGlobalValue(1), 1.14, 1e-9); // four of 0.6, six of 1.5
+    // four of 0.6 and six of 1.5, less one of each
+    EXPECT_NEAR(f.recorder.beats[19].getGlobalValue(1), 1.1625, 1e-9);
     EXPECT_NEAR(f.recorder.beats[23].getGlobalValue(1), 1.5, 1e-9);
     EXPECT_NEAR(f.recorder.beats.back().getGlobalValue(2), 40.0, 1e-6);
+
+    // Among the first beats the pause is set aside once three intervals are
+    // known; with two it still counts.
+    Fixture g(1, 20);
+    g.detector.start(&g.signal, 0.0, 0.0, -1);
+    sample = 100;
+    refine(g, {mark(sample)});
+    for (double rr : withPause(12, 1, 1.0, 2.8)) {
+        sample += static_cast<int>(std::lround(rr * 250));
+        refine(g, {mark(sample)});
+    }
+    EXPECT_NEAR(g.recorder.beats[3].getGlobalValue(1), 1.9, 1e-9);
+    for (size_t i = 4; i < g.recorder.beats.size(); ++i)
+        EXPECT_NEAR(g.recorder.beats[i].getGlobalValue(1), 1.0, 1e-9) << "beat " << i + 1;
 }
 
 TEST(QRSDetectorRefine, NoiseTestWeighsTheDelineatedLeads)
