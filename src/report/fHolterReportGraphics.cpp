@@ -4,6 +4,7 @@
 
 #include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"
+#include "analysis/hrvChartAxes.h"
 #include "analysis/result.h"
 #include "analysis/trend.h"
 #include "model/holterEvent.h"
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <vector>
 
 using namespace holter::rpt;
@@ -40,6 +42,7 @@ struct TrendSetup {
     std::optional<std::uint8_t> style;
     double min, max, interval;
     const char* format; // null: not set
+    bool fitted = false; // value range, step and format from the values (band powers)
 };
 
 const TrendSetup kTrends[] = {
@@ -53,9 +56,9 @@ const TrendSetup kTrends[] = {
     {"PNN5024Trend", "HRV", "PNN50_PER_HOUR", false, 1, 0, 100, 10, "###0"},
     {"AVGNN5Trend", "HRV", "AVGNN5_TREND", false, 0, 0, 2000, 100, "###0"},
     {"SDNN5Trend", "HRV", "SDNN5_TREND", false, 0, 0, 300, 50, "###0"},
-    {"VLFPowerTrend", "HRV", "VLF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0"},
-    {"LFPowerTrend", "HRV", "LF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0"},
-    {"HFPowerTrend", "HRV", "HF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0"},
+    {"VLFPowerTrend", "HRV", "VLF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0", true},
+    {"LFPowerTrend", "HRV", "LF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0", true},
+    {"HFPowerTrend", "HRV", "HF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0", true},
     {"QTTrendGraphic", "QT", "QT_TREND", true, 0, 0, 0.8, 0.1, nullptr},
     {"QTcTrendGraphic", "QT", "QTC_TREND", true, 0, 0, 0.8, 0.1, nullptr},
     {"PRTrendGraphic", "PR", "PR_TREND_PER_MINUTE", true, 0, 0, 0.3, 0.1, "0.00"},
@@ -97,6 +100,12 @@ const TTrend& trendOr(TResult* r, const TTrend& empty)
 {
     auto* t = dynamic_cast<TTrend*>(r);
     return t ? *t : empty;
+}
+
+std::span<const double> arrayValues(TResult* r)
+{
+    auto* a = dynamic_cast<TValueArray*>(r);
+    return a ? std::span<const double>(a->values) : std::span<const double>();
 }
 
 } // namespace
@@ -166,11 +175,19 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         if (s.style)
             view->setStyle(*s.style);
         view->setTimeLimits(recordingStart, recordingStart + hours / 24.0);
-        view->setValueLimits(s.min, s.max);
-        view->setScaleInterval(30.0 / 1440.0, s.interval);
-        if (s.format)
-            view->setNumberFormat(QString::fromLatin1(s.format));
-        view->setValues(recordingStart, trendOr(findResult(s.analysis, s.result, channel), empty), view->style() == 0);
+        const TTrend& trend = trendOr(findResult(s.analysis, s.result, channel), empty);
+        if (s.fitted) {
+            const hrv::ValueAxis axis = hrv::bandPowerAxis(trend.values);
+            view->setValueLimits(0, axis.max);
+            view->setScaleInterval(30.0 / 1440.0, axis.step);
+            view->setNumberFormat(QString::fromStdString(axis.format));
+        } else {
+            view->setValueLimits(s.min, s.max);
+            view->setScaleInterval(30.0 / 1440.0, s.interval);
+            if (s.format)
+                view->setNumberFormat(QString::fromLatin1(s.format));
+        }
+        view->setValues(recordingStart, trend, view->style() == 0);
         return;
     }
 
@@ -233,11 +250,15 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
                 ys.push_back(i == 0 ? 0.0 : nn.getValue(i - 1));
             }
         } else if (spectrum) {
+            // The three spectra share one axis, as in the HRV view.
+            const hrv::ValueAxis axis = hrv::spectrumAxis({arrayValues(findResult("HRV", "PSD")),
+                                                           arrayValues(findResult("HRV", "PSD_AWAKE")),
+                                                           arrayValues(findResult("HRV", "PSD_ASLEEP"))});
             p->setStyle(1);
             p->setXValueLimits(0, 0.5);
-            p->setYValueLimits(0, 0.001);
-            p->setScaleInterval(0.05, 0.0001);
-            p->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("0.0000"));
+            p->setYValueLimits(0, axis.max);
+            p->setScaleInterval(0.05, axis.step);
+            p->setNumberFormat(QStringLiteral("0.00"), QString::fromStdString(axis.format));
             const char* result = key == QLatin1String("PSDAwakePlot")    ? "PSD_AWAKE"
                                  : key == QLatin1String("PSDAsleepPlot") ? "PSD_ASLEEP"
                                                                         : "PSD";
@@ -272,12 +293,6 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
     }
 
     if (auto* p3 = dynamic_cast<TfrPlot3DView*>(&object)) {
-        p3->setStyle(0);
-        p3->setXValueLimits(0, 0.5);
-        p3->setZValueLimits(0, 0.005);
-        p3->setYValueLimits(recordingStart, recordingStart + hours / 24.0);
-        p3->setScaleInterval(0.05, 1.0 / 24.0, 0.001);
-        p3->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("hh:mm"), QStringLiteral("0.000"));
         const auto* a = dynamic_cast<TValueArray*>(findResult("HRV", "PSD_PER_HOUR"));
         // No more hours than the spectra held: they were sized when the
         // analysis was registered.
@@ -289,6 +304,13 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             ys[std::size_t(i)] = i;
         if (ny > 0)
             zs.assign(a->values.begin(), a->values.begin() + std::ptrdiff_t(ny) * 256);
+        const hrv::ValueAxis axis = hrv::hourlySpectrumAxis(zs);
+        p3->setStyle(0);
+        p3->setXValueLimits(0, 0.5);
+        p3->setZValueLimits(0, axis.max);
+        p3->setYValueLimits(recordingStart, recordingStart + hours / 24.0);
+        p3->setScaleInterval(0.05, 1.0 / 24.0, axis.step);
+        p3->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("hh:mm"), QString::fromStdString(axis.format));
         p3->setValues(256, ny, xs.data(), ys.data(), zs.data());
         return;
     }

@@ -133,6 +133,49 @@ TEST_F(Graphics, LorenzSpectrumAndPairs)
     EXPECT_EQ(qtc->yValues(), (std::vector<double>{0.41, 0.42}));
 }
 
+TEST_F(Graphics, SpectraAndBandPowersTakeTheirAxesFromTheValues)
+{
+    s.addBeat(2 * 3600.0 - 10);
+    auto fill = [&](const char* name) {
+        auto view = made<TfrPlotView>("TfrPlotView", name);
+        f.reportEnterRect(lines, *view);
+        return view;
+    };
+    // Nothing computed: the smallest axis.
+    EXPECT_DOUBLE_EQ(fill("PSDPlot")->yMax(), 0.001);
+
+    // The asleep spectrum's peak sets the axis of all three.
+    s.result<TValueArray>("HRV", "PSD").values.assign(256, 0.0005);
+    auto& asleep = s.result<TValueArray>("HRV", "PSD_ASLEEP").values;
+    asleep.assign(256, 0.0);
+    asleep[2] = 0.03;
+    for (const char* name : {"PSDPlot", "PSDAwakePlot", "PSDAsleepPlot"}) {
+        auto view = fill(name);
+        EXPECT_DOUBLE_EQ(view->yMax(), 0.05) << name;
+        EXPECT_DOUBLE_EQ(view->yInterval(), 0.005) << name;
+        EXPECT_EQ(view->yFormat(), QStringLiteral("0.000")) << name;
+    }
+
+    auto& hourly = s.result<TValueArray>("HRV", "PSD_PER_HOUR").values;
+    hourly.assign(3 * 256, 0.001);
+    hourly[256 + 10] = 0.012;
+    auto plot3D = made<TfrPlot3DView>("TfrPlot3DView", "PSD3DPlot");
+    f.reportEnterRect(lines, *plot3D);
+    EXPECT_DOUBLE_EQ(plot3D->zMax(), 0.02);
+    EXPECT_DOUBLE_EQ(plot3D->zInterval(), 0.004);
+
+    ReportStudy::setPoints(s.result<TTrend>("HRV", "VLF_POWER_5MIN_TREND"), {512.0, 4888.0, 0.0}, 300.0);
+    ReportStudy::setPoints(s.result<TTrend>("HRV", "HF_POWER_5MIN_TREND"), {300.0, 450.0}, 300.0);
+    auto vlf = made<TfrTrendView>("TfrTrendView", "VLFPowerTrend");
+    f.reportEnterRect(lines, *vlf);
+    EXPECT_DOUBLE_EQ(vlf->valueMax(), 5000);
+    EXPECT_DOUBLE_EQ(vlf->valueInterval(), 250);
+    auto hf = made<TfrTrendView>("TfrTrendView", "HFPowerTrend");
+    f.reportEnterRect(lines, *hf);
+    EXPECT_DOUBLE_EQ(hf->valueMax(), 2000);
+    EXPECT_DOUBLE_EQ(hf->valueInterval(), 100);
+}
+
 TEST_F(Graphics, QTPlotsLeaveOutMinutesWithoutAReading)
 {
     // Minute 0 with a QT, 1 without beats, 2 with beats but no QT on the

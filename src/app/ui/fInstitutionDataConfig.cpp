@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 TFormInstitutionDataConfig* FormInstitutionDataConfig = nullptr;
 
 namespace {
@@ -34,7 +36,6 @@ TFormInstitutionDataConfig::TFormInstitutionDataConfig(QWidget* parent) : THolte
 {
     setObjectName(QStringLiteral("FormInstitutionDataConfig"));
     setWindowTitle(text("Datos institucionales"));
-    setFixedSize(620, 520);
 
     pnList = holter::panel(this, 8, 8, 604, 220);
     QLabel* title = holter::addLabel(pnList, text("Datos del membrete del informe"), 8, 6, 580, 18);
@@ -68,29 +69,37 @@ TFormInstitutionDataConfig::TFormInstitutionDataConfig(QWidget* parent) : THolte
     holter::addLabel(pnEdit, text("Departamento / servicio / responsable"), 8, 48, 300, 16);
     editDepartment = new QLineEdit(pnEdit);
     editDepartment->setGeometry(8, 64, 300, 22);
-    holter::addLabel(pnEdit, text("Datos adicionales (dirección, teléfono, etc) - hasta 2 líneas"), 8, 90, 420, 16);
+    // The logo panel stands beside this column: a caption longer than the
+    // column wraps, and the rows under it move down by what it took.
+    QLabel* memoCaption =
+        holter::addLabel(pnEdit, text("Datos adicionales (dirección, teléfono, etc) - hasta 2 líneas"), 8, 90, 300, 16);
+    memoCaption->setWordWrap(true);
+    const int extra = std::max(0, memoCaption->heightForWidth(300) - 16);
+    memoCaption->resize(300, 16 + extra);
     memoData = new QPlainTextEdit(pnEdit);
-    memoData->setGeometry(8, 106, 300, 44);
-    holter::addLabel(pnEdit, text("Logo de la institución - archivo de imagen"), 8, 154, 300, 16);
+    memoData->setGeometry(8, 106 + extra, 300, 44);
+    holter::addLabel(pnEdit, text("Logo de la institución - archivo de imagen"), 8, 154 + extra, 300, 16);
     editLogo = new QLineEdit(pnEdit);
     editLogo->setReadOnly(true);
-    editLogo->setGeometry(8, 170, 266, 22);
+    editLogo->setGeometry(8, 170 + extra, 266, 22);
     Button1 = new QPushButton(QStringLiteral("..."), pnEdit);
-    Button1->setGeometry(278, 169, 30, 24);
-    auto* panelLogo = holter::panel(pnEdit, 320, 22, 276, 170);
+    Button1->setGeometry(278, 170 + extra, 30, 22);
+    auto* panelLogo = holter::panel(pnEdit, 320, 22, 276, 170 + extra);
     imgLogo = new QLabel(panelLogo);
-    imgLogo->setGeometry(2, 2, 272, 166);
+    imgLogo->setGeometry(2, 2, 272, 166 + extra);
     imgLogo->setAlignment(Qt::AlignCenter);
     imgLogo->setWordWrap(true);
     btOK = new QPushButton(text("Aceptar"), pnEdit);
-    btOK->setGeometry(428, 202, 80, 28);
+    btOK->setGeometry(428, 202 + extra, 80, 28);
     btOK->setDefault(true);
     btCancel = new QPushButton(text("Cancelar"), pnEdit);
-    btCancel->setGeometry(516, 202, 80, 28);
+    btCancel->setGeometry(516, 202 + extra, 80, 28);
     btCancel->setAutoDefault(false);
 
     btClose = new QPushButton(text("Cerrar"), this);
-    btClose->setGeometry(532, 482, 80, 28);
+    btClose->setGeometry(532, 482 + extra, 80, 28);
+    pnEdit->resize(604, 240 + extra);
+    setFixedSize(620, 520 + extra);
     btClose->setAutoDefault(false);
 
     connect(lvHeadings, &QTreeWidget::currentItemChanged, this,

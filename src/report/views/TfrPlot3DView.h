@@ -39,6 +39,8 @@ public:
     int pointCount() const { return nx_; }
     int seriesCount() const { return ny_; }
     const std::vector<double>& zValues() const { return z_; }
+    double zMax() const { return zMax_; }
+    double zInterval() const { return zInterval_; }
     const QString& title() const { return title_; }
     std::uint8_t style() const { return style_; }
     const TViewAxes& axes() const { return axes_; }

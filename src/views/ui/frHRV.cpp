@@ -1,6 +1,8 @@
 #include "views/ui/frHRV.h"
 
 #include "analysis/holterAnalysis.h"
+#include "analysis/hrvChartAxes.h"
+#include "analysis/trend.h"
 #include "controls/HistogramGraphic.h"
 #include "controls/Plot3DGraphic.h"
 #include "controls/PlotGraphic.h"
@@ -21,6 +23,8 @@
 #include <QStackedLayout>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <span>
 
 using holter::i18n::textId;
 using holter::tColor;
@@ -262,8 +266,52 @@ void TFrameHRV::updateGraphicsTime()
         t->updateGraphic();
 }
 
+void TFrameHRV::fitFreqAxes()
+{
+    auto spectra = [this](const char* name) {
+        const TValueArray* a = holter::studyValueArray(study, "HRV", name);
+        return a ? std::span<const double>(a->values) : std::span<const double>();
+    };
+    auto powers = [this](const char* name) {
+        const TTrend* t = holter::studyTrend(study, "HRV", name);
+        return t ? std::span<const double>(t->values) : std::span<const double>();
+    };
+    auto changed = [this](std::size_t i, const hrv::ValueAxis& axis) {
+        if (freqAxisTops[i] == axis.max)
+            return false;
+        freqAxisTops[i] = axis.max;
+        return true;
+    };
+    const hrv::ValueAxis spectrum = hrv::spectrumAxis({spectra("PSD"), spectra("PSD_AWAKE"), spectra("PSD_ASLEEP")});
+    if (changed(0, spectrum)) {
+        for (TPlotGraphic* p : {plotPSD, plotPSDAwake, plotPSDAsleep}) {
+            p->setYValueLimits(0, spectrum.max);
+            p->setScaleInterval(0.05, spectrum.step);
+            p->setNumberFormat(QStringLiteral("0.00"), QString::fromStdString(spectrum.format));
+        }
+    }
+    const hrv::ValueAxis hourly = hrv::hourlySpectrumAxis(spectra("PSD_PER_HOUR"));
+    if (changed(1, hourly)) {
+        plot3DPSD->setZValueLimits(0, hourly.max);
+        plot3DPSD->setScaleInterval(0.05, 1.0 / 24.0, hourly.step);
+        plot3DPSD->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("hh:mm"), QString::fromStdString(hourly.format));
+    }
+    const std::pair<TTrendGraphic*, const char*> bands[] = {{trendVLFPower, "VLF_POWER_5MIN_TREND"},
+                                                            {trendLFPower, "LF_POWER_5MIN_TREND"},
+                                                            {trendHFPower, "HF_POWER_5MIN_TREND"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const hrv::ValueAxis power = hrv::bandPowerAxis(powers(bands[i].second));
+        if (changed(2 + i, power)) {
+            bands[i].first->setValueLimits(0, power.max);
+            bands[i].first->setScaleInterval(holter::kTrendHalfHour, power.step);
+            bands[i].first->setNumberFormat(QString::fromStdString(power.format));
+        }
+    }
+}
+
 void TFrameHRV::updateGraphicsFreq()
 {
+    fitFreqAxes();
     for (TPlotGraphic* p : {plotPSD, plotPSDAwake, plotPSDAsleep})
         p->updateGraphic();
     for (TTrendGraphic* t : {trendVLFPower, trendLFPower, trendHFPower})

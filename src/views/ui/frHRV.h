@@ -91,6 +91,7 @@ private:
     TPlotGraphic* makePSDPlot(int top, const char* title);
     void showOnly(QWidget* shown);
     void shadeRows(QTableWidget& table);
+    void fitFreqAxes();
 
     QStackedLayout* panes = nullptr;
     QButtonGroup* buttons = nullptr;
@@ -100,4 +101,7 @@ private:
     std::vector<std::unique_ptr<TLorenzPlotGraphicValues>> lorenzValues;
     std::vector<std::unique_ptr<TPSDPlotGraphicValues>> psdValues;
     std::vector<std::unique_ptr<TPSDPlot3DGraphicValues>> psd3DValues;
+    // Tops last given to the 2-D spectra, the 3-D plot and the VLF, LF and
+    // HF trends: a refresh that does not move them keeps the user's zoom.
+    std::array<double, 5> freqAxisTops{};
 };

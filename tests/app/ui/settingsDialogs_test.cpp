@@ -380,3 +380,35 @@ TEST_F(ShellTest, SettingsDialogLabelsHoldTheirTexts)
         }
     }
 }
+
+// The letterhead editor in each language: every caption of its edit panel
+// shows its whole text (wrapped where it wraps) and no neighbour, such as
+// the logo panel beside the memo, covers part of it.
+TEST_F(ShellTest, LetterheadCaptionsAreWholeAndUncoveredInEachLanguage)
+{
+    for (const char* lang : {"es", "en", "it", "pt"}) {
+        configureLanguage(lang);
+        start();
+        TFormInstitutionDataConfig& d = *FormInstitutionDataConfig;
+        d.ensurePolished();
+        const QList<QLabel*> labels = d.pnEdit->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        ASSERT_GE(labels.size(), 4) << lang;
+        for (QLabel* label : labels) {
+            const QRect room = label->contentsRect();
+            const std::string what = std::string(lang) + ": " + label->text().toStdString();
+            const int needed = label->wordWrap() ? label->heightForWidth(room.width())
+                                                 : label->fontMetrics().horizontalAdvance(label->text());
+            EXPECT_LE(needed, label->wordWrap() ? room.height() : room.width()) << what;
+            EXPECT_TRUE(d.pnEdit->rect().contains(label->geometry())) << what;
+            for (QWidget* other : d.pnEdit->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other != label) {
+                    EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                        << what << " covered by " << other->metaObject()->className();
+                }
+            }
+        }
+        EXPECT_TRUE(d.rect().contains(d.btClose->geometry())) << lang;
+        EXPECT_TRUE(d.pnEdit->rect().contains(d.btOK->geometry())) << lang;
+        stop();
+    }
+}

@@ -1,8 +1,9 @@
 // The user manual as a user reaches it: F1 and "Contenido" in each language
 // of the interface open that language's PDF, which is sound and holds every
 // chapter; a manual that is missing or that no program opens is reported
-// with its path; and the manual's table of shortcuts names every action
-// that has one, in every language.
+// with its path; the manual's table of shortcuts names every action that
+// has one, and its chapter of messages every message the prompts show, in
+// every language.
 #include "app/ui/shellFixture.h"
 
 #include "app/ui/fOpenStudy.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -74,6 +76,58 @@ QString plainCaption(QString caption)
     return caption.trimmed();
 }
 
+// The text of a chapter of a manual's source, from its heading to the next.
+QString chapterText(const QString& source, const QString& chapter)
+{
+    const QStringList lines = source.split(QLatin1Char('\n'));
+    QStringList out;
+    bool inside = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("## ")))
+            inside = line.contains(chapter);
+        else if (inside)
+            out += line;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// The places of a chapter a message can stand in: each table row, each
+// paragraph.
+QStringList chapterPlaces(const QString& chapter)
+{
+    QStringList places;
+    QString paragraph;
+    for (const QString& line : chapter.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('|')) || line.trimmed().isEmpty()) {
+            places += collapsed(paragraph);
+            paragraph.clear();
+            if (!line.trimmed().isEmpty())
+                places += collapsed(line);
+        } else {
+            paragraph += line + QLatin1Char('\n');
+        }
+    }
+    places += collapsed(paragraph);
+    return places;
+}
+
+// What a place must hold of a message: its texts between values ("%s",
+// "%i", "%1"), each without the spaces, quotes and colons at its ends; those
+// without a letter are left out.
+QStringList fixedParts(const QString& message)
+{
+    static const QRegularExpression value(QStringLiteral("%(?:\\d+|[-+ #0]*\\d*(?:\\.\\d+)?[a-zA-Z])"));
+    static const QRegularExpression ends(QStringLiteral("^[\\s:\"]+|[\\s:\"]+$"));
+    static const QRegularExpression letter(QStringLiteral("\\w"));
+    QStringList parts;
+    for (const QString& piece : message.split(value)) {
+        const QString text = collapsed(piece).remove(ends);
+        if (text.contains(letter))
+            parts += text;
+    }
+    return parts;
+}
+
 struct ShortcutRow {
     std::vector<QKeySequence> keys;
     QString action;
@@ -104,6 +158,250 @@ std::vector<ShortcutRow> shortcutTable(const QString& source, const QString& cha
     }
     return rows;
 }
+
+// The messages the prompts show, read from the sources: a message id (a
+// literal given to a translation helper) in the text a prompt is called
+// with, or reached from that text through a variable (its assignments, the
+// printf that fills it, the callers of the function or lambda making the
+// call when the text is its parameter) or through a text function it calls
+// (named "...Text" or "...Message": its body). A text built elsewhere, such
+// as an exception's, is the chapter's to explain after the prompt's own.
+class PromptMessages {
+public:
+    explicit PromptMessages(const QString& sourceRoot)
+    {
+        QDirIterator it(sourceRoot, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                sources.push_back(withoutComments(QString::fromUtf8(file.readAll())));
+        }
+        static const QRegularExpression prompt(QStringLiteral(
+            "\\b(?:showMessage|showInformation|showError|showWarning|confirmOkCancel|askYesNo|confirmDeletion|confirm)"
+            "\\s*\\("));
+        // A declaration or definition of a prompt is no call of it.
+        static const QRegularExpression declared(QStringLiteral("\\b(?:void|bool|Answer)\\s*$"));
+        for (const QString& source : sources)
+            for (auto m = prompt.globalMatch(source); m.hasNext();) {
+                const auto call = m.next();
+                const qsizetype before = std::max<qsizetype>(0, call.capturedStart() - 40);
+                if (declared.match(source.mid(before, call.capturedStart() - before)).hasMatch())
+                    continue;
+                // The text comes after the window the box stands over, when there is one.
+                const QStringList arguments = topLevelSplit(argumentsAt(source, call.capturedEnd()));
+                callAt = call.capturedStart();
+                collect(source, arguments.value(arguments.size() > 1 ? 1 : 0), 0);
+            }
+    }
+
+    const std::set<QString>& ids() const { return found; }
+
+private:
+    static QString withoutComments(const QString& s)
+    {
+        QString out;
+        out.reserve(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i] == QLatin1Char('"') || s[i] == QLatin1Char('\'')) {
+                const qsizetype end = literalEnd(s, i);
+                out += s.mid(i, end - i);
+                i = end - 1;
+            } else if (s.mid(i, 2) == QLatin1String("//")) {
+                while (i < s.size() && s[i] != QLatin1Char('\n'))
+                    ++i;
+                out += QLatin1Char('\n');
+            } else if (s.mid(i, 2) == QLatin1String("/*")) {
+                const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
+                i = end < 0 ? s.size() : end + 1;
+                out += QLatin1Char(' ');
+            } else {
+                out += s[i];
+            }
+        }
+        return out;
+    }
+
+    // The index after the literal that opens at i.
+    static qsizetype literalEnd(const QString& s, qsizetype i)
+    {
+        const QChar quote = s[i];
+        for (++i; i < s.size() && s[i] != quote; ++i)
+            if (s[i] == QLatin1Char('\\'))
+                ++i;
+        return i + 1;
+    }
+
+    // The text between the parenthesis that opens before `from` and the one
+    // that closes it.
+    static QString argumentsAt(const QString& s, qsizetype from)
+    {
+        int depth = 1;
+        qsizetype i = from;
+        for (; i < s.size() && depth > 0; ++i) {
+            if (s[i] == QLatin1Char('"') || s[i] == QLatin1Char('\''))
+                i = literalEnd(s, i) - 1;
+            else if (s[i] == QLatin1Char('(') || s[i] == QLatin1Char('{') || s[i] == QLatin1Char('['))
+                ++depth;
+            else if (s[i] == QLatin1Char(')') || s[i] == QLatin1Char('}') || s[i] == QLatin1Char(']'))
+                --depth;
+        }
+        return s.mid(from, i - 1 - from);
+    }
+
+    static QString decoded(const QString& literal)
+    {
+        QString out;
+        for (qsizetype i = 0; i < literal.size(); ++i) {
+            if (literal[i] != QLatin1Char('\\') || i + 1 == literal.size()) {
+                out += literal[i];
+                continue;
+            }
+            const QChar c = literal[++i];
+            out += c == QLatin1Char('n')   ? QChar(QLatin1Char('\n'))
+                   : c == QLatin1Char('t') ? QChar(QLatin1Char('\t'))
+                                           : c;
+        }
+        return out;
+    }
+
+    void collect(const QString& source, const QString& code, int depth)
+    {
+        static const QRegularExpression helper(QStringLiteral(
+            "\\b(?:text|tr|tx|uiText|viewText|viewTitle|trText|trFormat|textId|translateFormat)\\s*\\("));
+        static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+        for (auto m = helper.globalMatch(code); m.hasNext();) {
+            const QString arguments = argumentsAt(code, m.next().capturedEnd());
+            QString id;
+            for (auto l = literal.globalMatch(arguments); l.hasNext();)
+                id += decoded(l.next().captured(1));
+            if (!id.isEmpty())
+                found.insert(id);
+        }
+        if (depth >= 3)
+            return;
+        QString names = code;
+        static const QRegularExpression character(QStringLiteral("'(?:[^'\\\\]|\\\\.)'"));
+        names.replace(literal, QStringLiteral("\"\"")).replace(character, QStringLiteral("' '"));
+        // Members (after "." or "->") and scopes (before "::") are not ours to follow.
+        static const QRegularExpression name(QStringLiteral("(?<![.>\\w])([A-Za-z_]\\w*)\\s*(\\(|::)?"));
+        static const QRegularExpression textFunction(QStringLiteral("(?:Text|Message)$"));
+        for (qsizetype at = 0;;) {
+            const auto n = name.match(names, at);
+            if (!n.hasMatch())
+                break;
+            at = n.capturedEnd();
+            const QString word = n.captured(1);
+            if (n.captured(2) == QLatin1String("::"))
+                continue;
+            if (n.captured(2).isEmpty()) {
+                // A variable once in each source.
+                if (visited.insert({&source, word}).second)
+                    followVariable(source, word, depth);
+            } else if (word.contains(textFunction)) {
+                // Its arguments are values inside the text, not the text.
+                at += argumentsAt(names, at).size() + 1;
+                if (visited.insert({nullptr, word}).second)
+                    followFunction(word, depth);
+            }
+        }
+    }
+
+    // Where the statement that goes on at `from` ends: its semicolon, or the
+    // bracket that closes around it.
+    static qsizetype statementEnd(const QString& s, qsizetype from)
+    {
+        int depth = 0;
+        for (qsizetype i = from; i < s.size(); ++i) {
+            const QChar c = s[i];
+            if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+                i = literalEnd(s, i) - 1;
+            else if (c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('['))
+                ++depth;
+            else if ((c == QLatin1Char(')') || c == QLatin1Char('}') || c == QLatin1Char(']')) && depth-- == 0)
+                return i;
+            else if (c == QLatin1Char(';') && depth == 0)
+                return i;
+        }
+        return s.size();
+    }
+
+    // The top-level arguments of an argument list.
+    static QStringList topLevelSplit(const QString& arguments)
+    {
+        QStringList out;
+        int depth = 0;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < arguments.size(); ++i) {
+            const QChar c = arguments[i];
+            if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+                i = literalEnd(arguments, i) - 1;
+            else if (c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('['))
+                ++depth;
+            else if (c == QLatin1Char(')') || c == QLatin1Char('}') || c == QLatin1Char(']'))
+                --depth;
+            else if (c == QLatin1Char(',') && depth == 0) {
+                out += arguments.mid(from, i - from);
+                from = i + 1;
+            }
+        }
+        out += arguments.mid(from);
+        return out;
+    }
+
+    // The bodies of the functions of that name.
+    void followFunction(const QString& function, int depth)
+    {
+        const QRegularExpression head(QStringLiteral("\\b%1\\s*\\(").arg(function));
+        static const QRegularExpression opensBody(
+            QStringLiteral("^\\s*(?:const\\s*)?(?:noexcept\\s*)?(?:override\\s*)?\\{"));
+        for (const QString& source : sources)
+            for (auto m = head.globalMatch(source); m.hasNext();) {
+                const qsizetype open = m.next().capturedEnd();
+                const qsizetype after = open + argumentsAt(source, open).size() + 1;
+                const auto body = opensBody.match(source.mid(after, 40));
+                if (body.hasMatch())
+                    collect(source, argumentsAt(source, after + body.capturedLength()), depth + 1);
+            }
+    }
+
+    // Its assignments, the printf that fills it, and, for the prompt's own
+    // text, the callers of the function or lambda making the call when the
+    // text is its parameter.
+    void followVariable(const QString& source, const QString& variable, int depth)
+    {
+        const QRegularExpression written(
+            QStringLiteral("\\b%1\\s*=(?!=)|printf\\s*\\(\\s*%1\\s*,").arg(variable));
+        for (auto m = written.globalMatch(source); m.hasNext();) {
+            const qsizetype from = m.next().capturedEnd();
+            collect(source, source.mid(from, statementEnd(source, from) - from), depth + 1);
+        }
+        if (depth > 0)
+            return;
+        const QRegularExpression parameter(
+            QStringLiteral("\\b(\\w+)\\s*(?:=\\s*\\[[^\\]]*\\]\\s*)?\\(([^()]*\\b%1\\s*)[,)][^;{]*\\{").arg(variable));
+        for (auto m = parameter.globalMatch(source); m.hasNext();) {
+            const auto head = m.next();
+            const QString function = head.captured(1);
+            const qsizetype bodyEnd = head.capturedEnd() + argumentsAt(source, head.capturedEnd()).size();
+            if (callAt < head.capturedEnd() || callAt > bodyEnd)
+                continue;
+            static const QStringList statements = {QStringLiteral("if"), QStringLiteral("for"), QStringLiteral("while"),
+                                                   QStringLiteral("switch"), QStringLiteral("catch")};
+            if (statements.contains(function))
+                continue;
+            const QRegularExpression call(QStringLiteral("\\b%1\\s*\\(").arg(function));
+            for (const QString& other : sources)
+                for (auto c = call.globalMatch(other); c.hasNext();)
+                    collect(other, argumentsAt(other, c.next().capturedEnd()), depth + 1);
+        }
+    }
+
+    std::vector<QString> sources;
+    std::set<QString> found;
+    std::set<std::pair<const QString*, QString>> visited;
+    qsizetype callAt = 0; // where the prompt call being read stands in its source
+};
 
 struct UserManualTest : ShellTest {
     // The manual's PDF behind the one address F1 opened.
@@ -236,6 +534,32 @@ TEST_F(UserManualTest, TheShortcutTableNamesEveryActionWithAKeyInEveryLanguage)
         for (const ShortcutRow& row : rows)
             for (const QKeySequence& key : row.keys)
                 EXPECT_TRUE(known.count(key)) << key.toString().toStdString();
+    }
+    holter::i18n::setLanguage("es");
+}
+
+TEST_F(UserManualTest, TheMessagesChapterHoldsEveryMessageThePromptsShowInEveryLanguage)
+{
+    holter::i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+    const PromptMessages messages(QStringLiteral(HOLTER_TEST_MANUAL_DIR "/../../src"));
+    // A reading of the sources that finds next to nothing has lost its way.
+    ASSERT_GE(messages.ids().size(), 40u);
+    for (const Manual& manual : manuals()) {
+        SCOPED_TRACE(manual.language);
+        QFile file(QStringLiteral(HOLTER_TEST_MANUAL_DIR "/%1.md").arg(QLatin1String(manual.language)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(file.readAll());
+        const QStringList places = chapterPlaces(chapterText(source, QString::fromUtf8(manual.chapters[7])));
+        holter::i18n::setLanguage(manual.language);
+        for (const QString& id : messages.ids()) {
+            const QString shown = QString::fromStdString(holter::i18n::tr(id.toUtf8().constData()));
+            const QStringList parts = fixedParts(shown);
+            const bool listed = std::any_of(places.begin(), places.end(), [&](const QString& place) {
+                return std::all_of(parts.begin(), parts.end(), [&](const QString& p) { return place.contains(p); });
+            });
+            EXPECT_TRUE(listed) << "\"" << parts.join(QStringLiteral("\" … \"")).toStdString() << "\"  ("
+                                << id.toStdString() << ")";
+        }
     }
     holter::i18n::setLanguage("es");
 }

@@ -1,5 +1,6 @@
 // The real prompts, driven as a user would: the Yes/No question gives its
-// harmless answer on Esc and the close box, and a dismissed input or picker
+// harmless answer on Esc and the close box, a question that deletes keeps the
+// data unless Yes is clicked, and a dismissed input or picker
 // gives nothing.
 #include "platform/ui/userMessages.h"
 #include "support/qtApp.h"
@@ -65,6 +66,39 @@ TEST(UserMessages, YesNoGivesTheHarmlessAnswerOnEscAndTheCloseBox)
         });
         EXPECT_EQ(userMessages().askYesNo(nullptr, "¿Borrar el estudio?", c.harmless), c.answer)
             << "harmless " << c.harmless << ", how " << c.how;
+    }
+}
+
+// A question that deletes: only a click on Yes deletes; Enter (No is the
+// default button), Esc and the close box keep the data.
+TEST(UserMessages, AQuestionThatDeletesDeletesOnlyOnYes)
+{
+    enum How { Enter, Escape, CloseBox, ClickYes, ClickNo };
+    const std::pair<How, bool> cases[] = {
+        {Enter, false}, {Escape, false}, {CloseBox, false}, {ClickYes, true}, {ClickNo, false},
+    };
+    for (const auto& [how, deletes] : cases) {
+        bool noIsDefault = false;
+        onPrompt([&, how = how](QDialog& prompt) {
+            auto& box = static_cast<QMessageBox&>(prompt);
+            noIsDefault = box.defaultButton() == box.button(QMessageBox::No);
+            if (how == Enter) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(&box, &press);
+            } else if (how == Escape) {
+                pressEscape(box);
+            } else if (how == CloseBox) {
+                box.close();
+            } else {
+                box.button(how == ClickYes ? QMessageBox::Yes : QMessageBox::No)->click();
+            }
+            if (box.isVisible()) {
+                ADD_FAILURE() << "still open after " << how;
+                box.button(QMessageBox::No)->click();
+            }
+        });
+        EXPECT_EQ(userMessages().confirmDeletion(nullptr, "¿Borrar el estudio?"), deletes) << "how " << how;
+        EXPECT_TRUE(noIsDefault) << "how " << how;
     }
 }
 

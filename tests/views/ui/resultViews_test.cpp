@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -294,6 +295,36 @@ TEST_F(ResultViewsTest, TablesViewFillsHourRowsAndARowMovesTheStrip)
     EXPECT_EQ(told, 1);
     t.table->clearSelection(); // losing the selection tells nothing
     EXPECT_EQ(told, 1);
+}
+
+TEST_F(ResultViewsTest, HrvSpectraAndBandTrendsFitTheirValues)
+{
+    openAnalysed();
+    auto& h = frame<TFrameHRV>(View::Hrv);
+    auto largest = [&](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    auto spectrum = [&](const char* name) { return largest(holter::studyValueArray(study, "HRV", name)->values); };
+    auto power = [&](const char* name) { return largest(holter::studyTrend(study, "HRV", name)->values); };
+    const double top = std::max({spectrum("PSD"), spectrum("PSD_AWAKE"), spectrum("PSD_ASLEEP")});
+    ASSERT_GT(top, 0.001); // the study's spectra run above the smallest axis
+    for (TPlotGraphic* p : {h.plotPSD, h.plotPSDAwake, h.plotPSDAsleep}) {
+        EXPECT_GE(p->yMax(), top);
+        EXPECT_LE(p->yMax(), 2.5 * top);
+    }
+    EXPECT_GE(h.plot3DPSD->zMax(), spectrum("PSD_PER_HOUR"));
+    const std::pair<TTrendGraphic*, const char*> bands[] = {{h.trendVLFPower, "VLF_POWER_5MIN_TREND"},
+                                                            {h.trendLFPower, "LF_POWER_5MIN_TREND"},
+                                                            {h.trendHFPower, "HF_POWER_5MIN_TREND"}};
+    for (const auto& [chart, name] : bands) {
+        EXPECT_GE(chart->valueMax(), power(name)) << name;
+        EXPECT_GE(chart->valueMax(), 2000.0) << name;
+    }
+
+    // A refresh that leaves the tops where they are keeps the range the user set.
+    h.plotPSD->normalize();
+    const double shown = h.plotPSD->yMax();
+    ASSERT_NE(shown, h.plotPSDAwake->yMax());
+    h.refresh();
+    EXPECT_EQ(h.plotPSD->yMax(), shown);
 }
 
 TEST_F(ResultViewsTest, HrvQtAndPrViewsBindTheirChartsWithTheHourCount)

@@ -1,0 +1,93 @@
+#include "analysis/hrvChartAxes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace hrv;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(HRVChartAxes, CeilingIsTheNextOneTwoFiveStepAboveTheFloor)
+{
+    struct Case {
+        double largest, floor, ceiling;
+    };
+    const Case cases[] = {
+        {0.00003, 0.001, 0.001}, // small: the floor
+        {0.001, 0.001, 0.001},   {0.0011, 0.001, 0.002}, {0.002, 0.001, 0.002},
+        {0.0020000000000000005, 0.001, 0.002}, // a rounding error above a step
+        {0.0021, 0.001, 0.005},  {0.03, 0.001, 0.05},    {0.05, 0.001, 0.05},
+        {0.051, 0.001, 0.1},     {0.7, 0.001, 1.0},      {2500, 2000, 5000},
+        {9165, 2000, 10000},     {12345, 2000, 20000},
+        // nothing to draw: the floor
+        {0, 0.005, 0.005},       {-3, 2000, 2000},       {kNaN, 0.001, 0.001},
+        {kInf, 0.001, 0.001},    {-kInf, 0.001, 0.001},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(niceCeiling(c.largest, c.floor), c.ceiling) << c.largest;
+}
+
+TEST(HRVChartAxes, CeilingHoldsEveryValueWithinOneStep)
+{
+    for (double v = 1e-7; v < 1e7; v *= 1.07) {
+        const double top = niceCeiling(v, 1e-9);
+        ASSERT_GE(top, v * (1 - 1e-12)) << v;
+        ASSERT_LE(top, 2.5 * v * (1 + 1e-9)) << v;
+        const double mantissa = top / std::pow(10.0, std::floor(std::log10(top) + 1e-9));
+        ASSERT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
+            << v << " -> " << top;
+    }
+}
+
+TEST(HRVChartAxes, LargestFiniteSkipsWhatCannotBeDrawn)
+{
+    EXPECT_TRUE(std::isnan(largestFinite({})));
+    const std::vector<double> none{kNaN, kInf, -kInf};
+    EXPECT_TRUE(std::isnan(largestFinite(none)));
+    const std::vector<double> mixed{kNaN, 1.0, kInf, -kInf, 3.0, 2.0};
+    EXPECT_EQ(largestFinite(mixed), 3.0);
+    const std::vector<double> negative{-2.0, -1.0};
+    EXPECT_EQ(largestFinite(negative), -1.0);
+}
+
+TEST(HRVChartAxes, AxesOfTheSpectraAndTheBandTrends)
+{
+    const std::vector<double> zeros(256, 0.0);
+    std::vector<double> whole(256, 0.0005), awake(256, 0.0004), asleep(256, 0.0);
+    asleep[3] = 0.03; // the asleep spectrum's low-frequency peak sets the shared top
+    std::vector<double> hourly(3 * 256, 0.001);
+    hourly[300] = 0.012;
+    const std::vector<double> powers{kNaN, 512.0, 4888.0, 0.0};
+
+    struct Case {
+        const char* what;
+        ValueAxis axis;
+        double max, step;
+        const char* format;
+    };
+    const Case cases[] = {
+        // empty or quiet: the ranges these charts always had
+        {"empty spectra", spectrumAxis({zeros, {}, zeros}), 0.001, 0.0001, "0.0000"},
+        {"empty hourly", hourlySpectrumAxis(zeros), 0.005, 0.001, "0.000"},
+        {"empty trend", bandPowerAxis({}), 2000, 100, "0"},
+        {"low trend", bandPowerAxis(std::vector<double>{150.0, 900.0}), 2000, 100, "0"},
+        // above: from the data
+        {"spectra", spectrumAxis({whole, awake, asleep}), 0.05, 0.005, "0.000"},
+        {"spectra, one", spectrumAxis({whole}), 0.001, 0.0001, "0.0000"},
+        {"hourly", hourlySpectrumAxis(hourly), 0.02, 0.004, "0.000"},
+        {"trend", bandPowerAxis(powers), 5000, 250, "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(c.axis.max, c.max) << c.what;
+        EXPECT_DOUBLE_EQ(c.axis.step, c.step) << c.what;
+        EXPECT_EQ(c.axis.format, c.format) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+# Helpers for driving the workstation with real X input (xdotool) under Xvfb.
+# Sourced by pass.sh; not part of CTest.
+#   PASS_DIR   scratch folder: the program's copy, its database, HOME, shots
+#   DISPLAY    the virtual display
+
+shot() { # shot NAME: the whole screen as PASS_DIR/shots/NAME.png
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$PASS_DIR/shots/$1.png"
+}
+pause() { sleep "${1:-0.7}"; }
+key() { xdotool key --delay 120 "$@"; pause; }
+typed() { xdotool type --delay 90 "$1"; pause; }
+click() { # click X Y [button]: absolute screen position
+  xdotool mousemove --sync "$1" "$2" click "${3:-1}"; pause
+}
+dclick() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; pause; }
+# The window whose title matches, waiting for it up to 20 s.
+window() {
+  local id
+  for _ in $(seq 1 40); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+# Position of a window's top-left corner (inside the frame) as "X Y".
+origin() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2}/^Y=/{y=$2}END{print x, y}'; }
+# click inside window W at (dx, dy) from its top-left corner.
+clickin() {
+  local o; o=$(origin "$1"); set -- "$1" "$2" "$3" "${4:-1}" $o
+  xdotool mousemove --sync $(( $5 + $2 )) $(( $6 + $3 )) click "$4"; pause
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# A technician's pass over the workstation with real X input (xdotool) under
+# a virtual X server: import a recording, open it with Enter, jump to a time,
+# click kinds of arrhythmia, ask to delete a pause, the average beat, the
+# report, the study data and the report saved as PDF. Screenshots go to
+# PASS_DIR/shots; look at them. Not part of CTest: the clicks are screen
+# positions of a 1600x1000 screen with the default fonts, so a changed
+# layout needs the positions looked up again on the screenshots.
+#   tests/ui-pass/pass.sh PROGRAM RECORDING_FOLDER [en|es]
+# The recording folder holds a file made with
+#   python3 ../shared/tools/wfdb2holter.py ../shared/data/mitdb/119 DIR/m119.hol --rate 250
+# Needs xdotool, xwd and netpbm (xwdtopnm, pnmtopng).
+set -euo pipefail
+program=$1 recordings=$2 language=${3:-en}
+here=$(cd "$(dirname "$0")" && pwd)
+export PASS_DIR=${PASS_DIR:-$(mktemp -d /tmp/ui-pass.XXXXXX)}
+mkdir -p "$PASS_DIR/bin" "$PASS_DIR/home/.config/Dalmor" "$PASS_DIR/shots"
+# A copy beside its catalogs: the study database is made beside the program.
+cp "$program" "$PASS_DIR/bin/holter"
+cp -r "$(dirname "$program")/locale" "$PASS_DIR/bin/"
+printf '[DB]\nConfig\\language\\application=%s\n' "$language" >"$PASS_DIR/home/.config/Dalmor/Mirovanta Holter 3.ini"
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+
+display=:$((100 + RANDOM % 800))
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$PASS_DIR/xvfb.log" 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+sleep 1
+HOME=$PASS_DIR/home XDG_CONFIG_HOME=$PASS_DIR/home/.config XDG_DATA_HOME=$PASS_DIR/home/.local/share \
+  QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$PASS_DIR/bin/holter" >"$PASS_DIR/holter.log" 2>&1 &
+holter=$!
+trap 'kill $holter 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
+sleep 6
+shot 00-start
+
+# Positions (screen pixels) that differ between the languages.
+if [ "$language" = es ]; then
+  menuFile=48 menuView=153 timeField=321 listX=470
+else
+  menuFile=20 menuView=123 timeField=336 listX=420
+fi
+
+# Import: File > Import > recordings, the folder typed in the picker, the
+# file's row, Import, Start (Enter), process now (Yes), Continue, Start.
+click $menuFile 8; click 53 165; click 364 165; pause 1.5; shot 01-import
+click 639 379; pause 1.5; click 787 611; typed "$recordings"; key Return; shot 02-listed
+click 610 425; click 897 618; pause 2; key Return; pause 8; shot 03-process-question
+click 901 478; pause 3; click 878 306; pause 2; click 816 301
+for _ in $(seq 1 60); do
+  sleep 5
+  [ -z "$(xdotool search --onlyvisible --name 'ECG processing|Procesamiento' 2>/dev/null)" ] && break
+done
+shot 04-import-ended
+key Return; click 985 618
+
+# Open the study with Enter at once: the last or first study is chosen.
+click 800 900; key ctrl+a; pause 1.5; shot 05-open-study; key Return; pause 10; shot 06-study
+
+# "Go to time" typed after a click right of the field's digits.
+click $timeField 79; typed "0815"; key Return; pause 1.5; shot 07-goto
+
+# Arrhythmias: kinds clicked with the mouse, an event clicked.
+click $menuView 8; click 190 119; pause 2; shot 08-arrhythmias
+click 113 143; pause 1; shot 09-bigeminies
+click 110 115; pause 1; click $listX 143; pause 1; shot 10-couplet-event
+
+# The average beat, then the report, the study data with a remark, the PDF.
+click $menuView 8; click 190 141; pause 3; shot 11-average
+click 1500 300; key F9; pause 6; shot 12-report
+key F2; pause 1.5; click 927 661; typed "Control"; shot 13-study-data; click 972 710; pause 6; shot 14-report-remark
+click $menuFile 8; click 80 97; pause 1.5; shot 15-save-as; typed "$PASS_DIR/report"; key Return; pause 8
+click 1500 300; key F9; pause 2; shot 16-report-left
+echo "ui-pass: pictures in $PASS_DIR/shots, report $(ls "$PASS_DIR"/report*.pdf 2>/dev/null || echo missing)"
