@@ -151,8 +151,24 @@ std::vector<EcgTimeLabel> ecgTimeLabels(double signalStart, double startTime, do
                                    : -(((-floorT0) / step) * step);
     const long long last = truncToLL(std::floor(t0 + viewTime));
     // More labels than pixels would only overdraw one another.
-    for (long long s = first, n = 0; s <= last && n <= W; s += step, ++n)
-        out.push_back({s, chartTrunc(W * (static_cast<double>(s) - t0) / viewTime) - T / 2});
+    for (long long s = first, n = 0; s <= last && n <= W; s += step, ++n) {
+        const int centre = chartTrunc(W * (static_cast<double>(s) - t0) / viewTime);
+        if (centre >= 0) // rounding toward zero may start a second before the view
+            out.push_back({s, centre - T / 2});
+    }
+    // A label centred near an edge would be cut there: shift it in, and drop
+    // it if it then runs into its neighbour.
+    const int gap = 10;
+    if (!out.empty() && out.front().x < 0) {
+        out.front().x = 0;
+        if (out.size() > 1 && out[1].x < T + gap)
+            out.erase(out.begin());
+    }
+    if (!out.empty() && out.back().x > W - T) {
+        out.back().x = std::max(0, W - T);
+        if (out.size() > 1 && out.back().x < out[out.size() - 2].x + T + gap)
+            out.pop_back();
+    }
     return out;
 }
 

@@ -70,7 +70,7 @@ int ecgTimeLabelStep(int T, double viewTime, int W);
 // wrapped into 0 .. 24 h).
 struct EcgTimeLabel {
     long long second;
-    int x; // left edge before centring
+    int x; // left edge: centred on the second, shifted in at the strip's edges
 };
 std::vector<EcgTimeLabel> ecgTimeLabels(double signalStart, double startTime, double viewTime, int W,
                                         int T);

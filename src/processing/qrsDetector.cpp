@@ -457,20 +457,29 @@ double TQRSDetector::qrsEnergy(int channel, const BeatData& m)
     return v.sumOfSquares();
 }
 
-double TQRSDetector::updateMeanRR(double rr)
+TQRSDetector::RRMeans TQRSDetector::updateMeanRR(double rr)
 {
-    // No interval is refused: pauses, the coupling and compensatory intervals
-    // of a bigeminy and an irregular rhythm all count, so the mean and the
-    // heart rate follow the beats as they come.
-    double meanRR = 0.0;
-    if (!recentRR.empty())
-        meanRR = std::accumulate(recentRR.begin(), recentRR.end(), 0.0) / static_cast<double>(recentRR.size());
+    // No interval is refused, so both follow a bigeminy or an irregular
+    // rhythm as it comes. The mean RR, against which a beat's prematurity is
+    // judged, sets aside the longest and the shortest (once three are known),
+    // so that one pause, one missed or one extra beat does not make the next
+    // ten beats look early or late; symmetric, so a coupling interval and its
+    // compensatory pause leave the sinus cycle. The heart rate counts every
+    // interval, pauses included: it is the beats per minute.
+    RRMeans means;
+    if (!recentRR.empty()) {
+        const auto [shortest, longest] = std::minmax_element(recentRR.begin(), recentRR.end());
+        const double sum = std::accumulate(recentRR.begin(), recentRR.end(), 0.0);
+        const std::size_t count = recentRR.size();
+        means.plain = sum / static_cast<double>(count);
+        means.reference = count >= 3 ? (sum - *shortest - *longest) / static_cast<double>(count - 2) : means.plain;
+    }
     if (rr > 0.0) {
         recentRR.push_back(rr);
         if (recentRR.size() > meanRRIntervals)
             recentRR.pop_front();
     }
-    return meanRR;
+    return means;
 }
 
 void TQRSDetector::appendBeat(TBeat& beat)
@@ -534,9 +543,9 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
     setBeatWindow(beat, *signal, ext, hasPrevious ? &previous : nullptr);
 
     const double rr = medianOfSorted(rrCandidates);
-    const double meanRR = updateMeanRR(rr);
+    const RRMeans means = updateMeanRR(rr);
     beat.setGlobalValue(0, rr);
-    beat.setGlobalValue(1, meanRR);
-    beat.setGlobalValue(2, meanRR > 0.0 ? 60.0 / meanRR : 0.0);
+    beat.setGlobalValue(1, means.reference);
+    beat.setGlobalValue(2, means.plain > 0.0 ? 60.0 / means.plain : 0.0);
     appendBeat(beat);
 }

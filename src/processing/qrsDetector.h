@@ -115,9 +115,13 @@ private:
     bool enoughLeadsDelineated(const BeatData merged[4], double t);
     // QRS energy of one lead's mark on the combined signal; 0 without a span.
     double qrsEnergy(int channel, const BeatData& m);
-    // The mean RR of a beat with this RR: the mean of the last intervals
-    // before it (0 when none is known yet); then holds its RR.
-    double updateMeanRR(double rr);
+    // Means of the last intervals before a beat (0 when none is known yet).
+    struct RRMeans {
+        double reference = 0.0; // without their longest and shortest: the mean RR
+        double plain = 0.0;     // all of them: the heart rate's
+    };
+    // The means for a beat with this RR; then holds its RR.
+    RRMeans updateMeanRR(double rr);
     // Adds the beat to the list and tells the observers.
     void appendBeat(TBeat& beat);
 };

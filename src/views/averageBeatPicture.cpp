@@ -1,7 +1,9 @@
 #include "views/averageBeatPicture.h"
 
+#include "platform/formatPattern.h"
 #include "platform/numtext.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -49,6 +51,41 @@ void paintGrid(QPainter& p, int L, int T, int w, int h, double pxBox)
 
 } // namespace
 
+QString averageMeasureText(const TAverageBeatPicture& pic, int measure)
+{
+    if (!pic.averaged)
+        return QStringLiteral("---");
+    // Only the separator follows the language: no grouping, three decimals.
+    QString value = QString::fromStdString(numtext::formatFixed(pic.measures[measure].value, 3));
+    value.replace(QLatin1Char('.'), localeNumberSymbols().decimalPoint);
+    return value + QLatin1Char(' ') + pic.measures[measure].unit;
+}
+
+TAveragePanelLayout averagePanelLayout(const TAverageBeatPicture& pic, const QRect& r, const QFontMetrics& bold,
+                                       const QFontMetrics& regular)
+{
+    const int margin = 5, gap = 8;
+    int names = 0, values = 0;
+    for (int i = 0; i < kAverageMeasureCount; ++i) {
+        names = std::max(names, bold.horizontalAdvance(pic.measures[i].name));
+        // Room for the longest value the line may show, so that the panel
+        // keeps its size while a cursor is dragged.
+        const QString widest = QStringLiteral("-00%1000 ").arg(localeNumberSymbols().decimalPoint) + pic.measures[i].unit;
+        values = std::max({values, regular.horizontalAdvance(widest), regular.horizontalAdvance(averageMeasureText(pic, i))});
+    }
+    TAveragePanelLayout out;
+    out.lineHeight = std::max(15, regular.height());
+    const int nameColumn = std::max(65, names + gap);
+    // Never narrower than it always was, never wider than the room beside the plot.
+    const int width = std::clamp(2 * margin + nameColumn + values, 156, kAveragePanelWidth - 2 * margin);
+    const int right = r.right() - margin;
+    out.box = QRect(right - width + 1, r.top() + margin, width, 2 * margin + 1 + out.lineHeight * kAverageMeasureCount);
+    out.nameX = out.box.left() + margin;
+    out.valueX = out.nameX + nameColumn;
+    out.firstBaseline = out.box.top() + margin + regular.ascent();
+    return out;
+}
+
 void paintAverageBeat(QPainter& p, const QRect& r, TAverageBeatPicture& pic)
 {
     p.save();
@@ -95,22 +132,20 @@ void paintAverageBeat(QPainter& p, const QRect& r, TAverageBeatPicture& pic)
 
     // The measurement panel.
     p.setClipping(false);
-    p.setBrush(Qt::white);
-    p.setPen(QPen(Qt::black, 2));
-    p.drawRoundedRect(QRect(QPoint(Rr - 160, T + 5), QPoint(Rr - 5, T + 210)), 5, 5);
     QFont bold = p.font();
     bold.setBold(true);
     QFont regular = bold;
     regular.setBold(false);
+    const TAveragePanelLayout panel = averagePanelLayout(pic, r, QFontMetrics(bold), QFontMetrics(regular));
+    p.setBrush(Qt::white);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawRoundedRect(panel.box, 5, 5);
     for (int i = 0; i < kAverageMeasureCount; ++i) {
-        const int y = T + 10 + 15 * i + p.fontMetrics().ascent();
+        const int y = panel.firstBaseline + panel.lineHeight * i;
         p.setFont(bold);
-        p.drawText(QPoint(Rr - 155, y), pic.measures[i].name);
+        p.drawText(QPoint(panel.nameX, y), pic.measures[i].name);
         p.setFont(regular);
-        p.drawText(QPoint(Rr - 90, y),
-                   pic.averaged ? QString::fromStdString(numtext::formatFixed(pic.measures[i].value, 3))
-                                      + QLatin1Char(' ') + pic.measures[i].unit
-                                : QStringLiteral("---"));
+        p.drawText(QPoint(panel.valueX, y), averageMeasureText(pic, i));
     }
     p.restore();
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 
+class QFontMetrics;
 class QPainter;
 
 namespace holter {
@@ -33,6 +34,23 @@ struct TAverageBeatPicture {
 };
 
 inline constexpr int kAveragePanelWidth = 300;
+
+// A measure's value as the panel shows it: three decimals with the interface
+// language's decimal separator, then the unit; "---" while nothing averaged.
+QString averageMeasureText(const TAverageBeatPicture& picture, int measure);
+
+// Where the measurement panel stands in a picture drawn into rect: its box at
+// the top right, wide enough for the widest name and value line in the fonts
+// given, and the x of the name and value columns.
+struct TAveragePanelLayout {
+    QRect box;
+    int nameX = 0;
+    int valueX = 0;
+    int firstBaseline = 0;
+    int lineHeight = 15;
+};
+TAveragePanelLayout averagePanelLayout(const TAverageBeatPicture& picture, const QRect& rect, const QFontMetrics& bold,
+                                       const QFontMetrics& regular);
 
 // Also renames cursor ST after the J to ST distance.
 void paintAverageBeat(QPainter& painter, const QRect& rect, TAverageBeatPicture& picture);

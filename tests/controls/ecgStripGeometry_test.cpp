@@ -92,8 +92,20 @@ TEST(EcgMapping, GridModeAndLabelSteps)
     labels = ecgTimeLabels(0, 0, 10, 1000, 60);
     ASSERT_EQ(labels.size(), 11u);
     EXPECT_EQ(ecgClockText(labels.back().second), "00:00:10");
+    EXPECT_EQ(labels.front().x, 0);
+    EXPECT_EQ(labels.back().x, 1000 - 60);
     labels = ecgTimeLabels(0, -2, 10, 1000, 60);
     EXPECT_EQ(ecgClockText(labels[0].second), "23:59:58");
+    // Shifted in, an edge label that would run into its neighbour gives way
+    // (80 px labels, 100 px a second), and none stands for a second outside the view.
+    labels = ecgTimeLabels(0, -0.1, 10, 1000, 80);
+    ASSERT_EQ(labels.size(), 9u);
+    EXPECT_EQ(ecgClockText(labels.front().second), "00:00:01");
+    EXPECT_EQ(labels.front().x, 70);
+    labels = ecgTimeLabels(0, -0.9, 10, 1000, 80);
+    ASSERT_EQ(labels.size(), 9u);
+    EXPECT_EQ(ecgClockText(labels.front().second), "00:00:00");
+    EXPECT_EQ(ecgClockText(labels.back().second), "00:00:08");
     // A start no clock can show gives no labels rather than overflowing.
     const double inf = std::numeric_limits<double>::infinity();
     for (double start : {inf, -inf, std::nan(""), 1e300, -1e300})

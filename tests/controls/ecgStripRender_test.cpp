@@ -2,6 +2,7 @@
 // HOLTER_SCREENSHOT_DIR set the renders (and, on a real display, a grab of
 // the window) are saved there as PNG files for a look by eye.
 #include "controls/LinearEcgDisplay.h"
+#include "controls/chartFrame.h"
 #include "model/beatClass.h"
 #include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
@@ -14,6 +15,7 @@
 #include "support/syntheticEcg.h"
 #include "support/tempDir.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -173,4 +175,32 @@ TEST(EcgStripRender, SyntheticStudyOnDisk)
         const QPixmap shot = strip.screen()->grabWindow(0, at.x(), at.y(), strip.width(), strip.height());
         save(shot.toImage(), "ecgstrip_window.png");
     }
+}
+
+TEST(EcgStripRender, TheTimeLabelsAtTheEdgesStandWhole)
+{
+    SyntheticStudy study;
+    TLinearEcgDisplay strip;
+    showSized(strip, 1000, 300);
+    attach(strip, study);
+    strip.setSignalStart(encodeDateTime(2026, 3, 14, 8, 0, 0));
+    // 20 s: a label every 5 s, the first at 08:00:00 on the left edge and
+    // the last at 08:00:20 on the right one.
+    strip.setViewTime(20);
+    strip.setStartTime(0);
+    QFont bold = chartFont();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int T = fm.horizontalAdvance(QStringLiteral("00:00:00")), E = fm.height();
+    const QImage& img = strip.image();
+    const int W = img.width(), H = img.height();
+    ASSERT_LT(T, 200);
+    const std::uint32_t label = tColor(128, 128, 128);
+    // Each label's right half: cut off before, drawn once shifted in.
+    const int top = H - E - 5, bottom = H - 6;
+    EXPECT_GT(countColor(img, label, QRect(QPoint(T / 2 + 2, top), QPoint(T - 2, bottom))), 5);
+    EXPECT_GT(countColor(img, label, QRect(QPoint(W - T + 2, top), QPoint(W - T / 2 - 2, bottom))), 5);
+    // The middle one (08:00:10) stays centred on its second.
+    EXPECT_GT(countColor(img, label, QRect(QPoint(W / 2 - T / 2, top), QPoint(W / 2 - T / 4, bottom))), 5);
+    EXPECT_EQ(countColor(img, label, QRect(QPoint(W / 2 + T / 2 + 2, top), QPoint(W / 2 + T, bottom))), 0);
 }

@@ -355,23 +355,38 @@ TEST(QRSDetectorRefine, RRIsTheMedianOfTheLeadsCandidates)
     }
 }
 
-// The mean RR is the mean of the ten intervals before the beat, none
-// refused, so that it follows the rhythm; the heart rate is 60 / mean RR.
+// The mean RR is the mean of the ten intervals before the beat without their
+// longest and shortest, none refused, so that it follows the rhythm and one
+// pause or one early beat does not move it; the heart rate is 60 / mean RR.
 TEST(QRSDetectorRefine, MeanRRFollowsTheRhythm)
 {
+    // n intervals of one cycle, the one at index `at` a pause.
+    const auto withPause = [](size_t n, size_t at, double cycle, double pause) {
+        std::vector<double> rr(n, cycle);
+        rr[at] = pause;
+        return rr;
+    };
     struct Case {
         const char* name;
         std::vector<double> rr;  // the intervals after the first beat, repeated
         double settledMean;      // of every beat from the twelfth on
+        double settledRate;      // bpm, likewise, but for the ten beats after `pauseAt`
+        int pauseAt;             // the one pause's beat, -1 for none
+        double rateAfterPause;   // bpm of the ten beats after it
     };
     const Case cases[] = {
-        {"steady", {0.8}, 0.8},
-        // coupling interval and compensatory pause: the sinus cycle, 75 a minute
-        {"bigeminy", {0.5, 1.1}, 0.8},
-        // a pause of 2.6 s every fifth beat: the beats come 45 a minute, and
-        // the pauses never restart the mean
-        {"sinus with pauses", {1.0, 1.0, 1.0, 1.0, 2.6}, 1.32},
-        {"irregular", {0.7, 0.9, 0.8, 0.76, 0.84}, 0.8},
+        {"steady", {0.8}, 0.8, 75.0, -1, 0.0},
+        // coupling interval and compensatory pause: both the sinus cycle
+        {"bigeminy", {0.5, 1.1}, 0.8, 75.0, -1, 0.0},
+        // a pause of 2.6 s every fifth beat: two in every ten intervals; the
+        // mean RR sets the longer aside (1.2 s), the rate counts both (45 a
+        // minute); the pauses never restart either
+        {"sinus with pauses", {1.0, 1.0, 1.0, 1.0, 2.6}, 1.2, 60.0 / 1.32, -1, 0.0},
+        {"irregular", {0.7, 0.9, 0.8, 0.76, 0.84}, 0.8, 75.0, -1, 0.0},
+        // one pause of 2.8 s among forty beats: the beats after it keep the
+        // sinus cycle as mean RR, none reads early, while their rate counts
+        // the pause
+        {"sinus with one pause", withPause(40, 15, 1.0, 2.8), 1.0, 60.0, 15, 60.0 / 1.18},
     };
     for (const Case& c : cases) {
         Fixture f(1, 20);
@@ -390,12 +405,16 @@ TEST(QRSDetectorRefine, MeanRRFollowsTheRhythm)
         // Learning: the second beat knows no earlier interval, the third
         // only the second's.
         EXPECT_EQ(f.recorder.beats[0].getGlobalValue(1), 0.0) << c.name;
+        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(2), 0.0) << c.name;
         EXPECT_EQ(means[0], 0.0) << c.name;
         EXPECT_EQ(rates[0], 0.0) << c.name;
         EXPECT_NEAR(means[1], rrs[0], 1e-9) << c.name;
+        EXPECT_NEAR(rates[1], 60.0 / rrs[0], 1e-6) << c.name;
         for (size_t i = 10; i < means.size(); ++i) {
+            const bool afterPause = c.pauseAt >= 0 && i > static_cast<size_t>(c.pauseAt)
+                                    && i <= static_cast<size_t>(c.pauseAt) + 10;
             EXPECT_NEAR(means[i], c.settledMean, 1e-9) << c.name << " beat " << i + 1;
-            EXPECT_NEAR(rates[i], 60.0 / c.settledMean, 1e-6) << c.name << " beat " << i + 1;
+            EXPECT_NEAR(rates[i], afterPause ? c.rateAfterPause : c.settledRate, 1e-6) << c.name << " beat " << i + 1;
         }
     }
 
@@ -409,9 +428,27 @@ TEST(QRSDetectorRefine, MeanRRFollowsTheRhythm)
         refine(f, {mark(sample)});
     }
     EXPECT_NEAR(f.recorder.beats[12].getGlobalValue(1), 0.6, 1e-9);
-    EXPECT_NEAR(f.recorder.beats[19].getGlobalValue(1), 1.14, 1e-9); // four of 0.6, six of 1.5
+    // four of 0.6 and six of 1.5, less one of each; the rate counts all ten
+    EXPECT_NEAR(f.recorder.beats[19].getGlobalValue(1), 1.1625, 1e-9);
+    EXPECT_NEAR(f.recorder.beats[19].getGlobalValue(2), 60.0 / 1.14, 1e-6);
     EXPECT_NEAR(f.recorder.beats[23].getGlobalValue(1), 1.5, 1e-9);
     EXPECT_NEAR(f.recorder.beats.back().getGlobalValue(2), 40.0, 1e-6);
+
+    // Among the first beats the pause is set aside once three intervals are
+    // known; with two it still counts.
+    Fixture g(1, 20);
+    g.detector.start(&g.signal, 0.0, 0.0, -1);
+    sample = 100;
+    refine(g, {mark(sample)});
+    for (double rr : withPause(12, 1, 1.0, 2.8)) {
+        sample += static_cast<int>(std::lround(rr * 250));
+        refine(g, {mark(sample)});
+    }
+    EXPECT_NEAR(g.recorder.beats[3].getGlobalValue(1), 1.9, 1e-9);
+    for (size_t i = 4; i < g.recorder.beats.size(); ++i)
+        EXPECT_NEAR(g.recorder.beats[i].getGlobalValue(1), 1.0, 1e-9) << "beat " << i + 1;
+    // its rate: 60 / the mean of 1.0, 2.8 and 1.0
+    EXPECT_NEAR(g.recorder.beats[4].getGlobalValue(2), 60.0 / 1.6, 1e-6);
 }
 
 TEST(QRSDetectorRefine, NoiseTestWeighsTheDelineatedLeads)

@@ -6,6 +6,7 @@
 #include "platform/ui/userMessages.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QImageReader>
@@ -22,6 +23,22 @@ TFormInstitutionDataConfig* FormInstitutionDataConfig = nullptr;
 namespace {
 
 enum Column { cName, cDepartment, cData0, cData1, cLogo, cSelected };
+
+// The four text columns at least 200 px and as wide as their heading and
+// their texts; the logo and default columns stay out of sight.
+void fitColumns(QTreeWidget* list)
+{
+    for (int c = cName; c <= cData1; ++c) {
+        int width = std::max(200, list->header()->sectionSizeHint(c));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = list->topLevelItem(i);
+            width = std::max(width, QFontMetrics(row->font(c)).horizontalAdvance(row->text(c)) + 12);
+        }
+        list->setColumnWidth(c, width);
+    }
+    list->setColumnWidth(cLogo, 1);
+    list->setColumnWidth(cSelected, 1);
+}
 
 // Lines 1 and 2 of the memo; a missing line is empty, further lines dropped.
 std::pair<QString, QString> memoLines(const QPlainTextEdit* memo)
@@ -50,9 +67,7 @@ TFormInstitutionDataConfig::TFormInstitutionDataConfig(QWidget* parent) : THolte
     lvHeadings->setHeaderLabels({text("Nombre de la institución"), text("Departamento / servicio / responsable"),
                                  text("Datos adicionales (línea 1)"), text("Datos adicionales (Línea 2)"),
                                  text("Logo"), text("default")});
-    const int widths[] = {200, 200, 200, 200, 1, 1};
-    for (int c = 0; c < 6; ++c)
-        lvHeadings->setColumnWidth(c, widths[c]);
+    fitColumns(lvHeadings);
     btAdd = new QPushButton(text("Agregar"), pnList);
     btAdd->setGeometry(8, 182, 100, 28);
     btEdit = new QPushButton(text("Editar"), pnList);
@@ -130,6 +145,7 @@ void TFormInstitutionDataConfig::FormShow()
             row->setText(c, QString::fromStdString(*cells[c]));
     }
     markDefaults();
+    fitColumns(lvHeadings);
     if (lvHeadings->topLevelItemCount() > 0)
         lvHeadings->setCurrentItem(lvHeadings->topLevelItem(0));
     else

@@ -157,7 +157,7 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
         // early narrow ones, N for the rest.
         int typed[3][3] = {}; // [written][found]: N, V, S
         int matched = 0;
-        int earlyAfterPause = 0;
+        int takenAfterPause = 0;
         for (const synth::Beat& b : road::rhythm(kRecordingSeconds)) {
             const int i = nearestBeat(*study, b.rTime);
             if (i < 0)
@@ -166,13 +166,11 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
             const int shape = b.shape == synth::Shape::Wide ? 1 : b.shape == synth::Shape::NoP ? 2 : 0;
             const int code = typeCode(*study, i);
             const int found = code == 1 ? 1 : code == 3 ? 2 : code == 0 ? 0 : -1;
-            // The running mean RR carries the pause for ten beats, so the
-            // normal beats just after it look early (README, Known limits).
-            const bool afterPause = b.rTime > road::kPauseAt && b.rTime < road::kPauseAt + road::kPauseLength + 10.0;
-            if (found >= 0 && !(shape == 0 && afterPause))
+            if (found >= 0)
                 ++typed[shape][found];
-            else if (found > 0)
-                ++earlyAfterPause;
+            // The pause must not make the normal beats after it look early.
+            const bool afterPause = b.rTime > road::kPauseAt && b.rTime < road::kPauseAt + road::kPauseLength + 10.0;
+            takenAfterPause += shape == 0 && afterPause && found > 0;
         }
         EXPECT_GE(matched, written - 2);
         EXPECT_GT(typed[1][1], 0);
@@ -180,7 +178,7 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
         EXPECT_GT(typed[2][2], 0);
         EXPECT_EQ(typed[2][0] + typed[2][1], 0) << "S beats taken for N or V";
         EXPECT_LE(typed[0][1] + typed[0][2], typed[0][0] / 100) << "N beats taken for V or S";
-        EXPECT_LE(earlyAfterPause, 10) << "N beats after the pause taken for V or S";
+        EXPECT_EQ(takenAfterPause, 0) << "N beats after the pause taken for V or S";
         // The one pause, and no compensatory pause taken for one.
         THolterAnalysis* pause = study->getAnalysis(TPauseAnalysis::NAME);
         ASSERT_NE(pause, nullptr);

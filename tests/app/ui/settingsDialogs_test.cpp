@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -409,6 +410,13 @@ TEST_F(ShellTest, LetterheadCaptionsAreWholeAndUncoveredInEachLanguage)
         }
         EXPECT_TRUE(d.rect().contains(d.btClose->geometry())) << lang;
         EXPECT_TRUE(d.pnEdit->rect().contains(d.btOK->geometry())) << lang;
+        // The list's text columns hold their whole headings.
+        const QHeaderView& header = *d.lvHeadings->header();
+        for (int c = 0; c < 4; ++c) {
+            const QString heading = d.lvHeadings->headerItem()->text(c);
+            EXPECT_GE(d.lvHeadings->columnWidth(c), header.fontMetrics().horizontalAdvance(heading) + 8)
+                << lang << ": " << heading.toStdString();
+        }
         stop();
     }
 }

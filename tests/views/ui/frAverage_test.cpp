@@ -9,9 +9,12 @@
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 #include "views/beatAverager.h"
+#include "platform/i18n.h"
 #include "views/ui/ChildWin.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QLocale>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -28,7 +31,16 @@ protected:
     void SetUp() override
     {
         testApp();
-        const auto paths = fixture::copyStudyDatabase(dir.path());
+        paths = fixture::copyStudyDatabase(dir.path());
+        openWindow();
+    }
+    // The study, opened afresh, in a window on the average view, its texts
+    // in the language then set.
+    void openWindow()
+    {
+        window.reset();
+        HolterDatabase = nullptr;
+        db.reset();
         db = std::make_unique<TRawFileHolterDatabase>(paths.folder, paths.settings);
         HolterDatabase = db.get();
         study = db->openStudy(fixture::kProcessedStudy);
@@ -59,6 +71,7 @@ protected:
 
     ScopedTypeLabels labels;
     TempDir dir;
+    fixture::StudyDatabase paths;
     std::unique_ptr<TRawFileHolterDatabase> db;
     THolterStudy* study = nullptr;
     std::unique_ptr<TMDIChild> window;
@@ -170,4 +183,61 @@ TEST_F(AverageFrameTest, DraggingACursorUpdatesTheMeasures)
     frame->picture.hotCursor = holter::R;
     frame->refresh();
     testsupport::saveShot(*window, QStringLiteral("StudyWindowAverage"));
+}
+
+TEST_F(AverageFrameTest, ThePanelWritesTheLanguagesDecimalSeparatorAndEveryLineFitsInside)
+{
+    const QLocale before;
+    holter::i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+    struct Case {
+        const char* language;
+        QLocale locale;
+        QChar point;
+    } cases[] = {
+        {"es", QLocale(QLocale::Spanish, QLocale::Spain), u','},
+        {"en", QLocale(QLocale::English, QLocale::UnitedStates), u'.'},
+        {"it", QLocale(QLocale::Italian, QLocale::Italy), u','},
+        {"pt", QLocale(QLocale::Portuguese, QLocale::Portugal), u','},
+    };
+    for (const Case& c : cases) {
+        holter::i18n::setLanguage(c.language);
+        QLocale::setDefault(c.locale);
+        openWindow();
+        frame->showBeat(beatNear(600));
+        const holter::TAverageBeatPicture& pic = frame->picture;
+        ASSERT_TRUE(pic.averaged);
+        const QChar other = c.point == u'.' ? u',' : u'.';
+        for (int i = 0; i < holter::kAverageMeasureCount; ++i) {
+            const QString text = holter::averageMeasureText(pic, i);
+            EXPECT_TRUE(text.contains(c.point)) << c.language << " " << text.toStdString();
+            EXPECT_FALSE(text.section(u' ', 0, 0).contains(other)) << c.language << " " << text.toStdString();
+        }
+
+        // As drawn: nothing right of the panel's border, no name running into its value.
+        QWidget& box = *frame->pbAverageBeat;
+        const QImage shot = box.grab().toImage();
+        QFont bold = box.font();
+        bold.setBold(true);
+        const QFontMetrics boldMetrics(bold), regular(box.font());
+        const holter::TAveragePanelLayout panel = holter::averagePanelLayout(pic, box.rect(), boldMetrics, regular);
+        EXPECT_GE(panel.box.left(), box.width() - holter::kAveragePanelWidth) << c.language;
+        EXPECT_LE(panel.firstBaseline + panel.lineHeight * (holter::kAverageMeasureCount - 1) + regular.descent(),
+                  panel.box.bottom() - 2)
+            << c.language;
+        int ink = 0;
+        for (int y = panel.box.top(); y <= panel.box.bottom(); ++y)
+            for (int x = panel.box.right() + 2; x < shot.width(); ++x)
+                ink += shot.pixelColor(x, y) != Qt::white;
+        EXPECT_EQ(ink, 0) << c.language;
+        for (int i = 0; i < holter::kAverageMeasureCount; ++i) {
+            EXPECT_LT(panel.nameX + boldMetrics.horizontalAdvance(pic.measures[i].name), panel.valueX)
+                << c.language << " " << pic.measures[i].name.toStdString();
+            EXPECT_LE(panel.valueX + regular.horizontalAdvance(holter::averageMeasureText(pic, i)),
+                      panel.box.right() - 2)
+                << c.language << " " << pic.measures[i].name.toStdString();
+        }
+        testsupport::saveShot(*window, QStringLiteral("FrameAverage-panel-") + QLatin1String(c.language));
+    }
+    holter::i18n::setLanguage("es");
+    QLocale::setDefault(before);
 }
