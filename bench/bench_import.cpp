@@ -132,8 +132,7 @@ int main(int argc, char** argv)
     TFormProcess processDialog;
     TProcessingDialogs processing(preProcess, processDialog);
     HolterDatabase = &db;
-    FormAcquire = &acquire;
-    TFormImport import(&settings, &processing);
+    TFormImport import(&settings, &acquire, &processing);
 
     // Presses each dialog's button once per showing.
     struct Press {
@@ -192,6 +191,5 @@ int main(int argc, char** argv)
     for (const std::string& text : technician.texts)
         std::printf("message: %s\n", text.c_str());
     HolterDatabase = nullptr;
-    FormAcquire = nullptr;
     return import.lastOutcome == TImportFlow::Acquired || import.lastOutcome == TImportFlow::Processed ? 0 : 1;
 }

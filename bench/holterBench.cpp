@@ -58,6 +58,7 @@
 #include "model/printOptionKeys.h"
 #include "report/TfrPDFExportFilter2.h"
 #include "report/fHolterReport.h"
+#include "analysis/hrvAnalysis.h"
 
 #include <QGuiApplication>
 
@@ -377,8 +378,8 @@ void writeResults(const fs::path& path, THolterStudy& study)
 void writeNNCsv(const fs::path& path, THolterStudy& study)
 {
     const TTrend* nn = nullptr;
-    if (const THolterAnalysis* hrv = study.getAnalysis("HRV")) {
-        const auto found = hrv->results.find("NN_TREND");
+    if (const THolterAnalysis* hrv = study.getAnalysis(THRVAnalysis::NAME)) {
+        const auto found = hrv->results.find(THRVAnalysis::NN_TREND);
         if (found != hrv->results.end())
             nn = dynamic_cast<const TTrend*>(found->second);
     }

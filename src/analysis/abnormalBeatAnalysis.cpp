@@ -3,16 +3,16 @@
 #include "model/beat.h"
 
 TAbnormalBeatAnalysis::TAbnormalBeatAnalysis(int typeCode)
-    : totalCount(createResult<TValue>("TOTAL_COUNT")),
-      pairCount(createResult<TValue>("PAIR_COUNT")),
-      runCount(createResult<TValue>("RUN_COUNT")),
-      maxRun(createResult<TEvent>("MAX_RUN")),
-      totalCountPerHour(createResult<TCountGroupTrend>("TOTAL_COUNT_PER_HOUR")),
-      pairCountPerHour(createResult<TCountGroupTrend>("PAIR_COUNT_PER_HOUR")),
-      runCountPerHour(createResult<TCountGroupTrend>("RUN_COUNT_PER_HOUR")),
-      eventsPerMinute(createResult<TCountGroupTrend>("EVENTS_PER_MINUTE")),
-      pairEvents(createResult<TEventList>("PAIR_EVENTS")),
-      runEvents(createResult<TEventList>("RUN_EVENTS")),
+    : totalCount(createResult<TValue>(TOTAL_COUNT)),
+      pairCount(createResult<TValue>(PAIR_COUNT)),
+      runCount(createResult<TValue>(RUN_COUNT)),
+      maxRun(createResult<TEvent>(MAX_RUN)),
+      totalCountPerHour(createResult<TCountGroupTrend>(TOTAL_COUNT_PER_HOUR)),
+      pairCountPerHour(createResult<TCountGroupTrend>(PAIR_COUNT_PER_HOUR)),
+      runCountPerHour(createResult<TCountGroupTrend>(RUN_COUNT_PER_HOUR)),
+      eventsPerMinute(createResult<TCountGroupTrend>(EVENTS_PER_MINUTE)),
+      pairEvents(createResult<TEventList>(PAIR_EVENTS)),
+      runEvents(createResult<TEventList>(RUN_EVENTS)),
       typeCode(typeCode)
 {
 }

@@ -6,6 +6,21 @@
 
 class TAbnormalBeatAnalysis : public THolterAnalysis {
 public:
+    // The two analyses this class makes, by type code 1 and 3.
+    static constexpr const char* PVC = "PVC";
+    static constexpr const char* PSVC = "PSVC";
+    // Its results, as the views and the report look them up.
+    static constexpr const char* TOTAL_COUNT = "TOTAL_COUNT";
+    static constexpr const char* PAIR_COUNT = "PAIR_COUNT";
+    static constexpr const char* RUN_COUNT = "RUN_COUNT";
+    static constexpr const char* MAX_RUN = "MAX_RUN";
+    static constexpr const char* TOTAL_COUNT_PER_HOUR = "TOTAL_COUNT_PER_HOUR";
+    static constexpr const char* PAIR_COUNT_PER_HOUR = "PAIR_COUNT_PER_HOUR";
+    static constexpr const char* RUN_COUNT_PER_HOUR = "RUN_COUNT_PER_HOUR";
+    static constexpr const char* EVENTS_PER_MINUTE = "EVENTS_PER_MINUTE";
+    static constexpr const char* PAIR_EVENTS = "PAIR_EVENTS";
+    static constexpr const char* RUN_EVENTS = "RUN_EVENTS";
+
     explicit TAbnormalBeatAnalysis(int typeCode);
 
     void start() override;

@@ -131,32 +131,51 @@ AnalysisSettings readAnalysisSettings(THolterDatabase& database, const std::stri
     return s;
 }
 
+namespace {
+
+using Factory = std::function<std::unique_ptr<THolterAnalysis>(const AnalysisSettings&)>;
+
+// The analyses in their order of creation, each under its name.
+const std::vector<std::pair<const char*, Factory>>& analysisTable()
+{
+    using S = const AnalysisSettings&;
+    static const std::vector<std::pair<const char*, Factory>> table = {
+        {THeartRateAnalysis::NAME, [](S) { return std::make_unique<THeartRateAnalysis>(); }},
+        {TAbnormalBeatAnalysis::PVC, [](S) { return std::make_unique<TAbnormalBeatAnalysis>(1); }},
+        {TAbnormalBeatAnalysis::PSVC, [](S) { return std::make_unique<TAbnormalBeatAnalysis>(3); }},
+        {TSTAnalysis::NAME, [](S s) { return std::make_unique<TSTAnalysis>(s.stDepressionLimit, s.stElevationLimit); }},
+        {TBigeminyAnalysis::NAME, [](S) { return std::make_unique<TBigeminyAnalysis>(); }},
+        {TTrigeminyAnalysis::NAME, [](S) { return std::make_unique<TTrigeminyAnalysis>(); }},
+        {TPauseAnalysis::NAME, [](S s) { return std::make_unique<TPauseAnalysis>(s.pauseInterval); }},
+        {TArrhythmiaAnalysis::NAME,
+         [](S s) { return std::make_unique<TArrhythmiaAnalysis>(s.bradycardiaBPMLimit, s.tachycardiaBPMLimit); }},
+        {TPRAnalysis::NAME, [](S) { return std::make_unique<TPRAnalysis>(); }},
+        {THRVAnalysis::NAME,
+         [](S s) { return std::make_unique<THRVAnalysis>(s.awakeStart, s.awakeEnd, s.asleepStart, s.asleepEnd); }},
+        {TQTAnalysis::NAME, [](S) { return std::make_unique<TQTAnalysis>(); }},
+    };
+    return table;
+}
+
+} // namespace
+
+std::vector<std::string> analysisNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, make] : analysisTable())
+        names.emplace_back(name);
+    return names;
+}
+
 std::vector<std::unique_ptr<THolterAnalysis>> registerAnalyses(THolterStudy& study, THolterDatabase& database)
 {
     const int hours = study.getBeatHours();
     const AnalysisSettings s = readAnalysisSettings(database, study.recordingDateTime);
 
-    using Factory = std::function<std::unique_ptr<THolterAnalysis>()>;
-    const std::pair<const char*, Factory> table[] = {
-        {"HEART_RATE", [] { return std::make_unique<THeartRateAnalysis>(); }},
-        {"PVC", [] { return std::make_unique<TAbnormalBeatAnalysis>(1); }},
-        {"PSVC", [] { return std::make_unique<TAbnormalBeatAnalysis>(3); }},
-        {"ST", [&] { return std::make_unique<TSTAnalysis>(s.stDepressionLimit, s.stElevationLimit); }},
-        {"BIGEMINY", [] { return std::make_unique<TBigeminyAnalysis>(); }},
-        {"TRIGEMINY", [] { return std::make_unique<TTrigeminyAnalysis>(); }},
-        {"PAUSE", [&] { return std::make_unique<TPauseAnalysis>(s.pauseInterval); }},
-        {"ARRHYTHMIA",
-         [&] { return std::make_unique<TArrhythmiaAnalysis>(s.bradycardiaBPMLimit, s.tachycardiaBPMLimit); }},
-        {"PR", [] { return std::make_unique<TPRAnalysis>(); }},
-        {"HRV",
-         [&] { return std::make_unique<THRVAnalysis>(s.awakeStart, s.awakeEnd, s.asleepStart, s.asleepEnd); }},
-        {"QT", [] { return std::make_unique<TQTAnalysis>(); }},
-    };
-
     std::vector<std::unique_ptr<THolterAnalysis>> owned;
     try {
-        for (const auto& [name, make] : table) {
-            owned.push_back(make());
+        for (const auto& [name, make] : analysisTable()) {
+            owned.push_back(make(s));
             study.addAnalysis(name, owned.back().get());
             study.getAnalysis(name)->setHours(hours);
         }

@@ -45,5 +45,8 @@ bool isAnalysisTimeOfDay(const std::string& text);
 // nothing stays registered from this call and the error passes on.
 std::vector<std::unique_ptr<THolterAnalysis>> registerAnalyses(THolterStudy& study, THolterDatabase& database);
 
+// The names registerAnalyses registers, in its order.
+std::vector<std::string> analysisNames();
+
 // Removes the analyses from the study before their owner deletes them.
 void unregisterAnalyses(THolterStudy& study, const std::vector<std::unique_ptr<THolterAnalysis>>& analyses);

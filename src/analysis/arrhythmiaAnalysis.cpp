@@ -11,12 +11,12 @@ constexpr int HEART_RATE = 2;
 TArrhythmiaAnalysis::TArrhythmiaAnalysis(int bradyBPMLimit, int tachyBPMLimit)
     : bradyBPMLimit(bradyBPMLimit),
       tachyBPMLimit(tachyBPMLimit),
-      bradyEvents(createResult<TEventList>("BRADY_EVENTS")),
-      tachyEvents(createResult<TEventList>("TACHY_EVENTS")),
-      bradyCountPerHour(createResult<TCountGroupTrend>("BRADY_COUNT_PER_HOUR")),
-      tachyCountPerHour(createResult<TCountGroupTrend>("TACHY_COUNT_PER_HOUR")),
-      bradyBeatCountPerHour(createResult<TSumGroupTrend>("BRADY_BEAT_COUNT_PER_HOUR")),
-      tachyBeatCountPerHour(createResult<TSumGroupTrend>("TACHY_BEAT_COUNT_PER_HOUR"))
+      bradyEvents(createResult<TEventList>(BRADY_EVENTS)),
+      tachyEvents(createResult<TEventList>(TACHY_EVENTS)),
+      bradyCountPerHour(createResult<TCountGroupTrend>(BRADY_COUNT_PER_HOUR)),
+      tachyCountPerHour(createResult<TCountGroupTrend>(TACHY_COUNT_PER_HOUR)),
+      bradyBeatCountPerHour(createResult<TSumGroupTrend>(BRADY_BEAT_COUNT_PER_HOUR)),
+      tachyBeatCountPerHour(createResult<TSumGroupTrend>(TACHY_BEAT_COUNT_PER_HOUR))
 {
 }
 

@@ -8,6 +8,15 @@
 
 class TArrhythmiaAnalysis : public THolterAnalysis {
 public:
+    static constexpr const char* NAME = "ARRHYTHMIA";
+    // Its results, as the views and the report look them up.
+    static constexpr const char* BRADY_EVENTS = "BRADY_EVENTS";
+    static constexpr const char* TACHY_EVENTS = "TACHY_EVENTS";
+    static constexpr const char* BRADY_COUNT_PER_HOUR = "BRADY_COUNT_PER_HOUR";
+    static constexpr const char* TACHY_COUNT_PER_HOUR = "TACHY_COUNT_PER_HOUR";
+    static constexpr const char* BRADY_BEAT_COUNT_PER_HOUR = "BRADY_BEAT_COUNT_PER_HOUR";
+    static constexpr const char* TACHY_BEAT_COUNT_PER_HOUR = "TACHY_BEAT_COUNT_PER_HOUR";
+
     static constexpr double MIN_EPISODE_SECONDS = 5.0;
     static constexpr std::uint8_t NO_EPISODE = 0;
     static constexpr std::uint8_t BRADYCARDIA = 1;

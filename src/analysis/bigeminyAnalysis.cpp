@@ -11,4 +11,4 @@ const TPatternAnalysis::Machine bigeminy{
 
 } // namespace
 
-TBigeminyAnalysis::TBigeminyAnalysis() : TPatternAnalysis("BIGEMINY", bigeminy) {}
+TBigeminyAnalysis::TBigeminyAnalysis() : TPatternAnalysis({COUNT, COUNT_PER_HOUR, EVENTS}, bigeminy) {}

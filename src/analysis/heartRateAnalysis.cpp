@@ -9,17 +9,17 @@ constexpr int HEART_RATE = 2;
 } // namespace
 
 THeartRateAnalysis::THeartRateAnalysis()
-    : bpmTrend(createResult<TMedianGroupTrend>("BPM_TREND")),
-      avgBpm(createResult<TValue>("AVG_BPM")),
-      minBpm(createResult<TEvent>("MIN_BPM")),
-      maxBpm(createResult<TEvent>("MAX_BPM")),
-      avgBpmPerHour(createResult<TAvgGroupTrend>("AVG_BPM_PER_HOUR")),
-      minBpmPerHour(createResult<TMinGroupTrend>("MIN_BPM_PER_HOUR")),
-      maxBpmPerHour(createResult<TMaxGroupTrend>("MAX_BPM_PER_HOUR")),
-      rrTrend(createResult<TTrend>("RR_TREND")),
-      rrAvgTrend(createResult<TMedianGroupTrend>("RR_AVG_TREND")),
-      totalBeatCount(createResult<TValue>("TOTAL_BEAT_COUNT")),
-      beatCountPerHour(createResult<TCountGroupTrend>("BEAT_COUNT_PER_HOUR"))
+    : bpmTrend(createResult<TMedianGroupTrend>(BPM_TREND)),
+      avgBpm(createResult<TValue>(AVG_BPM)),
+      minBpm(createResult<TEvent>(MIN_BPM)),
+      maxBpm(createResult<TEvent>(MAX_BPM)),
+      avgBpmPerHour(createResult<TAvgGroupTrend>(AVG_BPM_PER_HOUR)),
+      minBpmPerHour(createResult<TMinGroupTrend>(MIN_BPM_PER_HOUR)),
+      maxBpmPerHour(createResult<TMaxGroupTrend>(MAX_BPM_PER_HOUR)),
+      rrTrend(createResult<TTrend>(RR_TREND)),
+      rrAvgTrend(createResult<TMedianGroupTrend>(RR_AVG_TREND)),
+      totalBeatCount(createResult<TValue>(TOTAL_BEAT_COUNT)),
+      beatCountPerHour(createResult<TCountGroupTrend>(BEAT_COUNT_PER_HOUR))
 {
 }
 

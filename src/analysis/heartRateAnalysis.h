@@ -6,6 +6,20 @@
 
 class THeartRateAnalysis : public THolterAnalysis {
 public:
+    static constexpr const char* NAME = "HEART_RATE";
+    // Its results, as the views and the report look them up.
+    static constexpr const char* BPM_TREND = "BPM_TREND";
+    static constexpr const char* AVG_BPM = "AVG_BPM";
+    static constexpr const char* MIN_BPM = "MIN_BPM";
+    static constexpr const char* MAX_BPM = "MAX_BPM";
+    static constexpr const char* AVG_BPM_PER_HOUR = "AVG_BPM_PER_HOUR";
+    static constexpr const char* MIN_BPM_PER_HOUR = "MIN_BPM_PER_HOUR";
+    static constexpr const char* MAX_BPM_PER_HOUR = "MAX_BPM_PER_HOUR";
+    static constexpr const char* RR_TREND = "RR_TREND";
+    static constexpr const char* RR_AVG_TREND = "RR_AVG_TREND";
+    static constexpr const char* TOTAL_BEAT_COUNT = "TOTAL_BEAT_COUNT";
+    static constexpr const char* BEAT_COUNT_PER_HOUR = "BEAT_COUNT_PER_HOUR";
+
     static constexpr double GROUP_SECONDS = 30.0;
     static constexpr int GROUPS_PER_HOUR = 120;
 

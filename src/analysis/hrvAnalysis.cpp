@@ -16,45 +16,45 @@ constexpr int SPECTRUM = SEGMENT / 2; // points of one spectrum
 THRVAnalysis::THRVAnalysis(double awakeStart, double awakeEnd, double asleepStart, double asleepEnd)
     : awakeStart(awakeStart), awakeEnd(awakeEnd), asleepStart(asleepStart), asleepEnd(asleepEnd)
 {
-    nnTrend = createResult<TTrend>("NN_TREND");
-    nnDiffTrend = createResult<TTrend>("NN_DIFF_TREND");
-    avgNN5Trend = createResult<TAvgGroupTrend>("AVGNN5_TREND");
-    sdNN5Trend = createResult<TStDevGroupTrend>("SDNN5_TREND");
-    avgNN = createResult<TValue>("AVGNN", "Intervalo NN promedio");
-    sdNN = createResult<TValue>("SDNN", "SDNN");
-    sdannIdx = createResult<TValue>("SDANN_IDX", "Indice SDANN");
-    sdnnIdx = createResult<TValue>("SDNN_IDX", "Indice SDNN");
-    rmssd = createResult<TValue>("RMSSD", "RMSSD");
-    pnn50 = createResult<TValue>("PNN50", "PNN50");
-    nnCountPerHour = createResult<TCountGroupTrend>("NN_COUNT_PER_HOUR", "Cantidad de intervalos NN por hora");
-    avgNNPerHour = createResult<TTrend>("AVGNN_PER_HOUR", "Intervalo NN promedio por hora");
-    sdNNPerHour = createResult<TTrend>("SDNN_PER_HOUR", "SDNN por hora");
-    rmssdPerHour = createResult<TTrend>("RMSSD_PER_HOUR", "RMSSD por hora");
-    pnn50PerHour = createResult<TTrend>("PNN50_PER_HOUR", "PNN50 por hora");
-    hrvIndex = createResult<TValue>("HRV_INDEX", "Indice HRV");
-    tinnIndex = createResult<TValue>("TINN_INDEX", "Indice TINN");
-    avgNNAwake = createResult<TValue>("AVGNN_AWAKE");
-    sdNNAwake = createResult<TValue>("SDNN_AWAKE");
-    rmssdAwake = createResult<TValue>("RMSSD_AWAKE");
-    pnn50Awake = createResult<TValue>("PNN50_AWAKE");
-    avgNNAsleep = createResult<TValue>("AVGNN_ASLEEP");
-    sdNNAsleep = createResult<TValue>("SDNN_ASLEEP");
-    rmssdAsleep = createResult<TValue>("RMSSD_ASLEEP");
-    pnn50Asleep = createResult<TValue>("PNN50_ASLEEP");
+    nnTrend = createResult<TTrend>(NN_TREND);
+    nnDiffTrend = createResult<TTrend>(NN_DIFF_TREND);
+    avgNN5Trend = createResult<TAvgGroupTrend>(AVGNN5_TREND);
+    sdNN5Trend = createResult<TStDevGroupTrend>(SDNN5_TREND);
+    avgNN = createResult<TValue>(AVGNN, "Intervalo NN promedio");
+    sdNN = createResult<TValue>(SDNN, "SDNN");
+    sdannIdx = createResult<TValue>(SDANN_IDX, "Indice SDANN");
+    sdnnIdx = createResult<TValue>(SDNN_IDX, "Indice SDNN");
+    rmssd = createResult<TValue>(RMSSD, "RMSSD");
+    pnn50 = createResult<TValue>(PNN50, "PNN50");
+    nnCountPerHour = createResult<TCountGroupTrend>(NN_COUNT_PER_HOUR, "Cantidad de intervalos NN por hora");
+    avgNNPerHour = createResult<TTrend>(AVGNN_PER_HOUR, "Intervalo NN promedio por hora");
+    sdNNPerHour = createResult<TTrend>(SDNN_PER_HOUR, "SDNN por hora");
+    rmssdPerHour = createResult<TTrend>(RMSSD_PER_HOUR, "RMSSD por hora");
+    pnn50PerHour = createResult<TTrend>(PNN50_PER_HOUR, "PNN50 por hora");
+    hrvIndex = createResult<TValue>(HRV_INDEX, "Indice HRV");
+    tinnIndex = createResult<TValue>(TINN_INDEX, "Indice TINN");
+    avgNNAwake = createResult<TValue>(AVGNN_AWAKE);
+    sdNNAwake = createResult<TValue>(SDNN_AWAKE);
+    rmssdAwake = createResult<TValue>(RMSSD_AWAKE);
+    pnn50Awake = createResult<TValue>(PNN50_AWAKE);
+    avgNNAsleep = createResult<TValue>(AVGNN_ASLEEP);
+    sdNNAsleep = createResult<TValue>(SDNN_ASLEEP);
+    rmssdAsleep = createResult<TValue>(RMSSD_ASLEEP);
+    pnn50Asleep = createResult<TValue>(PNN50_ASLEEP);
 
     createSpectrumResults<SpectrumValueResults, TValue>(wholeSpectrum, "");
-    createSpectrumResults<SpectrumValueResults, TValue>(awakeSpectrum, "_AWAKE");
-    createSpectrumResults<SpectrumValueResults, TValue>(asleepSpectrum, "_ASLEEP");
-    createSpectrumResults<SpectrumTrendResults, TTrend>(hourlySpectrum, "_PER_HOUR");
+    createSpectrumResults<SpectrumValueResults, TValue>(awakeSpectrum, AWAKE_SUFFIX);
+    createSpectrumResults<SpectrumValueResults, TValue>(asleepSpectrum, ASLEEP_SUFFIX);
+    createSpectrumResults<SpectrumTrendResults, TTrend>(hourlySpectrum, PER_HOUR_SUFFIX);
     // Zero spectra until a pass computes them, so a reader that comes first
     // finds whole spectra rather than empty arrays.
     for (SpectrumValueResults* s : {&wholeSpectrum, &awakeSpectrum, &asleepSpectrum})
         s->psd->values.assign(SPECTRUM, 0.0);
     hourlySpectrum.psd->values.assign(SPECTRUM, 0.0);
-    totalPower5MinTrend = createResult<TTrend>("TOTAL_POWER_5MIN_TREND");
-    vlfPower5MinTrend = createResult<TTrend>("VLF_POWER_5MIN_TREND");
-    lfPower5MinTrend = createResult<TTrend>("LF_POWER_5MIN_TREND");
-    hfPower5MinTrend = createResult<TTrend>("HF_POWER_5MIN_TREND");
+    totalPower5MinTrend = createResult<TTrend>(TOTAL_POWER_5MIN_TREND);
+    vlfPower5MinTrend = createResult<TTrend>(VLF_POWER_5MIN_TREND);
+    lfPower5MinTrend = createResult<TTrend>(LF_POWER_5MIN_TREND);
+    hfPower5MinTrend = createResult<TTrend>(HF_POWER_5MIN_TREND);
 }
 
 THRVAnalysis::~THRVAnalysis() = default;
@@ -62,15 +62,15 @@ THRVAnalysis::~THRVAnalysis() = default;
 template <class Bundle, class T>
 void THRVAnalysis::createSpectrumResults(Bundle& bundle, const std::string& suffix)
 {
-    bundle.total = createResult<T>("TOTAL_POWER" + suffix);
-    bundle.ulf = createResult<T>("ULF_POWER" + suffix);
-    bundle.vlf = createResult<T>("VLF_POWER" + suffix);
-    bundle.lf = createResult<T>("LF_POWER" + suffix);
-    bundle.hf = createResult<T>("HF_POWER" + suffix);
-    bundle.lfNorm = createResult<T>("LF_NORM" + suffix);
-    bundle.hfNorm = createResult<T>("HF_NORM" + suffix);
-    bundle.lfHfRatio = createResult<T>("LF_HF_RATIO" + suffix);
-    bundle.psd = createResult<TValueArray>("PSD" + suffix);
+    bundle.total = createResult<T>(TOTAL_POWER + suffix);
+    bundle.ulf = createResult<T>(ULF_POWER + suffix);
+    bundle.vlf = createResult<T>(VLF_POWER + suffix);
+    bundle.lf = createResult<T>(LF_POWER + suffix);
+    bundle.hf = createResult<T>(HF_POWER + suffix);
+    bundle.lfNorm = createResult<T>(LF_NORM + suffix);
+    bundle.hfNorm = createResult<T>(HF_NORM + suffix);
+    bundle.lfHfRatio = createResult<T>(LF_HF_RATIO + suffix);
+    bundle.psd = createResult<TValueArray>(PSD + suffix);
 }
 
 void THRVAnalysis::start()

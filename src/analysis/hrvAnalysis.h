@@ -11,6 +11,79 @@
 
 class THRVAnalysis : public THolterAnalysis {
 public:
+    static constexpr const char* NAME = "HRV";
+    // Its results, as the views and the report look them up.
+    static constexpr const char* NN_TREND = "NN_TREND";
+    static constexpr const char* NN_DIFF_TREND = "NN_DIFF_TREND";
+    static constexpr const char* AVGNN5_TREND = "AVGNN5_TREND";
+    static constexpr const char* SDNN5_TREND = "SDNN5_TREND";
+    static constexpr const char* AVGNN = "AVGNN";
+    static constexpr const char* SDNN = "SDNN";
+    static constexpr const char* SDANN_IDX = "SDANN_IDX";
+    static constexpr const char* SDNN_IDX = "SDNN_IDX";
+    static constexpr const char* RMSSD = "RMSSD";
+    static constexpr const char* PNN50 = "PNN50";
+    static constexpr const char* NN_COUNT_PER_HOUR = "NN_COUNT_PER_HOUR";
+    static constexpr const char* AVGNN_PER_HOUR = "AVGNN_PER_HOUR";
+    static constexpr const char* SDNN_PER_HOUR = "SDNN_PER_HOUR";
+    static constexpr const char* RMSSD_PER_HOUR = "RMSSD_PER_HOUR";
+    static constexpr const char* PNN50_PER_HOUR = "PNN50_PER_HOUR";
+    static constexpr const char* HRV_INDEX = "HRV_INDEX";
+    static constexpr const char* TINN_INDEX = "TINN_INDEX";
+    static constexpr const char* AVGNN_AWAKE = "AVGNN_AWAKE";
+    static constexpr const char* SDNN_AWAKE = "SDNN_AWAKE";
+    static constexpr const char* RMSSD_AWAKE = "RMSSD_AWAKE";
+    static constexpr const char* PNN50_AWAKE = "PNN50_AWAKE";
+    static constexpr const char* AVGNN_ASLEEP = "AVGNN_ASLEEP";
+    static constexpr const char* SDNN_ASLEEP = "SDNN_ASLEEP";
+    static constexpr const char* RMSSD_ASLEEP = "RMSSD_ASLEEP";
+    static constexpr const char* PNN50_ASLEEP = "PNN50_ASLEEP";
+    static constexpr const char* TOTAL_POWER_5MIN_TREND = "TOTAL_POWER_5MIN_TREND";
+    static constexpr const char* VLF_POWER_5MIN_TREND = "VLF_POWER_5MIN_TREND";
+    static constexpr const char* LF_POWER_5MIN_TREND = "LF_POWER_5MIN_TREND";
+    static constexpr const char* HF_POWER_5MIN_TREND = "HF_POWER_5MIN_TREND";
+    // The spectrum of the whole recording, its band values, and the same for
+    // the awake and asleep windows and each hour under these suffixes.
+    static constexpr const char* AWAKE_SUFFIX = "_AWAKE";
+    static constexpr const char* ASLEEP_SUFFIX = "_ASLEEP";
+    static constexpr const char* PER_HOUR_SUFFIX = "_PER_HOUR";
+    static constexpr const char* TOTAL_POWER = "TOTAL_POWER";
+    static constexpr const char* ULF_POWER = "ULF_POWER";
+    static constexpr const char* VLF_POWER = "VLF_POWER";
+    static constexpr const char* LF_POWER = "LF_POWER";
+    static constexpr const char* HF_POWER = "HF_POWER";
+    static constexpr const char* LF_NORM = "LF_NORM";
+    static constexpr const char* HF_NORM = "HF_NORM";
+    static constexpr const char* LF_HF_RATIO = "LF_HF_RATIO";
+    static constexpr const char* PSD = "PSD";
+    static constexpr const char* TOTAL_POWER_AWAKE = "TOTAL_POWER_AWAKE";
+    static constexpr const char* ULF_POWER_AWAKE = "ULF_POWER_AWAKE";
+    static constexpr const char* VLF_POWER_AWAKE = "VLF_POWER_AWAKE";
+    static constexpr const char* LF_POWER_AWAKE = "LF_POWER_AWAKE";
+    static constexpr const char* HF_POWER_AWAKE = "HF_POWER_AWAKE";
+    static constexpr const char* LF_NORM_AWAKE = "LF_NORM_AWAKE";
+    static constexpr const char* HF_NORM_AWAKE = "HF_NORM_AWAKE";
+    static constexpr const char* LF_HF_RATIO_AWAKE = "LF_HF_RATIO_AWAKE";
+    static constexpr const char* PSD_AWAKE = "PSD_AWAKE";
+    static constexpr const char* TOTAL_POWER_ASLEEP = "TOTAL_POWER_ASLEEP";
+    static constexpr const char* ULF_POWER_ASLEEP = "ULF_POWER_ASLEEP";
+    static constexpr const char* VLF_POWER_ASLEEP = "VLF_POWER_ASLEEP";
+    static constexpr const char* LF_POWER_ASLEEP = "LF_POWER_ASLEEP";
+    static constexpr const char* HF_POWER_ASLEEP = "HF_POWER_ASLEEP";
+    static constexpr const char* LF_NORM_ASLEEP = "LF_NORM_ASLEEP";
+    static constexpr const char* HF_NORM_ASLEEP = "HF_NORM_ASLEEP";
+    static constexpr const char* LF_HF_RATIO_ASLEEP = "LF_HF_RATIO_ASLEEP";
+    static constexpr const char* PSD_ASLEEP = "PSD_ASLEEP";
+    static constexpr const char* TOTAL_POWER_PER_HOUR = "TOTAL_POWER_PER_HOUR";
+    static constexpr const char* ULF_POWER_PER_HOUR = "ULF_POWER_PER_HOUR";
+    static constexpr const char* VLF_POWER_PER_HOUR = "VLF_POWER_PER_HOUR";
+    static constexpr const char* LF_POWER_PER_HOUR = "LF_POWER_PER_HOUR";
+    static constexpr const char* HF_POWER_PER_HOUR = "HF_POWER_PER_HOUR";
+    static constexpr const char* LF_NORM_PER_HOUR = "LF_NORM_PER_HOUR";
+    static constexpr const char* HF_NORM_PER_HOUR = "HF_NORM_PER_HOUR";
+    static constexpr const char* LF_HF_RATIO_PER_HOUR = "LF_HF_RATIO_PER_HOUR";
+    static constexpr const char* PSD_PER_HOUR = "PSD_PER_HOUR";
+
     // Window bounds in s after the recording start; a window whose start
     // lies after its end wraps over the end of the series.
     THRVAnalysis(double awakeStart, double awakeEnd, double asleepStart, double asleepEnd);

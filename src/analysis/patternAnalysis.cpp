@@ -7,10 +7,10 @@ constexpr int TYPE_N = 0;
 constexpr int TYPE_V = 1;
 } // namespace
 
-TPatternAnalysis::TPatternAnalysis(const std::string& prefix, const Machine& machine)
-    : count(createResult<TValue>(prefix + "_COUNT")),
-      countPerHour(createResult<TCountGroupTrend>(prefix + "_COUNT_PER_HOUR")),
-      events(createResult<TEventList>(prefix + "_EVENTS")),
+TPatternAnalysis::TPatternAnalysis(const Names& names, const Machine& machine)
+    : count(createResult<TValue>(names.count)),
+      countPerHour(createResult<TCountGroupTrend>(names.countPerHour)),
+      events(createResult<TEventList>(names.events)),
       machine(machine)
 {
 }

@@ -40,9 +40,13 @@ public:
     double episodeEnd = 0.0;
 
 protected:
-    // Results are entered as PREFIX_COUNT, PREFIX_COUNT_PER_HOUR and
-    // PREFIX_EVENTS.
-    TPatternAnalysis(const std::string& prefix, const Machine& machine);
+    // The names each pattern gives its results.
+    struct Names {
+        const char* count;
+        const char* countPerHour;
+        const char* events;
+    };
+    TPatternAnalysis(const Names& names, const Machine& machine);
 
 private:
     const Machine& machine;

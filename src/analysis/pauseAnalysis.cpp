@@ -9,9 +9,9 @@ constexpr int FIDUCIAL = 0;
 
 TPauseAnalysis::TPauseAnalysis(double pauseInterval)
     : pauseInterval(pauseInterval),
-      pauseCount(createResult<TValue>("PAUSE_COUNT")),
-      pauseCountPerHour(createResult<TCountGroupTrend>("PAUSE_COUNT_PER_HOUR")),
-      pauseEvents(createResult<TEventList>("PAUSE_EVENTS"))
+      pauseCount(createResult<TValue>(PAUSE_COUNT)),
+      pauseCountPerHour(createResult<TCountGroupTrend>(PAUSE_COUNT_PER_HOUR)),
+      pauseEvents(createResult<TEventList>(PAUSE_EVENTS))
 {
 }
 

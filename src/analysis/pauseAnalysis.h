@@ -8,6 +8,12 @@
 
 class TPauseAnalysis : public THolterAnalysis {
 public:
+    static constexpr const char* NAME = "PAUSE";
+    // Its results, as the views and the report look them up.
+    static constexpr const char* PAUSE_COUNT = "PAUSE_COUNT";
+    static constexpr const char* PAUSE_COUNT_PER_HOUR = "PAUSE_COUNT_PER_HOUR";
+    static constexpr const char* PAUSE_EVENTS = "PAUSE_EVENTS";
+
     explicit TPauseAnalysis(double pauseInterval);
 
     void start() override;

@@ -13,8 +13,8 @@ constexpr int PR = 15; // beat measure: PR interval, s
 
 TPRAnalysis::TPRAnalysis()
 {
-    prTrend = createResult<TChannelResult<TTrend>>("PR_TREND");
-    prTrendPerMinute = createResult<TChannelResult<TAvgGroupTrend>>("PR_TREND_PER_MINUTE");
+    prTrend = createResult<TChannelResult<TTrend>>(PR_TREND);
+    prTrendPerMinute = createResult<TChannelResult<TAvgGroupTrend>>(PR_TREND_PER_MINUTE);
 }
 
 TPRAnalysis::~TPRAnalysis() = default;

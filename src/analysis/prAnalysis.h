@@ -8,6 +8,11 @@
 
 class TPRAnalysis : public THolterAnalysis {
 public:
+    static constexpr const char* NAME = "PR";
+    // Its results, as the views and the report look them up.
+    static constexpr const char* PR_TREND = "PR_TREND";
+    static constexpr const char* PR_TREND_PER_MINUTE = "PR_TREND_PER_MINUTE";
+
     TPRAnalysis();
     ~TPRAnalysis() override;
 

@@ -15,9 +15,9 @@ constexpr int TYPE_N = 0;
 
 TQTAnalysis::TQTAnalysis()
 {
-    qtTrend = createResult<TChannelResult<TAvgGroupTrend>>("QT_TREND");
-    qtcTrend = createResult<TChannelResult<TAvgGroupTrend>>("QTC_TREND");
-    rrTrend = createResult<TAvgGroupTrend>("RR_TREND");
+    qtTrend = createResult<TChannelResult<TAvgGroupTrend>>(QT_TREND);
+    qtcTrend = createResult<TChannelResult<TAvgGroupTrend>>(QTC_TREND);
+    rrTrend = createResult<TAvgGroupTrend>(RR_TREND);
 }
 
 TQTAnalysis::~TQTAnalysis() = default;

@@ -9,6 +9,12 @@
 
 class TQTAnalysis : public THolterAnalysis {
 public:
+    static constexpr const char* NAME = "QT";
+    // Its results, as the views and the report look them up.
+    static constexpr const char* QT_TREND = "QT_TREND";
+    static constexpr const char* QTC_TREND = "QTC_TREND";
+    static constexpr const char* RR_TREND = "RR_TREND";
+
     TQTAnalysis();
     ~TQTAnalysis() override;
 

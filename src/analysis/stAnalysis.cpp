@@ -17,16 +17,16 @@ constexpr int TYPE_V = 1;
 TSTAnalysis::TSTAnalysis(double depressionLimit, double elevationLimit)
     : depressionLimit(depressionLimit), elevationLimit(elevationLimit)
 {
-    stLevelAvg = createResult<TChannelResult<TValue>>("STLEVEL_AVG");
-    stLevelTrend = createResult<TChannelResult<TTrend>>("STLEVEL_TREND");
-    stLevelPerMinute = createResult<TChannelResult<TAvgGroupTrend>>("STLEVEL_PER_MINUTE");
-    stLevelPerHour = createResult<TChannelResult<TAvgGroupTrend>>("STLEVEL_PER_HOUR");
-    eventCount = createResult<TChannelResult<TValue>>("EVENT_COUNT");
-    eventCountPerHour = createResult<TChannelResult<TCountGroupTrend>>("EVENT_COUNT_PER_HOUR");
-    maxElevation = createResult<TChannelResult<TEvent>>("MAX_ELEVATION");
-    maxDepression = createResult<TChannelResult<TEvent>>("MAX_DEPRESSION");
-    maxElevationPerHour = createResult<TChannelResult<TMaxGroupTrend>>("MAX_ELEVATION_PER_HOUR");
-    maxDepressionPerHour = createResult<TChannelResult<TMaxGroupTrend>>("MAX_DEPRESSION_PER_HOUR");
+    stLevelAvg = createResult<TChannelResult<TValue>>(STLEVEL_AVG);
+    stLevelTrend = createResult<TChannelResult<TTrend>>(STLEVEL_TREND);
+    stLevelPerMinute = createResult<TChannelResult<TAvgGroupTrend>>(STLEVEL_PER_MINUTE);
+    stLevelPerHour = createResult<TChannelResult<TAvgGroupTrend>>(STLEVEL_PER_HOUR);
+    eventCount = createResult<TChannelResult<TValue>>(EVENT_COUNT);
+    eventCountPerHour = createResult<TChannelResult<TCountGroupTrend>>(EVENT_COUNT_PER_HOUR);
+    maxElevation = createResult<TChannelResult<TEvent>>(MAX_ELEVATION);
+    maxDepression = createResult<TChannelResult<TEvent>>(MAX_DEPRESSION);
+    maxElevationPerHour = createResult<TChannelResult<TMaxGroupTrend>>(MAX_ELEVATION_PER_HOUR);
+    maxDepressionPerHour = createResult<TChannelResult<TMaxGroupTrend>>(MAX_DEPRESSION_PER_HOUR);
 }
 
 TSTAnalysis::~TSTAnalysis() = default;

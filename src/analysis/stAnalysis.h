@@ -10,6 +10,19 @@
 
 class TSTAnalysis : public THolterAnalysis {
 public:
+    static constexpr const char* NAME = "ST";
+    // Its results, as the views and the report look them up.
+    static constexpr const char* STLEVEL_AVG = "STLEVEL_AVG";
+    static constexpr const char* STLEVEL_TREND = "STLEVEL_TREND";
+    static constexpr const char* STLEVEL_PER_MINUTE = "STLEVEL_PER_MINUTE";
+    static constexpr const char* STLEVEL_PER_HOUR = "STLEVEL_PER_HOUR";
+    static constexpr const char* EVENT_COUNT = "EVENT_COUNT";
+    static constexpr const char* EVENT_COUNT_PER_HOUR = "EVENT_COUNT_PER_HOUR";
+    static constexpr const char* MAX_ELEVATION = "MAX_ELEVATION";
+    static constexpr const char* MAX_DEPRESSION = "MAX_DEPRESSION";
+    static constexpr const char* MAX_ELEVATION_PER_HOUR = "MAX_ELEVATION_PER_HOUR";
+    static constexpr const char* MAX_DEPRESSION_PER_HOUR = "MAX_DEPRESSION_PER_HOUR";
+
     // Limits in mm, both positive.
     TSTAnalysis(double depressionLimit, double elevationLimit);
     ~TSTAnalysis() override;

@@ -14,4 +14,4 @@ const TPatternAnalysis::Machine trigeminy{
 
 } // namespace
 
-TTrigeminyAnalysis::TTrigeminyAnalysis() : TPatternAnalysis("TRIGEMINY", trigeminy) {}
+TTrigeminyAnalysis::TTrigeminyAnalysis() : TPatternAnalysis({COUNT, COUNT_PER_HOUR, EVENTS}, trigeminy) {}

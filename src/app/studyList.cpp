@@ -96,7 +96,7 @@ std::vector<StudyListRow> readStudyList(THolterDatabase& database, const QLocale
     std::vector<StudyListRow> rows;
     StudyData record;
     for (bool more = database.firstStudy(record); more; more = database.nextStudy(record)) {
-        if (record.status != 1 && record.status != 2)
+        if (record.status != ACQUIRED_STUDY && record.status != PROCESSED_STUDY)
             continue;
         StudyListRow row;
         row.id = record.id;
@@ -111,7 +111,7 @@ std::vector<StudyListRow> readStudyList(THolterDatabase& database, const QLocale
         if (row.date.isValid())
             row.dateText = locale.toString(row.date.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                            + locale.toString(row.date.time(), QLocale::ShortFormat);
-        row.stateText = record.status == 1 ? tr("Adquirido") : tr("Procesado");
+        row.stateText = record.status == ACQUIRED_STUDY ? tr("Adquirido") : tr("Procesado");
         rows.push_back(std::move(row));
     }
     return rows;

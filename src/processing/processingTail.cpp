@@ -76,9 +76,9 @@ TProcessingTail::Outcome TProcessingTail::run(THolterStudy*& study)
 {
     {
         Scratch scratch(database, study);
-        const int result = dialogs.preProcess(study, scratch.open());
+        const ModalResult result = dialogs.preProcess(study, scratch.open());
         scratch.closeSignal();
-        if (result == 1) {
+        if (result == mrOk) {
             // The corrected ECG takes the place of the acquired one.
             const int studyId = study->id;
             THolterStudy* closing = study;
@@ -88,25 +88,25 @@ TProcessingTail::Outcome TProcessingTail::run(THolterStudy*& study)
             study = database.openStudy(studyId);
             if (!study)
                 throw holter::ModelError("THolterDatabase::openStudy : no existe el estudio");
-        } else if (result == 2) {
+        } else if (result == mrCancel) {
             scratch.drop();
             prompts.showMessage(tr(kNotCompleted));
             return Stopped;
-        } else if (result == 5) {
+        } else if (result == mrContinue) {
             scratch.drop();
         }
         // Any other result: on with the study's own ECG, the scratch file
         // goes with the block.
     }
 
-    const int processed = dialogs.process(study);
+    const ModalResult processed = dialogs.process(study);
     if (processed == IProcessingDialogs::kProcessFailed) {
         // The beats and classes an error left half made are no processing
         // to build on: the study stays acquired for a new run.
         prompts.showMessage(tr(kNotCompleted));
         return Stopped;
     }
-    if (processed == 2
+    if (processed == mrCancel
         && !prompts.confirm(tr("El procesamiento no fue completado. Puede re-procesar el ECG en otro momento, o "
                                "bien continuar con el análisis incompleto.\n ¿Desea proseguir el estudio con el "
                                "análisis de latidos incompleto?")))

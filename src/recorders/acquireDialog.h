@@ -1,7 +1,9 @@
 #pragma once
 // How the new-study workflow and the imports reach the acquisition dialog:
-// give it the study and the source, run it, read 1 or 2, then delete the
-// source. Their tests script an acquisition through it.
+// give it the study and the source, run it, read its result, then delete
+// the source. Their tests script an acquisition through it.
+#include "platform/modalResult.h"
+
 class THolterStudy;
 class TSource;
 
@@ -12,11 +14,9 @@ public:
     // Neither is owned; both must be set before run.
     virtual void setStudy(THolterStudy* study) = 0;
     virtual void setSource(TSource* source) = 0;
-    // Runs the acquisition modally: 1 when the source was drained to its
-    // end, 2 in every other case (stopped, failed, aborted). The source may
-    // be deleted once this has returned.
-    virtual int run() = 0;
+    // Runs the acquisition modally: mrOk when the source was drained to its
+    // end, mrCancel in every other case (stopped, failed, aborted). The
+    // source may be deleted once this has returned.
+    virtual ModalResult run() = 0;
 };
 
-// The one acquisition dialog, created by the main window at start.
-extern IAcquireDialog* FormAcquire;

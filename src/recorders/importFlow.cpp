@@ -139,7 +139,7 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
     r.study.status = NEW_STUDY;
 
     THolterStudy* study = nullptr;
-    int acquired = 2;
+    ModalResult acquired = mrCancel;
     {
         // Until the samples are in, a failure takes back the study and the patient.
         UndoOnError undo([&] {
@@ -159,13 +159,13 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
         acquire.setStudy(nullptr);
         // A study that stays new is listed nowhere: until it is stored as
         // acquired, a failure takes it back too.
-        if (acquired != 2) {
+        if (acquired != mrCancel) {
             study->status = ACQUIRED_STUDY;
             database.saveStudy(study);
         }
     }
 
-    if (acquired == 2) {
+    if (acquired == mrCancel) {
         prompts.showMessage(tr("La adquisición no fue completada. Deberá re-importar el estudio en otro momento."));
         discardStudy(database, std::exchange(study, nullptr));
         return NotAcquired;

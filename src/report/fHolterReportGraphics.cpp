@@ -21,6 +21,12 @@
 #include "report/views/TfrPlotView.h"
 #include "report/views/TfrSignalView.h"
 #include "report/views/TfrTrendView.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/prAnalysis.h"
+#include "analysis/qtAnalysis.h"
+#include "analysis/stAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,22 +52,22 @@ struct TrendSetup {
 };
 
 const TrendSetup kTrends[] = {
-    {"BPMTrendGraphic", "HEART_RATE", "BPM_TREND", false, std::nullopt, 0, 200, 10, "0"},
-    {"RRAvgTrendGraphic", "HEART_RATE", "RR_AVG_TREND", false, std::nullopt, 0, 2.0, 0.1, nullptr},
-    {"PVCTrendGraphic", "PVC", "EVENTS_PER_MINUTE", false, 1, 0, 25, 5, nullptr},
-    {"PSVCTrendGraphic", "PSVC", "EVENTS_PER_MINUTE", false, 1, 0, 25, 5, nullptr},
-    {"STTrendGraphic", "ST", "STLEVEL_PER_MINUTE", true, 1, -2.5, 2.5, 0.1, nullptr},
-    {"SDNN24Trend", "HRV", "SDNN_PER_HOUR", false, 1, 0, 300, 50, "###0"},
-    {"RMSSD24Trend", "HRV", "RMSSD_PER_HOUR", false, 1, 0, 300, 50, "###0"},
-    {"PNN5024Trend", "HRV", "PNN50_PER_HOUR", false, 1, 0, 100, 10, "###0"},
-    {"AVGNN5Trend", "HRV", "AVGNN5_TREND", false, 0, 0, 2000, 100, "###0"},
-    {"SDNN5Trend", "HRV", "SDNN5_TREND", false, 0, 0, 300, 50, "###0"},
-    {"VLFPowerTrend", "HRV", "VLF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0", true},
-    {"LFPowerTrend", "HRV", "LF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0", true},
-    {"HFPowerTrend", "HRV", "HF_POWER_5MIN_TREND", false, 1, 0, 2000, 100, "0", true},
-    {"QTTrendGraphic", "QT", "QT_TREND", true, 0, 0, 0.8, 0.1, nullptr},
-    {"QTcTrendGraphic", "QT", "QTC_TREND", true, 0, 0, 0.8, 0.1, nullptr},
-    {"PRTrendGraphic", "PR", "PR_TREND_PER_MINUTE", true, 0, 0, 0.3, 0.1, "0.00"},
+    {"BPMTrendGraphic", THeartRateAnalysis::NAME, THeartRateAnalysis::BPM_TREND, false, std::nullopt, 0, 200, 10, "0"},
+    {"RRAvgTrendGraphic", THeartRateAnalysis::NAME, THeartRateAnalysis::RR_AVG_TREND, false, std::nullopt, 0, 2.0, 0.1, nullptr},
+    {"PVCTrendGraphic", TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::EVENTS_PER_MINUTE, false, 1, 0, 25, 5, nullptr},
+    {"PSVCTrendGraphic", TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::EVENTS_PER_MINUTE, false, 1, 0, 25, 5, nullptr},
+    {"STTrendGraphic", TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_MINUTE, true, 1, -2.5, 2.5, 0.1, nullptr},
+    {"SDNN24Trend", THRVAnalysis::NAME, THRVAnalysis::SDNN_PER_HOUR, false, 1, 0, 300, 50, "###0"},
+    {"RMSSD24Trend", THRVAnalysis::NAME, THRVAnalysis::RMSSD_PER_HOUR, false, 1, 0, 300, 50, "###0"},
+    {"PNN5024Trend", THRVAnalysis::NAME, THRVAnalysis::PNN50_PER_HOUR, false, 1, 0, 100, 10, "###0"},
+    {"AVGNN5Trend", THRVAnalysis::NAME, THRVAnalysis::AVGNN5_TREND, false, 0, 0, 2000, 100, "###0"},
+    {"SDNN5Trend", THRVAnalysis::NAME, THRVAnalysis::SDNN5_TREND, false, 0, 0, 300, 50, "###0"},
+    {"VLFPowerTrend", THRVAnalysis::NAME, THRVAnalysis::VLF_POWER_5MIN_TREND, false, 1, 0, 2000, 100, "0", true},
+    {"LFPowerTrend", THRVAnalysis::NAME, THRVAnalysis::LF_POWER_5MIN_TREND, false, 1, 0, 2000, 100, "0", true},
+    {"HFPowerTrend", THRVAnalysis::NAME, THRVAnalysis::HF_POWER_5MIN_TREND, false, 1, 0, 2000, 100, "0", true},
+    {"QTTrendGraphic", TQTAnalysis::NAME, TQTAnalysis::QT_TREND, true, 0, 0, 0.8, 0.1, nullptr},
+    {"QTcTrendGraphic", TQTAnalysis::NAME, TQTAnalysis::QTC_TREND, true, 0, 0, 0.8, 0.1, nullptr},
+    {"PRTrendGraphic", TPRAnalysis::NAME, TPRAnalysis::PR_TREND_PER_MINUTE, true, 0, 0, 0.3, 0.1, "0.00"},
 };
 
 // The names in the order they are told apart; numbered ones by prefix.
@@ -197,28 +203,28 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             h->setMinValue(0);
             h->setMaxValue(2.0);
             h->setBinSize(0.01);
-            h->setValues(trendOr(findResult("HEART_RATE", "RR_TREND"), empty));
+            h->setValues(trendOr(findResult(THeartRateAnalysis::NAME, THeartRateAnalysis::RR_TREND), empty));
         } else if (key == QLatin1String("STHistogramGraphic")) {
             const int c = channelOf("STHistogramGraphic");
             h->setMinValue(-2.5);
             h->setMaxValue(2.5);
             h->setScaleInterval(0.1);
             h->setBinSize(0.3);
-            h->setValues(trendOr(c >= 0 && c < 4 ? findResult("ST", "STLEVEL_TREND", c) : nullptr, empty));
+            h->setValues(trendOr(c >= 0 && c < 4 ? findResult(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, c) : nullptr, empty));
         } else if (key == QLatin1String("NNHist")) {
             h->setMinValue(0);
             h->setMaxValue(2.0);
             h->setBinSize(0.01);
             h->setScaleInterval(0.1);
             h->setNumberFormat(QStringLiteral("0.0"));
-            h->setValues(trendOr(findResult("HRV", "NN_TREND"), empty));
+            h->setValues(trendOr(findResult(THRVAnalysis::NAME, THRVAnalysis::NN_TREND), empty));
         } else if (key == QLatin1String("NNDiffHist")) {
             h->setMinValue(-0.25);
             h->setMaxValue(0.25);
             h->setBinSize(0.01);
             h->setScaleInterval(0.05);
             h->setNumberFormat(QStringLiteral("0.00"));
-            h->setValues(trendOr(findResult("HRV", "NN_DIFF_TREND"), empty));
+            h->setValues(trendOr(findResult(THRVAnalysis::NAME, THRVAnalysis::NN_DIFF_TREND), empty));
         } else if (key == QLatin1String("PRHistogramGraphic")) {
             const int c = channelOf("PRHistogramGraphic");
             h->setMinValue(0);
@@ -226,7 +232,7 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             h->setScaleInterval(0.1);
             h->setNumberFormat(QStringLiteral("0.0"));
             h->setBinSize(0.01);
-            h->setValues(trendOr(c >= 0 && c < 4 ? findResult("PR", "PR_TREND", c) : nullptr, empty));
+            h->setValues(trendOr(c >= 0 && c < 4 ? findResult(TPRAnalysis::NAME, TPRAnalysis::PR_TREND, c) : nullptr, empty));
         }
         return;
     }
@@ -241,7 +247,7 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             p->setYValueLimits(0, 2.0);
             p->setScaleInterval(0.5, 0.5);
             p->setNumberFormat(QStringLiteral("0.0"), QStringLiteral("0.0"));
-            const TTrend& nn = trendOr(findResult("HRV", "NN_TREND"), empty);
+            const TTrend& nn = trendOr(findResult(THRVAnalysis::NAME, THRVAnalysis::NN_TREND), empty);
             const int n = nn.count();
             if (n <= 0)
                 return;
@@ -251,18 +257,18 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             }
         } else if (spectrum) {
             // The three spectra share one axis, as in the HRV view.
-            const hrv::ValueAxis axis = hrv::spectrumAxis({arrayValues(findResult("HRV", "PSD")),
-                                                           arrayValues(findResult("HRV", "PSD_AWAKE")),
-                                                           arrayValues(findResult("HRV", "PSD_ASLEEP"))});
+            const hrv::ValueAxis axis = hrv::spectrumAxis({arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD)),
+                                                           arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_AWAKE)),
+                                                           arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_ASLEEP))});
             p->setStyle(1);
             p->setXValueLimits(0, 0.5);
             p->setYValueLimits(0, axis.max);
             p->setScaleInterval(0.05, axis.step);
             p->setNumberFormat(QStringLiteral("0.00"), QString::fromStdString(axis.format));
-            const char* result = key == QLatin1String("PSDAwakePlot")    ? "PSD_AWAKE"
-                                 : key == QLatin1String("PSDAsleepPlot") ? "PSD_ASLEEP"
-                                                                        : "PSD";
-            if (auto* a = dynamic_cast<TValueArray*>(findResult("HRV", result))) {
+            const char* result = key == QLatin1String("PSDAwakePlot")    ? THRVAnalysis::PSD_AWAKE
+                                 : key == QLatin1String("PSDAsleepPlot") ? THRVAnalysis::PSD_ASLEEP
+                                                                        : THRVAnalysis::PSD;
+            if (auto* a = dynamic_cast<TValueArray*>(findResult(THRVAnalysis::NAME, result))) {
                 const int n = int(a->values.size());
                 for (int i = 0; i < n; ++i) {
                     xs.push_back(i * 0.5 / n);
@@ -277,8 +283,8 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             p->setYValueLimits(0, 2.0);
             p->setScaleInterval(0.1, 0.1);
             p->setNumberFormat(QStringLiteral("0.0"), QStringLiteral("0.0"));
-            const TTrend& q = trendOr(c >= 0 && c < 4 ? findResult("QT", qtc ? "QTC_TREND" : "QT_TREND", c) : nullptr, empty);
-            const TTrend& r = trendOr(findResult("QT", "RR_TREND"), empty);
+            const TTrend& q = trendOr(c >= 0 && c < 4 ? findResult(TQTAnalysis::NAME, qtc ? TQTAnalysis::QTC_TREND : TQTAnalysis::QT_TREND, c) : nullptr, empty);
+            const TTrend& r = trendOr(findResult(TQTAnalysis::NAME, TQTAnalysis::RR_TREND), empty);
             // A minute without beats, or without a QT on the channel, is
             // no point rather than a QT of 0.
             for (int i = 0; i < q.count(); ++i) {
@@ -293,7 +299,7 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
     }
 
     if (auto* p3 = dynamic_cast<TfrPlot3DView*>(&object)) {
-        const auto* a = dynamic_cast<TValueArray*>(findResult("HRV", "PSD_PER_HOUR"));
+        const auto* a = dynamic_cast<TValueArray*>(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR));
         // No more hours than the spectra held: they were sized when the
         // analysis was registered.
         const int ny = a ? std::min(int(hours), int(a->values.size() / 256)) : 0;
@@ -350,7 +356,7 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
 
 void TFormHolterReport::fillRiskScale(const QString& key, View& object)
 {
-    auto* sdnn = dynamic_cast<TValue*>(findResult("HRV", "SDNN"));
+    auto* sdnn = dynamic_cast<TValue*>(findResult(THRVAnalysis::NAME, THRVAnalysis::SDNN));
     auto* memo = dynamic_cast<MemoView*>(&object);
     if (!sdnn || !memo)
         return;

@@ -17,6 +17,12 @@
 #include "platform/i18n.h"
 #include "platform/localeText.h"
 #include "platform/recordingStart.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/bigeminyAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/stAnalysis.h"
+#include "analysis/trigeminyAnalysis.h"
 
 #include <QDate>
 #include <QTime>
@@ -60,23 +66,26 @@ struct Step {
 std::vector<Entry> hrvEntries()
 {
     std::vector<Entry> e;
-    for (const char* k : {"SDNN", "SDNN_IDX", "SDANN_IDX", "RMSSD", "PNN50", "TINN_INDEX", "HRV_INDEX", "SDNN_AWAKE",
-                          "RMSSD_AWAKE", "PNN50_AWAKE", "SDNN_ASLEEP", "RMSSD_ASLEEP", "PNN50_ASLEEP"})
-        e.push_back({k, "HRV", k, Read::Value, Fmt::Whole});
-    e.push_back({"NN_COUNT_PER_HOUR", "HRV", "NN_COUNT_PER_HOUR", Read::Hour, Fmt::Plain});
-    for (const char* k : {"AVGNN_PER_HOUR", "SDNN_PER_HOUR", "RMSSD_PER_HOUR", "PNN50_PER_HOUR"})
-        e.push_back({k, "HRV", k, Read::Hour, Fmt::Whole});
+    // The report's variables carry the names of the results they show.
+    using H = THRVAnalysis;
+    for (const char* k : {H::SDNN, H::SDNN_IDX, H::SDANN_IDX, H::RMSSD, H::PNN50, H::TINN_INDEX, H::HRV_INDEX,
+                          H::SDNN_AWAKE, H::RMSSD_AWAKE, H::PNN50_AWAKE, H::SDNN_ASLEEP, H::RMSSD_ASLEEP,
+                          H::PNN50_ASLEEP})
+        e.push_back({k, H::NAME, k, Read::Value, Fmt::Whole});
+    e.push_back({H::NN_COUNT_PER_HOUR, H::NAME, H::NN_COUNT_PER_HOUR, Read::Hour, Fmt::Plain});
+    for (const char* k : {H::AVGNN_PER_HOUR, H::SDNN_PER_HOUR, H::RMSSD_PER_HOUR, H::PNN50_PER_HOUR})
+        e.push_back({k, H::NAME, k, Read::Hour, Fmt::Whole});
     // The band values' names live as long as the table: static storage.
     static std::vector<std::string> names;
     if (names.empty())
-        for (const char* suffix : {"", "_AWAKE", "_ASLEEP", "_PER_HOUR"})
-            for (const char* k : {"ULF_POWER", "VLF_POWER", "LF_POWER", "LF_NORM", "HF_POWER", "HF_NORM",
-                                  "LF_HF_RATIO", "TOTAL_POWER"})
+        for (const char* suffix : {"", H::AWAKE_SUFFIX, H::ASLEEP_SUFFIX, H::PER_HOUR_SUFFIX})
+            for (const char* k : {H::ULF_POWER, H::VLF_POWER, H::LF_POWER, H::LF_NORM, H::HF_POWER, H::HF_NORM,
+                                  H::LF_HF_RATIO, H::TOTAL_POWER})
                 names.push_back(std::string(k) + suffix);
     for (const std::string& n : names) {
-        const bool perHour = n.ends_with("_PER_HOUR");
-        const bool ratio = n.starts_with("LF_HF_RATIO");
-        e.push_back({n.c_str(), "HRV", n.c_str(), perHour ? Read::Hour : Read::Value, ratio ? Fmt::Two : Fmt::Whole});
+        const bool perHour = n.ends_with(H::PER_HOUR_SUFFIX);
+        const bool ratio = n.starts_with(H::LF_HF_RATIO);
+        e.push_back({n.c_str(), H::NAME, n.c_str(), perHour ? Read::Hour : Read::Value, ratio ? Fmt::Two : Fmt::Whole});
     }
     return e;
 }
@@ -85,53 +94,53 @@ const std::vector<Step>& steps()
 {
     static const std::vector<Step> table = {
         {"HEART_RATE/", false,
-         {{"avgBPMvalue", "HEART_RATE", "AVG_BPM", Read::Value, Fmt::Whole},
-          {"minBPMvalue", "HEART_RATE", "MIN_BPM", Read::EventValue, Fmt::Whole},
-          {"minBPMtimestamp", "HEART_RATE", "MIN_BPM", Read::EventTime, Fmt::Clock},
-          {"maxBPMvalue", "HEART_RATE", "MAX_BPM", Read::EventValue, Fmt::Whole},
-          {"maxBPMtimestamp", "HEART_RATE", "MAX_BPM", Read::EventTime, Fmt::Clock},
-          {"totalBeatCount", "HEART_RATE", "TOTAL_BEAT_COUNT", Read::Value, Fmt::Whole},
-          {"beatCountPerHour", "HEART_RATE", "BEAT_COUNT_PER_HOUR", Read::Hour, Fmt::Plain},
-          {"minBPMPerHour", "HEART_RATE", "MIN_BPM_PER_HOUR", Read::Hour, Fmt::Whole},
-          {"avgBPMPerHour", "HEART_RATE", "AVG_BPM_PER_HOUR", Read::Hour, Fmt::Whole},
-          {"maxBPMPerHour", "HEART_RATE", "MAX_BPM_PER_HOUR", Read::Hour, Fmt::Whole}}},
+         {{"avgBPMvalue", THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM, Read::Value, Fmt::Whole},
+          {"minBPMvalue", THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM, Read::EventValue, Fmt::Whole},
+          {"minBPMtimestamp", THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM, Read::EventTime, Fmt::Clock},
+          {"maxBPMvalue", THeartRateAnalysis::NAME, THeartRateAnalysis::MAX_BPM, Read::EventValue, Fmt::Whole},
+          {"maxBPMtimestamp", THeartRateAnalysis::NAME, THeartRateAnalysis::MAX_BPM, Read::EventTime, Fmt::Clock},
+          {"totalBeatCount", THeartRateAnalysis::NAME, THeartRateAnalysis::TOTAL_BEAT_COUNT, Read::Value, Fmt::Whole},
+          {"beatCountPerHour", THeartRateAnalysis::NAME, THeartRateAnalysis::BEAT_COUNT_PER_HOUR, Read::Hour, Fmt::Plain},
+          {"minBPMPerHour", THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM_PER_HOUR, Read::Hour, Fmt::Whole},
+          {"avgBPMPerHour", THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM_PER_HOUR, Read::Hour, Fmt::Whole},
+          {"maxBPMPerHour", THeartRateAnalysis::NAME, THeartRateAnalysis::MAX_BPM_PER_HOUR, Read::Hour, Fmt::Whole}}},
         {"ST/", true,
-         {{"STLEVEL_AVG", "ST", "STLEVEL_AVG", Read::Value, Fmt::One},
-          {"STLEVEL_PER_HOUR", "ST", "STLEVEL_PER_HOUR", Read::HourSigned, Fmt::One},
-          {"EVENT_COUNT_PER_HOUR", "ST", "EVENT_COUNT_PER_HOUR", Read::Hour, Fmt::Plain},
-          {"MAX_ELEVATION_PER_HOUR", "ST", "MAX_ELEVATION_PER_HOUR", Read::Hour, Fmt::One},
-          {"MAX_DEPRESSION_PER_HOUR", "ST", "MAX_DEPRESSION_PER_HOUR", Read::Hour, Fmt::One}}},
+         {{"STLEVEL_AVG", TSTAnalysis::NAME, TSTAnalysis::STLEVEL_AVG, Read::Value, Fmt::One},
+          {"STLEVEL_PER_HOUR", TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_HOUR, Read::HourSigned, Fmt::One},
+          {"EVENT_COUNT_PER_HOUR", TSTAnalysis::NAME, TSTAnalysis::EVENT_COUNT_PER_HOUR, Read::Hour, Fmt::Plain},
+          {"MAX_ELEVATION_PER_HOUR", TSTAnalysis::NAME, TSTAnalysis::MAX_ELEVATION_PER_HOUR, Read::Hour, Fmt::One},
+          {"MAX_DEPRESSION_PER_HOUR", TSTAnalysis::NAME, TSTAnalysis::MAX_DEPRESSION_PER_HOUR, Read::Hour, Fmt::One}}},
         {"PVC/", false,
-         {{"TotalCount", "PVC", "TOTAL_COUNT", Read::Value, Fmt::Whole},
-          {"PairCount", "PVC", "PAIR_COUNT", Read::Value, Fmt::Whole},
-          {"RunCount", "PVC", "RUN_COUNT", Read::Value, Fmt::Whole},
-          {"MaxRunValue", "PVC", "MAX_RUN", Read::EventValue, Fmt::Whole},
-          {"MaxRunTimestamp", "PVC", "MAX_RUN", Read::RunTime, Fmt::Clock},
-          {"BigeminyCount", "BIGEMINY", "BIGEMINY_COUNT", Read::Value, Fmt::Whole},
-          {"TrigeminyCount", "TRIGEMINY", "TRIGEMINY_COUNT", Read::Value, Fmt::Whole},
-          {"CountPerHour", "PVC", "TOTAL_COUNT_PER_HOUR", Read::Hour, Fmt::Plain},
-          {"PairCountPerHour", "PVC", "PAIR_COUNT_PER_HOUR", Read::Hour, Fmt::Plain},
-          {"RunCountPerHour", "PVC", "RUN_COUNT_PER_HOUR", Read::Hour, Fmt::Plain},
-          {"BigeminyCountPerHour", "BIGEMINY", "BIGEMINY_COUNT_PER_HOUR", Read::Hour, Fmt::Plain},
-          {"TrigeminyCountPerHour", "TRIGEMINY", "TRIGEMINY_COUNT_PER_HOUR", Read::Hour, Fmt::Plain}}},
+         {{"TotalCount", TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::TOTAL_COUNT, Read::Value, Fmt::Whole},
+          {"PairCount", TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::PAIR_COUNT, Read::Value, Fmt::Whole},
+          {"RunCount", TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::RUN_COUNT, Read::Value, Fmt::Whole},
+          {"MaxRunValue", TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::MAX_RUN, Read::EventValue, Fmt::Whole},
+          {"MaxRunTimestamp", TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::MAX_RUN, Read::RunTime, Fmt::Clock},
+          {"BigeminyCount", TBigeminyAnalysis::NAME, TBigeminyAnalysis::COUNT, Read::Value, Fmt::Whole},
+          {"TrigeminyCount", TTrigeminyAnalysis::NAME, TTrigeminyAnalysis::COUNT, Read::Value, Fmt::Whole},
+          {"CountPerHour", TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::TOTAL_COUNT_PER_HOUR, Read::Hour, Fmt::Plain},
+          {"PairCountPerHour", TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::PAIR_COUNT_PER_HOUR, Read::Hour, Fmt::Plain},
+          {"RunCountPerHour", TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::RUN_COUNT_PER_HOUR, Read::Hour, Fmt::Plain},
+          {"BigeminyCountPerHour", TBigeminyAnalysis::NAME, TBigeminyAnalysis::COUNT_PER_HOUR, Read::Hour, Fmt::Plain},
+          {"TrigeminyCountPerHour", TTrigeminyAnalysis::NAME, TTrigeminyAnalysis::COUNT_PER_HOUR, Read::Hour, Fmt::Plain}}},
         {"PSVC/", false,
-         {{"TotalCount", "PSVC", "TOTAL_COUNT", Read::Value, Fmt::Whole},
-          {"PairCount", "PSVC", "PAIR_COUNT", Read::Value, Fmt::Whole},
-          {"RunCount", "PSVC", "RUN_COUNT", Read::Value, Fmt::Whole},
-          {"MaxRunValue", "PSVC", "MAX_RUN", Read::EventValue, Fmt::Whole},
-          {"MaxRunTimestamp", "PSVC", "MAX_RUN", Read::RunTime, Fmt::Clock},
-          {"CountPerHour", "PSVC", "TOTAL_COUNT_PER_HOUR", Read::Hour, Fmt::Plain},
-          {"PairCountPerHour", "PSVC", "PAIR_COUNT_PER_HOUR", Read::Hour, Fmt::Plain},
-          {"RunCountPerHour", "PSVC", "RUN_COUNT_PER_HOUR", Read::Hour, Fmt::Plain}}},
+         {{"TotalCount", TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::TOTAL_COUNT, Read::Value, Fmt::Whole},
+          {"PairCount", TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::PAIR_COUNT, Read::Value, Fmt::Whole},
+          {"RunCount", TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::RUN_COUNT, Read::Value, Fmt::Whole},
+          {"MaxRunValue", TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::MAX_RUN, Read::EventValue, Fmt::Whole},
+          {"MaxRunTimestamp", TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::MAX_RUN, Read::RunTime, Fmt::Clock},
+          {"CountPerHour", TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::TOTAL_COUNT_PER_HOUR, Read::Hour, Fmt::Plain},
+          {"PairCountPerHour", TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::PAIR_COUNT_PER_HOUR, Read::Hour, Fmt::Plain},
+          {"RunCountPerHour", TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::RUN_COUNT_PER_HOUR, Read::Hour, Fmt::Plain}}},
         {"ARRHYTHMIA/", false,
-         {{"bradyBPMLimit", "ARRHYTHMIA", "", Read::BradyLimit, Fmt::Whole},
-          {"BRADY_COUNT", "ARRHYTHMIA", "BRADY_EVENTS", Read::EventCount, Fmt::Whole},
-          {"BRADY_COUNT_PER_HOUR", "ARRHYTHMIA", "BRADY_COUNT_PER_HOUR", Read::Hour, Fmt::Plain},
-          {"BRADY_BEAT_COUNT_PER_HOUR", "ARRHYTHMIA", "BRADY_BEAT_COUNT_PER_HOUR", Read::Hour, Fmt::Plain}}},
+         {{"bradyBPMLimit", TArrhythmiaAnalysis::NAME, "", Read::BradyLimit, Fmt::Whole},
+          {"BRADY_COUNT", TArrhythmiaAnalysis::NAME, TArrhythmiaAnalysis::BRADY_EVENTS, Read::EventCount, Fmt::Whole},
+          {"BRADY_COUNT_PER_HOUR", TArrhythmiaAnalysis::NAME, TArrhythmiaAnalysis::BRADY_COUNT_PER_HOUR, Read::Hour, Fmt::Plain},
+          {"BRADY_BEAT_COUNT_PER_HOUR", TArrhythmiaAnalysis::NAME, TArrhythmiaAnalysis::BRADY_BEAT_COUNT_PER_HOUR, Read::Hour, Fmt::Plain}}},
         {"PAUSE/", false,
-         {{"pauseInterval", "PAUSE", "", Read::PauseInterval, Fmt::One},
-          {"PAUSE_COUNT", "PAUSE", "PAUSE_COUNT", Read::Value, Fmt::Whole},
-          {"PAUSE_COUNT_PER_HOUR", "PAUSE", "PAUSE_COUNT_PER_HOUR", Read::Hour, Fmt::Plain}}},
+         {{"pauseInterval", TPauseAnalysis::NAME, "", Read::PauseInterval, Fmt::One},
+          {"PAUSE_COUNT", TPauseAnalysis::NAME, TPauseAnalysis::PAUSE_COUNT, Read::Value, Fmt::Whole},
+          {"PAUSE_COUNT_PER_HOUR", TPauseAnalysis::NAME, TPauseAnalysis::PAUSE_COUNT_PER_HOUR, Read::Hour, Fmt::Plain}}},
         {"HRV/", false, hrvEntries()},
     };
     return table;
@@ -354,7 +363,7 @@ void TFormHolterReport::reportGetValue(const QString& name, Value& value)
         else
             value = QStringLiteral("???");
     } else if (name == QLatin1String("hour")) {
-        auto* trend = dynamic_cast<TTrend*>(findResult("HEART_RATE", "AVG_BPM_PER_HOUR"));
+        auto* trend = dynamic_cast<TTrend*>(findResult(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM_PER_HOUR));
         const double t = trend ? trend->getTime(hourRow) : hourRow * 3600.0;
         value = holter::formatDateTime(QStringLiteral("hh:nn"), recordingStart + t / holter::kSecondsPerDay);
     } else if (name == QLatin1String("eventDescription")) {

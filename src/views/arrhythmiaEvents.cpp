@@ -8,6 +8,9 @@
 #include "model/holterStudy.h"
 #include "platform/formatPattern.h"
 #include "platform/i18n.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/bigeminyAnalysis.h"
+#include "analysis/trigeminyAnalysis.h"
 
 #include <cmath>
 
@@ -33,16 +36,16 @@ const std::array<TArrhythmiaKind, kArrhythmiaKindCount>& arrhythmiaKinds()
 {
     static const std::array<TArrhythmiaKind, kArrhythmiaKindCount> kinds = {{
         {-1, i18n::textId("Eventos ventriculares"), -1, nullptr, nullptr},
-        {0, i18n::textId("Pares ventriculares"), 0, "PVC", "PAIR_EVENTS"},
-        {1, i18n::textId("Taquicardias ventriculares"), 0, "PVC", "RUN_EVENTS"},
-        {2, i18n::textId("Bigeminismos"), 0, "BIGEMINY", "BIGEMINY_EVENTS"},
-        {3, i18n::textId("Trigeminismos"), 0, "TRIGEMINY", "TRIGEMINY_EVENTS"},
+        {0, i18n::textId("Pares ventriculares"), 0, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::PAIR_EVENTS},
+        {1, i18n::textId("Taquicardias ventriculares"), 0, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::RUN_EVENTS},
+        {2, i18n::textId("Bigeminismos"), 0, TBigeminyAnalysis::NAME, TBigeminyAnalysis::EVENTS},
+        {3, i18n::textId("Trigeminismos"), 0, TTrigeminyAnalysis::NAME, TTrigeminyAnalysis::EVENTS},
         {-1, i18n::textId("Eventos supra-ventriculares"), -1, nullptr, nullptr},
-        {4, i18n::textId("Pares supra-ventriculares"), 5, "PSVC", "PAIR_EVENTS"},
-        {5, i18n::textId("Taquicardias supra-ventriculares"), 5, "PSVC", "RUN_EVENTS"},
-        {6, i18n::textId("Pausas RR > %.1f seg."), -1, "PAUSE", "PAUSE_EVENTS"},
-        {7, i18n::textId("Bradicardia < %i bpm"), -1, "ARRHYTHMIA", "BRADY_EVENTS"},
-        {8, i18n::textId("Taquicardia > %i bpm"), -1, "ARRHYTHMIA", "TACHY_EVENTS"},
+        {4, i18n::textId("Pares supra-ventriculares"), 5, TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::PAIR_EVENTS},
+        {5, i18n::textId("Taquicardias supra-ventriculares"), 5, TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::RUN_EVENTS},
+        {6, i18n::textId("Pausas RR > %.1f seg."), -1, TPauseAnalysis::NAME, TPauseAnalysis::PAUSE_EVENTS},
+        {7, i18n::textId("Bradicardia < %i bpm"), -1, TArrhythmiaAnalysis::NAME, TArrhythmiaAnalysis::BRADY_EVENTS},
+        {8, i18n::textId("Taquicardia > %i bpm"), -1, TArrhythmiaAnalysis::NAME, TArrhythmiaAnalysis::TACHY_EVENTS},
     }};
     return kinds;
 }
@@ -64,11 +67,11 @@ QString arrhythmiaNodeCaption(const THolterStudy& study, int position)
     const AnalysisSettings defaults;
     QString caption;
     if (kind.code == 6) {
-        const auto* pause = dynamic_cast<const TPauseAnalysis*>(study.getAnalysis("PAUSE"));
+        const auto* pause = dynamic_cast<const TPauseAnalysis*>(study.getAnalysis(TPauseAnalysis::NAME));
         caption = QString::asprintf(trFormat(kind.text).toUtf8().constData(),
                                     pause ? pause->pauseInterval : defaults.pauseInterval);
     } else if (kind.code == 7 || kind.code == 8) {
-        const auto* a = dynamic_cast<const TArrhythmiaAnalysis*>(study.getAnalysis("ARRHYTHMIA"));
+        const auto* a = dynamic_cast<const TArrhythmiaAnalysis*>(study.getAnalysis(TArrhythmiaAnalysis::NAME));
         int limit = kind.code == 7 ? (a ? a->bradyBPMLimit : defaults.bradycardiaBPMLimit)
                                    : (a ? a->tachyBPMLimit : defaults.tachycardiaBPMLimit);
         caption = QString::asprintf(trFormat(kind.text).toUtf8().constData(), limit);
@@ -126,7 +129,7 @@ QString arrhythmiaRowCaption(int code, const TEvent& e, double recordingStart)
 
 bool removePause(THolterStudy& study, int row)
 {
-    auto* pause = dynamic_cast<TPauseAnalysis*>(study.getAnalysis("PAUSE"));
+    auto* pause = dynamic_cast<TPauseAnalysis*>(study.getAnalysis(TPauseAnalysis::NAME));
     return pause && pause->removePause(row);
 }
 

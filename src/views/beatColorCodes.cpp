@@ -6,20 +6,25 @@
 
 namespace holter {
 
-std::vector<std::pair<std::string, int>> configuredBeatColors()
+BeatColors beatColors(const std::function<std::string(const std::string& key)>& config)
 {
-    std::vector<std::pair<std::string, int>> colors;
-    if (!HolterDatabase)
-        return colors;
+    BeatColors colors;
     for (int code = 0; code < TBeatClassification::typeCount; ++code) {
         const char* label = TBeatClassification::getBasicTypeLabel(code);
         if (!label)
-            continue;
-        const std::string value = HolterDatabase->getConfig(std::string("colorCode/") + label);
+            break;
+        const std::string value = config(std::string("colorCode/") + label);
         if (!value.empty())
             colors.emplace_back(label, numtext::leadingInt(value));
     }
     return colors;
+}
+
+BeatColors configuredBeatColors()
+{
+    if (!HolterDatabase)
+        return {};
+    return beatColors([](const std::string& key) { return HolterDatabase->getConfig(key); });
 }
 
 } // namespace holter

@@ -5,6 +5,14 @@
 #include "platform/formatPattern.h"
 #include "platform/i18n.h"
 #include "views/studyResults.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/arrhythmiaAnalysis.h"
+#include "analysis/bigeminyAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/pauseAnalysis.h"
+#include "analysis/stAnalysis.h"
+#include "analysis/trigeminyAnalysis.h"
 
 #include <QLocale>
 
@@ -85,21 +93,21 @@ double hourRowTime(double recordingStart, int row) { return recordingStart + row
 
 TTableContent generalTable(const THolterStudy* study, double start)
 {
-    const TTrend* beats = studyTrend(study, "HEART_RATE", "BEAT_COUNT_PER_HOUR");
-    const TTrend* avg = studyTrend(study, "HEART_RATE", "AVG_BPM_PER_HOUR");
+    const TTrend* beats = studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::BEAT_COUNT_PER_HOUR);
+    const TTrend* avg = studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM_PER_HOUR);
     std::vector<Column> columns = {
         {beats, cellWhole},
-        {studyTrend(study, "HEART_RATE", "MIN_BPM_PER_HOUR"), cellWhole},
+        {studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM_PER_HOUR), cellWhole},
         {avg, cellWhole},
-        {studyTrend(study, "HEART_RATE", "MAX_BPM_PER_HOUR"), cellWhole},
-        {studyTrend(study, "PVC", "TOTAL_COUNT_PER_HOUR"), cellGeneral},
-        {studyTrend(study, "PVC", "PAIR_COUNT_PER_HOUR"), cellGeneral},
-        {studyTrend(study, "PVC", "RUN_COUNT_PER_HOUR"), cellGeneral},
-        {studyTrend(study, "PSVC", "TOTAL_COUNT_PER_HOUR"), cellGeneral},
-        {studyTrend(study, "PSVC", "PAIR_COUNT_PER_HOUR"), cellGeneral},
-        {studyTrend(study, "PSVC", "RUN_COUNT_PER_HOUR"), cellGeneral},
-        {studyTrend(study, "BIGEMINY", "BIGEMINY_COUNT_PER_HOUR"), cellGeneral},
-        {studyTrend(study, "TRIGEMINY", "TRIGEMINY_COUNT_PER_HOUR"), cellGeneral},
+        {studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::MAX_BPM_PER_HOUR), cellWhole},
+        {studyTrend(study, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::TOTAL_COUNT_PER_HOUR), cellGeneral},
+        {studyTrend(study, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::PAIR_COUNT_PER_HOUR), cellGeneral},
+        {studyTrend(study, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::RUN_COUNT_PER_HOUR), cellGeneral},
+        {studyTrend(study, TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::TOTAL_COUNT_PER_HOUR), cellGeneral},
+        {studyTrend(study, TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::PAIR_COUNT_PER_HOUR), cellGeneral},
+        {studyTrend(study, TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::RUN_COUNT_PER_HOUR), cellGeneral},
+        {studyTrend(study, TBigeminyAnalysis::NAME, TBigeminyAnalysis::COUNT_PER_HOUR), cellGeneral},
+        {studyTrend(study, TTrigeminyAnalysis::NAME, TTrigeminyAnalysis::COUNT_PER_HOUR), cellGeneral},
     };
     return fill(translated({
         i18n::textId("Hora (inicio)"), i18n::textId("Latidos"), i18n::textId("FC min."), i18n::textId("FC med."),
@@ -112,12 +120,12 @@ TTableContent generalTable(const THolterStudy* study, double start)
 
 TTableContent bradyTable(const THolterStudy* study, double start)
 {
-    const TTrend* brady = studyTrend(study, "ARRHYTHMIA", "BRADY_COUNT_PER_HOUR");
+    const TTrend* brady = studyTrend(study, TArrhythmiaAnalysis::NAME, TArrhythmiaAnalysis::BRADY_COUNT_PER_HOUR);
     std::vector<Column> columns = {
-        {studyTrend(study, "HEART_RATE", "MIN_BPM_PER_HOUR"), cellWhole},
+        {studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM_PER_HOUR), cellWhole},
         {brady, cellWhole},
-        {studyTrend(study, "ARRHYTHMIA", "BRADY_BEAT_COUNT_PER_HOUR"), cellWhole},
-        {studyTrend(study, "PAUSE", "PAUSE_COUNT_PER_HOUR"), cellWhole},
+        {studyTrend(study, TArrhythmiaAnalysis::NAME, TArrhythmiaAnalysis::BRADY_BEAT_COUNT_PER_HOUR), cellWhole},
+        {studyTrend(study, TPauseAnalysis::NAME, TPauseAnalysis::PAUSE_COUNT_PER_HOUR), cellWhole},
     };
     return fill(translated({
         i18n::textId("Hora (inicio)"), i18n::textId("FC min."), i18n::textId("Eventos bradicardia"),
@@ -133,19 +141,19 @@ TTableContent stTable(const THolterStudy* study, double start)
         CellFormat format;
     };
     static const std::array<Group, 4> groups = {{
-        {"STLEVEL_PER_HOUR",
+        {TSTAnalysis::STLEVEL_PER_HOUR,
          {i18n::textId("ST prom. (mm) - canal 1"), i18n::textId("ST prom. (mm) - canal 2"),
           i18n::textId("ST prom. (mm) - canal 3")},
          cellAlwaysOneDecimal},
-        {"EVENT_COUNT_PER_HOUR",
+        {TSTAnalysis::EVENT_COUNT_PER_HOUR,
          {i18n::textId("Eventos ST - canal 1"), i18n::textId("Eventos ST - canal 2"),
           i18n::textId("Eventos ST - canal 3")},
          cellWhole},
-        {"MAX_ELEVATION_PER_HOUR",
+        {TSTAnalysis::MAX_ELEVATION_PER_HOUR,
          {i18n::textId("Max. elevación - canal 1"), i18n::textId("Max. elevación - canal 2"),
           i18n::textId("Max. elevación - canal 3")},
          cellOneDecimal},
-        {"MAX_DEPRESSION_PER_HOUR",
+        {TSTAnalysis::MAX_DEPRESSION_PER_HOUR,
          {i18n::textId("Max. depresión - canal 1"), i18n::textId("Max. depresión - canal 2"),
           i18n::textId("Max. depresión - canal 3")},
          cellOneDecimal},
@@ -155,9 +163,9 @@ TTableContent stTable(const THolterStudy* study, double start)
     for (const Group& g : groups)
         for (int c = 0; c < 3; ++c) {
             headers << viewText(g.headers[static_cast<std::size_t>(c)]);
-            columns.push_back({studyChannelTrend(study, "ST", g.result, c), g.format});
+            columns.push_back({studyChannelTrend(study, TSTAnalysis::NAME, g.result, c), g.format});
         }
-    const TTrend* first = studyChannelTrend(study, "ST", "STLEVEL_PER_HOUR", 0);
+    const TTrend* first = studyChannelTrend(study, TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_HOUR, 0);
     return fill(headers, first, first, columns, start);
 }
 
@@ -175,7 +183,7 @@ QString cellHrvRatio(double v) { return v > 0 ? formatFloat(QStringLiteral("0.00
 
 QString hrvValueCell(const THolterStudy* study, const std::string& name, CellFormat format)
 {
-    const TValue* v = studyValue(study, "HRV", name.c_str());
+    const TValue* v = studyValue(study, THRVAnalysis::NAME, name.c_str());
     return v ? format(v->value) : kDash;
 }
 
@@ -191,8 +199,8 @@ TTableContent hrvTable(const THolterStudy* study, double start, QStringList head
     };
     const Summary summaries[] = {
         {viewTitle("%d hs.", studyBeatHours(study)), ""},
-        {viewText("Vigilia"), "_AWAKE"},
-        {viewText("Sueño"), "_ASLEEP"},
+        {viewText("Vigilia"), THRVAnalysis::AWAKE_SUFFIX},
+        {viewText("Sueño"), THRVAnalysis::ASLEEP_SUFFIX},
     };
     for (const Summary& s : summaries) {
         QStringList row;
@@ -203,11 +211,13 @@ TTableContent hrvTable(const THolterStudy* study, double start, QStringList head
     }
 
     // Hour rows stop at the shortest per-hour result present.
-    const TTrend* nnCount = studyTrend(study, "HRV", "NN_COUNT_PER_HOUR");
+    const TTrend* nnCount = studyTrend(study, THRVAnalysis::NAME, THRVAnalysis::NN_COUNT_PER_HOUR);
     std::vector<Column> perHour = {{nnCount, cellHrvWhole}};
     for (const HrvColumn& c : columns)
-        perHour.push_back({studyTrend(study, "HRV", (std::string(c.name) + "_PER_HOUR").c_str()), c.format});
-    const TTrend* avg = studyTrend(study, "HRV", "AVGNN_PER_HOUR");
+        perHour.push_back(
+            {studyTrend(study, THRVAnalysis::NAME, (c.name + std::string(THRVAnalysis::PER_HOUR_SUFFIX)).c_str()),
+             c.format});
+    const TTrend* avg = studyTrend(study, THRVAnalysis::NAME, THRVAnalysis::AVGNN_PER_HOUR);
     int hours = avg ? avg->count() : 0;
     for (const Column& c : perHour)
         if (c.series)
@@ -231,7 +241,7 @@ TTableContent hrvTimeTable(const THolterStudy* study, double start)
                         i18n::textId("Hora (ini.)"), i18n::textId("#Latidos NN"), i18n::textId("NN med. (ms)"),
                         i18n::textId("SDNN (ms)"), i18n::textId("rMSSD (ms)"), i18n::textId("pNN50 (%)")}),
                     {60, 80, 80, 80, 80, 80},
-                    {{"AVGNN", cellHrvWhole}, {"SDNN", cellHrvWhole}, {"RMSSD", cellHrvWhole}, {"PNN50", cellHrvWhole}});
+                    {{THRVAnalysis::AVGNN, cellHrvWhole}, {THRVAnalysis::SDNN, cellHrvWhole}, {THRVAnalysis::RMSSD, cellHrvWhole}, {THRVAnalysis::PNN50, cellHrvWhole}});
 }
 
 TTableContent hrvFreqTable(const THolterStudy* study, double start)
@@ -243,15 +253,15 @@ TTableContent hrvFreqTable(const THolterStudy* study, double start)
                         i18n::textId("LF norm."), i18n::textId("HF (ms^2)"), i18n::textId("HF norm."),
                         i18n::textId("LF/HF"), i18n::textId("Total")}),
                     {60, 80, 80, 80, 80, 80, 0, 0, 0, 0, 0},
-                    {{"AVGNN", cellHrvWhole},
-                     {"ULF_POWER", cellHrvWhole},
-                     {"VLF_POWER", cellHrvWhole},
-                     {"LF_POWER", cellHrvWhole},
-                     {"LF_NORM", cellHrvWhole},
-                     {"HF_POWER", cellHrvWhole},
-                     {"HF_NORM", cellHrvWhole},
-                     {"LF_HF_RATIO", cellHrvRatio},
-                     {"TOTAL_POWER", cellHrvWhole}});
+                    {{THRVAnalysis::AVGNN, cellHrvWhole},
+                     {THRVAnalysis::ULF_POWER, cellHrvWhole},
+                     {THRVAnalysis::VLF_POWER, cellHrvWhole},
+                     {THRVAnalysis::LF_POWER, cellHrvWhole},
+                     {THRVAnalysis::LF_NORM, cellHrvWhole},
+                     {THRVAnalysis::HF_POWER, cellHrvWhole},
+                     {THRVAnalysis::HF_NORM, cellHrvWhole},
+                     {THRVAnalysis::LF_HF_RATIO, cellHrvRatio},
+                     {THRVAnalysis::TOTAL_POWER, cellHrvWhole}});
 }
 
 QColor hrvRowBackground(int row)
@@ -269,13 +279,13 @@ QStringList hrvSummary(const THolterStudy* study)
         const char* result;
         const char* format;
     };
-    static const Row rows[] = {{"SDNN", i18n::textId("0 ms.")},      {"SDNN_IDX", i18n::textId("0 ms.")},
-                               {"SDANN_IDX", i18n::textId("0 ms.")}, {"RMSSD", i18n::textId("0 ms.")},
-                               {"PNN50", i18n::textId("0 %")},       {"HRV_INDEX", i18n::textId("0")},
-                               {"TINN_INDEX", i18n::textId("0 ms.")}};
+    static const Row rows[] = {{THRVAnalysis::SDNN, i18n::textId("0 ms.")},      {THRVAnalysis::SDNN_IDX, i18n::textId("0 ms.")},
+                               {THRVAnalysis::SDANN_IDX, i18n::textId("0 ms.")}, {THRVAnalysis::RMSSD, i18n::textId("0 ms.")},
+                               {THRVAnalysis::PNN50, i18n::textId("0 %")},       {THRVAnalysis::HRV_INDEX, i18n::textId("0")},
+                               {THRVAnalysis::TINN_INDEX, i18n::textId("0 ms.")}};
     QStringList l;
     for (const Row& r : rows) {
-        const TValue* v = studyValue(study, "HRV", r.result);
+        const TValue* v = studyValue(study, THRVAnalysis::NAME, r.result);
         // Shown as numbers whatever their sign; only a missing result is a dash.
         l << (v ? formatFloat(viewText(r.format), v->value) : kDash);
     }

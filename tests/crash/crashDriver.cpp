@@ -40,12 +40,12 @@ void stage(const char* name)
 // The processing dialog without a window: the real run, its result as the
 // dialog gives it.
 struct RunProcessing : IProcessingDialogs {
-    int preProcess(THolterStudy* study, TSignal* output) override
+    ModalResult preProcess(THolterStudy* study, TSignal* output) override
     {
         stage("pre-processing");
         // Every other study is written into the scratch copy first.
         if (study->id % 2 == 0)
-            return 5;
+            return mrContinue;
         std::vector<signed char> frames(static_cast<size_t>(study->signal->channelCount) * 4096);
         for (int start = 0; start < study->signal->getSampleCount(); start += 4096) {
             const int n = std::min(4096, study->signal->getSampleCount() - start);
@@ -58,13 +58,13 @@ struct RunProcessing : IProcessingDialogs {
             }
             output->appendInterleaved(frames.data(), n * study->signal->channelCount);
         }
-        return 1;
+        return mrOk;
     }
-    int process(THolterStudy* study) override
+    ModalResult process(THolterStudy* study) override
     {
         stage("processing");
         TProcessingRun run(study);
-        const int result = run.run(nullptr) ? 1 : kProcessFailed;
+        const ModalResult result = run.run(nullptr) ? mrOk : kProcessFailed;
         stage("storing the processed study");
         return result;
     }

@@ -90,17 +90,17 @@ inline void writeLegacyFile(const std::filesystem::path& path, const LegacyField
     writeBytes(path, bytes + samples);
 }
 
-// Copies the whole source into the study when run (result 1), or answers a
+// Copies the whole source into the study when run (mrOk), or answers a
 // fixed result without reading.
 struct ScriptedAcquire : IAcquireDialog {
     void setStudy(THolterStudy* s) override { study = s; }
     void setSource(TSource* s) override { source = s; }
-    int run() override
+    ModalResult run() override
     {
         ++runs;
         if (onRun)
             onRun();
-        if (result != 1)
+        if (result != mrOk)
             return result;
         formatSeen = {source->getChannelCount(), source->getSamplingRate()};
         source->open();
@@ -108,14 +108,14 @@ struct ScriptedAcquire : IAcquireDialog {
         while (source->isActive()) {
             const int n = source->read(buffer, sizeof buffer);
             if (n < 0)
-                return 2;
+                return mrCancel;
             study->signal->appendInterleaved(buffer, n);
         }
         source->close();
-        return 1;
+        return mrOk;
     }
 
-    int result = 1;
+    ModalResult result = mrOk;
     int runs = 0;
     std::pair<int, int> formatSeen{0, 0};
     std::function<void()> onRun;
@@ -124,25 +124,25 @@ struct ScriptedAcquire : IAcquireDialog {
 };
 
 struct ScriptedProcessing : IProcessingDialogs {
-    int preProcess(THolterStudy* study, TSignal* output) override
+    ModalResult preProcess(THolterStudy* study, TSignal* output) override
     {
         calls.push_back("preProcess");
         if (onPreProcess)
             onPreProcess(study, output);
-        return next(preResults, 5);
+        return next(preResults, mrContinue);
     }
-    int process(THolterStudy* study) override
+    ModalResult process(THolterStudy* study) override
     {
         calls.push_back("process");
         processedStatus = study->status;
         processedSamples = study->signal->getSampleCount();
         if (onProcess)
             onProcess(study);
-        return next(processResults, 1);
+        return next(processResults, mrOk);
     }
 
-    std::deque<int> preResults;
-    std::deque<int> processResults;
+    std::deque<ModalResult> preResults;
+    std::deque<ModalResult> processResults;
     std::function<void(THolterStudy*, TSignal*)> onPreProcess;
     std::function<void(THolterStudy*)> onProcess;
     std::vector<std::string> calls;
@@ -150,11 +150,11 @@ struct ScriptedProcessing : IProcessingDialogs {
     int processedSamples = -1;
 
 private:
-    static int next(std::deque<int>& q, int fallback)
+    static ModalResult next(std::deque<ModalResult>& q, ModalResult fallback)
     {
         if (q.empty())
             return fallback;
-        const int r = q.front();
+        const ModalResult r = q.front();
         q.pop_front();
         return r;
     }

@@ -334,29 +334,29 @@ TEST_F(ImportFlowTest, OutcomesByTheDialogsAnswers)
 
     struct Case {
         const char* name;
-        int acquisition;
+        ModalResult acquisition;
         std::deque<bool> answers;
-        std::deque<int> pre;
-        std::deque<int> process;
+        std::deque<ModalResult> pre;
+        std::deque<ModalResult> process;
         TImportFlow::Outcome outcome;
         std::vector<std::string> shown;
         std::vector<std::string> calls;
         bool modifiedEcg;
     };
     const std::vector<Case> cases = {
-        {"acquisition incomplete", 2, {}, {}, {}, TImportFlow::NotAcquired, {kNotAcquired}, {}, false},
-        {"no processing", 1, {false}, {}, {}, TImportFlow::Acquired, {kProcessQuestion}, {}, false},
-        {"pre-processing cancelled", 1, {true}, {2}, {}, TImportFlow::Acquired,
+        {"acquisition incomplete", mrCancel, {}, {}, {}, TImportFlow::NotAcquired, {kNotAcquired}, {}, false},
+        {"no processing", mrOk, {false}, {}, {}, TImportFlow::Acquired, {kProcessQuestion}, {}, false},
+        {"pre-processing cancelled", mrOk, {true}, {mrCancel}, {}, TImportFlow::Acquired,
          {kProcessQuestion, kPreProcessCancelled}, {"preProcess"}, false},
-        {"pre-processing skipped", 1, {true}, {5}, {1}, TImportFlow::Processed, {kProcessQuestion},
+        {"pre-processing skipped", mrOk, {true}, {mrContinue}, {mrOk}, TImportFlow::Processed, {kProcessQuestion},
          {"preProcess", "process"}, false},
-        {"pre-processing written", 1, {true}, {1}, {1}, TImportFlow::Processed, {kProcessQuestion},
+        {"pre-processing written", mrOk, {true}, {mrOk}, {mrOk}, TImportFlow::Processed, {kProcessQuestion},
          {"preProcess", "process"}, true},
-        {"processing incomplete, stop", 1, {true, false}, {5}, {2}, TImportFlow::Acquired,
+        {"processing incomplete, stop", mrOk, {true, false}, {mrContinue}, {mrCancel}, TImportFlow::Acquired,
          {kProcessQuestion, kIncompleteQuestion}, {"preProcess", "process"}, false},
-        {"processing incomplete, go on", 1, {true, true}, {5}, {2}, TImportFlow::Processed,
+        {"processing incomplete, go on", mrOk, {true, true}, {mrContinue}, {mrCancel}, TImportFlow::Processed,
          {kProcessQuestion, kIncompleteQuestion}, {"preProcess", "process"}, false},
-        {"processing failed", 1, {true}, {5}, {IProcessingDialogs::kProcessFailed}, TImportFlow::Acquired,
+        {"processing failed", mrOk, {true}, {mrContinue}, {IProcessingDialogs::kProcessFailed}, TImportFlow::Acquired,
          {kProcessQuestion, kPreProcessCancelled}, {"preProcess", "process"}, false},
     };
     processing.onPreProcess = [&](THolterStudy*, TSignal* output) {

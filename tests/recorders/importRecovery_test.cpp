@@ -28,8 +28,8 @@ struct ImportRecoveryTest : ::testing::Test, ImportParts {
 TEST_F(ImportRecoveryTest, ClassesThatCannotBeStoredLeaveTheStudyAcquired)
 {
     std::unique_ptr<FileSizeLimit> fullDisk;
-    processing.preResults = {5};
-    processing.processResults = {2}; // incomplete; the user goes on
+    processing.preResults = {mrContinue};
+    processing.processResults = {mrCancel}; // incomplete; the user goes on
     processing.onProcess = [&](THolterStudy* study) {
         // Beats in one labelled class, whose file outgrows what the disk
         // has left; the study's record and index still fit.
@@ -61,14 +61,14 @@ TEST_F(ImportRecoveryTest, TakenBackStudyGoesWhenItsCloseFails)
 {
     struct Case {
         const char* name;
-        int result;
+        ModalResult result;
         bool throws;
         TImportFlow::Outcome outcome;
         size_t patientsKept; // an incomplete acquisition keeps its patient
     };
     const Case cases[] = {
-        {"incomplete", 2, false, TImportFlow::NotAcquired, 1},
-        {"failed", 1, true, TImportFlow::Failed, 0},
+        {"incomplete", mrCancel, false, TImportFlow::NotAcquired, 1},
+        {"failed", mrOk, true, TImportFlow::Failed, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,10 @@
 #include "platform/report/RichView.h"
 #include "report/fHolterReport.h"
 #include "reportStudy.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/stAnalysis.h"
 
 #include <QFile>
 
@@ -65,13 +69,13 @@ TEST(ReportGolden, WholeReportText)
     s.study->reportData->setUserData("HEART_RATE/maxBPMvalue", "150 (editado)");
     for (int i = 0; i < 100; ++i)
         s.addBeat(0.5 + i * 0.8);
-    s.result<TValue>("HEART_RATE", "AVG_BPM").value = 74.6;
-    s.result<TEvent>("HEART_RATE", "MIN_BPM").set(3725.0, 0, 51.2);
-    s.result<TValue>("HRV", "SDNN").value = 120.4;
-    s.result<TValue>("PVC", "TOTAL_COUNT").value = 12;
-    ReportStudy::setGroups(s.result<TGroupTrend>("HEART_RATE", "BEAT_COUNT_PER_HOUR"), std::vector<double>(24, 4500));
-    ReportStudy::setGroups(s.result<TGroupTrend>("HEART_RATE", "AVG_BPM_PER_HOUR"), std::vector<double>(24, 75.4));
-    ReportStudy::setGroups(s.channel<TAvgGroupTrend>("ST", "STLEVEL_PER_HOUR", 0), std::vector<double>(24, -0.35));
+    s.result<TValue>(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM).value = 74.6;
+    s.result<TEvent>(THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM).set(3725.0, 0, 51.2);
+    s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::SDNN).value = 120.4;
+    s.result<TValue>(TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::TOTAL_COUNT).value = 12;
+    ReportStudy::setGroups(s.result<TGroupTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::BEAT_COUNT_PER_HOUR), std::vector<double>(24, 4500));
+    ReportStudy::setGroups(s.result<TGroupTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM_PER_HOUR), std::vector<double>(24, 75.4));
+    ReportStudy::setGroups(s.channel<TAvgGroupTrend>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_HOUR, 0), std::vector<double>(24, -0.35));
     THolterEvent* e = s.study->events->addEvent();
     e->start = 30;
     e->length = 12;

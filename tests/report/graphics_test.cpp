@@ -16,6 +16,12 @@
 #include "report/views/TfrSignalView.h"
 #include "report/views/TfrTrendView.h"
 #include "reportStudy.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/prAnalysis.h"
+#include "analysis/qtAnalysis.h"
+#include "analysis/stAnalysis.h"
 
 #include <QFile>
 
@@ -54,7 +60,7 @@ TEST_F(Graphics, TrendsTakeTheirChannelLimitsAndTimeSpan)
 {
     // 23 h 10 min of beats: the axis spans 24 hours.
     s.addBeat(23 * 3600.0 + 600.0);
-    ReportStudy::setGroups(s.channel<TAvgGroupTrend>("ST", "STLEVEL_PER_MINUTE", 1), {0.5, -0.25, 0.1}, 60.0);
+    ReportStudy::setGroups(s.channel<TAvgGroupTrend>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_MINUTE, 1), {0.5, -0.25, 0.1}, 60.0);
     auto st = made<TfrTrendView>("TfrTrendView", "STTrendGraphic2");
     f.reportEnterRect(lines, *st);
     EXPECT_EQ(st->style(), 1);
@@ -76,8 +82,8 @@ TEST_F(Graphics, LineTrendsLeaveOutGroupsWithoutBeats)
 {
     // Beats in the first and third half minutes only: the groups without
     // beats hold 0, which a line must not draw as 0 bpm; bars keep 0.
-    ReportStudy::setGroups(s.result<TGroupTrend>("HEART_RATE", "BPM_TREND"), {72, 0, 75, 0}, 30.0);
-    ReportStudy::setGroups(s.result<TGroupTrend>("PVC", "EVENTS_PER_MINUTE"), {2, 0}, 60.0);
+    ReportStudy::setGroups(s.result<TGroupTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::BPM_TREND), {72, 0, 75, 0}, 30.0);
+    ReportStudy::setGroups(s.result<TGroupTrend>(TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::EVENTS_PER_MINUTE), {2, 0}, 60.0);
     auto bpm = made<TfrTrendView>("TfrTrendView", "BPMTrendGraphic");
     f.reportEnterRect(lines, *bpm);
     ASSERT_EQ(bpm->style(), 0);
@@ -93,14 +99,14 @@ TEST_F(Graphics, LineTrendsLeaveOutGroupsWithoutBeats)
 
 TEST_F(Graphics, HistogramsCountWithTheirBins)
 {
-    ReportStudy::setPoints(s.result<TTrend>("HEART_RATE", "RR_TREND"), {0.805, 0.805, 0.815, 2.5}, 1.0);
+    ReportStudy::setPoints(s.result<TTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::RR_TREND), {0.805, 0.805, 0.815, 2.5}, 1.0);
     auto rr = made<TfrHistogramView>("TfrHistogramView", "RRHistogramGraphic");
     f.reportEnterRect(lines, *rr);
     EXPECT_EQ(rr->bins().size(), 200u);
     EXPECT_EQ(rr->bins()[80], 2);
     EXPECT_EQ(rr->bins()[81], 1);
     auto pr = made<TfrHistogramView>("TfrHistogramView", "PRHistogramGraphic3");
-    ReportStudy::setPoints(s.channel<TTrend>("PR", "PR_TREND", 2), {0.155}, 1.0);
+    ReportStudy::setPoints(s.channel<TTrend>(TPRAnalysis::NAME, TPRAnalysis::PR_TREND, 2), {0.155}, 1.0);
     f.reportEnterRect(lines, *pr);
     EXPECT_EQ(pr->numberFormat(), QStringLiteral("0.0"));
     EXPECT_EQ(pr->bins().size(), 30u);
@@ -112,21 +118,21 @@ TEST_F(Graphics, LorenzSpectrumAndPairs)
     auto lorenz = made<TfrPlotView>("TfrPlotView", "LorenzPlot");
     f.reportEnterRect(lines, *lorenz);
     EXPECT_EQ(lorenz->count(), 0);
-    ReportStudy::setPoints(s.result<TTrend>("HRV", "NN_TREND"), {0.8}, 1.0);
+    ReportStudy::setPoints(s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::NN_TREND), {0.8}, 1.0);
     f.reportEnterRect(lines, *lorenz);
     EXPECT_EQ(lorenz->xValues(), std::vector<double>{0.8});
     EXPECT_EQ(lorenz->yValues(), std::vector<double>{0.0});
 
     auto psd = made<TfrPlotView>("TfrPlotView", "PSDAwakePlot");
-    s.result<TValueArray>("HRV", "PSD_AWAKE").values.assign(256, 1e-4);
+    s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD_AWAKE).values.assign(256, 1e-4);
     f.reportEnterRect(lines, *psd);
     ASSERT_EQ(psd->count(), 256);
     EXPECT_EQ(psd->xValues()[1], 0.5 / 256);
     EXPECT_EQ(psd->xValues()[255], 255 * 0.5 / 256);
     EXPECT_EQ(psd->style(), 1);
 
-    ReportStudy::setGroups(s.channel<TAvgGroupTrend>("QT", "QTC_TREND", 0), {0.41, 0.42}, 60.0);
-    ReportStudy::setGroups(s.result<TAvgGroupTrend>("QT", "RR_TREND"), {0.9, 1.0}, 60.0);
+    ReportStudy::setGroups(s.channel<TAvgGroupTrend>(TQTAnalysis::NAME, TQTAnalysis::QTC_TREND, 0), {0.41, 0.42}, 60.0);
+    ReportStudy::setGroups(s.result<TAvgGroupTrend>(TQTAnalysis::NAME, TQTAnalysis::RR_TREND), {0.9, 1.0}, 60.0);
     auto qtc = made<TfrPlotView>("TfrPlotView", "QTcvsRRPlotGraphic1");
     f.reportEnterRect(lines, *qtc);
     EXPECT_EQ(qtc->xValues(), (std::vector<double>{0.9, 1.0}));
@@ -145,8 +151,8 @@ TEST_F(Graphics, SpectraAndBandPowersTakeTheirAxesFromTheValues)
     EXPECT_DOUBLE_EQ(fill("PSDPlot")->yMax(), 0.001);
 
     // The asleep spectrum's peak sets the axis of all three.
-    s.result<TValueArray>("HRV", "PSD").values.assign(256, 0.0005);
-    auto& asleep = s.result<TValueArray>("HRV", "PSD_ASLEEP").values;
+    s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD).values.assign(256, 0.0005);
+    auto& asleep = s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD_ASLEEP).values;
     asleep.assign(256, 0.0);
     asleep[2] = 0.03;
     for (const char* name : {"PSDPlot", "PSDAwakePlot", "PSDAsleepPlot"}) {
@@ -156,7 +162,7 @@ TEST_F(Graphics, SpectraAndBandPowersTakeTheirAxesFromTheValues)
         EXPECT_EQ(view->yFormat(), QStringLiteral("0.000")) << name;
     }
 
-    auto& hourly = s.result<TValueArray>("HRV", "PSD_PER_HOUR").values;
+    auto& hourly = s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR).values;
     hourly.assign(3 * 256, 0.001);
     hourly[256 + 10] = 0.012;
     auto plot3D = made<TfrPlot3DView>("TfrPlot3DView", "PSD3DPlot");
@@ -164,8 +170,8 @@ TEST_F(Graphics, SpectraAndBandPowersTakeTheirAxesFromTheValues)
     EXPECT_DOUBLE_EQ(plot3D->zMax(), 0.02);
     EXPECT_DOUBLE_EQ(plot3D->zInterval(), 0.004);
 
-    ReportStudy::setPoints(s.result<TTrend>("HRV", "VLF_POWER_5MIN_TREND"), {512.0, 4888.0, 0.0}, 300.0);
-    ReportStudy::setPoints(s.result<TTrend>("HRV", "HF_POWER_5MIN_TREND"), {300.0, 450.0}, 300.0);
+    ReportStudy::setPoints(s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::VLF_POWER_5MIN_TREND), {512.0, 4888.0, 0.0}, 300.0);
+    ReportStudy::setPoints(s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::HF_POWER_5MIN_TREND), {300.0, 450.0}, 300.0);
     auto vlf = made<TfrTrendView>("TfrTrendView", "VLFPowerTrend");
     f.reportEnterRect(lines, *vlf);
     EXPECT_DOUBLE_EQ(vlf->valueMax(), 5000);
@@ -180,9 +186,9 @@ TEST_F(Graphics, QTPlotsLeaveOutMinutesWithoutAReading)
 {
     // Minute 0 with a QT, 1 without beats, 2 with beats but no QT on the
     // channel, 3 with a QTc of exactly 0 from a beat whose RR was 0.
-    auto& rr = s.result<TAvgGroupTrend>("QT", "RR_TREND");
-    auto& qt = s.channel<TAvgGroupTrend>("QT", "QT_TREND", 0);
-    auto& qtc = s.channel<TAvgGroupTrend>("QT", "QTC_TREND", 0);
+    auto& rr = s.result<TAvgGroupTrend>(TQTAnalysis::NAME, TQTAnalysis::RR_TREND);
+    auto& qt = s.channel<TAvgGroupTrend>(TQTAnalysis::NAME, TQTAnalysis::QT_TREND, 0);
+    auto& qtc = s.channel<TAvgGroupTrend>(TQTAnalysis::NAME, TQTAnalysis::QTC_TREND, 0);
     for (TAvgGroupTrend* t : {&rr, &qt, &qtc})
         t->setup(60.0, 4);
     rr.add(10, 0.8);
@@ -208,7 +214,7 @@ TEST_F(Graphics, QTPlotsLeaveOutMinutesWithoutAReading)
 TEST_F(Graphics, SpectrumIn3DReadsNoFurtherThanItsArray)
 {
     s.addBeat(5 * 3600.0 - 10); // five beat hours
-    auto& psd = s.result<TValueArray>("HRV", "PSD_PER_HOUR");
+    auto& psd = s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR);
     psd.values.assign(3 * 256, 0.001); // registered when the study had three hours
     auto view = made<TfrPlot3DView>("TfrPlot3DView", "PSD3DPlot");
     f.reportEnterRect(lines, *view);
@@ -326,7 +332,7 @@ TEST(RiskScale, IndicatorAndEmphasisFollowSDNN)
     } cases[] = {{160, nullptr},         {150, nullptr},          {149.9, "MemoRiskLow"}, {100, "MemoRiskLow"},
                  {99.9, "MemoRiskMedium"}, {50, "MemoRiskMedium"}, {49.9, "MemoRiskHigh"}, {0, "MemoRiskHigh"}};
     for (const auto& c : cases) {
-        s.result<TValue>("HRV", "SDNN").value = c.sdnn;
+        s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::SDNN).value = c.sdnn;
         TFormHolterReport f(nullptr);
         f.study = s.study;
         const View* area = f.report.findObject(QStringLiteral("MemoRiskIndicatorArea"));

@@ -11,6 +11,11 @@
 #include "platform/dateTime.h"
 #include "report/fHolterReport.h"
 #include "reportStudy.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/pauseAnalysis.h"
+#include "analysis/stAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +52,7 @@ struct Values : ::testing::Test {
 
 TEST_F(Values, UserValuesReplaceEverythingButTheReportName)
 {
-    s.result<TValue>("HEART_RATE", "AVG_BPM").value = 71.6;
+    s.result<TValue>(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM).value = 71.6;
     EXPECT_EQ(valueOf(f, "HEART_RATE/avgBPMvalue"), QStringLiteral("72"));
     s.study->reportData->setUserData("HEART_RATE/avgBPMvalue", "75");
     s.study->reportData->setUserData("REPORT_NAME", "Otro");
@@ -90,7 +95,7 @@ TEST_F(Values, DatesAndRows)
     EXPECT_EQ(valueOf(f, "studyDateTime"), QStringLiteral("???"));
     EXPECT_EQ(valueOf(f, "recordingDateTime"), QStringLiteral("???"));
 
-    ReportStudy::setGroups(s.result<TGroupTrend>("HEART_RATE", "AVG_BPM_PER_HOUR"), std::vector<double>(24, 70.0));
+    ReportStudy::setGroups(s.result<TGroupTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM_PER_HOUR), std::vector<double>(24, 70.0));
     const struct {
         int row;
         const char* hour;
@@ -121,14 +126,14 @@ TEST_F(Values, HoursCountFollowsTheLastBeat)
 
 TEST_F(Values, WholeRecordingTable)
 {
-    s.result<TEvent>("HEART_RATE", "MIN_BPM").set(3725.0, 0, 41.5);
-    s.result<TValue>("HEART_RATE", "TOTAL_BEAT_COUNT").value = 101234;
-    s.channel<TValue>("ST", "STLEVEL_AVG", 1).value = -0.84;
-    s.result<TValue>("HRV", "LF_HF_RATIO").value = 1.456;
-    s.result<TValue>("HRV", "HF_NORM_ASLEEP").value = 0.5;
-    s.result<TValue>("PAUSE", "PAUSE_COUNT").value = 3;
-    s.result<TEventList>("ARRHYTHMIA", "BRADY_EVENTS").append(10, 6, 45);
-    s.result<TEventList>("ARRHYTHMIA", "BRADY_EVENTS").append(100, 6, 45);
+    s.result<TEvent>(THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM).set(3725.0, 0, 41.5);
+    s.result<TValue>(THeartRateAnalysis::NAME, THeartRateAnalysis::TOTAL_BEAT_COUNT).value = 101234;
+    s.channel<TValue>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_AVG, 1).value = -0.84;
+    s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::LF_HF_RATIO).value = 1.456;
+    s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::HF_NORM_ASLEEP).value = 0.5;
+    s.result<TValue>(TPauseAnalysis::NAME, TPauseAnalysis::PAUSE_COUNT).value = 3;
+    s.result<TEventList>(TArrhythmiaAnalysis::NAME, TArrhythmiaAnalysis::BRADY_EVENTS).append(10, 6, 45);
+    s.result<TEventList>(TArrhythmiaAnalysis::NAME, TArrhythmiaAnalysis::BRADY_EVENTS).append(100, 6, 45);
     const struct {
         const char* name;
         const char* text;
@@ -156,23 +161,23 @@ TEST_F(Values, WholeRecordingTable)
     };
     for (const auto& c : cases)
         EXPECT_EQ(valueOf(f, c.name), QString::fromUtf8(c.text)) << c.name;
-    s.result<TEvent>("PVC", "MAX_RUN").set(3725.0, 4.0, 7);
+    s.result<TEvent>(TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::MAX_RUN).set(3725.0, 4.0, 7);
     EXPECT_EQ(valueOf(f, "PVC/MaxRunValue"), QStringLiteral("7"));
     EXPECT_EQ(valueOf(f, "PVC/MaxRunTimestamp"), QStringLiteral("23:32:05"));
 }
 
 TEST_F(Values, HourRowTable)
 {
-    ReportStudy::setGroups(s.result<TGroupTrend>("PVC", "TOTAL_COUNT_PER_HOUR"), {0, 12, 3});
-    ReportStudy::setGroups(s.result<TGroupTrend>("HEART_RATE", "AVG_BPM_PER_HOUR"), {71.6, 0, 80});
+    ReportStudy::setGroups(s.result<TGroupTrend>(TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::TOTAL_COUNT_PER_HOUR), {0, 12, 3});
+    ReportStudy::setGroups(s.result<TGroupTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM_PER_HOUR), {71.6, 0, 80});
     // ST means from beats: hour 1 averages exactly 0, hour 2 has no beats.
-    auto& stLevel = s.channel<TAvgGroupTrend>("ST", "STLEVEL_PER_HOUR", 1);
+    auto& stLevel = s.channel<TAvgGroupTrend>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_HOUR, 1);
     stLevel.setup(3600.0, 4);
     for (auto [t, v] : {std::pair{10.0, -0.84}, {3700.0, 0.5}, {3800.0, -0.5}, {11000.0, 0.36}})
         stLevel.add(t, v);
-    ReportStudy::setGroups(s.channel<TMaxGroupTrend>("ST", "MAX_DEPRESSION_PER_HOUR", 1), {0, 1.25, 0});
-    ReportStudy::setPoints(s.result<TTrend>("HRV", "LF_HF_RATIO_PER_HOUR"), {0, 2.345});
-    ReportStudy::setPoints(s.result<TTrend>("HRV", "SDNN_PER_HOUR"), {110.4, 95.5});
+    ReportStudy::setGroups(s.channel<TMaxGroupTrend>(TSTAnalysis::NAME, TSTAnalysis::MAX_DEPRESSION_PER_HOUR, 1), {0, 1.25, 0});
+    ReportStudy::setPoints(s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::LF_HF_RATIO_PER_HOUR), {0, 2.345});
+    ReportStudy::setPoints(s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::SDNN_PER_HOUR), {110.4, 95.5});
     const struct {
         const char* name;
         int row;

@@ -54,11 +54,11 @@ TEST(ArrhythmiaEvents, CaptionsReadTheLimitsAndCountsAndMissingAnalysesCountNoth
     THolterStudy study;
     TPauseAnalysis pause(2.0);
     TArrhythmiaAnalysis arrhythmia(48, 135);
-    study.addAnalysis("PAUSE", &pause);
-    study.addAnalysis("ARRHYTHMIA", &arrhythmia);
-    eventsOf(pause, "PAUSE_EVENTS").append(10, 2.5, 2.5);
-    eventsOf(pause, "PAUSE_EVENTS").append(20, 3.0, 3.0);
-    eventsOf(arrhythmia, "TACHY_EVENTS").append(30, 40, 140);
+    study.addAnalysis(TPauseAnalysis::NAME, &pause);
+    study.addAnalysis(TArrhythmiaAnalysis::NAME, &arrhythmia);
+    eventsOf(pause, TPauseAnalysis::PAUSE_EVENTS).append(10, 2.5, 2.5);
+    eventsOf(pause, TPauseAnalysis::PAUSE_EVENTS).append(20, 3.0, 3.0);
+    eventsOf(arrhythmia, TArrhythmiaAnalysis::TACHY_EVENTS).append(30, 40, 140);
 
     EXPECT_EQ(arrhythmiaNodeCaption(study, 0).toStdString(), "Eventos ventriculares");
     EXPECT_EQ(arrhythmiaNodeCaption(study, 1).toStdString(), "Pares ventriculares  (no se registraron eventos)");
@@ -79,10 +79,10 @@ TEST(ArrhythmiaEvents, APauseIsRemovedOnlyWhereTheRunListedIt)
 {
     THolterStudy study;
     TPauseAnalysis pause(2.0);
-    study.addAnalysis("PAUSE", &pause);
+    study.addAnalysis(TPauseAnalysis::NAME, &pause);
     // Events that no run of the analysis listed are not its to remove.
-    eventsOf(pause, "PAUSE_EVENTS").append(10.0, 2.5, 2.5);
+    eventsOf(pause, TPauseAnalysis::PAUSE_EVENTS).append(10.0, 2.5, 2.5);
     EXPECT_FALSE(removePause(study, 0));
-    EXPECT_EQ(eventsOf(pause, "PAUSE_EVENTS").events.size(), 1u);
+    EXPECT_EQ(eventsOf(pause, TPauseAnalysis::PAUSE_EVENTS).events.size(), 1u);
     study.analyses.clear();
 }

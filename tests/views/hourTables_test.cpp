@@ -5,6 +5,9 @@
 #include "analysis/trend.h"
 #include "model/holterStudy.h"
 #include "platform/dateTime.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/stAnalysis.h"
 
 #include <QLocale>
 
@@ -74,9 +77,9 @@ TEST(HourTables, HourCaptionsRunPastMidnightAndEmptyHoursShowDashes)
     HandAnalysis hr;
     std::vector<double> avg(16, 70.0);
     avg[2] = 0.0; // an hour without beats
-    hr.hourly("AVG_BPM_PER_HOUR", avg);
-    hr.hourly("BEAT_COUNT_PER_HOUR", std::vector<double>(16, 4200.4));
-    study.addAnalysis("HEART_RATE", &hr);
+    hr.hourly(THeartRateAnalysis::AVG_BPM_PER_HOUR, avg);
+    hr.hourly(THeartRateAnalysis::BEAT_COUNT_PER_HOUR, std::vector<double>(16, 4200.4));
+    study.addAnalysis(THeartRateAnalysis::NAME, &hr);
 
     const holter::TTableContent t = holter::generalTable(&study, start0947());
     ASSERT_EQ(t.headers.size(), 13);
@@ -101,13 +104,13 @@ TEST(HourTables, StTableKeepsThreeChannelsAndSignedAverages)
     HandAnalysis st;
     // Channel 1: hour 0 a mean of -0.5, hour 1 of exactly 0 from two beats,
     // hour 2 without beats; channel 2 has beats in hour 1 only.
-    auto& level = st.perChannel("STLEVEL_PER_HOUR", 3);
+    auto& level = st.perChannel(TSTAnalysis::STLEVEL_PER_HOUR, 3);
     for (auto [t, v] : {std::pair{10.0, -0.5}, {3700.0, 0.5}, {3800.0, -0.5}})
         level.channel(0)->add(t, v);
     level.channel(1)->add(3900.0, 0.2);
-    auto& depression = st.perChannel("MAX_DEPRESSION_PER_HOUR", 3);
+    auto& depression = st.perChannel(TSTAnalysis::MAX_DEPRESSION_PER_HOUR, 3);
     depression.channel(0)->groupValues = {1.25, 0.0, 0.0};
-    study.addAnalysis("ST", &st);
+    study.addAnalysis(TSTAnalysis::NAME, &st);
 
     const holter::TTableContent t = holter::stTable(&study, start0947());
     ASSERT_EQ(t.headers.size(), 13);
@@ -127,12 +130,12 @@ TEST(HrvTables, SummaryRowsThenHourRowsUpToTheShortestResult)
 {
     THolterStudy study;
     HandAnalysis hrv;
-    hrv.hourly("AVGNN_PER_HOUR", std::vector<double>(24, 812.0));
-    hrv.hourly("NN_COUNT_PER_HOUR", std::vector<double>(24, 4000.0));
-    hrv.hourly("LF_HF_RATIO_PER_HOUR", std::vector<double>(24, 1.234));
-    hrv.value("AVGNN", 0.4);
-    hrv.value("SDNN", 0.0);
-    study.addAnalysis("HRV", &hrv);
+    hrv.hourly(THRVAnalysis::AVGNN_PER_HOUR, std::vector<double>(24, 812.0));
+    hrv.hourly(THRVAnalysis::NN_COUNT_PER_HOUR, std::vector<double>(24, 4000.0));
+    hrv.hourly(THRVAnalysis::LF_HF_RATIO_PER_HOUR, std::vector<double>(24, 1.234));
+    hrv.value(THRVAnalysis::AVGNN, 0.4);
+    hrv.value(THRVAnalysis::SDNN, 0.0);
+    study.addAnalysis(THRVAnalysis::NAME, &hrv);
 
     holter::TTableContent time = holter::hrvTimeTable(&study, holter::encodeDateTime(2009, 6, 16, 22, 40));
     ASSERT_EQ(time.rows.size(), 27u);
@@ -148,7 +151,7 @@ TEST(HrvTables, SummaryRowsThenHourRowsUpToTheShortestResult)
     EXPECT_EQ(freq.rows[5][9], "1" + QString(QLocale().decimalPoint()) + "23");
 
     // A per-hour result shorter than the hours stops the hour rows there.
-    static_cast<TGroupTrend*>(hrv.results["NN_COUNT_PER_HOUR"])->setup(3600.0, 5);
+    static_cast<TGroupTrend*>(hrv.results[THRVAnalysis::NN_COUNT_PER_HOUR])->setup(3600.0, 5);
     EXPECT_EQ(holter::hrvTimeTable(&study, 0).rows.size(), 3u + 5u);
     EXPECT_EQ(holter::hrvTimeTable(nullptr, 0).rows.size(), 3u);
 
@@ -161,10 +164,10 @@ TEST(HrvTables, SummaryShowsNumbersWithTheirUnitsAndDashesOnlyForMissingResults)
 {
     THolterStudy study;
     HandAnalysis hrv;
-    hrv.value("SDNN", 45.6);
-    hrv.value("PNN50", 12.3);
-    hrv.value("HRV_INDEX", 0.0);
-    study.addAnalysis("HRV", &hrv);
+    hrv.value(THRVAnalysis::SDNN, 45.6);
+    hrv.value(THRVAnalysis::PNN50, 12.3);
+    hrv.value(THRVAnalysis::HRV_INDEX, 0.0);
+    study.addAnalysis(THRVAnalysis::NAME, &hrv);
     const QStringList s = holter::hrvSummary(&study);
     ASSERT_EQ(s.size(), 7);
     EXPECT_EQ(s[0], "46 ms.");

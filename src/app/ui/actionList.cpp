@@ -42,6 +42,15 @@ void TActionList::bind(QAction* action, Effect execute, Rule update)
     this->update(action);
 }
 
+std::vector<QAction*> TActionList::unbound() const
+{
+    std::vector<QAction*> out;
+    for (const auto& [action, entry] : entries)
+        if (!entry.bound && !entry.neverEnabled)
+            out.push_back(action);
+    return out;
+}
+
 void TActionList::disable(QAction* action)
 {
     add(action);

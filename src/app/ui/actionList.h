@@ -43,6 +43,9 @@ public:
     void updateWhenIdle();
 
     const std::vector<QAction*>& actions() const { return order; }
+    // The actions added but neither bound nor disabled for good: commands
+    // that would stay off without anybody having meant it.
+    std::vector<QAction*> unbound() const;
 
 private:
     struct Entry {

@@ -3,9 +3,12 @@
 #include "app/ui/Main.h"
 #include "app/ui/appDialogs.h"
 #include "app/ui/settingsActions.h"
+#include "app/ui/startupCheck.h"
+#include "analysis/analysisRegistration.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/settings.h"
 #include "platform/ui/handlerGuard.h"
+#include "views/ui/ChildWin.h"
 #include "views/ui/frConclusion.h"
 
 #include <QDialog>
@@ -23,12 +26,17 @@ AppContext::AppContext(Options options_) : options(std::move(options_))
         MainForm = mainForm_.get();
         for (const DialogSlot& slot : dialogSlots()) {
             if (!slot.create)
-                continue;
+                throw DialogError(std::string(slot.global) + " : no existe el diálogo");
             dialogs_.push_back({slot.global, slot.create(*this, mainForm_.get()), slot.publish});
             if (slot.publish)
                 slot.publish(dialogs_.back().dialog.get());
         }
         bindSettingsActions(*mainForm_, *this);
+        // Without a database the commands stay off on purpose.
+        if (database_) {
+            checkActionsBound(mainForm_->actionList());
+            checkAnalysesRegistered(analysisNames(), TMDIChild::analysisNames());
+        }
     } catch (...) {
         teardown();
         throw;

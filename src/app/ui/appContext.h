@@ -5,6 +5,8 @@
 // paths come in from outside, so tests use temporary folders.
 #include "app/appPaths.h"
 
+#include "platform/errors.h"
+
 #include <QLocale>
 
 #include <functional>
@@ -52,6 +54,15 @@ public:
     T* dialogAs(std::string_view global) const
     {
         return dynamic_cast<T*>(dialog(global));
+    }
+    // The same, for a dialog that must be there: a DialogError otherwise.
+    template <class T>
+    T& builtDialog(std::string_view global) const
+    {
+        T* d = dialogAs<T>(global);
+        if (!d)
+            throw DialogError(std::string(global) + " : no existe el diálogo");
+        return *d;
     }
     // The global names of the dialogs created, in creation order.
     std::vector<std::string_view> createdDialogs() const;

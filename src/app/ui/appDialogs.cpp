@@ -41,8 +41,11 @@ namespace {
 class LateProcessingDialogs : public IProcessingDialogs {
 public:
     explicit LateProcessingDialogs(AppContext& app) : app(app) {}
-    int preProcess(THolterStudy* study, TSignal* output) override { return dialogs().preProcess(study, output); }
-    int process(THolterStudy* study) override { return dialogs().process(study); }
+    ModalResult preProcess(THolterStudy* study, TSignal* output) override
+    {
+        return dialogs().preProcess(study, output);
+    }
+    ModalResult process(THolterStudy* study) override { return dialogs().process(study); }
 
 private:
     TProcessingDialogs dialogs() const
@@ -58,7 +61,8 @@ template <class Dialog>
 std::unique_ptr<QDialog> importDialog(AppContext& app, QWidget* parent)
 {
     auto processing = std::make_shared<LateProcessingDialogs>(app);
-    auto dialog = std::make_unique<Dialog>(&app.settings(), processing.get(), parent);
+    auto dialog = std::make_unique<Dialog>(&app.settings(), &app.builtDialog<TFormAcquire>("FormAcquire"),
+                                           processing.get(), parent);
     QObject::connect(dialog.get(), &QObject::destroyed, [processing] {});
     return dialog;
 }
@@ -89,8 +93,7 @@ const std::vector<DialogSlot>& dialogSlots()
         {"FormPatientList", plain<TFormPatientList>(), global<TFormPatientList, &FormPatientList>()},
         {"FormEventEditor", [](AppContext&, QWidget* parent) { return std::make_unique<TFormEventEditor>(parent); },
          [](QDialog* d) { FormEventEditor = static_cast<TFormEventEditor*>(d); }},
-        {"FormAcquire", [](AppContext&, QWidget* parent) { return std::make_unique<TFormAcquire>(parent); },
-         [](QDialog* d) { FormAcquire = static_cast<TFormAcquire*>(d); }},
+        {"FormAcquire", [](AppContext&, QWidget* parent) { return std::make_unique<TFormAcquire>(parent); }},
         {"FormImportLegacy", importDialog<TFormImportLegacy>, global<TFormImportLegacy, &FormImportLegacy>()},
         {"FormInstitutionDataConfig", plain<TFormInstitutionDataConfig>(),
          global<TFormInstitutionDataConfig, &FormInstitutionDataConfig>()},

@@ -1,7 +1,7 @@
 #pragma once
 // The about box and the dialogs of the workstation, in the order they are
 // created at start-up. Each kind joins the table with its factory as it is
-// built; a slot without a factory is skipped.
+// built; a slot without a factory stops the start-up.
 #include <QDialog>
 
 #include <functional>

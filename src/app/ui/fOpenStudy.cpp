@@ -54,7 +54,7 @@ TFormOpenStudy::TFormOpenStudy(THolterDatabase* db, QWidget* parent) : THolterDi
     ActionOKUpdate();
 }
 
-int TFormOpenStudy::showModal()
+ModalResult TFormOpenStudy::showModal()
 {
     fillStudyList();
     // Enter opens at once: the study chosen last time, else the first row.
@@ -71,7 +71,7 @@ int TFormOpenStudy::showModal()
         listStudies->scrollToItem(chosen);
     }
     listStudies->setFocus();
-    return exec();
+    return execute();
 }
 
 void TFormOpenStudy::fillStudyList()

@@ -19,7 +19,7 @@ public:
     explicit TFormOpenStudy(THolterDatabase* database, QWidget* parent = nullptr);
 
     // Refills the list, resets the choice and the sort, and runs modally.
-    int showModal();
+    ModalResult showModal();
 
     // Rows in the database's order, as every show and every refill after
     // the organizer leaves them.

@@ -9,7 +9,7 @@
 #include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
 #include "platform/errors.h"
-#include "recorders/acquireDialog.h"
+#include "recorders/ui/fAcquire.h"
 #include "recorders/ui/fClearRecorder.h"
 #include "recorders/ui/fConnectRecorder.h"
 #include "recorders/ui/fDumpRecorderEvents.h"
@@ -19,54 +19,41 @@
 #include <QAction>
 #include <QMdiSubWindow>
 
-namespace {
-
-// A dialog of the start-up table; an error when it was not built.
-template <class T>
-T& builtDialog(holter::AppContext& app, const char* global)
-{
-    T* d = app.dialogAs<T>(global);
-    if (!d)
-        throw holter::DialogError(std::string(global) + " : no existe el diálogo");
-    return *d;
-}
-
-} // namespace
-
 void TMainForm::bindNewStudyActions()
 {
     if (!HolterDatabase || !workflow_)
         return; // start-up failed before the database: the actions stay off
     holter::AppContext& context = app;
     holter::NewStudyDialogs dialogs;
-    dialogs.sourceConfig = [&context] { builtDialog<TFormSourceConfig>(context, "FormSourceConfig").exec(); };
+    dialogs.sourceConfig = [&context] { context.builtDialog<TFormSourceConfig>("FormSourceConfig").exec(); };
     dialogs.studyData = [&context](const holter::NewStudyProposal& proposal, ::StudyData& record) {
-        auto& d = builtDialog<TFormStudyData>(context, "FormStudyData");
+        auto& d = context.builtDialog<TFormStudyData>("FormStudyData");
         d.newStudy = true;
         d.recordingStart = proposal.recordingStart;
         d.recordingSource = proposal.recordingSource;
         d.recordingLength = proposal.recordingLength;
         d.batteryLoad = proposal.batteryLoad;
-        const int result = d.exec();
-        if (result == THolterDialog::mrOk)
+        const ModalResult result = d.execute();
+        if (result == mrOk)
             record = d.studyData;
         return result;
     };
     dialogs.connectRecorder = [&context] {
-        return builtDialog<TFormConnectRecorder>(context, "FormConnectRecorder").exec();
+        return context.builtDialog<TFormConnectRecorder>("FormConnectRecorder").execute();
     };
-    dialogs.acquire = [](THolterStudy* study, TSource* source) {
-        FormAcquire->setStudy(study);
-        FormAcquire->setSource(source);
-        return FormAcquire->run();
+    dialogs.acquire = [&context](THolterStudy* study, TSource* source) {
+        auto& d = context.builtDialog<TFormAcquire>("FormAcquire");
+        d.setStudy(study);
+        d.setSource(source);
+        return d.run();
     };
     dialogs.dumpRecorderEvents = [&context](THolterStudy* study) {
-        auto& d = builtDialog<TFormDumpRecorderEvents>(context, "FormDumpRecorderEvents");
+        auto& d = context.builtDialog<TFormDumpRecorderEvents>("FormDumpRecorderEvents");
         d.setStudy(study);
         d.exec();
         d.setStudy(nullptr);
     };
-    dialogs.clearRecorder = [&context] { builtDialog<TFormClearRecorder>(context, "FormClearRecorder").exec(); };
+    dialogs.clearRecorder = [&context] { context.builtDialog<TFormClearRecorder>("FormClearRecorder").exec(); };
     dialogs.processingTail = [this](THolterStudy* study) { workflow_->processStudy(study); };
     newStudy_ = std::make_unique<holter::TNewStudyWorkflow>(*HolterDatabase, this, std::move(dialogs));
 
@@ -87,7 +74,7 @@ void TMainForm::FileStudyDataExecute()
     TMDIChild* window = holter::TStudyWorkflow::studyWindowOf(sub);
     if (!window || !window->study)
         return;
-    if (!holter::editStudyData(*HolterDatabase, window->study, builtDialog<TFormStudyData>(app, "FormStudyData")))
+    if (!holter::editStudyData(*HolterDatabase, window->study, app.builtDialog<TFormStudyData>("FormStudyData")))
         return;
     // The window must not go on showing the patient and report it was given.
     const QString caption = holter::studyWindowCaption(*window->study);

@@ -19,20 +19,6 @@
 
 #include <QAction>
 
-namespace {
-
-// A dialog of the start-up table; an error when it was not built.
-template <class T>
-T& startupDialog(holter::AppContext& app, const char* global)
-{
-    T* d = app.dialogAs<T>(global);
-    if (!d)
-        throw holter::DialogError(std::string(global) + " : no existe el diálogo");
-    return *d;
-}
-
-} // namespace
-
 void TMainForm::updateStudyResults(THolterStudy* study)
 {
     holter::updateStudyResults(*this, *panelAnalysisProgress, *analysisProgressBar, *study);
@@ -55,7 +41,7 @@ void TMainForm::StudyRecalcSTExecute()
     if (!window || !window->study)
         return;
     THolterStudy* study = window->study;
-    auto& d = startupDialog<TFormUserSTMeasure>(app, "FormUserSTMeasure");
+    auto& d = app.builtDialog<TFormUserSTMeasure>("FormUserSTMeasure");
     d.setStudy(study);
     d.showModal();
     // Stale or not: the ST analysis reads the beats' new measures.
@@ -75,19 +61,19 @@ void TMainForm::bindStudyActions()
         return; // start-up failed before the database: the actions stay off
     holter::WorkflowDialogs dialogs{
         [this](int& studyId) {
-            auto& d = startupDialog<TFormOpenStudy>(app, "FormOpenStudy");
-            const int result = d.showModal();
+            auto& d = app.builtDialog<TFormOpenStudy>("FormOpenStudy");
+            const ModalResult result = d.showModal();
             studyId = d.studyId;
             return result;
         },
         [this](THolterStudy* study, TSignal* output) {
-            auto& d = startupDialog<TFormPreProcess>(app, "FormPreProcess");
+            auto& d = app.builtDialog<TFormPreProcess>("FormPreProcess");
             d.setStudy(study);
             d.setOutputSignal(output);
             return d.showModal();
         },
         [this](THolterStudy* study) {
-            auto& d = startupDialog<TFormProcess>(app, "FormProcess");
+            auto& d = app.builtDialog<TFormProcess>("FormProcess");
             d.setStudy(study);
             return d.showModal();
         },

@@ -116,9 +116,9 @@ void TNewStudyWorkflow::FileNewExecute()
     }
 
     StudyData record;
-    if (dialogs.studyData(proposal, record) != 1)
+    if (dialogs.studyData(proposal, record) != mrOk)
         return;
-    if (link != TRecorderLink::MemoryCard && dialogs.connectRecorder() != 1)
+    if (link != TRecorderLink::MemoryCard && dialogs.connectRecorder() != mrOk)
         return;
 
     try {
@@ -142,13 +142,13 @@ void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, StudyData
     copyDeviceProperties(*source, *study.get());
     database.saveStudy(study.get());
 
-    int acquired = 0;
+    ModalResult acquired = mrNone;
     {
         // The source goes as soon as the dialog is down, whatever it answered.
         std::unique_ptr<TSource> draining = std::move(source);
         acquired = dialogs.acquire(study.get(), draining.get());
     }
-    if (acquired == 2
+    if (acquired == mrCancel
         && prompts.askYesNo(parent,
                             tr("La adquisición no fue completada. Puede re-adquirir el ECG en otro momento, o bien "
                                "continuar con el ECG incompleto.\n ¿Desea proseguir el estudio con el ECG "
@@ -172,7 +172,7 @@ void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, StudyData
         dialogs.dumpRecorderEvents(study.get());
     // After an incomplete acquisition the recorder holds the only whole
     // copy of the recording: no erase is offered then.
-    if (acquired != 2)
+    if (acquired != mrCancel)
         dialogs.clearRecorder();
 
     if (prompts.askYesNo(parent,

@@ -8,6 +8,7 @@
 // in the workstation and with scripted ones in tests.
 #include "app/newStudyRecord.h"
 #include "model/studyData.h"
+#include "platform/modalResult.h"
 
 #include <QDateTime>
 #include <QString>
@@ -44,12 +45,12 @@ MemoryCardHeader readMemoryCardHeader();
 struct NewStudyDialogs {
     // The recording-source dialog (its result is not used).
     std::function<void()> sourceConfig;
-    // The study-data dialog in new-study mode: its result, and on 1 the
+    // The study-data dialog in new-study mode: its result, and on mrOk the
     // patient, the texts and the recording date-time in `record`.
-    std::function<int(const NewStudyProposal& proposal, StudyData& record)> studyData;
-    std::function<int()> connectRecorder;
-    // The acquisition: 1 drained to the end, 2 otherwise.
-    std::function<int(THolterStudy* study, TSource* source)> acquire;
+    std::function<ModalResult(const NewStudyProposal& proposal, StudyData& record)> studyData;
+    std::function<ModalResult()> connectRecorder;
+    // The acquisition: mrOk drained to the end, mrCancel otherwise.
+    std::function<ModalResult(THolterStudy* study, TSource* source)> acquire;
     // The download of the recorder's patient marks (result not used).
     std::function<void(THolterStudy* study)> dumpRecorderEvents;
     // The erase-recorder dialog (result not used).

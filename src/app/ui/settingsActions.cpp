@@ -64,7 +64,7 @@ void utilDumpRecorderEventsExecute(TMDIChild* window)
     if (!window || !window->study || !FormDumpRecorderEvents)
         return;
     FormDumpRecorderEvents->setStudy(window->study);
-    if (FormDumpRecorderEvents->exec() == THolterDialog::mrYes) {
+    if (FormDumpRecorderEvents->exec() == mrYes) {
         window->executeCommand("updateEvents");
         window->showView("events");
     }
@@ -80,12 +80,8 @@ void bindSettingsActions(TMainForm& form, AppContext& app)
     };
     // An action that shows one of the start-up dialogs and ignores its answer.
     auto showing = [&](QAction* action, const char* global) {
-        if (!app.dialog(global))
-            return;
-        actions.bind(action, [&app, global] {
-            if (QDialog* dialog = app.dialog(global))
-                dialog->exec();
-        });
+        app.builtDialog<QDialog>(global);
+        actions.bind(action, [&app, global] { app.builtDialog<QDialog>(global).exec(); });
     };
     showing(form.FileOrganizer, "FormStudyOrganizer");
     showing(form.FileImport, "FormImport");
@@ -99,18 +95,20 @@ void bindSettingsActions(TMainForm& form, AppContext& app)
     showing(form.UtilClearRecorder, "FormClearRecorder");
     showing(form.HelpAbout, "AboutBox");
 
-    if (app.dialog("FormGainConfig"))
-        actions.bind(form.ConfigECGGain, [activeStudy] { configECGGainExecute(activeStudy()); });
-    if (app.dialog("FormLeadsConfig"))
-        actions.bind(form.ConfigECGLeads, [activeStudy] { configECGLeadsExecute(activeStudy()); });
-    if (app.dialog("FormDumpRecorderEvents"))
-        actions.bind(form.UtilDumpRecorderEvents, [activeWindow] { utilDumpRecorderEventsExecute(activeWindow()); },
-                     [activeWindow](QAction* a) { a->setEnabled(activeWindow() != nullptr); });
+    app.builtDialog<TFormGainConfig>("FormGainConfig");
+    actions.bind(form.ConfigECGGain, [activeStudy] { configECGGainExecute(activeStudy()); });
+    app.builtDialog<TFormLeadsConfig>("FormLeadsConfig");
+    actions.bind(form.ConfigECGLeads, [activeStudy] { configECGLeadsExecute(activeStudy()); });
+    app.builtDialog<TFormDumpRecorderEvents>("FormDumpRecorderEvents");
+    actions.bind(form.UtilDumpRecorderEvents, [activeWindow] { utilDumpRecorderEventsExecute(activeWindow()); },
+                 [activeWindow](QAction* a) { a->setEnabled(activeWindow() != nullptr); });
     actions.bind(form.HelpContents, [&form] { helpContentsExecute(form); });
 
     // The open-study dialog's own button shows the organizer too.
-    if (auto* open = app.dialogAs<TFormOpenStudy>("FormOpenStudy"); open && app.dialog("FormStudyOrganizer"))
-        open->showOrganizer = [&app] { app.dialog("FormStudyOrganizer")->exec(); };
+    app.builtDialog<QDialog>("FormStudyOrganizer");
+    app.builtDialog<TFormOpenStudy>("FormOpenStudy").showOrganizer = [&app] {
+        app.builtDialog<QDialog>("FormStudyOrganizer").exec();
+    };
 }
 
 } // namespace holter

@@ -15,7 +15,7 @@ bool editStudyData(THolterDatabase& database, THolterStudy* study, TFormStudyDat
     dialog.recordingSource = QString::fromStdString(study->deviceProperties["device_type"]);
     dialog.recordingLength = QString::fromStdString(study->deviceProperties["recording_length"]);
     dialog.batteryLoad = QString::fromStdString(study->deviceProperties["battery_load"]);
-    if (dialog.exec() != THolterDialog::mrOk)
+    if (dialog.exec() != mrOk)
         return false;
     applyStudyRecord(database, *study, dialog.studyData);
     return true;

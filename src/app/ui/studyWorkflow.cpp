@@ -104,7 +104,7 @@ void TStudyWorkflow::reportOpenError(const std::exception_ptr& error)
 void TStudyWorkflow::FileOpenExecute()
 {
     int studyId = 0;
-    if (dialogs.openStudy(studyId) != 1)
+    if (dialogs.openStudy(studyId) != mrOk)
         return;
     try {
         THolterStudy* opened = database.openStudy(studyId);
@@ -114,7 +114,7 @@ void TStudyWorkflow::FileOpenExecute()
         for (const auto& [file, copy] : opened->damagedFiles)
             userMessages().showWarning(parent, QString::fromStdString(damagedFileText(file, copy)));
         switch (opened->status) {
-        case 1:
+        case ACQUIRED_STUDY:
             if (!isProcessableRate(opened->signal->samplingRate))
                 throw HolterError(unprocessableRateMessage(opened->signal->samplingRate));
             if (userMessages().askYesNo(parent,
@@ -125,7 +125,7 @@ void TStudyWorkflow::FileOpenExecute()
                 return;
             processingTail(study);
             return;
-        case 2:
+        case PROCESSED_STUDY:
             registerUpdateAndShow(study);
             return;
         default:
@@ -156,7 +156,7 @@ void TStudyWorkflow::StudyReprocessExecute()
     try {
         THolterStudy* current = window->study;
         const int studyId = current->id;
-        current->status = 1;
+        current->status = ACQUIRED_STUDY;
         database.saveStudy(current);
         // The window's close deletes the analyses and closes the study.
         sub->close();
@@ -184,8 +184,8 @@ void TStudyWorkflow::processingTail(OpenStudy& study)
     struct Dialogs : IProcessingDialogs {
         WorkflowDialogs& dialogs;
         explicit Dialogs(WorkflowDialogs& d) : dialogs(d) {}
-        int preProcess(THolterStudy* s, TSignal* output) override { return dialogs.preProcess(s, output); }
-        int process(THolterStudy* s) override { return dialogs.process(s); }
+        ModalResult preProcess(THolterStudy* s, TSignal* output) override { return dialogs.preProcess(s, output); }
+        ModalResult process(THolterStudy* s) override { return dialogs.process(s); }
     } tailDialogs(dialogs);
     struct Prompts : IProcessingPrompts {
         QWidget* parent;

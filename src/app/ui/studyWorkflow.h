@@ -5,6 +5,8 @@
 // state processed, analyses, window) and the opening of the window itself.
 // The dialogs and the results update come in as functions, so the workflows
 // run with the real dialogs in the workstation and with fakes in tests.
+#include "platform/modalResult.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,13 +23,13 @@ class TSignal;
 namespace holter {
 
 struct WorkflowDialogs {
-    // The open-study dialog: its result, and the chosen number on 1.
-    std::function<int(int& studyId)> openStudy;
-    // The pre-processing dialog: 1 saved into the output, 2 cancelled, 5
-    // continue without saving.
-    std::function<int(THolterStudy* study, TSignal* output)> preProcess;
-    // The processing dialog: 2 not completed, anything else completed.
-    std::function<int(THolterStudy* study)> process;
+    // The open-study dialog: its result, and the chosen number on mrOk.
+    std::function<ModalResult(int& studyId)> openStudy;
+    // The pre-processing dialog: mrOk saved into the output, mrCancel
+    // cancelled, mrContinue continue without saving.
+    std::function<ModalResult(THolterStudy* study, TSignal* output)> preProcess;
+    // The processing dialog: mrCancel not completed, anything else completed.
+    std::function<ModalResult(THolterStudy* study)> process;
 };
 
 using Analyses = std::vector<std::unique_ptr<THolterAnalysis>>;

@@ -1,9 +1,9 @@
 #pragma once
-// Base of the modal dialogs. Results: 1 OK, 2 Cancel, 5 continue without
-// saving, 6 Yes, 7 No. OK closes only once the inputs pass `validate`. Esc
+// Base of the modal dialogs, which answer a ModalResult. OK closes only once the inputs pass `validate`. Esc
 // and the close box answer Cancel, except while the dialog is busy: then
 // they only ask the work to stop, and the dialog closes itself once it is
 // idle again.
+#include "platform/modalResult.h"
 #include "platform/ui/handlerGuard.h"
 
 #include <QDialog>
@@ -11,9 +11,10 @@
 class THolterDialog : public QDialog {
     Q_OBJECT
 public:
-    enum Result { mrOk = 1, mrCancel = 2, mrContinue = 5, mrYes = 6, mrNo = 7 };
-
     explicit THolterDialog(QWidget* parent = nullptr);
+
+    // exec() as the answer it stands for.
+    ModalResult execute() { return static_cast<ModalResult>(exec()); }
 
     bool isBusy() const { return busy; }
     // Ignored while busy; an error of `validate` is shown and keeps the

@@ -129,10 +129,10 @@ void TFormPreProcess::saveSettings()
                                                              : "");
 }
 
-int TFormPreProcess::showModal()
+ModalResult TFormPreProcess::showModal()
 {
     prepare();
-    const int result = exec();
+    const ModalResult result = execute();
     release();
     return result;
 }

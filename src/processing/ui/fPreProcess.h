@@ -36,7 +36,7 @@ public:
     // Prepares the dialog for the study and runs it modally. Throws
     // DialogError without a study or output signal, or for a sampling rate
     // other than 100 or 250 Hz; the dialog then does not open.
-    int showModal();
+    ModalResult showModal();
 
     // Stores the noise filter choice: "50hz", "60hz" or "".
     void saveSettings();

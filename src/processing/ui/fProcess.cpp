@@ -127,10 +127,10 @@ TFormProcess::~TFormProcess()
     releaseDisplay();
 }
 
-int TFormProcess::showModal()
+ModalResult TFormProcess::showModal()
 {
     prepare();
-    const int result = exec();
+    const ModalResult result = execute();
     // The study may be closed once the dialog has answered.
     releaseDisplay();
     return result;

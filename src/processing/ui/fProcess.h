@@ -36,7 +36,7 @@ public:
     // Prepares the dialog for the study and runs it modally. Throws
     // DialogError "TFormProcess : no se determinó el estudio a procesar"
     // without a study; the dialog then does not open.
-    int showModal();
+    ModalResult showModal();
 
     bool runProcessing();
     void updateProgress(double percent);

@@ -17,7 +17,7 @@ OnExit(Reset) -> OnExit<Reset>;
 
 } // namespace
 
-int TProcessingDialogs::preProcess(THolterStudy* study, TSignal* output)
+ModalResult TProcessingDialogs::preProcess(THolterStudy* study, TSignal* output)
 {
     OnExit release{[this] {
         preProcessDialog.setOutputSignal(nullptr);
@@ -28,7 +28,7 @@ int TProcessingDialogs::preProcess(THolterStudy* study, TSignal* output)
     return preProcessDialog.showModal();
 }
 
-int TProcessingDialogs::process(THolterStudy* study)
+ModalResult TProcessingDialogs::process(THolterStudy* study)
 {
     OnExit release{[this] { processDialog.setStudy(nullptr); }};
     processDialog.setStudy(study);

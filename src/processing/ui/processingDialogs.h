@@ -13,8 +13,8 @@ public:
     {
     }
 
-    int preProcess(THolterStudy* study, TSignal* output) override;
-    int process(THolterStudy* study) override;
+    ModalResult preProcess(THolterStudy* study, TSignal* output) override;
+    ModalResult process(THolterStudy* study) override;
 
 private:
     TFormPreProcess& preProcessDialog;

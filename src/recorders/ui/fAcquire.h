@@ -31,7 +31,7 @@ public:
     void setSource(TSource* s) override { source = s; }
     void setStudy(THolterStudy* s) override { study = s; }
     // exec() as the callers use it.
-    int run() override { return exec(); }
+    ModalResult run() override { return execute(); }
     // Throws DialogError, before the dialog opens, without a study or a source.
     int exec() override;
 

@@ -13,8 +13,9 @@ const TImportDialog::Texts kTexts = {
 };
 } // namespace
 
-TFormImport::TFormImport(holter::Settings* settings, IProcessingDialogs* processing, QWidget* parent)
-    : TImportDialog(kTexts, settings, processing, parent)
+TFormImport::TFormImport(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
+                          QWidget* parent)
+    : TImportDialog(kTexts, settings, acquire, processing, parent)
 {
     setObjectName(QStringLiteral("FormImport"));
     labelImportDir->setObjectName(QStringLiteral("labelImportDir"));

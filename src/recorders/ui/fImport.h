@@ -7,7 +7,8 @@
 class TFormImport : public TImportDialog {
     Q_OBJECT
 public:
-    explicit TFormImport(holter::Settings* settings, IProcessingDialogs* processing, QWidget* parent = nullptr);
+    TFormImport(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
+                QWidget* parent = nullptr);
 
 protected:
     std::vector<ImportListRow> listFolder(const QString& folder) override;

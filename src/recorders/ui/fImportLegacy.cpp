@@ -13,8 +13,9 @@ const TImportDialog::Texts kTexts = {
 };
 } // namespace
 
-TFormImportLegacy::TFormImportLegacy(holter::Settings* settings, IProcessingDialogs* processing, QWidget* parent)
-    : TImportDialog(kTexts, settings, processing, parent), labelMirovantaDir(labelImportDir)
+TFormImportLegacy::TFormImportLegacy(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
+                                      QWidget* parent)
+    : TImportDialog(kTexts, settings, acquire, processing, parent), labelMirovantaDir(labelImportDir)
 {
     setObjectName(QStringLiteral("FormImportLegacy"));
     labelMirovantaDir->setObjectName(QStringLiteral("labelMirovantaDir"));

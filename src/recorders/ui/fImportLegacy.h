@@ -7,7 +7,8 @@
 class TFormImportLegacy : public TImportDialog {
     Q_OBJECT
 public:
-    explicit TFormImportLegacy(holter::Settings* settings, IProcessingDialogs* processing, QWidget* parent = nullptr);
+    TFormImportLegacy(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
+                      QWidget* parent = nullptr);
 
     // The folder label under this dialog's own name.
     QLabel* const labelMirovantaDir;

@@ -32,9 +32,9 @@ std::set<int> studyNumbers(THolterDatabase& database)
 }
 } // namespace
 
-TImportDialog::TImportDialog(const Texts& texts, holter::Settings* settings, IProcessingDialogs* processing,
-                             QWidget* parent)
-    : THolterDialog(parent), texts(texts), settings(settings), processing(processing)
+TImportDialog::TImportDialog(const Texts& texts, holter::Settings* settings, IAcquireDialog* acquire,
+                             IProcessingDialogs* processing, QWidget* parent)
+    : THolterDialog(parent), texts(texts), settings(settings), acquire(acquire), processing(processing)
 {
     setWindowTitle(text(texts.caption));
     setFixedSize(kClientWidth, kClientHeight);
@@ -147,10 +147,10 @@ void TImportDialog::btCloseClick()
 
 void TImportDialog::importFile(const QString& path)
 {
-    if (!HolterDatabase || !FormAcquire || !processing)
+    if (!HolterDatabase || !acquire || !processing)
         throw holter::DialogError("TFormImport : faltan la base de datos o los diálogos de adquisición y procesamiento");
     const std::set<int> before = studyNumbers(*HolterDatabase);
-    TImportFlow flow(*HolterDatabase, *FormAcquire, *processing, *this);
+    TImportFlow flow(*HolterDatabase, *acquire, *processing, *this);
     lastOutcome = importWith(flow, path.toStdString());
     tellStored(before);
 }

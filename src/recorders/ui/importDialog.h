@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+class IAcquireDialog;
 class IProcessingDialogs;
 class QLabel;
 class QPushButton;
@@ -32,11 +33,11 @@ public:
         const char* settingsGroup;
     };
 
-    // Settings and processing dialogs are not owned; the settings may be
-    // null (the home folder is then the start). The imports reach the
-    // database and the acquisition dialog through their globals.
-    TImportDialog(const Texts& texts, holter::Settings* settings, IProcessingDialogs* processing,
-                  QWidget* parent = nullptr);
+    // Settings, acquisition and processing dialogs are not owned; the
+    // settings may be null (the home folder is then the start). The imports
+    // reach the database through its global.
+    TImportDialog(const Texts& texts, holter::Settings* settings, IAcquireDialog* acquire,
+                  IProcessingDialogs* processing, QWidget* parent = nullptr);
 
     // Lists the last folder, then runs modally.
     int exec() override;
@@ -76,5 +77,6 @@ private:
 
     Texts texts;
     holter::Settings* settings;
+    IAcquireDialog* acquire;
     IProcessingDialogs* processing;
 };

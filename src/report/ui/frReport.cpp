@@ -340,7 +340,7 @@ void TFrameReport::ActionEditExecute()
     if (!editor || !study)
         return;
     editor->setReportData(study->reportData);
-    if (editor->exec() == TFormReportDataEditor::mrOk)
+    if (editor->exec() == mrOk)
         generateReport();
 }
 
@@ -350,6 +350,6 @@ void TFrameReport::ActionOptionsExecute()
     if (!options || !study)
         return;
     options->setReportData(study->reportData, holter::recordingStartDateTime(study->recordingDateTime));
-    if (options->exec() == TFormReportOptions::mrOk)
+    if (options->exec() == mrOk)
         generateReport();
 }

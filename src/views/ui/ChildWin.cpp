@@ -10,6 +10,16 @@
 #include "platform/ui/handlerGuard.h"
 #include "views/ui/studyFrame.h"
 #include "views/ui/studyFrames.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/arrhythmiaAnalysis.h"
+#include "analysis/bigeminyAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/pauseAnalysis.h"
+#include "analysis/prAnalysis.h"
+#include "analysis/qtAnalysis.h"
+#include "analysis/stAnalysis.h"
+#include "analysis/trigeminyAnalysis.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,7 +36,10 @@ namespace {
 
 // The order in which the window deletes a study's analyses.
 constexpr const char* kAnalysisDeleteOrder[] = {
-    "HEART_RATE", "PVC", "PSVC", "ST", "BIGEMINY", "TRIGEMINY", "PAUSE", "ARRHYTHMIA", "PR", "HRV", "QT",
+    THeartRateAnalysis::NAME, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::PSVC,
+    TSTAnalysis::NAME,        TBigeminyAnalysis::NAME,    TTrigeminyAnalysis::NAME,
+    TPauseAnalysis::NAME,     TArrhythmiaAnalysis::NAME,  TPRAnalysis::NAME,
+    THRVAnalysis::NAME,       TQTAnalysis::NAME,
 };
 
 // The order in which the frames are bound to a study.
@@ -232,6 +245,11 @@ void TMDIChild::executeCommand(const std::string& name)
         frameReport->printReport();
     else if (name == "updateEvents")
         frameEvents->refresh();
+}
+
+std::vector<std::string> TMDIChild::analysisNames()
+{
+    return {std::begin(kAnalysisDeleteOrder), std::end(kAnalysisDeleteOrder)};
 }
 
 void TMDIChild::FormClose()

@@ -74,6 +74,8 @@ public:
 
     const holter::TViewLayout& layoutState() const { return layout; }
     TStudyFrame* frame(holter::View view) const { return frames[static_cast<int>(view)]; }
+    // The analyses the window reads by name, in the order it deletes them.
+    static std::vector<std::string> analysisNames();
 
     // The routing of frame events.
     void onEcgBeatSelected();

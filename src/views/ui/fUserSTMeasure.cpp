@@ -145,7 +145,7 @@ TFormUserSTMeasure::TFormUserSTMeasure(holter::Settings* settings_, QWidget* par
 
 TFormUserSTMeasure::~TFormUserSTMeasure() = default;
 
-int TFormUserSTMeasure::showModal()
+ModalResult TFormUserSTMeasure::showModal()
 {
     if (!study || !study->signal || !study->beats)
         throw holter::DialogError("TFormUserSTMeasure : no se determinó el estudio a procesar");
@@ -159,7 +159,7 @@ int TFormUserSTMeasure::showModal()
     measurementStarted = false;
     lbStatus->setText(text("Presione <Iniciar> para comenzar"));
     prepareMeasurement();
-    return exec();
+    return execute();
 }
 
 void TFormUserSTMeasure::prepareMeasurement()

@@ -34,7 +34,7 @@ public:
     // Prepares the preview and shows the dialog modally: 1 after a whole
     // run, 2 after "Finalizar", an error or "Cancelar". DialogError without
     // a study.
-    int showModal();
+    ModalResult showModal();
 
     void btStartClick();
     void btPauseClick();

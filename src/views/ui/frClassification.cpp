@@ -4,13 +4,13 @@
 #include "controls/BeatSelectionDisplay.h"
 #include "model/beat.h"
 #include "model/beatClassification.h"
-#include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "platform/i18n.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
+#include "views/beatColorCodes.h"
 #include "views/classificationTree.h"
 #include "views/ui/fCreateBeatSubclass.h"
 
@@ -184,21 +184,10 @@ void TFrameClassification::setStudy(THolterStudy* s)
     study->addObserver(observer.get());
     classDisplay->setBeatClassification(study->classification);
     beatsDisplay->setBeatClassification(study->classification);
-    if (HolterDatabase)
-        for (int code = 0; code < TBeatClassification::typeCount; ++code) {
-            const char* label = TBeatClassification::getBasicTypeLabel(code);
-            if (!label)
-                break;
-            const std::string value = HolterDatabase->getConfig(std::string("colorCode/") + label);
-            if (value.empty())
-                continue;
-            bool ok = false;
-            const int colour = QString::fromStdString(value).toInt(&ok);
-            if (!ok)
-                continue;
-            beatsDisplay->setColorCode(label, colour);
-            classDisplay->setColorCode(label, colour);
-        }
+    for (const auto& [label, colour] : holter::configuredBeatColors()) {
+        beatsDisplay->setColorCode(label, colour);
+        classDisplay->setColorCode(label, colour);
+    }
     buildClassTree();
     selectFirstNode();
 }
@@ -478,7 +467,7 @@ void TFrameClassification::ActionAddSubclassExecute()
 {
     if (!study || !FormCreateBeatSubclass)
         return;
-    if (FormCreateBeatSubclass->exec() != THolterDialog::mrOk)
+    if (FormCreateBeatSubclass->exec() != mrOk)
         return;
     study->classification->addSubtypeLabel(FormCreateBeatSubclass->typeCode,
                                            FormCreateBeatSubclass->subtype.toUtf8().constData());

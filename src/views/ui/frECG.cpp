@@ -254,7 +254,7 @@ void TFrameECG::saveEvent()
     editor->eventStart = holter::recordingTimeToDateTime(signalStart, display->getStartTime());
     editor->eventLength = static_cast<int>(display->getViewTime());
     editor->showInReport = true;
-    if (editor->exec() != THolterDialog::mrOk)
+    if (editor->exec() != mrOk)
         return;
     THolterEvent* event = study->events->addEvent();
     event->start = holter::dateTimeToRecordingTime(signalStart, editor->eventStart);

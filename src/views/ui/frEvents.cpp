@@ -136,7 +136,7 @@ void TFrameEvents::newEvent()
     editor->eventStart = recordingStart;
     editor->eventLength = 10;
     editor->showInReport = true;
-    if (editor->exec() != THolterDialog::mrOk)
+    if (editor->exec() != mrOk)
         return;
     storeEvent(*study->events->addEvent(), *editor);
     study->events->save();
@@ -157,7 +157,7 @@ void TFrameEvents::editEvent()
     editor->eventStart = holter::recordingTimeToDateTime(recordingStart, event->start);
     editor->eventLength = static_cast<int>(event->length);
     editor->showInReport = event->inReport;
-    if (editor->exec() != THolterDialog::mrOk)
+    if (editor->exec() != mrOk)
         return;
     storeEvent(*event, *editor);
     study->events->save();

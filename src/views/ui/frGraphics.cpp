@@ -7,6 +7,9 @@
 #include "views/studyResults.h"
 #include "views/ui/chartValues.h"
 #include "views/ui/frameParts.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/stAnalysis.h"
 
 #include <QScrollArea>
 #include <QSplitter>
@@ -109,7 +112,7 @@ void TFrameGraphics::createHeartRateTrend()
 {
     if (trendHeartRate)
         return;
-    trendHeartRate = makeTrend(holter::studyTrend(study, "HEART_RATE", "BPM_TREND"), 0, 200, 10, false,
+    trendHeartRate = makeTrend(holter::studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::BPM_TREND), 0, 200, 10, false,
                                holter::viewTitle("Frecuencia cardíaca - tendencia %d hs.", hours), tColor(0, 0, 255));
 }
 
@@ -117,7 +120,7 @@ void TFrameGraphics::createRRHistogram()
 {
     if (histogramRR)
         return;
-    histogramRR = makeHistogram(holter::studyTrend(study, "HEART_RATE", "RR_TREND"),
+    histogramRR = makeHistogram(holter::studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::RR_TREND),
                                 holter::viewTitle("Intervalo RR - distribución %dhs", hours), tColor(0, 128, 128));
     histogramRR->setMinValue(0);
     histogramRR->setMaxValue(2);
@@ -129,7 +132,7 @@ void TFrameGraphics::createRRAverageTrend()
 {
     if (trendRRAverage)
         return;
-    trendRRAverage = makeTrend(holter::studyTrend(study, "HEART_RATE", "RR_AVG_TREND"), 0, 2, 0.1, false,
+    trendRRAverage = makeTrend(holter::studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::RR_AVG_TREND), 0, 2, 0.1, false,
                                holter::viewTitle("Intervalo RR promedio - tendencia %dhs", hours),
                                tColor(0, 128, 128));
 }
@@ -138,7 +141,7 @@ void TFrameGraphics::createVentricularTrend()
 {
     if (trendVentricular)
         return;
-    trendVentricular = makeTrend(holter::studyTrend(study, "PVC", "EVENTS_PER_MINUTE"), 0, 25, 5, true,
+    trendVentricular = makeTrend(holter::studyTrend(study, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::EVENTS_PER_MINUTE), 0, 25, 5, true,
                                  holter::viewText("Cantidad de eventos ventriculares por minuto"), tColor(255, 0, 0));
 }
 
@@ -147,7 +150,7 @@ void TFrameGraphics::createSupraventricularTrend()
     if (trendSupraventricular)
         return;
     trendSupraventricular =
-        makeTrend(holter::studyTrend(study, "PSVC", "EVENTS_PER_MINUTE"), 0, 25, 5, true,
+        makeTrend(holter::studyTrend(study, TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::EVENTS_PER_MINUTE), 0, 25, 5, true,
                   holter::viewText("Cantidad de eventos supra ventriculares por minuto"), tColor(128, 0, 0));
 }
 
@@ -156,7 +159,7 @@ void TFrameGraphics::createSTHistogram(int c)
     if (histogramST[c])
         return;
     const std::string name = holter::studyChannelName(study, c);
-    THistogramGraphic* h = makeHistogram(holter::studyChannelTrend(study, "ST", "STLEVEL_TREND", c),
+    THistogramGraphic* h = makeHistogram(holter::studyChannelTrend(study, TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, c),
                                          holter::viewTitle("Desnivel ST - distribución %dhs - %s", hours, name),
                                          tColor(0, 128, 0));
     h->setMinValue(-2.5);
@@ -172,7 +175,7 @@ void TFrameGraphics::createSTTrend(int c)
     if (trendST[c])
         return;
     const QString title = holter::viewTitle("Desnivel ST por minuto - %s", holter::studyChannelName(study, c));
-    trendST[c] = makeTrend(holter::studyChannelTrend(study, "ST", "STLEVEL_PER_MINUTE", c), -2.5, 2.5, 0.1, true,
+    trendST[c] = makeTrend(holter::studyChannelTrend(study, TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_MINUTE, c), -2.5, 2.5, 0.1, true,
                            title, tColor(0, 128, 0));
 }
 

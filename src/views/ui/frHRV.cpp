@@ -15,6 +15,7 @@
 #include "views/ui/chartValues.h"
 #include "views/ui/frameParts.h"
 #include "views/ui/frameTableView.h"
+#include "analysis/hrvAnalysis.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -197,7 +198,7 @@ void TFrameHRV::setStudy(THolterStudy* s)
     recordingStart = holter::studyRecordingStart(study);
     const int hours = holter::studyBeatHours(study);
     const double end = recordingStart + hours / 24.0;
-    auto trend = [&](const char* name) { return holter::studyTrend(study, "HRV", name); };
+    auto trend = [&](const char* name) { return holter::studyTrend(study, THRVAnalysis::NAME, name); };
 
     auto bindHistogram = [&](THistogramGraphic* h, const char* name) {
         histogramValues.push_back(std::make_unique<THistogramGraphicValues>(trend(name), recordingStart));
@@ -212,28 +213,28 @@ void TFrameHRV::setStudy(THolterStudy* s)
             t->setTitle(viewTitle(title, hours));
     };
     auto bindPSD = [&](TPlotGraphic* p, const char* name) {
-        psdValues.push_back(std::make_unique<TPSDPlotGraphicValues>(holter::studyValueArray(study, "HRV", name)));
+        psdValues.push_back(std::make_unique<TPSDPlotGraphicValues>(holter::studyValueArray(study, THRVAnalysis::NAME, name)));
         p->setValues(psdValues.back().get());
     };
 
-    bindHistogram(histogramNN, "NN_TREND");
-    bindHistogram(histogramNNDiff, "NN_DIFF_TREND");
-    lorenzValues.push_back(std::make_unique<TLorenzPlotGraphicValues>(trend("NN_TREND")));
+    bindHistogram(histogramNN, THRVAnalysis::NN_TREND);
+    bindHistogram(histogramNNDiff, THRVAnalysis::NN_DIFF_TREND);
+    lorenzValues.push_back(std::make_unique<TLorenzPlotGraphicValues>(trend(THRVAnalysis::NN_TREND)));
     plotLorenz->setValues(lorenzValues.back().get());
-    bindTrend(trendSDNN, "SDNN_PER_HOUR", textId("SDNN - %d horas"));
-    bindTrend(trendRMSSD, "RMSSD_PER_HOUR", textId("RMSSD - %d horas"));
-    bindTrend(trendPNN50, "PNN50_PER_HOUR", textId("PNN50 - %d horas"));
-    bindTrend(trendAVGNN5, "AVGNN5_TREND", nullptr);
-    bindTrend(trendSDNN5, "SDNN5_TREND", nullptr);
-    bindPSD(plotPSD, "PSD");
+    bindTrend(trendSDNN, THRVAnalysis::SDNN_PER_HOUR, textId("SDNN - %d horas"));
+    bindTrend(trendRMSSD, THRVAnalysis::RMSSD_PER_HOUR, textId("RMSSD - %d horas"));
+    bindTrend(trendPNN50, THRVAnalysis::PNN50_PER_HOUR, textId("PNN50 - %d horas"));
+    bindTrend(trendAVGNN5, THRVAnalysis::AVGNN5_TREND, nullptr);
+    bindTrend(trendSDNN5, THRVAnalysis::SDNN5_TREND, nullptr);
+    bindPSD(plotPSD, THRVAnalysis::PSD);
     plotPSD->setTitle(viewTitle("Espectro de potencia - %d horas", hours));
-    bindPSD(plotPSDAwake, "PSD_AWAKE");
-    bindPSD(plotPSDAsleep, "PSD_ASLEEP");
-    bindTrend(trendVLFPower, "VLF_POWER_5MIN_TREND", textId("Potencia VLF - tendencia %d horas"));
-    bindTrend(trendLFPower, "LF_POWER_5MIN_TREND", textId("Potencia LF - tendencia %d horas"));
-    bindTrend(trendHFPower, "HF_POWER_5MIN_TREND", textId("Potencia HF - tendencia %d horas"));
-    THolterAnalysis* hrv = study ? study->getAnalysis("HRV") : nullptr;
-    psd3DValues.push_back(std::make_unique<TPSDPlot3DGraphicValues>(holter::studyValueArray(study, "HRV", "PSD_PER_HOUR"),
+    bindPSD(plotPSDAwake, THRVAnalysis::PSD_AWAKE);
+    bindPSD(plotPSDAsleep, THRVAnalysis::PSD_ASLEEP);
+    bindTrend(trendVLFPower, THRVAnalysis::VLF_POWER_5MIN_TREND, textId("Potencia VLF - tendencia %d horas"));
+    bindTrend(trendLFPower, THRVAnalysis::LF_POWER_5MIN_TREND, textId("Potencia LF - tendencia %d horas"));
+    bindTrend(trendHFPower, THRVAnalysis::HF_POWER_5MIN_TREND, textId("Potencia HF - tendencia %d horas"));
+    THolterAnalysis* hrv = study ? study->getAnalysis(THRVAnalysis::NAME) : nullptr;
+    psd3DValues.push_back(std::make_unique<TPSDPlot3DGraphicValues>(holter::studyValueArray(study, THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR),
                                                                     256, recordingStart, hrv ? hrv->getHours() : 0));
     plot3DPSD->setValues(psd3DValues.back().get());
     plot3DPSD->setYValueLimits(recordingStart, end);
@@ -269,11 +270,11 @@ void TFrameHRV::updateGraphicsTime()
 void TFrameHRV::fitFreqAxes()
 {
     auto spectra = [this](const char* name) {
-        const TValueArray* a = holter::studyValueArray(study, "HRV", name);
+        const TValueArray* a = holter::studyValueArray(study, THRVAnalysis::NAME, name);
         return a ? std::span<const double>(a->values) : std::span<const double>();
     };
     auto powers = [this](const char* name) {
-        const TTrend* t = holter::studyTrend(study, "HRV", name);
+        const TTrend* t = holter::studyTrend(study, THRVAnalysis::NAME, name);
         return t ? std::span<const double>(t->values) : std::span<const double>();
     };
     auto changed = [this](std::size_t i, const hrv::ValueAxis& axis) {
@@ -282,7 +283,8 @@ void TFrameHRV::fitFreqAxes()
         freqAxisTops[i] = axis.max;
         return true;
     };
-    const hrv::ValueAxis spectrum = hrv::spectrumAxis({spectra("PSD"), spectra("PSD_AWAKE"), spectra("PSD_ASLEEP")});
+    const hrv::ValueAxis spectrum = hrv::spectrumAxis(
+        {spectra(THRVAnalysis::PSD), spectra(THRVAnalysis::PSD_AWAKE), spectra(THRVAnalysis::PSD_ASLEEP)});
     if (changed(0, spectrum)) {
         for (TPlotGraphic* p : {plotPSD, plotPSDAwake, plotPSDAsleep}) {
             p->setYValueLimits(0, spectrum.max);
@@ -290,15 +292,15 @@ void TFrameHRV::fitFreqAxes()
             p->setNumberFormat(QStringLiteral("0.00"), QString::fromStdString(spectrum.format));
         }
     }
-    const hrv::ValueAxis hourly = hrv::hourlySpectrumAxis(spectra("PSD_PER_HOUR"));
+    const hrv::ValueAxis hourly = hrv::hourlySpectrumAxis(spectra(THRVAnalysis::PSD_PER_HOUR));
     if (changed(1, hourly)) {
         plot3DPSD->setZValueLimits(0, hourly.max);
         plot3DPSD->setScaleInterval(0.05, 1.0 / 24.0, hourly.step);
         plot3DPSD->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("hh:mm"), QString::fromStdString(hourly.format));
     }
-    const std::pair<TTrendGraphic*, const char*> bands[] = {{trendVLFPower, "VLF_POWER_5MIN_TREND"},
-                                                            {trendLFPower, "LF_POWER_5MIN_TREND"},
-                                                            {trendHFPower, "HF_POWER_5MIN_TREND"}};
+    const std::pair<TTrendGraphic*, const char*> bands[] = {{trendVLFPower, THRVAnalysis::VLF_POWER_5MIN_TREND},
+                                                            {trendLFPower, THRVAnalysis::LF_POWER_5MIN_TREND},
+                                                            {trendHFPower, THRVAnalysis::HF_POWER_5MIN_TREND}};
     for (std::size_t i = 0; i < 3; ++i) {
         const hrv::ValueAxis power = hrv::bandPowerAxis(powers(bands[i].second));
         if (changed(2 + i, power)) {

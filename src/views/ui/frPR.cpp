@@ -7,6 +7,7 @@
 #include "views/ui/chartPage.h"
 #include "views/ui/chartValues.h"
 #include "views/ui/frameParts.h"
+#include "analysis/prAnalysis.h"
 
 #include <QVBoxLayout>
 
@@ -51,7 +52,7 @@ void TFramePR::setStudy(THolterStudy* s)
             histogramPR[c] = h;
         }
         histogramValues.push_back(std::make_unique<THistogramGraphicValues>(
-            holter::studyChannelTrend(study, "PR", "PR_TREND", c), recordingStart));
+            holter::studyChannelTrend(study, TPRAnalysis::NAME, TPRAnalysis::PR_TREND, c), recordingStart));
         histogramPR[c]->setValues(histogramValues.back().get());
     }
     for (int c = 0; c < channels; ++c) {
@@ -68,7 +69,7 @@ void TFramePR::setStudy(THolterStudy* s)
             trendPR[c] = t;
         }
         trendValues.push_back(std::make_unique<TTrendGraphicValues>(
-            holter::studyChannelTrend(study, "PR", "PR_TREND_PER_MINUTE", c), recordingStart,
+            holter::studyChannelTrend(study, TPRAnalysis::NAME, TPRAnalysis::PR_TREND_PER_MINUTE, c), recordingStart,
             trendPR[c]->style() == TTrendGraphic::gsLine));
         trendPR[c]->setValues(trendValues.back().get());
         trendPR[c]->setTimeLimits(recordingStart, recordingStart + hours / 24.0);

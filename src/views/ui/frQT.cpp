@@ -8,6 +8,7 @@
 #include "views/ui/chartValues.h"
 #include "views/ui/frameParts.h"
 #include "views/ui/frameTableView.h"
+#include "analysis/qtAnalysis.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -94,21 +95,21 @@ void TFrameQT::setStudy(THolterStudy* s)
     recordingStart = holter::studyRecordingStart(study);
     const int hours = holter::studyBeatHours(study);
     const int channels = holter::studyChannelCount(study);
-    const TTrend* rr = holter::studyTrend(study, "QT", "RR_TREND");
+    const TTrend* rr = holter::studyTrend(study, TQTAnalysis::NAME, TQTAnalysis::RR_TREND);
 
     for (int c = 0; c < channels; ++c) {
         const std::string name = holter::studyChannelName(study, c);
         if (!plotQT[c])
             plotQT[c] = makePlot(scrollBoxQT, c, holter::viewTitle("QT vs. RR - %s", name));
         qtValues.push_back(std::make_unique<TQTvsRRPlotGraphicValues>(
-            holter::studyChannelTrend(study, "QT", "QT_TREND", c), rr));
+            holter::studyChannelTrend(study, TQTAnalysis::NAME, TQTAnalysis::QT_TREND, c), rr));
         plotQT[c]->setValues(qtValues.back().get());
     }
     for (int c = 0; c < channels; ++c) {
         if (!trendQT[c])
             trendQT[c] = makeTrend(scrollBoxQT, 180 * c, 0.8,
                                    holter::viewTitle("Tendencia QT %d hs. - %s", hours, holter::studyChannelName(study, c)));
-        bindTrend(trendQT[c], holter::studyChannelTrend(study, "QT", "QT_TREND", c));
+        bindTrend(trendQT[c], holter::studyChannelTrend(study, TQTAnalysis::NAME, TQTAnalysis::QT_TREND, c));
     }
     if (!trendRRQT)
         trendRRQT = makeTrend(scrollBoxQT, 180 * channels, 2.0, holter::viewTitle("Tendencia RR normal %d hs.", hours));
@@ -119,14 +120,14 @@ void TFrameQT::setStudy(THolterStudy* s)
         if (!plotQTc[c])
             plotQTc[c] = makePlot(scrollBoxQTc, c, holter::viewTitle("QTc vs. RR - %s", name));
         qtcValues.push_back(std::make_unique<TQTcvsRRPlotGraphicValues>(
-            holter::studyChannelTrend(study, "QT", "QTC_TREND", c), rr));
+            holter::studyChannelTrend(study, TQTAnalysis::NAME, TQTAnalysis::QTC_TREND, c), rr));
         plotQTc[c]->setValues(qtcValues.back().get());
     }
     for (int c = 0; c < channels; ++c) {
         if (!trendQTc[c])
             trendQTc[c] = makeTrend(scrollBoxQTc, 180 * c, 0.8,
                                     holter::viewTitle("Tendencia QTc %d hs. - %s", hours, holter::studyChannelName(study, c)));
-        bindTrend(trendQTc[c], holter::studyChannelTrend(study, "QT", "QTC_TREND", c));
+        bindTrend(trendQTc[c], holter::studyChannelTrend(study, TQTAnalysis::NAME, TQTAnalysis::QTC_TREND, c));
     }
     if (!trendRRQTc)
         trendRRQTc = makeTrend(scrollBoxQTc, 180 * channels, 2.0, holter::viewTitle("Tendencia RR normal %d hs.", hours));

@@ -23,6 +23,13 @@
 #include "views/ui/fEventEdit.h"
 #include "views/ui/frConclusion.h"
 #include "views/ui/frECG.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/arrhythmiaAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/pauseAnalysis.h"
+#include "analysis/prAnalysis.h"
+#include "analysis/qtAnalysis.h"
 
 #include <QAction>
 #include <QDir>
@@ -173,15 +180,17 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
         EXPECT_LE(typed[0][1] + typed[0][2], typed[0][0] / 100) << "N beats taken for V or S";
         EXPECT_EQ(takenAfterPause, 0) << "N beats after the pause taken for V or S";
         // The one pause, and no compensatory pause taken for one.
-        THolterAnalysis* pause = study->getAnalysis("PAUSE");
+        THolterAnalysis* pause = study->getAnalysis(TPauseAnalysis::NAME);
         ASSERT_NE(pause, nullptr);
-        const auto* pauses = dynamic_cast<const TEventList*>(pause->getResult("PAUSE_EVENTS"));
+        const auto* pauses = dynamic_cast<const TEventList*>(pause->getResult(TPauseAnalysis::PAUSE_EVENTS));
         ASSERT_NE(pauses, nullptr);
         ASSERT_EQ(pauses->events.size(), 1u);
         EXPECT_NEAR(pauses->events[0].duration, road::kPauseLength, 0.1);
         EXPECT_NEAR(pauses->events[0].time, road::kPauseAt - 0.5, 0.5);
     }
-    for (const char* name : {"HEART_RATE", "PVC", "PSVC", "PAUSE", "ARRHYTHMIA", "HRV", "QT", "PR"})
+    for (const char* name : {THeartRateAnalysis::NAME, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::PSVC,
+                             TPauseAnalysis::NAME, TArrhythmiaAnalysis::NAME, THRVAnalysis::NAME, TQTAnalysis::NAME,
+                             TPRAnalysis::NAME})
         EXPECT_NE(study->getAnalysis(name), nullptr) << name;
     clock.lap("open, process, analyses");
 

@@ -69,8 +69,7 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_EQ(FormReportDataEditor, app->dialogAs<TFormReportDataEditor>("FormReportDataEditor"));
     EXPECT_NE(FormReportDataEditor, nullptr);
     EXPECT_NE(app->dialog("FormPreProcess"), nullptr);
-    EXPECT_EQ(FormAcquire, app->dialogAs<TFormAcquire>("FormAcquire"));
-    EXPECT_NE(FormAcquire, nullptr);
+    EXPECT_NE(app->dialogAs<TFormAcquire>("FormAcquire"), nullptr);
     EXPECT_EQ(FormStudyData, app->dialogAs<TFormStudyData>("FormStudyData"));
     EXPECT_EQ(FormEventEditor, app->dialogAs<TFormEventEditor>("FormEventEditor"));
     EXPECT_NE(FormEventEditor, nullptr);
@@ -87,7 +86,6 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     stop();
     EXPECT_EQ(MainForm, nullptr);
     EXPECT_EQ(HolterDatabase, nullptr);
-    EXPECT_EQ(FormAcquire, nullptr);
     {
         holter::Settings settings(paths().settingsPath);
         EXPECT_EQ(settings.value("MainForm/ShowToolbar"), "false");

@@ -76,9 +76,9 @@ struct NewStudyTest : ::testing::Test {
     PatientData patient;
 
     // The script of the dialogs.
-    int studyDataResult = 1;
-    int connectResult = 1;
-    int acquireResult = 1;
+    ModalResult studyDataResult = mrOk;
+    ModalResult connectResult = mrOk;
+    ModalResult acquireResult = mrOk;
     std::function<void(THolterStudy*)> duringAcquire;
     std::function<void(THolterStudy*)> duringDump;
     holter::NewStudyProposal proposal;
@@ -111,7 +111,7 @@ struct NewStudyTest : ::testing::Test {
         d.studyData = [this](const holter::NewStudyProposal& p, StudyData& record) {
             calls.push_back("study data");
             proposal = p;
-            if (studyDataResult == 1) {
+            if (studyDataResult == mrOk) {
                 record.patientId = patient.id;
                 record.recordingDateTime = "20261211080000";
                 record.doctorName = "Dra. Sosa";
@@ -201,27 +201,27 @@ TEST_F(NewStudyTest, EveryEarlyExitLeavesTheDatabaseAsTheUserChose)
     struct Case {
         const char* name;
         std::string source;
-        int studyData, connect, acquire;
+        ModalResult studyData, connect, acquire;
         std::vector<IUserMessages::Answer> answers;
         std::vector<std::string> calls;
         std::vector<std::string> texts;
         int storedStatus; // -1: nothing stored
     } cases[] = {
-        {"no source configured", "", 1, 1, 1, {}, {"source config"},
+        {"no source configured", "", mrOk, mrOk, mrOk, {}, {"source config"},
          {"Debe definir el origen de la grabación para poder adquirir la señal."}, -1},
-        {"study data not confirmed", "usb", 2, 1, 1, {}, {"study data"}, {}, -1},
-        {"recorder not attached", "lpt1", 1, 2, 1, {}, {"study data", "connect"}, {}, -1},
-        {"unknown link", "serial", 1, 1, 1, {}, {"study data", "connect", "source serial"},
+        {"study data not confirmed", "usb", mrCancel, mrOk, mrOk, {}, {"study data"}, {}, -1},
+        {"recorder not attached", "lpt1", mrOk, mrCancel, mrOk, {}, {"study data", "connect"}, {}, -1},
+        {"unknown link", "serial", mrOk, mrOk, mrOk, {}, {"study data", "connect", "source serial"},
          {"Error al crear estudio: El origen de grabación definido no es válido"}, -1},
-        {"recorder not reachable", "broken", 1, 1, 1, {}, {"study data", "connect", "source broken"},
+        {"recorder not reachable", "broken", mrOk, mrOk, mrOk, {}, {"study data", "connect", "source broken"},
          {"Error al crear estudio: No se pudo abrir el dispositivo USB (verifique que se encuentre conectado)"}, -1},
-        {"incomplete, given up", "usb", 1, 1, 2, {IUserMessages::No},
+        {"incomplete, given up", "usb", mrOk, mrOk, mrCancel, {IUserMessages::No},
          {"study data", "connect", "source usb", "acquire", "source deleted"}, {kIncomplete}, -1},
         // Esc on the question goes on, and no erase is offered.
-        {"incomplete, kept", "usb", 1, 1, 2, {},
+        {"incomplete, kept", "usb", mrOk, mrOk, mrCancel, {},
          {"study data", "connect", "source usb", "acquire", "source deleted", "dump", "tail"},
          {kIncomplete, kProcessNow}, ACQUIRED_STUDY},
-        {"not processed now", "lpt2", 1, 1, 1, {IUserMessages::No},
+        {"not processed now", "lpt2", mrOk, mrOk, mrOk, {IUserMessages::No},
          {"study data", "connect", "source lpt2", "acquire", "source deleted", "clear"}, {kProcessNow},
          ACQUIRED_STUDY},
     };
@@ -348,7 +348,7 @@ TEST_F(NewStudyTest, AMemoryCardProposesItsStartAndWarnsOfItsBattery)
     prompts.texts.clear();
     prompts.oks = {true};
     prompts.answers = {IUserMessages::No};
-    studyDataResult = 2;
+    studyDataResult = mrCancel;
     workflow.FileNewExecute();
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{kInsertCard}));
     EXPECT_EQ(proposal.recordingStart, QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));

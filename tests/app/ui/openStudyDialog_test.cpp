@@ -115,7 +115,7 @@ TEST(OpenStudyDialog, AcquiredStudyThroughTheRealDialogsToItsWindow)
         *h.db, *h.area, &h.main,
         holter::WorkflowDialogs{
             [&](int& id) {
-                const int r = open.showModal();
+                const ModalResult r = open.showModal();
                 id = open.studyId;
                 return r;
             },

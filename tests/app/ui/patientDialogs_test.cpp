@@ -100,7 +100,7 @@ TEST_F(PatientDialogsTest, PatientsAreCreatedEditedDeletedAndChosenFromTheList)
         ASSERT_TRUE(selectPatient(patientList, gomez.id));
         emit patientList.listPatients->itemDoubleClicked(patientList.listPatients->currentItem(), 0);
     });
-    EXPECT_EQ(patientList.exec(), THolterDialog::mrOk);
+    EXPECT_EQ(patientList.exec(), mrOk);
     EXPECT_EQ(driver.pending(), 0u);
     EXPECT_EQ(patientList.patientId, gomez.id);
     EXPECT_EQ(patientList.patientSurname, "Gomez");
@@ -114,7 +114,7 @@ TEST_F(PatientDialogsTest, PatientsAreCreatedEditedDeletedAndChosenFromTheList)
         EXPECT_EQ(patientList.getSortColumn(), 1);
         patientList.reject();
     });
-    EXPECT_EQ(patientList.exec(), THolterDialog::mrCancel);
+    EXPECT_EQ(patientList.exec(), mrCancel);
 }
 
 TEST_F(PatientDialogsTest, PatientInputsKeepRoomForTheTerminatorAndCancelLeavesTheRecord)
@@ -138,7 +138,7 @@ TEST_F(PatientDialogsTest, PatientInputsKeepRoomForTheTerminatorAndCancelLeavesT
         patientData.edName->setText("x");
         QTest::keyClick(&patientData, Qt::Key_Escape);
     });
-    EXPECT_EQ(patientData.exec(), THolterDialog::mrCancel);
+    EXPECT_EQ(patientData.exec(), mrCancel);
     EXPECT_EQ(patientData.patient.gender, "F");
     EXPECT_EQ(patientData.patient.name, "");
 
@@ -147,7 +147,7 @@ TEST_F(PatientDialogsTest, PatientInputsKeepRoomForTheTerminatorAndCancelLeavesT
         patientData.edGender->setText(QString(20, QChar(u'ñ')));
         patientData.btOK->click();
     });
-    EXPECT_EQ(patientData.exec(), THolterDialog::mrOk);
+    EXPECT_EQ(patientData.exec(), mrOk);
     EXPECT_EQ(patientData.patient.gender, "ñññññññññ");
     EXPECT_EQ(patientData.patient.id, 12);
 }

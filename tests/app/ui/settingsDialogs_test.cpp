@@ -93,7 +93,7 @@ TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
         EXPECT_EQ(d.editAwakeStartTime->displayText(), "9_:30");
         d.btOK->click();
     });
-    EXPECT_EQ(result, THolterDialog::mrOk);
+    EXPECT_EQ(result, mrOk);
     EXPECT_EQ(config("analysis/arrhythmia/pauseInterval"), "2.5");
     // Stored as the analyses read it: 9:30 is 30 minutes after a 09:00 start.
     EXPECT_EQ(config("analysis/HRV/awakeStartTime"), "09:30");

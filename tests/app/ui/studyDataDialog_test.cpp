@@ -79,7 +79,7 @@ TEST_F(PatientDialogsTest, NewStudyChecksThePatientFirstThenTheDateAndFillsTheRe
         EXPECT_EQ(studyData.memoIndication->toPlainText().size(), 99);
         studyData.btOK->click();
     });
-    EXPECT_EQ(studyData.exec(), THolterDialog::mrOk);
+    EXPECT_EQ(studyData.exec(), mrOk);
     EXPECT_EQ(driver.pending(), 0u);
     const StudyData& r = studyData.studyData;
     EXPECT_EQ(r.patientId, ana.id);
@@ -112,7 +112,7 @@ TEST_F(PatientDialogsTest, NewPatientStaysWhenTheStudyIsCancelledAndCancelKeepsT
         EXPECT_EQ(studyData.patientId, patientsOf(db).back().id);
         QTest::keyClick(&studyData, Qt::Key_Escape);
     });
-    EXPECT_EQ(studyData.exec(), THolterDialog::mrCancel);
+    EXPECT_EQ(studyData.exec(), mrCancel);
     EXPECT_EQ(patientsOf(db).size(), 1u);
     EXPECT_EQ(studyData.studyData.patientId, 77);
     EXPECT_TRUE(prompts.texts.empty());
@@ -137,7 +137,7 @@ TEST_F(PatientDialogsTest, ARecordingLengthInSecondsReadsAsADuration)
             EXPECT_EQ(studyData.lbRecordingLength->text().toStdString(), shown);
             QTest::keyClick(&studyData, Qt::Key_Escape);
         });
-        EXPECT_EQ(studyData.exec(), THolterDialog::mrCancel);
+        EXPECT_EQ(studyData.exec(), mrCancel);
     }
 }
 

@@ -50,7 +50,7 @@ struct OrganizerTest : ShellTest {
             act(*FormStudyOrganizer);
             FormStudyOrganizer->btClose->click();
         });
-        EXPECT_EQ(FormStudyOrganizer->exec(), THolterDialog::mrCancel);
+        EXPECT_EQ(FormStudyOrganizer->exec(), mrCancel);
     }
 };
 

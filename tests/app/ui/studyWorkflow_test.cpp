@@ -4,6 +4,16 @@
 #include "model/rawFileSignal.h"
 #include "support/acquiredStudy.h"
 #include "views/ui/ChildWin.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/arrhythmiaAnalysis.h"
+#include "analysis/bigeminyAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/pauseAnalysis.h"
+#include "analysis/prAnalysis.h"
+#include "analysis/qtAnalysis.h"
+#include "analysis/stAnalysis.h"
+#include "analysis/trigeminyAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +35,11 @@ TMDIChild* onlyWindow(WorkflowHarness& h)
 
 // Fake processing dialogs: a result, and what the fake did.
 struct FakeDialogs {
-    int preResult = 5;
-    int processResult = 1;
+    ModalResult preResult = mrContinue;
+    ModalResult processResult = mrOk;
     bool throwInProcess = false;
     int preShown = 0, processShown = 0;
-    std::string written; // frames written into the output on result 1
+    std::string written; // frames written into the output on mrOk
 
     void install(WorkflowHarness& h)
     {
@@ -37,7 +47,7 @@ struct FakeDialogs {
             ++preShown;
             EXPECT_NE(s, nullptr);
             EXPECT_NE(out, nullptr);
-            if (preResult == 1) {
+            if (preResult == mrOk) {
                 written = fixture::processedFrames(60.0);
                 out->appendInterleaved(written.data(), static_cast<int>(written.size()));
             }
@@ -68,7 +78,7 @@ TEST(StudyWorkflow, OpeningAProcessedStudyRunsItsAnalysesAndShowsItMaximised)
     watch.panel = h.panel;
     h.dialogs.openStudy = [&](int& id) {
         id = fixture::kProcessedStudy;
-        return 1;
+        return mrOk;
     };
     // Watch the study as the workflow opens it.
     h.workflow->FileOpenExecute();
@@ -78,8 +88,9 @@ TEST(StudyWorkflow, OpeningAProcessedStudyRunsItsAnalysesAndShowsItMaximised)
     ASSERT_NE(w->study, nullptr);
     EXPECT_TRUE(w->study->resultsCurrent);
     EXPECT_EQ(h.updates, 1);
-    for (const char* name : {"HEART_RATE", "PVC", "PSVC", "ST", "BIGEMINY", "TRIGEMINY", "PAUSE", "ARRHYTHMIA", "PR",
-                             "HRV", "QT"})
+    for (const char* name : {THeartRateAnalysis::NAME, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::PSVC,
+                             TSTAnalysis::NAME, TBigeminyAnalysis::NAME, TTrigeminyAnalysis::NAME, TPauseAnalysis::NAME,
+                             TArrhythmiaAnalysis::NAME, TPRAnalysis::NAME, THRVAnalysis::NAME, TQTAnalysis::NAME})
         EXPECT_NE(w->study->getAnalysis(name), nullptr) << name;
     QMdiSubWindow* sub = h.area->subWindowList().front();
     EXPECT_TRUE(sub->isMaximized());
@@ -105,8 +116,8 @@ TEST(StudyWorkflow, AcquiredStudyExitsOfTheProcessingTail)
     struct Row {
         const char* name;
         Answer processNow;
-        int pre;
-        int process;
+        ModalResult pre;
+        ModalResult process;
         Answer goOn;             // after an incomplete processing
         bool window;
         int storedStatus;
@@ -114,12 +125,12 @@ TEST(StudyWorkflow, AcquiredStudyExitsOfTheProcessingTail)
     };
     const std::string notCompleted = "El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ";
     const Row rows[] = {
-        {"declined", Answer::No, 5, 1, Answer::Yes, false, 1, {}},
-        {"pre-processing cancelled", Answer::Yes, 2, 1, Answer::Yes, false, 1, {notCompleted}},
-        {"continued without saving", Answer::Yes, 5, 1, Answer::Yes, true, 2, {}},
-        {"an unexpected pre-processing result", Answer::Yes, 3, 1, Answer::Yes, true, 2, {}},
-        {"incomplete, stopped", Answer::Yes, 5, 2, Answer::No, false, 1, {}},
-        {"incomplete, went on", Answer::Yes, 5, 2, Answer::Yes, true, 2, {}},
+        {"declined", Answer::No, mrContinue, mrOk, Answer::Yes, false, ACQUIRED_STUDY, {}},
+        {"pre-processing cancelled", Answer::Yes, mrCancel, mrOk, Answer::Yes, false, ACQUIRED_STUDY, {notCompleted}},
+        {"continued without saving", Answer::Yes, mrContinue, mrOk, Answer::Yes, true, PROCESSED_STUDY, {}},
+        {"an unexpected pre-processing result", Answer::Yes, mrAbort, mrOk, Answer::Yes, true, PROCESSED_STUDY, {}},
+        {"incomplete, stopped", Answer::Yes, mrContinue, mrCancel, Answer::No, false, ACQUIRED_STUDY, {}},
+        {"incomplete, went on", Answer::Yes, mrContinue, mrCancel, Answer::Yes, true, PROCESSED_STUDY, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -156,7 +167,7 @@ TEST(StudyWorkflow, SavedPreProcessingReplacesTheStudysEcg)
 {
     WorkflowHarness h;
     FakeDialogs fake;
-    fake.preResult = 1;
+    fake.preResult = mrOk;
     fake.install(h);
     h.chosen = fixture::kAcquiredStudy;
     h.messages.answers = {Answer::Yes};
@@ -190,14 +201,14 @@ TEST(StudyWorkflow, EveryErrorIsReportedAndClosesTheStudy)
         SCOPED_TRACE("an error of the analysis run");
         WorkflowHarness h;
         h.workflow = std::make_unique<TStudyWorkflow>(
-            *h.db, *h.area, &h.main, holter::WorkflowDialogs{[](int& id) { id = 1; return 1; }, {}, {}},
+            *h.db, *h.area, &h.main, holter::WorkflowDialogs{[](int& id) { id = 1; return mrOk; }, {}, {}},
             [](THolterStudy*) { throw 42; });
         h.workflow->FileOpenExecute();
         EXPECT_EQ(h.messages.texts.back(), "Error no especificado al abrir estudio");
         EXPECT_FALSE(h.db->isStudyOpen(fixture::kProcessedStudy));
         // Opened again, the study registers its analyses anew.
         h.workflow = std::make_unique<TStudyWorkflow>(
-            *h.db, *h.area, &h.main, holter::WorkflowDialogs{[](int& id) { id = 1; return 1; }, {}, {}},
+            *h.db, *h.area, &h.main, holter::WorkflowDialogs{[](int& id) { id = 1; return mrOk; }, {}, {}},
             [](THolterStudy*) {});
         h.workflow->FileOpenExecute();
         EXPECT_NE(onlyWindow(h), nullptr);
@@ -241,7 +252,7 @@ TEST(StudyWorkflow, EveryErrorIsReportedAndClosesTheStudy)
     {
         SCOPED_TRACE("the dialog cancelled");
         WorkflowHarness h;
-        h.chosenResult = 2;
+        h.chosenResult = mrCancel;
         h.workflow->FileOpenExecute();
         EXPECT_TRUE(h.messages.texts.empty());
         EXPECT_FALSE(h.db->isStudyOpen(fixture::kProcessedStudy));
@@ -264,7 +275,7 @@ TEST(StudyWorkflow, ReprocessingThrowsTheProcessingAway)
     EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 2);
 
     // Yes, then pre-processing cancelled: no window, stored acquired.
-    fake.preResult = 2;
+    fake.preResult = mrCancel;
     h.messages.answers = {Answer::Yes};
     h.workflow->StudyReprocessExecute();
     EXPECT_EQ(onlyWindow(h), nullptr);
@@ -273,7 +284,7 @@ TEST(StudyWorkflow, ReprocessingThrowsTheProcessingAway)
 
     // Opened again and processed (by a fake that finds nothing): a new
     // window with an empty beat list.
-    fake.preResult = 5;
+    fake.preResult = mrContinue;
     h.messages.answers = {Answer::Yes};
     h.workflow->FileOpenExecute();
     ASSERT_NE(onlyWindow(h), nullptr);

@@ -98,7 +98,7 @@ struct WorkflowHarness {
     QProgressBar* bar = nullptr;
     holter::WorkflowDialogs dialogs;
     int chosen = fixture::kProcessedStudy;
-    int chosenResult = 1;
+    ModalResult chosenResult = mrOk;
     int updates = 0;
     std::unique_ptr<holter::TStudyWorkflow> workflow;
 };

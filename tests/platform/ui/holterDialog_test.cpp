@@ -109,9 +109,9 @@ TEST_F(HolterDialogTest, ResultsOfTheWaysOut)
         {"OK", [](TNameDialog& d) { d.btOK->click(); }, 1},
         {"Esc", [](TNameDialog& d) { pressEscape(&d); }, 2},
         {"close box", [](TNameDialog& d) { d.close(); }, 2},
-        {"continue", [](TNameDialog& d) { d.done(THolterDialog::mrContinue); }, 5},
-        {"Yes", [](TNameDialog& d) { d.done(THolterDialog::mrYes); }, 6},
-        {"No", [](TNameDialog& d) { d.done(THolterDialog::mrNo); }, 7},
+        {"continue", [](TNameDialog& d) { d.done(mrContinue); }, 5},
+        {"Yes", [](TNameDialog& d) { d.done(mrYes); }, 6},
+        {"No", [](TNameDialog& d) { d.done(mrNo); }, 7},
     };
     for (const Case& c : cases) {
         TNameDialog dlg;

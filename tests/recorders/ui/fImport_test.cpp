@@ -41,13 +41,11 @@ struct ImportDialogTest : ::testing::Test {
     {
         testApp();
         HolterDatabase = &db;
-        FormAcquire = &acquire;
         fs::create_directories(recordings);
     }
     ~ImportDialogTest() override
     {
         HolterDatabase = nullptr;
-        FormAcquire = nullptr;
     }
 
     void writeRecording(const char* name, const std::string& patient, const std::string& date)
@@ -100,7 +98,7 @@ TEST_F(ImportDialogTest, ListsTheLastFolderAndImportsTheSelectedFile)
         QLocale locale;
         ~RestoreLocale() { QLocale::setDefault(locale); }
     } restoreLocale{previousLocale};
-    TFormImport dialog(&settings, &processing);
+    TFormImport dialog(&settings, &acquire, &processing);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Importar grabaciones de Mirovanta Holter 3");
     EXPECT_EQ(dialog.size(), QSize(463, 280));
 
@@ -121,7 +119,7 @@ TEST_F(ImportDialogTest, ListsTheLastFolderAndImportsTheSelectedFile)
         EXPECT_EQ(dialog.lastOutcome, TImportFlow::Acquired);
         EXPECT_TRUE(dialog.isVisible()); // stays open for the next file
     });
-    EXPECT_EQ(result, THolterDialog::mrCancel);
+    EXPECT_EQ(result, mrCancel);
     const auto patients = patientsOf(db);
     ASSERT_EQ(patients.size(), 1u);
     EXPECT_EQ(patients[0].name, "José");
@@ -139,7 +137,7 @@ TEST_F(ImportDialogTest, WithoutSelectionImportDoesNothingAndDoubleClickImports)
 {
     writeRecording("a.ecg", "<name>Ana</name>", "20261211083000");
     settings.setValue("FormImport/LastLocation", recordings.string() + "/");
-    TFormImport dialog(&settings, &processing);
+    TFormImport dialog(&settings, &acquire, &processing);
     run(dialog, [&] {
         dialog.btImport->click();
         EXPECT_EQ(acquire.runs, 0);
@@ -155,7 +153,7 @@ TEST_F(ImportDialogTest, WithoutSelectionImportDoesNothingAndDoubleClickImports)
 TEST_F(ImportDialogTest, SearchChoosesAndStoresTheFolder)
 {
     writeRecording("a.ecg", "<name>Ana</name>", "20261211083000");
-    TFormImport dialog(&settings, &processing);
+    TFormImport dialog(&settings, &acquire, &processing);
     // Unset, the home folder stands in for the old drive path.
     EXPECT_EQ(dialog.lastOutcome, TImportFlow::Failed);
     EXPECT_EQ(dialog.lastLocation(), QDir::homePath());
@@ -186,8 +184,7 @@ TEST_F(ImportDialogTest, LegacyDialogListsEveryFileAndImportsThroughTheAcquisiti
     settings.setValue("FormImportLegacy/LastLocation", recordings.string());
 
     TFormAcquire acquireDialog;
-    FormAcquire = &acquireDialog;
-    TFormImportLegacy dialog(&settings, &processing);
+    TFormImportLegacy dialog(&settings, &acquireDialog, &processing);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Importar grabaciones de Mirovanta Holter 2.xx");
     EXPECT_EQ(dialog.labelMirovantaDir->objectName().toStdString(), "labelMirovantaDir");
     run(dialog, [&] {
@@ -209,12 +206,11 @@ TEST_F(ImportDialogTest, LegacyDialogListsEveryFileAndImportsThroughTheAcquisiti
         };
         QTimer::singleShot(0, start);
         messages.answers = {holter::IUserMessages::Yes};
-        processing.preResults = {5};
-        processing.processResults = {1};
+        processing.preResults = {mrContinue};
+        processing.processResults = {mrOk};
         dialog.btImport->click();
         EXPECT_EQ(dialog.lastOutcome, TImportFlow::Processed);
     });
-    FormAcquire = &acquire;
     EXPECT_EQ(processing.processedSamples, 100 * 60);
     const auto studies = studiesOf(db);
     ASSERT_EQ(studies.size(), 1u);

@@ -190,7 +190,7 @@ TEST_F(ArrhythmiaFrameTest, ARemovedPauseIsAskedForAndStaysOutEverywhere)
     ASSERT_NE(pauses, nullptr);
     const int n = static_cast<int>(pauses->events.size());
     ASSERT_GT(n, 0);
-    auto* pause = dynamic_cast<TPauseAnalysis*>(study->getAnalysis("PAUSE"));
+    auto* pause = dynamic_cast<TPauseAnalysis*>(study->getAnalysis(TPauseAnalysis::NAME));
     const double total = pause->pauseCount->value;
     const double firstEnd = pauses->events.front().time + pauses->events.front().duration;
     const int hour = static_cast<int>(firstEnd / 3600.0);

@@ -122,7 +122,7 @@ TEST_F(UserSTMeasureTest, CancelLeavesTheBeatsAndStartsNothing)
         testsupport::saveShot(m, QStringLiteral("FormUserSTMeasure"));
         f.btCancel->click();
     });
-    EXPECT_EQ(form->showModal(), THolterDialog::mrCancel);
+    EXPECT_EQ(form->showModal(), mrCancel);
     EXPECT_FALSE(form->measurementStarted);
     const auto after = levels();
     EXPECT_EQ(count(after, 0, static_cast<int>(after.size()), kMark),
@@ -147,7 +147,7 @@ TEST_F(UserSTMeasureTest, AWholeRunWritesEveryValidBeatButTheDeleted)
         EXPECT_FALSE(f.btCancel->isEnabled());
         EXPECT_TRUE(f.btPause->isEnabled());
     });
-    EXPECT_EQ(form->showModal(), THolterDialog::mrOk);
+    EXPECT_EQ(form->showModal(), mrOk);
     EXPECT_TRUE(form->measurementStarted);
     EXPECT_EQ(settings->value("FormUserSTMeasure/STLevelRelativeToJ"), "true");
     EXPECT_EQ(form->gaugeProgress->value(), 100);
@@ -176,7 +176,7 @@ TEST_F(UserSTMeasureTest, FinalizarMidwayKeepsTheLaterBeatsAndAnswersCancel)
             f.btStop->click();
         });
     });
-    EXPECT_EQ(form->showModal(), THolterDialog::mrCancel);
+    EXPECT_EQ(form->showModal(), mrCancel);
     EXPECT_TRUE(form->measurementStarted);
     EXPECT_FALSE(form->isRunning());
     const auto after = levels();
@@ -203,7 +203,7 @@ TEST_F(UserSTMeasureTest, PauseHoldsTheRunAndEscOrTheCloseBoxStopIt)
             });
         });
     });
-    EXPECT_EQ(form->showModal(), THolterDialog::mrCancel);
+    EXPECT_EQ(form->showModal(), mrCancel);
     EXPECT_GE(heldAt, 20);
     EXPECT_LT(form->gaugeProgress->value(), 100);
 
@@ -215,7 +215,7 @@ TEST_F(UserSTMeasureTest, PauseHoldsTheRunAndEscOrTheCloseBoxStopIt)
             EXPECT_FALSE(e.isAccepted()); // refused while running, taken as "Finalizar"
         });
     });
-    EXPECT_EQ(form->showModal(), THolterDialog::mrCancel);
+    EXPECT_EQ(form->showModal(), mrCancel);
     EXPECT_LT(form->gaugeProgress->value(), 100);
 }
 
@@ -233,5 +233,5 @@ TEST_F(UserSTMeasureTest, CalipersStopAtTheAverageEnds)
         EXPECT_EQ(f.calipers[0].st, 30);
         f.btCancel->click();
     });
-    EXPECT_EQ(form->showModal(), THolterDialog::mrCancel);
+    EXPECT_EQ(form->showModal(), mrCancel);
 }

@@ -28,6 +28,8 @@
 #include "views/ui/frPR.h"
 #include "views/ui/frQT.h"
 #include "views/ui/frTables.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -237,7 +239,7 @@ TEST_F(ResultViewsTest, LineTrendsStopWithTheBeatsInsteadOfFallingToZero)
     study->deleteBeats(gone.data(), static_cast<int>(gone.size()));
     holter::updateResults(*study, nullptr);
 
-    const TTrend* bpm = holter::studyTrend(study, "HEART_RATE", "BPM_TREND");
+    const TTrend* bpm = holter::studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::BPM_TREND);
     ASSERT_NE(bpm, nullptr);
     int last = bpm->count() - 1;
     while (last >= 0 && bpm->getValue(last) == 0.0)
@@ -302,18 +304,19 @@ TEST_F(ResultViewsTest, HrvSpectraAndBandTrendsFitTheirValues)
     openAnalysed();
     auto& h = frame<TFrameHRV>(View::Hrv);
     auto largest = [&](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
-    auto spectrum = [&](const char* name) { return largest(holter::studyValueArray(study, "HRV", name)->values); };
-    auto power = [&](const char* name) { return largest(holter::studyTrend(study, "HRV", name)->values); };
-    const double top = std::max({spectrum("PSD"), spectrum("PSD_AWAKE"), spectrum("PSD_ASLEEP")});
+    using H = THRVAnalysis;
+    auto spectrum = [&](const char* name) { return largest(holter::studyValueArray(study, H::NAME, name)->values); };
+    auto power = [&](const char* name) { return largest(holter::studyTrend(study, H::NAME, name)->values); };
+    const double top = std::max({spectrum(H::PSD), spectrum(H::PSD_AWAKE), spectrum(H::PSD_ASLEEP)});
     ASSERT_GT(top, 0.001); // the study's spectra run above the smallest axis
     for (TPlotGraphic* p : {h.plotPSD, h.plotPSDAwake, h.plotPSDAsleep}) {
         EXPECT_GE(p->yMax(), top);
         EXPECT_LE(p->yMax(), 2.5 * top);
     }
-    EXPECT_GE(h.plot3DPSD->zMax(), spectrum("PSD_PER_HOUR"));
-    const std::pair<TTrendGraphic*, const char*> bands[] = {{h.trendVLFPower, "VLF_POWER_5MIN_TREND"},
-                                                            {h.trendLFPower, "LF_POWER_5MIN_TREND"},
-                                                            {h.trendHFPower, "HF_POWER_5MIN_TREND"}};
+    EXPECT_GE(h.plot3DPSD->zMax(), spectrum(THRVAnalysis::PSD_PER_HOUR));
+    const std::pair<TTrendGraphic*, const char*> bands[] = {{h.trendVLFPower, THRVAnalysis::VLF_POWER_5MIN_TREND},
+                                                            {h.trendLFPower, THRVAnalysis::LF_POWER_5MIN_TREND},
+                                                            {h.trendHFPower, THRVAnalysis::HF_POWER_5MIN_TREND}};
     for (const auto& [chart, name] : bands) {
         EXPECT_GE(chart->valueMax(), power(name)) << name;
         EXPECT_GE(chart->valueMax(), 2000.0) << name;

@@ -18,6 +18,10 @@
 #include "views/ui/studyReportFrame.h"
 #include "platform/report/ui/ReportPreview.h"
 #include "report/ui/frReport.h"
+#include "analysis/abnormalBeatAnalysis.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
+#include "analysis/qtAnalysis.h"
 
 #include <QSplitter>
 
@@ -255,7 +259,7 @@ TEST_F(StudyWindowTest, ClosingDeletesTheAnalysesInTheirOrderThenClosesTheStudy)
     w.setStudy(study);
     // Only some registered, in another order; one owned under no name.
     std::vector<std::unique_ptr<THolterAnalysis>> owned;
-    for (const char* name : {"QT", "HRV", "PVC", "HEART_RATE"}) {
+    for (const char* name : {TQTAnalysis::NAME, THRVAnalysis::NAME, TAbnormalBeatAnalysis::PVC, THeartRateAnalysis::NAME}) {
         owned.push_back(std::make_unique<NotingAnalysis>(name, log));
         study->addAnalysis(name, owned.back().get());
     }

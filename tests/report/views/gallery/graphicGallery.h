@@ -15,6 +15,8 @@
 #include "report/views/TfrSignalView.h"
 #include "report/views/TfrTrendView.h"
 #include "support/realisticStudy.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
 
 #include <QFile>
 
@@ -65,7 +67,7 @@ struct Gallery {
         THolterStudy& st = *s.study;
         const double hours = RealisticStudy::kSeconds / 3600.0;
         if (auto* trend = dynamic_cast<TfrTrendView*>(&v)) {
-            trend->setValues(start, *s.result<TTrend>("HEART_RATE", "BPM_TREND"));
+            trend->setValues(start, *s.result<TTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::BPM_TREND));
             trend->setTimeLimits(start, start + hours / 24.0);
             trend->setValueLimits(40, 120);
             trend->setNumberFormat(QStringLiteral("0"));
@@ -76,9 +78,9 @@ struct Gallery {
             histogram->setBinSize(0.02);
             histogram->setScaleInterval(0.1);
             histogram->setNumberFormat(QStringLiteral("0.00"));
-            histogram->setValues(*s.result<TTrend>("HEART_RATE", "RR_TREND"));
+            histogram->setValues(*s.result<TTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::RR_TREND));
         } else if (auto* plot = dynamic_cast<TfrPlotView*>(&v)) {
-            const TTrend& nn = *s.result<TTrend>("HRV", "NN_TREND");
+            const TTrend& nn = *s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::NN_TREND);
             std::vector<double> x, y;
             for (int i = 0; i + 1 < nn.count(); ++i) {
                 x.push_back(nn.getValue(i));
@@ -93,7 +95,7 @@ struct Gallery {
             // Spectral density in ms² per Hz; the scale stops at the largest
             // value above the lowest bins, which the slow drift of the rate
             // fills, so the bands of the rhythm show.
-            const TValueArray& psd = *s.result<TValueArray>("HRV", "PSD_PER_HOUR");
+            const TValueArray& psd = *s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR);
             const int spectrum = 256, nx = 103; // up to 0.2 Hz
             const int ny = int(psd.values.size()) / spectrum;
             std::vector<double> x, y, z;

@@ -8,6 +8,8 @@
 #include "support/reportReadBack.h"
 #include "support/shots.h"
 #include "support/tempDir.h"
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/hrvAnalysis.h"
 
 #include <QApplication>
 #include <QFile>
@@ -46,10 +48,10 @@ TEST_F(GraphicGallery, TheStudyHasWhatTheChartsShow)
     const int beats = s.study->beats->getCount();
     EXPECT_GT(beats, 8000);
     EXPECT_GT(firstVentricularBeat(*s.study), 0);
-    const TTrend* bpm = s.result<TTrend>("HEART_RATE", "BPM_TREND");
+    const TTrend* bpm = s.result<TTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::BPM_TREND);
     ASSERT_NE(bpm, nullptr);
     EXPECT_GT(bpm->count(), 100);
-    ASSERT_NE((s.result<TValueArray>("HRV", "PSD_PER_HOUR")), nullptr);
+    ASSERT_NE((s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR)), nullptr);
 }
 
 TEST_F(GraphicGallery, PrintsToAValidPdfThatLooksLikeAHolterReport)

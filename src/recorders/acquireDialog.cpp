@@ -1,3 +1,0 @@
-#include "recorders/acquireDialog.h"
-
-IAcquireDialog* FormAcquire = nullptr;
