@@ -55,7 +55,6 @@ struct Bench {
         const fixture::StudyDatabase copy = fixture::processedDay(dir.path(), holter::bench::sized(24.0, 0.25));
         makeSeconds = since(t);
         db = std::make_unique<TRawFileHolterDatabase>(copy.folder, copy.settings);
-        HolterDatabase = db.get();
         main.resize(1280, 900);
         area = new QMdiArea(&main);
         main.setCentralWidget(area);
@@ -64,7 +63,7 @@ struct Bench {
         bar = new QProgressBar(panel);
         panel->hide();
         main.show();
-        workflow = std::make_unique<holter::TStudyWorkflow>(*db, *area, &main, holter::WorkflowDialogs{},
+        workflow = std::make_unique<holter::TStudyWorkflow>(TStudyWindowContext{*db}, *area, &main, holter::WorkflowDialogs{},
                                                             [this](THolterStudy* s) { update(s); });
     }
     void update(THolterStudy* s) { holter::updateStudyResults(main, *panel, *bar, *s); }
@@ -187,7 +186,7 @@ void BM_StripRedraw(benchmark::State& state)
     Bench& b = bench();
     double a = 0;
     TMDIChild* w = b.open(a);
-    TFrameECG frame(nullptr);
+    TFrameECG frame(nullptr, TECGFilterSettings::fromConfig(*b.db), holter::configuredBeatColors(*b.db));
     frame.resize(1920, 1080);
     frame.setStudy(w->study);
     frame.show();
@@ -210,7 +209,7 @@ void BM_CompressedPageRedraw(benchmark::State& state)
     Bench& b = bench();
     double a = 0;
     TMDIChild* w = b.open(a);
-    TFrameCompressedECG frame(nullptr);
+    TFrameCompressedECG frame(nullptr, holter::configuredBeatColors(*b.db));
     frame.resize(1920, 1080);
     frame.setStudy(w->study);
     frame.show();

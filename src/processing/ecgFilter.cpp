@@ -11,21 +11,6 @@ TECGFilterSettings TECGFilterSettings::fromConfig(THolterDatabase& database)
     return settings;
 }
 
-namespace {
-
-TECGFilterSettings configuredSettings()
-{
-    return HolterDatabase ? TECGFilterSettings::fromConfig(*HolterDatabase)
-                          : TECGFilterSettings{};
-}
-
-} // namespace
-
-TECGFilter::TECGFilter(TSignal* source) : source(source)
-{
-    buildPipeline();
-}
-
 TECGFilter::TECGFilter(TSignal* source, const TECGFilterSettings& settings) : source(source)
 {
     buildPipeline(settings);
@@ -56,11 +41,6 @@ std::unique_ptr<TECGFilter::Stage> TECGFilter::makeStage(TSignal* input,
     for (int c = 0; c < source->channelCount; ++c)
         stage->channels[c]->setName(source->channels[c]->getName());
     return stage;
-}
-
-void TECGFilter::buildPipeline()
-{
-    buildPipeline(configuredSettings());
 }
 
 void TECGFilter::buildPipeline(const TECGFilterSettings& settings)

@@ -6,7 +6,7 @@
 //
 // The stages are chosen by the configuration keys "filter/noise" ("no",
 // "notch50hz", "notch60hz", "lowpass35hz") and "filter/baseline" ("yes",
-// "no"), read when the chain is built and compared exactly.
+// "no"), read by whoever holds the configuration and compared exactly.
 #include "processing/convolutionFilter.h"
 #include "processing/generatedSignal.h"
 
@@ -28,17 +28,13 @@ struct TECGFilterSettings {
 
 class TECGFilter {
 public:
-    // The source is not owned and must outlive the chain. The first form
-    // reads the settings through HolterDatabase (the defaults without one).
-    explicit TECGFilter(TSignal* source);
+    // The source is not owned and must outlive the chain.
     TECGFilter(TSignal* source, const TECGFilterSettings& settings);
     ~TECGFilter();
     TECGFilter(const TECGFilter&) = delete;
     TECGFilter& operator=(const TECGFilter&) = delete;
 
-    // Replaces the stages with those the configuration (or the given
-    // settings) choose; `output` changes.
-    void buildPipeline();
+    // Replaces the stages with those the settings choose; `output` changes.
     void buildPipeline(const TECGFilterSettings& settings);
 
     TSignal* const source;

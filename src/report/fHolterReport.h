@@ -24,8 +24,8 @@ class TFormHolterReport {
 public:
     // Loads the stored template. Configuration keys ("language/report", the
     // letterhead texts and logo) are read through `database`; null reads
-    // them all as empty.
-    explicit TFormHolterReport(THolterDatabase* database = HolterDatabase);
+    // them all as empty (a template alone, no workstation).
+    explicit TFormHolterReport(THolterDatabase* database);
     ~TFormHolterReport();
     TFormHolterReport(const TFormHolterReport&) = delete;
     TFormHolterReport& operator=(const TFormHolterReport&) = delete;

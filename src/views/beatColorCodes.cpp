@@ -20,11 +20,9 @@ BeatColors beatColors(const std::function<std::string(const std::string& key)>& 
     return colors;
 }
 
-BeatColors configuredBeatColors()
+BeatColors configuredBeatColors(THolterDatabase& database)
 {
-    if (!HolterDatabase)
-        return {};
-    return beatColors([](const std::string& key) { return HolterDatabase->getConfig(key); });
+    return beatColors([&database](const std::string& key) { return database.getConfig(key); });
 }
 
 } // namespace holter

@@ -9,13 +9,15 @@
 #include <utility>
 #include <vector>
 
+class THolterDatabase;
+
 namespace holter {
 
 using BeatColors = std::vector<std::pair<std::string, int>>;
 
 // The colours from a configuration lookup (key -> text, empty when unset).
 BeatColors beatColors(const std::function<std::string(const std::string& key)>& config);
-// The same from the study database; none without a database.
-BeatColors configuredBeatColors();
+// The same from the study database.
+BeatColors configuredBeatColors(THolterDatabase& database);
 
 } // namespace holter

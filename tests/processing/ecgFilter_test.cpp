@@ -132,27 +132,23 @@ TEST(ECGFilter, RebuildAndDestructionLeaveTheSourceUsable)
     EXPECT_EQ(source.getSample(0, 100), 5);
 }
 
-TEST(ECGFilter, ReadsTheConfigurationThroughTheDatabase)
+TEST(ECGFilter, TakesTheSettingsTheDatabaseAnswers)
 {
     TempDir dir;
     TRawFileHolterDatabase db(dir.path() / "HOLTER.DB", dir.path() / "holter.ini");
-    struct Installed {
-        explicit Installed(THolterDatabase* d) { HolterDatabase = d; }
-        ~Installed() { HolterDatabase = nullptr; }
-    } installed(&db);
     TMemorySignal source(1, 250, Samples{std::vector<Sample>(4096, 0)});
 
     // Nothing stored: the defaults, two stages.
-    TECGFilter defaults(&source);
+    TECGFilter defaults(&source, TECGFilterSettings::fromConfig(db));
     ASSERT_NE(defaults.getNoiseFilter(), nullptr);
     EXPECT_EQ(defaults.getNoiseFilter()->getCount(), 109);
     EXPECT_EQ(defaults.output, defaults.getBaselineSignal());
 
     db.setConfig("filter/noise", "lowpass35hz");
     db.setConfig("filter/baseline", "no");
-    // Built before the change: unchanged until rebuilt.
+    // Built before the change: unchanged until rebuilt with the settings read again.
     EXPECT_EQ(defaults.getNoiseFilter()->getCount(), 109);
-    defaults.buildPipeline();
+    defaults.buildPipeline(TECGFilterSettings::fromConfig(db));
     EXPECT_EQ(defaults.getNoiseFilter()->getCount(), 62);
     EXPECT_EQ(defaults.output, defaults.getNoiseSignal());
     EXPECT_EQ(defaults.getBaselineFilter(), nullptr);

@@ -6,6 +6,7 @@
 // The dialogs and the results update come in as functions, so the workflows
 // run with the real dialogs in the workstation and with fakes in tests.
 #include "platform/modalResult.h"
+#include "views/ui/studyWindowContext.h"
 
 #include <functional>
 #include <memory>
@@ -36,8 +37,10 @@ using Analyses = std::vector<std::unique_ptr<THolterAnalysis>>;
 
 class TStudyWorkflow {
 public:
-    // `parent` hosts the messages; `area` the study windows. Nothing is owned.
-    TStudyWorkflow(THolterDatabase& database, QMdiArea& area, QWidget* parent, WorkflowDialogs dialogs,
+    // The studies are read from the window context's database, and the
+    // windows opened with that context; `parent` hosts the messages; `area`
+    // the study windows. Nothing is owned.
+    TStudyWorkflow(const TStudyWindowContext& windowContext, QMdiArea& area, QWidget* parent, WorkflowDialogs dialogs,
                    std::function<void(THolterStudy*)> updateStudyResults);
     ~TStudyWorkflow();
 
@@ -70,6 +73,7 @@ private:
     void registerUpdateAndShow(OpenStudy& study);
     void reportOpenError(const std::exception_ptr& error);
 
+    const TStudyWindowContext windowContext;
     THolterDatabase& database;
     QMdiArea& area;
     QWidget* parent;

@@ -375,8 +375,8 @@ void TFormReportOptions::btOKClick()
         reportData->setOption(key, value);
     reportData->save();
 
-    if (THolterDatabase* db = database_ ? database_ : HolterDatabase)
+    if (database_)
         for (const char* key : kPrintOptionKeys)
-            db->setDefaultReportOption(key, reportData->getOption(key));
+            database_->setDefaultReportOption(key, reportData->getOption(key));
     done(mrOk);
 }

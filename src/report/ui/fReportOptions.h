@@ -21,8 +21,10 @@ class THolterReportData;
 class TFormReportOptions : public THolterDialog {
     Q_OBJECT
 public:
-    // The defaults are copied into `database`; null means the program's one.
-    explicit TFormReportOptions(QWidget* parent = nullptr, THolterDatabase* database = nullptr);
+    // The options confirmed become the defaults in `database`; without one
+    // (a workstation that could not open its database) only the study's
+    // options change.
+    TFormReportOptions(QWidget* parent, THolterDatabase* database);
 
     // The report data edited (not owned) and the recording start (days since
     // 1899-12-30). Called before every showing.

@@ -79,10 +79,11 @@ holter::HandlerGuard guardOver(QWidget* parent)
 
 } // namespace
 
-TFrameReport::TFrameReport(QWidget* owner, Services s) : QWidget(owner), services(std::move(s))
+TFrameReport::TFrameReport(QWidget* owner, THolterDatabase& database, Services s)
+    : QWidget(owner), database(database), services(std::move(s))
 {
     if (!services.newGenerator)
-        services.newGenerator = [this] { return newHolterReportGenerator(database()); };
+        services.newGenerator = [this] { return newHolterReportGenerator(this->database); };
     if (!services.pdfFilter)
         services.pdfFilter = [](QIODevice& out, const holter::rpt::Report& report) {
             return std::make_unique<holter::rpt::TfrPDFExportFilter2>(out, report);
@@ -192,11 +193,6 @@ QAction* TFrameReport::makeAction(const char* name, const char* caption, const c
     return action;
 }
 
-THolterDatabase* TFrameReport::database() const
-{
-    return services.database ? services.database : HolterDatabase;
-}
-
 void TFrameReport::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -223,31 +219,27 @@ void TFrameReport::ActionGenericUpdate()
 void TFrameReport::updateHeadings()
 {
     cbHeadings->clear();
-    THolterDatabase* db = database();
-    if (!db)
-        return;
-    for (const HeadingData& h : db->headings)
+    for (const HeadingData& h : database.headings)
         cbHeadings->addItem(QString::fromStdString(h.name));
-    const std::string configured = holter::text::cutToCharacters(db->getConfig("institution/name"), 255);
+    const std::string configured = holter::text::cutToCharacters(database.getConfig("institution/name"), 255);
     int selected = -1;
-    for (std::size_t i = 0; i < db->headings.size() && selected < 0; ++i)
-        if (holter::text::equalsNoCase(db->headings[i].name, configured))
+    for (std::size_t i = 0; i < database.headings.size() && selected < 0; ++i)
+        if (holter::text::equalsNoCase(database.headings[i].name, configured))
             selected = int(i);
     cbHeadings->setCurrentIndex(selected);
 }
 
 void TFrameReport::cbHeadingsChange()
 {
-    THolterDatabase* db = database();
     const int index = cbHeadings->currentIndex();
-    if (!db || index < 0 || index >= int(db->headings.size()))
+    if (index < 0 || index >= int(database.headings.size()))
         return;
-    const HeadingData heading = db->headings[std::size_t(index)];
-    db->setConfig("institution/name", heading.name);
-    db->setConfig("institution/department", heading.department);
-    db->setConfig("institution/data[0]", heading.data0);
-    db->setConfig("institution/data[1]", heading.data1);
-    db->setConfig("institution/logo", heading.logo);
+    const HeadingData heading = database.headings[std::size_t(index)];
+    database.setConfig("institution/name", heading.name);
+    database.setConfig("institution/department", heading.department);
+    database.setConfig("institution/data[0]", heading.data0);
+    database.setConfig("institution/data[1]", heading.data1);
+    database.setConfig("institution/logo", heading.logo);
     generateReport();
 }
 

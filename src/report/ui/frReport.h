@@ -28,14 +28,14 @@ namespace holter::rpt {
 class ReportPreview;
 }
 
-// What the report view works with; an empty member takes the program's own.
+// What the report view works with besides the database; an empty member
+// takes the program's own.
 struct TFrameReportServices {
     ReportGeneratorFactory newGenerator;
     // The PDF export filter.
     holter::rpt::ExportFilterFactory pdfFilter;
     // Prints the prepared report (print dialog, then the printer).
     std::function<void(const holter::rpt::Report& report, int currentPage)> print;
-    THolterDatabase* database = nullptr;        // null: HolterDatabase
     TFormReportDataEditor* dataEditor = nullptr; // null: FormReportDataEditor
     TFormReportOptions* options = nullptr;      // null: FormReportOptions
 };
@@ -45,7 +45,9 @@ class TFrameReport : public QWidget {
 public:
     using Services = TFrameReportServices;
 
-    explicit TFrameReport(QWidget* owner = nullptr, Services services = {});
+    // The letterheads and the report's configuration are read through
+    // `database`, and the chosen letterhead is stored there.
+    TFrameReport(QWidget* owner, THolterDatabase& database, Services services = {});
     ~TFrameReport() override;
 
     // Keeps the study; nothing else happens until generateReport.
@@ -111,8 +113,7 @@ protected:
 
 private:
     QAction* makeAction(const char* name, const char* caption, const char* hint, void (TFrameReport::*handler)());
-    THolterDatabase* database() const;
-
+    THolterDatabase& database;
     Services services;
     THolterStudy* study = nullptr;
     bool filteredECG = false;

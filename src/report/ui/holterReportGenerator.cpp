@@ -6,7 +6,7 @@ namespace {
 
 class THolterReportGenerator : public IReportGenerator {
 public:
-    explicit THolterReportGenerator(THolterDatabase* database) : form(database) {}
+    explicit THolterReportGenerator(THolterDatabase& database) : form(&database) {}
 
     void setFilteredECG(bool filtered) override { form.setFilteredECG(filtered); }
     void prepareReport(THolterStudy* study) override { form.prepareReport(study); }
@@ -19,7 +19,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<IReportGenerator> newHolterReportGenerator(THolterDatabase* database)
+std::unique_ptr<IReportGenerator> newHolterReportGenerator(THolterDatabase& database)
 {
     return std::make_unique<THolterReportGenerator>(database);
 }

@@ -6,4 +6,4 @@ class THolterDatabase;
 
 // A new generator over the stored template; configuration read through
 // `database`.
-std::unique_ptr<IReportGenerator> newHolterReportGenerator(THolterDatabase* database);
+std::unique_ptr<IReportGenerator> newHolterReportGenerator(THolterDatabase& database);

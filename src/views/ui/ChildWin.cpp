@@ -58,7 +58,8 @@ QWidget* hostPanel(QWidget* parent, const char* name)
 
 } // namespace
 
-TMDIChild::TMDIChild(QWidget* owner, FrameFactory createFrame) : QWidget(owner)
+TMDIChild::TMDIChild(const TStudyWindowContext& context, QWidget* owner, FrameFactory createFrame)
+    : QWidget(owner), context(context)
 {
     setObjectName(QStringLiteral("MDIChild"));
     setWindowTitle(QStringLiteral("MDI Child"));
@@ -120,12 +121,15 @@ void TMDIChild::createFrames(const FrameFactory& createFrame)
     auto* viewLayout = new QGridLayout(panelView);
     viewLayout->setContentsMargins(0, 0, 0, 0);
 
+    // The display settings as they are when the window opens.
+    const TStudyFrameContext frameContext{context, holter::configuredBeatColors(context.database),
+                                          TECGFilterSettings::fromConfig(context.database)};
     for (int i = 0; i < holter::kViewCount; ++i) {
         const View v = static_cast<View>(i);
         QWidget* host = v == View::Ecg ? panelECG : v == View::Data ? panelData : panelView;
         TStudyFrame* f = createFrame ? createFrame(v, host) : nullptr;
         if (!f)
-            f = holter::createStudyFrame(v, host);
+            f = holter::createStudyFrame(v, host, frameContext);
         frames[i] = f;
         if (v == View::Ecg)
             ecgLayout->addWidget(f);
@@ -274,7 +278,7 @@ void TMDIChild::FormClose()
                 f->studyClosing();
         THolterStudy* closing = study;
         study = nullptr;
-        HolterDatabase->closeStudy(closing);
+        context.database.closeStudy(closing);
     }
 }
 

@@ -6,6 +6,7 @@
 // follow it, and on closing deletes the study's analyses and closes the
 // study before its frames go.
 #include "views/viewLayout.h"
+#include "views/ui/studyWindowContext.h"
 
 #include <QWidget>
 
@@ -25,8 +26,9 @@ class TMDIChild : public QWidget {
 public:
     using FrameFactory = std::function<TStudyFrame*(holter::View, QWidget* owner)>;
 
+    // The window works with what `context` refers to, which outlives it;
     // `createFrame` makes each view's frame (tests give their own).
-    explicit TMDIChild(QWidget* owner = nullptr, FrameFactory createFrame = {});
+    explicit TMDIChild(const TStudyWindowContext& context, QWidget* owner = nullptr, FrameFactory createFrame = {});
     ~TMDIChild() override;
 
     // Binds the window and every frame to the study; once, right after
@@ -107,6 +109,7 @@ private:
     template <class Handler>
     void guarded(Handler&& handler);
 
+    const TStudyWindowContext context;
     std::array<TStudyFrame*, holter::kViewCount> frames{};
     holter::TViewLayout layout;
     std::vector<std::unique_ptr<THolterAnalysis>> analyses;

@@ -84,7 +84,8 @@ void TFrameClassification::guarded(Handler&& handler)
     holter::guarded(HandlerGuard::showing(this, tx("Error no especificado")), std::forward<Handler>(handler));
 }
 
-TFrameClassification::TFrameClassification(QWidget* owner) : TStudyFrame(owner)
+TFrameClassification::TFrameClassification(QWidget* owner, holter::BeatColors beatColors)
+    : TStudyFrame(owner), beatColors(std::move(beatColors))
 {
     setObjectName(QStringLiteral("classification"));
     ActionDeleteBeat = new QAction(tx("Falso(s) latido(s)"), this);
@@ -184,7 +185,7 @@ void TFrameClassification::setStudy(THolterStudy* s)
     study->addObserver(observer.get());
     classDisplay->setBeatClassification(study->classification);
     beatsDisplay->setBeatClassification(study->classification);
-    for (const auto& [label, colour] : holter::configuredBeatColors()) {
+    for (const auto& [label, colour] : beatColors) {
         beatsDisplay->setColorCode(label, colour);
         classDisplay->setColorCode(label, colour);
     }

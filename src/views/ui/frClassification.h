@@ -4,6 +4,7 @@
 // grids the user relabels beats or classes, marks them false or restores
 // false beats. Every edit is a study operation; the study's notification
 // then rebuilds the view.
+#include "views/beatColorCodes.h"
 #include "views/ui/studyFrame.h"
 
 #include <memory>
@@ -22,7 +23,8 @@ class TFrameClassificationHolterStudyObserver;
 class TFrameClassification : public TStudyFrame {
     Q_OBJECT
 public:
-    explicit TFrameClassification(QWidget* owner);
+    // The beats are drawn in the given colours.
+    TFrameClassification(QWidget* owner, holter::BeatColors beatColors);
     ~TFrameClassification() override;
 
     void setStudy(THolterStudy* study) override;
@@ -75,6 +77,7 @@ private:
     template <class Handler>
     void guarded(Handler&& handler);
 
+    const holter::BeatColors beatColors;
     std::unique_ptr<TFrameClassificationHolterStudyObserver> observer;
     QMetaObject::Connection focusWatch;
 };

@@ -44,7 +44,8 @@ private:
     TFrameCompressedECG* frame;
 };
 
-TFrameCompressedECG::TFrameCompressedECG(QWidget* owner) : TStudyFrame(owner)
+TFrameCompressedECG::TFrameCompressedECG(QWidget* owner, holter::BeatColors beatColors)
+    : TStudyFrame(owner), beatColors(std::move(beatColors))
 {
     display = new TCompressedEcgDisplay(this);
     display->setObjectName(QStringLiteral("ecgDisplay"));
@@ -95,7 +96,7 @@ void TFrameCompressedECG::setStudy(THolterStudy* study)
     display->setBeatClassification(study->classification);
     display->selectionMode = 1;
     display->setSignalStart(holter::recordingStartDateTime(study->recordingDateTime));
-    for (const auto& [label, colour] : holter::configuredBeatColors())
+    for (const auto& [label, colour] : beatColors)
         display->setColorCode(label, colour);
     channels->update();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The compressed ECG view: pages of stacked lines of the recording with
 // the beats coloured by type; a beat picked here is shown in the strip.
+#include "views/beatColorCodes.h"
 #include "views/ui/studyFrame.h"
 
 #include <memory>
@@ -16,7 +17,8 @@ class TJumpToTime;
 class TFrameCompressedECG : public TStudyFrame {
     Q_OBJECT
 public:
-    explicit TFrameCompressedECG(QWidget* owner);
+    // The beats are drawn in the given colours.
+    TFrameCompressedECG(QWidget* owner, holter::BeatColors beatColors);
     ~TFrameCompressedECG() override;
 
     void setStudy(THolterStudy* study) override;
@@ -33,5 +35,6 @@ private:
     class Observer;
     void heightFactorChanged(const QString& text);
 
+    const holter::BeatColors beatColors;
     std::unique_ptr<Observer> observer;
 };

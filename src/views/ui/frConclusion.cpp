@@ -53,7 +53,7 @@ void TFrameConclusion::guarded(Handler&& handler)
     updateActions();
 }
 
-TFrameConclusion::TFrameConclusion(QWidget* owner) : TStudyFrame(owner)
+TFrameConclusion::TFrameConclusion(QWidget* owner, THolterDatabase& database) : TStudyFrame(owner), database(database)
 {
     auto make = [this](QAction*& a, const char* caption, const char* hint) {
         a = new QAction(uiText(caption), this);
@@ -231,7 +231,7 @@ void TFrameConclusion::ActionSaveExecute()
     if (!study)
         return;
     study->properties["conclusion"] = holter::rtf::writeRtf(holter::rtf::fromTextDocument(*richEditText->document()));
-    HolterDatabase->saveStudy(study);
+    database.saveStudy(study);
     richEditText->document()->setModified(false);
 }
 

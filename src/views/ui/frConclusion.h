@@ -9,6 +9,7 @@ class QListWidget;
 class QTextEdit;
 class QToolBar;
 class QToolButton;
+class THolterDatabase;
 
 namespace holter {
 class Settings;
@@ -21,7 +22,8 @@ public:
     // at start-up. Without them the list is neither read nor stored.
     static holter::Settings* settings;
 
-    explicit TFrameConclusion(QWidget* owner);
+    // The conclusion is saved into the study through `database`.
+    TFrameConclusion(QWidget* owner, THolterDatabase& database);
 
     void setStudy(THolterStudy* study) override;
     // Asks about unsaved edits; false while they could not be saved.
@@ -61,6 +63,8 @@ public:
     QAction* ActionAddToPredefined = nullptr;
 
 private:
+    THolterDatabase& database;
+
     void richEditTextSelectionChange();
     void updateActions();
     void toggleStyle(QAction* action, void (*apply)(class QTextCharFormat&, bool));

@@ -44,7 +44,8 @@ private:
     TFrameECG* frame;
 };
 
-TFrameECG::TFrameECG(QWidget* owner) : TStudyFrame(owner)
+TFrameECG::TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors)
+    : TStudyFrame(owner), filterSettings(filterSettings), beatColors(std::move(beatColors))
 {
     display = new TLinearEcgDisplay(this);
     display->setObjectName(QStringLiteral("ecgDisplay"));
@@ -116,7 +117,7 @@ void TFrameECG::setStudy(THolterStudy* s)
 {
     study = s;
     TSignal* signal = s->signal;
-    filter = std::make_unique<TECGFilter>(signal);
+    filter = std::make_unique<TECGFilter>(signal, filterSettings);
     checkFilteredECG->setEnabled(signal && signal->samplingRate == 250);
     observer = std::make_unique<Observer>(this);
     s->addObserver(observer.get());
@@ -125,7 +126,7 @@ void TFrameECG::setStudy(THolterStudy* s)
     display->setBeatClassification(s->classification);
     display->setSelectionMode(1);
     display->setSignalStart(holter::recordingStartDateTime(s->recordingDateTime));
-    for (const auto& [label, colour] : holter::configuredBeatColors())
+    for (const auto& [label, colour] : beatColors)
         display->setColorCode(QString::fromStdString(label), colour);
     channels->update();
 }

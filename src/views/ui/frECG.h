@@ -2,6 +2,8 @@
 // The ECG strip of the study window: the recording with its beats, where
 // single beats are corrected, events marked, channels hidden, the scale set
 // and the display-filtered signal switched on.
+#include "processing/ecgFilter.h"
+#include "views/beatColorCodes.h"
 #include "views/ui/studyFrame.h"
 
 #include <memory>
@@ -10,7 +12,6 @@ class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class TECGFilter;
 class TFrameECG;
 class TLinearEcgDisplay;
 
@@ -22,7 +23,8 @@ class TJumpToTime;
 class TFrameECG : public TStudyFrame {
     Q_OBJECT
 public:
-    explicit TFrameECG(QWidget* owner);
+    // The filtered strip and the beats are drawn with the given settings.
+    TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors);
     ~TFrameECG() override;
 
     void setStudy(THolterStudy* study) override;
@@ -60,6 +62,8 @@ private:
     void filteredChanged();
     void displaySelectedBeat(bool doubleClick);
 
+    const TECGFilterSettings filterSettings;
+    const holter::BeatColors beatColors;
     std::unique_ptr<TECGFilter> filter;
     std::unique_ptr<Observer> observer;
 };

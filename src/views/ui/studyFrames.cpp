@@ -16,6 +16,7 @@
 #include "views/ui/frEvents.h"
 #include "views/ui/placeholderFrame.h"
 #include "views/ui/studyReportFrame.h"
+#include "views/ui/studyWindowContext.h"
 
 #include <array>
 
@@ -29,25 +30,32 @@ struct FrameSlot {
     StudyFrameFactory create;
 };
 
+using Context = TStudyFrameContext;
+
 // One row per view, in creation order. A frame kind joins by giving its
-// row a factory, e.g. [](QWidget* o) { return new TFrameECG(o); }.
+// row a factory, e.g. [](QWidget* o, const Context&) { return new TFrameData(o); }.
 const std::array<FrameSlot, kViewCount>& frameSlots()
 {
     static const std::array<FrameSlot, kViewCount> table = {{
-        {View::Ecg, "ECG", [](QWidget* o) -> TStudyFrame* { return new TFrameECG(o); }},
-        {View::Data, "Datos del latido", [](QWidget* o) -> TStudyFrame* { return new TFrameData(o); }},
-        {View::CompressedEcg, "ECG comprimido", [](QWidget* o) -> TStudyFrame* { return new TFrameCompressedECG(o); }},
-        {View::Classification, "Morfologías", [](QWidget* o) -> TStudyFrame* { return new TFrameClassification(o); }},
-        {View::Graphics, "Gráficos", [](QWidget* o) -> TStudyFrame* { return new TFrameGraphics(o); }},
-        {View::Report, "Informe", [](QWidget* o) { return new TStudyReportFrame(o); }},
-        {View::Events, "Eventos", [](QWidget* o) -> TStudyFrame* { return new TFrameEvents(o); }},
-        {View::Tables, "Tablas", [](QWidget* o) -> TStudyFrame* { return new TFrameTables(o); }},
-        {View::Conclusion, "Conclusiones del estudio", [](QWidget* o) -> TStudyFrame* { return new TFrameConclusion(o); }},
-        {View::Arrhythmia, "Arritmias", [](QWidget* o) { return new TFrameArrhythmia(o); }},
-        {View::Average, "Latido promediado", [](QWidget* o) -> TStudyFrame* { return new TFrameAverage(o); }},
-        {View::Hrv, "Análisis HRV", [](QWidget* o) -> TStudyFrame* { return new TFrameHRV(o); }},
-        {View::Qt, "Análisis QT", [](QWidget* o) -> TStudyFrame* { return new TFrameQT(o); }},
-        {View::Pr, "Análisis PR", [](QWidget* o) -> TStudyFrame* { return new TFramePR(o); }},
+        {View::Ecg, "ECG",
+         [](QWidget* o, const Context& c) -> TStudyFrame* { return new TFrameECG(o, c.filter, c.beatColors); }},
+        {View::Data, "Datos del latido", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameData(o); }},
+        {View::CompressedEcg, "ECG comprimido",
+         [](QWidget* o, const Context& c) -> TStudyFrame* { return new TFrameCompressedECG(o, c.beatColors); }},
+        {View::Classification, "Morfologías",
+         [](QWidget* o, const Context& c) -> TStudyFrame* { return new TFrameClassification(o, c.beatColors); }},
+        {View::Graphics, "Gráficos", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameGraphics(o); }},
+        {View::Report, "Informe",
+         [](QWidget* o, const Context& c) -> TStudyFrame* { return new TStudyReportFrame(o, c.window.database); }},
+        {View::Events, "Eventos", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameEvents(o); }},
+        {View::Tables, "Tablas", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameTables(o); }},
+        {View::Conclusion, "Conclusiones del estudio",
+         [](QWidget* o, const Context& c) -> TStudyFrame* { return new TFrameConclusion(o, c.window.database); }},
+        {View::Arrhythmia, "Arritmias", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameArrhythmia(o); }},
+        {View::Average, "Latido promediado", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameAverage(o); }},
+        {View::Hrv, "Análisis HRV", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameHRV(o); }},
+        {View::Qt, "Análisis QT", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameQT(o); }},
+        {View::Pr, "Análisis PR", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFramePR(o); }},
     }};
     return table;
 }
@@ -59,10 +67,10 @@ StudyFrameFactory studyFrameFactory(View view)
     return frameSlots()[static_cast<int>(view)].create;
 }
 
-TStudyFrame* createStudyFrame(View view, QWidget* owner)
+TStudyFrame* createStudyFrame(View view, QWidget* owner, const TStudyFrameContext& context)
 {
     const FrameSlot& slot = frameSlots()[static_cast<int>(view)];
-    TStudyFrame* frame = slot.create ? slot.create(owner) : nullptr;
+    TStudyFrame* frame = slot.create ? slot.create(owner, context) : nullptr;
     if (!frame)
         frame = new TPlaceholderFrame(QString::fromStdString(i18n::tr(slot.caption)), owner);
     if (frame->objectName().isEmpty())

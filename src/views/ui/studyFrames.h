@@ -8,14 +8,16 @@
 
 class QWidget;
 class TStudyFrame;
+struct TStudyFrameContext;
 
 namespace holter {
 
-using StudyFrameFactory = std::function<TStudyFrame*(QWidget* owner)>;
+using StudyFrameFactory = std::function<TStudyFrame*(QWidget* owner, const TStudyFrameContext& context)>;
 
 // The factory of a view; empty while its frame kind is not built.
 StudyFrameFactory studyFrameFactory(View view);
-// The view's frame, or a placeholder for it, owned by `owner`.
-TStudyFrame* createStudyFrame(View view, QWidget* owner);
+// The view's frame, or a placeholder for it, owned by `owner` and built
+// with what the window hands it.
+TStudyFrame* createStudyFrame(View view, QWidget* owner, const TStudyFrameContext& context);
 
 } // namespace holter

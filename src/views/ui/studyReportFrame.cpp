@@ -4,9 +4,9 @@
 
 #include <QVBoxLayout>
 
-TStudyReportFrame::TStudyReportFrame(QWidget* owner) : TStudyFrame(owner)
+TStudyReportFrame::TStudyReportFrame(QWidget* owner, THolterDatabase& database) : TStudyFrame(owner)
 {
-    report = new TFrameReport(this);
+    report = new TFrameReport(this, database);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(report);

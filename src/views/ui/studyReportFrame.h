@@ -4,11 +4,13 @@
 #include "views/ui/studyFrame.h"
 
 class TFrameReport;
+class THolterDatabase;
 
 class TStudyReportFrame : public TStudyFrame {
     Q_OBJECT
 public:
-    explicit TStudyReportFrame(QWidget* owner);
+    // The report reads its configuration through `database`.
+    TStudyReportFrame(QWidget* owner, THolterDatabase& database);
 
     void setStudy(THolterStudy* study) override;
     void setEcgFiltered(bool filtered) override;

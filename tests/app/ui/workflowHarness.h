@@ -45,7 +45,7 @@ struct WorkflowHarness {
             return chosenResult;
         };
         workflow = std::make_unique<holter::TStudyWorkflow>(
-            *db, *area, &main,
+            windows(), *area, &main,
             holter::WorkflowDialogs{[this](int& id) { return dialogs.openStudy(id); },
                                     [this](THolterStudy* s, TSignal* out) { return dialogs.preProcess(s, out); },
                                     [this](THolterStudy* s) { return dialogs.process(s); }},
@@ -63,6 +63,8 @@ struct WorkflowHarness {
         HolterDatabase = nullptr;
     }
 
+    // What the study windows are opened with.
+    TStudyWindowContext windows() { return TStudyWindowContext{*db}; }
     // Study windows still up (closed ones wait for deletion).
     int windowCount() const
     {

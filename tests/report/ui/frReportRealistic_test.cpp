@@ -115,7 +115,6 @@ struct RealisticFrame : ::testing::Test {
             st.reportData->setOption(key, st.reportData->getDefaultOption(key));
 
         TFrameReport::Services services;
-        services.database = &s.db;
         services.dataEditor = &dataEditor;
         services.options = &options;
         services.print = [this](const holter::rpt::Report& report, int) {
@@ -128,7 +127,7 @@ struct RealisticFrame : ::testing::Test {
                 pages.push_back(i);
             holter::rpt::printPreparedReport(report, printer, pages);
         };
-        frame = new TFrameReport(&host, services);
+        frame = new TFrameReport(&host, s.db, services);
         auto* layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame);

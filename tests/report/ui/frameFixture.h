@@ -158,10 +158,9 @@ struct FrameHost {
             printed.page = page;
             ++printed.times;
         };
-        s.database = &db;
         s.dataEditor = &dataEditor;
         s.options = &options;
-        frame = new TFrameReport(&host, std::move(s));
+        frame = new TFrameReport(&host, db, std::move(s));
         auto* layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame);

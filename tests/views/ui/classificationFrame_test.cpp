@@ -54,10 +54,9 @@ protected:
         testApp();
         fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
-        HolterDatabase = db.get();
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>();
+        window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
         window->adoptAnalyses(registerAnalyses(*study, *db));
         updateResults(*study, nullptr);
         window->setStudy(study);
@@ -75,7 +74,6 @@ protected:
         if (window)
             window->close();
         window.reset();
-        HolterDatabase = nullptr;
     }
 
     TBeatClassification& classes() { return *study->classification; }

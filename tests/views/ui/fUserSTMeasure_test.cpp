@@ -38,7 +38,6 @@ protected:
         testApp();
         const auto paths = fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<TRawFileHolterDatabase>(paths.folder, paths.settings);
-        HolterDatabase = db.get();
         settings = std::make_unique<holter::Settings>(dir.path() / "user.ini");
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
@@ -52,7 +51,6 @@ protected:
         form.reset();
         if (study && db->isStudyOpen(fixture::kProcessedStudy))
             db->closeStudy(study);
-        HolterDatabase = nullptr;
     }
     // Measure 11 of channel 0 of every beat; NaN marks a deleted one.
     std::vector<double> levels()

@@ -39,13 +39,11 @@ protected:
     void openWindow()
     {
         window.reset();
-        HolterDatabase = nullptr;
         db.reset();
         db = std::make_unique<TRawFileHolterDatabase>(paths.folder, paths.settings);
-        HolterDatabase = db.get();
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>(nullptr);
+        window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
         window->setStudy(study);
         window->resize(1100, 700);
         window->showView("average");
@@ -57,7 +55,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        HolterDatabase = nullptr;
     }
     // A valid beat about `seconds` into the recording.
     int beatNear(double seconds)

@@ -83,7 +83,6 @@ protected:
         testApp();
         paths = fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<SwitchableDatabase>(paths.folder, paths.settings);
-        HolterDatabase = db.get();
         settings = std::make_unique<holter::Settings>(dir.path() / "user.ini");
         TFrameConclusion::settings = settings.get();
         study = db->openStudy(fixture::kProcessedStudy);
@@ -96,11 +95,10 @@ protected:
         if (study && db->isStudyOpen(fixture::kProcessedStudy))
             db->closeStudy(study);
         TFrameConclusion::settings = nullptr;
-        HolterDatabase = nullptr;
     }
     TFrameConclusion& newFrame()
     {
-        frame = std::make_unique<TFrameConclusion>(nullptr);
+        frame = std::make_unique<TFrameConclusion>(nullptr, *db);
         frame->resize(700, 500);
         frame->setStudy(study);
         return *frame;
@@ -300,7 +298,7 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
     settings->setValue("FrameConclusion/PredefinedTextCount", "2");
     settings->setValue("FrameConclusion/PredefinedText0", "Ritmo sinusal durante todo el registro.");
     settings->setValue("FrameConclusion/PredefinedText1", "Extrasístoles ventriculares aisladas.");
-    window = std::make_unique<TMDIChild>(nullptr);
+    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
     window->setStudy(study);
     window->resize(1000, 700);
     window->showView("conclusion");
@@ -333,7 +331,7 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
 TEST_F(ConclusionTest, NoOnTheQuestionClosesWithoutSaving)
 {
     study->properties["conclusion"] = "Previa";
-    window = std::make_unique<TMDIChild>(nullptr);
+    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
     window->setStudy(study);
     auto* f = dynamic_cast<TFrameConclusion*>(window->frameConclusion);
     ASSERT_NE(f, nullptr);

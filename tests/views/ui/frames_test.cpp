@@ -87,19 +87,17 @@ protected:
         testApp();
         fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
-        HolterDatabase = db.get();
         openWindow();
     }
     void TearDown() override
     {
         closeWindow();
-        HolterDatabase = nullptr;
     }
     void openWindow()
     {
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>();
+        window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
         window->adoptAnalyses(registerAnalyses(*study, *db));
         window->setStudy(study);
         window->resize(1200, 760);
@@ -144,6 +142,30 @@ TEST_F(FramesTest, TheFourFramesTakeTheirPlaces)
     EXPECT_NE(dynamic_cast<TFrameEvents*>(window->frameEvents), nullptr);
     // The fixture is recorded at 250 Hz.
     EXPECT_TRUE(ecg().checkFilteredECG->isEnabled());
+}
+
+TEST_F(FramesTest, TheFramesDrawWithTheSettingsStoredWhenTheWindowOpened)
+{
+    closeWindow();
+    db->setConfig("colorCode/V", "255");
+    db->setConfig("filter/noise", "no");
+    db->setConfig("filter/baseline", "no");
+    openWindow();
+    // Changed while the window is open: the window keeps what it read.
+    db->setConfig("colorCode/V", "65280");
+    db->setConfig("filter/noise", "notch50hz");
+
+    EXPECT_EQ(compressed().display->colorCodes.color("V"), 255);
+    // No filter stage: the filtered strip is the recording itself.
+    ecg().checkFilteredECG->setChecked(true);
+    EXPECT_EQ(ecg().display->getSignal(), study->signal);
+
+    // The next window reads them anew.
+    closeWindow();
+    openWindow();
+    EXPECT_EQ(compressed().display->colorCodes.color("V"), 65280);
+    ecg().checkFilteredECG->setChecked(true);
+    EXPECT_NE(ecg().display->getSignal(), study->signal);
 }
 
 TEST_F(FramesTest, ABeatPickedOnThePageIsCentredInTheStripAndShownInThePanel)
@@ -334,8 +356,8 @@ TEST(FrameJump, ADayOnInATwoDayRecording)
     // Two days at 10 Hz, starting 09:30.
     MemorySignal signal(1, 10, 48 * 36000);
     const double start = holter::encodeDateTime(2009, 6, 16, 9, 30, 0);
-    TFrameECG strip(nullptr);
-    TFrameCompressedECG page(nullptr);
+    TFrameECG strip(nullptr, TECGFilterSettings{}, {});
+    TFrameCompressedECG page(nullptr, {});
     strip.display->setSignal(&signal);
     strip.display->setSignalStart(start);
     page.display->setSignal(&signal);

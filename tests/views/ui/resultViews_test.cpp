@@ -143,17 +143,15 @@ protected:
         testApp();
         fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
-        HolterDatabase = db.get();
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>();
+        window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
     }
     void TearDown() override
     {
         window.reset();
         if (study && db->isStudyOpen(fixture::kProcessedStudy))
             db->closeStudy(study);
-        HolterDatabase = nullptr;
     }
     void openAnalysed()
     {

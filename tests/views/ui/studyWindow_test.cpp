@@ -77,7 +77,6 @@ protected:
         testApp();
         fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
-        HolterDatabase = db.get();
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
     }
@@ -86,12 +85,11 @@ protected:
         window.reset();
         if (study && db->isStudyOpen(fixture::kProcessedStudy))
             db->closeStudy(study);
-        HolterDatabase = nullptr;
     }
 
     TMDIChild& logWindow()
     {
-        window = std::make_unique<TMDIChild>(nullptr, [this](View v, QWidget* owner) -> TStudyFrame* {
+        window = std::make_unique<TMDIChild>(TStudyWindowContext{*db}, nullptr, [this](View v, QWidget* owner) -> TStudyFrame* {
             auto* f = new LogFrame(v, owner, log);
             return f;
         });
@@ -279,7 +277,7 @@ TEST_F(StudyWindowTest, ClosingDeletesTheAnalysesInTheirOrderThenClosesTheStudy)
 
 TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
 {
-    window = std::make_unique<TMDIChild>();
+    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
     TMDIChild& w = *window;
     w.adoptAnalyses(registerAnalyses(*study, *db));
     w.setStudy(study);
@@ -301,7 +299,7 @@ TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
 TEST_F(StudyWindowTest, TheReportViewGeneratesTheStudysReportEachTimeItShows)
 {
     ScriptedMessages messages;
-    window = std::make_unique<TMDIChild>();
+    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
     TMDIChild& w = *window;
     w.adoptAnalyses(registerAnalyses(*study, *db));
     w.setStudy(study);

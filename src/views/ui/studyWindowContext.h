@@ -1,0 +1,20 @@
+#pragma once
+// What a study window works with, handed in by the workstation that owns it
+// when it opens the window, and what the window builds its frames with.
+#include "processing/ecgFilter.h"
+#include "views/beatColorCodes.h"
+
+class THolterDatabase;
+
+struct TStudyWindowContext {
+    // Saves and closes the window's study.
+    THolterDatabase& database;
+};
+
+// The window's context and the display settings it read from the database
+// as it opened, so that every frame of one window draws with the same ones.
+struct TStudyFrameContext {
+    const TStudyWindowContext& window;
+    holter::BeatColors beatColors;
+    TECGFilterSettings filter;
+};
