@@ -14,6 +14,7 @@
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "support/studyFixture.h"
+#include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "views/ui/ChildWin.h"
 #include "controls/CompressedEcgDisplay.h"
@@ -55,6 +56,7 @@ struct Bench {
         const fixture::StudyDatabase copy = fixture::processedDay(dir.path(), holter::bench::sized(24.0, 0.25));
         makeSeconds = since(t);
         db = std::make_unique<TRawFileHolterDatabase>(copy.folder, copy.settings);
+        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
         main.resize(1280, 900);
         area = new QMdiArea(&main);
         main.setCentralWidget(area);
@@ -63,7 +65,7 @@ struct Bench {
         bar = new QProgressBar(panel);
         panel->hide();
         main.show();
-        workflow = std::make_unique<holter::TStudyWorkflow>(TStudyWindowContext{*db}, *area, &main, holter::WorkflowDialogs{},
+        workflow = std::make_unique<holter::TStudyWorkflow>(services->context, *area, &main, holter::WorkflowDialogs{},
                                                             [this](THolterStudy* s) { update(s); });
     }
     void update(THolterStudy* s) { holter::updateStudyResults(main, *panel, *bar, *s); }
@@ -91,6 +93,7 @@ struct Bench {
     TempDir dir;
     double makeSeconds = 0;
     std::unique_ptr<TRawFileHolterDatabase> db;
+    std::unique_ptr<testsupport::StudyWindowServices> services;
     QMainWindow main;
     QMdiArea* area = nullptr;
     QFrame* panel = nullptr;

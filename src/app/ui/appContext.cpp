@@ -9,7 +9,6 @@
 #include "platform/settings.h"
 #include "platform/ui/handlerGuard.h"
 #include "views/ui/ChildWin.h"
-#include "views/ui/frConclusion.h"
 
 #include <QDialog>
 
@@ -18,7 +17,6 @@ namespace holter {
 AppContext::AppContext(Options options_) : options(std::move(options_))
 {
     settings_ = std::make_unique<Settings>(options.paths.settingsPath);
-    TFrameConclusion::settings = settings_.get();
     try {
         // The main window comes first: it chooses the language every later
         // window is built in.
@@ -85,8 +83,6 @@ void AppContext::teardown() noexcept
     MainForm = nullptr;
     HolterDatabase = nullptr;
     database_.reset();
-    if (TFrameConclusion::settings == settings_.get())
-        TFrameConclusion::settings = nullptr;
 }
 
 } // namespace holter

@@ -79,7 +79,7 @@ void TMainForm::bindStudyActions()
         },
     };
     auto update = [this](THolterStudy* study) { updateStudyResults(study); };
-    workflow_ = std::make_unique<holter::TStudyWorkflow>(TStudyWindowContext{*HolterDatabase}, *MdiArea, this,
+    workflow_ = std::make_unique<holter::TStudyWorkflow>(TStudyWindowContext{*HolterDatabase, app.settings()}, *MdiArea, this,
                                                          std::move(dialogs), update);
     studyActions_ = std::make_unique<holter::TStudyActions>(*MdiArea, *workflow_, update,
                                                            [this] { return ConfigAutoUpdateResults->isChecked(); });

@@ -22,8 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-holter::Settings* TFrameConclusion::settings = nullptr;
-
 namespace {
 
 QString uiText(const char* msgid)
@@ -53,7 +51,8 @@ void TFrameConclusion::guarded(Handler&& handler)
     updateActions();
 }
 
-TFrameConclusion::TFrameConclusion(QWidget* owner, THolterDatabase& database) : TStudyFrame(owner), database(database)
+TFrameConclusion::TFrameConclusion(QWidget* owner, THolterDatabase& database, holter::Settings& settings)
+    : TStudyFrame(owner), database(database), settings(settings)
 {
     auto make = [this](QAction*& a, const char* caption, const char* hint) {
         a = new QAction(uiText(caption), this);
@@ -253,18 +252,15 @@ bool TFrameConclusion::queryClose()
 void TFrameConclusion::loadPredefinedTexts()
 {
     listPredefinedText->clear();
-    if (settings)
-        listPredefinedText->addItems(holter::loadPredefinedTexts(*settings));
+    listPredefinedText->addItems(holter::loadPredefinedTexts(settings));
 }
 
 void TFrameConclusion::savePredefinedTexts()
 {
-    if (!settings)
-        return;
     QStringList texts;
     for (int i = 0; i < listPredefinedText->count(); ++i)
         texts.append(listPredefinedText->item(i)->text());
-    holter::savePredefinedTexts(*settings, texts);
+    holter::savePredefinedTexts(settings, texts);
 }
 
 void TFrameConclusion::ActionTextInsertExecute()

@@ -18,12 +18,9 @@ class Settings;
 class TFrameConclusion : public TStudyFrame {
     Q_OBJECT
 public:
-    // The settings the predefined texts live in; the application sets them
-    // at start-up. Without them the list is neither read nor stored.
-    static holter::Settings* settings;
-
-    // The conclusion is saved into the study through `database`.
-    TFrameConclusion(QWidget* owner, THolterDatabase& database);
+    // The conclusion is saved into the study through `database`; the
+    // predefined texts live in `settings`.
+    TFrameConclusion(QWidget* owner, THolterDatabase& database, holter::Settings& settings);
 
     void setStudy(THolterStudy* study) override;
     // Asks about unsaved edits; false while they could not be saved.
@@ -64,6 +61,7 @@ public:
 
 private:
     THolterDatabase& database;
+    holter::Settings& settings;
 
     void richEditTextSelectionChange();
     void updateActions();

@@ -50,7 +50,9 @@ const std::array<FrameSlot, kViewCount>& frameSlots()
         {View::Events, "Eventos", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameEvents(o); }},
         {View::Tables, "Tablas", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameTables(o); }},
         {View::Conclusion, "Conclusiones del estudio",
-         [](QWidget* o, const Context& c) -> TStudyFrame* { return new TFrameConclusion(o, c.window.database); }},
+         [](QWidget* o, const Context& c) -> TStudyFrame* {
+             return new TFrameConclusion(o, c.window.database, c.window.settings);
+         }},
         {View::Arrhythmia, "Arritmias", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameArrhythmia(o); }},
         {View::Average, "Latido promediado", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameAverage(o); }},
         {View::Hrv, "Análisis HRV", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameHRV(o); }},

@@ -6,9 +6,15 @@
 
 class THolterDatabase;
 
+namespace holter {
+class Settings;
+}
+
 struct TStudyWindowContext {
     // Saves and closes the window's study.
     THolterDatabase& database;
+    // The user's settings: the conclusion's predefined texts live there.
+    holter::Settings& settings;
 };
 
 // The window's context and the display settings it read from the database

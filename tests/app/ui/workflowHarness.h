@@ -11,6 +11,7 @@
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/studyFixture.h"
+#include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 
@@ -30,6 +31,7 @@ struct WorkflowHarness {
         fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
         HolterDatabase = db.get();
+        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
         main.resize(1000, 700);
         area = new QMdiArea(&main);
         main.setCentralWidget(area);
@@ -64,7 +66,7 @@ struct WorkflowHarness {
     }
 
     // What the study windows are opened with.
-    TStudyWindowContext windows() { return TStudyWindowContext{*db}; }
+    const TStudyWindowContext& windows() const { return services->context; }
     // Study windows still up (closed ones wait for deletion).
     int windowCount() const
     {
@@ -94,6 +96,7 @@ struct WorkflowHarness {
     ScriptedMessages messages;
     TempDir dir;
     std::unique_ptr<TRawFileHolterDatabase> db;
+    std::unique_ptr<testsupport::StudyWindowServices> services;
     QMainWindow main;
     QMdiArea* area = nullptr;
     QFrame* panel = nullptr;

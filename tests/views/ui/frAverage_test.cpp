@@ -6,6 +6,7 @@
 #include "support/qtApp.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
+#include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 #include "views/beatAverager.h"
@@ -41,9 +42,10 @@ protected:
         window.reset();
         db.reset();
         db = std::make_unique<TRawFileHolterDatabase>(paths.folder, paths.settings);
+        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
+        window = std::make_unique<TMDIChild>(services->context);
         window->setStudy(study);
         window->resize(1100, 700);
         window->showView("average");
@@ -70,6 +72,7 @@ protected:
     TempDir dir;
     fixture::StudyDatabase paths;
     std::unique_ptr<TRawFileHolterDatabase> db;
+    std::unique_ptr<testsupport::StudyWindowServices> services;
     THolterStudy* study = nullptr;
     std::unique_ptr<TMDIChild> window;
     TFrameAverage* frame = nullptr;

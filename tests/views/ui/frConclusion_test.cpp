@@ -84,7 +84,6 @@ protected:
         paths = fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<SwitchableDatabase>(paths.folder, paths.settings);
         settings = std::make_unique<holter::Settings>(dir.path() / "user.ini");
-        TFrameConclusion::settings = settings.get();
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
     }
@@ -94,11 +93,10 @@ protected:
         frame.reset();
         if (study && db->isStudyOpen(fixture::kProcessedStudy))
             db->closeStudy(study);
-        TFrameConclusion::settings = nullptr;
     }
     TFrameConclusion& newFrame()
     {
-        frame = std::make_unique<TFrameConclusion>(nullptr, *db);
+        frame = std::make_unique<TFrameConclusion>(nullptr, *db, *settings);
         frame->resize(700, 500);
         frame->setStudy(study);
         return *frame;
@@ -298,7 +296,7 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
     settings->setValue("FrameConclusion/PredefinedTextCount", "2");
     settings->setValue("FrameConclusion/PredefinedText0", "Ritmo sinusal durante todo el registro.");
     settings->setValue("FrameConclusion/PredefinedText1", "Extrasístoles ventriculares aisladas.");
-    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
+    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db, *settings});
     window->setStudy(study);
     window->resize(1000, 700);
     window->showView("conclusion");
@@ -331,7 +329,7 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
 TEST_F(ConclusionTest, NoOnTheQuestionClosesWithoutSaving)
 {
     study->properties["conclusion"] = "Previa";
-    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
+    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db, *settings});
     window->setStudy(study);
     auto* f = dynamic_cast<TFrameConclusion*>(window->frameConclusion);
     ASSERT_NE(f, nullptr);

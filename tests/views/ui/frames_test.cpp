@@ -26,6 +26,7 @@
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
+#include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 
@@ -87,6 +88,7 @@ protected:
         testApp();
         fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
+        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
         openWindow();
     }
     void TearDown() override
@@ -97,7 +99,7 @@ protected:
     {
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
+        window = std::make_unique<TMDIChild>(services->context);
         window->adoptAnalyses(registerAnalyses(*study, *db));
         window->setStudy(study);
         window->resize(1200, 760);
@@ -128,6 +130,7 @@ protected:
     ScopedTypeLabels labels;
     TempDir dir;
     std::unique_ptr<TRawFileHolterDatabase> db;
+    std::unique_ptr<testsupport::StudyWindowServices> services;
     THolterStudy* study = nullptr;
     std::unique_ptr<TMDIChild> window;
 };

@@ -18,6 +18,7 @@
 #include "support/qtApp.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
+#include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 #include "views/studyResults.h"
@@ -143,9 +144,10 @@ protected:
         testApp();
         fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
+        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
+        window = std::make_unique<TMDIChild>(services->context);
     }
     void TearDown() override
     {
@@ -181,6 +183,7 @@ protected:
     ScopedTypeLabels labels;
     TempDir dir;
     std::unique_ptr<TRawFileHolterDatabase> db;
+    std::unique_ptr<testsupport::StudyWindowServices> services;
     THolterStudy* study = nullptr;
     std::unique_ptr<TMDIChild> window;
 };

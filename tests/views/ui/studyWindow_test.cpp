@@ -11,6 +11,7 @@
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
+#include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 #include "views/ui/placeholderFrame.h"
@@ -77,6 +78,7 @@ protected:
         testApp();
         fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
+        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
     }
@@ -89,7 +91,7 @@ protected:
 
     TMDIChild& logWindow()
     {
-        window = std::make_unique<TMDIChild>(TStudyWindowContext{*db}, nullptr, [this](View v, QWidget* owner) -> TStudyFrame* {
+        window = std::make_unique<TMDIChild>(services->context, nullptr, [this](View v, QWidget* owner) -> TStudyFrame* {
             auto* f = new LogFrame(v, owner, log);
             return f;
         });
@@ -100,6 +102,7 @@ protected:
     ScopedTypeLabels labels;
     TempDir dir;
     std::unique_ptr<TRawFileHolterDatabase> db;
+    std::unique_ptr<testsupport::StudyWindowServices> services;
     THolterStudy* study = nullptr;
     std::unique_ptr<TMDIChild> window;
     std::vector<std::string> log;
@@ -277,7 +280,7 @@ TEST_F(StudyWindowTest, ClosingDeletesTheAnalysesInTheirOrderThenClosesTheStudy)
 
 TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
 {
-    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
+    window = std::make_unique<TMDIChild>(services->context);
     TMDIChild& w = *window;
     w.adoptAnalyses(registerAnalyses(*study, *db));
     w.setStudy(study);
@@ -299,7 +302,7 @@ TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
 TEST_F(StudyWindowTest, TheReportViewGeneratesTheStudysReportEachTimeItShows)
 {
     ScriptedMessages messages;
-    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db});
+    window = std::make_unique<TMDIChild>(services->context);
     TMDIChild& w = *window;
     w.adoptAnalyses(registerAnalyses(*study, *db));
     w.setStudy(study);
