@@ -31,8 +31,6 @@ const std::array<const char*, 60> reportDataKeys = {
     "HRV/LF_HF_RATIO_ASLEEP",
 };
 
-std::map<std::string, QString> reportDataLabels;
-
 using holter::i18n::textId;
 
 namespace {
@@ -110,17 +108,17 @@ std::string spanishLabel(std::string_view key)
     return std::string(key);
 }
 
-void fillLabels()
+std::map<std::string, QString> translatedLabels()
 {
-    if (!reportDataLabels.empty())
-        return;
+    std::map<std::string, QString> labels;
     for (const char* key : reportDataKeys)
-        reportDataLabels[key] = QString::fromStdString(holter::i18n::tr(spanishLabel(key).c_str()));
+        labels[key] = QString::fromStdString(holter::i18n::tr(spanishLabel(key).c_str()));
+    return labels;
 }
 
 } // namespace
 
-TFormReportDataEditor::TFormReportDataEditor(QWidget* parent) : THolterDialog(parent)
+TFormReportDataEditor::TFormReportDataEditor(QWidget* parent) : THolterDialog(parent), labels(translatedLabels())
 {
     setWindowTitle(text("Modificación de datos del informe"));
     setFixedSize(460, 500);
@@ -157,7 +155,6 @@ TFormReportDataEditor::TFormReportDataEditor(QWidget* parent) : THolterDialog(pa
     connectGuarded(btOK, &QPushButton::clicked, &TFormReportDataEditor::btOKClick);
     connect(btCancel, &QPushButton::clicked, this, &TFormReportDataEditor::reject);
 
-    fillLabels();
 }
 
 int TFormReportDataEditor::exec()
@@ -176,7 +173,7 @@ void TFormReportDataEditor::FormShow()
     for (const char* key : reportDataKeys) {
         keys.append(QString::fromLatin1(key));
         dataGrid->setRowCount(row + 1);
-        auto* label = new QTableWidgetItem(reportDataLabels[key]);
+        auto* label = new QTableWidgetItem(labels.at(key));
         // The label column is the fixed one: shown, never edited or selected.
         label->setFlags(Qt::ItemIsEnabled);
         label->setBackground(dataGrid->palette().button());

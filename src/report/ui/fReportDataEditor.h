@@ -18,9 +18,6 @@ class THolterReportData;
 
 // The keys in row order (the report's variable names).
 extern const std::array<const char*, 60> reportDataKeys;
-// Label of each key, in the interface language of the first dialog's
-// creation; filled then and kept to the end.
-extern std::map<std::string, QString> reportDataLabels;
 
 class TFormReportDataEditor : public THolterDialog {
     Q_OBJECT
@@ -44,6 +41,9 @@ private:
 
     THolterReportData* reportData = nullptr;
     QStringList keys;
+    // The label of each key, in the interface language of the dialog's
+    // creation, kept for its life.
+    const std::map<std::string, QString> labels;
 };
 
 // The one dialog, created at start-up and reused.

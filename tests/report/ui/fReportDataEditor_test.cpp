@@ -2,6 +2,7 @@
 
 #include "model/holterReportData.h"
 #include "platform/errors.h"
+#include "platform/i18n.h"
 #include "support/qtApp.h"
 #include "support/shots.h"
 #include "support/tempDir.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -84,6 +86,26 @@ TEST_F(DataEditorTest, ShowsTheSixtyRowsWithTheStoredValues)
         EXPECT_EQ(dialog.dataGrid->rowHeight(5), 18);
         dialog.btCancel->click();
     });
+}
+
+TEST_F(DataEditorTest, EachDialogKeepsTheLabelsOfTheLanguageItWasCreatedIn)
+{
+    holter::i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+    holter::i18n::setLanguage("it");
+    TFormReportDataEditor italian;
+    holter::i18n::setLanguage("es");
+    TFormReportDataEditor spanish;
+    const std::pair<TFormReportDataEditor*, const char*> cases[] = {
+        {&italian, "Potenza totale sonno"},
+        {&spanish, "Potencia total sueño"},
+    };
+    for (const auto& [dialog, label] : cases) {
+        dialog->setReportData(&data);
+        run(*dialog, [&] {
+            EXPECT_EQ(dialog->dataGrid->item(rowOf("HRV/TOTAL_POWER_ASLEEP"), 0)->text().toStdString(), label);
+            dialog->btCancel->click();
+        });
+    }
 }
 
 TEST_F(DataEditorTest, OkStoresTrimmedValuesAndBlankCellsRemoveThem)
