@@ -65,7 +65,7 @@ struct Bench {
         bar = new QProgressBar(panel);
         panel->hide();
         main.show();
-        workflow = std::make_unique<holter::TStudyWorkflow>(services->context, *area, &main, holter::WorkflowDialogs{},
+        workflow = std::make_unique<holter::TStudyWorkflow>(*db, [this] { return services->context; }, *area, &main, holter::WorkflowDialogs{},
                                                             [this](THolterStudy* s) { update(s); });
     }
     void update(THolterStudy* s) { holter::updateStudyResults(main, *panel, *bar, *s); }
@@ -189,7 +189,8 @@ void BM_StripRedraw(benchmark::State& state)
     Bench& b = bench();
     double a = 0;
     TMDIChild* w = b.open(a);
-    TFrameECG frame(nullptr, TECGFilterSettings::fromConfig(*b.db), holter::configuredBeatColors(*b.db));
+    TFrameECG frame(nullptr, TECGFilterSettings::fromConfig(*b.db), holter::configuredBeatColors(*b.db),
+                    b.services->FormEventEditor);
     frame.resize(1920, 1080);
     frame.setStudy(w->study);
     frame.show();

@@ -1,7 +1,12 @@
 #pragma once
 // What a test hands a study window (or the workflow that opens one): its
-// database, and user settings in a file of the test's own.
+// database, user settings in a file of the test's own, and the dialogs the
+// views open, made for the test.
 #include "platform/settings.h"
+#include "report/ui/fReportDataEditor.h"
+#include "report/ui/fReportOptions.h"
+#include "views/ui/fCreateBeatSubclass.h"
+#include "views/ui/fEventEdit.h"
 #include "views/ui/studyWindowContext.h"
 
 #include <filesystem>
@@ -10,13 +15,18 @@ namespace testsupport {
 
 struct StudyWindowServices {
     StudyWindowServices(THolterDatabase& database, const std::filesystem::path& settingsFile)
-        : settings(settingsFile), context{database, settings}
+        : settings(settingsFile), FormReportOptions(nullptr, &database),
+          context{database, settings, FormEventEditor, FormCreateBeatSubclass, FormReportDataEditor, FormReportOptions}
     {
     }
     StudyWindowServices(const StudyWindowServices&) = delete;
     StudyWindowServices& operator=(const StudyWindowServices&) = delete;
 
     holter::Settings settings;
+    TFormEventEditor FormEventEditor;
+    TFormCreateBeatSubclass FormCreateBeatSubclass;
+    TFormReportDataEditor FormReportDataEditor;
+    TFormReportOptions FormReportOptions;
     TStudyWindowContext context;
 };
 

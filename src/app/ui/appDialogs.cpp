@@ -134,7 +134,6 @@ void WorkstationDialogs::publishGlobals(bool built)
     publish(::FormStudyData, FormStudyData);
     publish(::FormPatientData, FormPatientData);
     publish(::FormPatientList, FormPatientList);
-    publish(::FormEventEditor, FormEventEditor);
     publish(::FormImportLegacy, FormImportLegacy);
     publish(::FormInstitutionDataConfig, FormInstitutionDataConfig);
     publish(::FormGainConfig, FormGainConfig);
@@ -142,12 +141,9 @@ void WorkstationDialogs::publishGlobals(bool built)
     publish(::FormColorCodeConfig, FormColorCodeConfig);
     publish(::FormImport, FormImport);
     publish(::FormAnalysisConfig, FormAnalysisConfig);
-    publish(::FormReportDataEditor, FormReportDataEditor);
-    publish(::FormReportOptions, FormReportOptions);
     publish(::FormDumpRecorderEvents, FormDumpRecorderEvents);
     publish(::FormLeadsConfig, FormLeadsConfig);
     publish(::FormStudyOrganizer, FormStudyOrganizer);
-    publish(::FormCreateBeatSubclass, FormCreateBeatSubclass);
     publish(::FormFilterConfig, FormFilterConfig);
     publish(::FormLanguageConfig, FormLanguageConfig);
 }

@@ -11,6 +11,7 @@
 #include "app/ui/studyActions.h"
 #include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
+#include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "processing/ui/fPreProcess.h"
 #include "processing/ui/fProcess.h"
@@ -79,7 +80,12 @@ void TMainForm::bindStudyActions()
         },
     };
     auto update = [this](THolterStudy* study) { updateStudyResults(study); };
-    workflow_ = std::make_unique<holter::TStudyWorkflow>(TStudyWindowContext{*HolterDatabase, app.settings()}, *MdiArea, this,
+    auto windowContext = [this] {
+        holter::WorkstationDialogs& d = app.dialogs();
+        return TStudyWindowContext{*app.database(), app.settings(), *d.FormEventEditor, *d.FormCreateBeatSubclass,
+                                   *d.FormReportDataEditor, *d.FormReportOptions};
+    };
+    workflow_ = std::make_unique<holter::TStudyWorkflow>(*HolterDatabase, windowContext, *MdiArea, this,
                                                          std::move(dialogs), update);
     studyActions_ = std::make_unique<holter::TStudyActions>(*MdiArea, *workflow_, update,
                                                            [this] { return ConfigAutoUpdateResults->isChecked(); });

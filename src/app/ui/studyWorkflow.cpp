@@ -82,9 +82,10 @@ private:
     THolterStudy* study;
 };
 
-TStudyWorkflow::TStudyWorkflow(const TStudyWindowContext& windowContext_, QMdiArea& area_, QWidget* parent_,
-                               WorkflowDialogs dialogs_, std::function<void(THolterStudy*)> update)
-    : windowContext(windowContext_), database(windowContext_.database), area(area_), parent(parent_), dialogs(std::move(dialogs_)), updateStudyResults(std::move(update))
+TStudyWorkflow::TStudyWorkflow(THolterDatabase& database_, std::function<TStudyWindowContext()> windowContext_,
+                               QMdiArea& area_, QWidget* parent_, WorkflowDialogs dialogs_,
+                               std::function<void(THolterStudy*)> update)
+    : database(database_), windowContext(std::move(windowContext_)), area(area_), parent(parent_), dialogs(std::move(dialogs_)), updateStudyResults(std::move(update))
 {
 }
 
@@ -226,7 +227,7 @@ TMDIChild* TStudyWorkflow::openStudyWindow(THolterStudy* study, Analyses analyse
         database.closeStudy(study);
         throw;
     }
-    auto* window = new TMDIChild(windowContext);
+    auto* window = new TMDIChild(windowContext());
     window->adoptAnalyses(std::move(analyses));
     QMdiSubWindow* sub = area.addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);

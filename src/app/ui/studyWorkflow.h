@@ -37,11 +37,11 @@ using Analyses = std::vector<std::unique_ptr<THolterAnalysis>>;
 
 class TStudyWorkflow {
 public:
-    // The studies are read from the window context's database, and the
-    // windows opened with that context; `parent` hosts the messages; `area`
-    // the study windows. Nothing is owned.
-    TStudyWorkflow(const TStudyWindowContext& windowContext, QMdiArea& area, QWidget* parent, WorkflowDialogs dialogs,
-                   std::function<void(THolterStudy*)> updateStudyResults);
+    // `windowContext` gives what each study window is opened with (the
+    // workstation's dialogs exist only once the workflow does); `parent`
+    // hosts the messages; `area` the study windows. Nothing is owned.
+    TStudyWorkflow(THolterDatabase& database, std::function<TStudyWindowContext()> windowContext, QMdiArea& area,
+                   QWidget* parent, WorkflowDialogs dialogs, std::function<void(THolterStudy*)> updateStudyResults);
     ~TStudyWorkflow();
 
     // "Abrir estudio". Every error is shown as "Error al abrir estudio: "
@@ -73,8 +73,8 @@ private:
     void registerUpdateAndShow(OpenStudy& study);
     void reportOpenError(const std::exception_ptr& error);
 
-    const TStudyWindowContext windowContext;
     THolterDatabase& database;
+    std::function<TStudyWindowContext()> windowContext;
     QMdiArea& area;
     QWidget* parent;
     WorkflowDialogs dialogs;

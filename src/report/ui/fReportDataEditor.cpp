@@ -13,8 +13,6 @@
 #include <string_view>
 #include <utility>
 
-TFormReportDataEditor* FormReportDataEditor = nullptr;
-
 const std::array<const char*, 60> reportDataKeys = {
     "HEART_RATE/avgBPMvalue", "HEART_RATE/minBPMvalue", "HEART_RATE/minBPMtimestamp", "HEART_RATE/maxBPMvalue",
     "HEART_RATE/maxBPMtimestamp", "HEART_RATE/totalBeatCount", "ST/STLEVEL_AVG(0)", "ST/STLEVEL_AVG(1)",

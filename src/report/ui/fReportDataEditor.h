@@ -45,6 +45,3 @@ private:
     // creation, kept for its life.
     const std::map<std::string, QString> labels;
 };
-
-// The one dialog, created at start-up and reused.
-extern TFormReportDataEditor* FormReportDataEditor;

@@ -25,8 +25,6 @@
 #include <cmath>
 #include <string>
 
-TFormReportOptions* FormReportOptions = nullptr;
-
 using holter::i18n::textId;
 
 namespace holter {

@@ -96,6 +96,3 @@ double rangeOptionDateTime(const QString& dateTimeOption, const QString& hourOpt
 double amplitudeFactor(const QString& text);
 
 } // namespace holter
-
-// The one dialog, created at start-up and reused.
-extern TFormReportOptions* FormReportOptions;

@@ -79,8 +79,10 @@ holter::HandlerGuard guardOver(QWidget* parent)
 
 } // namespace
 
-TFrameReport::TFrameReport(QWidget* owner, THolterDatabase& database, Services s)
-    : QWidget(owner), database(database), services(std::move(s))
+TFrameReport::TFrameReport(QWidget* owner, THolterDatabase& database, TFormReportDataEditor& FormReportDataEditor,
+                           TFormReportOptions& FormReportOptions, Services s)
+    : QWidget(owner), database(database), FormReportDataEditor(FormReportDataEditor),
+      FormReportOptions(FormReportOptions), services(std::move(s))
 {
     if (!services.newGenerator)
         services.newGenerator = [this] { return newHolterReportGenerator(this->database); };
@@ -328,20 +330,18 @@ void TFrameReport::ActionSaveExecute() { saveReportAsPdf(); }
 
 void TFrameReport::ActionEditExecute()
 {
-    TFormReportDataEditor* editor = services.dataEditor ? services.dataEditor : FormReportDataEditor;
-    if (!editor || !study)
+    if (!study)
         return;
-    editor->setReportData(study->reportData);
-    if (editor->exec() == mrOk)
+    FormReportDataEditor.setReportData(study->reportData);
+    if (FormReportDataEditor.exec() == mrOk)
         generateReport();
 }
 
 void TFrameReport::ActionOptionsExecute()
 {
-    TFormReportOptions* options = services.options ? services.options : FormReportOptions;
-    if (!options || !study)
+    if (!study)
         return;
-    options->setReportData(study->reportData, holter::recordingStartDateTime(study->recordingDateTime));
-    if (options->exec() == mrOk)
+    FormReportOptions.setReportData(study->reportData, holter::recordingStartDateTime(study->recordingDateTime));
+    if (FormReportOptions.exec() == mrOk)
         generateReport();
 }

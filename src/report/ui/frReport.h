@@ -28,7 +28,7 @@ namespace holter::rpt {
 class ReportPreview;
 }
 
-// What the report view works with besides the database; an empty member
+// How the report view makes, exports and prints a report; an empty member
 // takes the program's own.
 struct TFrameReportServices {
     ReportGeneratorFactory newGenerator;
@@ -36,8 +36,6 @@ struct TFrameReportServices {
     holter::rpt::ExportFilterFactory pdfFilter;
     // Prints the prepared report (print dialog, then the printer).
     std::function<void(const holter::rpt::Report& report, int currentPage)> print;
-    TFormReportDataEditor* dataEditor = nullptr; // null: FormReportDataEditor
-    TFormReportOptions* options = nullptr;      // null: FormReportOptions
 };
 
 class TFrameReport : public QWidget {
@@ -46,8 +44,10 @@ public:
     using Services = TFrameReportServices;
 
     // The letterheads and the report's configuration are read through
-    // `database`, and the chosen letterhead is stored there.
-    TFrameReport(QWidget* owner, THolterDatabase& database, Services services = {});
+    // `database`, and the chosen letterhead is stored there; the report data
+    // and the options are edited in the given dialogs.
+    TFrameReport(QWidget* owner, THolterDatabase& database, TFormReportDataEditor& FormReportDataEditor,
+                 TFormReportOptions& FormReportOptions, Services services = {});
     ~TFrameReport() override;
 
     // Keeps the study; nothing else happens until generateReport.
@@ -114,6 +114,8 @@ protected:
 private:
     QAction* makeAction(const char* name, const char* caption, const char* hint, void (TFrameReport::*handler)());
     THolterDatabase& database;
+    TFormReportDataEditor& FormReportDataEditor;
+    TFormReportOptions& FormReportOptions;
     Services services;
     THolterStudy* study = nullptr;
     bool filteredECG = false;

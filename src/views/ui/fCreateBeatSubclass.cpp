@@ -12,8 +12,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TFormCreateBeatSubclass* FormCreateBeatSubclass = nullptr;
-
 namespace {
 constexpr int kMaxSubtypeLength = 32;
 }

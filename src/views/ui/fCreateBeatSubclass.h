@@ -34,6 +34,3 @@ protected:
 private:
     void FormShow();
 };
-
-// The one instance, set while it lives (null otherwise).
-extern TFormCreateBeatSubclass* FormCreateBeatSubclass;

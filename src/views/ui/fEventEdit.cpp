@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormEventEditor* FormEventEditor = nullptr;
-
 namespace {
 // What the events file keeps of a description.
 constexpr int kDescriptionLength = 255;
@@ -113,12 +111,4 @@ bool TFormEventEditor::validate()
     }
     eventLength = check.eventLength;
     return true;
-}
-
-TFormEventEditor* eventEditorFor(QWidget* owner)
-{
-    if (FormEventEditor)
-        return FormEventEditor;
-    auto* own = owner->findChild<TFormEventEditor*>(QString(), Qt::FindDirectChildrenOnly);
-    return own ? own : new TFormEventEditor(owner);
 }

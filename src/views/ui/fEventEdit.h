@@ -33,10 +33,3 @@ protected:
 private:
     void refuse(QLineEdit* field, const QString& message);
 };
-
-// The editor created at start-up; null before and after.
-extern TFormEventEditor* FormEventEditor;
-
-// The start-up editor, or one owned by `owner` where none was created (a
-// study window without the workstation around it).
-TFormEventEditor* eventEditorFor(QWidget* owner);

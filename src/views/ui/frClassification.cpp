@@ -84,8 +84,9 @@ void TFrameClassification::guarded(Handler&& handler)
     holter::guarded(HandlerGuard::showing(this, tx("Error no especificado")), std::forward<Handler>(handler));
 }
 
-TFrameClassification::TFrameClassification(QWidget* owner, holter::BeatColors beatColors)
-    : TStudyFrame(owner), beatColors(std::move(beatColors))
+TFrameClassification::TFrameClassification(QWidget* owner, holter::BeatColors beatColors,
+                                           TFormCreateBeatSubclass& FormCreateBeatSubclass)
+    : TStudyFrame(owner), beatColors(std::move(beatColors)), FormCreateBeatSubclass(FormCreateBeatSubclass)
 {
     setObjectName(QStringLiteral("classification"));
     ActionDeleteBeat = new QAction(tx("Falso(s) latido(s)"), this);
@@ -466,12 +467,12 @@ void TFrameClassification::ActionDeleteGroupExecute()
 
 void TFrameClassification::ActionAddSubclassExecute()
 {
-    if (!study || !FormCreateBeatSubclass)
+    if (!study)
         return;
-    if (FormCreateBeatSubclass->exec() != mrOk)
+    if (FormCreateBeatSubclass.exec() != mrOk)
         return;
-    study->classification->addSubtypeLabel(FormCreateBeatSubclass->typeCode,
-                                           FormCreateBeatSubclass->subtype.toUtf8().constData());
+    study->classification->addSubtypeLabel(FormCreateBeatSubclass.typeCode,
+                                           FormCreateBeatSubclass.subtype.toUtf8().constData());
     buildClassTree();
     selectFirstNode();
 }

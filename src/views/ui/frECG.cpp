@@ -44,8 +44,10 @@ private:
     TFrameECG* frame;
 };
 
-TFrameECG::TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors)
-    : TStudyFrame(owner), filterSettings(filterSettings), beatColors(std::move(beatColors))
+TFrameECG::TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors,
+                     TFormEventEditor& FormEventEditor)
+    : TStudyFrame(owner), filterSettings(filterSettings), beatColors(std::move(beatColors)),
+      FormEventEditor(FormEventEditor)
 {
     display = new TLinearEcgDisplay(this);
     display->setObjectName(QStringLiteral("ecgDisplay"));
@@ -246,7 +248,7 @@ void TFrameECG::saveEvent()
 {
     if (!study || !study->events)
         return;
-    TFormEventEditor* editor = eventEditorFor(this);
+    TFormEventEditor* editor = &FormEventEditor;
     const double signalStart = display->getSignalStart();
     TSignal* signal = display->getSignal();
     editor->description.clear();

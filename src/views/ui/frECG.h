@@ -12,6 +12,7 @@ class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class TFormEventEditor;
 class TFrameECG;
 class TLinearEcgDisplay;
 
@@ -23,8 +24,10 @@ class TJumpToTime;
 class TFrameECG : public TStudyFrame {
     Q_OBJECT
 public:
-    // The filtered strip and the beats are drawn with the given settings.
-    TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors);
+    // The filtered strip and the beats are drawn with the given settings;
+    // events are marked through the given editor.
+    TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors,
+              TFormEventEditor& FormEventEditor);
     ~TFrameECG() override;
 
     void setStudy(THolterStudy* study) override;
@@ -64,6 +67,7 @@ private:
 
     const TECGFilterSettings filterSettings;
     const holter::BeatColors beatColors;
+    TFormEventEditor& FormEventEditor;
     std::unique_ptr<TECGFilter> filter;
     std::unique_ptr<Observer> observer;
 };

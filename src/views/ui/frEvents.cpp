@@ -22,7 +22,8 @@ namespace {
 QString text(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
 } // namespace
 
-TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
+TFrameEvents::TFrameEvents(QWidget* owner, TFormEventEditor& FormEventEditor)
+    : TStudyFrame(owner), FormEventEditor(FormEventEditor)
 {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
@@ -129,7 +130,7 @@ void TFrameEvents::newEvent()
 {
     if (!study || !study->events)
         return;
-    TFormEventEditor* editor = eventEditorFor(this);
+    TFormEventEditor* editor = &FormEventEditor;
     editor->description.clear();
     editor->recordingStart = recordingStart;
     editor->recordingLength = recordingLength();
@@ -150,7 +151,7 @@ void TFrameEvents::editEvent()
     THolterEvent* event = study->events->getEvent(listEvents->indexOfTopLevelItem(listEvents->currentItem()));
     if (!event)
         return;
-    TFormEventEditor* editor = eventEditorFor(this);
+    TFormEventEditor* editor = &FormEventEditor;
     editor->recordingStart = recordingStart;
     editor->recordingLength = recordingLength();
     editor->description = QString::fromStdString(event->description);

@@ -5,11 +5,13 @@
 
 class QAction;
 class QTreeWidget;
+class TFormEventEditor;
 
 class TFrameEvents : public TStudyFrame {
     Q_OBJECT
 public:
-    explicit TFrameEvents(QWidget* owner);
+    // Events are added and edited through the given editor.
+    TFrameEvents(QWidget* owner, TFormEventEditor& FormEventEditor);
 
     void setStudy(THolterStudy* study) override;
     void refresh() override;
@@ -26,6 +28,8 @@ public:
     QAction* ActionDelete;
 
 private:
+    TFormEventEditor& FormEventEditor;
+
     void updateActions();
     int recordingLength() const;
 };

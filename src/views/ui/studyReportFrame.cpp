@@ -1,12 +1,13 @@
 #include "views/ui/studyReportFrame.h"
 
 #include "report/ui/frReport.h"
+#include "views/ui/studyWindowContext.h"
 
 #include <QVBoxLayout>
 
-TStudyReportFrame::TStudyReportFrame(QWidget* owner, THolterDatabase& database) : TStudyFrame(owner)
+TStudyReportFrame::TStudyReportFrame(QWidget* owner, const TStudyWindowContext& context) : TStudyFrame(owner)
 {
-    report = new TFrameReport(this, database);
+    report = new TFrameReport(this, context.database, context.FormReportDataEditor, context.FormReportOptions);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(report);

@@ -4,13 +4,13 @@
 #include "views/ui/studyFrame.h"
 
 class TFrameReport;
-class THolterDatabase;
+struct TStudyWindowContext;
 
 class TStudyReportFrame : public TStudyFrame {
     Q_OBJECT
 public:
-    // The report reads its configuration through `database`.
-    TStudyReportFrame(QWidget* owner, THolterDatabase& database);
+    // The report view made with the window's database and dialogs.
+    TStudyReportFrame(QWidget* owner, const TStudyWindowContext& context);
 
     void setStudy(THolterStudy* study) override;
     void setEcgFiltered(bool filtered) override;

@@ -4,6 +4,10 @@
 #include "processing/ecgFilter.h"
 #include "views/beatColorCodes.h"
 
+class TFormCreateBeatSubclass;
+class TFormEventEditor;
+class TFormReportDataEditor;
+class TFormReportOptions;
 class THolterDatabase;
 
 namespace holter {
@@ -15,6 +19,11 @@ struct TStudyWindowContext {
     THolterDatabase& database;
     // The user's settings: the conclusion's predefined texts live there.
     holter::Settings& settings;
+    // The workstation's dialogs the views open.
+    TFormEventEditor& FormEventEditor;
+    TFormCreateBeatSubclass& FormCreateBeatSubclass;
+    TFormReportDataEditor& FormReportDataEditor;
+    TFormReportOptions& FormReportOptions;
 };
 
 // The window's context and the display settings it read from the database

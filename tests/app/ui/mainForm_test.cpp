@@ -67,16 +67,13 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
                                              "FormFilterConfig", "FormLanguageConfig"}));
     // Every dialog is there once the workstation has started.
     const holter::WorkstationDialogs& d = app->dialogs();
-    EXPECT_EQ(FormReportOptions, d.FormReportOptions.get());
-    EXPECT_EQ(FormReportDataEditor, d.FormReportDataEditor.get());
-    EXPECT_NE(FormReportDataEditor, nullptr);
+    EXPECT_NE(d.FormReportOptions.get(), nullptr);
+    EXPECT_NE(d.FormReportDataEditor.get(), nullptr);
     EXPECT_NE(d.FormPreProcess.get(), nullptr);
     EXPECT_NE(d.FormAcquire.get(), nullptr);
     EXPECT_EQ(FormStudyData, d.FormStudyData.get());
-    EXPECT_EQ(FormEventEditor, d.FormEventEditor.get());
-    EXPECT_NE(FormEventEditor, nullptr);
-    EXPECT_EQ(FormCreateBeatSubclass, d.FormCreateBeatSubclass.get());
-    EXPECT_NE(FormCreateBeatSubclass, nullptr);
+    EXPECT_NE(d.FormEventEditor.get(), nullptr);
+    EXPECT_NE(d.FormCreateBeatSubclass.get(), nullptr);
 
     // Hide the tool bar and turn automatic updating off, then end.
     w.ActionShowToolbar->trigger();

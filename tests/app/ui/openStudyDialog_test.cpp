@@ -112,7 +112,7 @@ TEST(OpenStudyDialog, AcquiredStudyThroughTheRealDialogsToItsWindow)
     TFormPreProcess pre(nullptr, &h.main);
     TFormProcess process(&h.main);
     h.workflow = std::make_unique<holter::TStudyWorkflow>(
-        h.windows(), *h.area, &h.main,
+        *h.db, h.windows(), *h.area, &h.main,
         holter::WorkflowDialogs{
             [&](int& id) {
                 const ModalResult r = open.showModal();

@@ -22,6 +22,7 @@
 #include <QProgressBar>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 struct WorkflowHarness {
@@ -47,7 +48,7 @@ struct WorkflowHarness {
             return chosenResult;
         };
         workflow = std::make_unique<holter::TStudyWorkflow>(
-            windows(), *area, &main,
+            *db, windows(), *area, &main,
             holter::WorkflowDialogs{[this](int& id) { return dialogs.openStudy(id); },
                                     [this](THolterStudy* s, TSignal* out) { return dialogs.preProcess(s, out); },
                                     [this](THolterStudy* s) { return dialogs.process(s); }},
@@ -66,7 +67,10 @@ struct WorkflowHarness {
     }
 
     // What the study windows are opened with.
-    const TStudyWindowContext& windows() const { return services->context; }
+    std::function<TStudyWindowContext()> windows()
+    {
+        return [this] { return services->context; };
+    }
     // Study windows still up (closed ones wait for deletion).
     int windowCount() const
     {

@@ -115,8 +115,6 @@ struct RealisticFrame : ::testing::Test {
             st.reportData->setOption(key, st.reportData->getDefaultOption(key));
 
         TFrameReport::Services services;
-        services.dataEditor = &dataEditor;
-        services.options = &options;
         services.print = [this](const holter::rpt::Report& report, int) {
             printedPdf = QString::fromStdString((dir.path() / "printed.pdf").string());
             QPrinter printer(QPrinter::HighResolution);
@@ -127,7 +125,7 @@ struct RealisticFrame : ::testing::Test {
                 pages.push_back(i);
             holter::rpt::printPreparedReport(report, printer, pages);
         };
-        frame = new TFrameReport(&host, s.db, services);
+        frame = new TFrameReport(&host, s.db, dataEditor, options, services);
         auto* layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame);

@@ -158,9 +158,7 @@ struct FrameHost {
             printed.page = page;
             ++printed.times;
         };
-        s.dataEditor = &dataEditor;
-        s.options = &options;
-        frame = new TFrameReport(&host, db, std::move(s));
+        frame = new TFrameReport(&host, db, dataEditor, options, std::move(s));
         auto* layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame);

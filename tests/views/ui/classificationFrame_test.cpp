@@ -274,8 +274,7 @@ TEST_F(ClassificationFrameTest, RelabellingKeepsTheTreePositionAndCounts)
 
 TEST_F(ClassificationFrameTest, NewSubclassDialogRefusesABlankNameThenAddsTheLabel)
 {
-    TFormCreateBeatSubclass dialog;
-    FormCreateBeatSubclass = &dialog;
+    TFormCreateBeatSubclass& dialog = services->FormCreateBeatSubclass;
     bool stayedOpen = false;
     ModalDriver driver;
     driver.then([&](QWidget&) {
@@ -288,7 +287,6 @@ TEST_F(ClassificationFrameTest, NewSubclassDialogRefusesABlankNameThenAddsTheLab
         dialog.btOK->click();
     });
     f->ActionAddSubclassExecute();
-    FormCreateBeatSubclass = nullptr;
 
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{"Debe ingresar una etiqueta de subtipo"}));

@@ -12,6 +12,7 @@
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
+#include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 #include "views/predefinedTexts.h"
@@ -83,7 +84,8 @@ protected:
         testApp();
         paths = fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<SwitchableDatabase>(paths.folder, paths.settings);
-        settings = std::make_unique<holter::Settings>(dir.path() / "user.ini");
+        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
+        settings = &services->settings;
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
     }
@@ -122,7 +124,8 @@ protected:
     TempDir dir;
     fixture::StudyDatabase paths;
     std::unique_ptr<SwitchableDatabase> db;
-    std::unique_ptr<holter::Settings> settings;
+    std::unique_ptr<testsupport::StudyWindowServices> services;
+    holter::Settings* settings = nullptr;
     THolterStudy* study = nullptr;
     std::unique_ptr<TFrameConclusion> frame;
     std::unique_ptr<TMDIChild> window;
@@ -296,7 +299,7 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
     settings->setValue("FrameConclusion/PredefinedTextCount", "2");
     settings->setValue("FrameConclusion/PredefinedText0", "Ritmo sinusal durante todo el registro.");
     settings->setValue("FrameConclusion/PredefinedText1", "Extrasístoles ventriculares aisladas.");
-    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db, *settings});
+    window = std::make_unique<TMDIChild>(services->context);
     window->setStudy(study);
     window->resize(1000, 700);
     window->showView("conclusion");
@@ -329,7 +332,7 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
 TEST_F(ConclusionTest, NoOnTheQuestionClosesWithoutSaving)
 {
     study->properties["conclusion"] = "Previa";
-    window = std::make_unique<TMDIChild>(TStudyWindowContext{*db, *settings});
+    window = std::make_unique<TMDIChild>(services->context);
     window->setStudy(study);
     auto* f = dynamic_cast<TFrameConclusion*>(window->frameConclusion);
     ASSERT_NE(f, nullptr);
