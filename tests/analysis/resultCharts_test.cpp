@@ -91,3 +91,34 @@ TEST(ResultCharts, AxesOfTheSpectraAndTheBandTrends)
 }
 
 } // namespace
+
+TEST(ResultCharts, FixedChartsKeepTheirRangeAndThePageItsOwnLabels)
+{
+    const std::vector<double> large{5000.0, kNaN, 12.0};
+    struct Case {
+        const char* what;
+        ValueAxis axis;
+        double min, max, step;
+        const char* format; // "": the chart's own
+    };
+    const Case cases[] = {
+        // a fixed range does not follow the values
+        {"PR trend", fittedAxis(charts::prTrend, {large}), 0, 0.3, 0.05, "0.00"},
+        {"ST trend", fittedAxis(charts::stTrend, {large}), -2.5, 2.5, 0.1, ""},
+        // the page labels these more coarsely than the screen
+        {"PR trend, page", printedAxis(charts::prTrend, {large}), 0, 0.3, 0.1, "0.00"},
+        {"PR histogram, page", printedAxis(charts::prHistogram, {}), 0, 0.3, 0.1, "0.0"},
+        {"heart rate, page", printedAxis(charts::heartRateTrend, {}), 0, 200, 10, "0"},
+        {"heart rate, screen", fittedAxis(charts::heartRateTrend, {}), 0, 200, 10, ""},
+        // and the others alike
+        {"SDNN, page", printedAxis(charts::sdnnHourlyTrend, {large}), 0, 300, 50, "###0"},
+        // a fitted chart fits on the page too
+        {"band power, page", printedAxis(charts::vlfPowerTrend, {large}), 0, 5000, 250, "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(c.axis.min, c.min) << c.what;
+        EXPECT_DOUBLE_EQ(c.axis.max, c.max) << c.what;
+        EXPECT_DOUBLE_EQ(c.axis.step, c.step) << c.what;
+        EXPECT_EQ(c.axis.format, c.format) << c.what;
+    }
+}
