@@ -796,7 +796,7 @@ TEST_F(Gallery, RecorderDialogsWithoutHardware)
         {w.UtilDumpRecorderEvents, "FormDumpRecorderEvents"},
     });
     {
-        auto* connect = road.app->dialogAs<TFormConnectRecorder>("FormConnectRecorder");
+        auto* connect = road.app->dialogs().FormConnectRecorder.get();
         ASSERT_NE(connect, nullptr);
         ModalDriver driver;
         driver.then([](QWidget& modal) {

@@ -11,8 +11,6 @@
 #include "views/ui/ChildWin.h"
 #include "views/ui/frConclusion.h"
 
-#include <QDialog>
-
 namespace holter {
 
 AppContext::AppContext(Options options_) : options(std::move(options_))
@@ -24,13 +22,7 @@ AppContext::AppContext(Options options_) : options(std::move(options_))
         // window is built in.
         mainForm_ = std::make_unique<TMainForm>(*this);
         MainForm = mainForm_.get();
-        for (const DialogSlot& slot : dialogSlots()) {
-            if (!slot.create)
-                throw DialogError(std::string(slot.global) + " : no existe el diálogo");
-            dialogs_.push_back({slot.global, slot.create(*this, mainForm_.get()), slot.publish});
-            if (slot.publish)
-                slot.publish(dialogs_.back().dialog.get());
-        }
+        dialogs_ = std::make_unique<WorkstationDialogs>(*this, mainForm_.get());
         bindSettingsActions(*mainForm_, *this);
         // Without a database the commands stay off on purpose.
         if (database_) {
@@ -55,32 +47,12 @@ void AppContext::createDatabase()
     HolterDatabase = database_.get();
 }
 
-QDialog* AppContext::dialog(std::string_view global) const
-{
-    for (const Created& entry : dialogs_)
-        if (entry.global == global)
-            return entry.dialog.get();
-    return nullptr;
-}
-
-std::vector<std::string_view> AppContext::createdDialogs() const
-{
-    std::vector<std::string_view> out;
-    for (const Created& entry : dialogs_)
-        out.push_back(entry.global);
-    return out;
-}
-
 void AppContext::teardown() noexcept
 {
     // The study windows close their studies while the database still exists.
     if (mainForm_)
         guarded(HandlerGuard::logging("closing the study windows"), [this] { mainForm_->closeStudyWindows(); });
-    while (!dialogs_.empty()) {
-        if (dialogs_.back().publish)
-            dialogs_.back().publish(nullptr);
-        dialogs_.pop_back();
-    }
+    dialogs_.reset();
     mainForm_.reset();
     MainForm = nullptr;
     HolterDatabase = nullptr;

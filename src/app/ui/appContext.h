@@ -4,17 +4,14 @@
 // once at start-up in a fixed order and destroyed in the reverse order. The
 // paths come in from outside, so tests use temporary folders.
 #include "app/appPaths.h"
-
-#include "platform/errors.h"
+#include "app/ui/appDialogs.h"
 
 #include <QLocale>
 
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-class QDialog;
 class TMainForm;
 class TRawFileHolterDatabase;
 
@@ -47,25 +44,11 @@ public:
     TRawFileHolterDatabase* database() const { return database_.get(); }
     TMainForm* mainForm() const { return mainForm_.get(); }
 
-    // A dialog by its global name ("AboutBox", "FormProcess", ...); null
-    // while its kind is not built yet.
-    QDialog* dialog(std::string_view global) const;
-    template <class T>
-    T* dialogAs(std::string_view global) const
-    {
-        return dynamic_cast<T*>(dialog(global));
-    }
-    // The same, for a dialog that must be there: a DialogError otherwise.
-    template <class T>
-    T& builtDialog(std::string_view global) const
-    {
-        T* d = dialogAs<T>(global);
-        if (!d)
-            throw DialogError(std::string(global) + " : no existe el diálogo");
-        return *d;
-    }
-    // The global names of the dialogs created, in creation order.
-    std::vector<std::string_view> createdDialogs() const;
+    // The about box and the dialogs, each under its own name and type; all
+    // of them exist once the constructor has returned.
+    WorkstationDialogs& dialogs() const { return *dialogs_; }
+    // The names of the dialogs created, in creation order.
+    const std::vector<std::string_view>& createdDialogs() const { return dialogs_->created; }
 
     // The creation handler of the main window makes the database here.
     void createDatabase();
@@ -77,12 +60,7 @@ private:
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<TRawFileHolterDatabase> database_;
     std::unique_ptr<TMainForm> mainForm_;
-    struct Created {
-        std::string_view global;
-        std::unique_ptr<QDialog> dialog;
-        std::function<void(QDialog*)> publish;
-    };
-    std::vector<Created> dialogs_;
+    std::unique_ptr<WorkstationDialogs> dialogs_;
 };
 
 } // namespace holter

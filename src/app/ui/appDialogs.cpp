@@ -40,99 +40,116 @@ namespace {
 // is created before them.
 class LateProcessingDialogs : public IProcessingDialogs {
 public:
-    explicit LateProcessingDialogs(AppContext& app) : app(app) {}
+    explicit LateProcessingDialogs(const WorkstationDialogs& dialogs) : dialogs(dialogs) {}
     ModalResult preProcess(THolterStudy* study, TSignal* output) override
     {
-        return dialogs().preProcess(study, output);
+        return processing().preProcess(study, output);
     }
-    ModalResult process(THolterStudy* study) override { return dialogs().process(study); }
+    ModalResult process(THolterStudy* study) override { return processing().process(study); }
 
 private:
-    TProcessingDialogs dialogs() const
+    TProcessingDialogs processing() const
     {
-        return TProcessingDialogs(*app.dialogAs<TFormPreProcess>("FormPreProcess"),
-                                  *app.dialogAs<TFormProcess>("FormProcess"));
+        return TProcessingDialogs(*dialogs.FormPreProcess, *dialogs.FormProcess);
     }
-    AppContext& app;
+    const WorkstationDialogs& dialogs;
 };
 
-// A dialog that owns what it was handed for its life.
+// An import dialog owns what it was handed for its life.
 template <class Dialog>
-std::unique_ptr<QDialog> importDialog(AppContext& app, QWidget* parent)
+std::unique_ptr<Dialog> importDialog(AppContext& app, const WorkstationDialogs& dialogs, QWidget* parent)
 {
-    auto processing = std::make_shared<LateProcessingDialogs>(app);
-    auto dialog = std::make_unique<Dialog>(&app.settings(), &app.builtDialog<TFormAcquire>("FormAcquire"),
-                                           processing.get(), parent);
+    auto processing = std::make_shared<LateProcessingDialogs>(dialogs);
+    auto dialog = std::make_unique<Dialog>(&app.settings(), dialogs.FormAcquire.get(), processing.get(), parent);
     QObject::connect(dialog.get(), &QObject::destroyed, [processing] {});
     return dialog;
 }
 
-template <class Dialog>
-DialogSlot::Factory plain()
+// Builds one dialog into its member and records its name.
+template <class Dialog, class Make>
+void build(WorkstationDialogs& dialogs, std::unique_ptr<Dialog>& member, std::string_view name, Make make)
 {
-    return [](AppContext&, QWidget* parent) { return std::make_unique<Dialog>(parent); };
-}
-
-template <class Dialog, Dialog** Global>
-std::function<void(QDialog*)> global()
-{
-    return [](QDialog* d) { *Global = static_cast<Dialog*>(d); };
+    member = make();
+    dialogs.created.push_back(name);
 }
 
 } // namespace
 
-const std::vector<DialogSlot>& dialogSlots()
+WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
 {
-    static const std::vector<DialogSlot> table = {
-        {"AboutBox", plain<TAboutBox>(), global<TAboutBox, &AboutBox>()},
-        {"FormStudyData", plain<TFormStudyData>(), global<TFormStudyData, &FormStudyData>()},
-        {"FormProcess", [](AppContext&, QWidget* parent) { return std::make_unique<TFormProcess>(parent); }},
-        {"FormOpenStudy",
-         [](AppContext& app, QWidget* parent) { return std::make_unique<TFormOpenStudy>(app.database(), parent); }},
-        {"FormPatientData", plain<TFormPatientData>(), global<TFormPatientData, &FormPatientData>()},
-        {"FormPatientList", plain<TFormPatientList>(), global<TFormPatientList, &FormPatientList>()},
-        {"FormEventEditor", [](AppContext&, QWidget* parent) { return std::make_unique<TFormEventEditor>(parent); },
-         [](QDialog* d) { FormEventEditor = static_cast<TFormEventEditor*>(d); }},
-        {"FormAcquire", [](AppContext&, QWidget* parent) { return std::make_unique<TFormAcquire>(parent); }},
-        {"FormImportLegacy", importDialog<TFormImportLegacy>, global<TFormImportLegacy, &FormImportLegacy>()},
-        {"FormInstitutionDataConfig", plain<TFormInstitutionDataConfig>(),
-         global<TFormInstitutionDataConfig, &FormInstitutionDataConfig>()},
-        {"FormGainConfig", plain<TFormGainConfig>(), global<TFormGainConfig, &FormGainConfig>()},
-        {"FormSourceConfig", [](AppContext&, QWidget* parent) { return std::make_unique<TFormSourceConfig>(parent); }},
-        {"FormClearRecorder", plain<TFormClearRecorder>(), global<TFormClearRecorder, &FormClearRecorder>()},
-        {"FormColorCodeConfig", plain<TFormColorCodeConfig>(), global<TFormColorCodeConfig, &FormColorCodeConfig>()},
-        {"FormConnectRecorder",
-         [](AppContext&, QWidget* parent) { return std::make_unique<TFormConnectRecorder>(parent); }},
-        {"FormPreProcess",
-         [](AppContext& app, QWidget* parent) { return std::make_unique<TFormPreProcess>(&app.settings(), parent); }},
-        {"FormImport", importDialog<TFormImport>, global<TFormImport, &FormImport>()},
-        {"FormAnalysisConfig", plain<TFormAnalysisConfig>(), global<TFormAnalysisConfig, &FormAnalysisConfig>()},
-        {"FormReportDataEditor",
-         [](AppContext&, QWidget* parent) { return std::make_unique<TFormReportDataEditor>(parent); },
-         [](QDialog* d) { FormReportDataEditor = static_cast<TFormReportDataEditor*>(d); }},
-        {"FormReportOptions",
-         [](AppContext& app, QWidget* parent) {
-             return std::make_unique<TFormReportOptions>(parent, app.database());
-         },
-         [](QDialog* d) { FormReportOptions = static_cast<TFormReportOptions*>(d); }},
-        {"FormDumpRecorderEvents", plain<TFormDumpRecorderEvents>(),
-         global<TFormDumpRecorderEvents, &FormDumpRecorderEvents>()},
-        {"FormUserSTMeasure",
-         [](AppContext& app, QWidget* parent) { return std::make_unique<TFormUserSTMeasure>(&app.settings(), parent); }},
-        {"FormLeadsConfig", plain<TFormLeadsConfig>(), global<TFormLeadsConfig, &FormLeadsConfig>()},
-        {"FormStudyOrganizer",
-         [](AppContext& app, QWidget* parent) { return std::make_unique<TFormStudyOrganizer>(app.database(), parent); },
-         global<TFormStudyOrganizer, &FormStudyOrganizer>()},
-        {"FormCreateBeatSubclass", plain<TFormCreateBeatSubclass>(),
-         global<TFormCreateBeatSubclass, &FormCreateBeatSubclass>()},
-        {"FormFilterConfig", plain<TFormFilterConfig>(), global<TFormFilterConfig, &FormFilterConfig>()},
-        {"FormLanguageConfig",
-         [](AppContext& app, QWidget* parent) {
-             return std::make_unique<TFormLanguageConfig>(app.paths().localeDir, parent);
-         },
-         global<TFormLanguageConfig, &FormLanguageConfig>()},
-    };
-    return table;
+    build(*this, AboutBox, "AboutBox", [&] { return std::make_unique<TAboutBox>(parent); });
+    build(*this, FormStudyData, "FormStudyData", [&] { return std::make_unique<TFormStudyData>(parent); });
+    build(*this, FormProcess, "FormProcess", [&] { return std::make_unique<TFormProcess>(parent); });
+    build(*this, FormOpenStudy, "FormOpenStudy",
+          [&] { return std::make_unique<TFormOpenStudy>(app.database(), parent); });
+    build(*this, FormPatientData, "FormPatientData", [&] { return std::make_unique<TFormPatientData>(parent); });
+    build(*this, FormPatientList, "FormPatientList", [&] { return std::make_unique<TFormPatientList>(parent); });
+    build(*this, FormEventEditor, "FormEventEditor", [&] { return std::make_unique<TFormEventEditor>(parent); });
+    build(*this, FormAcquire, "FormAcquire", [&] { return std::make_unique<TFormAcquire>(parent); });
+    build(*this, FormImportLegacy, "FormImportLegacy",
+          [&] { return importDialog<TFormImportLegacy>(app, *this, parent); });
+    build(*this, FormInstitutionDataConfig, "FormInstitutionDataConfig",
+          [&] { return std::make_unique<TFormInstitutionDataConfig>(parent); });
+    build(*this, FormGainConfig, "FormGainConfig", [&] { return std::make_unique<TFormGainConfig>(parent); });
+    build(*this, FormSourceConfig, "FormSourceConfig", [&] { return std::make_unique<TFormSourceConfig>(parent); });
+    build(*this, FormClearRecorder, "FormClearRecorder",
+          [&] { return std::make_unique<TFormClearRecorder>(parent); });
+    build(*this, FormColorCodeConfig, "FormColorCodeConfig",
+          [&] { return std::make_unique<TFormColorCodeConfig>(parent); });
+    build(*this, FormConnectRecorder, "FormConnectRecorder",
+          [&] { return std::make_unique<TFormConnectRecorder>(parent); });
+    build(*this, FormPreProcess, "FormPreProcess",
+          [&] { return std::make_unique<TFormPreProcess>(&app.settings(), parent); });
+    build(*this, FormImport, "FormImport", [&] { return importDialog<TFormImport>(app, *this, parent); });
+    build(*this, FormAnalysisConfig, "FormAnalysisConfig",
+          [&] { return std::make_unique<TFormAnalysisConfig>(parent); });
+    build(*this, FormReportDataEditor, "FormReportDataEditor",
+          [&] { return std::make_unique<TFormReportDataEditor>(parent); });
+    build(*this, FormReportOptions, "FormReportOptions",
+          [&] { return std::make_unique<TFormReportOptions>(parent, app.database()); });
+    build(*this, FormDumpRecorderEvents, "FormDumpRecorderEvents",
+          [&] { return std::make_unique<TFormDumpRecorderEvents>(parent); });
+    build(*this, FormUserSTMeasure, "FormUserSTMeasure",
+          [&] { return std::make_unique<TFormUserSTMeasure>(&app.settings(), parent); });
+    build(*this, FormLeadsConfig, "FormLeadsConfig", [&] { return std::make_unique<TFormLeadsConfig>(parent); });
+    build(*this, FormStudyOrganizer, "FormStudyOrganizer",
+          [&] { return std::make_unique<TFormStudyOrganizer>(app.database(), parent); });
+    build(*this, FormCreateBeatSubclass, "FormCreateBeatSubclass",
+          [&] { return std::make_unique<TFormCreateBeatSubclass>(parent); });
+    build(*this, FormFilterConfig, "FormFilterConfig", [&] { return std::make_unique<TFormFilterConfig>(parent); });
+    build(*this, FormLanguageConfig, "FormLanguageConfig",
+          [&] { return std::make_unique<TFormLanguageConfig>(app.paths().localeDir, parent); });
+    publishGlobals(true);
+}
+
+WorkstationDialogs::~WorkstationDialogs()
+{
+    publishGlobals(false);
+}
+
+void WorkstationDialogs::publishGlobals(bool built)
+{
+    auto publish = [built](auto*& global, const auto& member) { global = built ? member.get() : nullptr; };
+    publish(::AboutBox, AboutBox);
+    publish(::FormStudyData, FormStudyData);
+    publish(::FormPatientData, FormPatientData);
+    publish(::FormPatientList, FormPatientList);
+    publish(::FormEventEditor, FormEventEditor);
+    publish(::FormImportLegacy, FormImportLegacy);
+    publish(::FormInstitutionDataConfig, FormInstitutionDataConfig);
+    publish(::FormGainConfig, FormGainConfig);
+    publish(::FormClearRecorder, FormClearRecorder);
+    publish(::FormColorCodeConfig, FormColorCodeConfig);
+    publish(::FormImport, FormImport);
+    publish(::FormAnalysisConfig, FormAnalysisConfig);
+    publish(::FormReportDataEditor, FormReportDataEditor);
+    publish(::FormReportOptions, FormReportOptions);
+    publish(::FormDumpRecorderEvents, FormDumpRecorderEvents);
+    publish(::FormLeadsConfig, FormLeadsConfig);
+    publish(::FormStudyOrganizer, FormStudyOrganizer);
+    publish(::FormCreateBeatSubclass, FormCreateBeatSubclass);
+    publish(::FormFilterConfig, FormFilterConfig);
+    publish(::FormLanguageConfig, FormLanguageConfig);
 }
 
 } // namespace holter

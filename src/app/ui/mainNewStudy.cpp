@@ -25,9 +25,9 @@ void TMainForm::bindNewStudyActions()
         return; // start-up failed before the database: the actions stay off
     holter::AppContext& context = app;
     holter::NewStudyDialogs dialogs;
-    dialogs.sourceConfig = [&context] { context.builtDialog<TFormSourceConfig>("FormSourceConfig").exec(); };
+    dialogs.sourceConfig = [&context] { context.dialogs().FormSourceConfig->exec(); };
     dialogs.studyData = [&context](const holter::NewStudyProposal& proposal, ::StudyData& record) {
-        auto& d = context.builtDialog<TFormStudyData>("FormStudyData");
+        auto& d = *context.dialogs().FormStudyData;
         d.newStudy = true;
         d.recordingStart = proposal.recordingStart;
         d.recordingSource = proposal.recordingSource;
@@ -39,21 +39,21 @@ void TMainForm::bindNewStudyActions()
         return result;
     };
     dialogs.connectRecorder = [&context] {
-        return context.builtDialog<TFormConnectRecorder>("FormConnectRecorder").execute();
+        return context.dialogs().FormConnectRecorder->execute();
     };
     dialogs.acquire = [&context](THolterStudy* study, TSource* source) {
-        auto& d = context.builtDialog<TFormAcquire>("FormAcquire");
+        auto& d = *context.dialogs().FormAcquire;
         d.setStudy(study);
         d.setSource(source);
         return d.run();
     };
     dialogs.dumpRecorderEvents = [&context](THolterStudy* study) {
-        auto& d = context.builtDialog<TFormDumpRecorderEvents>("FormDumpRecorderEvents");
+        auto& d = *context.dialogs().FormDumpRecorderEvents;
         d.setStudy(study);
         d.exec();
         d.setStudy(nullptr);
     };
-    dialogs.clearRecorder = [&context] { context.builtDialog<TFormClearRecorder>("FormClearRecorder").exec(); };
+    dialogs.clearRecorder = [&context] { context.dialogs().FormClearRecorder->exec(); };
     dialogs.processingTail = [this](THolterStudy* study) { workflow_->processStudy(study); };
     newStudy_ = std::make_unique<holter::TNewStudyWorkflow>(*HolterDatabase, this, std::move(dialogs));
 
@@ -74,7 +74,7 @@ void TMainForm::FileStudyDataExecute()
     TMDIChild* window = holter::TStudyWorkflow::studyWindowOf(sub);
     if (!window || !window->study)
         return;
-    if (!holter::editStudyData(*HolterDatabase, window->study, app.builtDialog<TFormStudyData>("FormStudyData")))
+    if (!holter::editStudyData(*HolterDatabase, window->study, *app.dialogs().FormStudyData))
         return;
     // The window must not go on showing the patient and report it was given.
     const QString caption = holter::studyWindowCaption(*window->study);

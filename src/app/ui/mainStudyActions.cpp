@@ -41,7 +41,7 @@ void TMainForm::StudyRecalcSTExecute()
     if (!window || !window->study)
         return;
     THolterStudy* study = window->study;
-    auto& d = app.builtDialog<TFormUserSTMeasure>("FormUserSTMeasure");
+    auto& d = *app.dialogs().FormUserSTMeasure;
     d.setStudy(study);
     d.showModal();
     // Stale or not: the ST analysis reads the beats' new measures.
@@ -61,19 +61,19 @@ void TMainForm::bindStudyActions()
         return; // start-up failed before the database: the actions stay off
     holter::WorkflowDialogs dialogs{
         [this](int& studyId) {
-            auto& d = app.builtDialog<TFormOpenStudy>("FormOpenStudy");
+            auto& d = *app.dialogs().FormOpenStudy;
             const ModalResult result = d.showModal();
             studyId = d.studyId;
             return result;
         },
         [this](THolterStudy* study, TSignal* output) {
-            auto& d = app.builtDialog<TFormPreProcess>("FormPreProcess");
+            auto& d = *app.dialogs().FormPreProcess;
             d.setStudy(study);
             d.setOutputSignal(output);
             return d.showModal();
         },
         [this](THolterStudy* study) {
-            auto& d = app.builtDialog<TFormProcess>("FormProcess");
+            auto& d = *app.dialogs().FormProcess;
             d.setStudy(study);
             return d.showModal();
         },

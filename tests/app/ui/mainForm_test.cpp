@@ -65,15 +65,17 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
                                              "FormReportDataEditor", "FormReportOptions", "FormDumpRecorderEvents",
                                              "FormUserSTMeasure", "FormLeadsConfig", "FormStudyOrganizer", "FormCreateBeatSubclass",
                                              "FormFilterConfig", "FormLanguageConfig"}));
-    EXPECT_EQ(FormReportOptions, app->dialogAs<TFormReportOptions>("FormReportOptions"));
-    EXPECT_EQ(FormReportDataEditor, app->dialogAs<TFormReportDataEditor>("FormReportDataEditor"));
+    // Every dialog is there once the workstation has started.
+    const holter::WorkstationDialogs& d = app->dialogs();
+    EXPECT_EQ(FormReportOptions, d.FormReportOptions.get());
+    EXPECT_EQ(FormReportDataEditor, d.FormReportDataEditor.get());
     EXPECT_NE(FormReportDataEditor, nullptr);
-    EXPECT_NE(app->dialog("FormPreProcess"), nullptr);
-    EXPECT_NE(app->dialogAs<TFormAcquire>("FormAcquire"), nullptr);
-    EXPECT_EQ(FormStudyData, app->dialogAs<TFormStudyData>("FormStudyData"));
-    EXPECT_EQ(FormEventEditor, app->dialogAs<TFormEventEditor>("FormEventEditor"));
+    EXPECT_NE(d.FormPreProcess.get(), nullptr);
+    EXPECT_NE(d.FormAcquire.get(), nullptr);
+    EXPECT_EQ(FormStudyData, d.FormStudyData.get());
+    EXPECT_EQ(FormEventEditor, d.FormEventEditor.get());
     EXPECT_NE(FormEventEditor, nullptr);
-    EXPECT_EQ(FormCreateBeatSubclass, app->dialogAs<TFormCreateBeatSubclass>("FormCreateBeatSubclass"));
+    EXPECT_EQ(FormCreateBeatSubclass, d.FormCreateBeatSubclass.get());
     EXPECT_NE(FormCreateBeatSubclass, nullptr);
 
     // Hide the tool bar and turn automatic updating off, then end.

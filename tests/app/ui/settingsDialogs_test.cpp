@@ -288,9 +288,7 @@ TEST_F(ShellTest, ConfigurationActionsFollowTheTableWithoutAStudyWindow)
     for (QAction* a : {w.FileOrganizer, w.FileImport, w.FileImportLegacy, w.ConfigAnalysis, w.ConfigInstitutionData,
                        w.ConfigRecordingSource, w.ConfigECGGain, w.ConfigECGLeads, w.ConfigFilter, w.ConfigColorCode,
                        w.ConfigLanguage, w.HelpContents, w.HelpAbout})
-        if (app->dialog("FormStudyOrganizer") || a != w.FileOrganizer) {
-            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-        }
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(w.UtilDumpRecorderEvents->isEnabled());
     EXPECT_FALSE(w.HelpIndex->isEnabled());
 

@@ -128,8 +128,7 @@ TEST_F(OrganizerTest, ReachedFromTheMainWindowAndTheOpenStudyDialog)
     w.FileOrganizer->trigger();
     EXPECT_EQ(shown, 1);
 
-    auto* open = app->dialogAs<TFormOpenStudy>("FormOpenStudy");
-    ASSERT_NE(open, nullptr);
+    TFormOpenStudy* open = app->dialogs().FormOpenStudy.get();
     ASSERT_TRUE(open->showOrganizer);
     ModalDriver again;
     again.then([&](QWidget&) { FormStudyOrganizer->btClose->click(); });
