@@ -100,7 +100,8 @@ TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
     EXPECT_EQ(database().getConfig("analysis/arrhythmia/pauseInterval"), "2.5");
     // Stored as the analyses read it: 9:30 is 30 minutes after a 09:00 start.
     EXPECT_EQ(database().getConfig("analysis/HRV/awakeStartTime"), "09:30");
-    EXPECT_NEAR(secondsToTimeOfDay(database().getConfig("analysis/HRV/awakeStartTime"), "20260101090000"), 1800.0, 1e-6);
+    EXPECT_NEAR(secondsToTimeOfDay(database().getConfig("analysis/HRV/awakeStartTime"), "20260101090000"), 1800.0,
+                1e-6);
 }
 
 TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
@@ -204,8 +205,8 @@ TEST_F(ShellTest, ColourDialogStoresThePickedColourAndKeepsBlack)
         d.btChangeColor->click();
         d.btOK->click();
     });
-    EXPECT_EQ(database().getConfig(("colorCode/" + v).c_str()), "0");
-    EXPECT_EQ(database().getConfig(("colorCode/" + std::string(TBeatClassification::getBasicTypeLabel(3))).c_str()), "65280");
+    EXPECT_EQ(database().getConfig("colorCode/" + v), "0");
+    EXPECT_EQ(database().getConfig("colorCode/" + std::string(TBeatClassification::getBasicTypeLabel(3))), "65280");
 }
 
 TEST_F(ShellTest, LanguageDialogListsTheCatalogsAndStoresCodes)
