@@ -65,8 +65,9 @@ struct Bench {
         bar = new QProgressBar(panel);
         panel->hide();
         main.show();
-        workflow = std::make_unique<holter::TStudyWorkflow>(*db, [this] { return services->context; }, *area, &main, holter::WorkflowDialogs{},
-                                                            [this](THolterStudy* s) { update(s); });
+        workflow = std::make_unique<holter::TStudyWorkflow>(
+            *db, [this] { return services->context; }, *area, &main, holter::WorkflowDialogs{},
+            [this](THolterStudy* s) { update(s); });
     }
     void update(THolterStudy* s) { holter::updateStudyResults(main, *panel, *bar, *s); }
 

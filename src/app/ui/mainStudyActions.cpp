@@ -58,7 +58,7 @@ void TMainForm::StudyReprocessExecute()
 
 void TMainForm::bindStudyActions()
 {
-    if (!HolterDatabase)
+    if (!app.database())
         return; // start-up failed before the database: the actions stay off
     holter::WorkflowDialogs dialogs{
         [this](int& studyId) {
@@ -85,7 +85,7 @@ void TMainForm::bindStudyActions()
         return TStudyWindowContext{*app.database(), app.settings(), *d.FormEventEditor, *d.FormCreateBeatSubclass,
                                    *d.FormReportDataEditor, *d.FormReportOptions};
     };
-    workflow_ = std::make_unique<holter::TStudyWorkflow>(*HolterDatabase, windowContext, *MdiArea, this,
+    workflow_ = std::make_unique<holter::TStudyWorkflow>(*app.database(), windowContext, *MdiArea, this,
                                                          std::move(dialogs), update);
     studyActions_ = std::make_unique<holter::TStudyActions>(*MdiArea, *workflow_, update,
                                                            [this] { return ConfigAutoUpdateResults->isChecked(); });

@@ -7,6 +7,9 @@ class QMdiArea;
 class TMDIChild;
 class THolterStudy;
 class TMainForm;
+class TFormGainConfig;
+class TFormLeadsConfig;
+class THolterDatabase;
 
 namespace holter {
 
@@ -16,8 +19,9 @@ class AppContext;
 void bindSettingsActions(TMainForm& form, AppContext& app);
 
 // The effects, reachable for tests.
-void configECGGainExecute(THolterStudy* study);
-void configECGLeadsExecute(THolterStudy* study);
+// The database is there whenever a study is.
+void configECGGainExecute(TFormGainConfig& dialog, THolterDatabase* database, THolterStudy* study);
+void configECGLeadsExecute(TFormLeadsConfig& dialog, THolterDatabase* database, THolterStudy* study);
 void helpContentsExecute(const TMainForm& form);
 void utilDumpRecorderEventsExecute(TMDIChild* window);
 
