@@ -63,20 +63,21 @@ void TFormClearRecorder::FormShow()
 void TFormClearRecorder::btYesClick()
 {
     const std::string link = HolterDatabase->getConfig(kRecorderLinkKey);
+    const RecorderDeviceSettings devices = storedDeviceSettings(*HolterDatabase);
     bool erased = false;
     {
         BusyScope busy(*this);
         try {
             switch (classifyRecorderLink(link)) {
             case TRecorderLink::Usb:
-                erased = eraseUSBRecorder();
+                erased = eraseUSBRecorder(devices);
                 break;
             case TRecorderLink::MemoryCard:
                 erased = eraseMemoryCardRecorder();
                 break;
             case TRecorderLink::Lpt1:
             case TRecorderLink::Lpt2:
-                erased = eraseLPTRecorder(link);
+                erased = eraseLPTRecorder(link, devices);
                 break;
             case TRecorderLink::None:
             case TRecorderLink::Other:
@@ -99,9 +100,9 @@ void TFormClearRecorder::btNoClick()
     done(mrNo);
 }
 
-bool TFormClearRecorder::eraseUSBRecorder()
+bool TFormClearRecorder::eraseUSBRecorder(const RecorderDeviceSettings& devices)
 {
-    TUSBHolterDevice device;
+    TUSBHolterDevice device(devices);
     holter::WaitCursor hourGlass;
     return device.eraseRecorder();
 }
@@ -113,7 +114,7 @@ bool TFormClearRecorder::eraseMemoryCardRecorder()
     return device.deleteRecording();
 }
 
-bool TFormClearRecorder::eraseLPTRecorder(const std::string& portName)
+bool TFormClearRecorder::eraseLPTRecorder(const std::string& portName, const RecorderDeviceSettings& devices)
 {
     baseAddress = lptBaseAddress(portName);
     dataPort = baseAddress;
@@ -124,7 +125,7 @@ bool TFormClearRecorder::eraseLPTRecorder(const std::string& portName)
         std::unique_ptr<holter::parport::IParallelPort>& port;
         ~Release() { port.reset(); }
     } release{port};
-    port = openLptPort(portName);
+    port = openLptPort(portName, devices);
     // A newly claimed port drives its data lines; the recorder's bytes come
     // in only once they are inputs, as a transfer leaves them. No pause and
     // no second write: this is not the transfer's reset.

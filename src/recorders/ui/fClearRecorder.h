@@ -4,6 +4,7 @@
 // after No, Esc or the close box. The erase blocks the dialog while it runs.
 #include "platform/parport/parallelPort.h"
 #include "platform/ui/holterDialog.h"
+#include "recorders/recorderDevices.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,9 +39,9 @@ private:
     void btYesClick();
     void btNoClick();
 
-    bool eraseUSBRecorder();
+    bool eraseUSBRecorder(const RecorderDeviceSettings& devices);
     bool eraseMemoryCardRecorder();
-    bool eraseLPTRecorder(const std::string& portName);
+    bool eraseLPTRecorder(const std::string& portName, const RecorderDeviceSettings& devices);
     // The handshaked byte 0..255, -1 when the recorder kept silent too long.
     int readLPTByte();
 

@@ -9,6 +9,7 @@
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
 #include "recorders/memoryCardHolterDevice.h"
+#include "recorders/recorderDevices.h"
 #include "recorders/recorderEvents.h"
 #include "recorders/recorderLink.h"
 #include "recorders/usbHolterDevice.h"
@@ -69,13 +70,13 @@ void TFormDumpRecorderEvents::FormShow()
     btYes->setFocus();
 }
 
-template <class Device>
-bool TFormDumpRecorderEvents::download()
+template <class Device, class... Args>
+bool TFormDumpRecorderEvents::download(const Args&... args)
 {
     // The device's texts arrive translated; a failed save of the events
     // counts as a failed download too, with its own text.
     try {
-        auto device = std::make_unique<Device>();
+        auto device = std::make_unique<Device>(args...);
         std::vector<double> times(static_cast<size_t>(device->getEventCapacity()));
         int n = 0;
         {
@@ -100,7 +101,7 @@ void TFormDumpRecorderEvents::btYesClick()
     bool succeeded = false;
     switch (storedRecorderLink(*HolterDatabase)) {
     case TRecorderLink::Usb:
-        succeeded = download<TUSBHolterDevice>();
+        succeeded = download<TUSBHolterDevice>(storedDeviceSettings(*HolterDatabase));
         break;
     case TRecorderLink::MemoryCard:
         succeeded = download<TMemoryCardHolterDevice>();

@@ -29,10 +29,10 @@ private:
     void FormShow();
     void btYesClick();
     void btNoClick();
-    // The marks of the device added and saved; false when its table could
-    // not be read or it threw (the thrown text shown already).
-    template <class Device>
-    bool download();
+    // The marks of the device (made from `args`) added and saved; false when
+    // its table could not be read or it threw (the thrown text shown already).
+    template <class Device, class... Args>
+    bool download(const Args&... args);
 
     THolterStudy* study = nullptr;
 };
