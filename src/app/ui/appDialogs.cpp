@@ -138,7 +138,6 @@ void WorkstationDialogs::publishGlobals(bool built)
     publish(::FormImportLegacy, FormImportLegacy);
     publish(::FormInstitutionDataConfig, FormInstitutionDataConfig);
     publish(::FormGainConfig, FormGainConfig);
-    publish(::FormClearRecorder, FormClearRecorder);
     publish(::FormColorCodeConfig, FormColorCodeConfig);
     publish(::FormImport, FormImport);
     publish(::FormAnalysisConfig, FormAnalysisConfig);

@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-TFormClearRecorder* FormClearRecorder = nullptr;
-
 TFormClearRecorder::TFormClearRecorder(QWidget* parent) : THolterDialog(parent)
 {
     setWindowTitle(text("Borrar grabadora"));

@@ -51,6 +51,3 @@ private:
     int statusPort = 0;
     int controlPort = 0;
 };
-
-// The one dialog, created by the main window at start.
-extern TFormClearRecorder* FormClearRecorder;
