@@ -139,7 +139,6 @@ void WorkstationDialogs::publishGlobals(bool built)
     publish(::FormInstitutionDataConfig, FormInstitutionDataConfig);
     publish(::FormGainConfig, FormGainConfig);
     publish(::FormColorCodeConfig, FormColorCodeConfig);
-    publish(::FormImport, FormImport);
     publish(::FormAnalysisConfig, FormAnalysisConfig);
     publish(::FormReportDataEditor, FormReportDataEditor);
     publish(::FormReportOptions, FormReportOptions);

@@ -3,8 +3,6 @@
 
 #include <QLabel>
 
-TFormImport* FormImport = nullptr;
-
 namespace {
 const TImportDialog::Texts kTexts = {
     holter::i18n::textId("Importar grabaciones de Mirovanta Holter 3"),
