@@ -135,7 +135,6 @@ void WorkstationDialogs::publishGlobals(bool built)
     publish(::FormPatientData, FormPatientData);
     publish(::FormPatientList, FormPatientList);
     publish(::FormEventEditor, FormEventEditor);
-    publish(::FormImportLegacy, FormImportLegacy);
     publish(::FormInstitutionDataConfig, FormInstitutionDataConfig);
     publish(::FormGainConfig, FormGainConfig);
     publish(::FormColorCodeConfig, FormColorCodeConfig);

@@ -3,8 +3,6 @@
 
 #include <QLabel>
 
-TFormImportLegacy* FormImportLegacy = nullptr;
-
 namespace {
 const TImportDialog::Texts kTexts = {
     holter::i18n::textId("Importar grabaciones de Mirovanta Holter 2.xx"),

@@ -17,6 +17,3 @@ protected:
     std::vector<ImportListRow> listFolder(const QString& folder) override;
     TImportFlow::Outcome importWith(TImportFlow& flow, const std::string& path) override;
 };
-
-// The one legacy import dialog, created by the main window at start.
-extern TFormImportLegacy* FormImportLegacy;
