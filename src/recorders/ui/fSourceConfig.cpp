@@ -9,8 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-TFormSourceConfig* FormSourceConfig = nullptr;
-
 TFormSourceConfig::TFormSourceConfig(QWidget* parent) : THolterDialog(parent)
 {
     setWindowTitle(text("Origen de la grabación"));

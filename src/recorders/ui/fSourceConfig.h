@@ -31,6 +31,3 @@ private:
     void btOKClick();
     void btCancelClick();
 };
-
-// The one dialog, created by the main window at start.
-extern TFormSourceConfig* FormSourceConfig;
