@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-TFormConnectRecorder* FormConnectRecorder = nullptr;
-
 TFormConnectRecorder::TFormConnectRecorder(QWidget* parent) : THolterDialog(parent)
 {
     setWindowTitle(text("Conectar grabadora"));

@@ -21,6 +21,3 @@ public:
 private:
     void FormShow();
 };
-
-// The one dialog, created by the main window at start.
-extern TFormConnectRecorder* FormConnectRecorder;
