@@ -141,7 +141,6 @@ void WorkstationDialogs::publishGlobals(bool built)
     publish(::FormAnalysisConfig, FormAnalysisConfig);
     publish(::FormReportDataEditor, FormReportDataEditor);
     publish(::FormReportOptions, FormReportOptions);
-    publish(::FormDumpRecorderEvents, FormDumpRecorderEvents);
     publish(::FormLeadsConfig, FormLeadsConfig);
     publish(::FormStudyOrganizer, FormStudyOrganizer);
     publish(::FormCreateBeatSubclass, FormCreateBeatSubclass);

@@ -70,12 +70,12 @@ void helpContentsExecute(const TMainForm& form)
                          .replace(QStringLiteral("%s"), QDir::toNativeSeparators(file)));
 }
 
-void utilDumpRecorderEventsExecute(TMDIChild* window)
+void utilDumpRecorderEventsExecute(TFormDumpRecorderEvents& dialog, TMDIChild* window)
 {
-    if (!window || !window->study || !FormDumpRecorderEvents)
+    if (!window || !window->study)
         return;
-    FormDumpRecorderEvents->setStudy(window->study);
-    if (FormDumpRecorderEvents->exec() == mrYes) {
+    dialog.setStudy(window->study);
+    if (dialog.exec() == mrYes) {
         window->executeCommand("updateEvents");
         window->showView("events");
     }
@@ -106,7 +106,8 @@ void bindSettingsActions(TMainForm& form, AppContext& app)
 
     actions.bind(form.ConfigECGGain, [activeStudy] { configECGGainExecute(activeStudy()); });
     actions.bind(form.ConfigECGLeads, [activeStudy] { configECGLeadsExecute(activeStudy()); });
-    actions.bind(form.UtilDumpRecorderEvents, [activeWindow] { utilDumpRecorderEventsExecute(activeWindow()); },
+    actions.bind(form.UtilDumpRecorderEvents,
+                 [activeWindow, &dump = *d.FormDumpRecorderEvents] { utilDumpRecorderEventsExecute(dump, activeWindow()); },
                  [activeWindow](QAction* a) { a->setEnabled(activeWindow() != nullptr); });
     actions.bind(form.HelpContents, [&form] { helpContentsExecute(form); });
 

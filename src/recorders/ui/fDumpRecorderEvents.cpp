@@ -20,8 +20,6 @@
 #include <memory>
 #include <vector>
 
-TFormDumpRecorderEvents* FormDumpRecorderEvents = nullptr;
-
 TFormDumpRecorderEvents::TFormDumpRecorderEvents(QWidget* parent) : THolterDialog(parent)
 {
     setWindowTitle(text("Descargar eventos"));

@@ -36,6 +36,3 @@ private:
 
     THolterStudy* study = nullptr;
 };
-
-// The one dialog, created by the main window at start.
-extern TFormDumpRecorderEvents* FormDumpRecorderEvents;
