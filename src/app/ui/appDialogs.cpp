@@ -60,7 +60,8 @@ template <class Dialog>
 std::unique_ptr<Dialog> importDialog(AppContext& app, const WorkstationDialogs& dialogs, QWidget* parent)
 {
     auto processing = std::make_shared<LateProcessingDialogs>(dialogs);
-    auto dialog = std::make_unique<Dialog>(&app.settings(), dialogs.FormAcquire.get(), processing.get(), parent);
+    auto dialog = std::make_unique<Dialog>(app.database(), &app.settings(), dialogs.FormAcquire.get(),
+                                           processing.get(), parent);
     QObject::connect(dialog.get(), &QObject::destroyed, [processing] {});
     return dialog;
 }
@@ -91,13 +92,14 @@ WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
     build(*this, FormInstitutionDataConfig, "FormInstitutionDataConfig",
           [&] { return std::make_unique<TFormInstitutionDataConfig>(parent); });
     build(*this, FormGainConfig, "FormGainConfig", [&] { return std::make_unique<TFormGainConfig>(parent); });
-    build(*this, FormSourceConfig, "FormSourceConfig", [&] { return std::make_unique<TFormSourceConfig>(parent); });
+    build(*this, FormSourceConfig, "FormSourceConfig",
+          [&] { return std::make_unique<TFormSourceConfig>(app.database(), parent); });
     build(*this, FormClearRecorder, "FormClearRecorder",
-          [&] { return std::make_unique<TFormClearRecorder>(parent); });
+          [&] { return std::make_unique<TFormClearRecorder>(app.database(), parent); });
     build(*this, FormColorCodeConfig, "FormColorCodeConfig",
           [&] { return std::make_unique<TFormColorCodeConfig>(parent); });
     build(*this, FormConnectRecorder, "FormConnectRecorder",
-          [&] { return std::make_unique<TFormConnectRecorder>(parent); });
+          [&] { return std::make_unique<TFormConnectRecorder>(app.database(), parent); });
     build(*this, FormPreProcess, "FormPreProcess",
           [&] { return std::make_unique<TFormPreProcess>(&app.settings(), parent); });
     build(*this, FormImport, "FormImport", [&] { return importDialog<TFormImport>(app, *this, parent); });
@@ -108,7 +110,7 @@ WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
     build(*this, FormReportOptions, "FormReportOptions",
           [&] { return std::make_unique<TFormReportOptions>(parent, app.database()); });
     build(*this, FormDumpRecorderEvents, "FormDumpRecorderEvents",
-          [&] { return std::make_unique<TFormDumpRecorderEvents>(parent); });
+          [&] { return std::make_unique<TFormDumpRecorderEvents>(app.database(), parent); });
     build(*this, FormUserSTMeasure, "FormUserSTMeasure",
           [&] { return std::make_unique<TFormUserSTMeasure>(&app.settings(), parent); });
     build(*this, FormLeadsConfig, "FormLeadsConfig", [&] { return std::make_unique<TFormLeadsConfig>(parent); });

@@ -14,7 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-TFormClearRecorder::TFormClearRecorder(QWidget* parent) : THolterDialog(parent)
+TFormClearRecorder::TFormClearRecorder(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setWindowTitle(text("Borrar grabadora"));
     setFixedSize(300, 112);
@@ -47,7 +48,9 @@ void TFormClearRecorder::reject()
 
 void TFormClearRecorder::FormShow()
 {
-    std::string value = HolterDatabase->getConfig(kRecorderLinkKey);
+    if (!database)
+        throw holter::DialogError("TFormClearRecorder : no hay base de datos de estudios");
+    std::string value = database->getConfig(kRecorderLinkKey);
     if (value.empty()) {
         holter::userMessages().showInformation(
             this, text("No se definió el tipo de conexión de la grabadora\n"
@@ -60,8 +63,8 @@ void TFormClearRecorder::FormShow()
 
 void TFormClearRecorder::btYesClick()
 {
-    const std::string link = HolterDatabase->getConfig(kRecorderLinkKey);
-    const RecorderDeviceSettings devices = storedDeviceSettings(*HolterDatabase);
+    const std::string link = database->getConfig(kRecorderLinkKey);
+    const RecorderDeviceSettings devices = storedDeviceSettings(*database);
     bool erased = false;
     {
         BusyScope busy(*this);

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPushButton;
+class THolterDatabase;
 
 class TFormClearRecorder : public THolterDialog {
     Q_OBJECT
@@ -22,7 +23,9 @@ public:
     // A recorder that keeps sending anything but its marks gives up here.
     static constexpr int64_t kEraseLimitMs = 5 * 60 * 1000;
 
-    explicit TFormClearRecorder(QWidget* parent = nullptr);
+    // The database is not owned; null when the workstation could not make
+    // one, and showing the dialog then throws DialogError.
+    explicit TFormClearRecorder(THolterDatabase* database, QWidget* parent = nullptr);
 
     // Names the configured link first; says so when none is configured.
     int exec() override;
@@ -50,4 +53,5 @@ private:
     int dataPort = 0;
     int statusPort = 0;
     int controlPort = 0;
+    THolterDatabase* database;
 };

@@ -20,7 +20,8 @@
 #include <memory>
 #include <vector>
 
-TFormDumpRecorderEvents::TFormDumpRecorderEvents(QWidget* parent) : THolterDialog(parent)
+TFormDumpRecorderEvents::TFormDumpRecorderEvents(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setWindowTitle(text("Descargar eventos"));
     setFixedSize(440, 116);
@@ -55,9 +56,11 @@ void TFormDumpRecorderEvents::reject()
 
 void TFormDumpRecorderEvents::FormShow()
 {
+    if (!database)
+        throw holter::DialogError("TFormDumpRecorderEvents : no hay base de datos de estudios");
     if (!study)
         throw holter::DialogError("TFormDumpRecorderEvents : no se determinó el estudio");
-    std::string value = HolterDatabase->getConfig(kRecorderLinkKey);
+    std::string value = database->getConfig(kRecorderLinkKey);
     if (value.empty()) {
         holter::userMessages().showInformation(
             this, text("No se definió el tipo de conexión de la grabadora\n"
@@ -97,9 +100,9 @@ bool TFormDumpRecorderEvents::download(const Args&... args)
 void TFormDumpRecorderEvents::btYesClick()
 {
     bool succeeded = false;
-    switch (storedRecorderLink(*HolterDatabase)) {
+    switch (storedRecorderLink(*database)) {
     case TRecorderLink::Usb:
-        succeeded = download<TUSBHolterDevice>(storedDeviceSettings(*HolterDatabase));
+        succeeded = download<TUSBHolterDevice>(storedDeviceSettings(*database));
         break;
     case TRecorderLink::MemoryCard:
         succeeded = download<TMemoryCardHolterDevice>();

@@ -7,12 +7,15 @@
 
 class QLabel;
 class QPushButton;
+class THolterDatabase;
 class THolterStudy;
 
 class TFormDumpRecorderEvents : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormDumpRecorderEvents(QWidget* parent = nullptr);
+    // The database is not owned; null when the workstation could not make
+    // one, and showing the dialog then throws DialogError.
+    explicit TFormDumpRecorderEvents(THolterDatabase* database, QWidget* parent = nullptr);
 
     // Not owned; must be set before showing.
     void setStudy(THolterStudy* s) { study = s; }
@@ -35,4 +38,5 @@ private:
     bool download(const Args&... args);
 
     THolterStudy* study = nullptr;
+    THolterDatabase* database;
 };

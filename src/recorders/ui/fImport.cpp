@@ -11,9 +11,9 @@ const TImportDialog::Texts kTexts = {
 };
 } // namespace
 
-TFormImport::TFormImport(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
-                          QWidget* parent)
-    : TImportDialog(kTexts, settings, acquire, processing, parent)
+TFormImport::TFormImport(THolterDatabase* database, holter::Settings* settings, IAcquireDialog* acquire,
+                        IProcessingDialogs* processing, QWidget* parent)
+    : TImportDialog(kTexts, database, settings, acquire, processing, parent)
 {
     setObjectName(QStringLiteral("FormImport"));
     labelImportDir->setObjectName(QStringLiteral("labelImportDir"));

@@ -7,8 +7,8 @@
 class TFormImport : public TImportDialog {
     Q_OBJECT
 public:
-    TFormImport(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
-                QWidget* parent = nullptr);
+    TFormImport(THolterDatabase* database, holter::Settings* settings, IAcquireDialog* acquire,
+                IProcessingDialogs* processing, QWidget* parent = nullptr);
 
 protected:
     std::vector<ImportListRow> listFolder(const QString& folder) override;

@@ -11,9 +11,9 @@ const TImportDialog::Texts kTexts = {
 };
 } // namespace
 
-TFormImportLegacy::TFormImportLegacy(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
-                                      QWidget* parent)
-    : TImportDialog(kTexts, settings, acquire, processing, parent), labelMirovantaDir(labelImportDir)
+TFormImportLegacy::TFormImportLegacy(THolterDatabase* database, holter::Settings* settings, IAcquireDialog* acquire,
+                                    IProcessingDialogs* processing, QWidget* parent)
+    : TImportDialog(kTexts, database, settings, acquire, processing, parent), labelMirovantaDir(labelImportDir)
 {
     setObjectName(QStringLiteral("FormImportLegacy"));
     labelMirovantaDir->setObjectName(QStringLiteral("labelMirovantaDir"));

@@ -7,8 +7,8 @@
 class TFormImportLegacy : public TImportDialog {
     Q_OBJECT
 public:
-    TFormImportLegacy(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
-                      QWidget* parent = nullptr);
+    TFormImportLegacy(THolterDatabase* database, holter::Settings* settings, IAcquireDialog* acquire,
+                      IProcessingDialogs* processing, QWidget* parent = nullptr);
 
     // The folder label under this dialog's own name.
     QLabel* const labelMirovantaDir;
