@@ -15,6 +15,7 @@
 #include "app/ui/fStudyOrganizer.h"
 #include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
+#include "model/rawFileHolterDatabase.h"
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
 #include "recorders/ui/fClearRecorder.h"
@@ -32,18 +33,16 @@
 
 namespace holter {
 
-void configECGGainExecute(THolterStudy* study)
+void configECGGainExecute(TFormGainConfig& dialog, THolterDatabase* database, THolterStudy* study)
 {
-    TFormGainConfig& dialog = *FormGainConfig;
     dialog.studyGain = study ? studyGain(*study) : 0.0;
     dialog.exec();
     if (study)
-        applyStudyGain(*study, *HolterDatabase, dialog.studyGain);
+        applyStudyGain(*study, *database, dialog.studyGain);
 }
 
-void configECGLeadsExecute(THolterStudy* study)
+void configECGLeadsExecute(TFormLeadsConfig& dialog, THolterDatabase* database, THolterStudy* study)
 {
-    TFormLeadsConfig& dialog = *FormLeadsConfig;
     dialog.studyMode = study != nullptr;
     if (study) {
         dialog.studyChannels = studyLeadCount(*study);
@@ -51,7 +50,7 @@ void configECGLeadsExecute(THolterStudy* study)
     }
     dialog.exec();
     if (study)
-        applyStudyLeads(*study, *HolterDatabase, dialog.studyLeads);
+        applyStudyLeads(*study, *database, dialog.studyLeads);
 }
 
 void helpContentsExecute(const TMainForm& form)
@@ -104,10 +103,14 @@ void bindSettingsActions(TMainForm& form, AppContext& app)
     showing(form.UtilClearRecorder, *d.FormClearRecorder);
     showing(form.HelpAbout, *d.AboutBox);
 
-    actions.bind(form.ConfigECGGain, [activeStudy] { configECGGainExecute(activeStudy()); });
-    actions.bind(form.ConfigECGLeads, [activeStudy] { configECGLeadsExecute(activeStudy()); });
+    actions.bind(form.ConfigECGGain,
+                 [&d, &app, activeStudy] { configECGGainExecute(*d.FormGainConfig, app.database(), activeStudy()); });
+    actions.bind(form.ConfigECGLeads,
+                 [&d, &app, activeStudy] { configECGLeadsExecute(*d.FormLeadsConfig, app.database(), activeStudy()); });
     actions.bind(form.UtilDumpRecorderEvents,
-                 [activeWindow, &dump = *d.FormDumpRecorderEvents] { utilDumpRecorderEventsExecute(dump, activeWindow()); },
+                 [activeWindow, &dump = *d.FormDumpRecorderEvents] {
+                     utilDumpRecorderEventsExecute(dump, activeWindow());
+                 },
                  [activeWindow](QAction* a) { a->setEnabled(activeWindow() != nullptr); });
     actions.bind(form.HelpContents, [&form] { helpContentsExecute(form); });
 

@@ -8,6 +8,9 @@ class TFormDumpRecorderEvents;
 class TMDIChild;
 class THolterStudy;
 class TMainForm;
+class TFormGainConfig;
+class TFormLeadsConfig;
+class THolterDatabase;
 
 namespace holter {
 
@@ -17,8 +20,9 @@ class AppContext;
 void bindSettingsActions(TMainForm& form, AppContext& app);
 
 // The effects, reachable for tests.
-void configECGGainExecute(THolterStudy* study);
-void configECGLeadsExecute(THolterStudy* study);
+// The database is there whenever a study is.
+void configECGGainExecute(TFormGainConfig& dialog, THolterDatabase* database, THolterStudy* study);
+void configECGLeadsExecute(TFormLeadsConfig& dialog, THolterDatabase* database, THolterStudy* study);
 void helpContentsExecute(const TMainForm& form);
 void utilDumpRecorderEventsExecute(TFormDumpRecorderEvents& dialog, TMDIChild* window);
 
