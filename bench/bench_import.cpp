@@ -131,8 +131,7 @@ int main(int argc, char** argv)
     TFormPreProcess preProcess(&settings);
     TFormProcess processDialog;
     TProcessingDialogs processing(preProcess, processDialog);
-    HolterDatabase = &db;
-    TFormImport import(&settings, &acquire, &processing);
+    TFormImport import(&db, &settings, &acquire, &processing);
 
     // Presses each dialog's button once per showing.
     struct Press {
@@ -190,6 +189,5 @@ int main(int argc, char** argv)
 
     for (const std::string& text : technician.texts)
         std::printf("message: %s\n", text.c_str());
-    HolterDatabase = nullptr;
     return import.lastOutcome == TImportFlow::Acquired || import.lastOutcome == TImportFlow::Processed ? 0 : 1;
 }

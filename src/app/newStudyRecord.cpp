@@ -47,17 +47,17 @@ std::string batteryWarning(double markSeconds, bool exhausted)
     return buffer;
 }
 
-std::unique_ptr<TSource> createRecordingSource(const std::string& key)
+std::unique_ptr<TSource> createRecordingSource(const std::string& key, const RecorderDeviceSettings& devices)
 {
     switch (classifyRecorderLink(key)) {
     case TRecorderLink::Usb:
-        return std::make_unique<TUSBSource>();
+        return std::make_unique<TUSBSource>(devices);
     case TRecorderLink::MemoryCard:
         return std::make_unique<TMemoryCardSource>();
     case TRecorderLink::Lpt1:
-        return std::make_unique<TLPTSource>("LPT1");
+        return std::make_unique<TLPTSource>("LPT1", devices);
     case TRecorderLink::Lpt2:
-        return std::make_unique<TLPTSource>("LPT2");
+        return std::make_unique<TLPTSource>("LPT2", devices);
     case TRecorderLink::None:
     case TRecorderLink::Other:
         break;

@@ -4,6 +4,7 @@
 // study's record, the recorder properties copied into the study, and the
 // recording source made from the configured link.
 #include "model/studyData.h"
+#include "recorders/recorderDevices.h"
 #include "recorders/source.h"
 
 #include <QDate>
@@ -29,11 +30,12 @@ QDateTime proposedRecordingStart(const std::string& cardDate, QDate today);
 std::string batteryWarning(double markSeconds, bool exhausted);
 
 // The recorder link's sources: "usb", "memory card", "lpt1", "lpt2" without
-// regard to case. Creating one reaches the recorder and throws its message
-// when it cannot; any other key throws "El origen de grabación definido no
-// es válido".
-using SourceFactory = std::function<std::unique_ptr<TSource>(const std::string& key)>;
-std::unique_ptr<TSource> createRecordingSource(const std::string& key);
+// regard to case, opened through the given device settings. Creating one
+// reaches the recorder and throws its message when it cannot; any other key
+// throws "El origen de grabación definido no es válido".
+using SourceFactory =
+    std::function<std::unique_ptr<TSource>(const std::string& key, const RecorderDeviceSettings& devices)>;
+std::unique_ptr<TSource> createRecordingSource(const std::string& key, const RecorderDeviceSettings& devices);
 
 // Sample format, channels, rate, resolution, gain range (the configured
 // gain when "adquisition/userDefinedECGGain" reads as an integer other than

@@ -1,6 +1,5 @@
 #include "recorders/lptPort.h"
 
-#include "model/holterDatabase.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 
@@ -16,10 +15,9 @@ int lptBaseAddress(const std::string& portName)
     return base;
 }
 
-std::string lptDevicePath(const std::string& portName)
+std::string lptDevicePath(const std::string& portName, const RecorderDeviceSettings& devices)
 {
-    const char* key = lptBaseAddress(portName) == kLpt2Base ? kLpt2DeviceKey : kLpt1DeviceKey;
-    const std::string configured = HolterDatabase ? HolterDatabase->getConfig(key) : std::string();
+    const std::string& configured = lptBaseAddress(portName) == kLpt2Base ? devices.lpt2Device : devices.lpt1Device;
     if (configured.empty())
         return defaultDevicePath(portName);
     if (!isPortDevicePath(configured)) {
@@ -50,10 +48,10 @@ std::string reasonText(OpenFailure failure, const std::string& path, const std::
 
 } // namespace
 
-std::unique_ptr<IParallelPort> openLptPort(const std::string& portName)
+std::unique_ptr<IParallelPort> openLptPort(const std::string& portName, const RecorderDeviceSettings& devices)
 {
     lptBaseAddress(portName);
-    const std::string path = lptDevicePath(portName);
+    const std::string path = lptDevicePath(portName, devices);
     OpenFailure failure = OpenFailure::None;
     std::string detail;
     std::unique_ptr<IParallelPort> port = driver().open(portName, path, failure, detail);

@@ -6,11 +6,11 @@
 
 using namespace holter::parport;
 
-TLPTSource::TLPTSource(const std::string& portName)
+TLPTSource::TLPTSource(const std::string& portName, const RecorderDeviceSettings& devices)
     : baseAddress(lptBaseAddress(portName)), dataPort(baseAddress), statusPort(baseAddress + 1),
       controlPort(baseAddress + 2)
 {
-    port = openLptPort(portName);
+    port = openLptPort(portName, devices);
 }
 
 void TLPTSource::open()

@@ -3,6 +3,7 @@
 // the port's handshake, until 32 bytes 0x55 in a row or a day of samples.
 // The port is claimed from construction until the source is deleted.
 #include "platform/parport/parallelPort.h"
+#include "recorders/recorderDevices.h"
 #include "recorders/source.h"
 
 #include <atomic>
@@ -20,7 +21,7 @@ public:
 
     // "LPT1" or "LPT2" in any case; throws DeviceError "port unsupported"
     // for any other name, or the translated access failure with its reason.
-    explicit TLPTSource(const std::string& portName);
+    TLPTSource(const std::string& portName, const RecorderDeviceSettings& devices);
 
     void open() override;
     bool isActive() override { return active; }

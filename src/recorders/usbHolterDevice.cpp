@@ -1,6 +1,5 @@
 #include "recorders/usbHolterDevice.h"
 
-#include "model/holterDatabase.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
@@ -58,9 +57,9 @@ uint32_t littleEndian(const uint8_t* p, int bytes)
 
 } // namespace
 
-TUSBHolterDevice::TUSBHolterDevice()
+TUSBHolterDevice::TUSBHolterDevice(const RecorderDeviceSettings& devices)
 {
-    const std::string idText = HolterDatabase ? HolterDatabase->getConfig(kUsbDeviceKey) : std::string();
+    const std::string& idText = devices.usbDevice;
     std::optional<UsbId> id = parseUsbId(idText);
     if (!id) {
         qWarning("USB recorder: ignoring the device setting \"%s\" (expected vvvv:pppp)", idText.c_str());

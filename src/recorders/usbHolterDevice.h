@@ -4,26 +4,24 @@
 // open for the object's life and every construction reads the recorder's
 // configuration header anew.
 #include "platform/ftdi/ftdiLink.h"
+#include "recorders/recorderDevices.h"
 #include "recorders/source.h"
 
 #include <map>
 #include <memory>
 #include <string>
 
-// The optional "vvvv:pppp" USB IDs of the recorder's converter; empty: the
-// converter family's default IDs.
-inline constexpr const char* kUsbDeviceKey = "adquisition/usbDevice";
-
 class TUSBHolterDevice {
 public:
     static constexpr int kBlockSize = 528;
     static constexpr int kHeaderSize = 128;
 
-    // Opens the first device and reads the header. Throws DeviceError with
-    // the translated open failure (and a second line when access to the
+    // Opens the first device of the configured IDs (the default IDs when the
+    // setting is empty or unusable) and reads the header. Throws DeviceError
+    // with the translated open failure (and a second line when access to the
     // device was refused), or with the translated invalid-configuration text
     // when an accepted header fails its checksum.
-    TUSBHolterDevice();
+    explicit TUSBHolterDevice(const RecorderDeviceSettings& devices);
     ~TUSBHolterDevice();
     TUSBHolterDevice(const TUSBHolterDevice&) = delete;
     TUSBHolterDevice& operator=(const TUSBHolterDevice&) = delete;

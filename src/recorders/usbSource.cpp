@@ -2,7 +2,7 @@
 
 #include "platform/check.h"
 
-TUSBSource::TUSBSource() : device(std::make_unique<TUSBHolterDevice>())
+TUSBSource::TUSBSource(const RecorderDeviceSettings& devices) : device(std::make_unique<TUSBHolterDevice>(devices))
 {
     device->getSignalFormat(format);
 }

@@ -10,7 +10,7 @@
 class TUSBSource : public TSource {
 public:
     // Opens the device (which may throw) and copies its format.
-    TUSBSource();
+    explicit TUSBSource(const RecorderDeviceSettings& devices);
 
     void open() override;
     bool isActive() override { return active; }

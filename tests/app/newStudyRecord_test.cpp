@@ -154,7 +154,7 @@ TEST(NewStudyRecord, AnUnknownLinkMakesNoSource)
 {
     for (const char* key : {"serial", "", "lpt3"}) {
         try {
-            createRecordingSource(key);
+            createRecordingSource(key, {});
             FAIL() << key;
         } catch (const HolterError& e) {
             EXPECT_STREQ(e.what(), "El origen de grabación definido no es válido");

@@ -22,6 +22,9 @@
 
 namespace {
 
+// No device setting stored: the default device file and IDs.
+const RecorderDeviceSettings kDefaultDevices{};
+
 struct AcquireThreadTest : ::testing::Test {
     ScopedTypeLabels labels;
     TempDir dir;
@@ -114,7 +117,7 @@ TEST_F(AcquireThreadTest, ARecorderFallingSilentKeepsWhatItSent)
     port.stallAfter = 100;
     port.clock = &clock;
     port.msPerStatusRead = 1;
-    TLPTSource source("LPT1");
+    TLPTSource source("LPT1", kDefaultDevices);
     TAcquireThread worker(&source, study->signal);
     run(worker);
 

@@ -1,6 +1,5 @@
 #include "recorders/lptSource.h"
 
-#include "model/holterDatabase.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "platform/fakeClock.h"
@@ -19,6 +18,9 @@
 using holter::parport::OpenFailure;
 
 namespace {
+
+// No device setting stored: the default device file and IDs.
+const RecorderDeviceSettings kDefaultDevices{};
 
 const std::string kAccess = "No se pudo obtener acceso al puerto paralelo";
 
@@ -79,14 +81,14 @@ TEST_F(LptSourceTest, PortNamesChooseTheRegistersAndOthersAreUnsupported)
     } ports[] = {{"LPT1", 0x378}, {"lpt1", 0x378}, {"LPT2", 0x278}, {"lpt2", 0x278}, {"Lpt2", 0x278}};
     for (const auto& p : ports) {
         SCOPED_TRACE(p.name);
-        TLPTSource source(p.name);
+        TLPTSource source(p.name, kDefaultDevices);
         EXPECT_EQ(source.getDataPort(), p.data);
         EXPECT_EQ(source.getStatusPort(), p.data + 1);
         EXPECT_EQ(source.getControlPort(), p.data + 2);
     }
     sim.clearCalls();
     for (const char* name : {"COM1", "LPT3", "", "lpt 1"})
-        EXPECT_EQ(deviceError([&] { TLPTSource source(name); }), "port unsupported") << name;
+        EXPECT_EQ(deviceError([&] { TLPTSource source(name, kDefaultDevices); }), "port unsupported") << name;
     // Refused before the port is touched.
     EXPECT_TRUE(sim.calls().empty());
 }
@@ -106,7 +108,7 @@ TEST_F(LptSourceTest, ARefusedPortThrowsTheAccessTextWithItsReason)
         SCOPED_TRACE(c.reason);
         sim.openFailure = c.failure;
         sim.failureDetail = "Input/output error";
-        const std::string message = deviceError([] { TLPTSource source("LPT2"); });
+        const std::string message = deviceError([] { TLPTSource source("LPT2", kDefaultDevices); });
         EXPECT_EQ(message.substr(0, kAccess.size() + 1), kAccess + "\n");
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         EXPECT_NE(message.find("/dev/parport1"), std::string::npos) << message;
@@ -115,39 +117,53 @@ TEST_F(LptSourceTest, ARefusedPortThrowsTheAccessTextWithItsReason)
 
 TEST_F(LptSourceTest, TheDeviceFileComesFromTheSettingWhenItNamesAParallelPort)
 {
-    TempDir dir;
-    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
-    HolterDatabase = &db;
     const struct {
         const char* port;
-        const char* key;
-        const char* setting;
+        const char* lpt1Setting;
+        const char* lpt2Setting;
         const char* opened;
     } cases[] = {
-        {"LPT1", kLpt1DeviceKey, "", "open LPT1 /dev/parport0"},
-        {"LPT2", kLpt2DeviceKey, "", "open LPT2 /dev/parport1"},
-        {"lpt1", kLpt1DeviceKey, "/dev/parport2", "open lpt1 /dev/parport2"},
-        {"LPT2", kLpt2DeviceKey, "/dev/parport0", "open LPT2 /dev/parport0"},
+        {"LPT1", "", "", "open LPT1 /dev/parport0"},
+        {"LPT2", "", "", "open LPT2 /dev/parport1"},
+        {"lpt1", "/dev/parport2", "", "open lpt1 /dev/parport2"},
+        {"LPT2", "", "/dev/parport0", "open LPT2 /dev/parport0"},
+        // Each port reads its own setting only.
+        {"LPT1", "", "/dev/parport2", "open LPT1 /dev/parport0"},
+        {"LPT2", "/dev/parport2", "", "open LPT2 /dev/parport1"},
         // Anything else falls back to the default, never another file.
-        {"LPT2", kLpt2DeviceKey, "/etc/passwd", "open LPT2 /dev/parport1"},
-        {"LPT1", kLpt1DeviceKey, "/dev/parport0/../sda", "open LPT1 /dev/parport0"},
+        {"LPT2", "", "/etc/passwd", "open LPT2 /dev/parport1"},
+        {"LPT1", "/dev/parport0/../sda", "", "open LPT1 /dev/parport0"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.setting);
-        db.setConfig(c.key, c.setting);
+        SCOPED_TRACE(c.opened);
         sim.clearCalls();
-        { TLPTSource source(c.port); }
+        { TLPTSource source(c.port, RecorderDeviceSettings{c.lpt1Setting, c.lpt2Setting, "0403:6001"}); }
         EXPECT_EQ(sim.calls(), (std::vector<std::string>{c.opened, "release"}));
-        db.setConfig(c.key, "");
     }
-    HolterDatabase = nullptr;
+}
+
+TEST(RecorderDeviceSettingsTest, EachSettingIsReadFromItsOwnKey)
+{
+    TempDir dir;
+    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
+    RecorderDeviceSettings read = storedDeviceSettings(db);
+    EXPECT_EQ(read.lpt1Device, "");
+    EXPECT_EQ(read.lpt2Device, "");
+    EXPECT_EQ(read.usbDevice, "");
+    db.setConfig(kLpt1DeviceKey, "/dev/parport2");
+    db.setConfig(kLpt2DeviceKey, "/dev/parport3");
+    db.setConfig(kUsbDeviceKey, "0403:6001");
+    read = storedDeviceSettings(db);
+    EXPECT_EQ(read.lpt1Device, "/dev/parport2");
+    EXPECT_EQ(read.lpt2Device, "/dev/parport3");
+    EXPECT_EQ(read.usbDevice, "0403:6001");
 }
 
 TEST_F(LptSourceTest, OpenResetsThePortAndEachByteIsOneHandshake)
 {
     sim.bytes = "\x12\x34";
     {
-        TLPTSource source("LPT1");
+        TLPTSource source("LPT1", kDefaultDevices);
         EXPECT_TRUE(sim.isOpen());
         sim.clearCalls();
         source.open();
@@ -185,7 +201,7 @@ TEST_F(LptSourceTest, ThirtyTwoEndMarksInARowEndTheTransferAndAreDelivered)
         port.bytes = c.stream;
         port.clock = &clock;
         port.msPerStatusRead = 1;
-        TLPTSource source("LPT1");
+        TLPTSource source("LPT1", kDefaultDevices);
         source.open();
         std::vector<int> counts;
         const std::string got = drain(source, c.n, &counts);
@@ -238,7 +254,7 @@ TEST(LptSourceCap, ADayOfSamplesEndsTheTransferWithTheReadThatReachesIt)
     QuickRecorder recorder;
     holter::TFakeClock clock;
     holter::ScopedClock scoped{clock};
-    TLPTSource source("LPT1");
+    TLPTSource source("LPT1", kDefaultDevices);
     source.open();
     std::vector<char> buffer(8192);
     int64_t total = 0;
@@ -279,7 +295,7 @@ TEST_F(LptSourceTest, ASilentRecorderFailsAfterThirtySecondsAndWhatItSentIsDeliv
         port.holdAfter = c.holdAfter;
         port.clock = &clock;
         port.msPerStatusRead = 1;
-        TLPTSource source("LPT1");
+        TLPTSource source("LPT1", kDefaultDevices);
         source.open();
         std::string buffer(600, '\0');
         const int64_t start = clock.milliseconds();
@@ -308,7 +324,7 @@ TEST(LptSourceAbort, AbortEndsAStalledReadAtOnce)
     SimParallelPort sim;
     sim.bytes = samples(100);
     sim.stallAfter = 40;
-    TLPTSource source("LPT1");
+    TLPTSource source("LPT1", kDefaultDevices);
     source.open();
     auto reading = std::async(std::launch::async, [&] {
         uint8_t buffer[600];
@@ -326,7 +342,7 @@ TEST(LptSourceAbort, AbortEndsAStalledReadAtOnce)
 TEST(LptSourceFormat, FixedFormatAndProperties)
 {
     SimParallelPort sim;
-    TLPTSource source("lpt2");
+    TLPTSource source("lpt2", kDefaultDevices);
     EXPECT_EQ(source.getChannelCount(), 3);
     EXPECT_EQ(source.getSamplingRate(), 100);
     EXPECT_EQ(source.getBytesPerSample(), 1);
@@ -351,7 +367,7 @@ TEST(LptSourceDevice, WithoutAUsablePortTheAccessTextIsThrown)
 {
     std::string message;
     try {
-        TLPTSource source("LPT1");
+        TLPTSource source("LPT1", kDefaultDevices);
     } catch (const holter::DeviceError& e) {
         message = e.what();
     }

@@ -16,6 +16,9 @@ using holter::ftdi::OpenFailure;
 
 namespace {
 
+// No device setting stored: the default device file and IDs.
+const RecorderDeviceSettings kDefaultDevices{};
+
 const std::string kOpenFailed = "No se pudo abrir el dispositivo USB (verifique que se encuentre conectado)";
 const std::string kInvalid =
     "Los datos de configuración del dispositivo conectado no son válidos.Por favor, póngase en contacto con el "
@@ -85,7 +88,7 @@ TEST_F(UsbTest, HeaderVectorsSetTheFormatAndProperties)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.header = c.answer;
-        TUSBHolterDevice device;
+        TUSBHolterDevice device(kDefaultDevices);
         SignalFormat f;
         device.getSignalFormat(f);
         EXPECT_EQ(f.channelCount, 3);
@@ -105,7 +108,7 @@ TEST_F(UsbTest, HeaderVectorsSetTheFormatAndProperties)
     // kept; the checksum reads from its own eight bytes only, though more
     // digits follow in the answer.
     sim.header = h02 + "9999";
-    TUSBHolterDevice device;
+    TUSBHolterDevice device(kDefaultDevices);
     const std::vector<std::pair<const char*, const char*>> expected = {
         {"version", "02"},         {"sampling_rate", "0250"}, {"channel_count", "03"}, {"bits_per_sample", "08"},
         {"resolution", "08"},      {"rf", "0001"},            {"gain", "2.00"},        {"date", "2009061714"},
@@ -123,7 +126,7 @@ TEST_F(UsbTest, UnterminatedNumbersReadFromTheirOwnWidth)
     std::string fields = k02Fields;
     fields.replace(6, 2, "99");
     sim.header = header(fields);
-    TUSBHolterDevice device;
+    TUSBHolterDevice device(kDefaultDevices);
     SignalFormat f;
     device.getSignalFormat(f);
     EXPECT_EQ(f.samplingRate, 250);
@@ -134,7 +137,7 @@ TEST_F(UsbTest, OpenAndChecksumFailuresThrowTheirTexts)
 {
     sim.openFailure = OpenFailure::NotFound;
     try {
-        TUSBHolterDevice device;
+        TUSBHolterDevice device(kDefaultDevices);
         FAIL() << "opened";
     } catch (const holter::DeviceError& e) {
         EXPECT_EQ(e.what(), kOpenFailed);
@@ -142,7 +145,7 @@ TEST_F(UsbTest, OpenAndChecksumFailuresThrowTheirTexts)
     // Refused access adds a line that says what to do.
     sim.openFailure = OpenFailure::NoPermission;
     try {
-        TUSBSource source;
+        TUSBSource source(kDefaultDevices);
         FAIL() << "opened";
     } catch (const holter::DeviceError& e) {
         const std::string text = e.what();
@@ -155,7 +158,7 @@ TEST_F(UsbTest, OpenAndChecksumFailuresThrowTheirTexts)
     sim.header = header(k02Fields, "00002728");
     sim.clearCalls();
     try {
-        TUSBHolterDevice device;
+        TUSBHolterDevice device(kDefaultDevices);
         FAIL() << "accepted";
     } catch (const holter::DeviceError& e) {
         EXPECT_EQ(e.what(), kInvalid);
@@ -164,6 +167,29 @@ TEST_F(UsbTest, OpenAndChecksumFailuresThrowTheirTexts)
     const auto calls = sim.calls();
     EXPECT_EQ(calls.back(), "close");
     EXPECT_EQ(calls[calls.size() - 2], "read 528");
+}
+
+TEST_F(UsbTest, TheConfiguredIdsChooseTheDeviceAndAnUnusableSettingTheDefaults)
+{
+    sim.header = header(k02Fields);
+    const struct {
+        const char* setting;
+        const char* opened;
+    } cases[] = {
+        {"", "open 0 0000:0000"},
+        {"0403:6001", "open 0 0403:6001"},
+        {"0403", "open 0 0000:0000"},
+        {"usb", "open 0 0000:0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        sim.clearCalls();
+        RecorderDeviceSettings devices;
+        devices.usbDevice = c.setting;
+        { TUSBHolterDevice device(devices); }
+        ASSERT_FALSE(sim.calls().empty());
+        EXPECT_EQ(sim.calls().front(), c.opened);
+    }
 }
 
 TEST_F(UsbTest, CommandSequencesOfEachJob)
@@ -195,7 +221,7 @@ TEST_F(UsbTest, CommandSequencesOfEachJob)
         sim.clearCalls();
         sim.recording = block('a', 600);
         {
-            TUSBSource source;
+            TUSBSource source(kDefaultDevices);
             c.run(source);
         }
         std::vector<std::string> want = construction;
@@ -227,7 +253,7 @@ TEST_F(UsbTest, CommandSequencesOfEachJob)
     for (const DeviceCase& c : deviceCases) {
         SCOPED_TRACE(c.job);
         {
-            TUSBHolterDevice device;
+            TUSBHolterDevice device(kDefaultDevices);
             sim.clearCalls();
             c.run(device);
         }
@@ -260,7 +286,7 @@ TEST_F(UsbTest, DownloadEndsAtTheRecordersEndOrADayOrFails)
             recording[i] = static_cast<char>(i * 7 + 3);
         sim.recording = recording;
         sim.failingBlock = c.failingBlock;
-        TUSBSource source;
+        TUSBSource source(kDefaultDevices);
         source.open();
         std::string got;
         int reads = 0;
@@ -285,13 +311,13 @@ TEST_F(UsbTest, DownloadEndsAtTheRecordersEndOrADayOrFails)
     // The day's cap and its progress scale.
     sim.header = header(k02Fields);
     {
-        TUSBSource at250;
+        TUSBSource at250(kDefaultDevices);
         at250.open();
         EXPECT_EQ(at250.getExpectedBytes(), 64'800'000);
     }
     sim.header.reset();
     sim.recording = std::string(25'920'000 + 528 * 2, 'x');
-    TUSBSource at100;
+    TUSBSource at100(kDefaultDevices);
     at100.open();
     EXPECT_EQ(at100.getExpectedBytes(), 25'920'000);
     char buffer[528];
@@ -309,7 +335,7 @@ TEST_F(UsbTest, DownloadEndsAtTheRecordersEndOrADayOrFails)
 TEST_F(UsbTest, ReadBelowOneBlockOfBufferIsRefused)
 {
     sim.recording = block('r');
-    TUSBSource source;
+    TUSBSource source(kDefaultDevices);
     source.open();
     char buffer[527];
     EXPECT_DEATH(source.read(buffer, sizeof buffer), "usbSource");
@@ -328,7 +354,7 @@ TEST_F(UsbTest, EventTablesOfBothLayouts)
     t16[263] = 1;
     sim.eventBlocks = {SimUsbRecorder::table16(t16)};
     {
-        TUSBHolterDevice device;
+        TUSBHolterDevice device(kDefaultDevices);
         ASSERT_EQ(device.readEvents(times.data()), 3);
         EXPECT_DOUBLE_EQ(times[0], 176.0);
         EXPECT_DOUBLE_EQ(times[1], 880.0);
@@ -338,7 +364,7 @@ TEST_F(UsbTest, EventTablesOfBothLayouts)
     for (const std::vector<std::string>& blocks : {std::vector<std::string>{block('\xff', 527)},
                                                     std::vector<std::string>{}}) {
         sim.eventBlocks = blocks;
-        TUSBHolterDevice device;
+        TUSBHolterDevice device(kDefaultDevices);
         EXPECT_EQ(device.readEvents(times.data()), -1);
     }
 
@@ -349,7 +375,7 @@ TEST_F(UsbTest, EventTablesOfBothLayouts)
         full.push_back(SimUsbRecorder::table32(std::vector<uint32_t>(132, b)));
     sim.eventBlocks = full;
     {
-        TUSBHolterDevice device;
+        TUSBHolterDevice device(kDefaultDevices);
         ASSERT_EQ(device.readEvents(times.data()), 3960);
         EXPECT_DOUBLE_EQ(times[3959], 29 * 528.0 / 750);
     }
@@ -357,7 +383,7 @@ TEST_F(UsbTest, EventTablesOfBothLayouts)
     first[5] = 750;
     sim.eventBlocks = {SimUsbRecorder::table32(first), SimUsbRecorder::table32({1, 2}).substr(0, 8)};
     {
-        TUSBHolterDevice device;
+        TUSBHolterDevice device(kDefaultDevices);
         ASSERT_EQ(device.readEvents(times.data()), 1);
         EXPECT_DOUBLE_EQ(times[0], 528.0);
     }
@@ -380,7 +406,7 @@ TEST_F(UsbTest, EraseNeedsThirtyProgressMarksInARow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.eraseAnswer = c.answer;
-        TUSBHolterDevice device; // writes 02 and 04 first
+        TUSBHolterDevice device(kDefaultDevices); // writes 02 and 04 first
         // The erase's writes follow the two of the construction.
         sim.shortWrite = c.shortWrite ? 2 + c.shortWrite : 0;
         EXPECT_EQ(device.eraseRecorder(), c.erased);
@@ -395,7 +421,7 @@ TEST(LibFtdiTest, WithoutARecorderTheOpenFailsWithTheTranslatedText)
     if (probe.open(0, {}, failure))
         GTEST_SKIP() << "a converter with the default IDs is attached";
     try {
-        TUSBHolterDevice device;
+        TUSBHolterDevice device(kDefaultDevices);
         FAIL() << "opened";
     } catch (const holter::DeviceError& e) {
         EXPECT_EQ(std::string(e.what()).substr(0, kOpenFailed.size()), kOpenFailed);
@@ -407,7 +433,7 @@ TEST(LibFtdiTest, WithoutARecorderTheOpenFailsWithTheTranslatedText)
 // header.
 TEST(LibFtdiTest, DISABLED_AnAttachedRecorderAnswersItsHeader)
 {
-    TUSBHolterDevice device;
+    TUSBHolterDevice device(kDefaultDevices);
     SignalFormat f;
     device.getSignalFormat(f);
     for (const char* key : {"version", "sampling_rate", "channel_count", "gain", "date", "serial_number", "model"})

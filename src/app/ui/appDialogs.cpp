@@ -60,7 +60,8 @@ template <class Dialog>
 std::unique_ptr<Dialog> importDialog(AppContext& app, const WorkstationDialogs& dialogs, QWidget* parent)
 {
     auto processing = std::make_shared<LateProcessingDialogs>(dialogs);
-    auto dialog = std::make_unique<Dialog>(&app.settings(), dialogs.FormAcquire.get(), processing.get(), parent);
+    auto dialog = std::make_unique<Dialog>(app.database(), &app.settings(), dialogs.FormAcquire.get(),
+                                           processing.get(), parent);
     QObject::connect(dialog.get(), &QObject::destroyed, [processing] {});
     return dialog;
 }
@@ -97,13 +98,14 @@ WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
           [&] { return std::make_unique<TFormInstitutionDataConfig>(app.database(), parent); });
     build(*this, FormGainConfig, "FormGainConfig",
           [&] { return std::make_unique<TFormGainConfig>(app.database(), parent); });
-    build(*this, FormSourceConfig, "FormSourceConfig", [&] { return std::make_unique<TFormSourceConfig>(parent); });
+    build(*this, FormSourceConfig, "FormSourceConfig",
+          [&] { return std::make_unique<TFormSourceConfig>(app.database(), parent); });
     build(*this, FormClearRecorder, "FormClearRecorder",
-          [&] { return std::make_unique<TFormClearRecorder>(parent); });
+          [&] { return std::make_unique<TFormClearRecorder>(app.database(), parent); });
     build(*this, FormColorCodeConfig, "FormColorCodeConfig",
           [&] { return std::make_unique<TFormColorCodeConfig>(app.database(), parent); });
     build(*this, FormConnectRecorder, "FormConnectRecorder",
-          [&] { return std::make_unique<TFormConnectRecorder>(parent); });
+          [&] { return std::make_unique<TFormConnectRecorder>(app.database(), parent); });
     build(*this, FormPreProcess, "FormPreProcess",
           [&] { return std::make_unique<TFormPreProcess>(&app.settings(), parent); });
     build(*this, FormImport, "FormImport", [&] { return importDialog<TFormImport>(app, *this, parent); });
@@ -114,7 +116,7 @@ WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
     build(*this, FormReportOptions, "FormReportOptions",
           [&] { return std::make_unique<TFormReportOptions>(parent, app.database()); });
     build(*this, FormDumpRecorderEvents, "FormDumpRecorderEvents",
-          [&] { return std::make_unique<TFormDumpRecorderEvents>(parent); });
+          [&] { return std::make_unique<TFormDumpRecorderEvents>(app.database(), parent); });
     build(*this, FormUserSTMeasure, "FormUserSTMeasure",
           [&] { return std::make_unique<TFormUserSTMeasure>(&app.settings(), parent); });
     build(*this, FormLeadsConfig, "FormLeadsConfig",
@@ -127,21 +129,8 @@ WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
           [&] { return std::make_unique<TFormFilterConfig>(app.database(), parent); });
     build(*this, FormLanguageConfig, "FormLanguageConfig",
           [&] { return std::make_unique<TFormLanguageConfig>(app.database(), app.paths().localeDir, parent); });
-    publishGlobals(true);
 }
 
-WorkstationDialogs::~WorkstationDialogs()
-{
-    publishGlobals(false);
-}
-
-void WorkstationDialogs::publishGlobals(bool built)
-{
-    auto publish = [built](auto*& global, const auto& member) { global = built ? member.get() : nullptr; };
-    publish(::FormImportLegacy, FormImportLegacy);
-    publish(::FormClearRecorder, FormClearRecorder);
-    publish(::FormImport, FormImport);
-    publish(::FormDumpRecorderEvents, FormDumpRecorderEvents);
-}
+WorkstationDialogs::~WorkstationDialogs() = default;
 
 } // namespace holter

@@ -78,9 +78,6 @@ struct WorkstationDialogs {
     std::unique_ptr<TFormCreateBeatSubclass> FormCreateBeatSubclass;
     std::unique_ptr<TFormFilterConfig> FormFilterConfig;
     std::unique_ptr<TFormLanguageConfig> FormLanguageConfig;
-
-    // Points the old globals at the dialogs (or at nothing, before they go).
-    void publishGlobals(bool built);
 };
 
 } // namespace holter

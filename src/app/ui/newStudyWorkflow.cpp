@@ -8,6 +8,7 @@
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
 #include "recorders/memoryCardHolterDevice.h"
+#include "recorders/recorderDevices.h"
 #include "recorders/recorderLink.h"
 #include "recorders/source.h"
 
@@ -135,7 +136,7 @@ void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, StudyData
     IUserMessages& prompts = userMessages();
     const TRecorderLink link = classifyRecorderLink(sourceKey);
     record.studyDateTime = dateTimeText(now());
-    std::unique_ptr<TSource> source = createSource(sourceKey);
+    std::unique_ptr<TSource> source = createSource(sourceKey, storedDeviceSettings(database));
     fillSignalFields(record, *source, database);
 
     CreatedStudy study(database, database.createStudy(record));

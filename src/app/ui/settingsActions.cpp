@@ -69,12 +69,12 @@ void helpContentsExecute(const TMainForm& form)
                          .replace(QStringLiteral("%s"), QDir::toNativeSeparators(file)));
 }
 
-void utilDumpRecorderEventsExecute(TMDIChild* window)
+void utilDumpRecorderEventsExecute(TFormDumpRecorderEvents& dialog, TMDIChild* window)
 {
-    if (!window || !window->study || !FormDumpRecorderEvents)
+    if (!window || !window->study)
         return;
-    FormDumpRecorderEvents->setStudy(window->study);
-    if (FormDumpRecorderEvents->exec() == mrYes) {
+    dialog.setStudy(window->study);
+    if (dialog.exec() == mrYes) {
         window->executeCommand("updateEvents");
         window->showView("events");
     }
@@ -107,7 +107,10 @@ void bindSettingsActions(TMainForm& form, AppContext& app)
                  [&d, &app, activeStudy] { configECGGainExecute(*d.FormGainConfig, app.database(), activeStudy()); });
     actions.bind(form.ConfigECGLeads,
                  [&d, &app, activeStudy] { configECGLeadsExecute(*d.FormLeadsConfig, app.database(), activeStudy()); });
-    actions.bind(form.UtilDumpRecorderEvents, [activeWindow] { utilDumpRecorderEventsExecute(activeWindow()); },
+    actions.bind(form.UtilDumpRecorderEvents,
+                 [activeWindow, &dump = *d.FormDumpRecorderEvents] {
+                     utilDumpRecorderEventsExecute(dump, activeWindow());
+                 },
                  [activeWindow](QAction* a) { a->setEnabled(activeWindow() != nullptr); });
     actions.bind(form.HelpContents, [&form] { helpContentsExecute(form); });
 

@@ -4,6 +4,7 @@
 // actions hand the dialogs the active study's values and apply what comes
 // back; the event download refreshes the study window's events.
 class QMdiArea;
+class TFormDumpRecorderEvents;
 class TMDIChild;
 class THolterStudy;
 class TMainForm;
@@ -23,6 +24,6 @@ void bindSettingsActions(TMainForm& form, AppContext& app);
 void configECGGainExecute(TFormGainConfig& dialog, THolterDatabase* database, THolterStudy* study);
 void configECGLeadsExecute(TFormLeadsConfig& dialog, THolterDatabase* database, THolterStudy* study);
 void helpContentsExecute(const TMainForm& form);
-void utilDumpRecorderEventsExecute(TMDIChild* window);
+void utilDumpRecorderEventsExecute(TFormDumpRecorderEvents& dialog, TMDIChild* window);
 
 } // namespace holter

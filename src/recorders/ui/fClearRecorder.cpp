@@ -14,9 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-TFormClearRecorder* FormClearRecorder = nullptr;
-
-TFormClearRecorder::TFormClearRecorder(QWidget* parent) : THolterDialog(parent)
+TFormClearRecorder::TFormClearRecorder(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setWindowTitle(text("Borrar grabadora"));
     setFixedSize(300, 112);
@@ -49,7 +48,9 @@ void TFormClearRecorder::reject()
 
 void TFormClearRecorder::FormShow()
 {
-    std::string value = HolterDatabase->getConfig(kRecorderLinkKey);
+    if (!database)
+        throw holter::DialogError("TFormClearRecorder : no hay base de datos de estudios");
+    std::string value = database->getConfig(kRecorderLinkKey);
     if (value.empty()) {
         holter::userMessages().showInformation(
             this, text("No se definió el tipo de conexión de la grabadora\n"
@@ -62,21 +63,22 @@ void TFormClearRecorder::FormShow()
 
 void TFormClearRecorder::btYesClick()
 {
-    const std::string link = HolterDatabase->getConfig(kRecorderLinkKey);
+    const std::string link = database->getConfig(kRecorderLinkKey);
+    const RecorderDeviceSettings devices = storedDeviceSettings(*database);
     bool erased = false;
     {
         BusyScope busy(*this);
         try {
             switch (classifyRecorderLink(link)) {
             case TRecorderLink::Usb:
-                erased = eraseUSBRecorder();
+                erased = eraseUSBRecorder(devices);
                 break;
             case TRecorderLink::MemoryCard:
                 erased = eraseMemoryCardRecorder();
                 break;
             case TRecorderLink::Lpt1:
             case TRecorderLink::Lpt2:
-                erased = eraseLPTRecorder(link);
+                erased = eraseLPTRecorder(link, devices);
                 break;
             case TRecorderLink::None:
             case TRecorderLink::Other:
@@ -99,9 +101,9 @@ void TFormClearRecorder::btNoClick()
     done(mrNo);
 }
 
-bool TFormClearRecorder::eraseUSBRecorder()
+bool TFormClearRecorder::eraseUSBRecorder(const RecorderDeviceSettings& devices)
 {
-    TUSBHolterDevice device;
+    TUSBHolterDevice device(devices);
     holter::WaitCursor hourGlass;
     return device.eraseRecorder();
 }
@@ -113,7 +115,7 @@ bool TFormClearRecorder::eraseMemoryCardRecorder()
     return device.deleteRecording();
 }
 
-bool TFormClearRecorder::eraseLPTRecorder(const std::string& portName)
+bool TFormClearRecorder::eraseLPTRecorder(const std::string& portName, const RecorderDeviceSettings& devices)
 {
     baseAddress = lptBaseAddress(portName);
     dataPort = baseAddress;
@@ -124,7 +126,7 @@ bool TFormClearRecorder::eraseLPTRecorder(const std::string& portName)
         std::unique_ptr<holter::parport::IParallelPort>& port;
         ~Release() { port.reset(); }
     } release{port};
-    port = openLptPort(portName);
+    port = openLptPort(portName, devices);
     // A newly claimed port drives its data lines; the recorder's bytes come
     // in only once they are inputs, as a transfer leaves them. No pause and
     // no second write: this is not the transfer's reset.

@@ -4,6 +4,7 @@
 // after No, Esc or the close box. The erase blocks the dialog while it runs.
 #include "platform/parport/parallelPort.h"
 #include "platform/ui/holterDialog.h"
+#include "recorders/recorderDevices.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 
 class QLabel;
 class QPushButton;
+class THolterDatabase;
 
 class TFormClearRecorder : public THolterDialog {
     Q_OBJECT
@@ -21,7 +23,9 @@ public:
     // A recorder that keeps sending anything but its marks gives up here.
     static constexpr int64_t kEraseLimitMs = 5 * 60 * 1000;
 
-    explicit TFormClearRecorder(QWidget* parent = nullptr);
+    // The database is not owned; null when the workstation could not make
+    // one, and showing the dialog then throws DialogError.
+    explicit TFormClearRecorder(THolterDatabase* database, QWidget* parent = nullptr);
 
     // Names the configured link first; says so when none is configured.
     int exec() override;
@@ -38,9 +42,9 @@ private:
     void btYesClick();
     void btNoClick();
 
-    bool eraseUSBRecorder();
+    bool eraseUSBRecorder(const RecorderDeviceSettings& devices);
     bool eraseMemoryCardRecorder();
-    bool eraseLPTRecorder(const std::string& portName);
+    bool eraseLPTRecorder(const std::string& portName, const RecorderDeviceSettings& devices);
     // The handshaked byte 0..255, -1 when the recorder kept silent too long.
     int readLPTByte();
 
@@ -49,7 +53,5 @@ private:
     int dataPort = 0;
     int statusPort = 0;
     int controlPort = 0;
+    THolterDatabase* database;
 };
-
-// The one dialog, created by the main window at start.
-extern TFormClearRecorder* FormClearRecorder;

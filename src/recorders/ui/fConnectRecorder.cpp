@@ -1,6 +1,7 @@
 #include "recorders/ui/fConnectRecorder.h"
 
 #include "model/holterDatabase.h"
+#include "platform/errors.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
 #include "recorders/recorderLink.h"
@@ -8,9 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-TFormConnectRecorder* FormConnectRecorder = nullptr;
-
-TFormConnectRecorder::TFormConnectRecorder(QWidget* parent) : THolterDialog(parent)
+TFormConnectRecorder::TFormConnectRecorder(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setWindowTitle(text("Conectar grabadora"));
     setFixedSize(320, 132);
@@ -37,7 +37,9 @@ int TFormConnectRecorder::exec()
 
 void TFormConnectRecorder::FormShow()
 {
-    std::string value = HolterDatabase->getConfig(kRecorderLinkKey);
+    if (!database)
+        throw holter::DialogError("TFormConnectRecorder : no hay base de datos de estudios");
+    std::string value = database->getConfig(kRecorderLinkKey);
     if (value.empty()) {
         holter::userMessages().showInformation(
             this, text("No se definió el tipo de conexión de la grabadora\n"

@@ -5,11 +5,14 @@
 
 class QLabel;
 class QPushButton;
+class THolterDatabase;
 
 class TFormConnectRecorder : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormConnectRecorder(QWidget* parent = nullptr);
+    // The database is not owned; null when the workstation could not make
+    // one, and showing the dialog then throws DialogError.
+    explicit TFormConnectRecorder(THolterDatabase* database, QWidget* parent = nullptr);
 
     // Reads the stored link first; says so when none is configured.
     int exec() override;
@@ -20,7 +23,6 @@ public:
 
 private:
     void FormShow();
-};
 
-// The one dialog, created by the main window at start.
-extern TFormConnectRecorder* FormConnectRecorder;
+    THolterDatabase* database;
+};

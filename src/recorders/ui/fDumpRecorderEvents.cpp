@@ -9,6 +9,7 @@
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
 #include "recorders/memoryCardHolterDevice.h"
+#include "recorders/recorderDevices.h"
 #include "recorders/recorderEvents.h"
 #include "recorders/recorderLink.h"
 #include "recorders/usbHolterDevice.h"
@@ -19,9 +20,8 @@
 #include <memory>
 #include <vector>
 
-TFormDumpRecorderEvents* FormDumpRecorderEvents = nullptr;
-
-TFormDumpRecorderEvents::TFormDumpRecorderEvents(QWidget* parent) : THolterDialog(parent)
+TFormDumpRecorderEvents::TFormDumpRecorderEvents(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setWindowTitle(text("Descargar eventos"));
     setFixedSize(440, 116);
@@ -56,9 +56,11 @@ void TFormDumpRecorderEvents::reject()
 
 void TFormDumpRecorderEvents::FormShow()
 {
+    if (!database)
+        throw holter::DialogError("TFormDumpRecorderEvents : no hay base de datos de estudios");
     if (!study)
         throw holter::DialogError("TFormDumpRecorderEvents : no se determinó el estudio");
-    std::string value = HolterDatabase->getConfig(kRecorderLinkKey);
+    std::string value = database->getConfig(kRecorderLinkKey);
     if (value.empty()) {
         holter::userMessages().showInformation(
             this, text("No se definió el tipo de conexión de la grabadora\n"
@@ -69,13 +71,13 @@ void TFormDumpRecorderEvents::FormShow()
     btYes->setFocus();
 }
 
-template <class Device>
-bool TFormDumpRecorderEvents::download()
+template <class Device, class... Args>
+bool TFormDumpRecorderEvents::download(const Args&... args)
 {
     // The device's texts arrive translated; a failed save of the events
     // counts as a failed download too, with its own text.
     try {
-        auto device = std::make_unique<Device>();
+        auto device = std::make_unique<Device>(args...);
         std::vector<double> times(static_cast<size_t>(device->getEventCapacity()));
         int n = 0;
         {
@@ -98,9 +100,9 @@ bool TFormDumpRecorderEvents::download()
 void TFormDumpRecorderEvents::btYesClick()
 {
     bool succeeded = false;
-    switch (storedRecorderLink(*HolterDatabase)) {
+    switch (storedRecorderLink(*database)) {
     case TRecorderLink::Usb:
-        succeeded = download<TUSBHolterDevice>();
+        succeeded = download<TUSBHolterDevice>(storedDeviceSettings(*database));
         break;
     case TRecorderLink::MemoryCard:
         succeeded = download<TMemoryCardHolterDevice>();

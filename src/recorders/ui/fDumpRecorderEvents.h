@@ -7,12 +7,15 @@
 
 class QLabel;
 class QPushButton;
+class THolterDatabase;
 class THolterStudy;
 
 class TFormDumpRecorderEvents : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormDumpRecorderEvents(QWidget* parent = nullptr);
+    // The database is not owned; null when the workstation could not make
+    // one, and showing the dialog then throws DialogError.
+    explicit TFormDumpRecorderEvents(THolterDatabase* database, QWidget* parent = nullptr);
 
     // Not owned; must be set before showing.
     void setStudy(THolterStudy* s) { study = s; }
@@ -29,13 +32,11 @@ private:
     void FormShow();
     void btYesClick();
     void btNoClick();
-    // The marks of the device added and saved; false when its table could
-    // not be read or it threw (the thrown text shown already).
-    template <class Device>
-    bool download();
+    // The marks of the device (made from `args`) added and saved; false when
+    // its table could not be read or it threw (the thrown text shown already).
+    template <class Device, class... Args>
+    bool download(const Args&... args);
 
     THolterStudy* study = nullptr;
+    THolterDatabase* database;
 };
-
-// The one dialog, created by the main window at start.
-extern TFormDumpRecorderEvents* FormDumpRecorderEvents;

@@ -3,8 +3,6 @@
 
 #include <QLabel>
 
-TFormImport* FormImport = nullptr;
-
 namespace {
 const TImportDialog::Texts kTexts = {
     holter::i18n::textId("Importar grabaciones de Mirovanta Holter 3"),
@@ -13,9 +11,9 @@ const TImportDialog::Texts kTexts = {
 };
 } // namespace
 
-TFormImport::TFormImport(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
-                          QWidget* parent)
-    : TImportDialog(kTexts, settings, acquire, processing, parent)
+TFormImport::TFormImport(THolterDatabase* database, holter::Settings* settings, IAcquireDialog* acquire,
+                        IProcessingDialogs* processing, QWidget* parent)
+    : TImportDialog(kTexts, database, settings, acquire, processing, parent)
 {
     setObjectName(QStringLiteral("FormImport"));
     labelImportDir->setObjectName(QStringLiteral("labelImportDir"));

@@ -7,13 +7,10 @@
 class TFormImport : public TImportDialog {
     Q_OBJECT
 public:
-    TFormImport(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
-                QWidget* parent = nullptr);
+    TFormImport(THolterDatabase* database, holter::Settings* settings, IAcquireDialog* acquire,
+                IProcessingDialogs* processing, QWidget* parent = nullptr);
 
 protected:
     std::vector<ImportListRow> listFolder(const QString& folder) override;
     TImportFlow::Outcome importWith(TImportFlow& flow, const std::string& path) override;
 };
-
-// The one import dialog, created by the main window at start.
-extern TFormImport* FormImport;

@@ -3,8 +3,6 @@
 
 #include <QLabel>
 
-TFormImportLegacy* FormImportLegacy = nullptr;
-
 namespace {
 const TImportDialog::Texts kTexts = {
     holter::i18n::textId("Importar grabaciones de Mirovanta Holter 2.xx"),
@@ -13,9 +11,9 @@ const TImportDialog::Texts kTexts = {
 };
 } // namespace
 
-TFormImportLegacy::TFormImportLegacy(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
-                                      QWidget* parent)
-    : TImportDialog(kTexts, settings, acquire, processing, parent), labelMirovantaDir(labelImportDir)
+TFormImportLegacy::TFormImportLegacy(THolterDatabase* database, holter::Settings* settings, IAcquireDialog* acquire,
+                                    IProcessingDialogs* processing, QWidget* parent)
+    : TImportDialog(kTexts, database, settings, acquire, processing, parent), labelMirovantaDir(labelImportDir)
 {
     setObjectName(QStringLiteral("FormImportLegacy"));
     labelMirovantaDir->setObjectName(QStringLiteral("labelMirovantaDir"));

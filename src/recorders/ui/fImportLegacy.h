@@ -7,8 +7,8 @@
 class TFormImportLegacy : public TImportDialog {
     Q_OBJECT
 public:
-    TFormImportLegacy(holter::Settings* settings, IAcquireDialog* acquire, IProcessingDialogs* processing,
-                      QWidget* parent = nullptr);
+    TFormImportLegacy(THolterDatabase* database, holter::Settings* settings, IAcquireDialog* acquire,
+                      IProcessingDialogs* processing, QWidget* parent = nullptr);
 
     // The folder label under this dialog's own name.
     QLabel* const labelMirovantaDir;
@@ -17,6 +17,3 @@ protected:
     std::vector<ImportListRow> listFolder(const QString& folder) override;
     TImportFlow::Outcome importWith(TImportFlow& flow, const std::string& path) override;
 };
-
-// The one legacy import dialog, created by the main window at start.
-extern TFormImportLegacy* FormImportLegacy;

@@ -1,6 +1,7 @@
 #include "recorders/ui/fSourceConfig.h"
 
 #include "model/holterDatabase.h"
+#include "platform/errors.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
 #include "recorders/recorderLink.h"
@@ -9,9 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-TFormSourceConfig* FormSourceConfig = nullptr;
-
-TFormSourceConfig::TFormSourceConfig(QWidget* parent) : THolterDialog(parent)
+TFormSourceConfig::TFormSourceConfig(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setWindowTitle(text("Origen de la grabación"));
     setFixedSize(300, 168);
@@ -59,7 +59,9 @@ int TFormSourceConfig::exec()
 
 void TFormSourceConfig::FormShow()
 {
-    switch (storedRecorderLink(*HolterDatabase)) {
+    if (!database)
+        throw holter::DialogError("TFormSourceConfig : no hay base de datos de estudios");
+    switch (storedRecorderLink(*database)) {
     case TRecorderLink::Usb:
         rbUSBPort->setChecked(true);
         cbLPTPort->setEnabled(false);
@@ -72,7 +74,7 @@ void TFormSourceConfig::FormShow()
     case TRecorderLink::Lpt2:
         rbLPTPort->setChecked(true);
         cbLPTPort->setEnabled(true);
-        cbLPTPort->setCurrentIndex(storedRecorderLink(*HolterDatabase) == TRecorderLink::Lpt1 ? 0 : 1);
+        cbLPTPort->setCurrentIndex(storedRecorderLink(*database) == TRecorderLink::Lpt1 ? 0 : 1);
         break;
     case TRecorderLink::None:
     case TRecorderLink::Other:
@@ -112,7 +114,7 @@ void TFormSourceConfig::btOKClick()
         holter::userMessages().showMessage(this, text("Debe seleccionar la conexión de la grabadora."));
         return;
     }
-    HolterDatabase->setConfig(kRecorderLinkKey, recorderLinkValue(link));
+    database->setConfig(kRecorderLinkKey, recorderLinkValue(link));
     done(mrOk);
 }
 

@@ -7,11 +7,14 @@
 class QComboBox;
 class QPushButton;
 class QRadioButton;
+class THolterDatabase;
 
 class TFormSourceConfig : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormSourceConfig(QWidget* parent = nullptr);
+    // The database is not owned; null when the workstation could not make
+    // one, and showing the dialog then throws DialogError.
+    explicit TFormSourceConfig(THolterDatabase* database, QWidget* parent = nullptr);
 
     // Shows the stored link first.
     int exec() override;
@@ -30,7 +33,6 @@ private:
     void rbLPTPortClick();
     void btOKClick();
     void btCancelClick();
-};
 
-// The one dialog, created by the main window at start.
-extern TFormSourceConfig* FormSourceConfig;
+    THolterDatabase* database;
+};

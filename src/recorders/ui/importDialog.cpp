@@ -32,9 +32,10 @@ std::set<int> studyNumbers(THolterDatabase& database)
 }
 } // namespace
 
-TImportDialog::TImportDialog(const Texts& texts, holter::Settings* settings, IAcquireDialog* acquire,
-                             IProcessingDialogs* processing, QWidget* parent)
-    : THolterDialog(parent), texts(texts), settings(settings), acquire(acquire), processing(processing)
+TImportDialog::TImportDialog(const Texts& texts, THolterDatabase* database, holter::Settings* settings,
+                             IAcquireDialog* acquire, IProcessingDialogs* processing, QWidget* parent)
+    : THolterDialog(parent), texts(texts), database(database), settings(settings), acquire(acquire),
+      processing(processing)
 {
     setWindowTitle(text(texts.caption));
     setFixedSize(kClientWidth, kClientHeight);
@@ -147,10 +148,10 @@ void TImportDialog::btCloseClick()
 
 void TImportDialog::importFile(const QString& path)
 {
-    if (!HolterDatabase || !acquire || !processing)
+    if (!database || !acquire || !processing)
         throw holter::DialogError("TFormImport : faltan la base de datos o los diálogos de adquisición y procesamiento");
-    const std::set<int> before = studyNumbers(*HolterDatabase);
-    TImportFlow flow(*HolterDatabase, *acquire, *processing, *this);
+    const std::set<int> before = studyNumbers(*database);
+    TImportFlow flow(*database, *acquire, *processing, *this);
     lastOutcome = importWith(flow, path.toStdString());
     tellStored(before);
 }
@@ -168,7 +169,7 @@ void TImportDialog::tellStored(const std::set<int>& before)
     if (!format)
         return;
     int stored = 0;
-    for (int id : studyNumbers(*HolterDatabase))
+    for (int id : studyNumbers(*database))
         if (before.count(id) == 0)
             stored = std::max(stored, id);
     if (stored <= 0)

@@ -17,6 +17,7 @@ class IProcessingDialogs;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class THolterDatabase;
 
 namespace holter {
 class Settings;
@@ -33,10 +34,11 @@ public:
         const char* settingsGroup;
     };
 
-    // Settings, acquisition and processing dialogs are not owned; the
-    // settings may be null (the home folder is then the start). The imports
-    // reach the database through its global.
-    TImportDialog(const Texts& texts, holter::Settings* settings, IAcquireDialog* acquire,
+    // Database, settings, acquisition and processing dialogs are not owned;
+    // the settings may be null (the home folder is then the start). The
+    // database is null when the workstation could not make one: an import
+    // then throws DialogError.
+    TImportDialog(const Texts& texts, THolterDatabase* database, holter::Settings* settings, IAcquireDialog* acquire,
                   IProcessingDialogs* processing, QWidget* parent = nullptr);
 
     // Lists the last folder, then runs modally.
@@ -76,6 +78,7 @@ private:
     bool confirm(const std::string& text) override;
 
     Texts texts;
+    THolterDatabase* database;
     holter::Settings* settings;
     IAcquireDialog* acquire;
     IProcessingDialogs* processing;

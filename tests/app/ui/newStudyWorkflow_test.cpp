@@ -82,6 +82,7 @@ struct NewStudyTest : ::testing::Test {
     std::function<void(THolterStudy*)> duringAcquire;
     std::function<void(THolterStudy*)> duringDump;
     holter::NewStudyProposal proposal;
+    RecorderDeviceSettings devicesSeen; // as handed to the source
     std::vector<int> statusSeen; // at the download, the erase and the tail
     int handedOver = 0;
 
@@ -93,10 +94,12 @@ struct NewStudyTest : ::testing::Test {
         db.addPatient(patient);
         db.setConfig("adquisition/source", "usb");
         workflow.now = [] { return QDateTime(QDate(2026, 12, 12), QTime(23, 55, 7)); };
-        workflow.createSource = [this](const std::string& key) -> std::unique_ptr<TSource> {
+        workflow.createSource = [this](const std::string& key,
+                                       const RecorderDeviceSettings& devices) -> std::unique_ptr<TSource> {
             calls.push_back("source " + key);
+            devicesSeen = devices;
             if (key == "serial")
-                return holter::createRecordingSource(key);
+                return holter::createRecordingSource(key, devices);
             if (key == "broken")
                 throw holter::DeviceError("No se pudo abrir el dispositivo USB (verifique que se encuentre conectado)");
             return std::make_unique<FakeSource>(calls);
@@ -163,6 +166,7 @@ TEST_F(NewStudyTest, ACompleteUsbRunStoresTheRecordAndHandsAnAcquiredStudyOver)
     db.setConfig("adquisition/lead2", "");
     db.setConfig("adquisition/lead1", "I");
     db.setConfig("adquisition/lead3", "III");
+    db.setConfig(kUsbDeviceKey, "0403:6001");
     prompts.answers = {IUserMessages::Yes};
     workflow.FileNewExecute();
 
@@ -171,6 +175,8 @@ TEST_F(NewStudyTest, ACompleteUsbRunStoresTheRecordAndHandsAnAcquiredStudyOver)
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{kProcessNow}));
     EXPECT_EQ(statusSeen, (std::vector<int>{ACQUIRED_STUDY, ACQUIRED_STUDY}));
     EXPECT_EQ(proposal.recordingSource, "USB");
+    // The source is opened with the device settings of the workflow's database.
+    EXPECT_EQ(devicesSeen.usbDevice, "0403:6001");
     EXPECT_EQ(proposal.recordingStart, QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
     EXPECT_EQ(proposal.batteryLoad, "");
 

@@ -57,19 +57,14 @@ struct ClearRecorderTest : ::testing::Test {
     holter::TFakeClock clock;
     holter::ScopedClock scoped{clock};
 
-    ClearRecorderTest()
-    {
-        testApp();
-        HolterDatabase = &db;
-    }
-    ~ClearRecorderTest() override { HolterDatabase = nullptr; }
+    ClearRecorderTest() { testApp(); }
 
     // Shows the dialog with `link` stored and runs `script` once it shows;
     // Sí unless told otherwise.
     int run(const std::string& link, std::function<void(TFormClearRecorder&)> script = {})
     {
         db.setConfig("adquisition/source", link);
-        TFormClearRecorder dialog;
+        TFormClearRecorder dialog(&db);
         QTimer::singleShot(0, [&] {
             if (script)
                 script(dialog);

@@ -53,12 +53,11 @@ struct DumpEventsTest : ::testing::Test {
     SimUsbRecorder sim;
     THolterStudy* study;
     int studyId;
-    TFormDumpRecorderEvents dialog;
+    TFormDumpRecorderEvents dialog{&db};
 
     DumpEventsTest()
     {
         testApp();
-        HolterDatabase = &db;
         // 200 s of recording at 100 Hz.
         study = newStudyWithFrames(db, 100, 3, std::string(3 * 100 * 200, '\0'));
         db.saveStudy(study);
@@ -69,7 +68,6 @@ struct DumpEventsTest : ::testing::Test {
     {
         if (study)
             db.closeStudy(study);
-        HolterDatabase = nullptr;
     }
 
     int run(std::function<void()> script)
@@ -215,7 +213,7 @@ TEST_F(DumpEventsTest, ShowingWithoutLinkOrStudy)
                                                        " (ingresar al menú Configurar -> Origen de la grabación)"});
     EXPECT_EQ(dialog.labelDevice->text().toStdString(), "Conexión: ---");
 
-    TFormDumpRecorderEvents without;
+    TFormDumpRecorderEvents without(&db);
     try {
         without.exec();
         FAIL();

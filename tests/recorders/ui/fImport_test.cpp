@@ -40,12 +40,7 @@ struct ImportDialogTest : ::testing::Test {
     ImportDialogTest()
     {
         testApp();
-        HolterDatabase = &db;
         fs::create_directories(recordings);
-    }
-    ~ImportDialogTest() override
-    {
-        HolterDatabase = nullptr;
     }
 
     void writeRecording(const char* name, const std::string& patient, const std::string& date)
@@ -98,7 +93,7 @@ TEST_F(ImportDialogTest, ListsTheLastFolderAndImportsTheSelectedFile)
         QLocale locale;
         ~RestoreLocale() { QLocale::setDefault(locale); }
     } restoreLocale{previousLocale};
-    TFormImport dialog(&settings, &acquire, &processing);
+    TFormImport dialog(&db, &settings, &acquire, &processing);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Importar grabaciones de Mirovanta Holter 3");
     EXPECT_EQ(dialog.size(), QSize(463, 280));
 
@@ -137,7 +132,7 @@ TEST_F(ImportDialogTest, WithoutSelectionImportDoesNothingAndDoubleClickImports)
 {
     writeRecording("a.ecg", "<name>Ana</name>", "20261211083000");
     settings.setValue("FormImport/LastLocation", recordings.string() + "/");
-    TFormImport dialog(&settings, &acquire, &processing);
+    TFormImport dialog(&db, &settings, &acquire, &processing);
     run(dialog, [&] {
         dialog.btImport->click();
         EXPECT_EQ(acquire.runs, 0);
@@ -153,7 +148,7 @@ TEST_F(ImportDialogTest, WithoutSelectionImportDoesNothingAndDoubleClickImports)
 TEST_F(ImportDialogTest, SearchChoosesAndStoresTheFolder)
 {
     writeRecording("a.ecg", "<name>Ana</name>", "20261211083000");
-    TFormImport dialog(&settings, &acquire, &processing);
+    TFormImport dialog(&db, &settings, &acquire, &processing);
     // Unset, the home folder stands in for the old drive path.
     EXPECT_EQ(dialog.lastOutcome, TImportFlow::Failed);
     EXPECT_EQ(dialog.lastLocation(), QDir::homePath());
@@ -184,7 +179,7 @@ TEST_F(ImportDialogTest, LegacyDialogListsEveryFileAndImportsThroughTheAcquisiti
     settings.setValue("FormImportLegacy/LastLocation", recordings.string());
 
     TFormAcquire acquireDialog;
-    TFormImportLegacy dialog(&settings, &acquireDialog, &processing);
+    TFormImportLegacy dialog(&db, &settings, &acquireDialog, &processing);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Importar grabaciones de Mirovanta Holter 2.xx");
     EXPECT_EQ(dialog.labelMirovantaDir->objectName().toStdString(), "labelMirovantaDir");
     run(dialog, [&] {

@@ -1,7 +1,10 @@
+#include "recorders/ui/fClearRecorder.h"
 #include "recorders/ui/fConnectRecorder.h"
+#include "recorders/ui/fDumpRecorderEvents.h"
 #include "recorders/ui/fSourceConfig.h"
 
 #include "model/holterDatabase.h"
+#include "platform/errors.h"
 #include "model/rawFileHolterDatabase.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
@@ -26,12 +29,7 @@ struct LinkTest : ::testing::Test {
     TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
     ScriptedMessages messages;
 
-    LinkTest()
-    {
-        testApp();
-        HolterDatabase = &db;
-    }
-    ~LinkTest() override { HolterDatabase = nullptr; }
+    LinkTest() { testApp(); }
 
     std::string stored() { return db.getConfig("adquisition/source"); }
 
@@ -65,7 +63,7 @@ TEST_F(LinkTest, TheSettingShowsTheStoredLinkInAnyCase)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         db.setConfig("adquisition/source", c.stored);
-        TFormSourceConfig dialog;
+        TFormSourceConfig dialog(&db);
         EXPECT_EQ(run(dialog,
                       [&] {
                           EXPECT_EQ(dialog.rbUSBPort->isChecked(), c.usb);
@@ -110,7 +108,7 @@ TEST_F(LinkTest, TheSettingStoresEachChoice)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         db.setConfig("adquisition/source", "");
-        TFormSourceConfig dialog;
+        TFormSourceConfig dialog(&db);
         EXPECT_EQ(run(dialog,
                       [&] {
                           c.choose(dialog);
@@ -124,7 +122,7 @@ TEST_F(LinkTest, TheSettingStoresEachChoice)
 
 TEST_F(LinkTest, TheSettingRefusesOKWithoutAChoiceAndCancelStoresNothing)
 {
-    TFormSourceConfig dialog;
+    TFormSourceConfig dialog(&db);
     EXPECT_EQ(run(dialog,
                   [&] {
                       dialog.btOK->click();
@@ -156,7 +154,7 @@ TEST_F(LinkTest, TheConnectPromptNamesTheStoredLinkOrSaysNoneIsSet)
         messages.texts.clear();
         messages.kinds.clear();
         db.setConfig("adquisition/source", c.stored);
-        TFormConnectRecorder dialog;
+        TFormConnectRecorder dialog(&db);
         QString label;
         EXPECT_EQ(run(dialog,
                       [&] {
@@ -174,21 +172,53 @@ TEST_F(LinkTest, TheConnectPromptNamesTheStoredLinkOrSaysNoneIsSet)
             EXPECT_TRUE(messages.texts.empty());
         }
     }
-    TFormConnectRecorder dialog;
+    TFormConnectRecorder dialog(&db);
     EXPECT_EQ(run(dialog, [&] { dialog.btCancel->click(); }), 2);
 }
 
 TEST_F(LinkTest, Screenshots)
 {
     db.setConfig("adquisition/source", "LPT2");
-    TFormSourceConfig config;
+    TFormSourceConfig config(&db);
     run(config, [&] {
         testsupport::saveShot(config, "TFormSourceConfig");
         config.btCancel->click();
     });
-    TFormConnectRecorder connect;
+    TFormConnectRecorder connect(&db);
     run(connect, [&] {
         testsupport::saveShot(connect, "TFormConnectRecorder");
         connect.btOK->click();
     });
+}
+
+// A workstation that could not make its database still builds these dialogs;
+// showing one then fails before anything opens.
+TEST(RecorderDialogsWithoutDatabase, ShowingOneThrowsAndNothingOpens)
+{
+    testApp();
+    ScriptedMessages messages;
+    TFormSourceConfig source(nullptr);
+    TFormConnectRecorder connect(nullptr);
+    TFormClearRecorder clear(nullptr);
+    TFormDumpRecorderEvents dump(nullptr);
+    const struct {
+        THolterDialog* dialog;
+        const char* error;
+    } cases[] = {
+        {&source, "TFormSourceConfig : no hay base de datos de estudios"},
+        {&connect, "TFormConnectRecorder : no hay base de datos de estudios"},
+        {&clear, "TFormClearRecorder : no hay base de datos de estudios"},
+        {&dump, "TFormDumpRecorderEvents : no hay base de datos de estudios"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        try {
+            c.dialog->exec();
+            ADD_FAILURE() << "shown";
+        } catch (const holter::DialogError& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+        EXPECT_FALSE(c.dialog->isVisible());
+    }
+    EXPECT_TRUE(messages.texts.empty());
 }

@@ -26,6 +26,9 @@
 
 namespace {
 
+// No device setting stored: the default device file and IDs.
+const RecorderDeviceSettings kDefaultDevices{};
+
 // Three channels of samples that differ from byte to byte and never hold
 // two 0x55 in a row.
 std::string frames(size_t bytes)
@@ -79,7 +82,7 @@ TEST_F(LptAcquireTest, TenMinutesFromTheParallelPortReachTheStudyWithTheirEndMar
     const std::string recording = frames(3 * 100 * 600) + std::string(32, '\x55');
     sim.bytes = recording + frames(1000);
     sim.logging = false;
-    TLPTSource source("LPT1");
+    TLPTSource source("LPT1", kDefaultDevices);
     EXPECT_EQ(run(source), 1);
     EXPECT_TRUE(stored() == recording) << stored().size();
     EXPECT_EQ(sim.sent(), recording.size());
@@ -94,7 +97,7 @@ TEST_F(LptAcquireTest, ASilentRecorderFailsTheAcquisitionWithAReadError)
     sim.stallAfter = 3000;
     sim.clock = &clock;
     sim.msPerStatusRead = 1;
-    TLPTSource source("LPT1");
+    TLPTSource source("LPT1", kDefaultDevices);
     EXPECT_EQ(run(source), 2);
     EXPECT_EQ(messages.texts, (std::vector<std::string>{"Error durante la adquisición: error de lectura"}));
 }
@@ -104,7 +107,7 @@ TEST_F(LptAcquireTest, AbortEndsAStalledTransferWithinASecond)
     sim.bytes = frames(20000);
     sim.stallAfter = 9000;
     sim.logging = false;
-    TLPTSource source("LPT1");
+    TLPTSource source("LPT1", kDefaultDevices);
     QElapsedTimer sinceAbort;
     const int result = run(source, [&] {
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.sent() == sim.stallAfter; }));

@@ -28,6 +28,9 @@
 
 namespace {
 
+// No device setting stored: the default device file and IDs.
+const RecorderDeviceSettings kDefaultDevices{};
+
 // Interleaved frames of three channels that differ from byte to byte.
 std::string frames(size_t bytes)
 {
@@ -79,7 +82,7 @@ TEST_F(RecorderAcquireTest, AnHourFromTheUsbRecorderReachesTheStudyByteForByte)
 {
     SimUsbRecorder sim;
     sim.recording = frames(3 * 100 * 3600);
-    TUSBSource source;
+    TUSBSource source(kDefaultDevices);
     EXPECT_EQ(run(source, 100), 1);
     EXPECT_TRUE(stored() == sim.recording) << stored().size();
     EXPECT_EQ(study->signal->getDuration(), 3600.0);
@@ -94,7 +97,7 @@ TEST_F(RecorderAcquireTest, AnHourFromTheUsbRecorderReachesTheStudyByteForByte)
 TEST_F(RecorderAcquireTest, AUsbRecorderThatSendsNothingFailsTheAcquisition)
 {
     SimUsbRecorder sim;
-    TUSBSource source;
+    TUSBSource source(kDefaultDevices);
     EXPECT_EQ(run(source, 100), 2);
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0], "Error durante la adquisición: error de lectura");
@@ -105,7 +108,7 @@ TEST_F(RecorderAcquireTest, AbortEndsAStalledUsbReadWithinASecond)
     SimUsbRecorder sim;
     sim.recording = frames(528 * 20);
     sim.stallAfter = 528 * 3 + 100;
-    TUSBSource source;
+    TUSBSource source(kDefaultDevices);
     QElapsedTimer sinceAbort;
     const int result = run(source, 100, [&] {
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.sent() == sim.stallAfter; }));
