@@ -1,21 +1,15 @@
 #pragma once
-// The main window's actions that open the settings, recorder, import,
-// organizer and help dialogs, with their enabling rules. The gain and leads
-// actions hand the dialogs the active study's values and apply what comes
-// back; the event download refreshes the study window's events.
-class QMdiArea;
+// The handlers of the main window's gain, leads, event download and help
+// commands. The gain and leads commands hand the dialogs the active study's
+// values and apply what comes back; the event download refreshes the study
+// window's events.
 class TMDIChild;
 class THolterStudy;
 class TMainForm;
 
 namespace holter {
 
-class AppContext;
-
-// Binds the actions whose dialogs exist; the others stay disabled.
-void bindSettingsActions(TMainForm& form, AppContext& app);
-
-// The effects, reachable for tests.
+// The effects of the main window's commands (its command table).
 void configECGGainExecute(THolterStudy* study);
 void configECGLeadsExecute(THolterStudy* study);
 void helpContentsExecute(const TMainForm& form);
