@@ -60,7 +60,7 @@ void utilDumpRecorderEventsExecute(TMDIChild* window)
         return;
     FormDumpRecorderEvents->setStudy(window->study);
     if (FormDumpRecorderEvents->exec() == mrYes) {
-        window->executeCommand("updateEvents");
+        window->updateEvents();
         window->showView("events");
     }
 }

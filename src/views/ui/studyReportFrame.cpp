@@ -4,7 +4,7 @@
 
 #include <QVBoxLayout>
 
-TStudyReportFrame::TStudyReportFrame(QWidget* owner) : TStudyFrame(owner)
+TStudyReportFrame::TStudyReportFrame(QWidget* owner) : TReportViewFrame(owner)
 {
     report = new TFrameReport(this);
     auto* layout = new QVBoxLayout(this);

@@ -1,11 +1,11 @@
 #pragma once
 // The report view as one of the study window's frames: the report frame
 // fills it, and the window's report commands reach it.
-#include "views/ui/studyFrame.h"
+#include "views/ui/reportViewFrame.h"
 
 class TFrameReport;
 
-class TStudyReportFrame : public TStudyFrame {
+class TStudyReportFrame : public TReportViewFrame {
     Q_OBJECT
 public:
     explicit TStudyReportFrame(QWidget* owner);
