@@ -4,8 +4,8 @@
 
 #include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"
-#include "analysis/hrvChartAxes.h"
 #include "analysis/result.h"
+#include "analysis/resultCharts.h"
 #include "analysis/trend.h"
 #include "model/holterEvent.h"
 #include "model/holterStudy.h"
@@ -40,35 +40,55 @@ using namespace holter::rpt;
 
 namespace {
 
-struct TrendSetup {
+namespace charts = holter::charts;
+using holter::TResultChart;
+
+// The trend and histogram objects and the chart each draws (a histogram's
+// has a bin width); a numbered object draws its channel.
+struct ChartObject {
     const char* name;
-    const char* analysis;
-    const char* result;
+    const TResultChart& chart;
     bool numbered;
-    std::optional<std::uint8_t> style;
-    double min, max, interval;
-    const char* format; // null: not set
-    bool fitted = false; // value range, step and format from the values (band powers)
 };
 
-const TrendSetup kTrends[] = {
-    {"BPMTrendGraphic", THeartRateAnalysis::NAME, THeartRateAnalysis::BPM_TREND, false, std::nullopt, 0, 200, 10, "0"},
-    {"RRAvgTrendGraphic", THeartRateAnalysis::NAME, THeartRateAnalysis::RR_AVG_TREND, false, std::nullopt, 0, 2.0, 0.1, nullptr},
-    {"PVCTrendGraphic", TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::EVENTS_PER_MINUTE, false, 1, 0, 25, 5, nullptr},
-    {"PSVCTrendGraphic", TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::EVENTS_PER_MINUTE, false, 1, 0, 25, 5, nullptr},
-    {"STTrendGraphic", TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_MINUTE, true, 1, -2.5, 2.5, 0.1, nullptr},
-    {"SDNN24Trend", THRVAnalysis::NAME, THRVAnalysis::SDNN_PER_HOUR, false, 1, 0, 300, 50, "###0"},
-    {"RMSSD24Trend", THRVAnalysis::NAME, THRVAnalysis::RMSSD_PER_HOUR, false, 1, 0, 300, 50, "###0"},
-    {"PNN5024Trend", THRVAnalysis::NAME, THRVAnalysis::PNN50_PER_HOUR, false, 1, 0, 100, 10, "###0"},
-    {"AVGNN5Trend", THRVAnalysis::NAME, THRVAnalysis::AVGNN5_TREND, false, 0, 0, 2000, 100, "###0"},
-    {"SDNN5Trend", THRVAnalysis::NAME, THRVAnalysis::SDNN5_TREND, false, 0, 0, 300, 50, "###0"},
-    {"VLFPowerTrend", THRVAnalysis::NAME, THRVAnalysis::VLF_POWER_5MIN_TREND, false, 1, 0, 2000, 100, "0", true},
-    {"LFPowerTrend", THRVAnalysis::NAME, THRVAnalysis::LF_POWER_5MIN_TREND, false, 1, 0, 2000, 100, "0", true},
-    {"HFPowerTrend", THRVAnalysis::NAME, THRVAnalysis::HF_POWER_5MIN_TREND, false, 1, 0, 2000, 100, "0", true},
-    {"QTTrendGraphic", TQTAnalysis::NAME, TQTAnalysis::QT_TREND, true, 0, 0, 0.8, 0.1, nullptr},
-    {"QTcTrendGraphic", TQTAnalysis::NAME, TQTAnalysis::QTC_TREND, true, 0, 0, 0.8, 0.1, nullptr},
-    {"PRTrendGraphic", TPRAnalysis::NAME, TPRAnalysis::PR_TREND_PER_MINUTE, true, 0, 0, 0.3, 0.1, "0.00"},
+const ChartObject kCharts[] = {
+    {"BPMTrendGraphic", charts::heartRateTrend, false},
+    {"RRAvgTrendGraphic", charts::rrAverageTrend, false},
+    {"PVCTrendGraphic", charts::ventricularTrend, false},
+    {"PSVCTrendGraphic", charts::supraventricularTrend, false},
+    {"STTrendGraphic", charts::stTrend, true},
+    {"SDNN24Trend", charts::sdnnHourlyTrend, false},
+    {"RMSSD24Trend", charts::rmssdHourlyTrend, false},
+    {"PNN5024Trend", charts::pnn50HourlyTrend, false},
+    {"AVGNN5Trend", charts::avgNN5Trend, false},
+    {"SDNN5Trend", charts::sdnn5Trend, false},
+    {"VLFPowerTrend", charts::vlfPowerTrend, false},
+    {"LFPowerTrend", charts::lfPowerTrend, false},
+    {"HFPowerTrend", charts::hfPowerTrend, false},
+    {"QTTrendGraphic", charts::qtTrend, true},
+    {"QTcTrendGraphic", charts::qtcTrend, true},
+    {"PRTrendGraphic", charts::prTrend, true},
+    {"RRHistogramGraphic", charts::rrHistogram, false},
+    {"STHistogramGraphic", charts::stHistogram, true},
+    {"NNHist", charts::nnHistogram, false},
+    {"NNDiffHist", charts::nnDiffHistogram, false},
+    {"PRHistogramGraphic", charts::prHistogram, true},
 };
+
+// A format the chart leaves to the view ("0.0").
+QString labelFormat(const std::string& format)
+{
+    return format.empty() ? QStringLiteral("0.0") : QString::fromStdString(format);
+}
+
+void applyPlot(TfrPlotView& plot, const TResultChart& chart, const holter::ValueAxis& y)
+{
+    plot.setStyle(chart.style == holter::TChartStyle::line ? 1 : 0);
+    plot.setXValueLimits(chart.x.min, chart.x.max);
+    plot.setYValueLimits(y.min, y.max);
+    plot.setScaleInterval(chart.x.labels.step, y.step);
+    plot.setNumberFormat(labelFormat(chart.x.labels.format ? chart.x.labels.format : ""), labelFormat(y.format));
+}
 
 // The names in the order they are told apart; numbered ones by prefix.
 struct Name {
@@ -169,71 +189,35 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         return;
     }
 
-    for (const TrendSetup& s : kTrends) {
-        if (key != QLatin1String(s.name))
+    for (const ChartObject& o : kCharts) {
+        if (key != QLatin1String(o.name))
             continue;
+        const int channel = o.numbered ? channelIndex(object.name, o.name) : -1;
+        const bool channelKnown = !o.numbered || (channel >= 0 && channel < 4);
+        if (o.chart.binSize > 0) {
+            if (auto* h = dynamic_cast<TfrHistogramView*>(&object)) {
+                h->setMinValue(o.chart.values.min);
+                h->setMaxValue(o.chart.values.max);
+                h->setBinSize(o.chart.binSize);
+                h->setScaleInterval(o.chart.pageLabels().step);
+                if (o.chart.pageLabels().format)
+                    h->setNumberFormat(QString::fromLatin1(o.chart.pageLabels().format));
+                h->setValues(trendOr(channelKnown ? findResult(o.chart.analysis, o.chart.result, channel) : nullptr, empty));
+            }
+            return;
+        }
         auto* view = dynamic_cast<TfrTrendView*>(&object);
-        if (!view)
+        if (!view || !channelKnown)
             return;
-        const int channel = s.numbered ? channelIndex(object.name, s.name) : -1;
-        if (s.numbered && (channel < 0 || channel > 3))
-            return;
-        if (s.style)
-            view->setStyle(*s.style);
+        view->setStyle(o.chart.style == holter::TChartStyle::bars ? 1 : 0);
         view->setTimeLimits(recordingStart, recordingStart + hours / 24.0);
-        const TTrend& trend = trendOr(findResult(s.analysis, s.result, channel), empty);
-        if (s.fitted) {
-            const hrv::ValueAxis axis = hrv::bandPowerAxis(trend.values);
-            view->setValueLimits(0, axis.max);
-            view->setScaleInterval(30.0 / 1440.0, axis.step);
+        const TTrend& trend = trendOr(findResult(o.chart.analysis, o.chart.result, channel), empty);
+        const holter::ValueAxis axis = holter::printedAxis(o.chart, {trend.values});
+        view->setValueLimits(axis.min, axis.max);
+        view->setScaleInterval(30.0 / 1440.0, axis.step);
+        if (!axis.format.empty())
             view->setNumberFormat(QString::fromStdString(axis.format));
-        } else {
-            view->setValueLimits(s.min, s.max);
-            view->setScaleInterval(30.0 / 1440.0, s.interval);
-            if (s.format)
-                view->setNumberFormat(QString::fromLatin1(s.format));
-        }
         view->setValues(recordingStart, trend, view->style() == 0);
-        return;
-    }
-
-    if (auto* h = dynamic_cast<TfrHistogramView*>(&object)) {
-        auto channelOf = [&](const char* prefix) { return channelIndex(object.name, prefix); };
-        if (key == QLatin1String("RRHistogramGraphic")) {
-            h->setMinValue(0);
-            h->setMaxValue(2.0);
-            h->setBinSize(0.01);
-            h->setValues(trendOr(findResult(THeartRateAnalysis::NAME, THeartRateAnalysis::RR_TREND), empty));
-        } else if (key == QLatin1String("STHistogramGraphic")) {
-            const int c = channelOf("STHistogramGraphic");
-            h->setMinValue(-2.5);
-            h->setMaxValue(2.5);
-            h->setScaleInterval(0.1);
-            h->setBinSize(0.3);
-            h->setValues(trendOr(c >= 0 && c < 4 ? findResult(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, c) : nullptr, empty));
-        } else if (key == QLatin1String("NNHist")) {
-            h->setMinValue(0);
-            h->setMaxValue(2.0);
-            h->setBinSize(0.01);
-            h->setScaleInterval(0.1);
-            h->setNumberFormat(QStringLiteral("0.0"));
-            h->setValues(trendOr(findResult(THRVAnalysis::NAME, THRVAnalysis::NN_TREND), empty));
-        } else if (key == QLatin1String("NNDiffHist")) {
-            h->setMinValue(-0.25);
-            h->setMaxValue(0.25);
-            h->setBinSize(0.01);
-            h->setScaleInterval(0.05);
-            h->setNumberFormat(QStringLiteral("0.00"));
-            h->setValues(trendOr(findResult(THRVAnalysis::NAME, THRVAnalysis::NN_DIFF_TREND), empty));
-        } else if (key == QLatin1String("PRHistogramGraphic")) {
-            const int c = channelOf("PRHistogramGraphic");
-            h->setMinValue(0);
-            h->setMaxValue(0.3);
-            h->setScaleInterval(0.1);
-            h->setNumberFormat(QStringLiteral("0.0"));
-            h->setBinSize(0.01);
-            h->setValues(trendOr(c >= 0 && c < 4 ? findResult(TPRAnalysis::NAME, TPRAnalysis::PR_TREND, c) : nullptr, empty));
-        }
         return;
     }
 
@@ -242,11 +226,7 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         const bool lorenz = key == QLatin1String("LorenzPlot");
         const bool spectrum = key.startsWith(QLatin1String("PSD"));
         if (lorenz) {
-            p->setStyle(0);
-            p->setXValueLimits(0, 2.0);
-            p->setYValueLimits(0, 2.0);
-            p->setScaleInterval(0.5, 0.5);
-            p->setNumberFormat(QStringLiteral("0.0"), QStringLiteral("0.0"));
+            applyPlot(*p, charts::lorenzPlot, holter::fittedAxis(charts::lorenzPlot, {}));
             const TTrend& nn = trendOr(findResult(THRVAnalysis::NAME, THRVAnalysis::NN_TREND), empty);
             const int n = nn.count();
             if (n <= 0)
@@ -257,18 +237,14 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             }
         } else if (spectrum) {
             // The three spectra share one axis, as in the HRV view.
-            const hrv::ValueAxis axis = hrv::spectrumAxis({arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD)),
-                                                           arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_AWAKE)),
-                                                           arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_ASLEEP))});
-            p->setStyle(1);
-            p->setXValueLimits(0, 0.5);
-            p->setYValueLimits(0, axis.max);
-            p->setScaleInterval(0.05, axis.step);
-            p->setNumberFormat(QStringLiteral("0.00"), QString::fromStdString(axis.format));
-            const char* result = key == QLatin1String("PSDAwakePlot")    ? THRVAnalysis::PSD_AWAKE
-                                 : key == QLatin1String("PSDAsleepPlot") ? THRVAnalysis::PSD_ASLEEP
-                                                                        : THRVAnalysis::PSD;
-            if (auto* a = dynamic_cast<TValueArray*>(findResult(THRVAnalysis::NAME, result))) {
+            const TResultChart& chart = key == QLatin1String("PSDAwakePlot")    ? charts::spectrumAwakePlot
+                                        : key == QLatin1String("PSDAsleepPlot") ? charts::spectrumAsleepPlot
+                                                                               : charts::spectrumPlot;
+            applyPlot(*p, chart,
+                      holter::fittedAxis(chart, {arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD)),
+                                                 arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_AWAKE)),
+                                                 arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_ASLEEP))}));
+            if (auto* a = dynamic_cast<TValueArray*>(findResult(chart.analysis, chart.result))) {
                 const int n = int(a->values.size());
                 for (int i = 0; i < n; ++i) {
                     xs.push_back(i * 0.5 / n);
@@ -278,12 +254,9 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         } else {
             const bool qtc = key == QLatin1String("QTcvsRRPlotGraphic");
             const int c = channelIndex(object.name, qtc ? "QTcvsRRPlotGraphic" : "QTvsRRPlotGraphic");
-            p->setStyle(0);
-            p->setXValueLimits(0, 2.0);
-            p->setYValueLimits(0, 2.0);
-            p->setScaleInterval(0.1, 0.1);
-            p->setNumberFormat(QStringLiteral("0.0"), QStringLiteral("0.0"));
-            const TTrend& q = trendOr(c >= 0 && c < 4 ? findResult(TQTAnalysis::NAME, qtc ? TQTAnalysis::QTC_TREND : TQTAnalysis::QT_TREND, c) : nullptr, empty);
+            const TResultChart& chart = qtc ? charts::qtcPlot : charts::qtPlot;
+            applyPlot(*p, chart, holter::fittedAxis(chart, {}));
+            const TTrend& q = trendOr(c >= 0 && c < 4 ? findResult(chart.analysis, chart.result, c) : nullptr, empty);
             const TTrend& r = trendOr(findResult(TQTAnalysis::NAME, TQTAnalysis::RR_TREND), empty);
             // A minute without beats, or without a QT on the channel, is
             // no point rather than a QT of 0.
@@ -310,13 +283,15 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             ys[std::size_t(i)] = i;
         if (ny > 0)
             zs.assign(a->values.begin(), a->values.begin() + std::ptrdiff_t(ny) * 256);
-        const hrv::ValueAxis axis = hrv::hourlySpectrumAxis(zs);
+        const TResultChart& chart = charts::hourlySpectraPlot;
+        const holter::ValueAxis axis = holter::fittedAxis(chart, {zs});
         p3->setStyle(0);
-        p3->setXValueLimits(0, 0.5);
-        p3->setZValueLimits(0, axis.max);
+        p3->setXValueLimits(chart.x.min, chart.x.max);
+        p3->setZValueLimits(axis.min, axis.max);
         p3->setYValueLimits(recordingStart, recordingStart + hours / 24.0);
-        p3->setScaleInterval(0.05, 1.0 / 24.0, axis.step);
-        p3->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("hh:mm"), QString::fromStdString(axis.format));
+        p3->setScaleInterval(chart.x.labels.step, charts::kHours.step, axis.step);
+        p3->setNumberFormat(QString::fromLatin1(chart.x.labels.format), QString::fromLatin1(charts::kHours.format),
+                            QString::fromStdString(axis.format));
         p3->setValues(256, ny, xs.data(), ys.data(), zs.data());
         return;
     }

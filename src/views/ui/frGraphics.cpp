@@ -2,20 +2,17 @@
 
 #include "controls/HistogramGraphic.h"
 #include "controls/TrendGraphic.h"
-#include "platform/draw/tColor.h"
 #include "platform/ui/formHelpers.h"
 #include "views/studyResults.h"
 #include "views/ui/chartValues.h"
 #include "views/ui/frameParts.h"
-#include "analysis/abnormalBeatAnalysis.h"
-#include "analysis/heartRateAnalysis.h"
-#include "analysis/stAnalysis.h"
+#include "analysis/resultCharts.h"
 
 #include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
-using holter::tColor;
+namespace charts = holter::charts;
 
 namespace {
 
@@ -78,105 +75,81 @@ void TFrameGraphics::setStudy(THolterStudy* s)
     }
 }
 
-TTrendGraphic* TFrameGraphics::makeTrend(const TTrend* series, double low, double high, double valueStep,
-                                         bool bars, const QString& title, std::uint32_t color)
+TTrendGraphic* TFrameGraphics::makeTrend(const holter::TResultChart& chart, int channel, const QString& title)
 {
     auto* t = new TTrendGraphic(panelTrends->widget());
-    if (bars)
-        t->setStyle(TTrendGraphic::gsBar);
-    t->setValueLimits(low, high);
-    t->setScaleInterval(holter::kTrendHalfHour, valueStep);
-    trendValues.push_back(std::make_unique<TTrendGraphicValues>(series, recordingStart, !bars));
+    holter::applyChart(*t, chart);
+    trendValues.push_back(std::make_unique<TTrendGraphicValues>(series(chart, channel), recordingStart,
+                                                                chart.style != holter::TChartStyle::bars));
     t->setValues(trendValues.back().get());
     t->setTimeLimits(recordingStart, recordingStart + hours / 24.0);
     t->setTitle(title);
-    t->setColor(color);
     t->setFixedHeight(200);
     trendLayout->insertWidget(trendLayout->count() - 1, t);
     holter::connectTrend(t, this);
     return t;
 }
 
-THistogramGraphic* TFrameGraphics::makeHistogram(const TTrend* series, const QString& title, std::uint32_t color)
+THistogramGraphic* TFrameGraphics::makeHistogram(const holter::TResultChart& chart, int channel, const QString& title)
 {
     auto* h = new THistogramGraphic(panelHistograms->widget());
-    histogramValues.push_back(std::make_unique<THistogramGraphicValues>(series, recordingStart));
+    histogramValues.push_back(std::make_unique<THistogramGraphicValues>(series(chart, channel), recordingStart));
+    holter::applyChart(*h, chart);
+    h->setValues(histogramValues.back().get());
     h->setTitle(title);
-    h->setColor(color);
     h->setFixedHeight(150);
     histogramLayout->insertWidget(histogramLayout->count() - 1, h);
     return h;
 }
 
+const TTrend* TFrameGraphics::series(const holter::TResultChart& chart, int channel) const
+{
+    return channel < 0 ? holter::studyTrend(study, chart.analysis, chart.result)
+                       : holter::studyChannelTrend(study, chart.analysis, chart.result, channel);
+}
+
 void TFrameGraphics::createHeartRateTrend()
 {
-    if (trendHeartRate)
-        return;
-    trendHeartRate = makeTrend(holter::studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::BPM_TREND), 0, 200, 10, false,
-                               holter::viewTitle("Frecuencia cardíaca - tendencia %d hs.", hours), tColor(0, 0, 255));
+    if (!trendHeartRate)
+        trendHeartRate = makeTrend(charts::heartRateTrend, -1, holter::viewTitle("Frecuencia cardíaca - tendencia %d hs.", hours));
 }
 
 void TFrameGraphics::createRRHistogram()
 {
-    if (histogramRR)
-        return;
-    histogramRR = makeHistogram(holter::studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::RR_TREND),
-                                holter::viewTitle("Intervalo RR - distribución %dhs", hours), tColor(0, 128, 128));
-    histogramRR->setMinValue(0);
-    histogramRR->setMaxValue(2);
-    histogramRR->setBinSize(0.01);
-    histogramRR->setValues(histogramValues.back().get());
+    if (!histogramRR)
+        histogramRR = makeHistogram(charts::rrHistogram, -1, holter::viewTitle("Intervalo RR - distribución %dhs", hours));
 }
 
 void TFrameGraphics::createRRAverageTrend()
 {
-    if (trendRRAverage)
-        return;
-    trendRRAverage = makeTrend(holter::studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::RR_AVG_TREND), 0, 2, 0.1, false,
-                               holter::viewTitle("Intervalo RR promedio - tendencia %dhs", hours),
-                               tColor(0, 128, 128));
+    if (!trendRRAverage)
+        trendRRAverage = makeTrend(charts::rrAverageTrend, -1, holter::viewTitle("Intervalo RR promedio - tendencia %dhs", hours));
 }
 
 void TFrameGraphics::createVentricularTrend()
 {
-    if (trendVentricular)
-        return;
-    trendVentricular = makeTrend(holter::studyTrend(study, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::EVENTS_PER_MINUTE), 0, 25, 5, true,
-                                 holter::viewText("Cantidad de eventos ventriculares por minuto"), tColor(255, 0, 0));
+    if (!trendVentricular)
+        trendVentricular = makeTrend(charts::ventricularTrend, -1, holter::viewText("Cantidad de eventos ventriculares por minuto"));
 }
 
 void TFrameGraphics::createSupraventricularTrend()
 {
-    if (trendSupraventricular)
-        return;
-    trendSupraventricular =
-        makeTrend(holter::studyTrend(study, TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::EVENTS_PER_MINUTE), 0, 25, 5, true,
-                  holter::viewText("Cantidad de eventos supra ventriculares por minuto"), tColor(128, 0, 0));
+    if (!trendSupraventricular)
+        trendSupraventricular =
+            makeTrend(charts::supraventricularTrend, -1, holter::viewText("Cantidad de eventos supra ventriculares por minuto"));
 }
 
 void TFrameGraphics::createSTHistogram(int c)
 {
-    if (histogramST[c])
-        return;
-    const std::string name = holter::studyChannelName(study, c);
-    THistogramGraphic* h = makeHistogram(holter::studyChannelTrend(study, TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, c),
-                                         holter::viewTitle("Desnivel ST - distribución %dhs - %s", hours, name),
-                                         tColor(0, 128, 0));
-    h->setMinValue(-2.5);
-    h->setMaxValue(2.5);
-    h->setScaleInterval(0.1);
-    h->setBinSize(0.3);
-    h->setValues(histogramValues.back().get());
-    histogramST[c] = h;
+    if (!histogramST[c])
+        histogramST[c] = makeHistogram(charts::stHistogram, c,
+                                       holter::viewTitle("Desnivel ST - distribución %dhs - %s", hours, holter::studyChannelName(study, c)));
 }
 
 void TFrameGraphics::createSTTrend(int c)
 {
-    if (trendST[c])
-        return;
-    const QString title = holter::viewTitle("Desnivel ST por minuto - %s", holter::studyChannelName(study, c));
-    trendST[c] = makeTrend(holter::studyChannelTrend(study, TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_MINUTE, c), -2.5, 2.5, 0.1, true,
-                           title, tColor(0, 128, 0));
+    if (!trendST[c])
+        trendST[c] = makeTrend(charts::stTrend, c, holter::viewTitle("Desnivel ST por minuto - %s", holter::studyChannelName(study, c)));
 }
 
 void TFrameGraphics::refresh()

@@ -18,6 +18,9 @@ class TTrend;
 class TTrendGraphicValues;
 class THistogramGraphicValues;
 class TFrameGraphics;
+namespace holter {
+struct TResultChart;
+}
 
 class TFrameGraphicsHolterStudyObserver : public IHolterStudyObserver {
 public:
@@ -60,9 +63,11 @@ private:
     void createSupraventricularTrend();
     void createSTHistogram(int c);
     void createSTTrend(int c);
-    TTrendGraphic* makeTrend(const TTrend* series, double low, double high, double valueStep, bool bars,
-                             const QString& title, std::uint32_t color);
-    THistogramGraphic* makeHistogram(const TTrend* series, const QString& title, std::uint32_t color);
+    // A chart of its result's definition; channel -1 for a result of the
+    // whole recording.
+    TTrendGraphic* makeTrend(const holter::TResultChart& chart, int channel, const QString& title);
+    THistogramGraphic* makeHistogram(const holter::TResultChart& chart, int channel, const QString& title);
+    const TTrend* series(const holter::TResultChart& chart, int channel) const;
 
     QVBoxLayout* histogramLayout = nullptr;
     QVBoxLayout* trendLayout = nullptr;

@@ -1,13 +1,12 @@
 #include "views/ui/frHRV.h"
 
 #include "analysis/holterAnalysis.h"
-#include "analysis/hrvChartAxes.h"
+#include "analysis/resultCharts.h"
 #include "analysis/trend.h"
 #include "controls/HistogramGraphic.h"
 #include "controls/Plot3DGraphic.h"
 #include "controls/PlotGraphic.h"
 #include "controls/TrendGraphic.h"
-#include "platform/draw/tColor.h"
 #include "platform/i18n.h"
 #include "views/hourTables.h"
 #include "views/studyResults.h"
@@ -28,9 +27,9 @@
 #include <span>
 
 using holter::i18n::textId;
-using holter::tColor;
 using holter::viewText;
 using holter::viewTitle;
+namespace charts = holter::charts;
 
 void TFrameHRVHolterStudyObserver::resultsUpdated(THolterStudy*)
 {
@@ -99,32 +98,21 @@ TFrameHRV::~TFrameHRV()
     holter::deleteFrameCharts(this);
 }
 
-TTrendGraphic* TFrameHRV::makeTrend(TChartPage* page, int left, int top, int margin, int height, double max,
-                                    double step, const QString& numberFormat, bool bars, bool grey,
-                                    const char* title)
+TTrendGraphic* TFrameHRV::makeTrend(TChartPage* page, int left, int top, int margin, int height,
+                                    const holter::TResultChart& chart, const char* title)
 {
     auto* t = new TTrendGraphic(page->page());
-    t->setValueLimits(0, max);
-    t->setScaleInterval(holter::kTrendHalfHour, step);
-    t->setNumberFormat(numberFormat);
-    if (bars)
-        t->setStyle(TTrendGraphic::gsBar);
-    if (grey)
-        t->setColor(holter::chartGrey());
+    holter::applyChart(*t, chart);
     t->setTitle(viewText(title));
     page->place(t, left, top, 0, height, margin);
     holter::connectTrend(t, this);
     return t;
 }
 
-TPlotGraphic* TFrameHRV::makePSDPlot(int top, const char* title)
+TPlotGraphic* TFrameHRV::makePSDPlot(int top, const holter::TResultChart& chart, const char* title)
 {
     auto* p = new TPlotGraphic(scrollBoxFreq->page());
-    p->setXValueLimits(0, 0.5);
-    p->setYValueLimits(0, 0.001);
-    p->setScaleInterval(0.05, 0.0001);
-    p->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("0.0000"));
-    p->setStyle(TPlotGraphic::gsLine);
+    holter::applyChart(*p, chart);
     p->setTitle(viewText(title));
     scrollBoxFreq->place(p, 0, top, 240, 160);
     return p;
@@ -132,58 +120,40 @@ TPlotGraphic* TFrameHRV::makePSDPlot(int top, const char* title)
 
 void TFrameHRV::createCharts()
 {
-    auto histogram = [this](int top, double min, double max, double step, const char* format, const char* title) {
+    auto histogram = [this](int top, const holter::TResultChart& chart, const char* title) {
         auto* h = new THistogramGraphic(scrollBoxTime->page());
-        h->setMinValue(min);
-        h->setMaxValue(max);
-        h->setBinSize(0.01);
-        h->setNumberFormat(QString::fromLatin1(format));
-        h->setScaleInterval(step);
-        h->setColor(holter::chartGrey());
+        holter::applyChart(*h, chart);
         h->setTitle(viewText(title));
         scrollBoxTime->place(h, 0, top, 160, 160);
         return h;
     };
-    histogramNN = histogram(0, 0.0, 2.0, 0.1, "0.0", textId("Intervalos NN"));
-    histogramNNDiff = histogram(160, -0.25, 0.25, 0.05, "0.00", textId("Diferencia NN(i) - NN(i-1)"));
+    histogramNN = histogram(0, charts::nnHistogram, textId("Intervalos NN"));
+    histogramNNDiff = histogram(160, charts::nnDiffHistogram, textId("Diferencia NN(i) - NN(i-1)"));
 
     plotLorenz = new TPlotGraphic(scrollBoxTime->page());
-    plotLorenz->setXValueLimits(0, 2.0);
-    plotLorenz->setYValueLimits(0, 2.0);
-    plotLorenz->setScaleInterval(0.5, 0.5);
-    plotLorenz->setNumberFormat(QStringLiteral("0.0"), QStringLiteral("0.0"));
-    plotLorenz->setColor(holter::chartGrey());
+    holter::applyChart(*plotLorenz, charts::lorenzPlot);
     plotLorenz->setTitle(viewText("Lorenz - NN(i)/NN(i-1)"));
     scrollBoxTime->place(plotLorenz, 0, 320, 160, 160);
 
-    const QString whole = QStringLiteral("###0");
-    trendSDNN = makeTrend(scrollBoxTime, 160, 0, 180, 160, 300, 50, whole, true, true, textId("SDNN - 24 horas"));
-    trendRMSSD = makeTrend(scrollBoxTime, 160, 160, 180, 160, 300, 50, whole, true, true, textId("RMSSD - 24 horas"));
-    trendPNN50 = makeTrend(scrollBoxTime, 160, 320, 180, 160, 100, 10, whole, true, true, textId("PNN50 - 24 horas"));
-    trendAVGNN5 = makeTrend(scrollBoxTime, 0, 480, 20, 200, 2000, 100, whole, false, false,
-                            textId("NN promedio - segmentos 5 min."));
-    trendSDNN5 =
-        makeTrend(scrollBoxTime, 0, 680, 20, 200, 300, 50, whole, false, false, textId("SDNN - segmentos 5 min."));
+    trendSDNN = makeTrend(scrollBoxTime, 160, 0, 180, 160, charts::sdnnHourlyTrend, textId("SDNN - 24 horas"));
+    trendRMSSD = makeTrend(scrollBoxTime, 160, 160, 180, 160, charts::rmssdHourlyTrend, textId("RMSSD - 24 horas"));
+    trendPNN50 = makeTrend(scrollBoxTime, 160, 320, 180, 160, charts::pnn50HourlyTrend, textId("PNN50 - 24 horas"));
+    trendAVGNN5 = makeTrend(scrollBoxTime, 0, 480, 20, 200, charts::avgNN5Trend, textId("NN promedio - segmentos 5 min."));
+    trendSDNN5 = makeTrend(scrollBoxTime, 0, 680, 20, 200, charts::sdnn5Trend, textId("SDNN - segmentos 5 min."));
 
-    plotPSD = makePSDPlot(0, textId("Espectro de potencia - 24 horas"));
-    plotPSDAwake = makePSDPlot(160, textId("Espectro de potencia - vigilia"));
-    plotPSDAsleep = makePSDPlot(320, textId("Espectro de potencia - sueño"));
-    const QString zero = QStringLiteral("0");
-    trendVLFPower = makeTrend(scrollBoxFreq, 240, 0, 260, 160, 2000, 100, zero, true, true,
+    plotPSD = makePSDPlot(0, charts::spectrumPlot, textId("Espectro de potencia - 24 horas"));
+    plotPSDAwake = makePSDPlot(160, charts::spectrumAwakePlot, textId("Espectro de potencia - vigilia"));
+    plotPSDAsleep = makePSDPlot(320, charts::spectrumAsleepPlot, textId("Espectro de potencia - sueño"));
+    trendVLFPower = makeTrend(scrollBoxFreq, 240, 0, 260, 160, charts::vlfPowerTrend,
                               textId("Potencia VLF - tendencia 24 horas"));
-    trendLFPower = makeTrend(scrollBoxFreq, 240, 160, 260, 160, 2000, 100, zero, true, true,
+    trendLFPower = makeTrend(scrollBoxFreq, 240, 160, 260, 160, charts::lfPowerTrend,
                              textId("Potencia LF - tendencia 24 horas"));
-    trendHFPower = makeTrend(scrollBoxFreq, 240, 320, 260, 160, 2000, 100, zero, true, true,
+    trendHFPower = makeTrend(scrollBoxFreq, 240, 320, 260, 160, charts::hfPowerTrend,
                              textId("Potencia HF - tendencia 24 horas"));
 
     plot3DPSD = new TPlot3DGraphic(scrollBoxFreq->page());
-    plot3DPSD->setXValueLimits(0, 0.5);
-    plot3DPSD->setZValueLimits(0, 0.005);
-    plot3DPSD->setScaleInterval(0.05, 1.0 / 24.0, 0.001);
-    plot3DPSD->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("hh:mm"), QStringLiteral("0.000"));
-    plot3DPSD->setStyle(TPlot3DGraphic::gsLine);
+    holter::applyChart(*plot3DPSD, charts::hourlySpectraPlot);
     plot3DPSD->setInteraction(TPlot3DGraphic::giZoom);
-    plot3DPSD->setColor(0);
     plot3DPSD->setTitle(viewText("Espectro de potencia - 24 horas"));
     scrollBoxFreq->place(plot3DPSD, 0, 480, 0, 400, 20);
 }
@@ -277,37 +247,30 @@ void TFrameHRV::fitFreqAxes()
         const TTrend* t = holter::studyTrend(study, THRVAnalysis::NAME, name);
         return t ? std::span<const double>(t->values) : std::span<const double>();
     };
-    auto changed = [this](std::size_t i, const hrv::ValueAxis& axis) {
+    auto changed = [this](std::size_t i, const holter::ValueAxis& axis) {
         if (freqAxisTops[i] == axis.max)
             return false;
         freqAxisTops[i] = axis.max;
         return true;
     };
-    const hrv::ValueAxis spectrum = hrv::spectrumAxis(
-        {spectra(THRVAnalysis::PSD), spectra(THRVAnalysis::PSD_AWAKE), spectra(THRVAnalysis::PSD_ASLEEP)});
+    const holter::ValueAxis spectrum = holter::fittedAxis(
+        charts::spectrumPlot, {spectra(THRVAnalysis::PSD), spectra(THRVAnalysis::PSD_AWAKE), spectra(THRVAnalysis::PSD_ASLEEP)});
     if (changed(0, spectrum)) {
-        for (TPlotGraphic* p : {plotPSD, plotPSDAwake, plotPSDAsleep}) {
-            p->setYValueLimits(0, spectrum.max);
-            p->setScaleInterval(0.05, spectrum.step);
-            p->setNumberFormat(QStringLiteral("0.00"), QString::fromStdString(spectrum.format));
-        }
+        const std::pair<TPlotGraphic*, const holter::TResultChart*> plots[] = {
+            {plotPSD, &charts::spectrumPlot}, {plotPSDAwake, &charts::spectrumAwakePlot}, {plotPSDAsleep, &charts::spectrumAsleepPlot}};
+        for (const auto& [plot, chart] : plots)
+            holter::applyValueAxis(*plot, *chart, spectrum);
     }
-    const hrv::ValueAxis hourly = hrv::hourlySpectrumAxis(spectra(THRVAnalysis::PSD_PER_HOUR));
-    if (changed(1, hourly)) {
-        plot3DPSD->setZValueLimits(0, hourly.max);
-        plot3DPSD->setScaleInterval(0.05, 1.0 / 24.0, hourly.step);
-        plot3DPSD->setNumberFormat(QStringLiteral("0.00"), QStringLiteral("hh:mm"), QString::fromStdString(hourly.format));
-    }
-    const std::pair<TTrendGraphic*, const char*> bands[] = {{trendVLFPower, THRVAnalysis::VLF_POWER_5MIN_TREND},
-                                                            {trendLFPower, THRVAnalysis::LF_POWER_5MIN_TREND},
-                                                            {trendHFPower, THRVAnalysis::HF_POWER_5MIN_TREND}};
+    const holter::ValueAxis hourly = holter::fittedAxis(charts::hourlySpectraPlot, {spectra(THRVAnalysis::PSD_PER_HOUR)});
+    if (changed(1, hourly))
+        holter::applyValueAxis(*plot3DPSD, charts::hourlySpectraPlot, hourly);
+    const std::pair<TTrendGraphic*, const holter::TResultChart*> bands[] = {{trendVLFPower, &charts::vlfPowerTrend},
+                                                                            {trendLFPower, &charts::lfPowerTrend},
+                                                                            {trendHFPower, &charts::hfPowerTrend}};
     for (std::size_t i = 0; i < 3; ++i) {
-        const hrv::ValueAxis power = hrv::bandPowerAxis(powers(bands[i].second));
-        if (changed(2 + i, power)) {
-            bands[i].first->setValueLimits(0, power.max);
-            bands[i].first->setScaleInterval(holter::kTrendHalfHour, power.step);
-            bands[i].first->setNumberFormat(QString::fromStdString(power.format));
-        }
+        const holter::ValueAxis power = holter::fittedAxis(*bands[i].second, {powers(bands[i].second->result)});
+        if (changed(2 + i, power))
+            holter::applyValueAxis(*bands[i].first, power);
     }
 }
 

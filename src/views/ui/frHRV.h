@@ -26,6 +26,9 @@ class THistogramGraphicValues;
 class TLorenzPlotGraphicValues;
 class TPSDPlotGraphicValues;
 class TPSDPlot3DGraphicValues;
+namespace holter {
+struct TResultChart;
+}
 
 class TFrameHRVHolterStudyObserver : public IHolterStudyObserver {
 public:
@@ -86,9 +89,9 @@ public:
 
 private:
     void createCharts();
-    TTrendGraphic* makeTrend(TChartPage* page, int left, int top, int margin, int height, double max,
-                             double step, const QString& numberFormat, bool bars, bool grey, const char* title);
-    TPlotGraphic* makePSDPlot(int top, const char* title);
+    TTrendGraphic* makeTrend(TChartPage* page, int left, int top, int margin, int height,
+                             const holter::TResultChart& chart, const char* title);
+    TPlotGraphic* makePSDPlot(int top, const holter::TResultChart& chart, const char* title);
     void showOnly(QWidget* shown);
     void shadeRows(QTableWidget& table);
     void fitFreqAxes();

@@ -2,12 +2,12 @@
 
 #include "controls/HistogramGraphic.h"
 #include "controls/TrendGraphic.h"
-#include "platform/draw/tColor.h"
 #include "views/studyResults.h"
 #include "views/ui/chartPage.h"
 #include "views/ui/chartValues.h"
 #include "views/ui/frameParts.h"
 #include "analysis/prAnalysis.h"
+#include "analysis/resultCharts.h"
 
 #include <QVBoxLayout>
 
@@ -41,12 +41,7 @@ void TFramePR::setStudy(THolterStudy* s)
     for (int c = 0; c < channels; ++c) {
         if (!histogramPR[c]) {
             auto* h = new THistogramGraphic(scrollBox->page());
-            h->setColor(holter::chartGrey());
-            h->setMinValue(0);
-            h->setMaxValue(0.3);
-            h->setBinSize(0.01);
-            h->setNumberFormat(QStringLiteral("0.00"));
-            h->setScaleInterval(0.05);
+            holter::applyChart(*h, holter::charts::prHistogram);
             h->setTitle(holter::viewTitle("Distribución PR %d hs. - %s", hours, holter::studyChannelName(study, c)));
             scrollBox->place(h, 0, 200 * c, 200, 200);
             histogramPR[c] = h;
@@ -58,10 +53,7 @@ void TFramePR::setStudy(THolterStudy* s)
     for (int c = 0; c < channels; ++c) {
         if (!trendPR[c]) {
             auto* t = new TTrendGraphic(scrollBox->page());
-            t->setColor(holter::chartGrey());
-            t->setValueLimits(0, 0.3);
-            t->setScaleInterval(holter::kTrendHalfHour, 0.05);
-            t->setNumberFormat(QStringLiteral("0.00"));
+            holter::applyChart(*t, holter::charts::prTrend);
             t->setTitle(holter::viewTitle("Tendencia PR %d hs. (promedio por minuto) - %s", hours,
                                           holter::studyChannelName(study, c)));
             scrollBox->place(t, 200, 200 * c, 0, 200, 220);

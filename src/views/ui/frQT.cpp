@@ -2,13 +2,13 @@
 
 #include "controls/PlotGraphic.h"
 #include "controls/TrendGraphic.h"
-#include "platform/draw/tColor.h"
 #include "views/studyResults.h"
 #include "views/ui/chartPage.h"
 #include "views/ui/chartValues.h"
 #include "views/ui/frameParts.h"
 #include "views/ui/frameTableView.h"
 #include "analysis/qtAnalysis.h"
+#include "analysis/resultCharts.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -53,24 +53,19 @@ TFrameQT::~TFrameQT()
     holter::deleteFrameCharts(this);
 }
 
-TPlotGraphic* TFrameQT::makePlot(TChartPage* page, int c, const QString& title)
+TPlotGraphic* TFrameQT::makePlot(TChartPage* page, int c, const holter::TResultChart& chart, const QString& title)
 {
     auto* p = new TPlotGraphic(page->page());
-    p->setColor(holter::chartGrey());
-    p->setXValueLimits(0, 2.0);
-    p->setYValueLimits(0, 2.0);
-    p->setScaleInterval(0.1, 0.1);
+    holter::applyChart(*p, chart);
     p->setTitle(title);
     page->place(p, 0, 240 * c, 240, 240);
     return p;
 }
 
-TTrendGraphic* TFrameQT::makeTrend(TChartPage* page, int top, double max, const QString& title)
+TTrendGraphic* TFrameQT::makeTrend(TChartPage* page, int top, const holter::TResultChart& chart, const QString& title)
 {
     auto* t = new TTrendGraphic(page->page());
-    t->setColor(holter::chartGrey());
-    t->setValueLimits(0, max);
-    t->setScaleInterval(holter::kTrendHalfHour, 0.1);
+    holter::applyChart(*t, chart);
     t->setTitle(title);
     page->place(t, 240, top, 0, 180, 260);
     holter::connectTrend(t, this);
@@ -100,37 +95,37 @@ void TFrameQT::setStudy(THolterStudy* s)
     for (int c = 0; c < channels; ++c) {
         const std::string name = holter::studyChannelName(study, c);
         if (!plotQT[c])
-            plotQT[c] = makePlot(scrollBoxQT, c, holter::viewTitle("QT vs. RR - %s", name));
+            plotQT[c] = makePlot(scrollBoxQT, c, holter::charts::qtPlot, holter::viewTitle("QT vs. RR - %s", name));
         qtValues.push_back(std::make_unique<TQTvsRRPlotGraphicValues>(
             holter::studyChannelTrend(study, TQTAnalysis::NAME, TQTAnalysis::QT_TREND, c), rr));
         plotQT[c]->setValues(qtValues.back().get());
     }
     for (int c = 0; c < channels; ++c) {
         if (!trendQT[c])
-            trendQT[c] = makeTrend(scrollBoxQT, 180 * c, 0.8,
+            trendQT[c] = makeTrend(scrollBoxQT, 180 * c, holter::charts::qtTrend,
                                    holter::viewTitle("Tendencia QT %d hs. - %s", hours, holter::studyChannelName(study, c)));
         bindTrend(trendQT[c], holter::studyChannelTrend(study, TQTAnalysis::NAME, TQTAnalysis::QT_TREND, c));
     }
     if (!trendRRQT)
-        trendRRQT = makeTrend(scrollBoxQT, 180 * channels, 2.0, holter::viewTitle("Tendencia RR normal %d hs.", hours));
+        trendRRQT = makeTrend(scrollBoxQT, 180 * channels, holter::charts::qtRRTrend, holter::viewTitle("Tendencia RR normal %d hs.", hours));
     bindTrend(trendRRQT, rr);
 
     for (int c = 0; c < channels; ++c) {
         const std::string name = holter::studyChannelName(study, c);
         if (!plotQTc[c])
-            plotQTc[c] = makePlot(scrollBoxQTc, c, holter::viewTitle("QTc vs. RR - %s", name));
+            plotQTc[c] = makePlot(scrollBoxQTc, c, holter::charts::qtcPlot, holter::viewTitle("QTc vs. RR - %s", name));
         qtcValues.push_back(std::make_unique<TQTcvsRRPlotGraphicValues>(
             holter::studyChannelTrend(study, TQTAnalysis::NAME, TQTAnalysis::QTC_TREND, c), rr));
         plotQTc[c]->setValues(qtcValues.back().get());
     }
     for (int c = 0; c < channels; ++c) {
         if (!trendQTc[c])
-            trendQTc[c] = makeTrend(scrollBoxQTc, 180 * c, 0.8,
+            trendQTc[c] = makeTrend(scrollBoxQTc, 180 * c, holter::charts::qtcTrend,
                                     holter::viewTitle("Tendencia QTc %d hs. - %s", hours, holter::studyChannelName(study, c)));
         bindTrend(trendQTc[c], holter::studyChannelTrend(study, TQTAnalysis::NAME, TQTAnalysis::QTC_TREND, c));
     }
     if (!trendRRQTc)
-        trendRRQTc = makeTrend(scrollBoxQTc, 180 * channels, 2.0, holter::viewTitle("Tendencia RR normal %d hs.", hours));
+        trendRRQTc = makeTrend(scrollBoxQTc, 180 * channels, holter::charts::qtRRTrend, holter::viewTitle("Tendencia RR normal %d hs.", hours));
     bindTrend(trendRRQTc, rr);
 
     const int pageHeight = std::max(240 * channels, 180 * (channels + 1));

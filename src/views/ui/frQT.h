@@ -21,6 +21,9 @@ class TTrendGraphicValues;
 class TQTvsRRPlotGraphicValues;
 class TQTcvsRRPlotGraphicValues;
 class TFrameQT;
+namespace holter {
+struct TResultChart;
+}
 
 class TFrameQTHolterStudyObserver : public IHolterStudyObserver {
 public:
@@ -59,8 +62,8 @@ public:
     TChartPage* scrollBoxQTc = nullptr;
 
 private:
-    TPlotGraphic* makePlot(TChartPage* page, int c, const QString& title);
-    TTrendGraphic* makeTrend(TChartPage* page, int top, double max, const QString& title);
+    TPlotGraphic* makePlot(TChartPage* page, int c, const holter::TResultChart& chart, const QString& title);
+    TTrendGraphic* makeTrend(TChartPage* page, int top, const holter::TResultChart& chart, const QString& title);
     void bindTrend(TTrendGraphic* t, const TTrend* series);
 
     QStackedLayout* pages = nullptr;

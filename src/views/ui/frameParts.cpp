@@ -1,5 +1,9 @@
 #include "views/ui/frameParts.h"
 
+#include "analysis/resultCharts.h"
+#include "controls/HistogramGraphic.h"
+#include "controls/Plot3DGraphic.h"
+#include "controls/PlotGraphic.h"
 #include "platform/draw/tColor.h"
 #include "views/ui/studyFrame.h"
 
@@ -9,9 +13,82 @@
 
 namespace holter {
 
-std::uint32_t chartGrey()
+namespace {
+
+void applyColor(TChartFrame& frame, const TResultChart& chart)
 {
-    return tColor(128, 128, 128);
+    if (chart.color)
+        frame.setColor(tColor(chart.color->red, chart.color->green, chart.color->blue));
+}
+
+// A plot's labels: its own format is "0.0".
+QString plotLabels(const char* format)
+{
+    return format ? QString::fromLatin1(format) : QStringLiteral("0.0");
+}
+
+} // namespace
+
+void applyChart(TTrendGraphic& trend, const TResultChart& chart)
+{
+    if (chart.style == TChartStyle::bars)
+        trend.setStyle(TTrendGraphic::gsBar);
+    applyValueAxis(trend, fittedAxis(chart, {}));
+    applyColor(trend, chart);
+}
+
+void applyChart(THistogramGraphic& histogram, const TResultChart& chart)
+{
+    // The minimum before the maximum: from the chart's own 0 .. 1 both
+    // bounds end where the definition has them.
+    histogram.setMinValue(chart.values.min);
+    histogram.setMaxValue(chart.values.max);
+    histogram.setBinSize(chart.binSize);
+    if (chart.values.labels.format)
+        histogram.setNumberFormat(QString::fromLatin1(chart.values.labels.format));
+    histogram.setScaleInterval(chart.values.labels.step);
+    applyColor(histogram, chart);
+}
+
+void applyChart(TPlotGraphic& plot, const TResultChart& chart)
+{
+    plot.setXValueLimits(chart.x.min, chart.x.max);
+    applyValueAxis(plot, chart, fittedAxis(chart, {}));
+    if (chart.style == TChartStyle::line)
+        plot.setStyle(TPlotGraphic::gsLine);
+    applyColor(plot, chart);
+}
+
+void applyChart(TPlot3DGraphic& plot, const TResultChart& chart)
+{
+    plot.setXValueLimits(chart.x.min, chart.x.max);
+    applyValueAxis(plot, chart, fittedAxis(chart, {}));
+    // Lines, the only style these plots are drawn in, is the chart's own.
+    applyColor(plot, chart);
+}
+
+void applyValueAxis(TTrendGraphic& trend, const ValueAxis& axis)
+{
+    trend.setValueLimits(axis.min, axis.max);
+    trend.setScaleInterval(kTrendHalfHour, axis.step);
+    if (!axis.format.empty())
+        trend.setNumberFormat(QString::fromStdString(axis.format));
+}
+
+void applyValueAxis(TPlotGraphic& plot, const TResultChart& chart, const ValueAxis& axis)
+{
+    plot.setYValueLimits(axis.min, axis.max);
+    plot.setScaleInterval(chart.x.labels.step, axis.step);
+    plot.setNumberFormat(plotLabels(chart.x.labels.format),
+                         plotLabels(axis.format.empty() ? nullptr : axis.format.c_str()));
+}
+
+void applyValueAxis(TPlot3DGraphic& plot, const TResultChart& chart, const ValueAxis& axis)
+{
+    plot.setZValueLimits(axis.min, axis.max);
+    plot.setScaleInterval(chart.x.labels.step, charts::kHours.step, axis.step);
+    plot.setNumberFormat(plotLabels(chart.x.labels.format),
+                         QString::fromLatin1(charts::kHours.format), QString::fromStdString(axis.format));
 }
 
 QVBoxLayout* createFrameColumn(QWidget* frame)

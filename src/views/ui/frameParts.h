@@ -8,14 +8,30 @@
 class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
+class THistogramGraphic;
+class TPlot3DGraphic;
+class TPlotGraphic;
 class TStudyFrame;
 
 namespace holter {
 
+struct TResultChart;
+struct ValueAxis;
+
 // Half an hour in days: the time step of the views' trends.
 inline constexpr double kTrendHalfHour = 30.0 / (24.0 * 60.0);
-// The colour of the charts that show no class of beat.
-std::uint32_t chartGrey();
+
+// A chart set up as its result's definition has it (analysis/resultCharts.h):
+// style, value range, label step and format, bin width, colour. A trend's
+// time step is kTrendHalfHour.
+void applyChart(TTrendGraphic& trend, const TResultChart& chart);
+void applyChart(THistogramGraphic& histogram, const TResultChart& chart);
+void applyChart(TPlotGraphic& plot, const TResultChart& chart);
+void applyChart(TPlot3DGraphic& plot, const TResultChart& chart);
+// The value axis a chart fitted to its values (fittedAxis).
+void applyValueAxis(TTrendGraphic& trend, const ValueAxis& axis);
+void applyValueAxis(TPlotGraphic& plot, const TResultChart& chart, const ValueAxis& axis);
+void applyValueAxis(TPlot3DGraphic& plot, const TResultChart& chart, const ValueAxis& axis);
 
 // The frame's column: a 29 px tool bar at the top, no margins or spacing.
 QVBoxLayout* createFrameColumn(QWidget* frame);

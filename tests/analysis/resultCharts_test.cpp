@@ -1,4 +1,4 @@
-#include "analysis/hrvChartAxes.h"
+#include "analysis/resultCharts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <limits>
 #include <vector>
 
-using namespace hrv;
+using namespace holter;
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TEST(HRVChartAxes, CeilingIsTheNextOneTwoFiveStepAboveTheFloor)
+TEST(ResultCharts, CeilingIsTheNextOneTwoFiveStepAboveTheFloor)
 {
     struct Case {
         double largest, floor, ceiling;
@@ -33,7 +33,7 @@ TEST(HRVChartAxes, CeilingIsTheNextOneTwoFiveStepAboveTheFloor)
         EXPECT_DOUBLE_EQ(niceCeiling(c.largest, c.floor), c.ceiling) << c.largest;
 }
 
-TEST(HRVChartAxes, CeilingHoldsEveryValueWithinOneStep)
+TEST(ResultCharts, CeilingHoldsEveryValueWithinOneStep)
 {
     for (double v = 1e-7; v < 1e7; v *= 1.07) {
         const double top = niceCeiling(v, 1e-9);
@@ -45,7 +45,7 @@ TEST(HRVChartAxes, CeilingHoldsEveryValueWithinOneStep)
     }
 }
 
-TEST(HRVChartAxes, LargestFiniteSkipsWhatCannotBeDrawn)
+TEST(ResultCharts, LargestFiniteSkipsWhatCannotBeDrawn)
 {
     EXPECT_TRUE(std::isnan(largestFinite({})));
     const std::vector<double> none{kNaN, kInf, -kInf};
@@ -56,7 +56,7 @@ TEST(HRVChartAxes, LargestFiniteSkipsWhatCannotBeDrawn)
     EXPECT_EQ(largestFinite(negative), -1.0);
 }
 
-TEST(HRVChartAxes, AxesOfTheSpectraAndTheBandTrends)
+TEST(ResultCharts, AxesOfTheSpectraAndTheBandTrends)
 {
     const std::vector<double> zeros(256, 0.0);
     std::vector<double> whole(256, 0.0005), awake(256, 0.0004), asleep(256, 0.0);
@@ -73,15 +73,15 @@ TEST(HRVChartAxes, AxesOfTheSpectraAndTheBandTrends)
     };
     const Case cases[] = {
         // empty or quiet: the ranges these charts always had
-        {"empty spectra", spectrumAxis({zeros, {}, zeros}), 0.001, 0.0001, "0.0000"},
-        {"empty hourly", hourlySpectrumAxis(zeros), 0.005, 0.001, "0.000"},
-        {"empty trend", bandPowerAxis({}), 2000, 100, "0"},
-        {"low trend", bandPowerAxis(std::vector<double>{150.0, 900.0}), 2000, 100, "0"},
+        {"empty spectra", fittedAxis(charts::spectrumPlot, {zeros, {}, zeros}), 0.001, 0.0001, "0.0000"},
+        {"empty hourly", fittedAxis(charts::hourlySpectraPlot, {zeros}), 0.005, 0.001, "0.000"},
+        {"empty trend", fittedAxis(charts::vlfPowerTrend, {}), 2000, 100, "0"},
+        {"low trend", fittedAxis(charts::lfPowerTrend, {std::vector<double>{150.0, 900.0}}), 2000, 100, "0"},
         // above: from the data
-        {"spectra", spectrumAxis({whole, awake, asleep}), 0.05, 0.005, "0.000"},
-        {"spectra, one", spectrumAxis({whole}), 0.001, 0.0001, "0.0000"},
-        {"hourly", hourlySpectrumAxis(hourly), 0.02, 0.004, "0.000"},
-        {"trend", bandPowerAxis(powers), 5000, 250, "0"},
+        {"spectra", fittedAxis(charts::spectrumAwakePlot, {whole, awake, asleep}), 0.05, 0.005, "0.000"},
+        {"spectra, one", fittedAxis(charts::spectrumPlot, {whole}), 0.001, 0.0001, "0.0000"},
+        {"hourly", fittedAxis(charts::hourlySpectraPlot, {hourly}), 0.02, 0.004, "0.000"},
+        {"trend", fittedAxis(charts::hfPowerTrend, {powers}), 5000, 250, "0"},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(c.axis.max, c.max) << c.what;
@@ -91,3 +91,34 @@ TEST(HRVChartAxes, AxesOfTheSpectraAndTheBandTrends)
 }
 
 } // namespace
+
+TEST(ResultCharts, FixedChartsKeepTheirRangeAndThePageItsOwnLabels)
+{
+    const std::vector<double> large{5000.0, kNaN, 12.0};
+    struct Case {
+        const char* what;
+        ValueAxis axis;
+        double min, max, step;
+        const char* format; // "": the chart's own
+    };
+    const Case cases[] = {
+        // a fixed range does not follow the values
+        {"PR trend", fittedAxis(charts::prTrend, {large}), 0, 0.3, 0.05, "0.00"},
+        {"ST trend", fittedAxis(charts::stTrend, {large}), -2.5, 2.5, 0.1, ""},
+        // the page labels these more coarsely than the screen
+        {"PR trend, page", printedAxis(charts::prTrend, {large}), 0, 0.3, 0.1, "0.00"},
+        {"PR histogram, page", printedAxis(charts::prHistogram, {}), 0, 0.3, 0.1, "0.0"},
+        {"heart rate, page", printedAxis(charts::heartRateTrend, {}), 0, 200, 10, "0"},
+        {"heart rate, screen", fittedAxis(charts::heartRateTrend, {}), 0, 200, 10, ""},
+        // and the others alike
+        {"SDNN, page", printedAxis(charts::sdnnHourlyTrend, {large}), 0, 300, 50, "###0"},
+        // a fitted chart fits on the page too
+        {"band power, page", printedAxis(charts::vlfPowerTrend, {large}), 0, 5000, 250, "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(c.axis.min, c.min) << c.what;
+        EXPECT_DOUBLE_EQ(c.axis.max, c.max) << c.what;
+        EXPECT_DOUBLE_EQ(c.axis.step, c.step) << c.what;
+        EXPECT_EQ(c.axis.format, c.format) << c.what;
+    }
+}

@@ -1,18 +1,12 @@
-#include "analysis/hrvChartAxes.h"
+#include "analysis/resultCharts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace hrv {
+namespace holter {
 
 namespace {
-
-// Floors: the ranges these charts had before their values were densities,
-// so an empty or quiet recording keeps the axis it always had.
-constexpr double kSpectrumFloor = 0.001;       // s²/Hz
-constexpr double kHourlySpectrumFloor = 0.005; // s²/Hz
-constexpr double kBandPowerFloor = 2000.0;     // ms²
 
 // "0" followed by as many decimals as the step needs to print exactly.
 std::string labelFormat(double step)
@@ -24,15 +18,6 @@ std::string labelFormat(double step)
         scaled *= 10.0;
     }
     return decimals == 0 ? std::string("0") : "0." + std::string(std::size_t(decimals), '0');
-}
-
-ValueAxis axis(double largest, double floor, int ticks, bool wholeLabels)
-{
-    ValueAxis a;
-    a.max = niceCeiling(largest, floor);
-    a.step = a.max / ticks;
-    a.format = wholeLabels ? std::string("0") : labelFormat(a.step);
-    return a;
 }
 
 } // namespace
@@ -63,25 +48,39 @@ double largestFinite(std::span<const double> values)
     return largest;
 }
 
-ValueAxis spectrumAxis(std::initializer_list<std::span<const double>> spectra)
+ValueAxis fittedAxis(const TResultChart& chart, std::initializer_list<std::span<const double>> values)
 {
+    const TChartRange& range = chart.values;
+    ValueAxis a;
+    a.min = range.min;
+    if (!chart.fitsValues) {
+        a.max = range.max;
+        a.step = range.labels.step;
+        a.format = range.labels.format ? range.labels.format : "";
+        return a;
+    }
     double largest = std::numeric_limits<double>::quiet_NaN();
-    for (std::span<const double> s : spectra) {
+    for (std::span<const double> s : values) {
         const double v = largestFinite(s);
         if (std::isnan(largest) || v > largest)
             largest = v;
     }
-    return axis(largest, kSpectrumFloor, 10, false);
+    const double ticks = std::round((range.max - range.min) / range.labels.step);
+    a.max = niceCeiling(largest, range.max);
+    a.step = (a.max - range.min) / ticks;
+    a.format = labelFormat(a.step);
+    return a;
 }
 
-ValueAxis hourlySpectrumAxis(std::span<const double> spectra)
+ValueAxis printedAxis(const TResultChart& chart, std::initializer_list<std::span<const double>> values)
 {
-    return axis(largestFinite(spectra), kHourlySpectrumFloor, 5, false);
+    ValueAxis a = fittedAxis(chart, values);
+    if (!chart.fitsValues) {
+        const TChartLabels& labels = chart.pageLabels();
+        a.step = labels.step;
+        a.format = labels.format ? labels.format : "";
+    }
+    return a;
 }
 
-ValueAxis bandPowerAxis(std::span<const double> powers)
-{
-    return axis(largestFinite(powers), kBandPowerFloor, 20, true);
-}
-
-} // namespace hrv
+} // namespace holter

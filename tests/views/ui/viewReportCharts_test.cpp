@@ -1,0 +1,269 @@
+// The study window's views and the printed report draw every result's chart
+// by its one definition: each chart of an analysed study, on the screen and
+// on the page, against the definition and against each other.
+#include "analysis/analysisRegistration.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/holterStudyResults.h"
+#include "analysis/resultCharts.h"
+#include "controls/HistogramGraphic.h"
+#include "controls/Plot3DGraphic.h"
+#include "controls/PlotGraphic.h"
+#include "controls/TrendGraphic.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "platform/draw/tColor.h"
+#include "report/fHolterReport.h"
+#include "report/views/TfrHistogramView.h"
+#include "report/views/TfrPlot3DView.h"
+#include "report/views/TfrPlotView.h"
+#include "report/views/TfrTrendView.h"
+#include "support/qtApp.h"
+#include "support/studyFixture.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+#include "views/ui/frGraphics.h"
+#include "views/ui/frHRV.h"
+#include "views/ui/frPR.h"
+#include "views/ui/frQT.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+using holter::TChartStyle;
+using holter::TResultChart;
+using holter::rpt::View;
+namespace charts = holter::charts;
+
+namespace {
+
+// What a chart shows of its definition; a side that cannot tell a setting
+// leaves it unset.
+struct Drawn {
+    double min = 0, max = 0;
+    std::optional<double> step, bin, xMin, xMax; // the labels' step: the page's only
+    std::optional<TChartStyle> style;
+    std::optional<QString> format;
+};
+
+Drawn range(double min, double max)
+{
+    Drawn d;
+    d.min = min;
+    d.max = max;
+    return d;
+}
+
+Drawn onScreen(holter::TChartFrame* chart)
+{
+    Drawn d;
+    if (auto* t = dynamic_cast<TTrendGraphic*>(chart)) {
+        d = range(t->valueMin(), t->valueMax());
+        // (its label step is the one its height allows once drawn)
+        d.style = t->style() == TTrendGraphic::gsBar ? TChartStyle::bars : TChartStyle::line;
+    } else if (auto* h = dynamic_cast<THistogramGraphic*>(chart)) {
+        d = range(h->minValue(), h->maxValue());
+        d.bin = h->binSize();
+    } else if (auto* p = dynamic_cast<TPlotGraphic*>(chart)) {
+        d = range(p->yMin(), p->yMax());
+        std::tie(d.xMin, d.xMax) = std::pair(p->xMin(), p->xMax());
+    } else if (auto* p3 = dynamic_cast<TPlot3DGraphic*>(chart)) {
+        d = range(p3->zMin(), p3->zMax());
+        std::tie(d.xMin, d.xMax) = std::pair(p3->xMin(), p3->xMax());
+    } else {
+        ADD_FAILURE() << "not a chart";
+    }
+    return d;
+}
+
+Drawn onPage(const View& object)
+{
+    Drawn d;
+    if (auto* t = dynamic_cast<const holter::rpt::TfrTrendView*>(&object)) {
+        d = range(t->valueMin(), t->valueMax());
+        d.step = t->valueInterval();
+        d.style = t->style() == 1 ? TChartStyle::bars : TChartStyle::line;
+        d.format = t->numberFormat();
+    } else if (auto* h = dynamic_cast<const holter::rpt::TfrHistogramView*>(&object)) {
+        d = range(h->minValue(), h->maxValue());
+        d.step = h->scaleInterval();
+        d.bin = h->binSize();
+        d.format = h->numberFormat();
+    } else if (auto* p = dynamic_cast<const holter::rpt::TfrPlotView*>(&object)) {
+        d = range(p->yMin(), p->yMax());
+        d.step = p->yInterval();
+        std::tie(d.xMin, d.xMax) = std::pair(p->xMin(), p->xMax());
+        d.style = p->style() == 1 ? TChartStyle::line : TChartStyle::points;
+        d.format = p->yFormat();
+    } else if (auto* p3 = dynamic_cast<const holter::rpt::TfrPlot3DView*>(&object)) {
+        d.max = p3->zMax();
+        d.step = p3->zInterval();
+    }
+    return d;
+}
+
+// The settings both sides take as defined, where the side tells them.
+void expectDefined(const Drawn& d, const TResultChart& chart)
+{
+    if (d.style) {
+        EXPECT_EQ(*d.style, chart.style);
+    }
+    if (d.bin) {
+        EXPECT_EQ(*d.bin, chart.binSize);
+    }
+    if (d.xMin) {
+        EXPECT_EQ(*d.xMin, chart.x.min);
+        EXPECT_EQ(*d.xMax, chart.x.max);
+    }
+}
+
+std::unique_ptr<View> pageObject(const char* cls, const char* name)
+{
+    std::unique_ptr<View> v;
+    const QString c = QLatin1String(cls);
+    if (c == "trend")
+        v = std::make_unique<holter::rpt::TfrTrendView>();
+    else if (c == "histogram")
+        v = std::make_unique<holter::rpt::TfrHistogramView>();
+    else if (c == "plot")
+        v = std::make_unique<holter::rpt::TfrPlotView>();
+    else
+        v = std::make_unique<holter::rpt::TfrPlot3DView>();
+    v->name = QLatin1String(name);
+    v->setBounds(0, 0, 200, 100);
+    return v;
+}
+
+class ViewReportCharts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        const fixture::StudyDatabase copy = fixture::copyStudyDatabase(dir.path());
+        db = std::make_unique<TRawFileHolterDatabase>(copy.folder, copy.settings);
+        study = db->openStudy(fixture::kProcessedStudy);
+        ASSERT_NE(study, nullptr);
+        analyses = registerAnalyses(*study, *db);
+        holter::updateResults(*study, nullptr);
+        graphics = std::make_unique<TFrameGraphics>(nullptr);
+        hrv = std::make_unique<TFrameHRV>(nullptr);
+        qt = std::make_unique<TFrameQT>(nullptr);
+        pr = std::make_unique<TFramePR>(nullptr);
+        graphics->setStudy(study);
+        hrv->setStudy(study);
+        qt->setStudy(study);
+        pr->setStudy(study);
+        report = std::make_unique<TFormHolterReport>(db.get());
+        report->study = study;
+        report->recordingStart = graphics->recordingStart;
+    }
+    void TearDown() override
+    {
+        report.reset();
+        graphics.reset();
+        hrv.reset();
+        qt.reset();
+        pr.reset();
+        if (study) {
+            unregisterAnalyses(*study, analyses);
+            db->closeStudy(study);
+        }
+    }
+
+    ScopedTypeLabels labels;
+    TempDir dir;
+    std::unique_ptr<TRawFileHolterDatabase> db;
+    THolterStudy* study = nullptr;
+    std::vector<std::unique_ptr<THolterAnalysis>> analyses;
+    std::unique_ptr<TFrameGraphics> graphics;
+    std::unique_ptr<TFrameHRV> hrv;
+    std::unique_ptr<TFrameQT> qt;
+    std::unique_ptr<TFramePR> pr;
+    std::unique_ptr<TFormHolterReport> report;
+};
+
+} // namespace
+
+TEST_F(ViewReportCharts, EveryResultIsDrawnByItsDefinitionOnScreenAndOnThePage)
+{
+    // Numbered views and objects: channel 1 (slot 0).
+    struct Row {
+        const TResultChart& chart;
+        std::function<holter::TChartFrame*()> screen;
+        const char* pageClass; // null: not printed
+        const char* pageObject;
+    };
+    const Row rows[] = {
+        {charts::heartRateTrend, [&] { return graphics->trendHeartRate; }, "trend", "BPMTrendGraphic"},
+        {charts::rrHistogram, [&] { return graphics->histogramRR; }, "histogram", "RRHistogramGraphic"},
+        {charts::rrAverageTrend, [&] { return graphics->trendRRAverage; }, "trend", "RRAvgTrendGraphic"},
+        {charts::ventricularTrend, [&] { return graphics->trendVentricular; }, "trend", "PVCTrendGraphic"},
+        {charts::supraventricularTrend, [&] { return graphics->trendSupraventricular; }, "trend", "PSVCTrendGraphic"},
+        {charts::stHistogram, [&] { return graphics->histogramST[0]; }, "histogram", "STHistogramGraphic1"},
+        {charts::stTrend, [&] { return graphics->trendST[0]; }, "trend", "STTrendGraphic1"},
+        {charts::nnHistogram, [&] { return hrv->histogramNN; }, "histogram", "NNHist"},
+        {charts::nnDiffHistogram, [&] { return hrv->histogramNNDiff; }, "histogram", "NNDiffHist"},
+        {charts::lorenzPlot, [&] { return hrv->plotLorenz; }, "plot", "LorenzPlot"},
+        {charts::sdnnHourlyTrend, [&] { return hrv->trendSDNN; }, "trend", "SDNN24Trend"},
+        {charts::rmssdHourlyTrend, [&] { return hrv->trendRMSSD; }, "trend", "RMSSD24Trend"},
+        {charts::pnn50HourlyTrend, [&] { return hrv->trendPNN50; }, "trend", "PNN5024Trend"},
+        {charts::avgNN5Trend, [&] { return hrv->trendAVGNN5; }, "trend", "AVGNN5Trend"},
+        {charts::sdnn5Trend, [&] { return hrv->trendSDNN5; }, "trend", "SDNN5Trend"},
+        {charts::spectrumPlot, [&] { return hrv->plotPSD; }, "plot", "PSDPlot"},
+        {charts::spectrumAwakePlot, [&] { return hrv->plotPSDAwake; }, "plot", "PSDAwakePlot"},
+        {charts::spectrumAsleepPlot, [&] { return hrv->plotPSDAsleep; }, "plot", "PSDAsleepPlot"},
+        {charts::vlfPowerTrend, [&] { return hrv->trendVLFPower; }, "trend", "VLFPowerTrend"},
+        {charts::lfPowerTrend, [&] { return hrv->trendLFPower; }, "trend", "LFPowerTrend"},
+        {charts::hfPowerTrend, [&] { return hrv->trendHFPower; }, "trend", "HFPowerTrend"},
+        {charts::hourlySpectraPlot, [&] { return hrv->plot3DPSD; }, "plot3D", "PSD3DPlot"},
+        {charts::qtPlot, [&] { return qt->plotQT[0]; }, "plot", "QTvsRRPlotGraphic1"},
+        {charts::qtcPlot, [&] { return qt->plotQTc[0]; }, "plot", "QTcvsRRPlotGraphic1"},
+        {charts::qtTrend, [&] { return qt->trendQT[0]; }, "trend", "QTTrendGraphic1"},
+        {charts::qtcTrend, [&] { return qt->trendQTc[0]; }, "trend", "QTcTrendGraphic1"},
+        {charts::qtRRTrend, [&] { return qt->trendRRQT; }, nullptr, nullptr},
+        {charts::prHistogram, [&] { return pr->histogramPR[0]; }, "histogram", "PRHistogramGraphic1"},
+        {charts::prTrend, [&] { return pr->trendPR[0]; }, "trend", "PRTrendGraphic1"},
+    };
+    QStringList lines;
+    for (const Row& row : rows) {
+        const TResultChart& chart = row.chart;
+        SCOPED_TRACE(std::string(chart.analysis) + "/" + chart.result);
+        THolterAnalysis* analysis = study->getAnalysis(chart.analysis);
+        ASSERT_NE(analysis, nullptr);
+        EXPECT_NE(analysis->getResult(chart.result), nullptr) << "a result the analysis does not make";
+
+        holter::TChartFrame* frame = row.screen();
+        ASSERT_NE(frame, nullptr);
+        const Drawn screen = onScreen(frame);
+        const std::uint32_t colour =
+            chart.color ? holter::tColor(chart.color->red, chart.color->green, chart.color->blue) : 0;
+        EXPECT_EQ(frame->color(), colour);
+        EXPECT_EQ(screen.min, chart.values.min);
+        if (chart.fitsValues) {
+            EXPECT_GE(screen.max, chart.values.max);
+        } else {
+            EXPECT_EQ(screen.max, chart.values.max);
+        }
+        expectDefined(screen, chart);
+        if (!row.pageClass)
+            continue;
+
+        std::unique_ptr<View> object = pageObject(row.pageClass, row.pageObject);
+        report->reportEnterRect(lines, *object);
+        const Drawn page = onPage(*object);
+        // The same range on the page as on the screen, fitted or not.
+        EXPECT_EQ(page.min, screen.min);
+        EXPECT_EQ(page.max, screen.max);
+        if (page.step && !chart.fitsValues) {
+            EXPECT_EQ(*page.step, chart.pageLabels().step);
+        }
+        if (page.format && !chart.fitsValues) {
+            EXPECT_EQ(*page.format, QLatin1String(chart.pageLabels().format ? chart.pageLabels().format : "0.0"));
+        }
+        expectDefined(page, chart);
+    }
+}
