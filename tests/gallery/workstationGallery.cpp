@@ -247,12 +247,12 @@ struct Gallery : ::testing::Test {
 
 TEST_F(Gallery, Splash)
 {
-    showSplash(60000);
-    ASSERT_NE(FormSplash, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormSplash));
+    TSplashScreen splashScreen(60000);
+    ASSERT_NE(splashScreen.window(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splashScreen.window()));
     settle(150);
-    const QImage splash = screenPicture(*FormSplash);
-    closeSplash();
+    const QImage splash = screenPicture(*splashScreen.window());
+    splashScreen.close();
     testsupport::saveShot(splash, QStringLiteral("FormSplash"));
 
     // The workstation starts as the program starts it.
@@ -286,9 +286,9 @@ TEST_F(Gallery, Splash)
         g.drawText(QRect(110, 20, 120, 80), Qt::AlignCenter, QStringLiteral("HC"));
     }
     ASSERT_TRUE(picture.save(QString::fromStdString(logo.string())));
-    HolterDatabase->headings = {{"Hospital Central", "Servicio de Cardiología", logo.string(),
-                                 "Av. Siempreviva 742", "Tel. 555-0100", "true"},
-                                {"Clínica del Sur", "Dr. Gómez", "", "Calle 9", "", "false"}};
+    r().app->database()->headings = {{"Hospital Central", "Servicio de Cardiología", logo.string(),
+                                         "Av. Siempreviva 742", "Tel. 555-0100", "true"},
+                                        {"Clínica del Sur", "Dr. Gómez", "", "Calle 9", "", "false"}};
 }
 
 TEST_F(Gallery, MainWindowWithAMenuOpen)

@@ -21,20 +21,20 @@ int main(int argc, char** argv)
     const holter::AppPaths paths = holter::AppPaths::defaults();
     holter::i18n::initialize(paths.localeDir);
 
-    showSplash(2500);
+    TSplashScreen splash(2500);
     try {
         holter::AppContext app({paths, QLocale::system().language()});
         app.mainForm()->showMaximized();
         // Stays on top also where no window manager keeps it there.
-        if (FormSplash)
-            FormSplash->raise();
+        if (TFormSplash* window = splash.window())
+            window->raise();
         application.exec();
     } catch (const std::exception& e) {
         // A window that cannot be built ends the program.
-        closeSplash();
+        splash.close();
         holter::userMessages().showError(nullptr, QString::fromStdString(holter::errorText(e)));
         return 1;
     }
-    closeSplash();
+    splash.close();
     return 0;
 }

@@ -27,8 +27,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-TMainForm* MainForm = nullptr;
-
 namespace {
 
 QString text(const char* msgid)

@@ -164,6 +164,3 @@ private:
     QMdiArea* MdiArea = nullptr;
     TActionList* ActionList1 = nullptr;
 };
-
-// The one main window, null outside its life.
-extern TMainForm* MainForm;

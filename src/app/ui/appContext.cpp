@@ -20,7 +20,6 @@ AppContext::AppContext(Options options_) : options(std::move(options_))
         // The main window comes first: it chooses the language every later
         // window is built in.
         mainForm_ = std::make_unique<TMainForm>(*this);
-        MainForm = mainForm_.get();
         dialogs_ = std::make_unique<WorkstationDialogs>(*this, mainForm_.get());
         mainForm_->bindCommands();
         // Without a database the commands stay off on purpose.
@@ -53,7 +52,6 @@ void AppContext::teardown() noexcept
         guarded(HandlerGuard::logging("closing the study windows"), [this] { mainForm_->closeStudyWindows(); });
     dialogs_.reset();
     mainForm_.reset();
-    MainForm = nullptr;
     HolterDatabase = nullptr;
     database_.reset();
     if (TFrameConclusion::settings == settings_.get())

@@ -78,31 +78,37 @@ void build(WorkstationDialogs& dialogs, std::unique_ptr<Dialog>& member, std::st
 WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
 {
     build(*this, AboutBox, "AboutBox", [&] { return std::make_unique<TAboutBox>(parent); });
-    build(*this, FormStudyData, "FormStudyData", [&] { return std::make_unique<TFormStudyData>(parent); });
+    build(*this, FormStudyData, "FormStudyData", [&] {
+        TFormStudyData::PatientDialogs patients{[this]() -> TFormPatientList& { return *FormPatientList; },
+                                                [this]() -> TFormPatientData& { return *FormPatientData; }};
+        return std::make_unique<TFormStudyData>(app.database(), std::move(patients), parent);
+    });
     build(*this, FormProcess, "FormProcess", [&] { return std::make_unique<TFormProcess>(parent); });
     build(*this, FormOpenStudy, "FormOpenStudy",
           [&] { return std::make_unique<TFormOpenStudy>(app.database(), parent); });
     build(*this, FormPatientData, "FormPatientData", [&] { return std::make_unique<TFormPatientData>(parent); });
-    build(*this, FormPatientList, "FormPatientList", [&] { return std::make_unique<TFormPatientList>(parent); });
+    build(*this, FormPatientList, "FormPatientList",
+          [&] { return std::make_unique<TFormPatientList>(app.database(), *FormPatientData, parent); });
     build(*this, FormEventEditor, "FormEventEditor", [&] { return std::make_unique<TFormEventEditor>(parent); });
     build(*this, FormAcquire, "FormAcquire", [&] { return std::make_unique<TFormAcquire>(parent); });
     build(*this, FormImportLegacy, "FormImportLegacy",
           [&] { return importDialog<TFormImportLegacy>(app, *this, parent); });
     build(*this, FormInstitutionDataConfig, "FormInstitutionDataConfig",
-          [&] { return std::make_unique<TFormInstitutionDataConfig>(parent); });
-    build(*this, FormGainConfig, "FormGainConfig", [&] { return std::make_unique<TFormGainConfig>(parent); });
+          [&] { return std::make_unique<TFormInstitutionDataConfig>(app.database(), parent); });
+    build(*this, FormGainConfig, "FormGainConfig",
+          [&] { return std::make_unique<TFormGainConfig>(app.database(), parent); });
     build(*this, FormSourceConfig, "FormSourceConfig", [&] { return std::make_unique<TFormSourceConfig>(parent); });
     build(*this, FormClearRecorder, "FormClearRecorder",
           [&] { return std::make_unique<TFormClearRecorder>(parent); });
     build(*this, FormColorCodeConfig, "FormColorCodeConfig",
-          [&] { return std::make_unique<TFormColorCodeConfig>(parent); });
+          [&] { return std::make_unique<TFormColorCodeConfig>(app.database(), parent); });
     build(*this, FormConnectRecorder, "FormConnectRecorder",
           [&] { return std::make_unique<TFormConnectRecorder>(parent); });
     build(*this, FormPreProcess, "FormPreProcess",
           [&] { return std::make_unique<TFormPreProcess>(&app.settings(), parent); });
     build(*this, FormImport, "FormImport", [&] { return importDialog<TFormImport>(app, *this, parent); });
     build(*this, FormAnalysisConfig, "FormAnalysisConfig",
-          [&] { return std::make_unique<TFormAnalysisConfig>(parent); });
+          [&] { return std::make_unique<TFormAnalysisConfig>(app.database(), parent); });
     build(*this, FormReportDataEditor, "FormReportDataEditor",
           [&] { return std::make_unique<TFormReportDataEditor>(parent); });
     build(*this, FormReportOptions, "FormReportOptions",
@@ -111,14 +117,16 @@ WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
           [&] { return std::make_unique<TFormDumpRecorderEvents>(parent); });
     build(*this, FormUserSTMeasure, "FormUserSTMeasure",
           [&] { return std::make_unique<TFormUserSTMeasure>(&app.settings(), parent); });
-    build(*this, FormLeadsConfig, "FormLeadsConfig", [&] { return std::make_unique<TFormLeadsConfig>(parent); });
+    build(*this, FormLeadsConfig, "FormLeadsConfig",
+          [&] { return std::make_unique<TFormLeadsConfig>(app.database(), parent); });
     build(*this, FormStudyOrganizer, "FormStudyOrganizer",
           [&] { return std::make_unique<TFormStudyOrganizer>(app.database(), parent); });
     build(*this, FormCreateBeatSubclass, "FormCreateBeatSubclass",
           [&] { return std::make_unique<TFormCreateBeatSubclass>(parent); });
-    build(*this, FormFilterConfig, "FormFilterConfig", [&] { return std::make_unique<TFormFilterConfig>(parent); });
+    build(*this, FormFilterConfig, "FormFilterConfig",
+          [&] { return std::make_unique<TFormFilterConfig>(app.database(), parent); });
     build(*this, FormLanguageConfig, "FormLanguageConfig",
-          [&] { return std::make_unique<TFormLanguageConfig>(app.paths().localeDir, parent); });
+          [&] { return std::make_unique<TFormLanguageConfig>(app.database(), app.paths().localeDir, parent); });
     publishGlobals(true);
 }
 
@@ -130,26 +138,14 @@ WorkstationDialogs::~WorkstationDialogs()
 void WorkstationDialogs::publishGlobals(bool built)
 {
     auto publish = [built](auto*& global, const auto& member) { global = built ? member.get() : nullptr; };
-    publish(::AboutBox, AboutBox);
-    publish(::FormStudyData, FormStudyData);
-    publish(::FormPatientData, FormPatientData);
-    publish(::FormPatientList, FormPatientList);
     publish(::FormEventEditor, FormEventEditor);
     publish(::FormImportLegacy, FormImportLegacy);
-    publish(::FormInstitutionDataConfig, FormInstitutionDataConfig);
-    publish(::FormGainConfig, FormGainConfig);
     publish(::FormClearRecorder, FormClearRecorder);
-    publish(::FormColorCodeConfig, FormColorCodeConfig);
     publish(::FormImport, FormImport);
-    publish(::FormAnalysisConfig, FormAnalysisConfig);
     publish(::FormReportDataEditor, FormReportDataEditor);
     publish(::FormReportOptions, FormReportOptions);
     publish(::FormDumpRecorderEvents, FormDumpRecorderEvents);
-    publish(::FormLeadsConfig, FormLeadsConfig);
-    publish(::FormStudyOrganizer, FormStudyOrganizer);
     publish(::FormCreateBeatSubclass, FormCreateBeatSubclass);
-    publish(::FormFilterConfig, FormFilterConfig);
-    publish(::FormLanguageConfig, FormLanguageConfig);
 }
 
 } // namespace holter

@@ -12,8 +12,6 @@
 #include <QPalette>
 #include <QPushButton>
 
-TAboutBox* AboutBox = nullptr;
-
 namespace {
 
 void setLinkHover(QLabel* link, bool over)

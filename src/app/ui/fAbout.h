@@ -24,5 +24,3 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
-
-extern TAboutBox* AboutBox;

@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-TFormAnalysisConfig* FormAnalysisConfig = nullptr;
-
 namespace {
 
 const char* const kNumberKeys[] = {
@@ -38,7 +36,8 @@ QString maskedTimeText(const QLineEdit* edit)
 
 } // namespace
 
-TFormAnalysisConfig::TFormAnalysisConfig(QWidget* parent) : THolterDialog(parent)
+TFormAnalysisConfig::TFormAnalysisConfig(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setObjectName(QStringLiteral("FormAnalysisConfig"));
     setWindowTitle(text("Parámetros de análisis de ECG"));
@@ -104,9 +103,9 @@ void TFormAnalysisConfig::FormShow()
     QLineEdit* numbers[] = {editTachyBPM, editBradyBPM, editPause, editSTDepression, editSTElevation};
     QLineEdit* times[] = {editAwakeStartTime, editAwakeEndTime, editAsleepStartTime, editAsleepEndTime};
     for (int i = 0; i < 5; ++i)
-        numbers[i]->setText(QString::fromStdString(HolterDatabase->getConfig(kNumberKeys[i])));
+        numbers[i]->setText(QString::fromStdString(database->getConfig(kNumberKeys[i])));
     for (int i = 0; i < 4; ++i)
-        times[i]->setText(QString::fromStdString(HolterDatabase->getConfig(kTimeKeys[i])));
+        times[i]->setText(QString::fromStdString(database->getConfig(kTimeKeys[i])));
     editTachyBPM->setFocus();
 }
 
@@ -135,7 +134,7 @@ void TFormAnalysisConfig::btOKClick()
         values.emplace_back(kTimeKeys[i], *stored);
     }
     for (const auto& [key, value] : values)
-        HolterDatabase->setConfig(key, value);
+        database->setConfig(key, value);
     done(mrOk);
 }
 

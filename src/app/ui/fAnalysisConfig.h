@@ -6,11 +6,13 @@
 
 class QLineEdit;
 class QPushButton;
+class THolterDatabase;
 
 class TFormAnalysisConfig : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormAnalysisConfig(QWidget* parent = nullptr);
+    // Reads and stores its settings in the database, which is not owned.
+    explicit TFormAnalysisConfig(THolterDatabase* database, QWidget* parent = nullptr);
 
     int exec() override;
 
@@ -30,6 +32,5 @@ private:
     void FormShow();
     void btOKClick();
     void btCancelClick();
+    THolterDatabase* database;
 };
-
-extern TFormAnalysisConfig* FormAnalysisConfig;

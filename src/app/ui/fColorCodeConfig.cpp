@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
-TFormColorCodeConfig* FormColorCodeConfig = nullptr;
-
 namespace {
 
 // The label at the left and the colour's swatch at the right of each row.
@@ -36,7 +34,8 @@ public:
 
 } // namespace
 
-TFormColorCodeConfig::TFormColorCodeConfig(QWidget* parent) : THolterDialog(parent)
+TFormColorCodeConfig::TFormColorCodeConfig(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setObjectName(QStringLiteral("FormColorCodeConfig"));
     setWindowTitle(text("Colores de latidos según tipo"));
@@ -76,7 +75,7 @@ int TFormColorCodeConfig::exec()
 
 void TFormColorCodeConfig::FormShow()
 {
-    colors = holter::readColorCodes(*HolterDatabase);
+    colors = holter::readColorCodes(*database);
     listColors->clear();
     for (const holter::ColorCode& entry : colors)
         listColors->addItem(QString::fromStdString(entry.label));
@@ -103,6 +102,6 @@ void TFormColorCodeConfig::btChangeColorClick()
 
 void TFormColorCodeConfig::btOKClick()
 {
-    holter::writeColorCodes(*HolterDatabase, colors);
+    holter::writeColorCodes(*database, colors);
     done(mrOk);
 }

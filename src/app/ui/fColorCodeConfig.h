@@ -8,11 +8,13 @@
 
 class QListWidget;
 class QPushButton;
+class THolterDatabase;
 
 class TFormColorCodeConfig : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormColorCodeConfig(QWidget* parent = nullptr);
+    // Reads and stores its settings in the database, which is not owned.
+    explicit TFormColorCodeConfig(THolterDatabase* database, QWidget* parent = nullptr);
 
     int exec() override;
 
@@ -29,6 +31,5 @@ private:
     void showColors();
     void btChangeColorClick();
     void btOKClick();
+    THolterDatabase* database;
 };
-
-extern TFormColorCodeConfig* FormColorCodeConfig;

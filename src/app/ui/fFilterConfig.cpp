@@ -10,9 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-TFormFilterConfig* FormFilterConfig = nullptr;
-
-TFormFilterConfig::TFormFilterConfig(QWidget* parent) : THolterDialog(parent)
+TFormFilterConfig::TFormFilterConfig(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setObjectName(QStringLiteral("FormFilterConfig"));
     setWindowTitle(text("Filtros de ECG"));
@@ -61,8 +60,8 @@ int TFormFilterConfig::exec()
 
 void TFormFilterConfig::FormShow()
 {
-    checkBaseline->setChecked(HolterDatabase->getConfig("filter/baseline") == "yes");
-    const std::string noise = HolterDatabase->getConfig("filter/noise");
+    checkBaseline->setChecked(database->getConfig("filter/baseline") == "yes");
+    const std::string noise = database->getConfig("filter/noise");
     checkFilter->setChecked(true);
     if (noise == "notch50hz")
         rbNotch50hz->setChecked(true);
@@ -97,8 +96,8 @@ void TFormFilterConfig::btOKClick()
             return;
         }
     }
-    HolterDatabase->setConfig("filter/baseline", checkBaseline->isChecked() ? "yes" : "no");
-    HolterDatabase->setConfig("filter/noise", noise);
+    database->setConfig("filter/baseline", checkBaseline->isChecked() ? "yes" : "no");
+    database->setConfig("filter/noise", noise);
     done(mrOk);
 }
 

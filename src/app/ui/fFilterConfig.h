@@ -7,11 +7,13 @@
 class QCheckBox;
 class QPushButton;
 class QRadioButton;
+class THolterDatabase;
 
 class TFormFilterConfig : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormFilterConfig(QWidget* parent = nullptr);
+    // Reads and stores its settings in the database, which is not owned.
+    explicit TFormFilterConfig(THolterDatabase* database, QWidget* parent = nullptr);
 
     int exec() override;
 
@@ -28,6 +30,5 @@ private:
     void checkFilterClick();
     void btOKClick();
     void btCancelClick();
+    THolterDatabase* database;
 };
-
-extern TFormFilterConfig* FormFilterConfig;

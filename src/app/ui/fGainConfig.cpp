@@ -12,9 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-TFormGainConfig* FormGainConfig = nullptr;
-
-TFormGainConfig::TFormGainConfig(QWidget* parent) : THolterDialog(parent)
+TFormGainConfig::TFormGainConfig(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setObjectName(QStringLiteral("FormGainConfig"));
     setWindowTitle(text("Ganancia del ECG"));
@@ -65,11 +64,11 @@ int TFormGainConfig::exec()
 void TFormGainConfig::FormShow()
 {
     const bool userDefined =
-        holter::numtext::leadingInt(HolterDatabase->getConfig("adquisition/userDefinedECGGain")) != 0;
+        holter::numtext::leadingInt(database->getConfig("adquisition/userDefinedECGGain")) != 0;
     if (userDefined) {
         rbUserGain->setChecked(true);
         enableDefaultGain(true);
-        const double gain = holter::numtext::leadingDouble(HolterDatabase->getConfig("adquisition/ECGGain"));
+        const double gain = holter::numtext::leadingDouble(database->getConfig("adquisition/ECGGain"));
         edDefaultGain->setText(QString::fromStdString(holter::numtext::formatFixed(gain, 2)));
         edDefaultGain->setFocus();
     } else {
@@ -130,10 +129,10 @@ void TFormGainConfig::btOKClick()
             newStudyGain = holter::numtext::leadingDouble(*current);
     }
     if (userGain) {
-        HolterDatabase->setConfig("adquisition/userDefinedECGGain", "1");
-        HolterDatabase->setConfig("adquisition/ECGGain", *userGain);
+        database->setConfig("adquisition/userDefinedECGGain", "1");
+        database->setConfig("adquisition/ECGGain", *userGain);
     } else {
-        HolterDatabase->setConfig("adquisition/userDefinedECGGain", "0");
+        database->setConfig("adquisition/userDefinedECGGain", "0");
     }
     studyGain = newStudyGain;
     done(mrOk);

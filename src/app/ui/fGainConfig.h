@@ -9,11 +9,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class THolterDatabase;
 
 class TFormGainConfig : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormGainConfig(QWidget* parent = nullptr);
+    // Reads and stores its settings in the database, which is not owned.
+    explicit TFormGainConfig(THolterDatabase* database, QWidget* parent = nullptr);
 
     int exec() override;
 
@@ -42,6 +44,5 @@ private:
     void rbUserGainClick();
     void btOKClick();
     void btCancelClick();
+    THolterDatabase* database;
 };
-
-extern TFormGainConfig* FormGainConfig;

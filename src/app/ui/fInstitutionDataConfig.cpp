@@ -18,8 +18,6 @@
 
 #include <algorithm>
 
-TFormInstitutionDataConfig* FormInstitutionDataConfig = nullptr;
-
 namespace {
 
 enum Column { cName, cDepartment, cData0, cData1, cLogo, cSelected };
@@ -49,7 +47,8 @@ std::pair<QString, QString> memoLines(const QPlainTextEdit* memo)
 
 } // namespace
 
-TFormInstitutionDataConfig::TFormInstitutionDataConfig(QWidget* parent) : THolterDialog(parent)
+TFormInstitutionDataConfig::TFormInstitutionDataConfig(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setObjectName(QStringLiteral("FormInstitutionDataConfig"));
     setWindowTitle(text("Datos institucionales"));
@@ -138,7 +137,7 @@ int TFormInstitutionDataConfig::exec()
 void TFormInstitutionDataConfig::FormShow()
 {
     lvHeadings->clear();
-    for (const HeadingData& h : HolterDatabase->headings) {
+    for (const HeadingData& h : database->headings) {
         auto* row = new QTreeWidgetItem(lvHeadings);
         const std::string* cells[] = {&h.name, &h.department, &h.data0, &h.data1, &h.logo, &h.selected};
         for (int c = 0; c < 6; ++c)
@@ -311,11 +310,11 @@ void TFormInstitutionDataConfig::btDefaultClick()
     selected->setText(cSelected, QStringLiteral("true"));
     markDefaults();
     const auto [data0, data1] = memoLines(memoData);
-    HolterDatabase->setConfig("institution/name", editInstitutionName->text().toStdString());
-    HolterDatabase->setConfig("institution/department", editDepartment->text().toStdString());
-    HolterDatabase->setConfig("institution/data[0]", data0.toStdString());
-    HolterDatabase->setConfig("institution/data[1]", data1.toStdString());
-    HolterDatabase->setConfig("institution/logo", editLogo->text().toStdString());
+    database->setConfig("institution/name", editInstitutionName->text().toStdString());
+    database->setConfig("institution/department", editDepartment->text().toStdString());
+    database->setConfig("institution/data[0]", data0.toStdString());
+    database->setConfig("institution/data[1]", data1.toStdString());
+    database->setConfig("institution/logo", editLogo->text().toStdString());
     storeHeadings();
 }
 
@@ -328,7 +327,7 @@ void TFormInstitutionDataConfig::storeHeadings()
                             row->text(cLogo).toStdString(), row->text(cData0).toStdString(),
                             row->text(cData1).toStdString(), row->text(cSelected).toStdString()});
     }
-    HolterDatabase->headings = std::move(headings);
-    if (auto* raw = dynamic_cast<TRawFileHolterDatabase*>(HolterDatabase))
+    database->headings = std::move(headings);
+    if (auto* raw = dynamic_cast<TRawFileHolterDatabase*>(database))
         raw->saveHeadings();
 }

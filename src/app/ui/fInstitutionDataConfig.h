@@ -11,11 +11,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class THolterDatabase;
 
 class TFormInstitutionDataConfig : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormInstitutionDataConfig(QWidget* parent = nullptr);
+    // Reads and stores its settings in the database, which is not owned.
+    explicit TFormInstitutionDataConfig(THolterDatabase* database, QWidget* parent = nullptr);
 
     int exec() override;
 
@@ -56,6 +58,5 @@ private:
     void btCancelClick();
     void btDelClick();
     void btDefaultClick();
+    THolterDatabase* database;
 };
-
-extern TFormInstitutionDataConfig* FormInstitutionDataConfig;

@@ -9,10 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-TFormLanguageConfig* FormLanguageConfig = nullptr;
-
-TFormLanguageConfig::TFormLanguageConfig(const std::filesystem::path& localeDir, QWidget* parent)
-    : THolterDialog(parent)
+TFormLanguageConfig::TFormLanguageConfig(THolterDatabase* database, const std::filesystem::path& localeDir,
+                                         QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setObjectName(QStringLiteral("FormLanguageConfig"));
     setWindowTitle(text("Lenguaje"));
@@ -54,16 +53,16 @@ int TFormLanguageConfig::exec()
 
 void TFormLanguageConfig::FormShow()
 {
-    cbAppLanguage->setCurrentIndex(appLanguages.indexOf(HolterDatabase->getConfig("language/application")));
-    cbReportLanguage->setCurrentIndex(reportLanguages.indexOf(HolterDatabase->getConfig("language/report")));
+    cbAppLanguage->setCurrentIndex(appLanguages.indexOf(database->getConfig("language/application")));
+    cbReportLanguage->setCurrentIndex(reportLanguages.indexOf(database->getConfig("language/report")));
 }
 
 void TFormLanguageConfig::btOKClick()
 {
     const int app = std::max(0, cbAppLanguage->currentIndex());
     const int report = std::max(0, cbReportLanguage->currentIndex());
-    HolterDatabase->setConfig("language/application", appLanguages.codes[app]);
-    HolterDatabase->setConfig("language/report", reportLanguages.codes[report]);
+    database->setConfig("language/application", appLanguages.codes[app]);
+    database->setConfig("language/report", reportLanguages.codes[report]);
     done(mrOk);
 }
 

@@ -9,12 +9,14 @@
 
 class QComboBox;
 class QPushButton;
+class THolterDatabase;
 
 class TFormLanguageConfig : public THolterDialog {
     Q_OBJECT
 public:
-    // The lists are built once, from the catalogs under localeDir.
-    explicit TFormLanguageConfig(const std::filesystem::path& localeDir, QWidget* parent = nullptr);
+    // The lists are built once, from the catalogs under localeDir. The
+    // database, which holds the choices, is not owned.
+    TFormLanguageConfig(THolterDatabase* database, const std::filesystem::path& localeDir, QWidget* parent = nullptr);
 
     int exec() override;
 
@@ -30,6 +32,5 @@ private:
     void FormShow();
     void btOKClick();
     void btCancelClick();
+    THolterDatabase* database;
 };
-
-extern TFormLanguageConfig* FormLanguageConfig;

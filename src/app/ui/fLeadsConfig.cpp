@@ -11,8 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TFormLeadsConfig* FormLeadsConfig = nullptr;
-
 namespace {
 
 const char* const kLeadKeys[] = {"adquisition/lead1", "adquisition/lead2", "adquisition/lead3"};
@@ -30,7 +28,8 @@ QComboBox* leadInput(QWidget* parent, int x, int y)
 
 } // namespace
 
-TFormLeadsConfig::TFormLeadsConfig(QWidget* parent) : THolterDialog(parent)
+TFormLeadsConfig::TFormLeadsConfig(THolterDatabase* database, QWidget* parent)
+    : THolterDialog(parent), database(database)
 {
     setObjectName(QStringLiteral("FormLeadsConfig"));
     setWindowTitle(text("Derivaciones del ECG"));
@@ -70,7 +69,7 @@ int TFormLeadsConfig::exec()
 void TFormLeadsConfig::FormShow()
 {
     for (int i = 0; i < 3; ++i)
-        edDefaultLead[i]->setEditText(QString::fromStdString(HolterDatabase->getConfig(kLeadKeys[i])));
+        edDefaultLead[i]->setEditText(QString::fromStdString(database->getConfig(kLeadKeys[i])));
     enableCurrentLeads(studyMode);
     for (int i = 0; i < 3; ++i) {
         edCurrLead[i]->setEditText(studyMode ? QString::fromStdString(studyLeads[i]) : QString());
@@ -108,7 +107,7 @@ void TFormLeadsConfig::btOKClick()
     }
     // Stored as typed, blanks included.
     for (int i = 0; i < 3; ++i)
-        HolterDatabase->setConfig(kLeadKeys[i], defaults[i].toStdString());
+        database->setConfig(kLeadKeys[i], defaults[i].toStdString());
     studyLeads = current;
     done(mrOk);
 }

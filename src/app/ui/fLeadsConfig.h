@@ -11,11 +11,13 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class THolterDatabase;
 
 class TFormLeadsConfig : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormLeadsConfig(QWidget* parent = nullptr);
+    // Reads and stores its settings in the database, which is not owned.
+    explicit TFormLeadsConfig(THolterDatabase* database, QWidget* parent = nullptr);
 
     int exec() override;
 
@@ -39,6 +41,5 @@ private:
     void enableCurrentLeads(bool enable);
     void btOKClick();
     void btCancelClick();
+    THolterDatabase* database;
 };
-
-extern TFormLeadsConfig* FormLeadsConfig;

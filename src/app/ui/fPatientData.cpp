@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TFormPatientData* FormPatientData = nullptr;
 
 namespace {
 

@@ -47,6 +47,3 @@ private:
     };
     std::array<Input, 11> inputs;
 };
-
-// The one dialog, created by the main window at start.
-extern TFormPatientData* FormPatientData;

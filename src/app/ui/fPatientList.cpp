@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-TFormPatientList* FormPatientList = nullptr;
 using holter::i18n::textId;
 
-TFormPatientList::TFormPatientList(QWidget* parent) : THolterDialog(parent)
+TFormPatientList::TFormPatientList(THolterDatabase* database, TFormPatientData& patientData, QWidget* parent)
+    : THolterDialog(parent), database(database), patientData(patientData)
 {
     setObjectName(QStringLiteral("FormPatientList"));
     setWindowTitle(text("Lista de pacientes"));
@@ -81,7 +81,7 @@ void TFormPatientList::FormShow()
 void TFormPatientList::fillPatientList()
 {
     listPatients->clear();
-    for (const holter::PatientRow& row : holter::readPatientRows(*HolterDatabase)) {
+    for (const holter::PatientRow& row : holter::readPatientRows(*database)) {
         auto* item = new QTreeWidgetItem(listPatients);
         for (int c = 0; c < 4; ++c)
             item->setText(c, row.cells[c]);
@@ -125,10 +125,10 @@ void TFormPatientList::ActionCancelExecute()
 
 void TFormPatientList::ActionNewExecute()
 {
-    FormPatientData->newPatient = true;
-    if (FormPatientData->exec() != mrOk)
+    patientData.newPatient = true;
+    if (patientData.exec() != mrOk)
         return;
-    HolterDatabase->addPatient(FormPatientData->patient);
+    database->addPatient(patientData.patient);
     fillPatientList();
 }
 
@@ -137,13 +137,13 @@ void TFormPatientList::ActionEditExecute()
     if (listPatients->selectedItems().isEmpty())
         return;
     const int id = selectedNumber();
-    FormPatientData->newPatient = false;
+    patientData.newPatient = false;
     // The stored record, not the list's cells.
-    if (!HolterDatabase->findPatient(id, FormPatientData->patient))
+    if (!database->findPatient(id, patientData.patient))
         return;
-    if (FormPatientData->exec() != mrOk)
+    if (patientData.exec() != mrOk)
         return;
-    HolterDatabase->updatePatient(FormPatientData->patient);
+    database->updatePatient(patientData.patient);
     fillPatientList();
 }
 
@@ -156,7 +156,7 @@ void TFormPatientList::ActionDeleteExecute()
             this, text("ATENCIÓN: se eliminarán los datos del paciente seleccionado. Sólo se recomienda hacer esto si "
                        "el paciente no tiene estudios asociados. ¿Desea eliminar los datos del paciente?")))
         return;
-    HolterDatabase->deletePatient(id);
+    database->deletePatient(id);
     fillPatientList();
 }
 

@@ -8,11 +8,14 @@
 class QAction;
 class QPushButton;
 class QTreeWidget;
+class TFormPatientData;
+class THolterDatabase;
 
 class TFormPatientList : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormPatientList(QWidget* parent = nullptr);
+    // The patient dialog adds and changes the patients; neither is owned.
+    TFormPatientList(THolterDatabase* database, TFormPatientData& patientData, QWidget* parent = nullptr);
 
     // The patient chosen with Aceptar, as the list showed it.
     int patientId = 0;
@@ -54,7 +57,6 @@ private:
     int selectedNumber() const;
 
     int sortColumn = 0;
+    THolterDatabase* database;
+    TFormPatientData& patientData;
 };
-
-// The one dialog, created by the main window at start.
-extern TFormPatientList* FormPatientList;

@@ -6,13 +6,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScreen>
-#include <QTimer>
-
-TFormSplash* FormSplash = nullptr;
 
 namespace {
-
-QTimer* splashTimer = nullptr;
 
 constexpr int kWidth = 577;
 constexpr int kHeight = 370;
@@ -119,28 +114,24 @@ void TFormSplash::paintEvent(QPaintEvent*)
     g.drawPixmap(rect(), Image1);
 }
 
-void showSplash(int interval)
+TSplashScreen::TSplashScreen(int interval) : form(std::make_unique<TFormSplash>())
 {
-    if (FormSplash)
-        return;
-    FormSplash = new TFormSplash;
-    splashTimer = new QTimer;
-    splashTimer->setSingleShot(true);
-    splashTimer->setInterval(interval);
-    QObject::connect(splashTimer, &QTimer::timeout, [] { closeSplash(); });
-    splashTimer->start();
-    FormSplash->show();
+    timer.setSingleShot(true);
+    timer.setInterval(interval);
+    QObject::connect(&timer, &QTimer::timeout, [this] { close(); });
+    timer.start();
+    form->show();
     // The loop does not run yet: paint now.
-    FormSplash->repaint();
+    form->repaint();
 }
 
-void closeSplash()
+TSplashScreen::~TSplashScreen()
 {
-    delete FormSplash;
-    FormSplash = nullptr;
-    if (splashTimer) {
-        // The timer may be the sender of this call.
-        splashTimer->deleteLater();
-        splashTimer = nullptr;
-    }
+    close();
+}
+
+void TSplashScreen::close()
+{
+    timer.stop();
+    form.reset();
 }

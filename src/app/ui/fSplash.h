@@ -2,9 +2,10 @@
 // The window shown while the program starts: one picture, no border, on
 // top, centred. A one-shot timer closes it once the event loop runs.
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
-class QTimer;
+#include <memory>
 
 class TFormSplash : public QWidget {
     Q_OBJECT
@@ -20,14 +21,23 @@ private:
     QPixmap Image1;
 };
 
-// Null while no splash window exists.
-extern TFormSplash* FormSplash;
+// Shows the splash window at once and closes it `interval` ms after the
+// event loop starts handling timers, or when closed or destroyed first.
+class TSplashScreen {
+public:
+    explicit TSplashScreen(int interval);
+    ~TSplashScreen();
+    TSplashScreen(const TSplashScreen&) = delete;
+    TSplashScreen& operator=(const TSplashScreen&) = delete;
 
-// Shows the splash window and closes it `interval` ms after the event loop
-// starts handling timers. Does nothing while a splash window exists.
-void showSplash(int interval);
-// Destroys the splash window and its timer.
-void closeSplash();
+    // Null once closed.
+    TFormSplash* window() const { return form.get(); }
+    void close();
+
+private:
+    std::unique_ptr<TFormSplash> form;
+    QTimer timer;
+};
 
 // The picture of the splash window, 577 x 370.
 QPixmap splashPicture();

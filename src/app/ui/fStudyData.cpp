@@ -19,8 +19,6 @@
 
 #include <algorithm>
 
-TFormStudyData* FormStudyData = nullptr;
-
 namespace {
 
 QString noPatient()
@@ -50,7 +48,8 @@ QLabel* valueLabel(QWidget* parent, const char* name, int x, int y, int w)
 
 } // namespace
 
-TFormStudyData::TFormStudyData(QWidget* parent) : THolterDialog(parent)
+TFormStudyData::TFormStudyData(THolterDatabase* database, PatientDialogs patients, QWidget* parent)
+    : THolterDialog(parent), database(database), patients(std::move(patients))
 {
     setObjectName(QStringLiteral("FormStudyData"));
     setWindowTitle(text("Datos del estudio"));
@@ -226,7 +225,7 @@ void TFormStudyData::FormShow()
         patientId = studyData.patientId;
         PatientData patient;
         // A patient not found shows nothing rather than the last one read.
-        if (HolterDatabase->findPatient(patientId, patient)) {
+        if (database->findPatient(patientId, patient)) {
             lbPatientName->setText(holter::patientLabel(patient));
             lbPatientNumber->setText(QString::fromStdString(patient.hospitalID));
         } else {
@@ -270,21 +269,23 @@ bool TFormStudyData::validate()
 
 void TFormStudyData::btFindPatientClick()
 {
-    if (FormPatientList->exec() != mrOk)
+    TFormPatientList& list = patients.list();
+    if (list.exec() != mrOk)
         return;
-    lbPatientName->setText(FormPatientList->patientName + QLatin1Char(' ') + FormPatientList->patientSurname);
-    lbPatientNumber->setText(FormPatientList->patientHospitalID);
-    patientId = FormPatientList->patientId;
+    lbPatientName->setText(list.patientName + QLatin1Char(' ') + list.patientSurname);
+    lbPatientNumber->setText(list.patientHospitalID);
+    patientId = list.patientId;
 }
 
 void TFormStudyData::btNewPatientClick()
 {
-    FormPatientData->newPatient = true;
-    if (FormPatientData->exec() != mrOk)
+    TFormPatientData& dialog = patients.data();
+    dialog.newPatient = true;
+    if (dialog.exec() != mrOk)
         return;
     // Stored at once: it stays even when this dialog is cancelled.
-    HolterDatabase->addPatient(FormPatientData->patient);
-    lbPatientName->setText(holter::patientLabel(FormPatientData->patient));
-    lbPatientNumber->setText(QString::fromStdString(FormPatientData->patient.hospitalID));
-    patientId = FormPatientData->patient.id;
+    database->addPatient(dialog.patient);
+    lbPatientName->setText(holter::patientLabel(dialog.patient));
+    lbPatientNumber->setText(QString::fromStdString(dialog.patient.hospitalID));
+    patientId = dialog.patient.id;
 }

@@ -11,15 +11,28 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TFormPatientData;
+class TFormPatientList;
+class THolterDatabase;
 
 class TFormStudyData : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormStudyData(QWidget* parent = nullptr);
+    // The patient dialogs it opens. The workstation builds them after this
+    // one, so they are reached when a button is pressed.
+    struct PatientDialogs {
+        std::function<TFormPatientList&()> list;
+        std::function<TFormPatientData&()> data;
+    };
+
+    // Neither the database nor the patient dialogs are owned.
+    TFormStudyData(THolterDatabase* database, PatientDialogs patients, QWidget* parent = nullptr);
 
     bool newStudy = true;
     StudyData studyData;
@@ -70,7 +83,6 @@ private:
     // What the date-time input showed, to tell an untouched one.
     QString shownDateTimeText;
     QDateTime shownDateTime;
+    THolterDatabase* database;
+    PatientDialogs patients;
 };
-
-// The one dialog, created by the main window at start.
-extern TFormStudyData* FormStudyData;

@@ -18,8 +18,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TFormStudyOrganizer* FormStudyOrganizer = nullptr;
-
 namespace {
 
 QString archiveFilter()

@@ -49,5 +49,3 @@ private:
     THolterDatabase* database;
     std::vector<holter::StudyListRow> rows;
 };
-
-extern TFormStudyOrganizer* FormStudyOrganizer;

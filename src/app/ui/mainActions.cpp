@@ -19,6 +19,7 @@
 #include "app/ui/studyActions.h"
 #include "app/ui/studyWorkflow.h"
 #include "app/viewNavigation.h"
+#include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "recorders/ui/fClearRecorder.h"
@@ -225,11 +226,15 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
         {.action = &TMainForm::ConfigECGGain, .name = "ConfigECGGain", .caption = textId("Ganancia del ECG"),
          .statusText = textId("Modificar la ganancia por defecto de la señal de ECG"),
          .menuText = textId("Ganancia del ECG..."),
-         .execute = [this] { holter::configECGGainExecute(activeStudy()); }},
+         .execute = [this] {
+             holter::configECGGainExecute(*app.dialogs().FormGainConfig, app.database(), activeStudy());
+         }},
         {.action = &TMainForm::ConfigECGLeads, .name = "ConfigECGLeads", .caption = textId("Derivaciones del ECG"),
          .statusText = textId("Modificar las derivaciones por defecto de la señal de ECG"),
          .menuText = textId("Derivaciones del ECG..."),
-         .execute = [this] { holter::configECGLeadsExecute(activeStudy()); }},
+         .execute = [this] {
+             holter::configECGLeadsExecute(*app.dialogs().FormLeadsConfig, app.database(), activeStudy());
+         }},
         {.action = &TMainForm::ConfigFilter, .name = "ConfigFilter", .caption = textId("Filtros de ECG"),
          .statusText = textId("Modificar los filtros de visualización del ECG"), .menuText = textId("Filtros de ECG..."),
          .execute = showing(&holter::WorkstationDialogs::FormFilterConfig)},

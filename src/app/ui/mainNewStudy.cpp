@@ -8,6 +8,7 @@
 #include "app/ui/studyDataAction.h"
 #include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
+#include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "recorders/ui/fAcquire.h"
 #include "recorders/ui/fClearRecorder.h"
@@ -21,7 +22,7 @@
 
 void TMainForm::createNewStudyWorkflow()
 {
-    if (!HolterDatabase || !workflow_)
+    if (!app.database() || !workflow_)
         return; // start-up failed before the database: the actions stay off
     holter::AppContext& context = app;
     holter::NewStudyDialogs dialogs;
@@ -55,7 +56,7 @@ void TMainForm::createNewStudyWorkflow()
     };
     dialogs.clearRecorder = [&context] { context.dialogs().FormClearRecorder->exec(); };
     dialogs.processingTail = [this](THolterStudy* study) { workflow_->processStudy(study); };
-    newStudy_ = std::make_unique<holter::TNewStudyWorkflow>(*HolterDatabase, this, std::move(dialogs));
+    newStudy_ = std::make_unique<holter::TNewStudyWorkflow>(*app.database(), this, std::move(dialogs));
 }
 
 void TMainForm::FileNewExecute()
@@ -70,7 +71,7 @@ void TMainForm::FileStudyDataExecute()
     TMDIChild* window = holter::TStudyWorkflow::studyWindowOf(sub);
     if (!window || !window->study)
         return;
-    if (!holter::editStudyData(*HolterDatabase, window->study, *app.dialogs().FormStudyData))
+    if (!holter::editStudyData(*app.database(), window->study, *app.dialogs().FormStudyData))
         return;
     // The window must not go on showing the patient and report it was given.
     const QString caption = holter::studyWindowCaption(*window->study);

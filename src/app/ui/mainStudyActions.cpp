@@ -11,6 +11,7 @@
 #include "app/ui/studyActions.h"
 #include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
+#include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "processing/ui/fPreProcess.h"
 #include "processing/ui/fProcess.h"
@@ -57,7 +58,7 @@ void TMainForm::StudyReprocessExecute()
 
 void TMainForm::createStudyWorkflow()
 {
-    if (!HolterDatabase)
+    if (!app.database())
         return; // start-up failed before the database: the actions stay off
     holter::WorkflowDialogs dialogs{
         [this](int& studyId) {
@@ -79,7 +80,7 @@ void TMainForm::createStudyWorkflow()
         },
     };
     auto update = [this](THolterStudy* study) { updateStudyResults(study); };
-    workflow_ = std::make_unique<holter::TStudyWorkflow>(*HolterDatabase, *MdiArea, this, std::move(dialogs), update);
+    workflow_ = std::make_unique<holter::TStudyWorkflow>(*app.database(), *MdiArea, this, std::move(dialogs), update);
     studyActions_ = std::make_unique<holter::TStudyActions>(*MdiArea, *workflow_, update,
                                                            [this] { return ConfigAutoUpdateResults->isChecked(); });
 

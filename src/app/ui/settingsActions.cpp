@@ -5,6 +5,7 @@
 #include "app/ui/fGainConfig.h"
 #include "app/ui/fLeadsConfig.h"
 #include "model/holterDatabase.h"
+#include "model/rawFileHolterDatabase.h"
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
 #include "recorders/ui/fDumpRecorderEvents.h"
@@ -16,18 +17,16 @@
 
 namespace holter {
 
-void configECGGainExecute(THolterStudy* study)
+void configECGGainExecute(TFormGainConfig& dialog, THolterDatabase* database, THolterStudy* study)
 {
-    TFormGainConfig& dialog = *FormGainConfig;
     dialog.studyGain = study ? studyGain(*study) : 0.0;
     dialog.exec();
     if (study)
-        applyStudyGain(*study, *HolterDatabase, dialog.studyGain);
+        applyStudyGain(*study, *database, dialog.studyGain);
 }
 
-void configECGLeadsExecute(THolterStudy* study)
+void configECGLeadsExecute(TFormLeadsConfig& dialog, THolterDatabase* database, THolterStudy* study)
 {
-    TFormLeadsConfig& dialog = *FormLeadsConfig;
     dialog.studyMode = study != nullptr;
     if (study) {
         dialog.studyChannels = studyLeadCount(*study);
@@ -35,7 +34,7 @@ void configECGLeadsExecute(THolterStudy* study)
     }
     dialog.exec();
     if (study)
-        applyStudyLeads(*study, *HolterDatabase, dialog.studyLeads);
+        applyStudyLeads(*study, *database, dialog.studyLeads);
 }
 
 void helpContentsExecute(const TMainForm& form)

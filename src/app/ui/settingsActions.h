@@ -6,12 +6,16 @@
 class TMDIChild;
 class THolterStudy;
 class TMainForm;
+class TFormGainConfig;
+class TFormLeadsConfig;
+class THolterDatabase;
 
 namespace holter {
 
 // The effects of the main window's commands (its command table).
-void configECGGainExecute(THolterStudy* study);
-void configECGLeadsExecute(THolterStudy* study);
+// The database is there whenever a study is.
+void configECGGainExecute(TFormGainConfig& dialog, THolterDatabase* database, THolterStudy* study);
+void configECGLeadsExecute(TFormLeadsConfig& dialog, THolterDatabase* database, THolterStudy* study);
 void helpContentsExecute(const TMainForm& form);
 void utilDumpRecorderEventsExecute(TMDIChild* window);
 

@@ -50,7 +50,7 @@ TEST_F(RoadTest, ProcessingDeclinedOrStoppedLeavesTheStudyAcquired)
     EXPECT_EQ(prompts.kinds.back(), ScriptedMessages::Question);
     EXPECT_EQ(active(w), nullptr);
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
-    EXPECT_FALSE(HolterDatabase->isStudyOpen(id));
+    EXPECT_FALSE(database().isStudyOpen(id));
     EXPECT_EQ(storedStatus(id), 1);
 
     // Listed as acquired; processed this time.
@@ -82,7 +82,7 @@ TEST_F(RoadTest, ProcessingDeclinedOrStoppedLeavesTheStudyAcquired)
     idle(w);
     EXPECT_EQ(active(w), nullptr);
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
-    EXPECT_FALSE(HolterDatabase->isStudyOpen(id));
+    EXPECT_FALSE(database().isStudyOpen(id));
     EXPECT_EQ(storedStatus(id), 1);
     EXPECT_EQ(prompts.texts.back(), "El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ");
     prompts.answers = {Answer::No};

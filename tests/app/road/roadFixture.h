@@ -42,26 +42,26 @@ struct RoadTest : ShellTest {
 
     static TMDIChild* active(TMainForm& w) { return holter::TStudyWorkflow::studyWindowOf(w.activeStudyWindow()); }
 
-    static std::vector<StudyData> storedStudies()
+    std::vector<StudyData> storedStudies() const
     {
         std::vector<StudyData> out;
         StudyData s;
-        for (bool f = HolterDatabase->firstStudy(s); f; f = HolterDatabase->nextStudy(s))
+        for (bool f = database().firstStudy(s); f; f = database().nextStudy(s))
             out.push_back(s);
         return out;
     }
-    static int storedStatus(int id)
+    int storedStatus(int id) const
     {
         for (const StudyData& s : storedStudies())
             if (s.id == id)
                 return s.status;
         return -1;
     }
-    static int patientCount()
+    int patientCount() const
     {
         int n = 0;
         PatientData p;
-        for (bool f = HolterDatabase->firstPatient(p); f; f = HolterDatabase->nextPatient(p))
+        for (bool f = database().firstPatient(p); f; f = database().nextPatient(p))
             ++n;
         return n;
     }

@@ -312,7 +312,7 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
     w.FileClose->trigger();
     idle(w);
     EXPECT_EQ(active(w), nullptr);
-    EXPECT_FALSE(HolterDatabase->isStudyOpen(id));
+    EXPECT_FALSE(database().isStudyOpen(id));
     openStudy(w, id);
     EXPECT_EQ(listed, QStringLiteral("Procesado"));
     child = active(w);
@@ -370,7 +370,7 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
     w.FileExit->trigger();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
-    EXPECT_FALSE(HolterDatabase->isStudyOpen(restored));
+    EXPECT_FALSE(database().isStudyOpen(restored));
     stop();
     holter::Settings settings(paths().settingsPath);
     EXPECT_EQ(settings.value("MainForm/ShowToolbar"), "false");

@@ -45,7 +45,6 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     ASSERT_FALSE(std::filesystem::exists(paths().databaseFolder));
     TMainForm& w = start();
     EXPECT_TRUE(std::filesystem::is_directory(paths().databaseFolder));
-    EXPECT_EQ(MainForm, &w);
     EXPECT_EQ(HolterDatabase, app->database());
     EXPECT_EQ(w.windowTitle(), "Mirovanta Holter 3");
     EXPECT_FALSE(w.ToolBar1->isHidden());
@@ -72,7 +71,7 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_NE(FormReportDataEditor, nullptr);
     EXPECT_NE(d.FormPreProcess.get(), nullptr);
     EXPECT_NE(d.FormAcquire.get(), nullptr);
-    EXPECT_EQ(FormStudyData, d.FormStudyData.get());
+    EXPECT_NE(d.FormStudyData.get(), nullptr);
     EXPECT_EQ(FormEventEditor, d.FormEventEditor.get());
     EXPECT_NE(FormEventEditor, nullptr);
     EXPECT_EQ(FormCreateBeatSubclass, d.FormCreateBeatSubclass.get());
@@ -86,7 +85,6 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     w.actionList().updateAll();
     EXPECT_FALSE(w.ActionShowToolbar->isChecked());
     stop();
-    EXPECT_EQ(MainForm, nullptr);
     EXPECT_EQ(HolterDatabase, nullptr);
     {
         holter::Settings settings(paths().settingsPath);
@@ -288,22 +286,28 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
     EXPECT_EQ(ecg->size(), QSize(44, 38));
 }
 
-TEST(Splash, ShowsOnceAndClosesWhenTheLoopRuns)
+TEST(Splash, ShowsAtOnceAndClosesWhenTheLoopRuns)
 {
     testApp();
-    showSplash(30);
-    TFormSplash* first = FormSplash;
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->size(), QSize(577, 370));
-    EXPECT_TRUE(first->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
-    showSplash(30);
-    EXPECT_EQ(FormSplash, first);
-    // Only the event loop closes it, no earlier than the interval.
+    TSplashScreen splash(30);
+    TFormSplash* window = splash.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(577, 370));
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Only the event loop closes it.
     QTest::qWait(200);
-    EXPECT_EQ(FormSplash, nullptr);
-    closeSplash();
-    EXPECT_EQ(FormSplash, nullptr);
+    EXPECT_EQ(splash.window(), nullptr);
+    splash.close();
+    EXPECT_EQ(splash.window(), nullptr);
+    // Closed before its time (a start-up error): the timer no longer fires.
+    {
+        TSplashScreen early(30);
+        early.close();
+        EXPECT_EQ(early.window(), nullptr);
+        QTest::qWait(100);
+    }
 }
 
 TEST_F(ShellTest, ADatabaseThatCannotBeCreatedIsReportedAndTheWindowStillComesUp)

@@ -66,7 +66,7 @@ struct MainStudyTest : ShellTest {
     int storedStatus(int id)
     {
         StudyData s;
-        for (bool f = HolterDatabase->firstStudy(s); f; f = HolterDatabase->nextStudy(s))
+        for (bool f = database().firstStudy(s); f; f = database().nextStudy(s))
             if (s.id == id)
                 return s.status;
         return -1;
@@ -224,7 +224,7 @@ TEST_F(MainStudyTest, OpenReviewUpdateAndClose)
     // Closing the window closes the study.
     idle(w);
     w.FileClose->trigger();
-    EXPECT_FALSE(HolterDatabase->isStudyOpen(fixture::kProcessedStudy));
+    EXPECT_FALSE(database().isStudyOpen(fixture::kProcessedStudy));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w.activeStudyWindow(), nullptr);
     w.actionList().updateAll();
@@ -249,7 +249,7 @@ TEST_F(MainStudyTest, ReprocessingStoppedAtPreProcessingLeavesTheStudyAcquired)
     EXPECT_EQ(driver.pending(), 0u);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(active(w), nullptr);
-    EXPECT_FALSE(HolterDatabase->isStudyOpen(fixture::kProcessedStudy));
+    EXPECT_FALSE(database().isStudyOpen(fixture::kProcessedStudy));
     EXPECT_EQ(storedStatus(fixture::kProcessedStudy), 1);
     EXPECT_EQ(prompts.texts.back(),
               "El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ");

@@ -1,7 +1,7 @@
 #pragma once
 // The patient and study-data dialogs over a database in a temporary folder,
-// reached through their globals as the workstation reaches them; prompts
-// scripted, nested modal dialogs operated by a driver.
+// wired to each other as the workstation wires them; prompts scripted,
+// nested modal dialogs operated by a driver.
 #include "app/ui/fPatientData.h"
 #include "app/ui/fPatientList.h"
 #include "app/ui/fStudyData.h"
@@ -24,6 +24,12 @@
 #include <functional>
 #include <string>
 
+// The patient dialogs a study-data dialog opens.
+inline TFormStudyData::PatientDialogs patientDialogs(TFormPatientList& list, TFormPatientData& data)
+{
+    return {[&list]() -> TFormPatientList& { return list; }, [&data]() -> TFormPatientData& { return data; }};
+}
+
 struct PatientDialogsTest : ::testing::Test {
     QApplication& qapp = testApp();
     ScopedTypeLabels labels;
@@ -31,8 +37,8 @@ struct PatientDialogsTest : ::testing::Test {
     TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
     ScriptedMessages prompts;
     TFormPatientData patientData;
-    TFormPatientList patientList;
-    TFormStudyData studyData;
+    TFormPatientList patientList{&db, patientData};
+    TFormStudyData studyData{&db, patientDialogs(patientList, patientData)};
     ModalDriver driver;
     // A step that fails leaves its dialog up: close it rather than hang.
     QTimer watchdog;
@@ -52,19 +58,8 @@ struct PatientDialogsTest : ::testing::Test {
                 modal->done(2);
         });
         watchdog.start(15000);
-        HolterDatabase = &db;
-        FormPatientData = &patientData;
-        FormPatientList = &patientList;
-        FormStudyData = &studyData;
     }
-    ~PatientDialogsTest() override
-    {
-        FormStudyData = nullptr;
-        FormPatientList = nullptr;
-        FormPatientData = nullptr;
-        HolterDatabase = nullptr;
-        QLocale::setDefault(previousLocale);
-    }
+    ~PatientDialogsTest() override { QLocale::setDefault(previousLocale); }
 
     // A click that opens a modal dialog must come from the event loop, not
     // from inside a driver step.

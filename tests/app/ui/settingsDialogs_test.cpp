@@ -38,11 +38,6 @@
 
 namespace {
 
-std::string config(const char* key)
-{
-    return HolterDatabase->getConfig(key);
-}
-
 // Shows a dialog and lets `act` work on it; a dialog that `act` left open
 // is cancelled (and the test fails), so a refusal never hangs the run.
 template <class D>
@@ -59,12 +54,20 @@ int run(D& dialog, std::function<void(D&)> act)
     return dialog.exec();
 }
 
+// The dialogs of the settings menu and the about box.
+std::vector<THolterDialog*> settingsDialogs(const holter::WorkstationDialogs& d)
+{
+    return {d.FormAnalysisConfig.get(), d.FormGainConfig.get(),      d.FormLeadsConfig.get(),
+            d.FormFilterConfig.get(),   d.FormColorCodeConfig.get(), d.FormLanguageConfig.get(),
+            d.FormInstitutionDataConfig.get(), d.AboutBox.get()};
+}
+
 } // namespace
 
 TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
 {
     start();
-    TFormAnalysisConfig& d = *FormAnalysisConfig;
+    TFormAnalysisConfig& d = *dialogs().FormAnalysisConfig;
     // Nothing stored: the store's defaults.
     run<TFormAnalysisConfig>(d, [](TFormAnalysisConfig& d) {
         EXPECT_EQ(d.editTachyBPM->text(), "120");
@@ -82,7 +85,7 @@ TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{"Debe ingresar un valor numérico positivo.",
                                                        "Debe ingresar una hora válida (hh:mm)."}));
     // Refused inputs and Cancel: nothing written.
-    EXPECT_EQ(config("analysis/arrhythmia/pauseInterval"), "2.0");
+    EXPECT_EQ(database().getConfig("analysis/arrhythmia/pauseInterval"), "2.0");
 
     const int result = run<TFormAnalysisConfig>(d, [](TFormAnalysisConfig& d) {
         d.editPause->setText("2,5");
@@ -94,16 +97,17 @@ TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
         d.btOK->click();
     });
     EXPECT_EQ(result, mrOk);
-    EXPECT_EQ(config("analysis/arrhythmia/pauseInterval"), "2.5");
+    EXPECT_EQ(database().getConfig("analysis/arrhythmia/pauseInterval"), "2.5");
     // Stored as the analyses read it: 9:30 is 30 minutes after a 09:00 start.
-    EXPECT_EQ(config("analysis/HRV/awakeStartTime"), "09:30");
-    EXPECT_NEAR(secondsToTimeOfDay(config("analysis/HRV/awakeStartTime"), "20260101090000"), 1800.0, 1e-6);
+    EXPECT_EQ(database().getConfig("analysis/HRV/awakeStartTime"), "09:30");
+    EXPECT_NEAR(secondsToTimeOfDay(database().getConfig("analysis/HRV/awakeStartTime"), "20260101090000"), 1800.0,
+                1e-6);
 }
 
 TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
 {
     start();
-    TFormGainConfig& d = *FormGainConfig;
+    TFormGainConfig& d = *dialogs().FormGainConfig;
     d.studyGain = 0;
     run<TFormGainConfig>(d, [](TFormGainConfig& d) {
         EXPECT_TRUE(d.rbDeviceGain->isChecked());
@@ -114,8 +118,8 @@ TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
         d.edDefaultGain->setText("2.5");
         d.btOK->click();
     });
-    EXPECT_EQ(config("adquisition/userDefinedECGGain"), "1");
-    EXPECT_EQ(config("adquisition/ECGGain"), "2.5");
+    EXPECT_EQ(database().getConfig("adquisition/userDefinedECGGain"), "1");
+    EXPECT_EQ(database().getConfig("adquisition/ECGGain"), "2.5");
 
     d.studyGain = 4;
     run<TFormGainConfig>(d, [](TFormGainConfig& d) {
@@ -126,22 +130,22 @@ TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
         d.btOK->click(); // refused: the device choice is not written either
         d.btCancel->click();
     });
-    EXPECT_EQ(config("adquisition/userDefinedECGGain"), "1");
+    EXPECT_EQ(database().getConfig("adquisition/userDefinedECGGain"), "1");
     EXPECT_EQ(d.studyGain, 4);
     run<TFormGainConfig>(d, [](TFormGainConfig& d) {
         d.rbDeviceGain->click();
         d.edCurrGain->setText("3,5");
         d.btOK->click();
     });
-    EXPECT_EQ(config("adquisition/userDefinedECGGain"), "0");
-    EXPECT_EQ(config("adquisition/ECGGain"), "2.5");
+    EXPECT_EQ(database().getConfig("adquisition/userDefinedECGGain"), "0");
+    EXPECT_EQ(database().getConfig("adquisition/ECGGain"), "2.5");
     EXPECT_EQ(d.studyGain, 3.5);
 }
 
 TEST_F(ShellTest, LeadsDialogRefusesEmptyAndSeparatorNames)
 {
     start();
-    TFormLeadsConfig& d = *FormLeadsConfig;
+    TFormLeadsConfig& d = *dialogs().FormLeadsConfig;
     d.studyMode = true;
     d.studyChannels = 2;
     d.studyLeads = {"I", "II", ""};
@@ -159,14 +163,14 @@ TEST_F(ShellTest, LeadsDialogRefusesEmptyAndSeparatorNames)
         d.btOK->click();
     });
     EXPECT_EQ(prompts.texts, (std::vector<std::string>(2, "Debe ingresar una derivación o nombre de canal.")));
-    EXPECT_EQ(config("adquisition/lead1"), " V1 ");
+    EXPECT_EQ(database().getConfig("adquisition/lead1"), " V1 ");
     EXPECT_EQ(d.studyLeads, (std::array<std::string, 3>{"I", "V5", ""}));
 }
 
 TEST_F(ShellTest, FilterDialogFollowsTheStoredTextsExactly)
 {
     start();
-    TFormFilterConfig& d = *FormFilterConfig;
+    TFormFilterConfig& d = *dialogs().FormFilterConfig;
     run<TFormFilterConfig>(d, [](TFormFilterConfig& d) {
         EXPECT_TRUE(d.checkBaseline->isChecked());
         EXPECT_TRUE(d.checkFilter->isChecked());
@@ -176,23 +180,23 @@ TEST_F(ShellTest, FilterDialogFollowsTheStoredTextsExactly)
         EXPECT_FALSE(d.rbLowpass35hz->isEnabled());
         d.btOK->click();
     });
-    EXPECT_EQ(config("filter/noise"), "no");
-    HolterDatabase->setConfig("filter/baseline", "Yes");
+    EXPECT_EQ(database().getConfig("filter/noise"), "no");
+    database().setConfig("filter/baseline", "Yes");
     run<TFormFilterConfig>(d, [](TFormFilterConfig& d) {
         EXPECT_FALSE(d.checkBaseline->isChecked());
         EXPECT_FALSE(d.checkFilter->isChecked());
         EXPECT_TRUE(d.rbLowpass35hz->isChecked());
         d.btOK->click();
     });
-    EXPECT_EQ(config("filter/baseline"), "no");
+    EXPECT_EQ(database().getConfig("filter/baseline"), "no");
 }
 
 TEST_F(ShellTest, ColourDialogStoresThePickedColourAndKeepsBlack)
 {
     start();
-    TFormColorCodeConfig& d = *FormColorCodeConfig;
+    TFormColorCodeConfig& d = *dialogs().FormColorCodeConfig;
     const std::string v = TBeatClassification::getBasicTypeLabel(1);
-    HolterDatabase->setConfig("colorCode/" + v, "0");
+    database().setConfig("colorCode/" + v, "0");
     prompts.colors.push_back(QColor(0, 255, 0));
     run<TFormColorCodeConfig>(d, [](TFormColorCodeConfig& d) {
         EXPECT_EQ(d.listColors->count(), 5);
@@ -201,30 +205,30 @@ TEST_F(ShellTest, ColourDialogStoresThePickedColourAndKeepsBlack)
         d.btChangeColor->click();
         d.btOK->click();
     });
-    EXPECT_EQ(config(("colorCode/" + v).c_str()), "0");
-    EXPECT_EQ(config(("colorCode/" + std::string(TBeatClassification::getBasicTypeLabel(3))).c_str()), "65280");
+    EXPECT_EQ(database().getConfig("colorCode/" + v), "0");
+    EXPECT_EQ(database().getConfig("colorCode/" + std::string(TBeatClassification::getBasicTypeLabel(3))), "65280");
 }
 
 TEST_F(ShellTest, LanguageDialogListsTheCatalogsAndStoresCodes)
 {
     start();
-    TFormLanguageConfig& d = *FormLanguageConfig;
-    HolterDatabase->setConfig("language/application", "IT");
-    HolterDatabase->setConfig("language/report", "zz");
+    TFormLanguageConfig& d = *dialogs().FormLanguageConfig;
+    database().setConfig("language/application", "IT");
+    database().setConfig("language/report", "zz");
     run<TFormLanguageConfig>(d, [](TFormLanguageConfig& d) {
         EXPECT_EQ(d.cbAppLanguage->itemText(0), "(predeterminado del sistema)");
         EXPECT_EQ(d.appLanguages.codes.at(d.cbAppLanguage->currentIndex()), "it");
         EXPECT_EQ(d.cbReportLanguage->currentIndex(), 0);
         d.btOK->click();
     });
-    EXPECT_EQ(config("language/application"), "it");
-    EXPECT_EQ(config("language/report"), "");
+    EXPECT_EQ(database().getConfig("language/application"), "it");
+    EXPECT_EQ(database().getConfig("language/report"), "");
 }
 
 TEST_F(ShellTest, LetterheadsOnlyTheDefaultButtonWritesTheKeys)
 {
     start();
-    TFormInstitutionDataConfig& d = *FormInstitutionDataConfig;
+    TFormInstitutionDataConfig& d = *dialogs().FormInstitutionDataConfig;
     prompts.answers.push_back(ScriptedMessages::Yes);
     run<TFormInstitutionDataConfig>(d, [](TFormInstitutionDataConfig& d) {
         EXPECT_FALSE(d.btEdit->isEnabled());
@@ -246,12 +250,12 @@ TEST_F(ShellTest, LetterheadsOnlyTheDefaultButtonWritesTheKeys)
         d.btDel->click();
         d.btClose->click();
     });
-    ASSERT_EQ(HolterDatabase->headings.size(), 1u);
-    EXPECT_EQ(HolterDatabase->headings[0].name, "Clínica");
-    EXPECT_EQ(HolterDatabase->headings[0].selected, "false");
-    EXPECT_EQ(config("institution/name"), "Hospital");
-    EXPECT_EQ(config("institution/data[0]"), "Calle 1");
-    EXPECT_EQ(config("institution/data[1]"), "Tel 2");
+    ASSERT_EQ(database().headings.size(), 1u);
+    EXPECT_EQ(database().headings[0].name, "Clínica");
+    EXPECT_EQ(database().headings[0].selected, "false");
+    EXPECT_EQ(database().getConfig("institution/name"), "Hospital");
+    EXPECT_EQ(database().getConfig("institution/data[0]"), "Calle 1");
+    EXPECT_EQ(database().getConfig("institution/data[1]"), "Tel 2");
     // Saved to the heading table: a new database reads it back.
     stop();
     TRawFileHolterDatabase db(paths().databaseFolder, paths().settingsPath);
@@ -262,7 +266,7 @@ TEST_F(ShellTest, LetterheadsOnlyTheDefaultButtonWritesTheKeys)
 TEST_F(ShellTest, ALogoThatCannotBeReadGivesAMessageInsteadOfAPicture)
 {
     start();
-    TFormInstitutionDataConfig& d = *FormInstitutionDataConfig;
+    TFormInstitutionDataConfig& d = *dialogs().FormInstitutionDataConfig;
     std::ofstream(dir.path() / "logo.png") << "not a picture";
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::red);
@@ -314,14 +318,12 @@ TEST_F(ShellTest, ConfigurationActionsFollowTheTableWithoutAStudyWindow)
 TEST_F(ShellTest, PicturesOfTheSettingsDialogs)
 {
     start();
-    HolterDatabase->headings = {{"Hospital Central", "Cardiología", "", "Av. Siempreviva 742", "Tel. 555-0100", "true"},
+    database().headings = {{"Hospital Central", "Cardiología", "", "Av. Siempreviva 742", "Tel. 555-0100", "true"},
                                 {"Clínica del Sur", "Dr. Gómez", "", "Calle 9", "", "false"}};
-    FormGainConfig->studyGain = 4;
-    FormLeadsConfig->studyMode = true;
-    FormLeadsConfig->studyLeads = {"I", "II", "V5"};
-    for (THolterDialog* dialog : std::initializer_list<THolterDialog*>{
-             FormAnalysisConfig, FormGainConfig, FormLeadsConfig, FormFilterConfig, FormColorCodeConfig,
-             FormLanguageConfig, FormInstitutionDataConfig, AboutBox}) {
+    dialogs().FormGainConfig->studyGain = 4;
+    dialogs().FormLeadsConfig->studyMode = true;
+    dialogs().FormLeadsConfig->studyLeads = {"I", "II", "V5"};
+    for (THolterDialog* dialog : settingsDialogs(dialogs())) {
         ModalDriver driver;
         driver.then([dialog](QWidget&) {
             QTest::qWait(50);
@@ -344,11 +346,13 @@ TEST_F(ShellTest, PicturesOfTheDialogsInEachLanguage)
     for (const auto& [lang, expected] : titles) {
         configureLanguage(lang);
         start();
-        EXPECT_EQ(FormPatientData->windowTitle(), QString::fromUtf8(expected.first)) << lang;
-        EXPECT_EQ(FormStudyData->windowTitle(), QString::fromUtf8(expected.second)) << lang;
-        for (THolterDialog* dialog : std::initializer_list<THolterDialog*>{
-                 FormPatientData, FormPatientList, FormStudyData, FormAnalysisConfig, FormGainConfig, FormLeadsConfig,
-                 FormFilterConfig, FormColorCodeConfig, FormLanguageConfig, FormInstitutionDataConfig, AboutBox}) {
+        const holter::WorkstationDialogs& d = dialogs();
+        EXPECT_EQ(d.FormPatientData->windowTitle(), QString::fromUtf8(expected.first)) << lang;
+        EXPECT_EQ(d.FormStudyData->windowTitle(), QString::fromUtf8(expected.second)) << lang;
+        std::vector<THolterDialog*> shown{d.FormPatientData.get(), d.FormPatientList.get(), d.FormStudyData.get()};
+        for (THolterDialog* dialog : settingsDialogs(dialogs()))
+            shown.push_back(dialog);
+        for (THolterDialog* dialog : shown) {
             ModalDriver driver;
             driver.then([dialog, lang = QString::fromLatin1(lang)](QWidget&) {
                 QTest::qWait(50);
@@ -366,9 +370,7 @@ TEST_F(ShellTest, PicturesOfTheDialogsInEachLanguage)
 TEST_F(ShellTest, SettingsDialogLabelsHoldTheirTexts)
 {
     start();
-    for (THolterDialog* dialog : std::initializer_list<THolterDialog*>{
-             FormAnalysisConfig, FormGainConfig, FormLeadsConfig, FormFilterConfig, FormColorCodeConfig,
-             FormLanguageConfig, FormInstitutionDataConfig, AboutBox}) {
+    for (THolterDialog* dialog : settingsDialogs(dialogs())) {
         dialog->ensurePolished();
         for (QLabel* label : dialog->findChildren<QLabel*>()) {
             if (label->wordWrap() || label->text().isEmpty() || label->text().contains(QLatin1Char('<')))
@@ -388,7 +390,7 @@ TEST_F(ShellTest, LetterheadCaptionsAreWholeAndUncoveredInEachLanguage)
     for (const char* lang : {"es", "en", "it", "pt"}) {
         configureLanguage(lang);
         start();
-        TFormInstitutionDataConfig& d = *FormInstitutionDataConfig;
+        TFormInstitutionDataConfig& d = *dialogs().FormInstitutionDataConfig;
         d.ensurePolished();
         const QList<QLabel*> labels = d.pnEdit->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
         ASSERT_GE(labels.size(), 4) << lang;

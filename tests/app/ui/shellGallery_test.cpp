@@ -43,17 +43,18 @@ QPixmap picture(QWidget& window, QMenu* menu)
 
 TEST_F(ShellTest, PicturesOfTheSplashAndTheMainWindow)
 {
-    showSplash(60000);
-    ASSERT_NE(FormSplash, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormSplash));
+    TSplashScreen splashScreen(60000);
+    TFormSplash* window = splashScreen.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QTest::qWait(100);
     const QPixmap splash = onRealScreen()
-        ? QGuiApplication::primaryScreen()->grabWindow(0, FormSplash->x(), FormSplash->y(), FormSplash->width(),
-                                                       FormSplash->height())
-        : FormSplash->grab();
+        ? QGuiApplication::primaryScreen()->grabWindow(0, window->x(), window->y(), window->width(),
+                                                       window->height())
+        : window->grab();
     EXPECT_EQ(splash.size(), QSize(577, 370));
     testsupport::saveShot(splash.toImage(), QStringLiteral("FormSplash"));
-    closeSplash();
+    splashScreen.close();
 
     TMainForm& w = start();
     w.showMaximized();

@@ -241,10 +241,11 @@ TEST(StudyDataFixture, TheProcessedStudyOfTheSharedFixtureInEditMode)
     TempDir dir;
     const fixture::StudyDatabase copy = fixture::copyStudyDatabase(dir.path());
     TRawFileHolterDatabase db(copy.folder, copy.settings);
-    HolterDatabase = &db;
     QLocale previous;
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
-    TFormStudyData dialog;
+    TFormPatientData patientData;
+    TFormPatientList patientList(&db, patientData);
+    TFormStudyData dialog(&db, patientDialogs(patientList, patientData));
     THolterStudy* study = db.openStudy(fixture::kProcessedStudy);
     ASSERT_NE(study, nullptr);
     ModalDriver driver;
@@ -259,5 +260,4 @@ TEST(StudyDataFixture, TheProcessedStudyOfTheSharedFixtureInEditMode)
     EXPECT_FALSE(holter::editStudyData(db, study, dialog));
     db.closeStudy(study);
     QLocale::setDefault(previous);
-    HolterDatabase = nullptr;
 }

@@ -47,10 +47,10 @@ struct OrganizerTest : ShellTest {
     {
         ModalDriver driver;
         driver.then([&](QWidget&) {
-            act(*FormStudyOrganizer);
-            FormStudyOrganizer->btClose->click();
+            act(*dialogs().FormStudyOrganizer);
+            dialogs().FormStudyOrganizer->btClose->click();
         });
-        EXPECT_EQ(FormStudyOrganizer->exec(), mrCancel);
+        EXPECT_EQ(dialogs().FormStudyOrganizer->exec(), mrCancel);
     }
 };
 
@@ -59,7 +59,7 @@ struct OrganizerTest : ShellTest {
 TEST_F(OrganizerTest, DeletesOnlyClosedStudiesAndOnlyAfterYes)
 {
     start();
-    db = dynamic_cast<TRawFileHolterDatabase*>(HolterDatabase);
+    db = app->database();
     const int first = addStudy();
     const int second = addStudy();
     THolterStudy* open = db->openStudy(second);
@@ -88,7 +88,7 @@ TEST_F(OrganizerTest, DeletesOnlyClosedStudiesAndOnlyAfterYes)
 TEST_F(OrganizerTest, ArchivesAndLoadsBackUnderANewNumberAndSurvivesADamagedFile)
 {
     start();
-    db = dynamic_cast<TRawFileHolterDatabase*>(HolterDatabase);
+    db = app->database();
     const int id = addStudy();
     const QString zip = QString::fromStdString((dir.path() / "archivo.zip").string());
     const QString bad = QString::fromStdString((dir.path() / "roto.zip").string());
@@ -113,7 +113,7 @@ TEST_F(OrganizerTest, ArchivesAndLoadsBackUnderANewNumberAndSurvivesADamagedFile
 TEST_F(OrganizerTest, ReachedFromTheMainWindowAndTheOpenStudyDialog)
 {
     TMainForm& w = start();
-    db = dynamic_cast<TRawFileHolterDatabase*>(HolterDatabase);
+    db = app->database();
     addStudy();
     w.actionList().updateAll();
     EXPECT_TRUE(w.FileOrganizer->isEnabled());
@@ -121,9 +121,9 @@ TEST_F(OrganizerTest, ReachedFromTheMainWindowAndTheOpenStudyDialog)
     ModalDriver driver;
     driver.then([&](QWidget& modal) {
         ++shown;
-        EXPECT_EQ(&modal, FormStudyOrganizer);
+        EXPECT_EQ(&modal, dialogs().FormStudyOrganizer.get());
         testsupport::saveShot(modal, modal.objectName());
-        FormStudyOrganizer->btClose->click();
+        dialogs().FormStudyOrganizer->btClose->click();
     });
     w.FileOrganizer->trigger();
     EXPECT_EQ(shown, 1);
@@ -131,7 +131,7 @@ TEST_F(OrganizerTest, ReachedFromTheMainWindowAndTheOpenStudyDialog)
     TFormOpenStudy* open = app->dialogs().FormOpenStudy.get();
     ASSERT_TRUE(open->showOrganizer);
     ModalDriver again;
-    again.then([&](QWidget&) { FormStudyOrganizer->btClose->click(); });
+    again.then([&](QWidget&) { dialogs().FormStudyOrganizer->btClose->click(); });
     open->ActionOrganizerExecute();
     EXPECT_EQ(again.pending(), 0u);
 }

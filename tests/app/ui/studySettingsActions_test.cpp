@@ -76,25 +76,25 @@ TEST_F(StudySettingsTest, GainAndLeadsReachTheActiveStudyOnlyOnAChange)
     const std::string lead1 = s->signal->channels[0]->getName();
     {
         ModalDriver driver;
-        driver.then([](QWidget&) { FormGainConfig->btOK->click(); });
+        driver.then([this](QWidget&) { dialogs().FormGainConfig->btOK->click(); });
         w.ConfigECGGain->trigger();
         ModalDriver again;
-        again.then([](QWidget&) { FormLeadsConfig->btOK->click(); });
+        again.then([this](QWidget&) { dialogs().FormLeadsConfig->btOK->click(); });
         w.ConfigECGLeads->trigger();
     }
     EXPECT_EQ(s->signal->maxValue, gain);
     {
         ModalDriver driver;
-        driver.then([](QWidget&) {
-            EXPECT_TRUE(FormGainConfig->edCurrGain->isEnabled());
-            FormGainConfig->edCurrGain->setText("2.5");
-            FormGainConfig->btOK->click();
+        driver.then([this](QWidget&) {
+            EXPECT_TRUE(dialogs().FormGainConfig->edCurrGain->isEnabled());
+            dialogs().FormGainConfig->edCurrGain->setText("2.5");
+            dialogs().FormGainConfig->btOK->click();
         });
         w.ConfigECGGain->trigger();
         ModalDriver again;
-        again.then([](QWidget&) {
-            FormLeadsConfig->edCurrLead[0]->setEditText("V5");
-            FormLeadsConfig->btOK->click();
+        again.then([this](QWidget&) {
+            dialogs().FormLeadsConfig->edCurrLead[0]->setEditText("V5");
+            dialogs().FormLeadsConfig->btOK->click();
         });
         w.ConfigECGLeads->trigger();
     }
@@ -105,10 +105,10 @@ TEST_F(StudySettingsTest, GainAndLeadsReachTheActiveStudyOnlyOnAChange)
     // Saved: the study opened again after its window closed has both.
     w.FileClose->trigger();
     ASSERT_EQ(w.activeStudyWindow(), nullptr);
-    THolterStudy* again = HolterDatabase->openStudy(fixture::kProcessedStudy);
+    THolterStudy* again = database().openStudy(fixture::kProcessedStudy);
     EXPECT_EQ(again->signal->maxValue, 2.5);
     EXPECT_STREQ(again->signal->channels[0]->getName(), "V5");
-    HolterDatabase->closeStudy(again);
+    database().closeStudy(again);
 }
 
 TEST_F(StudySettingsTest, MainWindowWithAStudyInItalian)
@@ -117,7 +117,7 @@ TEST_F(StudySettingsTest, MainWindowWithAStudyInItalian)
     EXPECT_EQ(w.interfaceLanguage(), "it");
     EXPECT_EQ(w.menuBar()->actions().at(0)->text(), "&File");
     EXPECT_EQ(w.ConfigAnalysis->text(), "Parametri di analisi...");
-    EXPECT_EQ(FormGainConfig->windowTitle(), "Guadagno ECG");
+    EXPECT_EQ(dialogs().FormGainConfig->windowTitle(), "Guadagno ECG");
     QTest::qWait(200);
     testsupport::saveShot(w, QStringLiteral("MainForm-it"));
 }
