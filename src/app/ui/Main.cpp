@@ -67,13 +67,8 @@ TMainForm::TMainForm(holter::AppContext& app_) : app(app_)
     helpFile_ = QString::fromStdString(
         holter::helpFilePath(app.paths().localeDir, holter::i18n::tr(holter::kHelpFileName)).string());
 
-    ActionList1->bind(FileExit, [this] { FileExitExecute(); });
-    ActionList1->bind(ActionShowToolbar, [this] { ActionShowToolbarExecute(); },
-                      [this](QAction* a) { ActionShowToolbarUpdate(a); });
-    ActionList1->bind(ConfigAutoUpdateResults, [this] { ConfigAutoUpdateResultsExecute(); });
-    ActionList1->disable(HelpIndex);
-    bindStudyActions();
-    bindNewStudyActions();
+    createStudyWorkflow();
+    createNewStudyWorkflow();
     ActionList1->updateWhenIdle();
     ActionList1->updateAll();
     // The whole screen also where no window manager maximises it.

@@ -6,6 +6,7 @@
 // it writes the two settings back.
 #include "app/mainFormSettings.h"
 #include "app/ui/actionList.h"
+#include "app/ui/mainCommand.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -75,8 +76,11 @@ public:
     void ActionShowToolbarUpdate(QAction* action);
     void ConfigAutoUpdateResultsExecute();
 
-    // The actions. The workflows, views and dialogs give them their effects
-    // and rules through actionList().bind(); each is disabled until bound.
+    // Binds every command of the table to its handler and rule, once the
+    // dialogs exist; until then each is disabled.
+    void bindCommands();
+
+    // The actions, made from the command table.
     QAction* FileNew = nullptr;
     QAction* FileOpen = nullptr;
     QAction* FileClose = nullptr;
@@ -134,18 +138,18 @@ protected:
 private:
     void FormCreate();
     void FormDestroy() noexcept;
+    // The commands in menu order (mainActions.cpp).
+    std::vector<holter::MainCommand> commandTable();
     void createActions();
     void createMenus();
     void createToolBar();
     void createProgressPanel();
     void placeProgressPanel();
-    QAction* newAction(const char* name, const char* caption, const char* statusText,
-                       const char* shortHint = nullptr);
 
-    // The workflows and the study actions, bound once the database exists.
-    void bindStudyActions();
-    // The new-study workflow and the study-data action, bound after them.
-    void bindNewStudyActions();
+    // The workflows and the study actions, made once the database exists.
+    void createStudyWorkflow();
+    // The new-study workflow, made after them.
+    void createNewStudyWorkflow();
     // The study of the active study window; null without one.
     THolterStudy* activeStudy() const;
 

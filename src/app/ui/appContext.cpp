@@ -2,7 +2,6 @@
 
 #include "app/ui/Main.h"
 #include "app/ui/appDialogs.h"
-#include "app/ui/settingsActions.h"
 #include "app/ui/startupCheck.h"
 #include "analysis/analysisRegistration.h"
 #include "model/rawFileHolterDatabase.h"
@@ -20,7 +19,7 @@ AppContext::AppContext(Options options_) : options(std::move(options_))
         // window is built in.
         mainForm_ = std::make_unique<TMainForm>(*this);
         dialogs_ = std::make_unique<WorkstationDialogs>(*this, mainForm_.get());
-        bindSettingsActions(*mainForm_, *this);
+        mainForm_->bindCommands();
         // Without a database the commands stay off on purpose.
         if (database_) {
             checkActionsBound(mainForm_->actionList());

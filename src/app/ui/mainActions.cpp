@@ -1,16 +1,42 @@
-// The actions of the main window with their captions, hints and shortcuts,
-// and the main menu and tool bar that carry them.
+// The main window's commands, one entry each: the action with its caption,
+// hints, shortcut and icon, its handler and its enabling rule; and the main
+// menu and tool bar that carry them.
 #include "app/ui/Main.h"
 
+#include "app/ui/appContext.h"
+#include "app/ui/appDialogs.h"
+#include "app/ui/fAbout.h"
+#include "app/ui/fAnalysisConfig.h"
+#include "app/ui/fColorCodeConfig.h"
+#include "app/ui/fFilterConfig.h"
+#include "app/ui/fInstitutionDataConfig.h"
+#include "app/ui/fLanguageConfig.h"
+#include "app/ui/fOpenStudy.h"
+#include "app/ui/fStudyOrganizer.h"
+#include "app/ui/mainCommand.h"
 #include "app/ui/mainIcons.h"
+#include "app/ui/settingsActions.h"
+#include "app/ui/studyActions.h"
+#include "app/ui/studyWorkflow.h"
+#include "app/viewNavigation.h"
+#include "model/rawFileHolterDatabase.h"
+#include "platform/errors.h"
 #include "platform/i18n.h"
+#include "recorders/ui/fClearRecorder.h"
+#include "recorders/ui/fImport.h"
+#include "recorders/ui/fImportLegacy.h"
+#include "recorders/ui/fSourceConfig.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -21,121 +47,233 @@ QString text(const char* msgid)
 
 } // namespace
 
-QAction* TMainForm::newAction(const char* name, const char* caption, const char* statusText,
-                              const char* shortHint)
-{
-    auto* action = new QAction(text(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setStatusTip(text(statusText));
-    // The short hint is the caption without its access-key mark.
-    QString tip = shortHint ? text(shortHint) : action->text();
-    action->setToolTip(shortHint ? tip : tip.remove(QLatin1Char('&')));
-    action->setIcon(actionIcon(QString::fromLatin1(name)));
-    ActionList1->add(action);
-    return action;
-}
-
 void TMainForm::createActions()
 {
-    auto key = [](QAction* a, const QKeySequence& k) { a->setShortcut(k); };
-    auto checkable = [](QAction* a) { a->setCheckable(true); };
+    for (const holter::MainCommand& c : commandTable()) {
+        auto* action = new QAction(text(c.caption), this);
+        action->setObjectName(QString::fromLatin1(c.name));
+        action->setStatusTip(text(c.statusText));
+        // The short hint is the caption without its access-key mark.
+        action->setToolTip(c.toolTip ? text(c.toolTip) : action->text().remove(QLatin1Char('&')));
+        action->setIcon(actionIcon(QString::fromLatin1(c.name)));
+        ActionList1->add(action);
+        if (c.menuText)
+            action->setText(text(c.menuText));
+        if (!c.shortcut.isEmpty())
+            action->setShortcut(c.shortcut);
+        action->setCheckable(c.checkable);
+        this->*c.action = action;
+    }
+}
 
-    FileNew = newAction("FileNew", "&Nuevo estudio", "Crea un nuevo estudio a partir de una grabación");
-    key(FileNew, QKeySequence(Qt::CTRL | Qt::Key_N));
-    FileOpen = newAction("FileOpen", "&Abrir estudio", "Abre un estudio existente para revisión/edición");
-    key(FileOpen, QKeySequence(Qt::CTRL | Qt::Key_A));
-    FileClose = newAction("FileClose", "&Cerrar estudio", "Cierra el estudio corriente");
-    FileSaveReport = newAction("FileSaveReport", "&Guardar informe",
-                               "Guarda el informe correspondiente al estudio en un archivo");
-    key(FileSaveReport, QKeySequence(Qt::CTRL | Qt::Key_G));
-    FilePrintReport = newAction("FilePrintReport", "&Imprimir informe", "Imprime el informe correspondiente al estudio");
-    key(FilePrintReport, QKeySequence(Qt::CTRL | Qt::Key_I));
-    FileOrganizer = newAction("FileOrganizer", "&Organizador de estudios",
-                              "Permite archivar estudios, recuperar estudios archivados y eliminar estudios del sistema");
-    key(FileOrganizer, QKeySequence(Qt::CTRL | Qt::Key_O));
-    FileImport = newAction("FileImport", "Grabaciones de Mirovanta Holter 3", "Importar grabación de Mirovanta Holter 3",
-                           "Importar grabación de Mirovanta Holter 3");
-    FileImport->setText(text("Grabaciones de Mirovanta Holter 3 ..."));
-    FileImportLegacy = newAction("FileImportLegacy", "Grabaciones de Mirovanta Holter 2.xx...",
-                                 "Importar grabación de Mirovanta Holter 2.xx",
-                                 "Importar grabación de Mirovanta Holter 2.xx");
-    FileExit = newAction("FileExit", "Salir", "Salir de la aplicación");
+void TMainForm::bindCommands()
+{
+    // The workflows exist when the database does.
+    const bool withDatabase = workflow_ != nullptr;
+    for (const holter::MainCommand& c : commandTable()) {
+        QAction* action = this->*c.action;
+        if (!c.execute)
+            ActionList1->disable(action);
+        else if (withDatabase || !c.needsDatabase)
+            ActionList1->bind(action, c.execute, c.update);
+    }
+    // The open-study dialog's own button shows the organizer too.
+    holter::WorkstationDialogs& d = app.dialogs();
+    d.FormOpenStudy->showOrganizer = [&organizer = *d.FormStudyOrganizer] { organizer.exec(); };
+}
 
-    StudyData = newAction("StudyData", "Datos del estudio", "Revisar/modificar los datos del estudio");
-    StudyData->setText(text("Datos del estudio..."));
-    key(StudyData, QKeySequence(Qt::Key_F2));
-    StudyUpdateResults = newAction("StudyUpdateResults", "Actualizar resultados",
-        "Recalcular los resultados del estudio (requerido después de editar los latidos clasificados)");
-    key(StudyUpdateResults, QKeySequence(Qt::Key_F5));
-    StudyReprocess = newAction("StudyReprocess", "Reprocesar",
-                               "Procesar todo el estudio nuevamente (se perderán los cambios realizados)");
-    StudyRecalcST = newAction("StudyRecalcST", "Recalcular mediciones ST",
-                              "Recallcular las mediciones de desnivel y pendiente ST manualmente");
+std::vector<holter::MainCommand> TMainForm::commandTable()
+{
+    using holter::i18n::textId;
+    using Rule = std::function<void(QAction*)>;
+    using K = QKeySequence;
+    // Enabled exactly while a study window is active.
+    const Rule withStudyWindow = [this](QAction* a) { studyActions_->withStudyWindowUpdate(a); };
+    auto activeWindow = [this] { return holter::TStudyWorkflow::studyWindowOf(activeStudyWindow()); };
+    // An action that shows one of the start-up dialogs and ignores its answer.
+    auto showing = [this](auto holter::WorkstationDialogs::*dialog) {
+        return [this, dialog] { static_cast<QDialog&>(*(app.dialogs().*dialog)).exec(); };
+    };
+    // A view toggle: its view and whether stale results are recomputed come
+    // from the view table.
+    auto viewToggle = [this](QAction* TMainForm::*member, const char* name, const char* caption,
+                             const char* statusText, QKeySequence key = {}) {
+        const auto& specs = holter::viewActionSpecs();
+        const auto spec = std::find_if(specs.begin(), specs.end(), [name](const holter::ViewActionSpec& s) {
+            return std::strcmp(s.action, name) == 0;
+        });
+        if (spec == specs.end())
+            throw holter::DialogError(std::string("TMainForm : vista sin tabla: ") + name);
+        return holter::MainCommand{
+            .action = member, .name = name, .caption = caption, .statusText = statusText, .shortcut = key,
+            .checkable = true, .needsDatabase = true,
+            .execute = [this, s = *spec, member] { studyActions_->viewExecute(s, this->*member); },
+            .update = [this, s = *spec](QAction* a) { studyActions_->viewUpdate(s, a); },
+        };
+    };
 
-    ShowECG = newAction("ShowECG", "ECG", "Ver el electrocardiograma (24/48 horas en una sola tira)");
-    key(ShowECG, QKeySequence(Qt::Key_F3));
-    ShowData = newAction("ShowData", "Datos del latido", "Ver información del latido seleccionado");
-    key(ShowData, QKeySequence(Qt::Key_F4));
-    ShowCompressedECG = newAction("ShowCompressedECG", "ECG comprimido",
-                                  "Ver el ECG en formato comprimido (24/48 horas en varias tiras por página)");
-    ShowClassification = newAction("ShowClassification", "Morfologías",
-                                   "Ver los latidos agrupados según sus características");
-    ShowArrhythmia = newAction("ShowArrhythmia", "Arritmias", "Ver los eventos de arritmia encontrados en el estudio");
-    ShowAverage = newAction("ShowAverage", "Latido promediado", "Ver latido promediado");
-    ShowGraphics = newAction("ShowGraphics", "Gráficos", "Ver las tendencias e histogramas de los resultados del estudio");
-    ShowTables = newAction("ShowTables", "Tablas", "Ver las tablas de 24/48 horas con los resultados del estudio");
-    ShowEvents = newAction("ShowEvents", "Eventos", "Ver los eventos ocurridos durante la grabación");
-    ShowConclusion = newAction("ShowConclusion", "Conclusiones del estudio", "Editar las conclusiones del estudio");
-    ShowPR = newAction("ShowPR", "Análisis PR", "Ver el análisis de intervalo PR");
-    ShowHRV = newAction("ShowHRV", "Análisis HRV", "Ver el análisis de variabilidad de la frecuencia cardíaca");
-    ShowQT = newAction("ShowQT", "Análisis QT", "Ver el análisis de intervalo QT");
-    ShowReport = newAction("ShowReport", "Informe", "Ver presentación preliminar del informe");
-    key(ShowReport, QKeySequence(Qt::Key_F9));
-    for (QAction* a : {ShowECG, ShowData, ShowCompressedECG, ShowClassification, ShowArrhythmia, ShowAverage,
-                       ShowGraphics, ShowTables, ShowEvents, ShowConclusion, ShowPR, ShowHRV, ShowQT, ShowReport})
-        checkable(a);
-    ActionNextView = newAction("ActionNextView", "Vista siguiente", "Vista siguiente", "Vista siguiente");
-    key(ActionNextView, QKeySequence(Qt::Key_F7));
-    ActionPreviousView = newAction("ActionPreviousView", "Vista anterior", "Vista anterior", "Vista anterior");
-    key(ActionPreviousView, QKeySequence(Qt::Key_F8));
-    ActionShowToolbar = newAction("ActionShowToolbar", "Barra de herramientas", "Ver/ocultar Barra de herramientas");
-    checkable(ActionShowToolbar);
+    return {
+        // Archivo
+        {.action = &TMainForm::FileNew, .name = "FileNew", .caption = textId("&Nuevo estudio"),
+         .statusText = textId("Crea un nuevo estudio a partir de una grabación"), .shortcut = K(Qt::CTRL | Qt::Key_N),
+         .needsDatabase = true, .execute = [this] { FileNewExecute(); }},
+        {.action = &TMainForm::FileOpen, .name = "FileOpen", .caption = textId("&Abrir estudio"),
+         .statusText = textId("Abre un estudio existente para revisión/edición"), .shortcut = K(Qt::CTRL | Qt::Key_A),
+         .needsDatabase = true, .execute = [this] { FileOpenExecute(); }},
+        {.action = &TMainForm::FileClose, .name = "FileClose", .caption = textId("&Cerrar estudio"),
+         .statusText = textId("Cierra el estudio corriente"), .needsDatabase = true,
+         .execute = [this] { studyActions_->FileCloseExecute(); }, .update = withStudyWindow},
+        {.action = &TMainForm::FileSaveReport, .name = "FileSaveReport", .caption = textId("&Guardar informe"),
+         .statusText = textId("Guarda el informe correspondiente al estudio en un archivo"),
+         .shortcut = K(Qt::CTRL | Qt::Key_G), .needsDatabase = true,
+         .execute = [this] { studyActions_->FileSaveReportExecute(); }, .update = withStudyWindow},
+        {.action = &TMainForm::FilePrintReport, .name = "FilePrintReport", .caption = textId("&Imprimir informe"),
+         .statusText = textId("Imprime el informe correspondiente al estudio"), .shortcut = K(Qt::CTRL | Qt::Key_I),
+         .needsDatabase = true, .execute = [this] { studyActions_->FilePrintReportExecute(); },
+         .update = withStudyWindow},
+        {.action = &TMainForm::FileOrganizer, .name = "FileOrganizer", .caption = textId("&Organizador de estudios"),
+         .statusText =
+             textId("Permite archivar estudios, recuperar estudios archivados y eliminar estudios del sistema"),
+         .shortcut = K(Qt::CTRL | Qt::Key_O), .execute = showing(&holter::WorkstationDialogs::FormStudyOrganizer)},
+        {.action = &TMainForm::FileImport, .name = "FileImport", .caption = textId("Grabaciones de Mirovanta Holter 3"),
+         .statusText = textId("Importar grabación de Mirovanta Holter 3"),
+         .toolTip = textId("Importar grabación de Mirovanta Holter 3"),
+         .menuText = textId("Grabaciones de Mirovanta Holter 3 ..."),
+         .execute = showing(&holter::WorkstationDialogs::FormImport)},
+        {.action = &TMainForm::FileImportLegacy, .name = "FileImportLegacy",
+         .caption = textId("Grabaciones de Mirovanta Holter 2.xx..."),
+         .statusText = textId("Importar grabación de Mirovanta Holter 2.xx"),
+         .toolTip = textId("Importar grabación de Mirovanta Holter 2.xx"),
+         .execute = showing(&holter::WorkstationDialogs::FormImportLegacy)},
+        {.action = &TMainForm::FileExit, .name = "FileExit", .caption = textId("Salir"),
+         .statusText = textId("Salir de la aplicación"), .execute = [this] { FileExitExecute(); }},
 
-    ConfigAnalysis = newAction("ConfigAnalysis", "Parámetros de análisis", "Modificar los parámetros de análisis del ECG");
-    ConfigAnalysis->setText(text("Parámetros de análisis..."));
-    ConfigInstitutionData = newAction("ConfigInstitutionData", "Datos institucionales",
-                                      "Modificar los datos institucionales que aparecen en el informe");
-    ConfigInstitutionData->setText(text("Datos institucionales..."));
-    ConfigRecordingSource = newAction("ConfigRecordingSource", "Origen de la grabación",
-                                      "Modificar el tipo de conexión de la grabadora (puerto USB / paralelo)");
-    ConfigRecordingSource->setText(text("Origen de la grabación..."));
-    ConfigECGGain = newAction("ConfigECGGain", "Ganancia del ECG", "Modificar la ganancia por defecto de la señal de ECG");
-    ConfigECGGain->setText(text("Ganancia del ECG..."));
-    ConfigECGLeads = newAction("ConfigECGLeads", "Derivaciones del ECG",
-                               "Modificar las derivaciones por defecto de la señal de ECG");
-    ConfigECGLeads->setText(text("Derivaciones del ECG..."));
-    ConfigFilter = newAction("ConfigFilter", "Filtros de ECG", "Modificar los filtros de visualización del ECG");
-    ConfigFilter->setText(text("Filtros de ECG..."));
-    ConfigColorCode = newAction("ConfigColorCode", "Colores de latidos",
-                                "Modificar la asignación de colores a latidos según tipo");
-    ConfigColorCode->setText(text("Colores de latidos..."));
-    ConfigLanguage = newAction("ConfigLanguage", "Lenguaje", "Modificar el lenguaje de la aplicación o del informe");
-    ConfigLanguage->setText(text("Lenguaje..."));
-    ConfigAutoUpdateResults = newAction("ConfigAutoUpdateResults", "Actualizar resultados automáticamente",
-                                        "Actualizar los resultados del estudio automáticamente al cambiar vistas o editar");
-    checkable(ConfigAutoUpdateResults);
-    ConfigAutoUpdateResults->setChecked(true);
+        // Estudio
+        {.action = &TMainForm::StudyData, .name = "StudyData", .caption = textId("Datos del estudio"),
+         .statusText = textId("Revisar/modificar los datos del estudio"), .menuText = textId("Datos del estudio..."),
+         .shortcut = K(Qt::Key_F2), .needsDatabase = true, .execute = [this] { FileStudyDataExecute(); },
+         .update = [this](QAction* a) { a->setEnabled(activeStudy() != nullptr); }},
+        {.action = &TMainForm::StudyUpdateResults, .name = "StudyUpdateResults",
+         .caption = textId("Actualizar resultados"),
+         .statusText = textId(
+             "Recalcular los resultados del estudio (requerido después de editar los latidos clasificados)"),
+         .shortcut = K(Qt::Key_F5), .needsDatabase = true,
+         .execute = [this] { studyActions_->StudyUpdateResultsExecute(); },
+         .update = [this](QAction* a) { studyActions_->StudyUpdateResultsUpdate(a); }},
+        {.action = &TMainForm::StudyReprocess, .name = "StudyReprocess", .caption = textId("Reprocesar"),
+         .statusText = textId("Procesar todo el estudio nuevamente (se perderán los cambios realizados)"),
+         .needsDatabase = true, .execute = [this] { StudyReprocessExecute(); }, .update = withStudyWindow},
+        {.action = &TMainForm::StudyRecalcST, .name = "StudyRecalcST", .caption = textId("Recalcular mediciones ST"),
+         .statusText = textId("Recallcular las mediciones de desnivel y pendiente ST manualmente"),
+         .needsDatabase = true, .execute = [this] { StudyRecalcSTExecute(); }, .update = withStudyWindow},
 
-    UtilClearRecorder = newAction("UtilClearRecorder", "Borrar grabadora", "Borrar los datos de la grabadora conectada");
-    UtilClearRecorder->setText(text("Borrar grabadora..."));
-    UtilDumpRecorderEvents = newAction("UtilDumpRecorderEvents", "Descargar eventos de grabadora",
-        "Obtener los eventos marcados por el paciente de la grabadora conectada y agregarlos al estudio activo");
-    UtilDumpRecorderEvents->setText(text("Descargar eventos de grabadora..."));
+        // Ver
+        viewToggle(&TMainForm::ShowECG, "ShowECG", textId("ECG"),
+                   textId("Ver el electrocardiograma (24/48 horas en una sola tira)"), K(Qt::Key_F3)),
+        viewToggle(&TMainForm::ShowData, "ShowData", textId("Datos del latido"),
+                   textId("Ver información del latido seleccionado"), K(Qt::Key_F4)),
+        viewToggle(&TMainForm::ShowCompressedECG, "ShowCompressedECG", textId("ECG comprimido"),
+                   textId("Ver el ECG en formato comprimido (24/48 horas en varias tiras por página)")),
+        viewToggle(&TMainForm::ShowClassification, "ShowClassification", textId("Morfologías"),
+                   textId("Ver los latidos agrupados según sus características")),
+        viewToggle(&TMainForm::ShowArrhythmia, "ShowArrhythmia", textId("Arritmias"),
+                   textId("Ver los eventos de arritmia encontrados en el estudio")),
+        viewToggle(&TMainForm::ShowAverage, "ShowAverage", textId("Latido promediado"),
+                   textId("Ver latido promediado")),
+        viewToggle(&TMainForm::ShowGraphics, "ShowGraphics", textId("Gráficos"),
+                   textId("Ver las tendencias e histogramas de los resultados del estudio")),
+        viewToggle(&TMainForm::ShowTables, "ShowTables", textId("Tablas"),
+                   textId("Ver las tablas de 24/48 horas con los resultados del estudio")),
+        viewToggle(&TMainForm::ShowEvents, "ShowEvents", textId("Eventos"),
+                   textId("Ver los eventos ocurridos durante la grabación")),
+        viewToggle(&TMainForm::ShowConclusion, "ShowConclusion", textId("Conclusiones del estudio"),
+                   textId("Editar las conclusiones del estudio")),
+        viewToggle(&TMainForm::ShowPR, "ShowPR", textId("Análisis PR"), textId("Ver el análisis de intervalo PR")),
+        viewToggle(&TMainForm::ShowHRV, "ShowHRV", textId("Análisis HRV"),
+                   textId("Ver el análisis de variabilidad de la frecuencia cardíaca")),
+        viewToggle(&TMainForm::ShowQT, "ShowQT", textId("Análisis QT"), textId("Ver el análisis de intervalo QT")),
+        viewToggle(&TMainForm::ShowReport, "ShowReport", textId("Informe"),
+                   textId("Ver presentación preliminar del informe"), K(Qt::Key_F9)),
+        {.action = &TMainForm::ActionNextView, .name = "ActionNextView", .caption = textId("Vista siguiente"),
+         .statusText = textId("Vista siguiente"), .toolTip = textId("Vista siguiente"), .shortcut = K(Qt::Key_F7),
+         .needsDatabase = true, .execute = [this] { studyActions_->ActionNextViewExecute(); },
+         .update = withStudyWindow},
+        {.action = &TMainForm::ActionPreviousView, .name = "ActionPreviousView", .caption = textId("Vista anterior"),
+         .statusText = textId("Vista anterior"), .toolTip = textId("Vista anterior"), .shortcut = K(Qt::Key_F8),
+         .needsDatabase = true, .execute = [this] { studyActions_->ActionPreviousViewExecute(); },
+         .update = withStudyWindow},
+        {.action = &TMainForm::ActionShowToolbar, .name = "ActionShowToolbar",
+         .caption = textId("Barra de herramientas"),
+         .statusText = textId("Ver/ocultar Barra de herramientas"), .checkable = true,
+         .execute = [this] { ActionShowToolbarExecute(); },
+         .update = [this](QAction* a) { ActionShowToolbarUpdate(a); }},
 
-    HelpContents = newAction("HelpContents", "&Contenido", "Contenido de la ayuda");
-    key(HelpContents, QKeySequence(Qt::Key_F1));
-    HelpIndex = newAction("HelpIndex", "&Indice", "Indice de la ayuda");
-    HelpAbout = newAction("HelpAbout", "&Acerca de...", "Información de la aplicación");
+        // Configurar
+        {.action = &TMainForm::ConfigAnalysis, .name = "ConfigAnalysis", .caption = textId("Parámetros de análisis"),
+         .statusText = textId("Modificar los parámetros de análisis del ECG"),
+         .menuText = textId("Parámetros de análisis..."),
+         .execute = showing(&holter::WorkstationDialogs::FormAnalysisConfig)},
+        {.action = &TMainForm::ConfigInstitutionData, .name = "ConfigInstitutionData",
+         .caption = textId("Datos institucionales"),
+         .statusText = textId("Modificar los datos institucionales que aparecen en el informe"),
+         .menuText = textId("Datos institucionales..."),
+         .execute = showing(&holter::WorkstationDialogs::FormInstitutionDataConfig)},
+        {.action = &TMainForm::ConfigRecordingSource, .name = "ConfigRecordingSource",
+         .caption = textId("Origen de la grabación"),
+         .statusText = textId("Modificar el tipo de conexión de la grabadora (puerto USB / paralelo)"),
+         .menuText = textId("Origen de la grabación..."),
+         .execute = showing(&holter::WorkstationDialogs::FormSourceConfig)},
+        {.action = &TMainForm::ConfigECGGain, .name = "ConfigECGGain", .caption = textId("Ganancia del ECG"),
+         .statusText = textId("Modificar la ganancia por defecto de la señal de ECG"),
+         .menuText = textId("Ganancia del ECG..."),
+         .execute = [this] {
+             holter::configECGGainExecute(*app.dialogs().FormGainConfig, app.database(), activeStudy());
+         }},
+        {.action = &TMainForm::ConfigECGLeads, .name = "ConfigECGLeads", .caption = textId("Derivaciones del ECG"),
+         .statusText = textId("Modificar las derivaciones por defecto de la señal de ECG"),
+         .menuText = textId("Derivaciones del ECG..."),
+         .execute = [this] {
+             holter::configECGLeadsExecute(*app.dialogs().FormLeadsConfig, app.database(), activeStudy());
+         }},
+        {.action = &TMainForm::ConfigFilter, .name = "ConfigFilter", .caption = textId("Filtros de ECG"),
+         .statusText = textId("Modificar los filtros de visualización del ECG"), .menuText = textId("Filtros de ECG..."),
+         .execute = showing(&holter::WorkstationDialogs::FormFilterConfig)},
+        {.action = &TMainForm::ConfigColorCode, .name = "ConfigColorCode", .caption = textId("Colores de latidos"),
+         .statusText = textId("Modificar la asignación de colores a latidos según tipo"),
+         .menuText = textId("Colores de latidos..."),
+         .execute = showing(&holter::WorkstationDialogs::FormColorCodeConfig)},
+        {.action = &TMainForm::ConfigLanguage, .name = "ConfigLanguage", .caption = textId("Lenguaje"),
+         .statusText = textId("Modificar el lenguaje de la aplicación o del informe"), .menuText = textId("Lenguaje..."),
+         .execute = showing(&holter::WorkstationDialogs::FormLanguageConfig)},
+        {.action = &TMainForm::ConfigAutoUpdateResults, .name = "ConfigAutoUpdateResults",
+         .caption = textId("Actualizar resultados automáticamente"),
+         .statusText = textId("Actualizar los resultados del estudio automáticamente al cambiar vistas o editar"),
+         .checkable = true, .execute = [this] { ConfigAutoUpdateResultsExecute(); }},
+
+        // Utilidades
+        {.action = &TMainForm::UtilClearRecorder, .name = "UtilClearRecorder", .caption = textId("Borrar grabadora"),
+         .statusText = textId("Borrar los datos de la grabadora conectada"), .menuText = textId("Borrar grabadora..."),
+         .execute = showing(&holter::WorkstationDialogs::FormClearRecorder)},
+        {.action = &TMainForm::UtilDumpRecorderEvents, .name = "UtilDumpRecorderEvents",
+         .caption = textId("Descargar eventos de grabadora"),
+         .statusText = textId("Obtener los eventos marcados por el paciente de la grabadora conectada y agregarlos al "
+                              "estudio activo"),
+         .menuText = textId("Descargar eventos de grabadora..."),
+         .execute = [this, activeWindow] {
+             holter::utilDumpRecorderEventsExecute(*app.dialogs().FormDumpRecorderEvents, activeWindow());
+         },
+         .update = [activeWindow](QAction* a) { a->setEnabled(activeWindow() != nullptr); }},
+
+        // Ayuda
+        {.action = &TMainForm::HelpContents, .name = "HelpContents", .caption = textId("&Contenido"),
+         .statusText = textId("Contenido de la ayuda"), .shortcut = K(Qt::Key_F1),
+         .execute = [this] { holter::helpContentsExecute(*this); }},
+        {.action = &TMainForm::HelpIndex, .name = "HelpIndex", .caption = textId("&Indice"),
+         .statusText = textId("Indice de la ayuda")},
+        {.action = &TMainForm::HelpAbout, .name = "HelpAbout", .caption = textId("&Acerca de..."),
+         .statusText = textId("Información de la aplicación"),
+         .execute = showing(&holter::WorkstationDialogs::AboutBox)},
+    };
 }
 
 void TMainForm::createMenus()

@@ -20,7 +20,7 @@
 #include <QAction>
 #include <QMdiSubWindow>
 
-void TMainForm::bindNewStudyActions()
+void TMainForm::createNewStudyWorkflow()
 {
     if (!app.database() || !workflow_)
         return; // start-up failed before the database: the actions stay off
@@ -57,10 +57,6 @@ void TMainForm::bindNewStudyActions()
     dialogs.clearRecorder = [&context] { context.dialogs().FormClearRecorder->exec(); };
     dialogs.processingTail = [this](THolterStudy* study) { workflow_->processStudy(study); };
     newStudy_ = std::make_unique<holter::TNewStudyWorkflow>(*app.database(), this, std::move(dialogs));
-
-    ActionList1->bind(FileNew, [this] { FileNewExecute(); });
-    ActionList1->bind(StudyData, [this] { FileStudyDataExecute(); },
-                      [this](QAction* a) { a->setEnabled(activeStudy() != nullptr); });
 }
 
 void TMainForm::FileNewExecute()

@@ -1,6 +1,6 @@
-// The main window's study actions: opening, closing and reprocessing
-// studies, the results update behind the progress panel, the view toggles
-// and the view cycle, and saving and printing the report.
+// The main window's study workflow and study actions, and the handlers of
+// its commands that open and reprocess studies, recompute the ST measures
+// and update the results behind the progress panel.
 #include "app/ui/Main.h"
 
 #include "analysis/holterAnalysis.h"
@@ -56,7 +56,7 @@ void TMainForm::StudyReprocessExecute()
         workflow_->StudyReprocessExecute();
 }
 
-void TMainForm::bindStudyActions()
+void TMainForm::createStudyWorkflow()
 {
     if (!app.database())
         return; // start-up failed before the database: the actions stay off
@@ -92,24 +92,4 @@ void TMainForm::bindStudyActions()
 
     // Ctrl+A opens a study also from a text editor (the conclusion).
     new TShortcutPriority(this, {FileOpen});
-
-    holter::TStudyActions& a = *studyActions_;
-    auto withWindow = [&a](QAction* action) { a.withStudyWindowUpdate(action); };
-    ActionList1->bind(FileOpen, [this] { FileOpenExecute(); });
-    ActionList1->bind(FileClose, [&a] { a.FileCloseExecute(); }, withWindow);
-    ActionList1->bind(StudyReprocess, [this] { StudyReprocessExecute(); }, withWindow);
-    ActionList1->bind(StudyRecalcST, [this] { StudyRecalcSTExecute(); }, withWindow);
-    ActionList1->bind(FileSaveReport, [&a] { a.FileSaveReportExecute(); }, withWindow);
-    ActionList1->bind(FilePrintReport, [&a] { a.FilePrintReportExecute(); }, withWindow);
-    ActionList1->bind(StudyUpdateResults, [&a] { a.StudyUpdateResultsExecute(); },
-                      [&a](QAction* action) { a.StudyUpdateResultsUpdate(action); });
-    ActionList1->bind(ActionNextView, [&a] { a.ActionNextViewExecute(); }, withWindow);
-    ActionList1->bind(ActionPreviousView, [&a] { a.ActionPreviousViewExecute(); }, withWindow);
-    for (const holter::ViewActionSpec& spec : holter::viewActionSpecs()) {
-        QAction* action = findChild<QAction*>(QString::fromLatin1(spec.action), Qt::FindDirectChildrenOnly);
-        if (!action)
-            continue;
-        ActionList1->bind(action, [&a, spec, action] { a.viewExecute(spec, action); },
-                          [&a, spec](QAction* act) { a.viewUpdate(spec, act); });
-    }
 }

@@ -2,31 +2,15 @@
 
 #include "app/activeStudySettings.h"
 #include "app/ui/Main.h"
-#include "app/ui/appContext.h"
-#include "app/ui/fAbout.h"
-#include "app/ui/fAnalysisConfig.h"
-#include "app/ui/fColorCodeConfig.h"
-#include "app/ui/fFilterConfig.h"
 #include "app/ui/fGainConfig.h"
-#include "app/ui/fInstitutionDataConfig.h"
-#include "app/ui/fLanguageConfig.h"
 #include "app/ui/fLeadsConfig.h"
-#include "app/ui/fOpenStudy.h"
-#include "app/ui/fStudyOrganizer.h"
-#include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
-#include "recorders/ui/fClearRecorder.h"
 #include "recorders/ui/fDumpRecorderEvents.h"
-#include "recorders/ui/fImport.h"
-#include "recorders/ui/fImportLegacy.h"
-#include "recorders/ui/fSourceConfig.h"
 #include "views/ui/ChildWin.h"
 
-#include <QAction>
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -75,47 +59,9 @@ void utilDumpRecorderEventsExecute(TFormDumpRecorderEvents& dialog, TMDIChild* w
         return;
     dialog.setStudy(window->study);
     if (dialog.exec() == mrYes) {
-        window->executeCommand("updateEvents");
+        window->updateEvents();
         window->showView("events");
     }
-}
-
-void bindSettingsActions(TMainForm& form, AppContext& app)
-{
-    TActionList& actions = form.actionList();
-    auto activeWindow = [&form] { return TStudyWorkflow::studyWindowOf(form.activeStudyWindow()); };
-    auto activeStudy = [activeWindow]() -> THolterStudy* {
-        TMDIChild* window = activeWindow();
-        return window ? window->study : nullptr;
-    };
-    WorkstationDialogs& d = app.dialogs();
-    // An action that shows one of the start-up dialogs and ignores its answer.
-    auto showing = [&](QAction* action, QDialog& dialog) { actions.bind(action, [&dialog] { dialog.exec(); }); };
-    showing(form.FileOrganizer, *d.FormStudyOrganizer);
-    showing(form.FileImport, *d.FormImport);
-    showing(form.FileImportLegacy, *d.FormImportLegacy);
-    showing(form.ConfigAnalysis, *d.FormAnalysisConfig);
-    showing(form.ConfigInstitutionData, *d.FormInstitutionDataConfig);
-    showing(form.ConfigRecordingSource, *d.FormSourceConfig);
-    showing(form.ConfigFilter, *d.FormFilterConfig);
-    showing(form.ConfigColorCode, *d.FormColorCodeConfig);
-    showing(form.ConfigLanguage, *d.FormLanguageConfig);
-    showing(form.UtilClearRecorder, *d.FormClearRecorder);
-    showing(form.HelpAbout, *d.AboutBox);
-
-    actions.bind(form.ConfigECGGain,
-                 [&d, &app, activeStudy] { configECGGainExecute(*d.FormGainConfig, app.database(), activeStudy()); });
-    actions.bind(form.ConfigECGLeads,
-                 [&d, &app, activeStudy] { configECGLeadsExecute(*d.FormLeadsConfig, app.database(), activeStudy()); });
-    actions.bind(form.UtilDumpRecorderEvents,
-                 [activeWindow, &dump = *d.FormDumpRecorderEvents] {
-                     utilDumpRecorderEventsExecute(dump, activeWindow());
-                 },
-                 [activeWindow](QAction* a) { a->setEnabled(activeWindow() != nullptr); });
-    actions.bind(form.HelpContents, [&form] { helpContentsExecute(form); });
-
-    // The open-study dialog's own button shows the organizer too.
-    d.FormOpenStudy->showOrganizer = [&organizer = *d.FormStudyOrganizer] { organizer.exec(); };
 }
 
 } // namespace holter

@@ -1,9 +1,8 @@
 #pragma once
-// The main window's actions that open the settings, recorder, import,
-// organizer and help dialogs, with their enabling rules. The gain and leads
-// actions hand the dialogs the active study's values and apply what comes
-// back; the event download refreshes the study window's events.
-class QMdiArea;
+// The handlers of the main window's gain, leads, event download and help
+// commands. The gain and leads commands hand the dialogs the active study's
+// values and apply what comes back; the event download refreshes the study
+// window's events.
 class TFormDumpRecorderEvents;
 class TMDIChild;
 class THolterStudy;
@@ -14,12 +13,7 @@ class THolterDatabase;
 
 namespace holter {
 
-class AppContext;
-
-// Binds the actions whose dialogs exist; the others stay disabled.
-void bindSettingsActions(TMainForm& form, AppContext& app);
-
-// The effects, reachable for tests.
+// The effects of the main window's commands (its command table).
 // The database is there whenever a study is.
 void configECGGainExecute(TFormGainConfig& dialog, THolterDatabase* database, THolterStudy* study);
 void configECGLeadsExecute(TFormLeadsConfig& dialog, THolterDatabase* database, THolterStudy* study);

@@ -60,7 +60,17 @@ void TStudyActions::viewUpdate(const ViewActionSpec& spec, QAction* action)
     action->setChecked(checked);
 }
 
-void TStudyActions::reportCommand(const char* command)
+void TStudyActions::FileSaveReportExecute()
+{
+    reportCommand(&TMDIChild::saveReport);
+}
+
+void TStudyActions::FilePrintReportExecute()
+{
+    reportCommand(&TMDIChild::printReport);
+}
+
+void TStudyActions::reportCommand(void (TMDIChild::*command)())
 {
     TMDIChild* window = activeStudyWindow();
     if (!window)
@@ -69,7 +79,7 @@ void TStudyActions::reportCommand(const char* command)
         updateIfStale(*window);
         window->showView("report");
     }
-    window->executeCommand(command);
+    (window->*command)();
 }
 
 void TStudyActions::StudyUpdateResultsExecute()

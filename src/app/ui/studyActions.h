@@ -36,8 +36,8 @@ public:
     // dialog up (the check then waits for the dialog to close).
     void viewUpdate(const ViewActionSpec& spec, QAction* action);
 
-    void FileSaveReportExecute() { reportCommand("saveReport"); }
-    void FilePrintReportExecute() { reportCommand("printReport"); }
+    void FileSaveReportExecute();
+    void FilePrintReportExecute();
     void StudyUpdateResultsExecute();
     void StudyUpdateResultsUpdate(QAction* action);
     void ActionNextViewExecute();
@@ -49,7 +49,8 @@ public:
     void withStudyWindowUpdate(QAction* action);
 
 private:
-    void reportCommand(const char* command);
+    // Shows the report, brought up to date, before the command.
+    void reportCommand(void (TMDIChild::*command)());
     void updateIfStale(TMDIChild& window);
     void step(const ViewStep& s);
 

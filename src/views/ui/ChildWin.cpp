@@ -8,6 +8,7 @@
 #include "platform/i18n.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
+#include "views/ui/reportViewFrame.h"
 #include "views/ui/studyFrame.h"
 #include "views/ui/studyFrames.h"
 #include "analysis/abnormalBeatAnalysis.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 using holter::View;
 
@@ -146,7 +148,9 @@ void TMDIChild::createFrames(const FrameFactory& createFrame)
     frameGraphics = frame(View::Graphics);
     frameEvents = frame(View::Events);
     frameTables = frame(View::Tables);
-    frameReport = frame(View::Report);
+    frameReport = qobject_cast<TReportViewFrame*>(frame(View::Report));
+    if (!frameReport)
+        throw std::logic_error("TMDIChild: the report view's frame is not a report frame");
     frameData = frame(View::Data);
     frameConclusion = frame(View::Conclusion);
     frameArrhythmia = frame(View::Arrhythmia);
@@ -241,14 +245,19 @@ bool TMDIChild::isViewVisible(const std::string& name) const
     return layout.isViewVisible(name);
 }
 
-void TMDIChild::executeCommand(const std::string& name)
+void TMDIChild::saveReport()
 {
-    if (name == "saveReport")
-        frameReport->saveReportAsPdf();
-    else if (name == "printReport")
-        frameReport->printReport();
-    else if (name == "updateEvents")
-        frameEvents->refresh();
+    frameReport->saveReportAsPdf();
+}
+
+void TMDIChild::printReport()
+{
+    frameReport->printReport();
+}
+
+void TMDIChild::updateEvents()
+{
+    frameEvents->refresh();
 }
 
 std::vector<std::string> TMDIChild::analysisNames()

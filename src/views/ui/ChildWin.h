@@ -19,6 +19,7 @@
 class QSplitter;
 class THolterAnalysis;
 class THolterStudy;
+class TReportViewFrame;
 class TStudyFrame;
 
 class TMDIChild : public QWidget {
@@ -27,7 +28,8 @@ public:
     using FrameFactory = std::function<TStudyFrame*(holter::View, QWidget* owner)>;
 
     // The window works with what `context` refers to, which outlives it;
-    // `createFrame` makes each view's frame (tests give their own).
+    // `createFrame` makes each view's frame (tests give their own); the
+    // report view's must be a TReportViewFrame.
     explicit TMDIChild(const TStudyWindowContext& context, QWidget* owner = nullptr, FrameFactory createFrame = {});
     ~TMDIChild() override;
 
@@ -40,8 +42,11 @@ public:
     void showView(const std::string& name);
     void hideView(const std::string& name);
     bool isViewVisible(const std::string& name) const;
-    // "saveReport", "printReport" or "updateEvents"; other names do nothing.
-    void executeCommand(const std::string& name);
+    // The report view's frame saves or prints the report.
+    void saveReport();
+    void printReport();
+    // The events view reads the study's events again.
+    void updateEvents();
 
     // Deletes the analyses in their fixed order and closes the study; the
     // window then holds no study. Runs once, from the close.
@@ -56,7 +61,7 @@ public:
     TStudyFrame* frameGraphics = nullptr;
     TStudyFrame* frameEvents = nullptr;
     TStudyFrame* frameTables = nullptr;
-    TStudyFrame* frameReport = nullptr;
+    TReportViewFrame* frameReport = nullptr;
     TStudyFrame* frameData = nullptr;
     TStudyFrame* frameConclusion = nullptr;
     TStudyFrame* frameArrhythmia = nullptr;

@@ -31,13 +31,6 @@ public:
     // The ECG frame's "ECG filtrado" state, which the report follows.
     virtual bool ecgFiltered() const { return false; }
 
-    // The report frame's operations; nothing in every other frame.
-    virtual void setEcgFiltered(bool filtered) { (void)filtered; }
-    virtual void updateHeadings() {}
-    virtual void generateReport() {}
-    virtual void saveReportAsPdf() {}
-    virtual void printReport() {}
-
     // Selections: stored here first, then announced by the frame's signal.
     int selectedBeatId = -1;
     int selectedEvent = -1;     // index into the study's events

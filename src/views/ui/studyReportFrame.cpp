@@ -5,7 +5,7 @@
 
 #include <QVBoxLayout>
 
-TStudyReportFrame::TStudyReportFrame(QWidget* owner, const TStudyWindowContext& context) : TStudyFrame(owner)
+TStudyReportFrame::TStudyReportFrame(QWidget* owner, const TStudyWindowContext& context) : TReportViewFrame(owner)
 {
     report = new TFrameReport(this, context.database, context.FormReportDataEditor, context.FormReportOptions);
     auto* layout = new QVBoxLayout(this);

@@ -1,12 +1,12 @@
 #pragma once
 // The report view as one of the study window's frames: the report frame
 // fills it, and the window's report commands reach it.
-#include "views/ui/studyFrame.h"
+#include "views/ui/reportViewFrame.h"
 
 class TFrameReport;
 struct TStudyWindowContext;
 
-class TStudyReportFrame : public TStudyFrame {
+class TStudyReportFrame : public TReportViewFrame {
     Q_OBJECT
 public:
     // The report view made with the window's database and dialogs.

@@ -15,6 +15,7 @@
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 #include "views/ui/placeholderFrame.h"
+#include "views/ui/reportViewFrame.h"
 #include "views/ui/studyFrame.h"
 #include "views/ui/studyReportFrame.h"
 #include "platform/report/ui/ReportPreview.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,9 @@ using holter::View;
 namespace {
 
 // A frame that writes what the window asks of it into a shared log.
-class LogFrame : public TStudyFrame {
+class LogFrame : public TReportViewFrame {
 public:
-    LogFrame(View v, QWidget* owner, std::vector<std::string>& log) : TStudyFrame(owner), name(holter::viewName(v)), log(log)
+    LogFrame(View v, QWidget* owner, std::vector<std::string>& log) : TReportViewFrame(owner), name(holter::viewName(v)), log(log)
     {
         if (v == View::Ecg)
             display = new TLinearEcgDisplay(this);
@@ -148,10 +150,9 @@ TEST_F(StudyWindowTest, PanelsFollowTheViewsAndTheReportIsPreparedEachTimeItIsSh
 
     log.clear();
     w.showView("report");
-    w.executeCommand("saveReport");
-    w.executeCommand("printReport");
-    w.executeCommand("updateEvents");
-    w.executeCommand("other");
+    w.saveReport();
+    w.printReport();
+    w.updateEvents();
     EXPECT_EQ(log, (std::vector<std::string>{"report.setEcgFiltered 1", "report.updateHeadings",
                                              "report.generateReport", "report.saveReportAsPdf", "report.printReport",
                                              "events.refresh"}));
@@ -297,6 +298,14 @@ TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(db->isStudyOpen(fixture::kProcessedStudy));
     study = nullptr;
+}
+
+TEST_F(StudyWindowTest, AReportViewWithoutTheReportsOperationsStopsTheWindowBeingMade)
+{
+    auto placeholderReport = [](View v, QWidget* owner) -> TStudyFrame* {
+        return v == View::Report ? new TPlaceholderFrame(QStringLiteral("Informe"), owner) : nullptr;
+    };
+    EXPECT_THROW(TMDIChild(services->context, nullptr, placeholderReport), std::logic_error);
 }
 
 TEST_F(StudyWindowTest, TheReportViewGeneratesTheStudysReportEachTimeItShows)
