@@ -1,6 +1,7 @@
 #pragma once
 // The study database: studies, patients, letterheads, settings and archives.
-// One instance exists, reached through HolterDatabase.
+// One instance exists, owned by the workstation, which hands it to whoever
+// works with studies.
 #include "model/patientData.h"
 #include "model/studyData.h"
 
@@ -57,9 +58,6 @@ public:
     // In file order; the letterhead dialog edits it in place and then saves.
     std::vector<HeadingData> headings;
 };
-
-// The one database, created and deleted by the main window.
-extern THolterDatabase* HolterDatabase;
 
 // Closes a study that is being thrown away and deletes it, also when closing
 // fails: the saves a close attempts are what a full disk refuses, and they

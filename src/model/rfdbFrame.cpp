@@ -70,7 +70,6 @@ std::string folderInUseMessage(const fs::path& folder)
 
 } // namespace
 
-THolterDatabase* HolterDatabase = nullptr;
 
 fs::path defaultDatabaseFolder()
 {

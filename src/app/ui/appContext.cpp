@@ -38,9 +38,7 @@ AppContext::~AppContext()
 
 void AppContext::createDatabase()
 {
-    HolterDatabase = nullptr;
     database_ = std::make_unique<TRawFileHolterDatabase>(options.paths.databaseFolder, options.paths.settingsPath);
-    HolterDatabase = database_.get();
 }
 
 void AppContext::teardown() noexcept
@@ -50,7 +48,6 @@ void AppContext::teardown() noexcept
         guarded(HandlerGuard::logging("closing the study windows"), [this] { mainForm_->closeStudyWindows(); });
     dialogs_.reset();
     mainForm_.reset();
-    HolterDatabase = nullptr;
     database_.reset();
 }
 

@@ -45,7 +45,6 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     ASSERT_FALSE(std::filesystem::exists(paths().databaseFolder));
     TMainForm& w = start();
     EXPECT_TRUE(std::filesystem::is_directory(paths().databaseFolder));
-    EXPECT_EQ(HolterDatabase, app->database());
     EXPECT_EQ(w.windowTitle(), "Mirovanta Holter 3");
     EXPECT_FALSE(w.ToolBar1->isHidden());
     EXPECT_TRUE(w.ConfigAutoUpdateResults->isChecked());
@@ -82,7 +81,6 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     w.actionList().updateAll();
     EXPECT_FALSE(w.ActionShowToolbar->isChecked());
     stop();
-    EXPECT_EQ(HolterDatabase, nullptr);
     {
         holter::Settings settings(paths().settingsPath);
         EXPECT_EQ(settings.value("MainForm/ShowToolbar"), "false");
@@ -313,7 +311,6 @@ TEST_F(ShellTest, ADatabaseThatCannotBeCreatedIsReportedAndTheWindowStillComesUp
     std::ofstream(dir.path() / "data") << "not a folder";
     TMainForm& w = start();
     ASSERT_EQ(prompts.texts.size(), 1u);
-    EXPECT_EQ(HolterDatabase, nullptr);
     EXPECT_EQ(app->database(), nullptr);
     // The language is chosen before the database, so its refusal is read
     // in the interface's language.

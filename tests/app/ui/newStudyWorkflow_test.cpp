@@ -90,7 +90,6 @@ struct NewStudyTest : ::testing::Test {
 
     NewStudyTest()
     {
-        HolterDatabase = &db;
         db.addPatient(patient);
         db.setConfig("adquisition/source", "usb");
         workflow.now = [] { return QDateTime(QDate(2026, 12, 12), QTime(23, 55, 7)); };
@@ -105,7 +104,6 @@ struct NewStudyTest : ::testing::Test {
             return std::make_unique<FakeSource>(calls);
         };
     }
-    ~NewStudyTest() override { HolterDatabase = nullptr; }
 
     holter::NewStudyDialogs dialogs()
     {

@@ -31,7 +31,6 @@ struct WorkflowHarness {
         testApp();
         fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
-        HolterDatabase = db.get();
         services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
         main.resize(1000, 700);
         area = new QMdiArea(&main);
@@ -63,7 +62,6 @@ struct WorkflowHarness {
             w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         workflow.reset();
-        HolterDatabase = nullptr;
     }
 
     // What the study windows are opened with.
