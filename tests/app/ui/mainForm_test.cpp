@@ -316,6 +316,16 @@ TEST_F(ShellTest, ADatabaseThatCannotBeCreatedIsReportedAndTheWindowStillComesUp
     // in the interface's language.
     EXPECT_FALSE(w.interfaceLanguage().empty());
     EXPECT_EQ(w.windowTitle(), "Mirovanta Holter 3");
+    // The commands whose dialogs read or write the database stay off, so none
+    // opens on a database that is not there; help and the window's own stay on.
+    w.actionList().updateAll();
+    for (QAction* a : {w.FileNew, w.FileOpen, w.FileOrganizer, w.FileImport, w.FileImportLegacy, w.ConfigAnalysis,
+                       w.ConfigInstitutionData, w.ConfigRecordingSource, w.ConfigECGGain, w.ConfigECGLeads,
+                       w.ConfigFilter, w.ConfigColorCode, w.ConfigLanguage, w.UtilClearRecorder,
+                       w.UtilDumpRecorderEvents})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : {w.HelpContents, w.HelpAbout, w.ActionShowToolbar})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     w.ActionShowToolbar->trigger();
     EXPECT_TRUE(w.ToolBar1->isHidden());
     stop();
