@@ -38,7 +38,7 @@ shot 00-start
 if [ "$language" = es ]; then
   menuFile=48 menuView=153 timeField=321 listX=470
 else
-  menuFile=20 menuView=123 timeField=336 listX=420
+  menuFile=28 menuView=123 timeField=336 listX=420
 fi
 
 # Import: File > Import > recordings, the folder typed in the picker, the
