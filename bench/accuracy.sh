@@ -7,7 +7,8 @@
 # rhythm figures of every record beside the reference's
 # (bench/rhythm_figures.py). Then the wave
 # boundaries that lead 0 delineates on the QT database records, against the
-# first cardiologist's marks, and the ST levels (bench/st_accuracy.sh).
+# first cardiologist's marks, the QT of each marked beat against the system's
+# (bench/score_qt.py), and the ST levels (bench/st_accuracy.sh).
 #
 # Not run in CI: it needs ../shared/data beside the repository (or the folder
 # named by HOLTER_SHARED).
@@ -127,6 +128,7 @@ python3 "$ROOT/bench/rhythm_figures.py" "$TOOLS" "$DATA" "$WORK"
 
 if [ -d "$QTDB" ]; then
   pairs=()
+  qts=()
   for q1c in "$QTDB"/*.q1c; do
     rec=$(basename "$q1c" .q1c)
     python3 "$TOOLS/wfdb2holter.py" "$QTDB/$rec" "$WORK/qt-$rec.hol" >/dev/null
@@ -135,11 +137,20 @@ if [ -d "$QTDB" ]; then
       cat "$WORK/qt-$rec.log" >&2
       exit 1
     fi
+    if ! "$BENCH" process "$WORK/qt-$rec.hol" --measures-csv "$WORK/qt-$rec.measures.csv" >"$WORK/qt-$rec.plog" 2>&1; then
+      echo "accuracy: holter-bench process failed on $rec:" >&2
+      cat "$WORK/qt-$rec.plog" >&2
+      exit 1
+    fi
     pairs+=("$q1c" "$WORK/qt-$rec.csv")
+    qts+=("$q1c" "$WORK/qt-$rec.measures.csv")
   done
   echo
   echo "Wave boundaries of lead 0 on the QT database records ($((${#pairs[@]} / 2)) records), against the first cardiologist:"
   python3 "$ROOT/bench/score_delineation.py" "${pairs[@]}"
+  echo
+  echo "QT of each marked beat (marked QRS onset to T end) against the system's (longest over the leads), ms:"
+  python3 "$ROOT/bench/score_qt.py" "${qts[@]}"
 fi
 
 echo

@@ -643,20 +643,39 @@ void delineateP(const View& w4, double thr3, double rate, int r, bool hasLastTEn
     b.pEnd = at(rate, high, 0.01);
 }
 
-// T wave from 100 ms after r to a bound set by the next beat and the mean
-// RR; its peak is the zero crossing between the slopes.
+// The T wave's slopes are looked for from 100 ms after r up to where the
+// T wave of the longest QT the rate allows would end: Bazett's QT at a QTc
+// of 600 ms, taken from r, so a little wider than that QT. The next beat
+// bounds both the slopes and the end (`stop`): nothing of this T wave lies
+// within 100 ms of the next R wave or past its QRS onset.
+constexpr double longestQTc = 0.6;
+
+// The T end: where the descending slope has faded, |W4| below this share of
+// its extreme on that slope, or earlier where |W4| turns up again (another
+// wave begins).
+constexpr double tEndFraction = 0.4;
+
+// A slope that has not faded before the next beat leaves the end unknown.
 template <typename View>
-void delineateT(const View& w4, double thr3, double rate, int r, int next, double meanRR, BeatData& b)
+bool tEndAfter(const View& w4, int slope, int stop, int& end)
+{
+    const double bar = tEndFraction * std::fabs(w4(slope));
+    for (int e = slope + 1; e <= stop; ++e) {
+        const double v = std::fabs(w4(e));
+        if (v < bar || (v <= std::fabs(w4(e - 1)) && v < std::fabs(w4(e + 1)))) {
+            end = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+// T wave: its peak is the zero crossing between the slopes.
+template <typename View>
+void delineateT(const View& w4, double thr3, double rate, int r, int stop, double meanRR, BeatData& b)
 {
     const int start = at(rate, r, 0.1);
-    int end;
-    if (next - 0.1 * rate < r + 0.35 * rate) {
-        end = at(rate, next, -0.1);
-    } else {
-        end = meanRR < 0.7 ? toInt(r + 0.5 * meanRR * rate) : at(rate, r, 0.4);
-        if (end > next - 0.1 * rate)
-            end = at(rate, next, -0.1);
-    }
+    const int end = std::min(toInt(r + longestQTc * std::sqrt(std::max(meanRR, 0.0)) * rate), stop);
     int mx = 0, mn = 0;
     if (!waveExtremes(w4, thr3, start, end, mx, mn))
         return;
@@ -672,7 +691,9 @@ void delineateT(const View& w4, double thr3, double rate, int r, int next, doubl
     b.tPeak = k;
     b.tPolarity = upright ? 1 : -1;
     b.tOnset = at(rate, low, -0.02);
-    b.tEnd = at(rate, high, 0.02);
+    int e = 0;
+    if (tEndAfter(w4, high, stop, e))
+        b.tEnd = e;
 }
 
 // Isoelectric point: the first flat spot of W3 or W4 going back from the QRS.
@@ -728,7 +749,13 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
     b.sample = r;
     delineateQrs(w[1], thr[1], rate, r, b);
     delineateP(w[3], thr[3], rate, r, state.hasLastTEnd, state.lastTEnd, b);
-    delineateT(w[3], thr[3], rate, r, next, meanRR, b);
+    // A broad next QRS may begin more than 100 ms before its R wave.
+    BeatData following;
+    delineateQrs(w[1], thr[1], rate, next, following);
+    int tStop = at(rate, next, -0.1);
+    if (present(following.qrsOnset))
+        tStop = std::min(tStop, int(following.qrsOnset));
+    delineateT(w[3], thr[3], rate, r, tStop, meanRR, b);
     findIsoelectric(w[2], w[3], rate, b);
     findStPoint(rate, b);
     state.lastTEnd = nextPSearchStart(b, rate, r);

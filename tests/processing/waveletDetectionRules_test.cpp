@@ -264,40 +264,51 @@ TEST(WaveletDetectionRules, AFlatBlockResetsTheLead)
     EXPECT_EQ(std::find(found.begin(), found.end(), zeroCrossing(s, 2 * n + 100)) != found.end(), true);
 }
 
-TEST(WaveletDelineationRules, TheTWindowEndsBeforeTheNextBeat)
+TEST(WaveletDelineationRules, TheTWindowGrowsWithTheRRAndEndsBeforeTheNextBeat)
 {
-    // An upright T wave on W4 alone: its rising slope 60, its falling one 80
-    // samples after r.
+    // An upright T wave on W4 alone: its rising slope `rise`, its falling one
+    // 20 samples later. The T end is where the falling slope has fallen
+    // below 0.4 of its extreme: 3 samples after it; a slope that has not
+    // faded by the bound leaves it unknown.
     const int r = 1000;
     struct Case {
+        int rise;
         int next;
         double meanRR;
-        bool found;
+        bool found; // the T wave
+        int tEnd;
     };
+    const int absent = TQRSDetector::absent;
     const Case cases[] = {
-        {r + 100, 0.8, false}, // next - 0.1 s = r + 0.3 s: the window ends at r + 75
-        {r + 200, 0.8, true},  // r + 0.4 s
-        {r + 250, 0.6, false}, // r + 0.5 x 0.6 s = r + 75
-        {r + 250, 0.68, true}, // r + 85
-        {r + 105, 0.8, true},  // next - 0.1 s = r + 80
+        {60, r + 100, 0.8, false, absent},  // next - 0.1 s = r + 75 cuts the falling slope
+        {60, r + 200, 0.8, true, r + 83},
+        {60, r + 250, 0.25, false, absent}, // 0.6 x sqrt(0.25) s = r + 75
+        {60, r + 250, 0.3, true, r + 83},   // r + 82
+        {60, r + 108, 0.8, true, r + 83},   // next - 0.1 s = r + 83: the end just within
+        {60, r + 105, 0.8, true, absent},   // next - 0.1 s = r + 80: the slope at the bound
+        {120, r + 250, 1.0, true, r + 143}, // a late T wave: r + 0.6 s = r + 150
+        {120, r + 250, 0.5, false, absent}, // r + 106
+        {120, r + 167, 1.0, true, absent},  // the next beat 0.1 s after r + 142
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rise " << c.rise << " next " << c.next << " meanRR " << c.meanRR);
         HandScales s(1);
-        for (int at : {r + 60, r + 80}) {
+        for (int at : {r + c.rise, r + c.rise + 20}) {
             for (int i = at - 12; i <= at + 12; ++i) {
                 const double d = (i - at) / 2.0;
-                s.data[3][static_cast<size_t>(i)] += (at == r + 60 ? -10 : 10) * std::exp(-0.5 * d * d);
+                s.data[3][static_cast<size_t>(i)] += (at == r + c.rise ? -10 : 10) * std::exp(-0.5 * d * d);
             }
         }
         const double thresholds[4] = {1, 1, 1, 1};
         const BeatData b = Detector::delineateBeat(s.state, s.views(0), thresholds, r, c.next, c.meanRR);
-        EXPECT_EQ(TQRSDetector::isPresent(b.tPeak), c.found) << c.next << " " << c.meanRR;
+        EXPECT_EQ(TQRSDetector::isPresent(b.tPeak), c.found);
+        EXPECT_EQ(b.tEnd, c.tEnd);
         if (c.found) {
             EXPECT_EQ(b.tPolarity, 1);
-            EXPECT_NEAR(b.tPeak, r + 70, 1);
-            EXPECT_EQ(b.tOnset, r + 55);
-            EXPECT_EQ(b.tEnd, r + 85);
-            EXPECT_EQ(s.state.lastTEnd, r + 85);
+            EXPECT_NEAR(b.tPeak, r + c.rise + 10, 1);
+            EXPECT_EQ(b.tOnset, r + c.rise - 5);
+            // the next P search starts from the T end, else 0.1 s after the peak
+            EXPECT_EQ(s.state.lastTEnd, c.tEnd != absent ? c.tEnd : b.tPeak + 25);
         } else {
             // the next P search starts from the R wave instead
             EXPECT_EQ(s.state.lastTEnd, r + 100);

@@ -251,6 +251,48 @@ TEST(WaveletDelineation, PutsThePointsWhereTheWavesAre)
     }
 }
 
+// Long QT read as long: beats whose T wave ends a known QT after the QRS
+// onset, broader as the QT grows. The known T end is where the tangent to the
+// T wave's steepest descent meets the baseline (2 sigma after the centre of a
+// Gaussian T), as QT is measured by hand.
+TEST(WaveletDelineation, ReadsTheQTOfALongTWave)
+{
+    struct Case {
+        double qt;  // s
+        double rr;  // s
+        bool pWave; // at 90 bpm a P wave would sit on the long T wave's descent
+    };
+    const Case cases[] = {{0.36, 1.0, true}, {0.48, 1.0, true}, {0.60, 1.0, true}, {0.70, 1.0, true},
+                          {0.60, 60.0 / 90.0, false}};
+    synth::Options o;
+    o.leads = 1;
+    o.seconds = 2 * 4096 / 250.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "QT " << c.qt << " s at RR " << c.rr << " s");
+        // QRS of the normal shape: its onset lies 47.5 ms before R.
+        const double sigma = c.qt / 9.0;
+        const double centre = -0.0475 + c.qt - 2.0 * sigma;
+        std::vector<synth::Wave> w = {{-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, {centre, 16, sigma}};
+        if (c.pWave)
+            w.push_back({-0.17, 9, 0.018});
+        std::vector<synth::Beat> beats;
+        for (double t = 0.5; t < o.seconds; t += c.rr)
+            beats.push_back({t, synth::Shape::Normal, w});
+        const auto marks = leadMarks(beats, o, 0);
+        ASSERT_GE(marks.size(), beats.size() - 3);
+        // The first beats are read while the mean RR still moves from its
+        // starting value towards the rhythm's.
+        for (size_t k = 12; k + 1 < marks.size(); ++k) {
+            const BeatData& m = marks[k];
+            SCOPED_TRACE(testing::Message() << "beat at " << m.sample);
+            ASSERT_TRUE(TQRSDetector::isPresent(m.tEnd) && TQRSDetector::isPresent(m.qrsOnset));
+            EXPECT_EQ(m.tPolarity, 1);
+            EXPECT_NEAR((m.tEnd - m.qrsOnset) / double(o.rate), c.qt, 0.020);
+            EXPECT_LT(m.tEnd, marks[k + 1].qrsOnset);
+        }
+    }
+}
+
 // The ST level each lead reports, in mm at 10 mm/mV as the ST analysis reads
 // it: a shift placed on one lead alone is found on that lead and nowhere else.
 // After a deep S wave the ST segment rises into a broad T wave without a

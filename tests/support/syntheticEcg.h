@@ -32,6 +32,9 @@ struct Wave {
 struct Beat {
     double rTime; // seconds
     Shape shape = Shape::Normal;
+    // When not empty, the beat's waves in place of the shape's; the shape
+    // still gives the QRS polarity.
+    std::vector<Wave> custom = {};
 };
 
 // The fiducial points of one beat in samples (absent: -1).
@@ -98,6 +101,11 @@ inline std::vector<Wave> waves(Shape shape)
     return {};
 }
 
+inline std::vector<Wave> waves(const Beat& beat)
+{
+    return beat.custom.empty() ? waves(beat.shape) : beat.custom;
+}
+
 // Regular beats every rr seconds from `first` while before `end`.
 inline std::vector<Beat> regular(double first, double rr, double end, Shape shape = Shape::Normal)
 {
@@ -123,7 +131,7 @@ inline Truth truth(const Beat& beat, int rate)
     auto s = [rate](double seconds) { return static_cast<int>(std::lround(seconds * rate)); };
     Truth t;
     t.r = s(beat.rTime);
-    std::vector<Wave> w = waves(beat.shape);
+    std::vector<Wave> w = waves(beat);
     // P: the first wave at least 0.1 s before R; T: the wave 0.2 s or more after it.
     double qrsFirst = 1e9, qrsLast = -1e9;
     for (const Wave& x : w) {
@@ -169,7 +177,7 @@ inline std::vector<std::vector<std::int8_t>> render(const std::vector<Beat>& bea
     for (int lead = 0; lead < o.leads; ++lead) {
         std::vector<double> x(static_cast<size_t>(n), 0.0);
         for (const Beat& b : beats) {
-            for (const Wave& w : waves(b.shape)) {
+            for (const Wave& w : waves(b)) {
                 const double centre = (b.rTime + w.offset) * o.rate;
                 const double sigma = w.sigma * o.rate;
                 const int from = std::max(0, static_cast<int>(centre - 5 * sigma));

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""QT of each marked beat against the system's QT of the same beat.
+
+Usage: score_qt.py MARKS.q1c MEASURES.csv [MARKS.q1c MEASURES.csv ...]
+
+MARKS.q1c: WFDB annotations at 250 Hz with "(" before and ")" after each beat
+label and after each "t" (the first cardiologist's marks). The marked QT is
+the marked QRS onset to the marked T end. MEASURES.csv: what `holter-bench
+process --measures-csv` writes; the system's QT of a beat is its longest QRS
+onset to T end over the leads that delineated both. Each marked beat is
+matched with the system's beat nearest to it within 150 ms.
+
+Prints per record the marked and the read QT (means over the beats read),
+then the median difference over every beat, the beats marked 500 ms or more
+and what they read, the records whose marked QT averages 450 ms or more, and
+the beats whose T end lies past the next beat's QRS onset.
+"""
+import os, statistics, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from score_delineation import RATE, read_annotations, references  # noqa: E402
+from score_st import read_measures  # noqa: E402
+
+LONG_BEAT = 500.0   # ms, a marked QT this long is listed beat by beat
+LONG_RECORD = 450.0  # ms, a record whose marked QT averages this much is listed
+READ_LONG = 460.0   # ms, what a long beat should read at least
+
+
+def system_qt(row, leads):
+    """Longest QRS onset to T end over the leads, ms; None without one."""
+    best = None
+    for c in range(leads):
+        on, end = row.get('qrsOnset%d' % c), row.get('tEnd%d' % c)
+        if on is not None and end is not None:
+            qt = (float(end) - float(on)) * 1000.0
+            best = qt if best is None else max(best, qt)
+    return best
+
+
+def late_t_ends(rows, leads):
+    """Beats with a T end past the next beat's earliest QRS onset."""
+    late = 0
+    for row, after in zip(rows, rows[1:]):
+        onsets = [float(after[k]) for k in ('qrsOnset%d' % c for c in range(leads)) if k in after]
+        ends = [float(row[k]) for k in ('tEnd%d' % c for c in range(leads)) if k in row]
+        if onsets and ends and max(ends) > min(onsets):
+            late += 1
+    return late
+
+
+def main():
+    args = sys.argv[1:]
+    if not args or len(args) % 2:
+        sys.exit(__doc__)
+    print('%-9s %6s %6s %9s %9s %8s' % ('record', 'marked', 'read', 'marked QT', 'read QT', 'diff'))
+    diffs, long_beats, long_records = [], [], []
+    unread = late = beats = 0
+    for q1c, csv in zip(args[0::2], args[1::2]):
+        rec = os.path.basename(q1c).rsplit('.', 1)[0]
+        rows, leads = read_measures(csv)
+        times = [float(r['time']) for r in rows]
+        beats += len(rows)
+        late += late_t_ends(rows, leads)
+        pairs = []
+        marked = 0
+        for ref in references(read_annotations(q1c)):
+            if ref.get('QRS onset') is None or ref.get('T end') is None:
+                continue
+            marked += 1
+            m = (ref['T end'] - ref['QRS onset']) * 1000.0 / RATE
+            t = ref['r'] / RATE
+            best = min(range(len(times)), key=lambda i: abs(times[i] - t), default=None)
+            s = None
+            if best is not None and abs(times[best] - t) <= 0.15:
+                s = system_qt(rows[best], leads)
+            if m >= LONG_BEAT:
+                long_beats.append((rec, t, m, s))
+            if s is None:
+                unread += 1
+                continue
+            pairs.append((m, s))
+        d = [s - m for m, s in pairs]
+        diffs.extend(d)
+        if not pairs:
+            print('%-9s %6d %6d' % (rec, marked, 0))
+            continue
+        mm = sum(m for m, _ in pairs) / len(pairs)
+        ms = sum(s for _, s in pairs) / len(pairs)
+        print('%-9s %6d %6d %9.0f %9.0f %+8.0f' % (rec, marked, len(pairs), mm, ms, ms - mm))
+        if mm >= LONG_RECORD:
+            long_records.append((rec, mm, ms))
+    if diffs:
+        print('all: %d beats read, %d marked beats without a QT; median difference %+.0f ms, '
+              'mean %+.1f ms' % (len(diffs), unread, statistics.median(diffs), sum(diffs) / len(diffs)))
+    read_long = sum(1 for *_, s in long_beats if s is not None and s >= READ_LONG)
+    print('beats marked %.0f ms or more: %d, %d of them read %.0f ms or more'
+          % (LONG_BEAT, len(long_beats), read_long, READ_LONG))
+    for rec, t, m, s in long_beats:
+        print('  %-9s %8.1f s  marked %4.0f ms  read %s' % (rec, t, m, '%4.0f ms' % s if s is not None else '-'))
+    print('records whose marked QT averages %.0f ms or more: %d' % (LONG_RECORD, len(long_records)))
+    for rec, m, s in long_records:
+        print('  %-9s marked %4.0f ms  read %4.0f ms  (%+.0f)' % (rec, m, s, s - m))
+    print('beats whose T end lies past the next beat\'s QRS onset: %d of %d' % (late, beats))
+
+
+if __name__ == '__main__':
+    main()
