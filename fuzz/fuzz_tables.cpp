@@ -8,6 +8,7 @@
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 
+#include <chrono>
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -22,8 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::writeFile(folder / kNames[variant], std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     // A study file beside an index that lists no study: the start lists it
     // again from its own record.
-    if (variant == 4)
+    // It is older than the index, so the first start decides what becomes
+    // of it.
+    if (variant == 4) {
         fuzz::writeFile(folder / "STUDIES", "<studyTable version=\"1\"/>");
+        const fuzz::fs::path study = folder / kNames[variant];
+        fuzz::fs::last_write_time(study, fuzz::fs::last_write_time(folder / "STUDIES") - std::chrono::hours(1));
+    }
     {
         auto db = std::make_unique<TRawFileHolterDatabase>(folder, settings);
         db->saveStudyTable();

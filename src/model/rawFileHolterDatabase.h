@@ -206,10 +206,10 @@ private:
     void clearLeftovers() noexcept;
     // After the tables are loaded: a study file whose study the index lost
     // (a damaged record, a crash before the index was saved) lists the
-    // study again, as the whole-index rebuild would, with its patient from
-    // the ECG header when the patient table lacks it; a listed record whose
-    // status word was damaged takes the study file's. The tables are saved
-    // when anything changed.
+    // study again, as the whole-index rebuild would (a study past new only
+    // with its ECG file), with its patient from the ECG header when the
+    // patient table lacks it; a listed record whose status word was damaged
+    // takes the study file's. The tables are saved when anything changed.
     void relistStudiesFromFiles() noexcept;
     // True when the study file of that number reads.
     bool studyRecordReads(int number) noexcept;

@@ -186,6 +186,11 @@ void TRawFileHolterDatabase::relistStudiesFromFiles() noexcept
         } catch (...) {
             continue;  // a record that does not read is the unindexed files' case
         }
+        // A recorded study without its recording would only fail to open.
+        std::error_code ecgEc;
+        if (listed == studies.end() && record.status != NEW_STUDY
+            && !fs::is_regular_file(studyFilePath(number, ".ecg"), ecgEc))
+            continue;
         if (listed != studies.end()) {
             if (record.status != INVALID_STUDY_STATUS) {
                 listed->status = record.status;

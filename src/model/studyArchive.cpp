@@ -178,8 +178,12 @@ bool StagedStudy::has(std::string_view extension) const
 
 void StagedStudy::moveIntoPlace()
 {
+    // The study record last: start-up lists a study again from its record,
+    // so the record must not be there before the files it names.
+    std::vector<std::string> order = staged_;
+    std::stable_partition(order.begin(), order.end(), [](const std::string& e) { return e != ".study"; });
     try {
-        for (const std::string& extension : staged_) {
+        for (const std::string& extension : order) {
             const std::filesystem::path target = databaseFolder_ / fileName(number_, extension);
             fsutil::replaceFile(file(extension), target);
             placed_.push_back(target);

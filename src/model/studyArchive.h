@@ -75,8 +75,9 @@ public:
     std::filesystem::path file(std::string_view extension) const;
     bool has(std::string_view extension) const;
 
-    // Moves every staged file into the database folder. On failure the files
-    // already moved are removed again and FileError is raised.
+    // Moves every staged file into the database folder, the study record
+    // last. On failure the files already moved are removed again and
+    // FileError is raised.
     void moveIntoPlace();
     // Keeps the moved files when the object goes.
     void keep() { kept_ = true; }
