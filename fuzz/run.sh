@@ -40,7 +40,7 @@ seed fuzz_reportData report "" "$data/report.golden"
 seed fuzz_studyRecord study "" "$data/study.golden"
 seed fuzz_archive study12 "" "$data/archive/study12.zip"
 i=0
-for f in STUDIES.golden PATIENTS.golden HEADINGS.golden report.golden; do
+for f in STUDIES.golden PATIENTS.golden HEADINGS.golden report.golden study.golden; do
   seed fuzz_tables "$f" "$i" "$data/$f"; i=$((i + 1))
 done
 mkdir -p "$work/corpus/fuzz_settings"

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,12 @@ public:
     // Writes "DefaultReportOptions" now; FileError on failure.
     void saveDefaultReportOptions();
 
-    // One more than the highest study number, skipping numbers one of whose
-    // six files exists. Moves the study cursor to the end.
+    // One more than the highest study number, skipping numbers that name a
+    // file of the folder (a study's files, a recording or copy kept aside).
+    // Moves the study cursor to the end.
     int newStudyNumber();
+    // The numbers named by files of the folder ("NNNNNNNN.<anything>").
+    std::set<int> numbersWithFiles() const;
     // One more than the highest patient number of the patient table and of
     // the patients the studies refer to. Moves both cursors to the end.
     int newPatientNumber();
@@ -148,6 +152,15 @@ public:
     std::filesystem::path studyFilePath(int studyId, const char* extension) const;
     // Where start-up moved the study files the index did not list.
     const std::vector<std::filesystem::path>& movedAtStartUp() const noexcept { return movedUnindexed; }
+    // The recording of a study whose acquisition was cut short, kept aside
+    // at start-up when the study left the index.
+    struct PartialRecording {
+        int studyId = 0;
+        std::string patientSurname;
+        std::string patientName;
+        std::filesystem::path file;
+    };
+    const std::vector<PartialRecording>& partialRecordingsAtStartUp() const noexcept { return partialRecordings; }
 
 private:
     // The patient of a study record; an empty record when there is none.
@@ -191,16 +204,26 @@ private:
     // Removes the temporary files and staging folders of whole-file rewrites,
     // opens and archive loads that a crash left in the folder; nothing else.
     void clearLeftovers() noexcept;
+    // After the tables are loaded: a study file whose study the index lost
+    // (a damaged record, a crash before the index was saved) lists the
+    // study again, as the whole-index rebuild would (a study past new only
+    // with its ECG file), with its patient from the ECG header when the
+    // patient table lacks it; a listed record whose status word was damaged
+    // takes the study file's. The tables are saved when anything changed.
+    void relistStudiesFromFiles() noexcept;
+    // True when the study file of that number reads.
+    bool studyRecordReads(int number) noexcept;
     // After the tables are loaded: studies a crash left new (only an
     // acquisition under way keeps one so, and no list shows it) leave the
     // table with their files, a partial recording kept aside as
     // "<name>.bad"; scratch ECG files no study record names are removed.
     void clearInterruptedStudies() noexcept;
-    // Study files the index does not list and that are older than it (a
-    // delete that could not remove a file, a crash between a delete's steps)
-    // are moved into kUnindexedFolder, never deleted: they may hold a
-    // patient's recording. Files newer than the index may belong to a study
-    // whose index entry was still being written; they stay.
+    // Study files the index does not list, older than it (a delete that
+    // could not remove a file, a crash between a delete's steps) and whose
+    // study file does not read, are moved into kUnindexedFolder, never
+    // deleted: they may hold a patient's recording. Files newer than the
+    // index may belong to a study whose index entry was still being
+    // written; they stay.
     void moveUnindexedStudyFiles(std::filesystem::file_time_type indexTime) noexcept;
 
     std::filesystem::path folder;
@@ -214,6 +237,7 @@ private:
     std::vector<THolterStudy*> openStudies;
     std::unique_ptr<TXmlFileHolterReportData> defaultReportOptions;
     std::vector<std::filesystem::path> movedUnindexed;
+    std::vector<PartialRecording> partialRecordings;
     // "HEADINGS" held text that could not be read: the first save keeps it aside.
     bool headingsDamaged = false;
     // A record of "STUDIES" / "PATIENTS" could not be read: the first save

@@ -59,14 +59,10 @@ int TRawFileHolterDatabase::loadStudyArchive(const std::string& archivePath)
 
     // A number held by a record or by files on disk is not reused; the files
     // of a damaged index would otherwise be overwritten.
-    bool taken = false;
+    bool taken = numbersWithFiles().contains(archived);
     StudyData record;
     for (bool found = firstStudy(record); found && !taken; found = nextStudy(record))
         taken = record.id == archived;
-    for (const char* extension : holter::studyarchive::kExtensions) {
-        std::error_code ec;
-        taken = taken || fs::exists(studyFilePath(archived, extension), ec);
-    }
     const int number = taken ? newStudyNumber() : archived;
 
     // Nothing enters the database until the study record and the ECG header
@@ -82,7 +78,18 @@ int TRawFileHolterDatabase::loadStudyArchive(const std::string& archivePath)
         if (!staged->has(".study") || !readStudyFile(staged->file(".study"), study)
             || study.status == INVALID_STUDY_STATUS)
             throw invalidArchive();
-        staged->extractFiles(archive, archived);
+        // The ECG's own header bounds its entry before a byte of it is
+        // written: a small archive must not fill the disk.
+        std::string ecgStart;
+        std::uint64_t ecgDeclared = 0;
+        if (!archive.LocateAndReadStart(holter::studyarchive::fileName(archived, ".ecg"),
+                                        holter::ecgheader::kHeaderSize, ecgStart, ecgDeclared))
+            throw invalidArchive();
+        const std::uint64_t ecgBytes =
+            holter::studyarchive::maxEcgBytes(std::string_view(ecgStart).substr(0, ecgStart.find('\0')));
+        if (ecgDeclared > ecgBytes)
+            throw invalidArchive();
+        staged->extractFiles(archive, archived, ecgBytes);
         if (!staged->has(".ecg") || !readPatientFromEcg(staged->file(".ecg"), patient))
             throw invalidArchive();
         // The numbers addPatient and the record below give.

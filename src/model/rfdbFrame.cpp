@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <cstdio>
 #include <string_view>
 #include <unistd.h>
@@ -118,6 +119,7 @@ TRawFileHolterDatabase::TRawFileHolterDatabase(const fs::path& folder_, const fs
         std::error_code ec;
         headingsDamaged = fs::file_size(folder / "HEADINGS", ec) > 0 && !ec;
     }
+    relistStudiesFromFiles();
     clearInterruptedStudies();
     if (!timeEc)
         moveUnindexedStudyFiles(indexTime);
@@ -149,6 +151,80 @@ void TRawFileHolterDatabase::clearLeftovers() noexcept
     }
 }
 
+bool TRawFileHolterDatabase::studyRecordReads(int number) noexcept
+{
+    StudyData record;
+    try {
+        return readStudyFile(studyFilePath(number, ".study"), record);
+    } catch (...) {
+        return false;
+    }
+}
+
+void TRawFileHolterDatabase::relistStudiesFromFiles() noexcept
+{
+    std::vector<std::string> names;
+    try {
+        names = holter::fsutil::listFilesChecked(folder, ".study");
+    } catch (...) {
+        return;
+    }
+    bool studiesChanged = false;
+    bool patientsChanged = false;
+    for (const std::string& name : names) {
+        if (name.size() != 14 || !name.ends_with(".study") || !allDigits(std::string_view(name).substr(0, 8)))
+            continue;
+        const int number = std::stoi(name.substr(0, 8));
+        const auto listed = std::find_if(studies.begin(), studies.end(),
+                                         [number](const StudyData& s) { return s.id == number; });
+        if (listed != studies.end() && listed->status != INVALID_STUDY_STATUS)
+            continue;
+        StudyData record;
+        try {
+            if (!readStudyFile(folder / name, record) || record.id != number)
+                continue;
+        } catch (...) {
+            continue;  // a record that does not read is the unindexed files' case
+        }
+        // A recorded study without its recording would only fail to open.
+        std::error_code ecgEc;
+        if (listed == studies.end() && record.status != NEW_STUDY
+            && !fs::is_regular_file(studyFilePath(number, ".ecg"), ecgEc))
+            continue;
+        if (listed != studies.end()) {
+            if (record.status != INVALID_STUDY_STATUS) {
+                listed->status = record.status;
+                studiesChanged = true;
+            }
+            continue;
+        }
+        qWarning("Listed study %d again from its own record \"%s\"", number, name.c_str());
+        studies.push_back(record);
+        studiesChanged = true;
+        // An archive load cut short between the two tables: the patient is
+        // in the ECG header under the number the record names.
+        PatientData patient;
+        if (findPatient(record.patientId, patient))
+            continue;
+        try {
+            if (readPatientFromEcg(studyFilePath(number, ".ecg"), patient) && patient.id == record.patientId) {
+                patients.push_back(patient);
+                patientsChanged = true;
+            }
+        } catch (...) {
+        }
+    }
+    // A table that cannot be saved now keeps the records in memory, and the
+    // next save writes them.
+    try {
+        if (studiesChanged)
+            saveStudyTable();
+        if (patientsChanged)
+            savePatientTable();
+    } catch (...) {
+    }
+}
+
 void TRawFileHolterDatabase::clearInterruptedStudies() noexcept
 {
     std::vector<int> interrupted;
@@ -160,8 +236,15 @@ void TRawFileHolterDatabase::clearInterruptedStudies() noexcept
             const fs::path ecg = studyFilePath(id, ".ecg");
             std::error_code ec;
             const auto size = fs::file_size(ecg, ec);
-            if (!ec && size > holter::ecgheader::kHeaderSize)
+            if (!ec && size > holter::ecgheader::kHeaderSize) {
+                const fs::path aside = asideName(ecg);
+                const auto record = std::find_if(studies.begin(), studies.end(),
+                                                 [id](const StudyData& s) { return s.id == id; });
+                const PatientData patient = patientOf(*record);
                 setAside(ecg);
+                partialRecordings.push_back({id, patient.surname, patient.name, aside});
+                qWarning("Kept the recording of interrupted study %d as \"%s\"", id, aside.c_str());
+            }
             for (const char* extension : holter::studyarchive::kExtensions)
                 fs::remove(studyFilePath(id, extension), ec);
             std::erase_if(studies, [id](const StudyData& s) { return s.id == id; });
@@ -203,7 +286,8 @@ void TRawFileHolterDatabase::moveUnindexedStudyFiles(fs::file_time_type indexTim
         const int number = std::stoi(name.substr(0, 8));
         std::error_code fileEc;
         if (!it->is_regular_file(fileEc)
-            || std::any_of(studies.begin(), studies.end(), [number](const StudyData& s) { return s.id == number; }))
+            || std::any_of(studies.begin(), studies.end(), [number](const StudyData& s) { return s.id == number; })
+            || studyRecordReads(number))
             continue;
         const fs::file_time_type written = it->last_write_time(fileEc);
         if (!fileEc && written < indexTime)
@@ -313,20 +397,28 @@ int TRawFileHolterDatabase::newStudyNumber()
     // delete) would overwrite them.
     if (highest == INT_MAX)
         throw holter::ModelError("TRawFileHolterDatabase::newStudyNumber : no quedan números de estudio");
+    const std::set<int> onDisk = numbersWithFiles();
     int number = highest + 1;
-    auto taken = [this](int n) {
-        std::error_code ec;
-        for (const char* ext : {".study", ".ecg", ".beats", ".class", ".events", ".report"})
-            if (fs::exists(studyFilePath(n, ext), ec))
-                return true;
-        return false;
-    };
-    while (taken(number)) {
+    while (onDisk.contains(number)) {
         if (number == INT_MAX)
             throw holter::ModelError("TRawFileHolterDatabase::newStudyNumber : no quedan números de estudio");
         ++number;
     }
     return number;
+}
+
+std::set<int> TRawFileHolterDatabase::numbersWithFiles() const
+{
+    // "NNNNNNNN." and anything: the six files, the copies and recordings
+    // kept aside, the leftovers of rewrites.
+    std::set<int> numbers;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 9 && name[8] == '.' && allDigits(std::string_view(name).substr(0, 8)))
+            numbers.insert(std::stoi(name.substr(0, 8)));
+    }
+    return numbers;
 }
 
 int TRawFileHolterDatabase::newPatientNumber()

@@ -168,8 +168,12 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
         found = nextStudy(record);
     if (!found)
         return nullptr;
-    if (record.status < NEW_STUDY || record.status > PROCESSED_STUDY)
-        throw holter::ModelError("THolterDatabase::openStudy : estado de estudio desconocido");
+    // A state that neither the index nor the study file tells: the study
+    // opens as acquired, to be processed again, and whatever processing it
+    // had stays aside rather than under the new beats and classes.
+    const bool stateUnknown = record.status < NEW_STUDY || record.status > PROCESSED_STUDY;
+    if (stateUnknown)
+        record.status = ACQUIRED_STUDY;
 
     const PatientData patient = patientOf(record);
     auto study = std::make_unique<THolterStudy>();
@@ -201,8 +205,12 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
             displaced.displace(path(".report"));
         }
         if (!processed) {
-            displaced.displace(path(".beats"));
-            displaced.displace(path(".class"));
+            for (const char* extension : {".beats", ".class"}) {
+                if (stateUnknown)
+                    displaced.displace(path(extension), asideName(path(extension)));
+                else
+                    displaced.displace(path(extension));
+            }
         }
         study->signal = (fresh ? createSignal(path(".ecg"), record) : openSignal(path(".ecg"), record)).release();
         study->beats = (processed ? openBeatList(study->signal, path(".beats"))
@@ -226,6 +234,10 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
             readDeviceProperties(*study);
         if (recordingAside)
             displaced.forget(path(".ecg"));
+        if (stateUnknown) {
+            displaced.forget(path(".beats"));
+            displaced.forget(path(".class"));
+        }
     } catch (...) {
         discardParts(*study);
         throw;
@@ -290,14 +302,9 @@ void TRawFileHolterDatabase::deleteStudy(int studyId)
         std::error_code ec;
         fs::remove(studyFilePath(studyId, extension), ec);
     }
-    // Recordings kept aside when a new study was reopened go with the study.
-    const std::string keptAside = studyFilePath(studyId, ".ecg").filename().string() + ".bad";
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name == keptAside || name.starts_with(keptAside + "."))
-            fs::remove(it->path(), ec);
-    }
+    // Only the study's own files: a recording kept aside under its number
+    // ("NNNNNNNN.ecg.bad") may be an earlier study's, and the number is not
+    // given out again while it is there.
 }
 
 void TRawFileHolterDatabase::releaseOpenStudies() noexcept

@@ -1,11 +1,15 @@
 #include "model/studyArchive.h"
 
+#include "model/ecgHeader.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/signal.h"
 #include "model/zipFileCreator.h"
 #include "model/zipFileExtractor.h"
 #include "platform/fsutil.h"
 #include "platform/errors.h"
 #include "platform/numtext.h"
 #include "platform/textcodec.h"
+#include "platform/xml.h"
 
 #include <algorithm>
 #include <climits>
@@ -38,6 +42,28 @@ std::uint64_t maxEntryBytes(std::string_view extension)
     if (extension == ".ecg")
         return 4096 + 4 * static_cast<std::uint64_t>(INT_MAX);
     return 0;
+}
+
+std::uint64_t maxEcgBytes(std::string_view headerText)
+{
+    pugi::xml_document doc;
+    if (!ecgheader::parse(headerText, doc))
+        return ecgheader::kHeaderSize;
+    const pugi::xml_node ecg = doc.document_element().child("ecg");
+    int channels = 0;
+    int rate = 0;
+    try {
+        channels = numtext::parseInt(xml::getElementText(ecg, "channels"));
+        rate = numtext::parseInt(xml::getElementText(ecg, "samplingRate"));
+    } catch (const ConversionError&) {
+        return ecgheader::kHeaderSize;
+    }
+    if (channels < 1 || channels > TSignal::maxChannels || rate < TRawFileHolterDatabase::kMinSamplingRate
+        || rate > TRawFileHolterDatabase::kMaxSamplingRate)
+        return ecgheader::kHeaderSize;
+    const std::uint64_t samples =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(rate) * kMaxRecordingSeconds, INT_MAX);
+    return ecgheader::kHeaderSize + static_cast<std::uint64_t>(channels) * samples;
 }
 
 std::string fileName(int studyNumber, std::string_view extension)
@@ -105,25 +131,29 @@ StagedStudy::StagedStudy(const std::filesystem::path& databaseFolder, TZipFileEx
     if (!std::filesystem::create_directory(folder_, ec) || ec)
         throw FileError("error creating file");
     try {
-        extract(archive, archivedNumber, kExtensions.front());
+        extract(archive, archivedNumber, kExtensions.front(), maxEntryBytes(kExtensions.front()));
     } catch (...) {
         std::filesystem::remove_all(folder_, ec);
         throw;
     }
 }
 
-void StagedStudy::extract(TZipFileExtractor& archive, int archivedNumber, const char* extension)
+void StagedStudy::extract(TZipFileExtractor& archive, int archivedNumber, const char* extension,
+                          std::uint64_t maxBytes)
 {
-    if (archive.LocateAndExtractFile(fileName(archivedNumber, extension), file(extension).string(),
-                                     maxEntryBytes(extension)))
+    if (archive.LocateAndExtractFile(fileName(archivedNumber, extension), file(extension).string(), maxBytes))
         staged_.emplace_back(extension);
 }
 
-void StagedStudy::extractFiles(TZipFileExtractor& archive, int archivedNumber)
+void StagedStudy::extractFiles(TZipFileExtractor& archive, int archivedNumber, std::uint64_t ecgBytes)
 {
-    for (const char* extension : kExtensions)
-        if (!has(extension))
-            extract(archive, archivedNumber, extension);
+    for (const char* extension : kExtensions) {
+        if (has(extension))
+            continue;
+        const std::uint64_t limit = maxEntryBytes(extension);
+        extract(archive, archivedNumber, extension,
+                std::string_view(extension) == ".ecg" ? std::min(limit, ecgBytes) : limit);
+    }
 }
 
 StagedStudy::~StagedStudy()
@@ -148,8 +178,12 @@ bool StagedStudy::has(std::string_view extension) const
 
 void StagedStudy::moveIntoPlace()
 {
+    // The study record last: start-up lists a study again from its record,
+    // so the record must not be there before the files it names.
+    std::vector<std::string> order = staged_;
+    std::stable_partition(order.begin(), order.end(), [](const std::string& e) { return e != ".study"; });
     try {
-        for (const std::string& extension : staged_) {
+        for (const std::string& extension : order) {
             const std::filesystem::path target = databaseFolder_ / fileName(number_, extension);
             fsutil::replaceFile(file(extension), target);
             placed_.push_back(target);

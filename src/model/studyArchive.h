@@ -25,6 +25,17 @@ inline constexpr int kMaxStudyNumber = 9999999;
 // writes; the ECG file is bounded by its own format (int sample indices).
 std::uint64_t maxEntryBytes(std::string_view extension);
 
+// The longest recording an archived ECG may hold; the system's recordings
+// last up to 48 hours.
+inline constexpr std::uint64_t kMaxRecordingSeconds = 7 * 24 * 3600;
+
+// The size an archived ECG file may have by its own header text (the bytes
+// before the first NUL): the header area and at most kMaxRecordingSeconds
+// of samples of the channels and sampling rate it names, within the int
+// sample indices of a signal. Only the header area when the header is not
+// well-formed or names no usable channel count or rate.
+std::uint64_t maxEcgBytes(std::string_view headerText);
+
 // "%08d" plus the extension: "00000012.study".
 std::string fileName(int studyNumber, std::string_view extension);
 
@@ -52,8 +63,9 @@ public:
     // cannot be made.
     StagedStudy(const std::filesystem::path& databaseFolder, TZipFileExtractor& archive,
                 int archivedNumber, int newNumber);
-    // Then the other entries that exist, each within maxEntryBytes.
-    void extractFiles(TZipFileExtractor& archive, int archivedNumber);
+    // Then the other entries that exist, each within maxEntryBytes and the
+    // ECG within `ecgBytes` as well.
+    void extractFiles(TZipFileExtractor& archive, int archivedNumber, std::uint64_t ecgBytes);
     ~StagedStudy();
     StagedStudy(const StagedStudy&) = delete;
     StagedStudy& operator=(const StagedStudy&) = delete;
@@ -63,14 +75,15 @@ public:
     std::filesystem::path file(std::string_view extension) const;
     bool has(std::string_view extension) const;
 
-    // Moves every staged file into the database folder. On failure the files
-    // already moved are removed again and FileError is raised.
+    // Moves every staged file into the database folder, the study record
+    // last. On failure the files already moved are removed again and
+    // FileError is raised.
     void moveIntoPlace();
     // Keeps the moved files when the object goes.
     void keep() { kept_ = true; }
 
 private:
-    void extract(TZipFileExtractor& archive, int archivedNumber, const char* extension);
+    void extract(TZipFileExtractor& archive, int archivedNumber, const char* extension, std::uint64_t maxBytes);
 
     std::filesystem::path databaseFolder_;
     std::filesystem::path folder_;

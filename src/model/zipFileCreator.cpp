@@ -1,6 +1,7 @@
 #include "model/zipFileCreator.h"
 
 #include "model/dosDateTime.h"
+#include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/fsutil.h"
 #include "platform/stdioFile.h"
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -20,6 +22,18 @@ using holter::StdioFile;
 namespace {
 
 constexpr size_t kTransferSize = 16384;
+
+// A failure of the archive file: with the system's reason, the archive is
+// named and the reason given as the other file errors give them (a full
+// disk in the user's words); the zip library's own failures keep the bare
+// text.
+[[noreturn]] void fail(const char* text, const fs::path& archivePath, int error)
+{
+    if (error == 0)
+        throw ArchiveError(text);
+    const std::string cause = holter::isDiskFull(error) ? std::string() : std::string(": ") + std::strerror(error);
+    throw FileError(text + cause, archivePath.string(), error);
+}
 
 // The archive's temporary file is only ever created new, never opened
 // through a name that already exists.
@@ -40,10 +54,13 @@ public:
         zlib_filefunc64_def io;
         fill_fopen64_filefunc(&io);
         io.zopen64_file = &createExclusive;
+        errno = 0;
         path_ = holter::fsutil::createTemporarySibling(target, [&](const fs::path& p) {
             handle_ = zipOpen2_64(p.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
             return handle_ != nullptr;
         });
+        if (!handle_)
+            error_ = errno;
     }
     ~PendingArchive()
     {
@@ -59,6 +76,8 @@ public:
 
     zipFile handle() const { return handle_; }
     const fs::path& path() const { return path_; }
+    // Why the archive could not be created (errno, 0 when unknown).
+    int error() const { return error_; }
 
     // Closes the archive with its comment; false when the central directory
     // could not be written.
@@ -73,6 +92,7 @@ public:
 private:
     fs::path path_;
     zipFile handle_ = nullptr;
+    int error_ = 0;
     bool committed_ = false;
 };
 
@@ -107,7 +127,7 @@ private:
     bool open_ = false;
 };
 
-void addEntry(zipFile zf, const std::string& path, std::vector<char>& buffer)
+void addEntry(zipFile zf, const std::string& path, std::vector<char>& buffer, const fs::path& archivePath)
 {
     // The file is opened before its entry, so a missing file adds nothing.
     StdioFile source;
@@ -116,13 +136,15 @@ void addEntry(zipFile zf, const std::string& path, std::vector<char>& buffer)
     struct stat st {};
     const std::time_t mtime = fstat(fileno(source.handle()), &st) == 0 ? st.st_mtim.tv_sec : 0;
 
+    errno = 0;
     OpenEntry entry(zf, fs::path(path).filename().string(), holter::dostime::fromUnixTime(mtime));
     if (!entry.isOpen())
-        throw ArchiveError("Cannot write zip file");
+        fail("Cannot write zip file", archivePath, errno);
     for (;;) {
         const size_t n = source.read(buffer.data(), buffer.size());
+        errno = 0;
         if (n > 0 && zipWriteInFileInZip(zf, buffer.data(), static_cast<unsigned>(n)) != ZIP_OK)
-            throw ArchiveError("Cannot write zip file");
+            fail("Cannot write zip file", archivePath, errno);
         if (n < buffer.size()) {
             if (std::ferror(source.handle()))
                 throw FileError("error reading file");
@@ -130,8 +152,9 @@ void addEntry(zipFile zf, const std::string& path, std::vector<char>& buffer)
         }
     }
     source.close();
+    errno = 0;
     if (!entry.close())
-        throw ArchiveError("Cannot write zip file");
+        fail("Cannot write zip file", archivePath, errno);
 }
 
 } // namespace
@@ -152,20 +175,23 @@ void TZipFileCreator::SaveToFile(const std::string& archivePath)
     if (comment.size() > 0xFFFF)
         throw ArchiveError("Cannot write zip file");
     const fs::path target(archivePath);
+    // The temporary file goes with `archive` on every failure below.
     PendingArchive archive(target);
     if (!archive.handle())
-        throw ArchiveError("Cannot create zip file");
+        fail("Cannot create zip file", target, archive.error());
 
     std::vector<char> buffer(kTransferSize);
     for (const std::string& path : files)
-        addEntry(archive.handle(), path, buffer);
+        addEntry(archive.handle(), path, buffer, target);
 
+    errno = 0;
     if (!archive.close(comment))
-        throw ArchiveError("Cannot write zip file");
+        fail("Cannot write zip file", target, errno);
+    errno = 0;
     if (!holter::fsutil::syncFile(archive.path()))
-        throw ArchiveError("Cannot write zip file");
+        fail("Cannot write zip file", target, errno);
     if (std::rename(archive.path().c_str(), target.c_str()) != 0)
-        throw ArchiveError("Cannot create zip file");
+        fail("Cannot create zip file", target, errno);
     archive.commit();
     holter::fsutil::syncFolderOf(target);
 }

@@ -117,8 +117,7 @@ void TZipFileExtractor::ExtractNextFile(const std::string& targetPath)
     ++currentIndex;
 }
 
-bool TZipFileExtractor::LocateAndExtractFile(const std::string& name, const std::string& targetPath,
-                                             std::uint64_t maxBytes)
+bool TZipFileExtractor::locate(const std::string& name)
 {
     // A name longer than any stored name matches nothing.
     if (name.empty() || name.size() > kMaxNameLength - 1)
@@ -128,7 +127,45 @@ bool TZipFileExtractor::LocateAndExtractFile(const std::string& name, const std:
         return false;
     if (rc != UNZ_OK)
         throw ArchiveError("Cannot read zip file");
+    return true;
+}
+
+bool TZipFileExtractor::LocateAndExtractFile(const std::string& name, const std::string& targetPath,
+                                             std::uint64_t maxBytes)
+{
+    if (!locate(name))
+        return false;
     extractCurrentFile(targetPath, maxBytes);
+    return true;
+}
+
+bool TZipFileExtractor::LocateAndReadStart(const std::string& name, std::size_t count, std::string& start,
+                                           std::uint64_t& declaredSize)
+{
+    if (!locate(name))
+        return false;
+    unzFile uf = handleOf(archive);
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        throw ArchiveError("Cannot read zip file");
+    OpenEntry entry(uf);
+    if (!entry.isOpen())
+        throw ArchiveError("Cannot read zip file");
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const int n = unzReadCurrentFile(uf, bytes.data() + got, static_cast<unsigned>(count - got));
+        if (n < 0)
+            throw ArchiveError("Cannot read zip file");
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    // The checksum covers the whole entry: it is tested when the entry is
+    // extracted.
+    bytes.resize(got);
+    start = std::move(bytes);
+    declaredSize = info.uncompressed_size;
     return true;
 }
 
@@ -165,6 +202,8 @@ void TZipFileExtractor::extractCurrentFile(const std::string& targetPath, std::u
     }
     if (written != declared)
         throw ArchiveError("Zip file corrupted");
+    // On the device before anything lists the file.
+    target.sync();
     if (!target.close())
         throw FileError("error writing file");
     setWriteTime(targetPath, holter::dostime::toUnixTime(static_cast<uint32_t>(info.dosDate)));

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a zip archive: its global comment and its entries, one at a time or
 // by name. Entry names are only compared, never used as paths.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -28,9 +29,19 @@ public:
     bool LocateAndExtractFile(const std::string& name, const std::string& targetPath,
                               std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
 
+    // The first `count` bytes of the entry named as LocateAndExtractFile
+    // finds it (all of it when shorter) and the size the entry declares,
+    // with nothing written; false when there is no such entry. Raises "Cannot
+    // read zip file" when the entry cannot be read.
+    bool LocateAndReadStart(const std::string& name, std::size_t count, std::string& start,
+                            std::uint64_t& declaredSize);
+
 private:
-    // Streams the current entry to the target (replaced), gives it the
-    // entry's time, and raises "Zip file corrupted" after writing it when
+    // Makes the entry named `name` the current one; false when there is none.
+    bool locate(const std::string& name);
+
+    // Streams the current entry to the target (replaced) and syncs it to the
+    // device, gives it the entry's time, and raises "Zip file corrupted" after writing it when
     // its checksum does not match or its data is longer or shorter than the
     // size it declares.
     void extractCurrentFile(const std::string& targetPath,

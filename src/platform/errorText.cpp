@@ -65,4 +65,25 @@ std::string movedUnindexedText(const std::filesystem::path& folder, const std::v
                 {folder.string(), files});
 }
 
+std::string unknownStudyStateText(int studyId)
+{
+    return fill(i18n::textId("No se pudo leer el estado del estudio %s: se abre como estudio adquirido, para "
+                             "procesarlo de nuevo. Sus archivos de latidos y de clases anteriores quedan guardados "
+                             "aparte, con la extensión \".bad\"."),
+                {std::to_string(studyId)});
+}
+
+std::string partialRecordingText(const std::string& study, const std::filesystem::path& file)
+{
+    return fill(i18n::textId("La adquisición del estudio %s quedó incompleta. Su grabación parcial se guardó en "
+                             "\"%s\". Para usarla, impórtela de nuevo desde esa carpeta con Archivo > Importar > "
+                             "Grabaciones de Mirovanta Holter 3."),
+                {study, file.string()});
+}
+
+std::string notARecordingText(const std::string& file)
+{
+    return fill(i18n::textId("No es una grabación de este sistema: %s"), {file});
+}
+
 } // namespace holter

@@ -19,6 +19,16 @@ std::string damagedFileText(const std::string& file, const std::string& copy);
 // `folder` (the paths they were moved to; their names are listed).
 std::string movedUnindexedText(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& moved);
 
+// The notice of a study whose state could not be read, opened as acquired.
+std::string unknownStudyStateText(int studyId);
+
+// The notice of a recording cut short and kept aside at start-up: `study`
+// names the study (its number and patient), `file` where the recording is.
+std::string partialRecordingText(const std::string& study, const std::filesystem::path& file);
+
+// A file offered as a recording that is none.
+std::string notARecordingText(const std::string& file);
+
 // True for the system's error numbers of a full disk or an exhausted quota.
 bool isDiskFull(int errorNumber) noexcept;
 

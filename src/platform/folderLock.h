@@ -1,6 +1,7 @@
 #pragma once
-// An exclusive advisory lock on a folder, held through a lock file inside it
-// for as long as the object lives. The system drops it when the process
+// An exclusive advisory lock on a folder, held on the folder itself and
+// through a lock file inside it for as long as the object lives (programs
+// that know only the file still see the folder taken). The system drops it when the process
 // ends, however it ends.
 #include <filesystem>
 
@@ -8,9 +9,10 @@ namespace holter {
 
 class FolderLock {
 public:
-    // Takes the lock on `folder` through the file `name` in it (made when
-    // missing). False from `held()` when another open file holds it.
-    // FileError when the lock file cannot be opened or locked at all.
+    // Takes the lock on `folder` and on the file `name` in it (made when
+    // missing). False from `held()` when another open file holds either.
+    // FileError when the folder or the lock file cannot be opened or locked
+    // at all.
     FolderLock(const std::filesystem::path& folder, const char* name);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
@@ -20,6 +22,7 @@ public:
 
 private:
     int fd_ = -1;
+    int dirFd_ = -1;
 };
 
 } // namespace holter

@@ -90,7 +90,13 @@ TImportFlow::Outcome TImportFlow::reported(const std::function<ImportRecording()
 
 ImportRecording TImportFlow::readRecording(const std::string& path)
 {
-    RecordingHeader h = readRecordingHeader(path);
+    RecordingHeader h;
+    try {
+        h = readRecordingHeader(path);
+    } catch (const holter::XmlParseError&) {
+        // No header text at all: the parser's words would tell the user nothing.
+        throw holter::HolterError(holter::notARecordingText(path));
+    }
     if (!h.isUsable())
         throw holter::HolterError(tr(kNotValid));
     ImportRecording r;

@@ -6,9 +6,12 @@
 #include "platform/errors.h"
 #include "support/database.h"
 #include "support/fileBytes.h"
+#include "support/fileSizeLimit.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include <fcntl.h>
 #include <map>
@@ -299,6 +302,31 @@ void declareSize(std::string& zipBytes, const std::string& name, uint32_t size)
     }
 }
 
+// An archive of study 12: the small entries, then `bigName` holding
+// `prefix` and `zeros` zero bytes, written in pieces.
+void writeBigEntryZip(const fs::path& path, const std::vector<std::pair<std::string, const std::string*>>& small,
+                      const std::string& bigName, const std::string& prefix, size_t zeros)
+{
+    zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zf, nullptr);
+    auto open = [&](const std::string& name) {
+        zip_fileinfo info{};
+        return zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9) == ZIP_OK;
+    };
+    for (const auto& [name, data] : small) {
+        ASSERT_TRUE(open(name));
+        zipWriteInFileInZip(zf, data->data(), static_cast<unsigned>(data->size()));
+        zipCloseFileInZip(zf);
+    }
+    ASSERT_TRUE(open(bigName));
+    zipWriteInFileInZip(zf, prefix.data(), static_cast<unsigned>(prefix.size()));
+    const std::string block(1 << 20, '\0');
+    for (size_t done = 0; done < zeros; done += block.size())
+        zipWriteInFileInZip(zf, block.data(), static_cast<unsigned>(std::min(block.size(), zeros - done)));
+    zipCloseFileInZip(zf);
+    zipClose(zf, studyarchive::comment(12).c_str());
+}
+
 // Hostile archives: an entry past its bound is refused before a byte of it
 // is written, an entry whose data runs past what it declares is refused
 // while extracting; the database stays byte for byte as it was.
@@ -307,27 +335,9 @@ TEST_F(ArchiveDatabaseTest, EntriesBeyondTheirBoundsAreRefused)
     makeArchive();
     const std::string study = readBytes(source / "00000012.study");
     const std::string ecg = readBytes(source / "00000012.ecg");
-    // study and ECG, then `bytes` zeros as the events entry, written in pieces.
+    // study and ECG, then `bytes` zeros as the events entry.
     auto bomb = [&](const fs::path& path, size_t bytes) {
-        zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-        ASSERT_NE(zf, nullptr);
-        const std::vector<std::pair<std::string, const std::string*>> small = {{"00000012.study", &study},
-                                                                                {"00000012.ecg", &ecg}};
-        for (const auto& [name, data] : small) {
-            zip_fileinfo info{};
-            ASSERT_EQ(zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1),
-                      ZIP_OK);
-            zipWriteInFileInZip(zf, data->data(), static_cast<unsigned>(data->size()));
-            zipCloseFileInZip(zf);
-        }
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(zf, "00000012.events", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1),
-                  ZIP_OK);
-        const std::string zeros(1 << 20, '\0');
-        for (size_t done = 0; done < bytes; done += zeros.size())
-            zipWriteInFileInZip(zf, zeros.data(), static_cast<unsigned>(std::min(zeros.size(), bytes - done)));
-        zipCloseFileInZip(zf);
-        zipClose(zf, studyarchive::comment(12).c_str());
+        writeBigEntryZip(path, {{"00000012.study", &study}, {"00000012.ecg", &ecg}}, "00000012.events", "", bytes);
     };
     const fs::path honest = dir.path() / "honest.zip";   // 300 MiB of events, as declared
     const fs::path lying = dir.path() / "lying.zip";     // 64 MiB declared as 1000 bytes
@@ -362,6 +372,76 @@ TEST_F(ArchiveDatabaseTest, EntriesBeyondTheirBoundsAreRefused)
     EXPECT_FALSE(fs::exists(out));
 }
 
+// The ECG's own header bounds its entry: 2 channels at 250 Hz allow about
+// 300 MB, so a small archive holding 1 GiB of ECG, or an ECG whose data runs
+// past the size it declares, is refused before 1 MiB of it is written (any
+// write past that fails here, and would be a file error, not a refusal).
+TEST_F(ArchiveDatabaseTest, ZipBombEcgIsRefusedBeforeItIsWritten)
+{
+    makeArchive();
+    const std::string study = readBytes(source / "00000012.study");
+    const std::string header = readBytes(source / "00000012.ecg").substr(0, ecgheader::kHeaderSize);
+    // The study record, then the header and `zeros` bytes of samples as the ECG.
+    auto withEcg = [&](const fs::path& path, size_t zeros) {
+        writeBigEntryZip(path, {{"00000012.study", &study}}, "00000012.ecg", header, zeros);
+    };
+    const fs::path gib = dir.path() / "gib.zip";      // 1 GiB of ECG, as declared
+    const fs::path lying = dir.path() / "lying.zip";  // 64 MiB declared as 10,000 samples
+    withEcg(gib, size_t(1) << 30);
+    EXPECT_LT(fs::file_size(gib), 2u << 20);
+    withEcg(lying, 64u << 20);
+    std::string bytes = readBytes(lying);
+    declareSize(bytes, "00000012.ecg", ecgheader::kHeaderSize + 20000);
+    writeBytes(lying, bytes);
+
+    auto db = openDb(target);
+    const auto before = snapshotOf(target);
+    for (const fs::path& zip : {gib, lying}) {
+        SCOPED_TRACE(zip.filename().string());
+        try {
+            FileSizeLimit full(1 << 20);
+            db->loadStudyArchive(zip.string());
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_STREQ(e.what(), "El archivo no es válido.");
+        }
+        EXPECT_EQ(snapshotOf(target), before);
+        EXPECT_TRUE(studiesOf(*db).empty());
+    }
+    // Within what the header allows, the same archive loads.
+    const fs::path fair = dir.path() / "fair.zip";
+    withEcg(fair, 2u << 20);
+    EXPECT_EQ(db->loadStudyArchive(fair.string()), 12);
+}
+
+// What the header of an archived ECG allows it to hold.
+TEST(ArchiveEcgBound, FollowsTheChannelsAndRateOfTheHeader)
+{
+    auto header = [](const std::string& channels, const std::string& rate) {
+        return "<holterFile><ecg><channels>" + channels + "</channels><samplingRate>" + rate
+               + "</samplingRate></ecg></holterFile>";
+    };
+    const std::uint64_t week = 7 * 24 * 3600;
+    struct Case {
+        std::string header;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {header("2", "250"), 4096 + 2 * 250 * week},
+        {header("4", "10000"), 4096 + 4 * std::uint64_t(INT_MAX)},  // int sample indices
+        // Without a usable format, only the header area.
+        {header("0", "250"), 4096},
+        {header("5", "250"), 4096},
+        {header("2", "1"), 4096},
+        {header("2", "20000"), 4096},
+        {header("2", "abc"), 4096},
+        {header("", "250"), 4096},
+        {"<holterFile><ecg>", 4096},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(studyarchive::maxEcgBytes(c.header), c.bytes) << c.header;
+}
+
 TEST_F(ArchiveDatabaseTest, SavingNeedsNoRecordAndTakesOnlyExistingFiles)
 {
     auto db = openDb(source);
@@ -374,7 +454,7 @@ TEST_F(ArchiveDatabaseTest, SavingNeedsNoRecordAndTakesOnlyExistingFiles)
     ASSERT_EQ(x.GetFileCount(), 2);
     EXPECT_EQ(x.GetNextFilename(), "00000005.ecg");
 
-    EXPECT_THROW(db->saveStudyArchive(5, (dir.path() / "missing/a.zip").string()), ArchiveError);
+    EXPECT_THROW(db->saveStudyArchive(5, (dir.path() / "missing/a.zip").string()), FileError);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,6 +123,129 @@ TEST_F(RecoveryTest, StartUpClearsInterruptedStudiesAndScratchFiles)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->beats->getCount(), 58);
     db->closeStudy(s);
+}
+
+// One damaged field of a study's index record: the study is listed again
+// from its own study file, its files stay where they are, and the other
+// studies keep their records.
+TEST_F(RecoveryTest, DamagedIndexFieldKeepsTheStudyListed)
+{
+    const int first = processedStudy(2);
+    struct Case {
+        const char* name;
+        std::function<void(std::string& index, int id, int patient)> damage;
+    };
+    auto replaceLast = [](std::string& text, const std::string& from, const std::string& to) {
+        const size_t at = text.rfind(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    const Case cases[] = {
+        {"patientId 2q",
+         [&](std::string& index, int, int patient) {
+             replaceLast(index, "<patientId>" + std::to_string(patient) + "</patientId>", "<patientId>2q</patientId>");
+         }},
+        {"id 2x",
+         [&](std::string& index, int id, int) {
+             replaceLast(index, "id=\"" + std::to_string(id) + "\"", "id=\"2x\"");
+         }},
+        {"status word",
+         [&](std::string& index, int, int) { replaceLast(index, "PROCESSED_STUDY", "PROCESSED_STUDX"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = processedStudy(3);
+        StudyData before;
+        for (const StudyData& s : studiesOf(*db))
+            if (s.id == id)
+                before = s;
+        db.reset();
+        std::string index = readBytes(folder / "STUDIES");
+        c.damage(index, id, before.patientId);
+        writeBytes(folder / "STUDIES", index);
+
+        db = open();
+        EXPECT_TRUE(db->movedAtStartUp().empty());
+        std::vector<int> listed;
+        for (const StudyData& s : studiesOf(*db)) {
+            listed.push_back(s.id);
+            if (s.id == id) {
+                EXPECT_EQ(s.patientId, before.patientId);
+                EXPECT_EQ(s.status, PROCESSED_STUDY);
+                EXPECT_EQ(s.studyDateTime, before.studyDateTime);
+            }
+        }
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), id), 1);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), first), 1);
+        THolterStudy* s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->beats->getCount(), 58);
+        db->closeStudy(s);
+    }
+    // The repaired index reads whole at the next start.
+    db.reset();
+    db = open();
+    EXPECT_EQ(studiesOf(*db).size(), 4u);
+}
+
+// A study whose record the index never got (an archive load or a creation
+// cut short between the tables) is listed from its own record, with its
+// patient from the ECG header when the patient table lacks it.
+TEST_F(RecoveryTest, StudyMissingFromBothTablesIsListedWithItsPatient)
+{
+    processedStudy(2);
+    db.reset();
+    const std::string studies = readBytes(folder / "STUDIES");
+    const std::string patients = readBytes(folder / "PATIENTS");
+    db = open();
+    THolterStudy* s = newStudy(10);
+    const int id = s->id;
+    const int patient = s->patientId;
+    s->properties["patient/surname"] = "Pérez";
+    s->status = ACQUIRED_STUDY;
+    db->saveStudy(s);
+    db->closeStudy(s);
+    db.reset();
+    writeBytes(folder / "STUDIES", studies);
+    writeBytes(folder / "PATIENTS", patients);
+
+    db = open();
+    EXPECT_TRUE(db->movedAtStartUp().empty());
+    const std::vector<StudyData> listed = studiesOf(*db);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1].id, id);
+    EXPECT_EQ(listed[1].status, ACQUIRED_STUDY);
+    PatientData p;
+    ASSERT_TRUE(db->findPatient(patient, p));
+    EXPECT_EQ(p.surname, "Pérez");
+}
+
+// A recording cut short is told once, at the start that keeps it aside; its
+// number is not given out again while the file is there, and deleting
+// another study leaves it.
+TEST_F(RecoveryTest, PartialRecordingIsToldAndOutlivesOtherStudies)
+{
+    processedStudy(2);
+    THolterStudy* interrupted = newStudy(30);
+    const int id = interrupted->id;
+    const std::string partial = readBytes(file(id, ".ecg"));
+    db.reset();  // the acquisition never ends
+
+    db = open();
+    const fs::path kept = fs::path(file(id, ".ecg")) += ".bad";
+    ASSERT_EQ(db->partialRecordingsAtStartUp().size(), 1u);
+    EXPECT_EQ(db->partialRecordingsAtStartUp()[0].studyId, id);
+    EXPECT_EQ(db->partialRecordingsAtStartUp()[0].file, kept);
+
+    const int next = processedStudy(2);
+    EXPECT_NE(next, id);
+    db->deleteStudy(next);
+    EXPECT_EQ(readBytes(kept), partial);
+    db.reset();
+    db = open();
+    EXPECT_TRUE(db->partialRecordingsAtStartUp().empty());
+    EXPECT_EQ(readBytes(kept), partial);
+    EXPECT_NE(db->newStudyNumber(), id);
 }
 
 // Study files the index does not list (a delete that could not remove

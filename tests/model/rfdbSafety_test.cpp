@@ -37,6 +37,30 @@ struct SafetyTest : ::testing::Test {
     }
     std::unique_ptr<TRawFileHolterDatabase> open() { return open(folder); }
 
+    // Another program opening the folder: a child process, so the lock is
+    // really someone else's. True when it is refused with the message.
+    bool secondProgramRefused()
+    {
+        const pid_t child = fork();
+        if (child < 0)
+            return false;
+        if (child == 0) {
+            int code = 1;
+            try {
+                TRawFileHolterDatabase second(folder, dir.path() / "other.ini");
+            } catch (const FileError& e) {
+                const std::string expected =
+                    "La base de datos de la carpeta \"" + folder.string() + "\" está abierta en otro programa.";
+                code = e.what() == expected ? 0 : 2;
+            } catch (...) {
+                code = 3;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
     static void expectUnchanged(const std::map<std::string, std::string>& before,
                                 const std::map<std::string, std::string>& after)
     {
@@ -56,26 +80,7 @@ TEST_F(SafetyTest, SecondProgramOnTheFolderIsRefusedAndChangesNothing)
     first->addPatient(p);
     const auto before = snapshotOf(folder);
 
-    // Another program: a child process, so the lock is really someone else's.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 1;
-        try {
-            TRawFileHolterDatabase second(folder, dir.path() / "other.ini");
-        } catch (const FileError& e) {
-            const std::string expected =
-                "La base de datos de la carpeta \"" + folder.string() + "\" está abierta en otro programa.";
-            code = e.what() == expected ? 0 : 2;
-        } catch (...) {
-            code = 3;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(secondProgramRefused());
     // Within one program too, a second object would rewrite the indexes.
     EXPECT_THROW(open(), FileError);
     expectUnchanged(before, snapshotOf(folder));
@@ -84,6 +89,22 @@ TEST_F(SafetyTest, SecondProgramOnTheFolderIsRefusedAndChangesNothing)
     // The first works on, and the folder is free once it goes.
     first->addPatient(p);
     EXPECT_EQ(patientsOf(*first).size(), 2u);
+    first.reset();
+    EXPECT_EQ(patientsOf(*open()).size(), 2u);
+}
+
+// The lock file is only a name in the folder: deleted by hand, the folder
+// stays taken and the second program's index save cannot drop a study.
+TEST_F(SafetyTest, DeletedLockFileStillRefusesSecondProgram)
+{
+    auto first = open();
+    PatientData p;
+    p.name = "Ana";
+    first->addPatient(p);
+    ASSERT_TRUE(fs::remove(folder / "LOCK"));
+    EXPECT_TRUE(secondProgramRefused());
+    EXPECT_THROW(open(), FileError);
+    first->addPatient(p);
     first.reset();
     EXPECT_EQ(patientsOf(*open()).size(), 2u);
 }

@@ -301,9 +301,11 @@ TEST_F(StudyLifeTest, OpeningANewStudyKeepsARecordingAside)
     db->closeStudy(s);
     EXPECT_FALSE(fs::exists(fs::path(file(1, ".ecg")) += ".bad.1"));
 
-    // Deleting the study takes what was kept aside with it.
+    // Deleting the study leaves the recording kept aside, which may be all
+    // there is of an earlier acquisition; its number stays taken.
     db->deleteStudy(1);
-    EXPECT_FALSE(fs::exists(fs::path(file(1, ".ecg")) += ".bad"));
+    EXPECT_TRUE(readBytes(fs::path(file(1, ".ecg")) += ".bad") == recording);
+    EXPECT_NE(db->newStudyNumber(), 1);
 }
 
 TEST_F(StudyLifeTest, DeviceElementsAreReadFromApplicationOnly)
@@ -343,15 +345,22 @@ TEST_F(StudyLifeTest, DeviceElementsAreReadFromApplicationOnly)
     }
 }
 
-TEST_F(StudyLifeTest, UnknownStateIsRefusedWithoutTouchingFiles)
+// A state nothing tells: the study opens as acquired, to be processed
+// again, with the beats and classes it had kept aside, never overwritten.
+TEST_F(StudyLifeTest, UnknownStateOpensAsAcquiredWithItsProcessingKeptAside)
 {
     StudyData record = newRecord();
     record.status = INVALID_STUDY_STATUS;
     db->closeStudy(db->createStudy(record));
     writeBytes(file(1, ".beats"), "beats");
-    EXPECT_THROW(db->openStudy(1), ModelError);
-    EXPECT_EQ(readBytes(file(1, ".beats")), "beats");
-    EXPECT_FALSE(db->isStudyOpen(1));
+    writeBytes(file(1, ".class"), "classes");
+    THolterStudy* s = db->openStudy(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->status, ACQUIRED_STUDY);
+    EXPECT_EQ(s->beats->getCount(), 0);
+    db->closeStudy(s);
+    EXPECT_EQ(readBytes(file(1, ".beats").string() + ".bad"), "beats");
+    EXPECT_EQ(readBytes(file(1, ".class").string() + ".bad"), "classes");
 }
 
 TEST_F(StudyLifeTest, CloseSavesClassesAndEventsButNotReportData)

@@ -4,16 +4,20 @@
 #include "model/zipFileExtractor.h"
 #include "platform/errors.h"
 #include "support/fileBytes.h"
+#include "support/fileSizeLimit.h"
 #include "support/plantedLink.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 #include <unzip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -215,8 +219,55 @@ TEST_F(ZipArchive, FailedSaveLeavesExistingArchiveAndNoLeftovers)
         ++count;
     EXPECT_EQ(count, 2u); // src and keep.zip: no temporary file left
 
-    expectArchiveError([&] { TZipFileCreator().SaveToFile(path("no/such/folder/a.zip").string()); },
-                       "Cannot create zip file");
+}
+
+// A save that the system refuses names the archive and the reason, as the
+// other file errors do, and leaves no temporary file beside it.
+TEST_F(ZipArchive, FailedSaveNamesTheArchiveAndTheCause)
+{
+    auto files = makeStudyFiles({".study"});
+    // Bytes that deflate cannot shrink.
+    std::mt19937 random(7);
+    std::string noise(1 << 20, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    writeBytes(path("src/big.ecg"), noise);
+    writeBytes(path("keep.zip"), "old archive");
+    struct Case {
+        const char* name;
+        fs::path target;
+        rlim_t sizeLimit;  // 0: none
+        std::string text;
+        int error;
+    };
+    const Case cases[] = {
+        {"no folder", path("no/such/folder/a.zip"), 0, "Cannot create zip file: No such file or directory", ENOENT},
+        // A drive that fills up: writes past the limit fail.
+        {"full", path("keep.zip"), 64 << 10, "Cannot write zip file: File too large", EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZipFileCreator creator;
+        creator.AddFile(files[0].string());
+        creator.AddFile(path("src/big.ecg").string());
+        try {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(c.sizeLimit);
+            creator.SaveToFile(c.target.string());
+            ADD_FAILURE() << "saved";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.what(), c.text);
+            EXPECT_EQ(e.path, c.target.string());
+            EXPECT_EQ(e.errorNumber, c.error);
+        }
+        EXPECT_EQ(readBytes(path("keep.zip")), "old archive");
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"keep.zip", "src"}));
+    }
 }
 
 TEST_F(ZipArchive, TemporaryArchiveIsNeverWrittenThroughAPlantedLink)

@@ -59,4 +59,34 @@ TEST(ErrorTextTest, NamesTheFileAndAFullDisk)
     EXPECT_EQ(errorText(FileError("error writing file")), "error writing file");
 }
 
+// The start-up and import notices name their study or file in the
+// interface's language.
+TEST(ErrorTextTest, NoticesNameTheStudyOrFileInTheInterfaceLanguage)
+{
+    i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+    struct Case {
+        const char* language;
+        std::string partial, state, notRecording;
+    };
+    const Case cases[] = {
+        {"es",
+         "La adquisición del estudio 7 (Pérez, Ana) quedó incompleta. Su grabación parcial se guardó en "
+         "\"/db/00000007.ecg.bad\". Para usarla, impórtela de nuevo desde esa carpeta con Archivo > Importar > "
+         "Grabaciones de Mirovanta Holter 3.",
+         "No se pudo leer el estado del estudio 7:", "No es una grabación de este sistema: /m/x.ecg"},
+        {"en",
+         "The acquisition of study 7 (Pérez, Ana) was not completed. Its partial recording was kept in "
+         "\"/db/00000007.ecg.bad\". To use it, import it again from that folder with File > Import > "
+         "Mirovanta Holter 3 recordings.",
+         "The state of study 7 could not be read:", "Not a recording of this system: /m/x.ecg"},
+    };
+    for (const Case& c : cases) {
+        i18n::setLanguage(c.language);
+        EXPECT_EQ(partialRecordingText("7 (Pérez, Ana)", "/db/00000007.ecg.bad"), c.partial) << c.language;
+        EXPECT_EQ(unknownStudyStateText(7).substr(0, c.state.size()), c.state) << c.language;
+        EXPECT_EQ(notARecordingText("/m/x.ecg"), c.notRecording) << c.language;
+    }
+    i18n::setLanguage("es");
+}
+
 } // namespace

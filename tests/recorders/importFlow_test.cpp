@@ -234,7 +234,7 @@ TEST_F(ImportFlowTest, FailuresStoreNothing)
     const std::string dtd = "<!DOCTYPE holterFile [<!ENTITY a \"a\">]>";
     const std::vector<Case> cases = {
         {"not xml", [&](const fs::path& f) { writeRecordingFile(f, "MZ\x90 binary", samples); }, false,
-         "Error al crear estudio: XML parse error:"},
+         "Error al crear estudio: No es una grabación de este sistema: " + file("case.bin").string()},
         {"other root", [&](const fs::path& f) { writeRecordingFile(f, "<study/>", samples); }, false, kNotValid},
         {"dtd", [&](const fs::path& f) { writeRecordingFile(f, dtd + kMinimalHeader, samples); }, false, kNotValid},
         {"no ecg", [&](const fs::path& f) { writeRecordingFile(f, withEcg(""), samples); }, false, kNotValid},

@@ -95,6 +95,15 @@ void TMainForm::FormCreate()
         holter::userMessages().showWarning(
             nullptr, QString::fromStdString(holter::movedUnindexedText(
                          db->getFolder() / TRawFileHolterDatabase::kUnindexedFolder, db->movedAtStartUp())));
+    if (const TRawFileHolterDatabase* db = app.database())
+        for (const TRawFileHolterDatabase::PartialRecording& r : db->partialRecordingsAtStartUp()) {
+            std::string study = std::to_string(r.studyId);
+            if (!r.patientSurname.empty() || !r.patientName.empty())
+                study += " (" + r.patientSurname + (r.patientSurname.empty() || r.patientName.empty() ? "" : ", ")
+                         + r.patientName + ")";
+            holter::userMessages().showWarning(
+                nullptr, QString::fromStdString(holter::partialRecordingText(study, r.file)));
+        }
     settings_ = holter::MainFormSettings::read(app.settings());
     const std::string problem = holter::applyTypeLabels();
     if (!problem.empty())

@@ -108,12 +108,20 @@ void TStudyWorkflow::FileOpenExecute()
     if (dialogs.openStudy(studyId) != mrOk)
         return;
     try {
+        // Asked before the opening, which makes such a study acquired.
+        bool stateUnknown = false;
+        StudyData record;
+        for (bool found = database.firstStudy(record); found; found = database.nextStudy(record))
+            if (record.id == studyId)
+                stateUnknown = record.status == INVALID_STUDY_STATUS;
         THolterStudy* opened = database.openStudy(studyId);
         if (!opened)
             throw ModelError("THolterDatabase::openStudy : no existe el estudio");
         OpenStudy study(database, opened);
         for (const auto& [file, copy] : opened->damagedFiles)
             userMessages().showWarning(parent, QString::fromStdString(damagedFileText(file, copy)));
+        if (stateUnknown)
+            userMessages().showWarning(parent, QString::fromStdString(unknownStudyStateText(studyId)));
         switch (opened->status) {
         case ACQUIRED_STUDY:
             if (!isProcessableRate(opened->signal->samplingRate))
