@@ -20,9 +20,12 @@ difference and the share within 0.5 mm over all records.
 
 `events`: no marks; the reference level is read at the boundaries the system
 delineated on that lead. Per record and lead the minutes whose mean level
-(beats labelled V left out, a minute without levels counting 0) lies beyond
-1 mm either way, and the deepest minute mean, for the system's level and for
-the reference level.
+(over the beats the ST analysis reads, those labelled N or S; a minute
+without levels counting 0) lies beyond 1 mm either way, and the deepest
+minute mean, for the system's level and for the reference level; beside
+them the same for the system's level over every beat but those labelled V
+(the rule before F and U beats were left out too), and the share of those
+beats that are labelled F or U.
 """
 import math, os, re, statistics, sys
 
@@ -127,42 +130,63 @@ def minutes(points, count):
     return [s / n if n else 0.0 for s, n in zip(sums, ns)]
 
 
+READ = ('N', 'S')  # the labels whose beats the ST analysis reads
+
+
 def events(args):
-    print('%-7s %4s %14s %14s %14s %14s' % ('record', 'lead', 'system events', 'ref. events',
-                                            'system deepest', 'ref. deepest'))
-    totals = {'system': [0, 0, set()], 'ref': [0, 0, set()]}
+    print('%-7s %4s %14s %14s %14s %14s %14s %14s %9s' % (
+        'record', 'lead', 'system events', 'ref. events', 'system deepest', 'ref. deepest',
+        'but-V events', 'but-V deepest', 'F/U out'))
+    keys = ('system', 'ref', 'butV')
+    totals = {k: [0, 0, set()] for k in keys}
+    out_beats = [0, 0]
     for hol, csv in zip(args[0::2], args[1::2]):
         rec = os.path.basename(hol).rsplit('.', 1)[0]
         rate, lsb, chans = read_recording(hol)
         rows, leads = read_measures(csv)
         count = int(math.ceil(len(chans[0]) / rate / 60.0))
         for lead in range(leads):
-            sys_pts, ref_pts = [], []
+            pts = {k: [] for k in keys}
+            left_out = 0
             for r in rows:
                 if r['label'] == 'V':
                     continue
+                read = r['label'] in READ
                 t = float(r['time'])
                 if 'st%d' % lead in r:
-                    sys_pts.append((t, float(r['st%d' % lead])))
+                    v = float(r['st%d' % lead])
+                    pts['butV'].append((t, v))
+                    if read:
+                        pts['system'].append((t, v))
+                    else:
+                        left_out += 1
                 on, j = r.get('qrsOnset%d' % lead), r.get('qrsEnd%d' % lead)
-                if on is not None and j is not None:
+                if read and on is not None and j is not None:
                     v = level(chans[lead], rate, lsb, int(round(float(on) * rate)), int(round(float(j) * rate)))
                     if v is not None:
-                        ref_pts.append((t, v))
-            out = []
-            for key, pts in (('system', sys_pts), ('ref', ref_pts)):
-                m = minutes(pts, count)
+                        pts['ref'].append((t, v))
+            out = {}
+            for key in keys:
+                m = minutes(pts[key], count)
                 n = sum(1 for v in m if v > LIMIT or v < -LIMIT)
                 totals[key][0] += n
                 totals[key][1] += count
                 if n:
                     totals[key][2].add(rec)
-                out += [n, max([0.0] + [-v for v in m])]
-            print('%-7s %4d %8d/%-5d %8d/%-5d %11.1f mm %11.1f mm' % (rec, lead, out[0], count, out[2], count,
-                                                                     out[1], out[3]))
-    for key, name in (('system', "system's level"), ('ref', 'reference level')):
+                out[key] = (n, max([0.0] + [-v for v in m]))
+            out_beats[0] += left_out
+            out_beats[1] += len(pts['butV'])
+            share = 100.0 * left_out / len(pts['butV']) if pts['butV'] else 0.0
+            print('%-7s %4d %8d/%-5d %8d/%-5d %11.1f mm %11.1f mm %8d/%-5d %11.1f mm %8.1f%%' % (
+                rec, lead, out['system'][0], count, out['ref'][0], count, out['system'][1], out['ref'][1],
+                out['butV'][0], count, out['butV'][1], share))
+    for key, name in (('system', "system's level"), ('ref', 'reference level'),
+                      ('butV', "system's level, every beat but V")):
         n, of, recs = totals[key]
         print('%s: %d records with ST event minutes, %d of %d lead-minutes' % (name, len(recs), n, of))
+    if out_beats[1]:
+        print('beats labelled F or U left out: %d of %d lead-beats with a level, not labelled V (%.1f%%)'
+              % (out_beats[0], out_beats[1], 100.0 * out_beats[0] / out_beats[1]))
 
 
 def main():

@@ -48,6 +48,26 @@ double largestFinite(std::span<const double> values)
     return largest;
 }
 
+double smallestFinite(std::span<const double> values)
+{
+    double smallest = std::numeric_limits<double>::quiet_NaN();
+    for (double v : values) {
+        if (std::isfinite(v) && (std::isnan(smallest) || v < smallest))
+            smallest = v;
+    }
+    return smallest;
+}
+
+std::vector<double> trendValuesOf(const TTrend* trend)
+{
+    std::vector<double> v;
+    const int n = trend ? trend->count() : 0;
+    v.reserve(std::size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        v.push_back(trend->getValue(i));
+    return v;
+}
+
 ValueAxis fittedAxis(const TResultChart& chart, std::initializer_list<std::span<const double>> values)
 {
     const TChartRange& range = chart.values;
@@ -59,15 +79,22 @@ ValueAxis fittedAxis(const TResultChart& chart, std::initializer_list<std::span<
         a.format = range.labels.format ? range.labels.format : "";
         return a;
     }
+    // A range centred on 0 holds values of either sign: it grows by their
+    // largest magnitude.
+    const bool centred = range.min < 0.0 && range.min == -range.max;
     double largest = std::numeric_limits<double>::quiet_NaN();
     for (std::span<const double> s : values) {
-        const double v = largestFinite(s);
+        double v = largestFinite(s);
+        if (centred)
+            v = std::fmax(v, -smallestFinite(s));
         if (std::isnan(largest) || v > largest)
             largest = v;
     }
     const double ticks = std::round((range.max - range.min) / range.labels.step);
     a.max = niceCeiling(largest, range.max);
-    a.step = (a.max - range.min) / ticks;
+    if (centred)
+        a.min = -a.max;
+    a.step = (a.max - a.min) / ticks;
     a.format = labelFormat(a.step);
     return a;
 }

@@ -10,12 +10,14 @@
 #include "analysis/prAnalysis.h"
 #include "analysis/qtAnalysis.h"
 #include "analysis/stAnalysis.h"
+#include "analysis/trend.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace holter {
 
@@ -48,7 +50,8 @@ struct TResultChart {
     double binSize = 0.0; // histograms
     std::optional<TChartRgb> color{}; // none: the chart's own
     // The value range grows from `values` in 1-2-5 steps to hold the largest
-    // value, with as many ticks (fittedAxis).
+    // value, with as many ticks (fittedAxis); a range centred on 0 grows
+    // both ways to hold the largest value of either sign.
     bool fitsValues = false;
     // The printed page labels a few charts more coarsely than the screen.
     std::optional<TChartLabels> printedLabels{};
@@ -89,12 +92,14 @@ inline constexpr TResultChart ventricularTrend{
 inline constexpr TResultChart supraventricularTrend{
     .analysis = TAbnormalBeatAnalysis::PSVC, .result = TAbnormalBeatAnalysis::EVENTS_PER_MINUTE,
     .style = TChartStyle::bars, .values = {0, 25, {5, nullptr}}, .color = TChartRgb{128, 0, 0}};
+// ST (mm): the range of a level within 2.5 mm either way, which deeper
+// levels widen.
 inline constexpr TResultChart stHistogram{
     .analysis = TSTAnalysis::NAME, .result = TSTAnalysis::STLEVEL_TREND, .style = TChartStyle::bars,
-    .values = {-2.5, 2.5, {0.1, nullptr}}, .binSize = 0.3, .color = TChartRgb{0, 128, 0}};
+    .values = {-2.5, 2.5, {0.1, nullptr}}, .binSize = 0.3, .color = TChartRgb{0, 128, 0}, .fitsValues = true};
 inline constexpr TResultChart stTrend{
     .analysis = TSTAnalysis::NAME, .result = TSTAnalysis::STLEVEL_PER_MINUTE, .style = TChartStyle::bars,
-    .values = {-2.5, 2.5, {0.1, nullptr}}, .color = TChartRgb{0, 128, 0}};
+    .values = {-2.5, 2.5, {0.1, nullptr}}, .color = TChartRgb{0, 128, 0}, .fitsValues = true};
 
 // HRV, time domain.
 inline constexpr TResultChart nnHistogram{
@@ -167,6 +172,12 @@ double niceCeiling(double largest, double floor);
 
 // The largest finite value; NaN when there is none.
 double largestFinite(std::span<const double> values);
+// The smallest finite value; NaN when there is none.
+double smallestFinite(std::span<const double> values);
+
+// The values a trend draws, a point each (a group trend's group values);
+// none without a trend.
+std::vector<double> trendValuesOf(const TTrend* trend);
 
 // A value axis from `min` to `max`, ticks every `step`, labels in `format`.
 struct ValueAxis {

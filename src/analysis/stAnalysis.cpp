@@ -10,7 +10,15 @@ namespace {
 
 constexpr int CHANNELS = TChannelResult<TValue>::CHANNELS;
 constexpr int ST_LEVEL = 11; // beat measure: ST level in sample steps
-constexpr int TYPE_V = 1;
+constexpr int TYPE_N = 0;
+constexpr int TYPE_S = 3;
+
+// Only normally conducted beats show ischaemia in their ST segment; after a
+// ventricular, fused or unrecognised QRS the segment follows the QRS.
+bool conductedNormally(int typeCode)
+{
+    return typeCode == TYPE_N || typeCode == TYPE_S;
+}
 
 } // namespace
 
@@ -60,7 +68,7 @@ void TSTAnalysis::start()
 
 void TSTAnalysis::processBeat(const TBeat& beat)
 {
-    if (channelCount == 0 || beatTypeCode(beat) == TYPE_V)
+    if (channelCount == 0 || !conductedNormally(beatTypeCode(beat)))
         return;
     const double t = beat.time;
     for (int i = 0; i < CHANNELS; ++i) {

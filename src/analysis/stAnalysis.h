@@ -1,6 +1,6 @@
 #pragma once
-// ST level per channel: the level of every beat (ventricular beats left out)
-// in mm at 10 mm/mV, its means per minute and hour, the minutes whose mean
+// ST level per channel: the level of every beat labelled N or S (beats of
+// any other type or of no class left out) in mm at 10 mm/mV, its means per minute and hour, the minutes whose mean
 // lies beyond the elevation or depression limit, and the extreme minutes.
 #include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"

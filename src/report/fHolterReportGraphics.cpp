@@ -196,13 +196,17 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         const bool channelKnown = !o.numbered || (channel >= 0 && channel < 4);
         if (o.chart.binSize > 0) {
             if (auto* h = dynamic_cast<TfrHistogramView*>(&object)) {
-                h->setMinValue(o.chart.values.min);
-                h->setMaxValue(o.chart.values.max);
+                const TTrend& trend =
+                    trendOr(channelKnown ? findResult(o.chart.analysis, o.chart.result, channel) : nullptr, empty);
+                const holter::ValueAxis axis = holter::printedAxis(o.chart, {holter::trendValuesOf(&trend)});
+                // The bounds, then the bin width, before the values are counted.
+                h->setMinValue(axis.min);
+                h->setMaxValue(axis.max);
                 h->setBinSize(o.chart.binSize);
-                h->setScaleInterval(o.chart.pageLabels().step);
-                if (o.chart.pageLabels().format)
-                    h->setNumberFormat(QString::fromLatin1(o.chart.pageLabels().format));
-                h->setValues(trendOr(channelKnown ? findResult(o.chart.analysis, o.chart.result, channel) : nullptr, empty));
+                h->setScaleInterval(axis.step);
+                if (!axis.format.empty())
+                    h->setNumberFormat(QString::fromStdString(axis.format));
+                h->setValues(trend);
             }
             return;
         }
@@ -212,7 +216,7 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         view->setStyle(o.chart.style == holter::TChartStyle::bars ? 1 : 0);
         view->setTimeLimits(recordingStart, recordingStart + hours / 24.0);
         const TTrend& trend = trendOr(findResult(o.chart.analysis, o.chart.result, channel), empty);
-        const holter::ValueAxis axis = holter::printedAxis(o.chart, {trend.values});
+        const holter::ValueAxis axis = holter::printedAxis(o.chart, {holter::trendValuesOf(&trend)});
         view->setValueLimits(axis.min, axis.max);
         view->setScaleInterval(30.0 / 1440.0, axis.step);
         if (!axis.format.empty())

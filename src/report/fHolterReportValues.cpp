@@ -37,6 +37,7 @@ namespace {
 
 enum class Read {
     Value,          // TValue, formatted
+    Positive,       // TValue, formatted when above 0, else "-" (no data)
     EventValue,     // TEvent value, formatted
     EventTime,      // TEvent time as a clock
     RunTime,        // TEvent time as a clock when its value is above 0, else "---"
@@ -68,10 +69,13 @@ std::vector<Entry> hrvEntries()
     std::vector<Entry> e;
     // The report's variables carry the names of the results they show.
     using H = THRVAnalysis;
-    for (const char* k : {H::SDNN, H::SDNN_IDX, H::SDANN_IDX, H::RMSSD, H::PNN50, H::TINN_INDEX, H::HRV_INDEX,
-                          H::SDNN_AWAKE, H::RMSSD_AWAKE, H::PNN50_AWAKE, H::SDNN_ASLEEP, H::RMSSD_ASLEEP,
-                          H::PNN50_ASLEEP})
+    // The whole recording's values print as the HRV view's summary shows
+    // them, whatever their value (the summary page prints them too); the
+    // awake and asleep columns as its tables do, "-" for no data.
+    for (const char* k : {H::SDNN, H::SDNN_IDX, H::SDANN_IDX, H::RMSSD, H::PNN50, H::TINN_INDEX, H::HRV_INDEX})
         e.push_back({k, H::NAME, k, Read::Value, Fmt::Whole});
+    for (const char* k : {H::SDNN_AWAKE, H::RMSSD_AWAKE, H::PNN50_AWAKE, H::SDNN_ASLEEP, H::RMSSD_ASLEEP, H::PNN50_ASLEEP})
+        e.push_back({k, H::NAME, k, Read::Positive, Fmt::Whole});
     e.push_back({H::NN_COUNT_PER_HOUR, H::NAME, H::NN_COUNT_PER_HOUR, Read::Hour, Fmt::Plain});
     for (const char* k : {H::AVGNN_PER_HOUR, H::SDNN_PER_HOUR, H::RMSSD_PER_HOUR, H::PNN50_PER_HOUR})
         e.push_back({k, H::NAME, k, Read::Hour, Fmt::Whole});
@@ -84,8 +88,10 @@ std::vector<Entry> hrvEntries()
                 names.push_back(std::string(k) + suffix);
     for (const std::string& n : names) {
         const bool perHour = n.ends_with(H::PER_HOUR_SUFFIX);
+        const bool span = n.ends_with(H::AWAKE_SUFFIX) || n.ends_with(H::ASLEEP_SUFFIX);
         const bool ratio = n.starts_with(H::LF_HF_RATIO);
-        e.push_back({n.c_str(), H::NAME, n.c_str(), perHour ? Read::Hour : Read::Value, ratio ? Fmt::Two : Fmt::Whole});
+        e.push_back({n.c_str(), H::NAME, n.c_str(), perHour ? Read::Hour : span ? Read::Positive : Read::Value,
+                     ratio ? Fmt::Two : Fmt::Whole});
     }
     return e;
 }
@@ -246,6 +252,12 @@ bool TFormHolterReport::valueOfTable(const QString& name, Value& value) const
             case Read::Value:
                 if (auto* v = dynamic_cast<TValue*>(r))
                     value = formatted(v->value, e.format, recordingStart);
+                break;
+            case Read::Positive:
+                // An HRV measure of a span without NN intervals stays 0: no
+                // data, shown as the HRV view's tables show it.
+                if (auto* v = dynamic_cast<TValue*>(r))
+                    value = v->value > 0 ? formatted(v->value, e.format, recordingStart) : QStringLiteral("-");
                 break;
             case Read::EventValue:
                 if (auto* v = dynamic_cast<TEvent*>(r))

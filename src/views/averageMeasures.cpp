@@ -1,6 +1,7 @@
 #include "views/averageMeasures.h"
 
 #include "model/beat.h"
+#include "model/signal.h"
 #include "model/vector.h"
 #include "platform/i18n.h"
 #include "views/beatAverager.h"
@@ -97,21 +98,98 @@ std::array<double, kAverageMeasureCount> computeAverageMeasures(
     return m;
 }
 
-void averageBeatsBefore(TBeatAverager& averager, TBeatList& beats, int index, double timeRange)
+std::vector<TBeat> averageBeatsBefore(TBeatAverager& averager, TBeatList& beats, int index, double timeRange)
 {
     averager.reset();
+    std::vector<TBeat> taken;
     TBeat beat;
     if (!beats.getBeat(index, beat))
-        return;
+        return taken;
     const double end = beat.time + beat.duration;
     if (!beats.findBeatAfter(end - timeRange, beat))
-        return;
+        return taken;
     do {
         if (beat.time >= end)
             break;
-        if (beat.valid)
-            averager.addBeat(beat);
+        if (beat.valid && averager.addBeat(beat))
+            taken.push_back(beat);
     } while (beats.getNextBeat(beat.index, beat));
+    return taken;
+}
+
+namespace {
+
+// Channel measures the cursors are placed from: wave peak times (s), the
+// QRS width and the PR and QT intervals (s).
+enum WaveKind { PPeak = 1, QPeak = 2, RPeak = 3, TPeak = 5, QrsWidth = 13, PrInterval = 15, QtInterval = 16 };
+
+struct Mean {
+    double sum = 0.0;
+    int n = 0;
+    void add(double v)
+    {
+        sum += v;
+        ++n;
+    }
+    bool any() const { return n > 0; }
+    double value() const { return sum / n; }
+};
+
+} // namespace
+
+void placeWaveCursors(std::array<TAverageCursor, kAverageCursorCount>& cursors, const TBeatAverager& averager,
+                      const std::vector<TBeat>& beats, int channel)
+{
+    const int rate = averager.signal ? averager.signal->samplingRate : 0;
+    if (rate <= 0 || channel < 0 || channel >= TBeat::maxChannels)
+        return;
+    Mean p, r, t, onset, width, pr, qt;
+    for (const TBeat& b : beats) {
+        const double start = static_cast<double>(averager.segmentStart(b, channel)) / rate;
+        auto has = [&](int kind) { return b.hasChannelValue(channel, kind); };
+        auto at = [&](int kind) { return b.getChannelValue(channel, kind) - start; };
+        if (has(PPeak))
+            p.add(at(PPeak));
+        if (has(RPeak))
+            r.add(at(RPeak));
+        if (has(TPeak))
+            t.add(at(TPeak));
+        // Where the detector's intervals start when it has no onset of its
+        // own: 10 ms before the Q wave, else 20 ms before the R wave.
+        if (has(QPeak))
+            onset.add(at(QPeak) - 0.01);
+        else if (has(RPeak))
+            onset.add(at(RPeak) - 0.02);
+        if (has(QrsWidth))
+            width.add(b.getChannelValue(channel, QrsWidth));
+        if (has(PrInterval))
+            pr.add(b.getChannelValue(channel, PrInterval));
+        if (has(QtInterval))
+            qt.add(b.getChannelValue(channel, QtInterval));
+    }
+    const double last = static_cast<double>(averager.windowLength - 1) / rate;
+    auto put = [&](int cursor, double position) { cursors[cursor].position = std::clamp(position, 0.0, last); };
+    if (p.any())
+        put(P, p.value());
+    if (r.any())
+        put(R, r.value());
+    if (t.any())
+        put(T, t.value());
+    if (!onset.any())
+        return;
+    put(QRSi, onset.value());
+    if (width.any())
+        put(QRSf, onset.value() + width.value());
+    if (pr.any())
+        put(Pi, onset.value() - pr.value());
+    if (qt.any())
+        put(Tf, onset.value() + qt.value());
+    // The P and T waves end and start as far from their peaks as their other
+    // ends lie.
+    if (p.any() && pr.any())
+        put(Pf, 2.0 * p.value() - (onset.value() - pr.value()));
+    if (t.any() && qt.any())
+        put(Ti, 2.0 * t.value() - (onset.value() + qt.value()));
 }
 
 } // namespace holter

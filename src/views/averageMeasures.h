@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
+class TBeat;
 class TBeatAverager;
 class TBeatList;
 class Vector;
@@ -43,7 +45,16 @@ std::array<double, kAverageMeasureCount> computeAverageMeasures(
 
 // Resets the averager and offers it the valid beats of the `timeRange`
 // seconds that end with beat `index` (that beat included); nothing when the
-// list lacks the beat.
-void averageBeatsBefore(TBeatAverager& averager, TBeatList& beats, int index, double timeRange);
+// list lacks the beat. Returns the beats it took.
+std::vector<TBeat> averageBeatsBefore(TBeatAverager& averager, TBeatList& beats, int index, double timeRange);
+
+// Puts the wave cursors (Pi .. T) on the waves of an average of `beats` on
+// `channel`: at the mean place, within the average window, of each wave the
+// detector marked on those beats, the QRS onset where the beats' PR, QRS and
+// QT intervals start (so the cursors' intervals are the beats' mean ones). A
+// wave none of the beats has keeps its cursor where it was; the ST cursors
+// stay the user's.
+void placeWaveCursors(std::array<TAverageCursor, kAverageCursorCount>& cursors, const TBeatAverager& averager,
+                      const std::vector<TBeat>& beats, int channel);
 
 } // namespace holter

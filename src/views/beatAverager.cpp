@@ -45,7 +45,7 @@ void TBeatAverager::reset()
         averages[c] = Vector(windowLength);
 }
 
-Vector TBeatAverager::getBeatSegment(const TBeat& beat, int channel) const
+int TBeatAverager::segmentStart(const TBeat& beat, int channel) const
 {
     double t = beat.getChannelValue(channel, 0);
     if (beat.hasChannelValue(channel, 3))
@@ -54,7 +54,12 @@ Vector TBeatAverager::getBeatSegment(const TBeat& beat, int channel) const
         t = beat.getChannelValue(channel, 4);
     else if (beat.hasChannelValue(channel, 2))
         t = beat.getChannelValue(channel, 2);
-    const int s0 = truncated((t - 0.3) * signal->samplingRate);
+    return truncated((t - 0.3) * signal->samplingRate);
+}
+
+Vector TBeatAverager::getBeatSegment(const TBeat& beat, int channel) const
+{
+    const int s0 = segmentStart(beat, channel);
     Vector segment(windowLength);
     signal->getSamples(channel, s0, windowLength, segment.data);
     segment.subtractValue(segment.mean());

@@ -18,6 +18,8 @@ public:
     void reset();
     // windowLength samples of one channel around the beat, mean removed.
     Vector getBeatSegment(const TBeat& beat, int channel) const;
+    // The first sample of that segment.
+    int segmentStart(const TBeat& beat, int channel) const;
     // True when the beat passed the tests and was blended into every
     // channel's average; a refused beat changes nothing.
     bool addBeat(const TBeat& beat);

@@ -92,6 +92,33 @@ TEST(ResultCharts, AxesOfTheSpectraAndTheBandTrends)
 
 } // namespace
 
+TEST(ResultCharts, STAxesWidenBothWaysFromZero)
+{
+    // ST levels (mm) of either sign: the range stays centred on 0, 2.5 mm
+    // while the levels fit, and grows to the larger of the deepest and the
+    // highest; the tick count stays that of 2.5 mm at 0.1.
+    struct Case {
+        std::vector<double> levels;
+        double max, step;
+    };
+    const Case cases[] = {
+        {{}, 2.5, 0.1},
+        {{0.4, -2.5, 2.5, kNaN}, 2.5, 0.1},
+        {{-2.7, -3.9, 0.3}, 5, 0.2},
+        {{1.0, 6.2, -0.3}, 10, 0.4},
+        {{-12.0, 14.2}, 20, 0.8},
+    };
+    for (const Case& c : cases) {
+        for (const TResultChart* chart : {&charts::stTrend, &charts::stHistogram}) {
+            const ValueAxis a = fittedAxis(*chart, {c.levels});
+            EXPECT_DOUBLE_EQ(a.max, c.max) << chart->result << " " << c.max;
+            EXPECT_DOUBLE_EQ(a.min, -c.max) << chart->result << " " << c.max;
+            EXPECT_DOUBLE_EQ(a.step, c.step) << chart->result << " " << c.max;
+            EXPECT_EQ(printedAxis(*chart, {c.levels}).max, c.max);
+        }
+    }
+}
+
 TEST(ResultCharts, FixedChartsKeepTheirRangeAndThePageItsOwnLabels)
 {
     const std::vector<double> large{5000.0, kNaN, 12.0};
@@ -104,7 +131,7 @@ TEST(ResultCharts, FixedChartsKeepTheirRangeAndThePageItsOwnLabels)
     const Case cases[] = {
         // a fixed range does not follow the values
         {"PR trend", fittedAxis(charts::prTrend, {large}), 0, 0.3, 0.05, "0.00"},
-        {"ST trend", fittedAxis(charts::stTrend, {large}), -2.5, 2.5, 0.1, ""},
+        {"QT trend", fittedAxis(charts::qtTrend, {large}), 0, 0.8, 0.1, ""},
         // the page labels these more coarsely than the screen
         {"PR trend, page", printedAxis(charts::prTrend, {large}), 0, 0.3, 0.1, "0.00"},
         {"PR histogram, page", printedAxis(charts::prHistogram, {}), 0, 0.3, 0.1, "0.0"},

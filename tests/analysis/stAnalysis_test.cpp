@@ -1,9 +1,12 @@
 #include "analysis/stAnalysis.h"
 #include "analysisFixture.h"
+#include "model/beatClass.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,7 +21,10 @@ struct Study {
                                                                        (dir.path() / "classes").string(), 1);
         for (int code = 0; code < 5; ++code)
             classification->createClass(code + 1)->setType(code, nullptr);
+        classification->createClass(UNTYPED); // a class not labelled yet
     }
+
+    static constexpr int UNTYPED = 6;
 
     // A beat with ST levels in sample steps per channel (none: no measure).
     TBeat beat(double t, char type, const std::vector<std::optional<double>>& steps)
@@ -48,10 +54,10 @@ TEST(STAnalysis, MinuteMeansBeyondTheLimitsAreEvents)
         study.beat(10, 'N', {5}),    // minute 0: 0.5 mm
         study.beat(20, 'S', {5}),
         study.beat(30, 'V', {100}),  // ventricular: left out
-        study.beat(70, '0', {12}),   // minute 1: 1.2 mm, unclassified beats count
+        study.beat(70, 'S', {12}),   // minute 1: 1.2 mm
         study.beat(130, 'N', {-15}), // minute 2: -1.5 mm
         study.beat(190, 'N', {0}),   // minute 3: 0
-        study.beat(250, 'F', {12}),  // minute 4: 1.2 again, later
+        study.beat(250, 'N', {12}),  // minute 4: 1.2 again, later
     };
     runOver(st, beats, 1, study.classification.get());
 
@@ -128,4 +134,61 @@ TEST(STAnalysis, NoClassificationGivesEmptyResults)
     EXPECT_EQ(st.stLevelPerMinute->channel(0)->getValue(0), 0.0);
     EXPECT_EQ(st.eventCount->channel(0)->value, 0.0);
     EXPECT_EQ(st.maxElevation->channel(0)->value, 0.0);
+}
+
+// Wide beats whose ST segment follows their abnormal QRS: whatever class they
+// end in other than N or S, the level, its trends and the events are those of
+// the normal beats alone.
+TEST(STAnalysis, OnlyNormallyConductedBeatsEnterTheLevel)
+{
+    Study study(2, 0.01);
+    std::vector<TBeat> normal;
+    for (int k = 0; k < 180; ++k) // three minutes of flat ST, 0.1 mm
+        normal.push_back(study.beat(k, k % 7 ? 'N' : 'S', {1, -1}));
+
+    struct Case {
+        const char* what;
+        int classId;
+    };
+    const Case cases[] = {
+        {"U", TypedClassification::classOf('U')},
+        {"F", TypedClassification::classOf('F')},
+        {"V", TypedClassification::classOf('V')},
+        {"unclassified", 0},
+        {"class without a type", Study::UNTYPED},
+        {"missing class", 99},
+    };
+    TSTAnalysis alone(1.0, 1.0);
+    runOver(alone, normal, 1, study.classification.get());
+    for (const Case& c : cases) {
+        std::vector<TBeat> beats = normal;
+        for (int k = 0; k < 60; ++k) { // every other second of minutes 1 and 2: -3 mm, +2.5 mm
+            TBeat wide = study.beat(60.5 + 2 * k, 'N', {-30, 25});
+            wide.classId = c.classId;
+            beats.push_back(wide);
+        }
+        std::sort(beats.begin(), beats.end(), [](const TBeat& a, const TBeat& b) { return a.time < b.time; });
+        TSTAnalysis st(1.0, 1.0);
+        runOver(st, beats, 1, study.classification.get());
+        for (int ch = 0; ch < 2; ++ch) {
+            SCOPED_TRACE(std::string(c.what) + ", channel " + std::to_string(ch));
+            EXPECT_EQ(st.stLevelAvg->channel(ch)->value, alone.stLevelAvg->channel(ch)->value);
+            EXPECT_EQ(st.stLevelTrend->channel(ch)->values, alone.stLevelTrend->channel(ch)->values);
+            EXPECT_EQ(st.stLevelTrend->channel(ch)->times, alone.stLevelTrend->channel(ch)->times);
+            for (int m = 0; m < 4; ++m)
+                EXPECT_EQ(st.stLevelPerMinute->channel(ch)->getValue(m),
+                          alone.stLevelPerMinute->channel(ch)->getValue(m));
+            EXPECT_EQ(st.stLevelPerHour->channel(ch)->getValue(0), alone.stLevelPerHour->channel(ch)->getValue(0));
+            EXPECT_EQ(st.eventCount->channel(ch)->value, 0.0);
+            EXPECT_EQ(st.eventCountPerHour->channel(ch)->getValue(0), 0.0);
+            EXPECT_EQ(st.maxDepression->channel(ch)->value, alone.maxDepression->channel(ch)->value);
+            EXPECT_EQ(st.maxElevation->channel(ch)->value, alone.maxElevation->channel(ch)->value);
+            EXPECT_EQ(st.maxDepressionPerHour->channel(ch)->getValue(0),
+                      alone.maxDepressionPerHour->channel(ch)->getValue(0));
+            EXPECT_EQ(st.maxElevationPerHour->channel(ch)->getValue(0),
+                      alone.maxElevationPerHour->channel(ch)->getValue(0));
+        }
+    }
+    EXPECT_NEAR(alone.stLevelAvg->channel(0)->value, 0.1, 1e-12);
+    EXPECT_EQ(alone.stLevelTrend->channel(0)->count(), 180);
 }

@@ -78,6 +78,38 @@ TEST_F(Graphics, TrendsTakeTheirChannelLimitsAndTimeSpan)
     EXPECT_EQ(bpm->numberFormat(), QStringLiteral("0"));
 }
 
+// The ST charts keep 2.5 mm either way while the levels fit, and widen both
+// ways in 1-2-5 steps to the deepest depression or highest elevation, so no
+// bar runs off the trend and no level piles at the histogram's edge.
+TEST_F(Graphics, STChartsWidenToTheDeepestLevel)
+{
+    const struct {
+        std::vector<double> levels; // minute means, and the beats' levels alike
+        double limit;
+    } cases[] = {
+        {{0.5, -0.25, 2.4}, 2.5},
+        {{-2.7, -3.9, -1.0, 0.4}, 5.0},
+        {{1.0, 6.2, -0.3}, 10.0},
+    };
+    for (const auto& c : cases) {
+        ReportStudy::setGroups(s.channel<TAvgGroupTrend>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_MINUTE, 0), c.levels, 60.0);
+        ReportStudy::setPoints(s.channel<TTrend>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, 0), c.levels, 1.0);
+        auto trend = made<TfrTrendView>("TfrTrendView", "STTrendGraphic1");
+        f.reportEnterRect(lines, *trend);
+        EXPECT_EQ(trend->valueMin(), -c.limit) << c.limit;
+        EXPECT_EQ(trend->valueMax(), c.limit) << c.limit;
+        auto histogram = made<TfrHistogramView>("TfrHistogramView", "STHistogramGraphic1");
+        f.reportEnterRect(lines, *histogram);
+        EXPECT_EQ(histogram->minValue(), -c.limit) << c.limit;
+        EXPECT_EQ(histogram->maxValue(), c.limit) << c.limit;
+        int counted = 0;
+        for (int n : histogram->bins())
+            counted += n;
+        EXPECT_EQ(counted, int(c.levels.size())) << c.limit;
+        EXPECT_EQ(histogram->bins().front(), 0) << c.limit;
+    }
+}
+
 TEST_F(Graphics, LineTrendsLeaveOutGroupsWithoutBeats)
 {
     // Beats in the first and third half minutes only: the groups without

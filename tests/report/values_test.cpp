@@ -166,6 +166,37 @@ TEST_F(Values, WholeRecordingTable)
     EXPECT_EQ(valueOf(f, "PVC/MaxRunTimestamp"), QStringLiteral("23:32:05"));
 }
 
+// The HRV page's awake and asleep columns: a span without NN intervals
+// leaves its measures at 0, which the HRV view's tables show as "-"; the
+// page prints the same. The whole recording's values print as the view's
+// summary shows them.
+TEST_F(Values, HrvColumnsWithoutDataPrintADash)
+{
+    s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::SDNN).value = 48.4;
+    s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::SDNN_AWAKE).value = 51.0;
+    s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::LF_HF_RATIO_AWAKE).value = 0.874;
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"HRV/SDNN", "48"},
+        {"HRV/SDNN_AWAKE", "51"},
+        {"HRV/LF_HF_RATIO_AWAKE", "0,87"},
+        {"HRV/SDNN_ASLEEP", "-"},
+        {"HRV/RMSSD_AWAKE", "-"},
+        {"HRV/PNN50_ASLEEP", "-"},
+        {"HRV/LF_POWER_ASLEEP", "-"},
+        {"HRV/LF_NORM_ASLEEP", "-"},
+        {"HRV/LF_HF_RATIO_ASLEEP", "-"},
+        {"HRV/TOTAL_POWER_ASLEEP", "-"},
+        {"HRV/HRV_INDEX", "0"},
+        {"HRV/RMSSD", "0"},
+        {"HRV/LF_POWER", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(valueOf(f, c.name), QString::fromUtf8(c.text)) << c.name;
+}
+
 TEST_F(Values, HourRowTable)
 {
     ReportStudy::setGroups(s.result<TGroupTrend>(TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::TOTAL_COUNT_PER_HOUR), {0, 12, 3});

@@ -97,6 +97,8 @@ void TfrPlot3DView::drawSeries(GdiCanvas& c)
     // Points that are not finite are left out with the lines that reach them.
     auto finite = [&](int i, int j) { return std::isfinite(x_[std::size_t(j)]) && std::isfinite(z(i, j)); };
     std::vector<QPoint> points(static_cast<std::size_t>(nx_));
+    // A value beyond the limits stops at the graph area's edge.
+    c.setClip(g.left, g.top, g.right + 1, g.bottom + 1);
     for (int i = 0; i < ny_; ++i) {
         const int ox = chartTrunc(i * ax), oy = chartTrunc(i * ay);
         const int left = g.left + depthX_ - ox;
@@ -116,6 +118,7 @@ void TfrPlot3DView::drawSeries(GdiCanvas& c)
             c.line(p.x(), p.y(), chartTrunc(p.x() - ax), chartTrunc(base + chartPixel(vs * z(i + 1, j)) + ay));
         }
     }
+    c.clearClip();
 }
 
 void TfrPlot3DView::saveToStream(RecordWriter& out) const

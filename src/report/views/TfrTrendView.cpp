@@ -139,10 +139,14 @@ void drawViewTrace(GdiCanvas& c, const TViewArea& g, const std::vector<double>& 
     c.setPen(color);
     c.setBrush(color);
     const int n = int(std::min(pos.size(), val.size()));
+    // A value beyond the limits stops at the graph area's edge (its axes
+    // included) rather than running over the labels.
+    c.setClip(g.left, g.top, g.right + 1, g.bottom + 1);
     drawChartTrace(
         c, n, [&](int i) { return pos[std::size_t(i)]; }, [&](int i) { return val[std::size_t(i)]; }, xMin, xMax,
         1.0 / xs, [&](double t) { return chartPixel((t - xMin) * xs) + g.left; },
         [&](double v) { return chartPixel((v - yMin) * ys) + g.bottom; }, bars);
+    c.clearClip();
 }
 
 void TfrTrendView::drawTrace(GdiCanvas& c, bool bars)

@@ -163,8 +163,9 @@ void TFrameAverage::refresh()
 void TFrameAverage::showBeat(int beatIndex)
 {
     selectedBeat = beatIndex;
+    averagedBeats.clear();
     if (averager && study && study->beats) {
-        holter::averageBeatsBefore(*averager, *study->beats, beatIndex, timeRange);
+        averagedBeats = holter::averageBeatsBefore(*averager, *study->beats, beatIndex, timeRange);
         // Nothing to average there (the strip's first beat before any was
         // chosen, or noise): the next seconds that give an average.
         TBeat beat;
@@ -172,15 +173,22 @@ void TFrameAverage::showBeat(int beatIndex)
             if (!study->beats->findBeatAfter(beat.time + beat.duration + timeRange, beat))
                 break;
             selectedBeat = beat.index;
-            holter::averageBeatsBefore(*averager, *study->beats, selectedBeat, timeRange);
+            averagedBeats = holter::averageBeatsBefore(*averager, *study->beats, selectedBeat, timeRange);
         }
         if (averager->count == 0)
             selectedBeat = beatIndex;
     }
     picture.averaged = averager && averager->count > 0;
+    placeWaveCursors();
     computeMeasures();
     fitScale();
     paintAverage();
+}
+
+void TFrameAverage::placeWaveCursors()
+{
+    if (averager)
+        holter::placeWaveCursors(picture.cursors, *averager, averagedBeats, channel);
 }
 
 void TFrameAverage::fitScale()
@@ -212,6 +220,7 @@ void TFrameAverage::paintAverage()
 void TFrameAverage::channelClick(int c)
 {
     channel = c;
+    placeWaveCursors();
     computeMeasures();
     fitScale();
     paintAverage();

@@ -5,7 +5,10 @@
 #include "views/averageBeatPicture.h"
 #include "views/ui/studyFrame.h"
 
+#include "model/beat.h"
+
 #include <memory>
+#include <vector>
 
 class QButtonGroup;
 class QComboBox;
@@ -51,6 +54,10 @@ public:
 
 private:
     void enableChannels();
+    // The wave cursors on the waves of the beats averaged, on the channel
+    // shown; without beats they stay where they are.
+    void placeWaveCursors();
+    std::vector<TBeat> averagedBeats;
     // A new average in a scale at which it fits, until the user types one.
     void fitScale();
     bool userScale = false;

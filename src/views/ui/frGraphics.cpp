@@ -144,12 +144,23 @@ void TFrameGraphics::createSTHistogram(int c)
     if (!histogramST[c])
         histogramST[c] = makeHistogram(charts::stHistogram, c,
                                        holter::viewTitle("Desnivel ST - distribución %dhs - %s", hours, holter::studyChannelName(study, c)));
+    fitSTCharts(c);
 }
 
 void TFrameGraphics::createSTTrend(int c)
 {
     if (!trendST[c])
         trendST[c] = makeTrend(charts::stTrend, c, holter::viewTitle("Desnivel ST por minuto - %s", holter::studyChannelName(study, c)));
+    fitSTCharts(c);
+}
+
+void TFrameGraphics::fitSTCharts(int c)
+{
+    if (histogramST[c])
+        holter::applyValueAxis(*histogramST[c],
+                               holter::fittedAxis(charts::stHistogram, {holter::trendValuesOf(series(charts::stHistogram, c))}));
+    if (trendST[c])
+        holter::applyValueAxis(*trendST[c], holter::fittedAxis(charts::stTrend, {holter::trendValuesOf(series(charts::stTrend, c))}));
 }
 
 void TFrameGraphics::refresh()
@@ -164,6 +175,7 @@ void TFrameGraphics::refresh()
         if (t)
             t->updateGraphic();
     for (int c = 0; c < holter::studyChannelCount(study); ++c) {
+        fitSTCharts(c);
         if (histogramST[c]) {
             histogramST[c]->recalculate();
             histogramST[c]->updateGraphic();

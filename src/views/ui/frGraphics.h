@@ -63,6 +63,8 @@ private:
     void createSupraventricularTrend();
     void createSTHistogram(int c);
     void createSTTrend(int c);
+    // The ST charts' value ranges follow the channel's levels.
+    void fitSTCharts(int c);
     // A chart of its result's definition; channel -1 for a result of the
     // whole recording.
     TTrendGraphic* makeTrend(const holter::TResultChart& chart, int channel, const QString& title);

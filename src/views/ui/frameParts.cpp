@@ -39,14 +39,8 @@ void applyChart(TTrendGraphic& trend, const TResultChart& chart)
 
 void applyChart(THistogramGraphic& histogram, const TResultChart& chart)
 {
-    // The minimum before the maximum: from the chart's own 0 .. 1 both
-    // bounds end where the definition has them.
-    histogram.setMinValue(chart.values.min);
-    histogram.setMaxValue(chart.values.max);
+    applyValueAxis(histogram, fittedAxis(chart, {}));
     histogram.setBinSize(chart.binSize);
-    if (chart.values.labels.format)
-        histogram.setNumberFormat(QString::fromLatin1(chart.values.labels.format));
-    histogram.setScaleInterval(chart.values.labels.step);
     applyColor(histogram, chart);
 }
 
@@ -73,6 +67,18 @@ void applyValueAxis(TTrendGraphic& trend, const ValueAxis& axis)
     trend.setScaleInterval(kTrendHalfHour, axis.step);
     if (!axis.format.empty())
         trend.setNumberFormat(QString::fromStdString(axis.format));
+}
+
+void applyValueAxis(THistogramGraphic& histogram, const ValueAxis& axis)
+{
+    // The minimum before the maximum: from the chart's own 0 .. 1, and
+    // between two ranges centred on 0, both bounds end where the axis has
+    // them.
+    histogram.setMinValue(axis.min);
+    histogram.setMaxValue(axis.max);
+    if (!axis.format.empty())
+        histogram.setNumberFormat(QString::fromStdString(axis.format));
+    histogram.setScaleInterval(axis.step);
 }
 
 void applyValueAxis(TPlotGraphic& plot, const TResultChart& chart, const ValueAxis& axis)

@@ -30,6 +30,7 @@ void applyChart(TPlotGraphic& plot, const TResultChart& chart);
 void applyChart(TPlot3DGraphic& plot, const TResultChart& chart);
 // The value axis a chart fitted to its values (fittedAxis).
 void applyValueAxis(TTrendGraphic& trend, const ValueAxis& axis);
+void applyValueAxis(THistogramGraphic& histogram, const ValueAxis& axis);
 void applyValueAxis(TPlotGraphic& plot, const TResultChart& chart, const ValueAxis& axis);
 void applyValueAxis(TPlot3DGraphic& plot, const TResultChart& chart, const ValueAxis& axis);
 

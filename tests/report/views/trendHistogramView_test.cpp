@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace viewtest;
@@ -131,6 +132,24 @@ TEST(TrendView, BarsHangFromZero)
     EXPECT_TRUE(red(t.column(45), zero + 3));  // negative bar below it
     EXPECT_FALSE(red(t.column(45), zero - 3));
     EXPECT_TRUE(red(t.column(60), zero - 3));  // the merged run reaches zero
+}
+
+TEST(TrendView, ValuesBeyondTheLimitsStayInTheGraphArea)
+{
+    // Bars and lines far below and above the value limits, from a point
+    // before the time minimum to one past the maximum: the trace stops at the
+    // graph area's edges, never over the scales' labels.
+    for (int style : {0, 1}) {
+        TrendOnBitmap t;
+        t.view.setStyle(std::uint8_t(style));
+        t.view.setTimeLimits(0, 90 / holter::kSecondsPerDay);
+        t.view.setValues(0, series({{-30, 30}, {0, -40}, {20, -40}, {40, 35}, {60, -15}, {80, 25}, {100, -40}}));
+        const QImage image = t.draw();
+        const auto& g = t.view.axes().graph;
+        const QRect inside(QPoint(g.left, g.top), QPoint(g.right, g.bottom));
+        EXPECT_GT(countPixels(image, 0xFF0000, inside), 0) << style;
+        EXPECT_EQ(countPixels(image, 0xFF0000), countPixels(image, 0xFF0000, inside)) << style;
+    }
 }
 
 TEST(TrendView, NonFiniteValuesAndLimitsDrawNoTrace)

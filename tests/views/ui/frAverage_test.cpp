@@ -9,6 +9,7 @@
 #include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
+#include "views/averageMeasures.h"
 #include "views/beatAverager.h"
 #include "platform/i18n.h"
 #include "views/ui/ChildWin.h"
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -138,6 +140,41 @@ TEST_F(AverageFrameTest, OpenedBeforeAnyBeatWasChosenItShowsAWholeAverage)
     QTest::keyClicks(frame->edScale, "0.5");
     frame->showBeat(beatNear(600));
     EXPECT_EQ(frame->picture.scale, 0.5);
+}
+
+// The panel's intervals are read off the wave cursors; a new average puts
+// them on the waves of the beats it took, so its QT is theirs (what the beat
+// panel shows beat by beat), on each channel, not the cursors' first places.
+TEST_F(AverageFrameTest, WaveCursorsSitOnTheWavesOfTheBeatsAveraged)
+{
+    const int index = beatNear(600);
+    TBeatAverager again(frame->averager->signal, study->beats);
+    const std::vector<TBeat> taken = holter::averageBeatsBefore(again, *study->beats, index, 10.0);
+    ASSERT_GE(taken.size(), 5u);
+    for (int channel : {0, 1}) {
+        SCOPED_TRACE(channel);
+        double qt = 0, qrs = 0;
+        int nQt = 0, nQrs = 0;
+        for (const TBeat& b : taken) {
+            if (b.hasChannelValue(channel, 16))
+                qt += b.getChannelValue(channel, 16), ++nQt;
+            if (b.hasChannelValue(channel, 13))
+                qrs += b.getChannelValue(channel, 13), ++nQrs;
+        }
+        ASSERT_GT(nQt, 0);
+        ASSERT_GT(nQrs, 0);
+        frame->showBeat(index);
+        frame->sbChannel[channel]->click();
+        const auto& m = frame->picture.measures;
+        const auto& c = frame->picture.cursors;
+        EXPECT_NEAR(m[9].value, qt / nQt, 1e-9);   // Int. QT
+        EXPECT_NEAR(m[3].value, qrs / nQrs, 1e-9); // Int. QRS
+        EXPECT_GT(m[9].value, 0.3);
+        EXPECT_LT(c[holter::QRSi].position, c[holter::R].position);
+        EXPECT_LT(c[holter::R].position, c[holter::QRSf].position + 0.02);
+        EXPECT_LT(c[holter::QRSf].position, c[holter::T].position);
+        EXPECT_LT(c[holter::T].position, c[holter::Tf].position);
+    }
 }
 
 TEST_F(AverageFrameTest, DraggingACursorUpdatesTheMeasures)

@@ -5,6 +5,7 @@
 #include "analysis/holterAnalysis.h"
 #include "analysis/holterStudyResults.h"
 #include "analysis/resultCharts.h"
+#include "analysis/stAnalysis.h"
 #include "controls/HistogramGraphic.h"
 #include "controls/Plot3DGraphic.h"
 #include "controls/PlotGraphic.h"
@@ -18,6 +19,7 @@
 #include "report/views/TfrPlotView.h"
 #include "report/views/TfrTrendView.h"
 #include "support/qtApp.h"
+#include "support/shots.h"
 #include "support/studyFixture.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
@@ -25,6 +27,8 @@
 #include "views/ui/frHRV.h"
 #include "views/ui/frPR.h"
 #include "views/ui/frQT.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -242,10 +246,12 @@ TEST_F(ViewReportCharts, EveryResultIsDrawnByItsDefinitionOnScreenAndOnThePage)
         const std::uint32_t colour =
             chart.color ? holter::tColor(chart.color->red, chart.color->green, chart.color->blue) : 0;
         EXPECT_EQ(frame->color(), colour);
-        EXPECT_EQ(screen.min, chart.values.min);
         if (chart.fitsValues) {
             EXPECT_GE(screen.max, chart.values.max);
+            // A range centred on 0 stays centred.
+            EXPECT_EQ(screen.min, chart.values.min < 0 ? -screen.max : chart.values.min);
         } else {
+            EXPECT_EQ(screen.min, chart.values.min);
             EXPECT_EQ(screen.max, chart.values.max);
         }
         expectDefined(screen, chart);
@@ -266,4 +272,45 @@ TEST_F(ViewReportCharts, EveryResultIsDrawnByItsDefinitionOnScreenAndOnThePage)
         }
         expectDefined(page, chart);
     }
+}
+
+// A channel whose ST goes deeper than 2.5 mm: its trend and histogram widen
+// on the screen and on the page alike, and narrow again with the next run.
+TEST_F(ViewReportCharts, STChartsFollowTheLevels)
+{
+    auto* st = dynamic_cast<TSTAnalysis*>(study->getAnalysis(TSTAnalysis::NAME));
+    ASSERT_NE(st, nullptr);
+    TAvgGroupTrend& minutes = *st->stLevelPerMinute->channel(0);
+    ASSERT_GT(minutes.count(), 3);
+    minutes.groupValues[3] = -3.9;
+    st->stLevelTrend->channel(0)->add(200.0, -4.2);
+    graphics->refresh();
+    QStringList lines;
+    auto page = [&](const char* cls, const char* name) {
+        std::unique_ptr<View> object = pageObject(cls, name);
+        report->reportEnterRect(lines, *object);
+        return onPage(*object);
+    };
+    const Drawn trend = onScreen(graphics->trendST[0]), histogram = onScreen(graphics->histogramST[0]);
+    for (const Drawn& d : {trend, histogram, page("trend", "STTrendGraphic1"), page("histogram", "STHistogramGraphic1")}) {
+        EXPECT_EQ(d.min, -5.0);
+        EXPECT_EQ(d.max, 5.0);
+    }
+    // The deep beat is counted, not dropped off the histogram's edge.
+    int counted = 0;
+    for (int n : graphics->histogramST[0]->bins())
+        counted += n;
+    EXPECT_EQ(counted, st->stLevelTrend->channel(0)->count());
+    graphics->resize(1000, 700);
+    graphics->show();
+    QApplication::processEvents();
+    testsupport::saveShot(*graphics, QStringLiteral("FrameGraphics-deepST"));
+    graphics->hide();
+
+    holter::updateResults(*study, nullptr);
+    graphics->refresh();
+    const holter::ValueAxis levels =
+        holter::fittedAxis(charts::stTrend, {holter::trendValuesOf(st->stLevelPerMinute->channel(0))});
+    EXPECT_EQ(onScreen(graphics->trendST[0]).min, levels.min);
+    EXPECT_EQ(page("trend", "STTrendGraphic1").max, levels.max);
 }
