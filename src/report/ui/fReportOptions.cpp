@@ -151,7 +151,7 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
     checkPrintQTGraphic = check(graphics, textId("Análisis QT"), 12, 178, graphicsWidth - 18);
     checkPrintPRGraphic = check(graphics, textId("Análisis PR"), 12, 200, graphicsWidth - 18);
 
-    QGroupBox* strips = group(textId("Impresión de tiras de eventos"), 8, 240, 624, 70);
+    QGroupBox* strips = group(textId("Impresión de tiras de eventos"), 8, 240, 316 + graphicsWidth, 70);
     rbPrintCompleteEventFalse =
         new QRadioButton(text("Imprimir solamente el comienzo (una sola tira de 7.5 seg.)"), strips);
     rbPrintCompleteEventFalse->setGeometry(12, 22, 600, 20);
@@ -160,7 +160,7 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
     rbPrintCompleteEventTrue->setGeometry(12, 44, 600, 20);
 
     auto* fullDisclosure = new QGroupBox(this);
-    fullDisclosure->setGeometry(8, 316, 624, 138);
+    fullDisclosure->setGeometry(8, 316, 316 + graphicsWidth, 138);
     checkPrintFullDisclosure =
         check(fullDisclosure, textId("Imprimir ECG comprimido (\"full disclosure\")"), 12, 8, 400);
     QFont bold = checkPrintFullDisclosure->font();
@@ -212,10 +212,10 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
     lbFullDisclosureHint->setGeometry(30, 116, 588, 18);
 
     btOK = new QPushButton(text("Aceptar"), this);
-    btOK->setGeometry(462, 464, 80, 28);
+    btOK->setGeometry(154 + graphicsWidth, 464, 80, 28);
     btOK->setDefault(true);
     btCancel = new QPushButton(text("Cancelar"), this);
-    btCancel->setGeometry(552, 464, 80, 28);
+    btCancel->setGeometry(244 + graphicsWidth, 464, 80, 28);
     btCancel->setAutoDefault(false);
 
     // Pickers start on the recording start and an hour later.
