@@ -26,10 +26,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -85,20 +87,13 @@ QStringList placePictures(QTextDocument& doc, const QString& folder, qreal maxWi
     return missing;
 }
 
-// Chapters start on a new page (the first page holds the title and the
-// contents); code blocks wrap instead of running off
-// the page; a heading stays with what follows it.
+// Code blocks wrap instead of running off the page.
 void shapeBlocks(QTextDocument& doc)
 {
     QTextCursor cursor(&doc);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
-        const int level = format.headingLevel();
         bool changed = false;
-        if (level == 2) {
-            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            changed = true;
-        }
         if (format.nonBreakableLines()) {
             format.setNonBreakableLines(false);
             changed = true;
@@ -108,6 +103,46 @@ void shapeBlocks(QTextDocument& doc)
             cursor.setBlockFormat(format);
         }
     }
+}
+
+// Where the pages break, on the laid-out document: the first chapter starts
+// on a page of its own (the first holds the title and the contents); a
+// later chapter starts a new page only where less than a third of the page
+// is left, so no page is left with a few lines of a chapter's end; a
+// heading never stays alone at the foot of a page.
+void breakPages(QTextDocument& doc, qreal pageHeight)
+{
+    QAbstractTextDocumentLayout& layout = *doc.documentLayout();
+    bool firstChapter = true;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level < 2)
+            continue;
+        doc.pageCount();
+        const qreal top = layout.blockBoundingRect(block).top();
+        const qreal used = top - std::floor(top / pageHeight) * pageHeight;
+        bool breakBefore = level == 2 && (firstChapter || used > pageHeight * 2 / 3);
+        firstChapter = firstChapter && level != 2;
+        // The heading's page against the page where the text under it (and
+        // under the headings right after it) begins.
+        QTextBlock text = block.next();
+        while (text.isValid() && text.blockFormat().headingLevel() > 0)
+            text = text.next();
+        if (!breakBefore && text.isValid()) {
+            // Its first line: a picture that did not fit was moved on.
+            layout.blockBoundingRect(text);
+            const QTextLayout* lines = text.layout();
+            const qreal next = lines->lineCount() > 0 ? lines->position().y() + lines->lineAt(0).y()
+                                                      : layout.blockBoundingRect(text).top();
+            breakBefore = std::floor(next / pageHeight) > std::floor(top / pageHeight) && used > 0;
+        }
+        if (breakBefore) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).setBlockFormat(format);
+        }
+    }
+    doc.pageCount();
 }
 
 // Tables of the text with thin rules and some air in the cells.
@@ -168,8 +203,8 @@ void fillContents(QTextDocument& doc, qreal pageHeight)
         page.setBlockFormat(right);
         page.insertText(QStringLiteral("00"));
     }
-    // Laid out whole before the pages are read; chapters begin on pages of
-    // their own, so the numbers do not move them.
+    // Laid out whole before the pages are read; the numbers take the room
+    // of the placeholders, so they do not move the chapters.
     doc.markContentsDirty(0, doc.characterCount());
     doc.pageCount();
     const std::vector<QTextBlock> chapters = chapterBlocks(doc);
@@ -218,6 +253,7 @@ int printPdf(const QString& source, const QString& out)
     shapeBlocks(doc);
     shapeTables(doc.rootFrame());
     doc.setPageSize(page);
+    breakPages(doc, page.height());
     fillContents(doc, page.height());
     // The edits above leave parts laid out for the old text.
     doc.markContentsDirty(0, doc.characterCount());

@@ -66,6 +66,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -95,11 +96,30 @@ namespace {
 // for a run under the sanitizers.
 constexpr double kRecordingSeconds = 480.0;
 
-// The interface language of the pictures: HOLTER_GALLERY_LANGUAGE, "es"
-// unless it says "en".
-bool inEnglish()
+// The interface language of the pictures: HOLTER_GALLERY_LANGUAGE ("en",
+// "it" or "pt"), else "es"; with the regional formats and the system
+// language of a technician there, and the folder such a technician keeps
+// the recordings in.
+struct GalleryLanguage {
+    const char* code;
+    QLocale locale;
+    QLocale::Language system;
+    const char* recordings;
+};
+
+const GalleryLanguage& language()
 {
-    return qgetenv("HOLTER_GALLERY_LANGUAGE") == "en";
+    static const GalleryLanguage languages[] = {
+        {"es", QLocale(QLocale::Spanish, QLocale::Argentina), QLocale::Spanish, "grabaciones"},
+        {"en", QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale::English, "recordings"},
+        {"it", QLocale(QLocale::Italian, QLocale::Italy), QLocale::Italian, "registrazioni"},
+        {"pt", QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale::Portuguese, "gravacoes"},
+    };
+    const QByteArray asked = qgetenv("HOLTER_GALLERY_LANGUAGE");
+    for (const GalleryLanguage& l : languages)
+        if (asked == l.code)
+            return l;
+    return languages[0];
 }
 
 bool onRealScreen()
@@ -178,7 +198,7 @@ struct Road {
     // A short folder for the recordings, as a technician's would be: the
     // import dialogs show its path whole.
     fs::path shortFolder = fs::temp_directory_path() / ("hg-" + std::to_string(QCoreApplication::applicationPid()));
-    fs::path recordings() const { return shortFolder / "grabaciones"; }
+    fs::path recordings() const { return shortFolder / language().recordings; }
     ~Road()
     {
         app.reset();
@@ -223,10 +243,9 @@ struct Gallery : ::testing::Test {
     {
         testApp();
         holter::i18n::initialize(HOLTER_TEST_LOCALE_DIR);
-        holter::i18n::setLanguage(inEnglish() ? "en" : "es");
+        holter::i18n::setLanguage(language().code);
         // The technician's regional formats: day first, 24-hour clock.
-        QLocale::setDefault(inEnglish() ? QLocale(QLocale::English, QLocale::UnitedKingdom)
-                                        : QLocale(QLocale::Spanish, QLocale::Argentina));
+        QLocale::setDefault(language().locale);
         road = new Road;
     }
     static void TearDownTestSuite()
@@ -257,7 +276,7 @@ TEST_F(Gallery, Splash)
 
     // The workstation starts as the program starts it.
     r().app = std::make_unique<holter::AppContext>(
-        holter::AppContext::Options{r().paths(), inEnglish() ? QLocale::English : QLocale::Spanish});
+        holter::AppContext::Options{r().paths(), language().system});
     r().w = r().app->mainForm();
     TMainForm& w = *r().w;
     w.showMaximized();

@@ -71,11 +71,11 @@ TFormAnalysisConfig::TFormAnalysisConfig(THolterDatabase* database, QWidget* par
     hrv->setGeometry(8, 196, 376, 76);
     holter::addLabel(hrv, text("Horario vigilia: de"), 12, 25, 150, 16);
     editAwakeStartTime = timeEdit(hrv, 166, 22);
-    holter::addLabel(hrv, text("a"), 226, 25, 20, 16);
+    holter::addLabel(hrv, text("a"), 224, 25, 23, 16);
     editAwakeEndTime = timeEdit(hrv, 248, 22);
     holter::addLabel(hrv, text("Horario sueño: de"), 12, 49, 150, 16);
     editAsleepStartTime = timeEdit(hrv, 166, 46);
-    holter::addLabel(hrv, text("a"), 226, 49, 20, 16);
+    holter::addLabel(hrv, text("a"), 224, 49, 23, 16);
     editAsleepEndTime = timeEdit(hrv, 248, 46);
 
     auto* note = holter::addLabel(this, text("NOTA: Los cambios tomarán efecto la próxima vez que abra un estudio."), 12,

@@ -3,6 +3,7 @@
 #include "platform/i18n.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -25,7 +26,7 @@ QTreeWidget* createStudyListView(QWidget* parent)
     list->setSortingEnabled(false);
     list->setHeaderLabels({text("Estudio N°"), text("Apellido"), text("Nombre"), text("Fecha estudio"), text("Estado")});
     for (int c = 0; c < 5; ++c)
-        list->setColumnWidth(c, kColumnWidths[c]);
+        list->setColumnWidth(c, std::max(kColumnWidths[c], list->header()->sectionSizeHint(c)));
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(false);
     list->header()->setStretchLastSection(false);
@@ -47,10 +48,15 @@ void showStudyRows(QTreeWidget& list, const std::vector<StudyListRow>& rows, int
     }
     // Whole cells: a date in the user's format may be wider than the
     // column's first width.
+    int total = 0;
     for (int c = 0; c < 5; ++c) {
         list.resizeColumnToContents(c);
         list.setColumnWidth(c, std::max(list.columnWidth(c), kColumnWidths[c]));
+        total += list.columnWidth(c);
     }
+    // The dialog widens to show every column; none hides behind a scroll bar.
+    const int scrollBar = list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    list.setMinimumWidth(total + 2 * list.frameWidth() + scrollBar);
 }
 
 int chosenStudyId(const QTreeWidget& list)

@@ -1,5 +1,6 @@
 #include "platform/ui/formHelpers.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 
@@ -17,6 +18,26 @@ QLabel* addLabel(QWidget* parent, const QString& caption, int x, int y, int w, i
 int fontScaled(const QWidget& widget, int pixels)
 {
     return std::max(pixels, pixels * widget.fontMetrics().averageCharWidth() / 5);
+}
+
+int checkBoxWidth(const QWidget& widget, const QStringList& captions)
+{
+    QCheckBox probe;
+    probe.setFont(widget.font());
+    int width = 0;
+    for (const QString& caption : captions) {
+        probe.setText(caption);
+        width = std::max(width, probe.sizeHint().width());
+    }
+    return width;
+}
+
+int wrappedWidth(const QLabel& label, int least, int height)
+{
+    int width = least;
+    while (label.heightForWidth(width) > height && width < 4 * least)
+        width += 4;
+    return width;
 }
 
 QFrame* panel(QWidget* parent, int x, int y, int w, int h)

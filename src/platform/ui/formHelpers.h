@@ -1,9 +1,10 @@
 #pragma once
 // The dialogs place their controls at fixed pixel positions, as they were
 // designed; these build the plain pieces every form repeats.
+#include <QStringList>
+
 class QFrame;
 class QLabel;
-class QString;
 class QWidget;
 
 namespace holter {
@@ -17,5 +18,12 @@ QFrame* bevel(QWidget* parent, int x, int y, int w);
 // a character on average), widened to as many characters of the widget's
 // font, so that texts laid out in it stay whole; never narrower.
 int fontScaled(const QWidget& widget, int pixels);
+// The width the widest of these captions needs on a check box (or a radio
+// button, which is as wide) in the widget's font: a column of such boxes is
+// made that wide rather than cutting a long translation.
+int checkBoxWidth(const QWidget& widget, const QStringList& captions);
+// The narrowest width, from `least` on, at which a word-wrapped label holds
+// its whole text within `height`.
+int wrappedWidth(const QLabel& label, int least, int height);
 
 } // namespace holter

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QSlider>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kNotchKey = "FormPreProcess/NotchFilter";
@@ -52,7 +54,15 @@ TFormPreProcess::TFormPreProcess(holter::Settings* settings, QWidget* parent)
     ecgDisplay = new TLinearEcgDisplay(this);
     ecgDisplay->setGeometry(8, 56, 553, 401);
 
-    const int x = 566, w = 100;
+    const char* names[3] = {holter::i18n::textId("Canal 1"), holter::i18n::textId("Canal 2"),
+                            holter::i18n::textId("Canal 3")};
+    // The column of controls right of the ECG widens with its captions, and
+    // the window with it.
+    const int x = 566;
+    const int w = std::max(100, holter::checkBoxWidth(*this, {text("Filtrar señal"), text("50hz"), text("60hz"),
+                                                              text(names[0]), text(names[1]), text(names[2])}) +
+                                    12);
+    setFixedSize(x + w + 6, 464);
     QFrame* filter = panel(this, x, 56, w, 66);
     checkDenoise = new QCheckBox(text("Filtrar señal"), filter);
     checkDenoise->setGeometry(4, 4, w - 8, 18);
@@ -66,12 +76,10 @@ TFormPreProcess::TFormPreProcess(holter::Settings* settings, QWidget* parent)
     QFrame* clear = panel(this, x, 210, w, 80);
     addLabel(clear, text("Anular"), 4, 2, w - 8, 16);
     QFrame* amplitude = panel(this, x, 294, w, 163);
-    addLabel(amplitude, text("Amplitud"), 4, 4, 60, 16);
+    addLabel(amplitude, text("Amplitud"), 4, 4, w - 40, 16);
     btAmplify1x = new QPushButton(text("1x"), amplitude);
     btAmplify1x->setGeometry(w - 34, 2, 30, 20);
     btAmplify1x->setAutoDefault(false);
-    const char* names[3] = {holter::i18n::textId("Canal 1"), holter::i18n::textId("Canal 2"),
-                            holter::i18n::textId("Canal 3")};
     for (int c = 0; c < 3; ++c) {
         checkInvert[c] = new QCheckBox(text(names[c]), invert);
         checkInvert[c]->setGeometry(8, 20 + c * 19, w - 12, 18);

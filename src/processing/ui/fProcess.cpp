@@ -63,7 +63,22 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
     ecgDisplay = new TLinearEcgDisplay(this);
     ecgDisplay->setGeometry(8, 56, 553, 401);
 
-    const int x = 564, w = 104;
+    // The column of controls right of the ECG widens with its captions
+    // (the note and the heading of the beat types in their lines), and the
+    // window with it.
+    const int x = 564;
+    int w = std::max(104, holter::checkBoxWidth(*this, {text("Anotaciones"), text("24 hs."), text("48 hs."),
+                                                        text("Selección"), text("Ventricular"), text("Supra ventr.")}) +
+                              12);
+    {
+        QLabel probe(text("No clasificar latidos de tipo:"));
+        probe.setWordWrap(true);
+        w = std::max(w, holter::wrappedWidth(probe, w - 8, 32) + 8);
+        probe.setText(text("NOTA: el rango de procesamiento se limitará a 48 horas continuas a "
+                           "partir del instante de inicio."));
+        w = holter::wrappedWidth(probe, w, 120);
+    }
+    setFixedSize(x + w + 4, 464);
     checkAnotaciones = new QCheckBox(text("Anotaciones"), this);
     checkAnotaciones->setGeometry(x, 56, w, 18);
     checkAnotaciones->setToolTip(text("Mostrar QRS anotados"));
@@ -79,15 +94,15 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
     bevel(panel1, 4, 78, w - 8);
     lbSelect = addLabel(panel1, text("Seleccionar"), 4, 82, w - 8, 16);
     btSelectStart = new QPushButton(text("Inicio"), panel1);
-    btSelectStart->setGeometry(4, 100, 44, 24);
+    btSelectStart->setGeometry(4, 100, (w - 16) / 2, 24);
     btSelectEnd = new QPushButton(text("Final"), panel1);
-    btSelectEnd->setGeometry(52, 100, 44, 24);
+    btSelectEnd->setGeometry(8 + (w - 16) / 2, 100, (w - 16) / 2, 24);
     bevel(panel1, 4, 128, w - 8);
     lbSeek = addLabel(panel1, text("Ir a"), 4, 132, w - 8, 16);
     btSeekStart = new QPushButton(text("Inicio"), panel1);
-    btSeekStart->setGeometry(4, 150, 44, 24);
+    btSeekStart->setGeometry(4, 150, (w - 16) / 2, 24);
     btSeekEnd = new QPushButton(text("Final"), panel1);
-    btSeekEnd->setGeometry(52, 150, 44, 24);
+    btSeekEnd->setGeometry(8 + (w - 16) / 2, 150, (w - 16) / 2, 24);
     for (QPushButton* b : {btSelectStart, btSelectEnd, btSeekStart, btSeekEnd})
         b->setAutoDefault(false);
 

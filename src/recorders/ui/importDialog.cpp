@@ -41,9 +41,12 @@ TImportDialog::TImportDialog(const Texts& texts, THolterDatabase* database, holt
     setFixedSize(kClientWidth, kClientHeight);
 
     btSearch = new QPushButton(text("Buscar archivos en..."), this);
-    btSearch->setGeometry(8, 8, 130, 25);
+    // The button holds its whole caption; the folder beside it gives way.
+    const int searchWidth = std::max(130, btSearch->sizeHint().width());
+    btSearch->setGeometry(8, 8, searchWidth, 25);
     btSearch->setAutoDefault(false);
-    labelImportDir = holter::addLabel(this, QStringLiteral("------------------"), 146, 12, 309, 17);
+    labelImportDir =
+        holter::addLabel(this, QStringLiteral("------------------"), 16 + searchWidth, 12, 439 - searchWidth, 17);
     QFont bold = labelImportDir->font();
     bold.setBold(true);
     labelImportDir->setFont(bold);

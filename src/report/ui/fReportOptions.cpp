@@ -9,6 +9,7 @@
 #include "platform/i18n.h"
 #include "platform/localeText.h"
 #include "platform/numtext.h"
+#include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
 
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+
+#include <algorithm>
 
 #include <cctype>
 #include <cmath>
@@ -123,18 +126,32 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
     checkPrintHRVTimeTable = check(tables, textId("Análisis VFC (tiempo)"), 12, 90, 284);
     checkPrintHRVFreqTable = check(tables, textId("Análisis VFC (frecuencia)"), 12, 112, 284);
 
-    QGroupBox* graphics = group(textId("Imprimir gráficos"), 324, 8, 308, 226);
-    checkPrintBPMGraphic = check(graphics, textId("Frecuencia cardíaca - tendencia 24 hs."), 12, 24, 290);
-    checkPrintRRGraphic = check(graphics, textId("Intervalo RR - distribución / tendencia 24 hs."), 12, 46, 290);
-    checkPrintPVCGraphic = check(graphics, textId("Eventos ventriculares por minuto"), 12, 68, 290);
-    checkPrintPSVCGraphic = check(graphics, textId("Eventos supraventriculares por minuto"), 12, 90, 290);
-    checkPrintSTGraphic = check(graphics, textId("Análisis ST"), 12, 112, 290);
-    checkPrintHRVTimeGraphic = check(graphics, textId("Análisis VFC (tiempo)"), 12, 134, 290);
-    checkPrintHRVFreqGraphic = check(graphics, textId("Análisis VFC (frecuencia)"), 12, 156, 290);
-    checkPrintQTGraphic = check(graphics, textId("Análisis QT"), 12, 178, 290);
-    checkPrintPRGraphic = check(graphics, textId("Análisis PR"), 12, 200, 290);
+    // The graphics column widens to its longest caption, and the window with it.
+    QStringList graphicsCaptions;
+    for (const char* caption : {textId("Frecuencia cardíaca - tendencia 24 hs."),
+                                textId("Intervalo RR - distribución / tendencia 24 hs."),
+                                textId("Eventos ventriculares por minuto"),
+                                textId("Eventos supraventriculares por minuto"),
+                                textId("Análisis ST"),
+                                textId("Análisis VFC (tiempo)"),
+                                textId("Análisis VFC (frecuencia)"),
+                                textId("Análisis QT"),
+                                textId("Análisis PR")})
+        graphicsCaptions << text(caption);
+    const int graphicsWidth = std::max(308, holter::checkBoxWidth(*this, graphicsCaptions) + 24);
+    setFixedSize(324 + graphicsWidth + 8, 500);
+    QGroupBox* graphics = group(textId("Imprimir gráficos"), 324, 8, graphicsWidth, 226);
+    checkPrintBPMGraphic = check(graphics, textId("Frecuencia cardíaca - tendencia 24 hs."), 12, 24, graphicsWidth - 18);
+    checkPrintRRGraphic = check(graphics, textId("Intervalo RR - distribución / tendencia 24 hs."), 12, 46, graphicsWidth - 18);
+    checkPrintPVCGraphic = check(graphics, textId("Eventos ventriculares por minuto"), 12, 68, graphicsWidth - 18);
+    checkPrintPSVCGraphic = check(graphics, textId("Eventos supraventriculares por minuto"), 12, 90, graphicsWidth - 18);
+    checkPrintSTGraphic = check(graphics, textId("Análisis ST"), 12, 112, graphicsWidth - 18);
+    checkPrintHRVTimeGraphic = check(graphics, textId("Análisis VFC (tiempo)"), 12, 134, graphicsWidth - 18);
+    checkPrintHRVFreqGraphic = check(graphics, textId("Análisis VFC (frecuencia)"), 12, 156, graphicsWidth - 18);
+    checkPrintQTGraphic = check(graphics, textId("Análisis QT"), 12, 178, graphicsWidth - 18);
+    checkPrintPRGraphic = check(graphics, textId("Análisis PR"), 12, 200, graphicsWidth - 18);
 
-    QGroupBox* strips = group(textId("Impresión de tiras de eventos"), 8, 240, 624, 70);
+    QGroupBox* strips = group(textId("Impresión de tiras de eventos"), 8, 240, 316 + graphicsWidth, 70);
     rbPrintCompleteEventFalse =
         new QRadioButton(text("Imprimir solamente el comienzo (una sola tira de 7.5 seg.)"), strips);
     rbPrintCompleteEventFalse->setGeometry(12, 22, 600, 20);
@@ -143,7 +160,7 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
     rbPrintCompleteEventTrue->setGeometry(12, 44, 600, 20);
 
     auto* fullDisclosure = new QGroupBox(this);
-    fullDisclosure->setGeometry(8, 316, 624, 138);
+    fullDisclosure->setGeometry(8, 316, 316 + graphicsWidth, 138);
     checkPrintFullDisclosure =
         check(fullDisclosure, textId("Imprimir ECG comprimido (\"full disclosure\")"), 12, 8, 400);
     QFont bold = checkPrintFullDisclosure->font();
@@ -195,10 +212,10 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
     lbFullDisclosureHint->setGeometry(30, 116, 588, 18);
 
     btOK = new QPushButton(text("Aceptar"), this);
-    btOK->setGeometry(462, 464, 80, 28);
+    btOK->setGeometry(154 + graphicsWidth, 464, 80, 28);
     btOK->setDefault(true);
     btCancel = new QPushButton(text("Cancelar"), this);
-    btCancel->setGeometry(552, 464, 80, 28);
+    btCancel->setGeometry(244 + graphicsWidth, 464, 80, 28);
     btCancel->setAutoDefault(false);
 
     // Pickers start on the recording start and an hour later.

@@ -23,9 +23,11 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,12 @@ void TFrameClassification::buildClassTree()
     }
     if (root)
         root->setExpanded(true);
+    // The tree widens to its longest caption (counts grow, translations are
+    // longer than the Spanish) rather than cutting it.
+    const int scrollBar = classTree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, classTree);
+    const int needed =
+        static_cast<const QAbstractItemView*>(classTree)->sizeHintForColumn(0) + 2 * classTree->frameWidth() + scrollBar + 4;
+    classTree->setFixedWidth(std::max(holter::fontScaled(*this, 177), needed));
     classTree->setUpdatesEnabled(true);
 }
 

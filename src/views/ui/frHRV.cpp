@@ -18,12 +18,14 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <span>
 
 using holter::i18n::textId;
@@ -41,18 +43,23 @@ TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
     QHBoxLayout* body = holter::createFrameRow(this);
 
     auto* panel1 = new QWidget(this);
-    panel1->setFixedWidth(153);
     QFont bold = font();
     bold.setBold(true);
     const char* captions[] = {textId("SDNN"),  textId("SDNN index"), textId("SDANN index"), textId("RMSSD"),
                               textId("PNN50"), textId("HRV index"),  textId("TINN index")};
+    // The captions' column widens to the longest translated caption.
+    int captionWidth = 90;
+    for (const char* caption : captions)
+        captionWidth = std::max(captionWidth, QFontMetrics(bold).horizontalAdvance(viewText(caption)) + 2);
+    const int panelWidth = captionWidth + 63;
+    panel1->setFixedWidth(panelWidth);
     for (int i = 0; i < 7; ++i) {
         auto* caption = new QLabel(viewText(captions[i]), panel1);
         caption->setFont(bold);
-        caption->setGeometry(6, 8 + 20 * i, 90, 18);
+        caption->setGeometry(6, 8 + 20 * i, captionWidth, 18);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         auto* value = new QLabel(panel1);
-        value->setGeometry(98, 8 + 20 * i, 51, 18);
+        value->setGeometry(captionWidth + 8, 8 + 20 * i, 51, 18);
         value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         value->setAutoFillBackground(true);
         QPalette p = value->palette();
@@ -61,10 +68,10 @@ TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
         summary[static_cast<std::size_t>(i)] = value;
     }
     buttons = new QButtonGroup(this);
-    btTableTime = holter::createViewButton(viewText("Tabla (tiempo)"), *buttons, panel1, 153);
-    btGraphicsTime = holter::createViewButton(viewText("Gráficos (tiempo)"), *buttons, panel1, 153);
-    btTableFreq = holter::createViewButton(viewText("Tabla (frec.)"), *buttons, panel1, 153);
-    btGraphicsFreq = holter::createViewButton(viewText("Gráficos (frec.)"), *buttons, panel1, 153);
+    btTableTime = holter::createViewButton(viewText("Tabla (tiempo)"), *buttons, panel1, panelWidth);
+    btGraphicsTime = holter::createViewButton(viewText("Gráficos (tiempo)"), *buttons, panel1, panelWidth);
+    btTableFreq = holter::createViewButton(viewText("Tabla (frec.)"), *buttons, panel1, panelWidth);
+    btGraphicsFreq = holter::createViewButton(viewText("Gráficos (frec.)"), *buttons, panel1, panelWidth);
     int top = 152;
     for (QAbstractButton* b : {btTableTime, btGraphicsTime, btTableFreq, btGraphicsFreq}) {
         b->move(0, top);

@@ -20,6 +20,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
+#include <QImage>
 #include <QKeySequence>
 #include <QRegularExpression>
 #include <QTest>
@@ -418,8 +420,8 @@ struct UserManualTest : ShellTest {
 
 TEST_F(UserManualTest, HelpOpensTheManualOfTheInterfaceLanguageWithEveryChapter)
 {
-    if (!testsupport::haveTools({"qpdf", "pdftotext"}))
-        GTEST_SKIP() << "qpdf or pdftotext missing";
+    if (!testsupport::haveTools({"qpdf", "pdftotext", "pdftoppm"}))
+        GTEST_SKIP() << "qpdf, pdftotext or pdftoppm missing";
     std::set<QString> files;
     for (const Manual& manual : manuals()) {
         SCOPED_TRACE(manual.language);
@@ -447,6 +449,32 @@ TEST_F(UserManualTest, HelpOpensTheManualOfTheInterfaceLanguageWithEveryChapter)
         const QString body = collapsed(QString::fromUtf8(text.out));
         for (const char* chapter : manual.chapters)
             EXPECT_TRUE(body.contains(QString::fromUtf8(chapter))) << chapter;
+
+        // No page is left almost empty by a chapter break or a picture moved
+        // on: each page between the contents and the last is inked at least
+        // half way down its text area.
+        const QString prefix = QString::fromStdString((dir.path() / "page").string());
+        ASSERT_EQ(testsupport::runTool(QStringLiteral("pdftoppm"),
+                                       {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("20"), pdf, prefix})
+                      .exitCode,
+                  0);
+        QStringList pages = QDir(QString::fromStdString(dir.path().string()))
+                                .entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name);
+        ASSERT_GE(pages.size(), 3);
+        for (int i = 1; i + 1 < pages.size(); ++i) {
+            const QImage page(QString::fromStdString((dir.path() / pages[i].toStdString()).string()));
+            // A4 with 18 mm margins and an 8 mm foot line under the text.
+            const int top = page.height() * 18 / 297;
+            const int bottom = page.height() * (297 - 18 - 8) / 297;
+            int lowest = top;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    if (qGray(page.pixel(x, y)) < 128)
+                        lowest = y;
+            EXPECT_GE(double(lowest - top) / (bottom - top), 0.5) << "page " << i + 1;
+        }
+        for (const QString& page : pages)
+            QFile::remove(QString::fromStdString((dir.path() / page.toStdString()).string()));
         stop();
     }
     // Four languages, four manuals.
