@@ -127,8 +127,9 @@ QString analysedSpanText(const THolterStudy& study)
         return {};
     return QString::fromStdString(i18n::fillIn(
         i18n::translateFormat(i18n::kDefaultDomain, "Analizado: %s a %s"),
-        {hoursMinutesSeconds(std::llround(span->start)).toStdString(),
-         hoursMinutesSeconds(std::llround(span->end)).toStdString()}));
+        // Whole seconds reached, as the length counts them.
+        {hoursMinutesSeconds(static_cast<qint64>(std::floor(span->start))).toStdString(),
+         hoursMinutesSeconds(static_cast<qint64>(std::floor(span->end))).toStdString()}));
 }
 
 QString recordingLengthText(const QString& stored)

@@ -4,7 +4,11 @@
 #   DISPLAY    the virtual display
 
 shot() { # shot NAME: the whole screen as PASS_DIR/shots/NAME.png
-  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$PASS_DIR/shots/$1.png"
+  if command -v xwd >/dev/null; then
+    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$PASS_DIR/shots/$1.png"
+  else
+    import -window root "$PASS_DIR/shots/$1.png"
+  fi
 }
 pause() { sleep "${1:-0.7}"; }
 key() { xdotool key --delay 120 "$@"; pause; }
