@@ -13,6 +13,7 @@
 #include "analysis/trigeminyAnalysis.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "model/studyReview.h"
 #include "platform/dateTime.h"
 #include "platform/numtext.h"
 #include "platform/recordingStart.h"
@@ -179,6 +180,10 @@ std::vector<std::unique_ptr<THolterAnalysis>> registerAnalyses(THolterStudy& stu
             study.addAnalysis(name, owned.back().get());
             study.getAnalysis(name)->setHours(hours);
         }
+        // The pauses the user removed stay out until the study is processed again.
+        if (study.reportData)
+            if (auto* pause = dynamic_cast<TPauseAnalysis*>(study.getAnalysis(TPauseAnalysis::NAME)))
+                pause->setRemovedEnds(holter::removedPauses(*study.reportData));
     } catch (...) {
         unregisterAnalyses(study, owned);
         throw;

@@ -4,6 +4,7 @@
 #include "analysis/trend.h"
 
 #include <set>
+#include <utility>
 #include <vector>
 
 class TPauseAnalysis : public THolterAnalysis {
@@ -24,6 +25,10 @@ public:
     // the total and its hour, and keeps it out of every later run of this
     // analysis (the user found it false). False when there is no such pause.
     bool removePause(int index);
+    // The ends of the pauses the user removed, to keep them with the study
+    // and to hand them to the analysis of a reopened study.
+    const std::set<double>& getRemovedEnds() const { return removedEnds; }
+    void setRemovedEnds(std::set<double> ends) { removedEnds = std::move(ends); }
 
     const double pauseInterval; // s; the report prints it
     const std::unique_ptr<TValue> pauseCount;

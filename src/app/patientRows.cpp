@@ -38,6 +38,16 @@ std::vector<PatientRow> readPatientRows(THolterDatabase& database)
     return rows;
 }
 
+std::vector<int> studiesOfPatient(THolterDatabase& database, int patientId)
+{
+    std::vector<int> ids;
+    StudyData s;
+    for (bool more = database.firstStudy(s); more; more = database.nextStudy(s))
+        if (s.patientId == patientId)
+            ids.push_back(s.id);
+    return ids;
+}
+
 int comparePatientRows(const PatientRow& a, const PatientRow& b, int column)
 {
     if (column == 0)

@@ -22,6 +22,10 @@ std::vector<PatientRow> readPatientRows(THolterDatabase& database);
 // columns as texts with only a to z folded.
 int comparePatientRows(const PatientRow& a, const PatientRow& b, int column);
 
+// The numbers of the studies that refer to a patient, in the database's
+// order, whatever their state: such a patient must stay.
+std::vector<int> studiesOfPatient(THolterDatabase& database, int patientId);
+
 // Ascending only: a second click on a column sorts the same way again.
 void sortPatientRows(std::vector<PatientRow>& rows, int column);
 

@@ -2,11 +2,13 @@
 
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "model/studyReview.h"
 #include "platform/dateText.h"
 #include "platform/i18n.h"
 #include "platform/recordingStart.h"
 #include "platform/textcodec.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace holter {
@@ -118,16 +120,25 @@ void applyStudyRecord(THolterDatabase& database, THolterStudy& study, const Stud
     database.saveStudy(&study);
 }
 
+QString analysedSpanText(const THolterStudy& study)
+{
+    const auto span = study.reportData ? analysedSpan(*study.reportData) : std::nullopt;
+    if (!span)
+        return {};
+    return QString::fromStdString(i18n::fillIn(
+        i18n::translateFormat(i18n::kDefaultDomain, "Analizado: %s a %s"),
+        // Whole seconds reached, as the length counts them.
+        {hoursMinutesSeconds(static_cast<qint64>(std::floor(span->start))).toStdString(),
+         hoursMinutesSeconds(static_cast<qint64>(std::floor(span->end))).toStdString()}));
+}
+
 QString recordingLengthText(const QString& stored)
 {
     bool ok = false;
     const qlonglong seconds = stored.trimmed().toLongLong(&ok);
     if (!ok || seconds < 0)
         return stored;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return hoursMinutesSeconds(seconds);
 }
 
 } // namespace holter

@@ -41,6 +41,10 @@ extern const std::array<PatientProperty, 11> kPatientProperties;
 // "24:00 horas") unchanged.
 QString recordingLengthText(const QString& stored);
 
+// The span the last processing analysed, "Analizado: h:mm:ss a h:mm:ss"
+// from the recording start; empty for a study that stores none.
+QString analysedSpanText(const THolterStudy& study);
+
 // The record's "yyyymmddhhnnss" text as a date-time; invalid when its six
 // numbers do not form one (the zero date of a new study).
 QDateTime recordingDateTimeOf(const std::string& text);

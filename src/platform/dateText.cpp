@@ -138,4 +138,12 @@ double dateTimeToRecordingTime(double recordingStart, double dateTime)
     return roundToMillisecond((dateTime - recordingStart) * kSecondsPerDay);
 }
 
+QString hoursMinutesSeconds(qint64 seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace holter

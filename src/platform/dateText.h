@@ -20,6 +20,9 @@ QString longTimeFormat(const QLocale& locale = QLocale());
 QDateTime parseShortDateTime(const QString& text, const QLocale& locale = QLocale(),
                              QDate today = QDate::currentDate());
 
+// A span of whole seconds as "h:mm:ss" (hours not limited to 24).
+QString hoursMinutesSeconds(qint64 seconds);
+
 // The date-time of a recording time, and the recording time of a
 // date-time, both rounded to the millisecond so that 01:00:00 after the
 // start is exactly 3600 s.

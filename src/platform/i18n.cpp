@@ -107,4 +107,17 @@ std::string translateFormat(const char* domain, const char* msgid)
     return translated;
 }
 
+std::string fillIn(std::string format, const std::vector<std::string>& values)
+{
+    size_t at = 0;
+    for (const std::string& value : values) {
+        at = format.find("%s", at);
+        if (at == std::string::npos)
+            break;
+        format.replace(at, 2, value);
+        at += value.size();
+    }
+    return format;
+}
+
 } // namespace holter::i18n

@@ -34,6 +34,9 @@ constexpr const char* textId(const char* msgid) { return msgid; }
 // are those of the original; otherwise the original.
 std::string translateFormat(const char* domain, const char* msgid);
 
+// The format with each "%s" in turn replaced by the next value.
+std::string fillIn(std::string format, const std::vector<std::string>& values);
+
 // The languages with a catalog of the domain: the names of the folders
 // <localeDir>/<lang>/LC_MESSAGES/<domain>.mo, sorted.
 std::vector<std::string> availableLanguages(const std::filesystem::path& localeDir, const char* domain);

@@ -4,7 +4,9 @@
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
+#include "model/holterReportData.h"
 #include "model/studyData.h"
+#include "model/studyReview.h"
 #include "platform/errorText.h"
 #include "platform/i18n.h"
 #include "processing/beatClusterizer.h"
@@ -71,6 +73,13 @@ double TProcessingRun::spanEnd(Span span, double start, double end, double durat
     return end;
 }
 
+double TProcessingRun::leftOut(Span span, double start, double end, double duration, int recordingHours)
+{
+    const double from = std::clamp(start, 0.0, duration);
+    const double to = std::clamp(spanEnd(span, from, end, duration, recordingHours), from, duration);
+    return duration - (to - from);
+}
+
 int TProcessingRun::gauge(double currentTime) const
 {
     if (endTime <= startTime)
@@ -117,6 +126,10 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
             if (observer)
                 observer->progress(IProcessingRunObserver::Detecting, gauge(detector->getCurrentTime()));
         }
+        // A cancelled run analysed only as far as it came.
+        if (study->reportData)
+            holter::recordProcessing(*study->reportData,
+                                     {startTime, std::min(endTime, detector->getCurrentTime())});
 
         if (observer)
             observer->stageStarted(IProcessingRunObserver::Labelling);
@@ -148,6 +161,8 @@ void TProcessingRun::markProcessed(THolterDatabase& database, THolterStudy& stud
     // Classes that cannot be stored leave the study as it was: acquired.
     if (study.classification)
         study.classification->save();
+    if (study.reportData)
+        study.reportData->save();
     const int before = study.status;
     study.status = PROCESSED_STUDY;
     try {

@@ -83,6 +83,9 @@ public:
     // recording of more than 24 whole hours, and at most 48 hours whatever
     // the choice.
     static double spanEnd(Span span, double start, double end, double duration, int recordingHours);
+    // Seconds of the recording that such a span leaves unanalysed, before
+    // and after it.
+    static double leftOut(Span span, double start, double end, double duration, int recordingHours);
 
 private:
     // trunc(percent of the span done), kept within 0..100.

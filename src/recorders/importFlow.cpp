@@ -3,6 +3,7 @@
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
+#include "platform/dateText.h"
 #include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
@@ -14,7 +15,10 @@
 #include "recorders/rawFileSource.h"
 #include "recorders/recordingHeader.h"
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -55,6 +59,20 @@ void checkSampleFile(const ImportRecording& r)
         throw holter::FileError(tr(kCannotOpen));
     if (file.size() <= r.headerLength)
         throw holter::HolterError(tr(kNotValid));
+}
+
+// The header's "recording_length" as whole seconds; nothing when it is not a
+// plain number (a recorder's "24:00 horas" declares no exact length).
+std::optional<int64_t> declaredSeconds(const ImportRecording& r)
+{
+    const auto it = r.deviceProperties.find("recording_length");
+    if (it == r.deviceProperties.end())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 seconds = QString::fromStdString(it->second).trimmed().toLongLong(&ok);
+    if (!ok || seconds <= 0)
+        return std::nullopt;
+    return seconds;
 }
 
 } // namespace
@@ -140,6 +158,21 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
         r.study.recordingDateTime = kDefaultRecordingDateTime;
     }
 
+    const auto source = std::make_unique<TRawFileSource>(r.path, r.channelCount, r.samplingRate, r.headerLength);
+    // A cut file still imports, but as long as it really is, and the user
+    // learns what is missing before anything is processed.
+    if (const auto declared = declaredSeconds(r);
+        declared && source->samplesPerChannel() < *declared * r.samplingRate) {
+        const int64_t held = source->samplesPerChannel() / r.samplingRate;
+        r.deviceProperties["recording_length"] = std::to_string(held);
+        prompts.showMessage(holter::i18n::fillIn(
+            holter::i18n::translateFormat(holter::i18n::kDefaultDomain,
+                                          "El archivo contiene sólo %s de los %s de grabación que declara su "
+                                          "encabezado: falta el resto de la grabación. Se importará lo que contiene."),
+            {holter::hoursMinutesSeconds(held).toStdString(),
+             holter::hoursMinutesSeconds(*declared).toStdString()}));
+    }
+
     database.addPatient(r.patient);
     r.study.patientId = r.patient.id;
     r.study.status = NEW_STUDY;
@@ -157,7 +190,6 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
         for (const auto& [key, value] : r.deviceProperties)
             study->deviceProperties[key] = value;
 
-        const auto source = std::make_unique<TRawFileSource>(r.path, r.channelCount, r.samplingRate, r.headerLength);
         acquire.setStudy(study);
         acquire.setSource(source.get());
         acquired = acquire.run();

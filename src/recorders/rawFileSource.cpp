@@ -21,6 +21,11 @@ void TRawFileSource::open()
     file.seek(headerLength);
 }
 
+int64_t TRawFileSource::samplesPerChannel()
+{
+    return channelCount > 0 ? std::max<int64_t>(0, file.size() - headerLength) / channelCount : 0;
+}
+
 bool TRawFileSource::isActive()
 {
     return !std::feof(file.handle());

@@ -14,6 +14,9 @@ public:
     TRawFileSource(const std::string& path, int channelCount, int samplingRate, int headerLength);
 
     void open() override;
+    // Whole samples per channel after the header: what the file holds,
+    // whatever its header declares.
+    int64_t samplesPerChannel();
     // True until a read has met the end of the file (the stream's end-of-file
     // indicator, so a full read that stops exactly at the end leaves it active).
     bool isActive() override;

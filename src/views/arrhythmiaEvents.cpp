@@ -5,7 +5,9 @@
 #include "analysis/holterAnalysis.h"
 #include "analysis/pauseAnalysis.h"
 #include "analysis/result.h"
+#include "model/holterReportData.h"
 #include "model/holterStudy.h"
+#include "model/studyReview.h"
 #include "platform/formatPattern.h"
 #include "platform/i18n.h"
 #include "analysis/abnormalBeatAnalysis.h"
@@ -130,7 +132,13 @@ QString arrhythmiaRowCaption(int code, const TEvent& e, double recordingStart)
 bool removePause(THolterStudy& study, int row)
 {
     auto* pause = dynamic_cast<TPauseAnalysis*>(study.getAnalysis(TPauseAnalysis::NAME));
-    return pause && pause->removePause(row);
+    if (!pause || !pause->removePause(row))
+        return false;
+    if (study.reportData) {
+        holter::setRemovedPauses(*study.reportData, pause->getRemovedEnds());
+        study.reportData->save();
+    }
+    return true;
 }
 
 } // namespace holter

@@ -4,6 +4,7 @@
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
+#include "support/database.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 
@@ -27,21 +28,7 @@ protected:
         db.addPatient(p);
         return p.id;
     }
-    int addStudy(int patientId, int status, const char* date)
-    {
-        StudyData d;
-        d.patientId = patientId;
-        d.studyDateTime = date;
-        d.recordingDateTime = date;
-        d.ECGSamplingRate = "250";
-        d.ECGChannels = "1";
-        d.ECGResolution = "8";
-        d.status = status;
-        THolterStudy* s = db.createStudy(d);
-        const int id = s->id;
-        db.closeStudy(s);
-        return id;
-    }
+    int addStudy(int patientId, int status, const char* date) { return addStudyOf(db, patientId, status, date); }
 
     ScopedTypeLabels labels;
     TempDir dir;

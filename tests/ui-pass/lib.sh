@@ -4,7 +4,11 @@
 #   DISPLAY    the virtual display
 
 shot() { # shot NAME: the whole screen as PASS_DIR/shots/NAME.png
-  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$PASS_DIR/shots/$1.png"
+  if command -v xwd >/dev/null; then
+    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$PASS_DIR/shots/$1.png"
+  else
+    import -window root "$PASS_DIR/shots/$1.png"
+  fi
 }
 pause() { sleep "${1:-0.7}"; }
 key() { xdotool key --delay 120 "$@"; pause; }
@@ -29,4 +33,18 @@ origin() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2}/^Y=/{y=
 clickin() {
   local o; o=$(origin "$1"); set -- "$1" "$2" "$3" "${4:-1}" $o
   xdotool mousemove --sync $(( $5 + $2 )) $(( $6 + $3 )) click "$4"; pause
+}
+# The visible window of a client size WxH (the dialogs have fixed sizes, the
+# same in every language), waiting for it up to 20 s.
+sized() {
+  local id geometry
+  for _ in $(seq 1 40); do
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | tr '\n' ' ')
+      case "$geometry" in *"WIDTH=$1 HEIGHT=$2 "*) echo "$id"; return 0 ;; esac
+    done
+    sleep 0.5
+  done
+  echo "ui-pass: no window of $1x$2" >&2
+  return 1
 }

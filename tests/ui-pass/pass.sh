@@ -9,6 +9,11 @@
 #   tests/ui-pass/pass.sh PROGRAM RECORDING_FOLDER [en|es]
 # The recording folder holds a file made with
 #   python3 ../shared/tools/wfdb2holter.py ../shared/data/mitdb/119 DIR/m119.hol --rate 250
+# With PASS_STEPS=data it runs, in any language, only the pass over the
+# study's data (data.sh): then RECORDING_FOLDER holds a recording cut short
+# (head -c 100000 DIR/m119.hol > CUT/m119-cut.hol) and PASS_DB names the
+# folder of the tests' two-study database (build-nosan/fixtures/<version>).
+# PASS_DISPLAY chooses the virtual display (default: one at random).
 # Needs xdotool, xwd and netpbm (xwdtopnm, pnmtopng).
 set -euo pipefail
 program=$1 recordings=$2 language=${3:-en}
@@ -18,11 +23,13 @@ mkdir -p "$PASS_DIR/bin" "$PASS_DIR/home/.config/Dalmor" "$PASS_DIR/shots"
 # A copy beside its catalogs: the study database is made beside the program.
 cp "$program" "$PASS_DIR/bin/holter"
 cp -r "$(dirname "$program")/locale" "$PASS_DIR/bin/"
+steps=${PASS_STEPS:-all}
+[ "$steps" = data ] && cp -r "$PASS_DB/HOLTER.DB" "$PASS_DIR/bin/"
 printf '[DB]\nConfig\\language\\application=%s\n' "$language" >"$PASS_DIR/home/.config/Dalmor/Mirovanta Holter 3.ini"
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 
-display=:$((100 + RANDOM % 800))
+display=${PASS_DISPLAY:-:$((100 + RANDOM % 800))}
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$PASS_DIR/xvfb.log" 2>&1 &
 xvfb=$!
 export DISPLAY=$display
@@ -33,6 +40,14 @@ holter=$!
 trap 'kill $holter 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
 sleep 6
 shot 00-start
+
+if [ "$steps" = data ]; then
+  DATA_RECORDINGS=$recordings
+  # shellcheck source=data.sh
+  source "$here/data.sh"
+  echo "ui-pass: pictures in $PASS_DIR/shots"
+  exit 0
+fi
 
 # Positions (screen pixels) that differ between the languages.
 if [ "$language" = es ]; then

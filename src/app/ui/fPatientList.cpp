@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStringList>
 #include <QTreeWidget>
 
 using holter::i18n::textId;
@@ -152,6 +153,19 @@ void TFormPatientList::ActionDeleteExecute()
     if (listPatients->selectedItems().isEmpty())
         return;
     const int id = selectedNumber();
+    // Deleting the patient of a study would leave the study nameless for good.
+    if (const std::vector<int> studies = holter::studiesOfPatient(*database, id); !studies.empty()) {
+        QStringList numbers;
+        for (int study : studies)
+            numbers << QString::number(study);
+        holter::userMessages().showWarning(
+            this, QString::fromStdString(holter::i18n::translateFormat(
+                      holter::i18n::kDefaultDomain,
+                      "El paciente no se puede eliminar porque tiene estudios (N° %s). Elimine antes esos estudios "
+                      "en el Organizador de estudios."))
+                      .replace(QStringLiteral("%s"), numbers.join(QStringLiteral(", "))));
+        return;
+    }
     if (!holter::userMessages().confirmDeletion(
             this, text("ATENCIÓN: se eliminarán los datos del paciente seleccionado. Sólo se recomienda hacer esto si "
                        "el paciente no tiene estudios asociados. ¿Desea eliminar los datos del paciente?")))

@@ -87,13 +87,15 @@ TFormStudyData::TFormStudyData(THolterDatabase* database, PatientDialogs patient
     btFindPatient->setAutoDefault(false);
 
     heading(this, text("Grabación"), 8, 280, 240);
-    holter::panel(this, 8, 298, 248, 126);
+    holter::panel(this, 8, 298, 248, 152);
     holter::addLabel(this, text("Origen: "), 16, 306, 230, 16);
     lbRecordingSource = valueLabel(this, "lbRecordingSource", 16, 322, 232);
     holter::addLabel(this, text("Duración: "), 16, 346, 230, 16);
     lbRecordingLength = valueLabel(this, "lbRecordingLength", 16, 362, 232);
-    holter::addLabel(this, text("Batería:"), 16, 386, 230, 16);
-    lbRecordingBattery = valueLabel(this, "lbRecordingBattery", 16, 402, 232);
+    // What the last processing analysed of that length.
+    lbAnalysedSpan = valueLabel(this, "lbAnalysedSpan", 16, 384, 232);
+    holter::addLabel(this, text("Batería:"), 16, 408, 230, 16);
+    lbRecordingBattery = valueLabel(this, "lbRecordingBattery", 16, 424, 232);
 
     // Right column: the study.
     heading(this, text("Estudio"), 266, 8, 350);
@@ -241,6 +243,7 @@ void TFormStudyData::FormShow()
     lbRecordingSource->setText(recordingSource);
     const QString unknown = text("(desconocida)");
     lbRecordingLength->setText(recordingLength.isEmpty() ? unknown : holter::recordingLengthText(recordingLength));
+    lbAnalysedSpan->setText(newStudy ? QString() : analysedSpan);
     lbRecordingBattery->setText(batteryLoad.isEmpty() ? unknown : batteryLoad);
     edRecordingDateTime->setFocus();
 }

@@ -42,6 +42,8 @@ public:
     QDateTime recordingStart;
     QString recordingSource;
     QString recordingLength;
+    // Shown beside the length for an existing study; empty for none.
+    QString analysedSpan;
     QString batteryLoad;
 
     int exec() override;
@@ -55,6 +57,7 @@ public:
     QPushButton* btFindPatient;
     QLabel* lbRecordingSource;
     QLabel* lbRecordingLength;
+    QLabel* lbAnalysedSpan;
     QLabel* lbRecordingBattery;
     QLineEdit* edRecordingDateTime;
     QLineEdit* edInstitutionName;

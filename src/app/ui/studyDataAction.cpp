@@ -14,6 +14,7 @@ bool editStudyData(THolterDatabase& database, THolterStudy* study, TFormStudyDat
     dialog.studyData = studyRecordOf(*study);
     dialog.recordingSource = QString::fromStdString(study->deviceProperties["device_type"]);
     dialog.recordingLength = QString::fromStdString(study->deviceProperties["recording_length"]);
+    dialog.analysedSpan = analysedSpanText(*study);
     dialog.batteryLoad = QString::fromStdString(study->deviceProperties["battery_load"]);
     if (dialog.exec() != mrOk)
         return false;

@@ -6,6 +6,7 @@
 #include "controls/LinearEcgDisplay.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
+#include "platform/dateText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/recordingStart.h"
@@ -41,7 +42,7 @@ using holter::panel;
 TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
 {
     setWindowTitle(text("Procesamiento de ECG"));
-    setFixedSize(672, 464);
+    setFixedSize(672, 484);
 
     lbStatus = addLabel(this, text("Presione <Iniciar> para comenzar"), 8, 4, 560, 16);
     gaugeProgress = new QProgressBar(this);
@@ -123,6 +124,10 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setWordWrap(true);
 
+    lbLeftOut = addLabel(this, QString(), 8, 462, 656, 18);
+    lbLeftOut->setObjectName(QStringLiteral("lbLeftOut"));
+    lbLeftOut->setStyleSheet(QStringLiteral("color: #b00000;"));
+
     unknownError = text("Error no especificado durante el procesamiento");
     connectGuarded(btStart, &QPushButton::clicked, &TFormProcess::btStartClick);
     connectGuarded(btCancel, &QPushButton::clicked, &TFormProcess::btCancelClick);
@@ -181,6 +186,7 @@ void TFormProcess::prepare()
     (TProcessingRun::defaultSpan(*study) == TProcessingRun::Span48 ? rbSelect48 : rbSelect24)
         ->setChecked(true);
     rbSelect24Click();
+    showLeftOut();
     checkDisableV->setChecked(false);
     checkDisableS->setChecked(false);
     checkDisableF->setChecked(false);
@@ -190,6 +196,31 @@ void TFormProcess::prepare()
 double TFormProcess::duration() const
 {
     return study && study->signal ? study->signal->getDuration() : 0.0;
+}
+
+TProcessingRun::Span TFormProcess::chosenSpan() const
+{
+    return rbSelect24->isChecked()   ? TProcessingRun::Span24
+           : rbSelect48->isChecked() ? TProcessingRun::Span48
+                                     : TProcessingRun::SpanSelection;
+}
+
+void TFormProcess::showLeftOut()
+{
+    // The default span stays, but the user sees what it does not reach.
+    const double d = duration();
+    const double out =
+        study ? TProcessingRun::leftOut(chosenSpan(), startTime, endTime, d, study->getRecordingHours()) : 0.0;
+    const auto seconds = static_cast<qint64>(std::llround(out));
+    if (seconds < 1) {
+        lbLeftOut->clear();
+        return;
+    }
+    lbLeftOut->setText(QString::fromStdString(holter::i18n::fillIn(
+        holter::i18n::translateFormat(holter::i18n::kDefaultDomain,
+                                      "El rango elegido deja sin analizar %s de los %s de la grabación."),
+        {holter::hoursMinutesSeconds(seconds).toStdString(),
+         holter::hoursMinutesSeconds(std::llround(d)).toStdString()})));
 }
 
 void TFormProcess::setStatus(const QString& text)
@@ -222,6 +253,7 @@ void TFormProcess::rbSelect24Click()
     ecgDisplay->setHighlight(0.0, 0.0);
     setSelectionControls(false);
     btStart->setFocus();
+    showLeftOut();
 }
 
 void TFormProcess::rbSelectionClick()
@@ -231,6 +263,7 @@ void TFormProcess::rbSelectionClick()
     ecgDisplay->setHighlight(startTime, endTime);
     setSelectionControls(true);
     btStart->setFocus();
+    showLeftOut();
 }
 
 void TFormProcess::btSelectStartClick()
@@ -239,6 +272,7 @@ void TFormProcess::btSelectStartClick()
     if (!(endTime > startTime))
         endTime = duration();
     ecgDisplay->setHighlight(startTime, endTime);
+    showLeftOut();
 }
 
 void TFormProcess::btSelectEndClick()
@@ -247,6 +281,7 @@ void TFormProcess::btSelectEndClick()
     if (!(startTime < endTime))
         startTime = 0.0;
     ecgDisplay->setHighlight(startTime, endTime);
+    showLeftOut();
 }
 
 void TFormProcess::btSeekStartClick()
@@ -314,9 +349,7 @@ bool TFormProcess::runProcessing()
     TProcessingRun run(study);
     run.startTime = startTime;
     run.endTime = endTime;
-    run.span = rbSelect24->isChecked()   ? TProcessingRun::Span24
-               : rbSelect48->isChecked() ? TProcessingRun::Span48
-                                         : TProcessingRun::SpanSelection;
+    run.span = chosenSpan();
     run.disableV = checkDisableV->isChecked();
     run.disableS = checkDisableS->isChecked();
     run.disableF = checkDisableF->isChecked();

@@ -78,6 +78,8 @@ public:
     QCheckBox* checkDisableV;
     QCheckBox* checkDisableS;
     QCheckBox* checkDisableF;
+    // How much of the recording the chosen span leaves out; empty when none.
+    QLabel* lbLeftOut;
 
 protected:
     void cancelWhileBusy() override;
@@ -98,6 +100,8 @@ private:
     void btCancelClick();
     void setSelectionControls(bool enabled);
     double duration() const;
+    void showLeftOut();
+    TProcessingRun::Span chosenSpan() const;
 
     // IProcessingRunObserver
     void stageStarted(Stage stage) override;

@@ -151,3 +151,37 @@ TEST_F(PatientDialogsTest, PatientInputsKeepRoomForTheTerminatorAndCancelLeavesT
     EXPECT_EQ(patientData.patient.gender, "ñññññññññ");
     EXPECT_EQ(patientData.patient.id, 12);
 }
+
+// A study keeps its patient: the list refuses to delete a patient any study
+// refers to, whatever the study's state, and says which studies.
+TEST_F(PatientDialogsTest, APatientOfStudiesIsNotDeletedAndTheMessageNamesTheStudies)
+{
+    const PatientData ana = addPatient("Ana", "Sosa", "HC-1");
+    const PatientData luis = addPatient("Luis", "Paz", "HC-2");
+    const PatientData eva = addPatient("Eva", "Ruiz", "HC-3");
+    const int first = addStudyOf(db, ana.id, PROCESSED_STUDY);
+    addStudyOf(db, luis.id, PROCESSED_STUDY);
+    const int last = addStudyOf(db, ana.id, NEW_STUDY);
+    const std::string refusal = "El paciente no se puede eliminar porque tiene estudios (N° " + std::to_string(first) +
+                                ", " + std::to_string(last) +
+                                "). Elimine antes esos estudios en el Organizador de estudios.";
+
+    driver.then([&](QWidget&) {
+        // Refused before any question, even with Yes ready.
+        prompts.answers = {holter::IUserMessages::Yes};
+        ASSERT_TRUE(selectPatient(patientList, ana.id));
+        patientList.btDelete->click();
+        EXPECT_EQ(prompts.texts, (std::vector<std::string>{refusal}));
+        EXPECT_EQ(prompts.kinds.back(), ScriptedMessages::Warning);
+        EXPECT_EQ(listed(patientList), (std::vector<int>{ana.id, luis.id, eva.id}));
+        // A patient without studies still goes after the question.
+        prompts.texts.clear();
+        ASSERT_TRUE(selectPatient(patientList, eva.id));
+        patientList.btDelete->click();
+        EXPECT_EQ(prompts.texts, (std::vector<std::string>{kDeleteQuestion}));
+        EXPECT_EQ(listed(patientList), (std::vector<int>{ana.id, luis.id}));
+        patientList.reject();
+    });
+    EXPECT_EQ(patientList.exec(), mrCancel);
+    EXPECT_EQ(patientsOf(db).size(), 2u);
+}

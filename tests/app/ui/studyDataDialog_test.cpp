@@ -5,6 +5,8 @@
 #include "app/studyDataEdit.h"
 #include "app/ui/studyDataAction.h"
 #include "model/holterStudy.h"
+#include "processing/processingRun.h"
+#include "processing/ui/fProcess.h"
 #include "support/acquiredStudy.h"
 #include "support/database.h"
 #include "support/fileBytes.h"
@@ -12,6 +14,7 @@
 #include "support/studyFixture.h"
 
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -260,4 +263,38 @@ TEST(StudyDataFixture, TheProcessedStudyOfTheSharedFixtureInEditMode)
     EXPECT_FALSE(holter::editStudyData(db, study, dialog));
     db.closeStudy(study);
     QLocale::setDefault(previous);
+}
+
+// The study data show what the last processing analysed beside the length:
+// nothing before any processing, the chosen span after it, kept with the study.
+TEST_F(StudyDataActionTest, TheAnalysedSpanStandsBesideTheRecordingLength)
+{
+    study->deviceProperties["recording_length"] = "10";
+    db.saveStudy(study);
+    driver.then([&](QWidget&) {
+        EXPECT_EQ(studyData.lbRecordingLength->text(), "0:00:10");
+        EXPECT_EQ(studyData.lbAnalysedSpan->text(), "");
+        studyData.btCancel->click();
+    });
+    EXPECT_FALSE(holter::editStudyData(db, study, studyData));
+
+    // Processed over the dialog's selection, 1 s in to 1 s before the end.
+    TFormProcess process;
+    process.setStudy(study);
+    QTimer::singleShot(0, [&] {
+        process.rbSelection->click();
+        process.btStart->click();
+    });
+    ASSERT_EQ(process.showModal(), mrOk);
+    TProcessingRun::markProcessed(db, *study);
+    reopen();
+
+    QTest::qWait(20);
+    driver.then([&](QWidget&) {
+        EXPECT_EQ(studyData.lbRecordingLength->text(), "0:00:10");
+        EXPECT_EQ(studyData.lbAnalysedSpan->text(), "Analizado: 0:00:01 a 0:00:09");
+        testsupport::saveShot(studyData, "FormStudyData-analysed-span");
+        studyData.btCancel->click();
+    });
+    EXPECT_FALSE(holter::editStudyData(db, study, studyData));
 }

@@ -238,6 +238,51 @@ TEST_F(ProcessDialogTest, FixedSpanChoiceFollowsTheRecordingLength)
     }
 }
 
+// The default span stays, and the dialog says what it leaves out: "24 hs."
+// on a recording a little longer than a day, any selection short of the
+// whole; nothing when the span reaches the end.
+TEST_F(ProcessDialogTest, TheDialogSaysHowMuchTheChosenSpanLeavesOut)
+{
+    const std::string line = "El rango elegido deja sin analizar ";
+    struct Case {
+        double hours;
+        const char* choice; // "" the default
+        std::string shown;
+    };
+    const Case cases[] = {
+        {24.0 + 4.5 / 60, "", line + "0:04:30 de los 24:04:30 de la grabación."},
+        {24.0 + 4.5 / 60, "48", ""},
+        {20.0, "", ""},
+        {30.0, "", ""},
+        {30.0, "24", line + "6:00:00 de los 30:00:00 de la grabación."},
+        {2.0, "selection", line + "0:00:02 de los 2:00:00 de la grabación."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hours) + " " + c.choice);
+        THolterStudy* study = flatStudy(10, c.hours);
+        TFormProcess dlg;
+        dlg.setStudy(study);
+        std::string shown;
+        bool defaultKept = true;
+        whenShown([&] {
+            defaultKept = dlg.rbSelect24->isChecked() == (c.hours <= 28);
+            if (std::string(c.choice) == "48")
+                dlg.rbSelect48->click();
+            else if (std::string(c.choice) == "24")
+                dlg.rbSelect24->click();
+            else if (std::string(c.choice) == "selection")
+                dlg.rbSelection->click();
+            shown = dlg.lbLeftOut->text().toStdString();
+            screenshot(dlg, "FormProcess-left-out");
+            dlg.reject();
+        });
+        EXPECT_EQ(dlg.showModal(), 2);
+        EXPECT_TRUE(defaultKept);
+        EXPECT_EQ(shown, c.shown);
+        db.closeStudy(study);
+    }
+}
+
 TEST_F(ProcessDialogTest, SelectionButtonsAndAnInvalidSpan)
 {
     THolterStudy* study = newStudy(250, 120.0);

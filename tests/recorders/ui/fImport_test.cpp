@@ -3,6 +3,9 @@
 
 #include "model/holterDatabase.h"
 #include "model/rawFileHolterDatabase.h"
+#include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
+#include "platform/dateText.h"
 #include "platform/settings.h"
 #include "recorders/importFixtures.h"
 #include "recorders/ui/fAcquire.h"
@@ -143,6 +146,57 @@ TEST_F(ImportDialogTest, WithoutSelectionImportDoesNothingAndDoubleClickImports)
         EXPECT_EQ(acquire.runs, 1);
     });
     EXPECT_EQ(studiesOf(db).size(), 1u);
+}
+
+// A file cut short imports as long as it is, and says so before the
+// question about processing; a whole file, or a length that is no number of
+// seconds, says nothing and keeps the header's length.
+TEST_F(ImportDialogTest, ACutFileStoresItsTrueLengthAndSaysHowMuchItHolds)
+{
+    const struct {
+        const char* declared;
+        int frames;
+        const char* stored;
+        bool told;
+    } cases[] = {
+        {"10", 1000, "4", true},        // 4 s of 10 at 250 Hz
+        {"3605", 1249, "4", true},      // the last frame of a second incomplete
+        {"4", 1000, "4", false},        // whole
+        {"4", 1100, "4", false},        // a little more than declared
+        {"24:00 horas", 1000, "24:00 horas", false},
+    };
+    settings.setValue("FormImport/LastLocation", recordings.string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declared + std::string(" / ") + std::to_string(c.frames));
+        fs::remove_all(recordings);
+        fs::create_directories(recordings);
+        std::string header = kMinimalHeader;
+        header.replace(header.find("</device>"), 9,
+                       std::string("<recording_length>") + c.declared + "</recording_length></device>");
+        writeRecordingFile(recordings / "cut.ecg", header, countingSamples(c.frames, 3));
+        messages.texts.clear();
+        TFormImport dialog(&db, &settings, &acquire, &processing);
+        run(dialog, [&] {
+            select(*dialog.fileList, "cut.ecg");
+            messages.answers = {holter::IUserMessages::No};
+            dialog.btImport->click();
+            EXPECT_EQ(dialog.lastOutcome, TImportFlow::Acquired);
+        });
+        ASSERT_GE(messages.texts.size(), 2u);
+        if (c.told) {
+            EXPECT_EQ(messages.texts[0], std::string("El archivo contiene sólo 0:00:04 de los ")
+                                             + holter::hoursMinutesSeconds(std::stoll(c.declared)).toStdString()
+                                             + " de grabación que declara su encabezado: falta el resto de la "
+                                               "grabación. Se importará lo que contiene.");
+            EXPECT_EQ(messages.texts[1], kProcessQuestion);
+        } else {
+            EXPECT_EQ(messages.texts[0], kProcessQuestion);
+        }
+        THolterStudy* study = db.openStudy(studiesOf(db).back().id);
+        EXPECT_EQ(study->deviceProperties["recording_length"], c.stored);
+        EXPECT_EQ(study->signal->getSampleCount(), c.frames);
+        db.closeStudy(study);
+    }
 }
 
 TEST_F(ImportDialogTest, SearchChoosesAndStoresTheFolder)

@@ -8,6 +8,9 @@
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
+#include "model/holterReportData.h"
+#include "model/rawFileSignal.h"
+#include "model/studyReview.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
@@ -43,6 +46,12 @@ protected:
         fixture::copyStudyDatabase(dir.path());
         db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
         services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
+        openWindow();
+    }
+    // The processed study in a study window as the workstation opens it,
+    // showing the arrhythmia view.
+    void openWindow()
+    {
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
         window = std::make_unique<TMDIChild>(services->context);
@@ -245,4 +254,48 @@ TEST_F(ArrhythmiaFrameTest, ARemovedPauseIsAskedForAndStaysOutEverywhere)
     expectRemoved("after an update");
     study->observers.erase(std::remove(study->observers.begin(), study->observers.end(), &counter),
                            study->observers.end());
+}
+
+// A removal is the technician's correction of the study: it is kept with the
+// study's files, so the pause stays out after closing and reopening (in the
+// view, the count and the node's caption), until the study is processed again.
+TEST_F(ArrhythmiaFrameTest, ARemovedPauseStaysOutAfterReopeningUntilTheStudyIsProcessedAgain)
+{
+    ScriptedMessages prompts;
+    const auto pauseCount = [&] {
+        return dynamic_cast<TPauseAnalysis*>(study->getAnalysis(TPauseAnalysis::NAME))->pauseCount->value;
+    };
+    const auto reopen = [&] {
+        window->close();
+        window.reset();
+        openWindow();
+        selectPosition(kPausePosition);
+    };
+    selectPosition(kPausePosition);
+    const std::vector<std::string> before = rows();
+    ASSERT_FALSE(before.empty());
+    const double total = pauseCount();
+    const QString caption = nodes()[kPausePosition]->text(0);
+    f->listArrhythmia->setCurrentRow(0);
+    prompts.answers.push_back(IUserMessages::Yes);
+    f->miDeleteEventClick();
+    const std::vector<std::string> after(before.begin() + 1, before.end());
+    ASSERT_EQ(rows(), after);
+    {
+        SCOPED_TRACE("reopened");
+        reopen();
+        EXPECT_EQ(rows(), after);
+        EXPECT_EQ(pauseCount(), total - 1);
+        EXPECT_NE(nodes()[kPausePosition]->text(0), caption);
+    }
+    // A new processing starts from beats of its own: every pause counts again.
+    holter::recordProcessing(*study->reportData, {0.0, study->signal->getDuration()});
+    study->reportData->save();
+    {
+        SCOPED_TRACE("processed again");
+        reopen();
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(pauseCount(), total);
+        EXPECT_EQ(nodes()[kPausePosition]->text(0), caption);
+    }
 }
