@@ -1,9 +1,13 @@
 // A study's files from outside, one at a time (the first byte picks the
 // study state and the file): the study opens and closes, or its open fails
-// and no file of the folder has changed.
+// and no file of the folder has changed. A processed study opens with each
+// beat listed by exactly the class it stores, and sums that are its beats'.
 #include "fuzzSupport.h"
+#include "support/classConsistency.h"
 
+#include "model/beat.h"
 #include "model/beatClass.h"
+#include "model/beatClassification.h"
 #include "model/holterEvent.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
@@ -35,7 +39,25 @@ fuzz::fs::path makeTemplate()
             frames[i] = static_cast<signed char>(i % 90 - 45);
         study->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
         study->events->addEvent()->setDescription("Dolor");
-        study->classification->newClass()->setType(0, "ancho");
+        TBeatClass* wide = study->classification->newClass();
+        wide->setType(0, "ancho");
+        if (status == PROCESSED_STUDY) {
+            for (int i = 0; i < 15; ++i) {
+                TBeat beat(0, study->signal);
+                beat.time = 1.0 + i;
+                beat.duration = 0.1;
+                beat.setGlobalValue(0, 0.8 + 0.01 * i);
+                beat.setGlobalValue(1, 0.85);
+                for (int c = 0; c < 2; ++c) {
+                    beat.setChannelValue(c, 0, beat.time + 0.01 * c);
+                    beat.setChannelValue(c, 6, i % 3 - 1);
+                    beat.setChannelValue(c, 13, 0.08);
+                }
+                const int index = study->beats->addBeat(beat);
+                (i % 4 ? wide : study->classification->getUnclassifiedClass())->addBeat(index);
+            }
+            study->deleteBeat(7);
+        }
         study->status = status;
         db.saveStudy(study);
         db.closeStudy(study);
@@ -71,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     if (study) {
+        if (study->status == PROCESSED_STUDY && !classInconsistencies(*study, false).empty())
+            fuzz::broken("an opened study's classes disagree with its beats");
         for (int i = 0; i < study->events->getCount(); ++i)
             study->events->getEvent(i);
         try {

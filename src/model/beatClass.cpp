@@ -27,6 +27,13 @@ int saturatingAdd(int a, long long b)
     return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
 }
 
+// Stored measures are whole milliseconds: a sum that is off by less than half
+// of one is rounding of the running additions and subtractions.
+bool sameSum(double held, double expected)
+{
+    return std::abs(held - expected) <= 5e-4 + 1e-12 * std::abs(expected);
+}
+
 } // namespace
 
 TBeatClass::TBeatClass(int id, TSignal* signal, TBeatList* beats)
@@ -81,6 +88,54 @@ void TBeatClass::accumulate(const TBeat& beat, int sign)
     const double mean = beat.getGlobalValue(1);
     rrSum += sign * rr;
     rrDeviationSum += sign * (rr - mean);
+}
+
+void TBeatClass::MeasureSums::add(const TBeat& beat, int channels)
+{
+    for (int c = 0; c < std::min(channels, maxChannels); ++c) {
+        polarity[c] += truncToInt(beat.getChannelValue(c, 6));
+        if (beat.hasChannelValue(c, 13))
+            qrsWidth[c] += beat.getChannelValue(c, 13);
+    }
+    rr += beat.getGlobalValue(0);
+    rrDeviation += beat.getGlobalValue(0) - beat.getGlobalValue(1);
+}
+
+bool TBeatClass::holdsMeasureSums(const MeasureSums& sums) const
+{
+    for (int c = 0; c < channelCount(); ++c)
+        if (polaritySum[c] != saturatingAdd(0, sums.polarity[c]) || !sameSum(qrsWidthSum[c], sums.qrsWidth[c]))
+            return false;
+    return sameSum(rrSum, sums.rr) && sameSum(rrDeviationSum, sums.rrDeviation);
+}
+
+void TBeatClass::setMeasureSums(const MeasureSums& sums)
+{
+    for (int c = 0; c < channelCount(); ++c) {
+        polaritySum[c] = saturatingAdd(0, sums.polarity[c]);
+        qrsWidthSum[c] = sums.qrsWidth[c];
+    }
+    rrSum = sums.rr;
+    rrDeviationSum = sums.rrDeviation;
+}
+
+void TBeatClass::recount(const std::vector<int>& indices)
+{
+    beatIndices.clear();
+    for (int c = 0; c < channelCount(); ++c) {
+        templateSum[c] = Vector(templateLength);
+        polaritySum[c] = 0;
+        qrsWidthSum[c] = 0.0;
+    }
+    rrSum = 0.0;
+    rrDeviationSum = 0.0;
+    TBeat beat;
+    for (const int index : indices) {
+        if (!beats->getBeat(index, beat))
+            continue;
+        beatIndices.push_back(index);
+        accumulate(beat, +1);
+    }
 }
 
 void TBeatClass::addBeat(int index)

@@ -60,6 +60,23 @@ public:
     void setPolaritySum(int channel, int value) { polaritySum[channel] = value; }
     void setQRSWidthSum(int channel, double value) { qrsWidthSum[channel] = value; }
 
+    // The sums that come from the beats' measures (all but the template
+    // sums, which come from the samples), gathered beat by beat: what a class
+    // holding those beats must hold.
+    struct MeasureSums {
+        double rr = 0.0;
+        double rrDeviation = 0.0;
+        long long polarity[maxChannels] = {};
+        double qrsWidth[maxChannels] = {};
+        void add(const TBeat& beat, int channels);
+    };
+    // Whether the class's measure sums are those, up to rounding.
+    bool holdsMeasureSums(const MeasureSums& sums) const;
+    void setMeasureSums(const MeasureSums& sums);
+    // The members become these beats, and every sum is computed again from
+    // them as they are stored; no beat is written.
+    void recount(const std::vector<int>& indices);
+
     // Read directly by the classification, views and reports.
     int id;
     TSignal* signal;   // not owned

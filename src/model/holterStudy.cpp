@@ -120,7 +120,10 @@ void THolterStudy::changed()
     resultsCurrent = false;
     // The beats file took the new class ids at once: the class file follows
     // before the edit is done, so neither a kill nor a close that cannot
-    // save leaves beats in classes the file does not hold.
+    // save leaves beats in classes the file does not hold. The order is the
+    // save's: the beats are synced first, then the class file is replaced,
+    // so a power cut leaves the edit whole, or a class file older than the
+    // beats that the next opening rebuilds from them.
     std::exception_ptr saveError;
     try {
         classification->save();

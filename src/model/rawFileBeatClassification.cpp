@@ -1,5 +1,6 @@
 #include "model/rawFileBeatClassification.h"
 
+#include "model/rawFileBeatList.h"
 #include "model/rawFileRewrite.h"
 #include "model/signal.h"
 #include "platform/binio.h"
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -123,6 +125,14 @@ TBeatClass* TRawFileBeatClassification::getDeletedBeatsClass()
 
 void TRawFileBeatClassification::save()
 {
+    // The beats file reaches the disk before the class file is replaced. The
+    // class each beat stores is the truth the class file is derived from, and
+    // the beat list writes in place without syncing: a power cut after the
+    // replacement could otherwise leave the new classes over older beats.
+    // This way it leaves either both, or a class file older than the beats,
+    // which the next opening rebuilds from them.
+    if (auto* list = dynamic_cast<TRawFileBeatList*>(beats))
+        list->sync();
     file = holter::rewriteFile(path, [this](StdioFile& out) { writeAll(out); });
 }
 
@@ -188,8 +198,9 @@ void TRawFileBeatClassification::readAll()
 {
     const int64_t size = file.size();
     file.seek(0);
+    std::set<int> read;
     while (file.tell() < size) {
-        if (!readClass(size)) {
+        if (!readClass(size, read)) {
             damaged = true;
             break;
         }
@@ -198,7 +209,7 @@ void TRawFileBeatClassification::readAll()
 
 // Reading stops at the first record that is cut or whose counts cannot be
 // true for the bytes left; what was read of that record stays.
-bool TRawFileBeatClassification::readClass(int64_t fileSize)
+bool TRawFileBeatClassification::readClass(int64_t fileSize, std::set<int>& read)
 {
     auto readExact = [this](void* buffer, size_t n) { return file.read(buffer, n) == n; };
     auto remaining = [&]() { return fileSize - file.tell(); };
@@ -207,6 +218,10 @@ bool TRawFileBeatClassification::readClass(int64_t fileSize)
     if (!readExact(word, 4))
         return false;
     const int32_t id = getI32(word);
+    // No save writes a number twice: the later record holds, and the file
+    // is damaged (a copy is kept before it is rewritten).
+    if (!read.insert(id).second)
+        damaged = true;
     TBeatClass* cls = id == -1 ? deletedBeatsClass.get() : id == 0 ? unclassifiedClass.get() : createClass(id);
 
     char field[labelField + 1] = {};

@@ -9,6 +9,7 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 class TRawFileBeatClassification : public TBeatClassification {
@@ -34,8 +35,9 @@ public:
     TBeatClass* getNextClass() override;
     TBeatClass* getUnclassifiedClass() override;
     TBeatClass* getDeletedBeatsClass() override;
-    // Rewrites the whole file (class -1, class 0, then ascending numbers). On
-    // failure the old file stays and holter::FileError is raised.
+    // Rewrites the whole file (class -1, class 0, then ascending numbers),
+    // after syncing the beats file. On failure the old file stays and
+    // holter::FileError is raised.
     void save() override;
     // The object goes without saving: a study whose opening failed leaves
     // its files as they were.
@@ -43,13 +45,14 @@ public:
     // Labels of the file read as damaged (a slash without a subtype); such a
     // class keeps its type without a subtype.
     int getDamagedLabelCount() const { return damagedLabels; }
-    // Reading stopped at a record that was cut or could not be true: the
-    // classes after it were not read.
+    // Reading stopped at a record that was cut or could not be true (the
+    // classes after it were not read), or a class number occurred twice (the
+    // later record holds).
     bool isDamaged() const { return damaged; }
 
 private:
     void readAll();
-    bool readClass(int64_t fileSize);
+    bool readClass(int64_t fileSize, std::set<int>& read);
     void writeAll(holter::StdioFile& out);
     void writeClass(holter::StdioFile& out, const TBeatClass& cls) const;
     int channelCount() const;

@@ -188,10 +188,10 @@ private:
     // damaged file (set aside).
     std::unique_ptr<TXmlFileHolterReportData> openOrRenewReportData(THolterStudy& study);
     // Opening a processed study: copies of damaged class and event files
-    // kept aside, beats in missing classes moved to class 0; each damaged
+    // kept aside, the classes rebuilt from the classes the beats store where
+    // they disagree (beats in missing classes go to class 0); each damaged
     // file noted in the study.
     void keepDamagedAside(THolterStudy& study);
-    static int adoptOrphanBeats(THolterStudy& study);
 
     // Renames a damaged file out of the way ("<name>.bad", numbered when taken).
     void setAside(const std::filesystem::path& path);

@@ -2,6 +2,7 @@
 // is not open.
 #include "model/beat.h"
 #include "model/beatClass.h"
+#include "model/beatClassRepair.h"
 #include "model/beatClassification.h"
 #include "model/ecgHeader.h"
 #include "model/holterEvent.h"
@@ -16,6 +17,8 @@
 #include "platform/errors.h"
 #include "platform/fsutil.h"
 #include "platform/textcodec.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <optional>
@@ -97,23 +100,6 @@ private:
 
 } // namespace
 
-int TRawFileHolterDatabase::adoptOrphanBeats(THolterStudy& study)
-{
-    // The beats file takes a class id at once, the class file at the end of
-    // the edit: a kill in between, or a damaged class file, leaves beats in
-    // classes that do not exist. They rejoin class 0.
-    std::vector<int> orphans;
-    TBeat beat;
-    const int count = study.beats->getCount();
-    for (int i = 0; i < count; ++i)
-        if (study.beats->getBeat(i, beat) && beat.classId > 0 && !study.classification->getClass(beat.classId))
-            orphans.push_back(i);
-    TBeatClass* unclassified = study.classification->getUnclassifiedClass();
-    for (const int index : orphans)
-        unclassified->addBeat(index);
-    return static_cast<int>(orphans.size());
-}
-
 std::unique_ptr<TXmlFileHolterReportData> TRawFileHolterDatabase::openOrRenewReportData(THolterStudy& study)
 {
     const fs::path path = studyFilePath(study.id, ".report");
@@ -144,9 +130,31 @@ void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study)
     if (auto* events = dynamic_cast<TRawFileHolterEventList*>(study.events); events && events->isDamaged())
         keep(".events");
     // An oversized beats file is only counted short: a copy could fill the disk.
-    if (auto* beats = dynamic_cast<TRawFileBeatList*>(study.beats); beats && beats->isDamaged())
+    auto* beats = dynamic_cast<TRawFileBeatList*>(study.beats);
+    const bool beatsOversized = beats && beats->isDamaged();
+    if (beatsOversized)
         study.damagedFiles.emplace_back(studyFilePath(study.id, ".beats").string(), std::string());
-    if (adoptOrphanBeats(study) > 0 || classesDamaged) {
+
+    // The class each beat stores is the truth; class listings and sums that
+    // disagree (a crash or a power cut between the two files, a damaged or
+    // foreign file) are rebuilt from the beats. A file the repair rewrites is
+    // kept first; the user hears of a repair that moved beats, once: the
+    // files agree at the next opening. A damaged file already told explains
+    // the repair: beats in classes a cut class file lost, or the records of
+    // an oversized beats file, which are not copied.
+    TBeatClassRepair repair(*study.beats, *study.classification);
+    if (repair.isNeeded()) {
+        qWarning("Study %d: %d beats stored a class that does not exist, the beats of %d classes and the sums "
+                 "of %d were rebuilt from the beats file",
+                 study.id, repair.strayBeats(), repair.classesRecounted(), repair.classesResummed());
+        const bool told = classesDamaged || beatsOversized;
+        if (repair.strayBeats() > 0 && !told)
+            keep(".beats");
+        if (repair.changesCounts() && !told)
+            keep(".class");
+        repair.apply();
+    }
+    if (repair.isNeeded() || classesDamaged) {
         try {
             study.classification->save();
         } catch (...) {

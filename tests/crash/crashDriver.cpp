@@ -4,11 +4,17 @@
 //                              loads studies in FOLDER until it is killed
 //                              (or ROUNDS rounds are done); each stage is
 //                              named on stderr ("stage: <name>") as it begins
+//   holter-crash edits FOLDER [ROUNDS]
+//                              corrects the newest processed study in FOLDER
+//                              (imported and processed first when there is
+//                              none), round after round, at random beats
 //   holter-crash check FOLDER  opens the database as a start would and every
-//                              study in it; exit 0 when every study opens
-//                              and its beats lie only in classes that exist
+//                              study in it; exit 0 when every study opens,
+//                              each beat is listed by exactly the class it
+//                              stores and each class's sums are its beats'
 // Neither is a test CTest runs: a loop of kills takes minutes.
 #include "model/beat.h"
+#include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
@@ -16,6 +22,7 @@
 #include "processing/processingRun.h"
 #include "recorders/importFixtures.h"
 #include "recorders/importFlow.h"
+#include "support/classConsistency.h"
 #include "support/syntheticEcg.h"
 #include "support/typeLabels.h"
 
@@ -24,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -100,7 +108,7 @@ void correct(TRawFileHolterDatabase& db, int studyId)
     db.closeStudy(study);
 }
 
-int work(const fs::path& folder, long rounds)
+fs::path makeRecording(const fs::path& folder)
 {
     const fs::path recording = folder.parent_path() / "crash-recording.ecg";
     if (!fs::exists(recording)) {
@@ -117,6 +125,22 @@ int work(const fs::path& folder, long rounds)
         writeRecordingFile(tmp, kMinimalHeader, synth::interleave(synth::render(beats, o)));
         fs::rename(tmp, recording);
     }
+    return recording;
+}
+
+int newestStudy(TRawFileHolterDatabase& db, int status)
+{
+    int newest = 0;
+    StudyData record;
+    for (bool found = db.firstStudy(record); found; found = db.nextStudy(record))
+        if (record.status == status || status < 0)
+            newest = std::max(newest, record.id);
+    return newest;
+}
+
+int work(const fs::path& folder, long rounds)
+{
+    const fs::path recording = makeRecording(folder);
     stage("start-up");
     auto db = openDatabase(folder);
     ScriptedAcquire acquire;
@@ -127,10 +151,7 @@ int work(const fs::path& folder, long rounds)
     for (long round = 0; rounds <= 0 || round < rounds; ++round) {
         stage("import");
         if (flow.importRecordingFile(recording.string()) == TImportFlow::Processed) {
-            int newest = 0;
-            StudyData record;
-            for (bool found = db->firstStudy(record); found; found = db->nextStudy(record))
-                newest = std::max(newest, record.id);
+            const int newest = newestStudy(*db, -1);
             stage("corrections");
             correct(*db, newest);
             stage("archive save");
@@ -153,8 +174,72 @@ int work(const fs::path& folder, long rounds)
     return 0;
 }
 
+// Every kind of correction, each its own edit, at beats drawn at random:
+// the kills fall in the edit path.
+int edits(const fs::path& folder, long rounds)
+{
+    const fs::path recording = makeRecording(folder);
+    stage("start-up");
+    auto db = openDatabase(folder);
+    if (newestStudy(*db, PROCESSED_STUDY) == 0) {
+        stage("import");
+        ScriptedAcquire acquire;
+        RunProcessing processing;
+        QuietPrompts prompts;
+        TImportFlow flow(*db, acquire, processing, prompts);
+        if (flow.importRecordingFile(recording.string()) != TImportFlow::Processed)
+            return 3;
+    }
+    std::mt19937 random(std::random_device{}());
+    const char* const kinds[] = {"reclassify beats", "delete beats", "undelete beats",
+                                 "reclassify and delete a beat", "reclassify a class"};
+    for (long round = 0; rounds <= 0 || round < rounds; ++round) {
+        stage(kinds[round % 5]);
+        THolterStudy* study = db->openStudy(newestStudy(*db, PROCESSED_STUDY));
+        const int count = study->beats->getCount();
+        auto beat = [&] { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+        std::vector<int> some;
+        for (int i = 0; i < 6; ++i)
+            some.push_back(beat());
+        switch (round % 5) {
+        case 0:
+            study->reclassifyBeats(some.data(), static_cast<int>(some.size()), round % 2 ? "V" : "N");
+            break;
+        case 1:
+            study->deleteBeats(some.data(), static_cast<int>(some.size()));
+            break;
+        case 2:
+            for (int i = 0; i < count; i += 1 + beat() % 40)
+                study->undeleteBeat(i);
+            break;
+        case 3:
+            study->reclassifyBeat(beat(), "S");
+            study->deleteBeat(beat());
+            break;
+        default:
+            if (TBeatClass* cls = study->classification->getFirstClass())
+                study->reclassifyClass(cls->id, round % 2 ? "V" : "N");
+            break;
+        }
+        db->closeStudy(study);
+    }
+    stage("done");
+    return 0;
+}
+
+// The openings' repairs, counted from their log lines.
+int repairs = 0;
+
+void countRepairs(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.contains("rebuilt from the beats file"))
+        ++repairs;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 int check(const fs::path& folder)
 {
+    qInstallMessageHandler(countRepairs);
     auto db = openDatabase(folder);
     std::vector<StudyData> studies;
     StudyData record;
@@ -173,13 +258,11 @@ int check(const fs::path& folder)
                 std::printf("study %d: still new\n", s.id);
                 ++failures;
             }
-            int orphans = 0;
-            TBeat beat;
-            for (int i = 0; study->beats->getBeat(i, beat); ++i)
-                orphans += beat.classId > 0 && !study->classification->getClass(beat.classId);
-            if (orphans > 0) {
-                std::printf("study %d: %d beats in missing classes\n", s.id, orphans);
-                ++failures;
+            if (s.status == PROCESSED_STUDY) {
+                const std::vector<std::string> faults = classInconsistencies(*study);
+                for (size_t i = 0; i < std::min<size_t>(faults.size(), 5); ++i)
+                    std::printf("%s\n", faults[i].c_str());
+                failures += !faults.empty();
             }
             processed += s.status == PROCESSED_STUDY;
             db->closeStudy(study);
@@ -188,8 +271,8 @@ int check(const fs::path& folder)
             ++failures;
         }
     }
-    std::printf("studies %zu processed %d moved at start-up %zu failures %d\n", studies.size(), processed,
-                db->movedAtStartUp().size(), failures);
+    std::printf("studies %zu processed %d repaired %d moved at start-up %zu failures %d\n", studies.size(),
+                processed, repairs, db->movedAtStartUp().size(), failures);
     return failures == 0 ? 0 : 1;
 }
 
@@ -199,7 +282,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: holter-crash work FOLDER [ROUNDS] | check FOLDER\n");
+        std::fprintf(stderr, "usage: holter-crash work|edits FOLDER [ROUNDS] | check FOLDER\n");
         return 2;
     }
     ScopedTypeLabels labels;
@@ -208,6 +291,8 @@ int main(int argc, char** argv)
     try {
         if (mode == "work")
             return work(folder, argc == 4 ? std::atol(argv[3]) : 0);
+        if (mode == "edits")
+            return edits(folder, argc == 4 ? std::atol(argv[3]) : 0);
         if (mode == "check")
             return check(folder);
     } catch (const std::exception& e) {

@@ -220,6 +220,51 @@ TEST_F(ClassFixture, MergeTakesOverBeatsAndSums)
     }
 }
 
+// A class rebuilt from its members as they are stored holds what adding
+// them gave, writes no beat, and tells a class whose sums went stale.
+TEST_F(ClassFixture, RecountAndMeasureSumsFollowTheStoredBeats)
+{
+    const int a = addBeat(2.0, 0.8, 0.82, 1, 0.08);
+    const int b = addBeat(3.0, 0.9, 0.84, -1, 0.1);
+    const int c = addBeat(4.0, 1.1, 0.86, -1);
+    TBeatClass added(3, &signal, &beats);
+    for (int i : {c, a, b})
+        added.addBeat(i);
+    added.removeBeat(c);
+    added.addBeat(c);
+
+    TBeatClass rebuilt(3, &signal, &beats);
+    rebuilt.setRRSum(7.0);
+    rebuilt.setPolaritySum(0, 5);
+    rebuilt.recount({a, b, c, 42});  // 42 names no beat
+    Sums expected = sums(added);
+    expected.indices = {a, b, c};
+    expectNear(sums(rebuilt), expected);
+    TBeat stored;
+    ASSERT_TRUE(beats.getBeat(a, stored));
+    EXPECT_EQ(stored.classId, 3);  // as addBeat left it
+
+    TBeatClass::MeasureSums measures;
+    for (int i : {a, b, c}) {
+        ASSERT_TRUE(beats.getBeat(i, stored));
+        measures.add(stored, 2);
+    }
+    EXPECT_TRUE(added.holdsMeasureSums(measures));
+    // A member whose RR changed after it joined: the sums are stale by a
+    // millisecond, which is not rounding.
+    TBeatClass::MeasureSums changed;
+    for (int i : {a, b, c}) {
+        ASSERT_TRUE(beats.getBeat(i, stored));
+        if (i == b)
+            stored.setGlobalValue(0, 0.901);
+        changed.add(stored, 2);
+    }
+    EXPECT_FALSE(added.holdsMeasureSums(changed));
+    added.setMeasureSums(changed);
+    EXPECT_TRUE(added.holdsMeasureSums(changed));
+    EXPECT_NEAR(added.getRRSum(), 0.8 + 0.901 + 1.1, 1e-12);
+}
+
 // Polarity sums come from the class file unchecked: at the ends of the int
 // range they saturate instead of overflowing, and keep their sign.
 TEST_F(ClassFixture, PolaritySumsFromAFileCannotOverflow)

@@ -11,6 +11,7 @@
 #include "model/rawFileSignal.h"
 #include "platform/binio.h"
 #include "platform/errors.h"
+#include "support/classConsistency.h"
 #include "support/database.h"
 #include "support/fileBytes.h"
 #include "support/tempDir.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -371,11 +373,117 @@ TEST_F(RecoveryTest, EditsSurviveAKillWithTheStudyOpen)
     db->closeStudy(s);
 }
 
+// The class each beat stores is the truth of its class. A power cut after an
+// edit can leave a class file newer than the beats (the beats file was
+// written in place, the class file replaced), a kill in the middle of an
+// edit a class file older than the beats. Either way the opening rebuilds the
+// classes from the beats: each beat listed by exactly the class it stores,
+// each class's sums its beats' values; the user hears of it once, and each
+// file rewritten is kept aside first.
+TEST_F(RecoveryTest, ClassesThatDisagreeWithTheBeatsAreRebuiltFromThem)
+{
+    struct Case {
+        const char* name;
+        const char* older;  // the file that missed the edit
+        std::vector<const char*> keptAside;
+    };
+    const Case cases[] = {
+        {"power cut: beats older than classes", ".beats", {".class"}},
+        {"kill in the edit: classes older than beats", ".class", {".beats", ".class"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = processedStudy(3);
+        const std::string before = readBytes(file(id, c.older));
+        THolterStudy* s = db->openStudy(id);
+        const int moved[] = {3, 4, 5, 10};
+        s->reclassifyBeats(moved, 4, "V");
+        const int newClass = 4;  // after classes 1 to 3
+        ASSERT_NE(s->classification->getClass(newClass), nullptr);
+        s->deleteBeat(20);
+        s->deleteBeat(30);
+        s->undeleteBeat(30);
+        db->closeStudy(s);
+        writeBytes(file(id, c.older), before);
+        std::map<std::string, std::string> damaged;
+        for (const char* extension : c.keptAside)
+            damaged[extension] = readBytes(file(id, extension));
+
+        s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(classInconsistencies(*s), std::vector<std::string>());
+        TBeat beat;
+        if (std::string(c.older) == ".beats") {
+            // Nothing of the edit is left: the beats are as before it.
+            for (int i = 0; i < 58; ++i) {
+                ASSERT_TRUE(s->beats->getBeat(i, beat));
+                EXPECT_EQ(beat.classId, 1 + i % 3) << i;
+            }
+            EXPECT_EQ(s->classification->getClass(newClass), nullptr);
+        } else {
+            // The moved beats name a class the old file lacks: not
+            // classified, and listed by no other class.
+            for (const int i : moved) {
+                ASSERT_TRUE(s->beats->getBeat(i, beat));
+                EXPECT_EQ(beat.classId, 0) << i;
+            }
+            ASSERT_TRUE(s->beats->getBeat(20, beat));
+            EXPECT_EQ(beat.classId, -1);
+        }
+        ASSERT_EQ(s->damagedFiles.size(), c.keptAside.size());
+        for (size_t i = 0; i < c.keptAside.size(); ++i) {
+            const fs::path path = file(id, c.keptAside[i]);
+            EXPECT_EQ(s->damagedFiles[i].first, path.string());
+            EXPECT_TRUE(readBytes(s->damagedFiles[i].second) == damaged[c.keptAside[i]]) << c.keptAside[i];
+        }
+        db->closeStudy(s);
+        // Told once: the files agree now.
+        s = db->openStudy(id);
+        EXPECT_TRUE(s->damagedFiles.empty());
+        EXPECT_EQ(classInconsistencies(*s), std::vector<std::string>());
+        db->closeStudy(s);
+    }
+}
+
+// An archive made elsewhere whose beats hold class numbers no class has
+// (and some below -1) loads and opens consistent: the garbage beats are not
+// classified (or deleted), no beat counts in two classes, and the beats file
+// as it came is kept aside.
+TEST_F(RecoveryTest, ArchiveWithGarbageClassIdsOpensConsistent)
+{
+    const int id = processedStudy(3);
+    std::string beats = readBytes(file(id, ".beats"));
+    const size_t record = 20 + 52 * 2;
+    ASSERT_EQ(beats.size(), 58 * record);
+    const int32_t garbage[] = {0x41414141, -7, 99, INT32_MIN};
+    for (int i = 0; i < 58; i += 3)
+        holter::binio::putI32(reinterpret_cast<unsigned char*>(beats.data()) + i * record + 16,
+                              garbage[(i / 3) % 4]);
+    writeBytes(file(id, ".beats"), beats);
+    const fs::path archive = dir.path() / "garbage.zip";
+    db->saveStudyArchive(id, archive.string());
+    const int loaded = db->loadStudyArchive(archive.string());
+    ASSERT_NE(loaded, id);
+
+    THolterStudy* s = db->openStudy(loaded);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(classInconsistencies(*s), std::vector<std::string>());
+    TBeat beat;
+    for (int i = 0; i < 58; i += 3) {
+        ASSERT_TRUE(s->beats->getBeat(i, beat));
+        EXPECT_EQ(beat.classId, garbage[(i / 3) % 4] < 0 ? -1 : 0) << i;
+    }
+    ASSERT_FALSE(s->damagedFiles.empty());
+    EXPECT_EQ(s->damagedFiles[0].first, file(loaded, ".beats").string());
+    EXPECT_TRUE(readBytes(s->damagedFiles[0].second) == beats);
+    db->closeStudy(s);
+}
+
 // Damaged files of a processed study: each is kept aside before anything
 // rewrites it, noted for the user, and the rest of the study opens.
 TEST_F(RecoveryTest, DamagedFilesAreKeptAsideAndTheRestOpens)
 {
-    enum What { ClassCount, ClassCut, EventsCut, ReportData };
+    enum What { ClassCount, ClassCut, ClassTwice, EventsCut, ReportData };
     struct Case {
         What what;
         const char* extension;
@@ -384,6 +492,7 @@ TEST_F(RecoveryTest, DamagedFilesAreKeptAsideAndTheRestOpens)
     const Case cases[] = {
         {ClassCount, ".class", true},
         {ClassCut, ".class", true},
+        {ClassTwice, ".class", true},
         {EventsCut, ".events", true},
         {ReportData, ".report", true},
     };
@@ -415,6 +524,13 @@ TEST_F(RecoveryTest, DamagedFilesAreKeptAsideAndTheRestOpens)
         case ClassCut:
             bytes.resize(bytes.size() * 2 / 3);
             break;
+        case ClassTwice: {
+            // The record of class 0 again: no save writes a number twice.
+            const int n = holter::binio::getI32(reinterpret_cast<const unsigned char*>(bytes.data()) + 68);
+            const size_t first = 92 + 4 * static_cast<size_t>(n) + (8 * 125 + 20) * 2;
+            bytes += bytes.substr(first, first);
+            break;
+        }
         case EventsCut:
             bytes.resize(bytes.size() - 10);
             break;
