@@ -77,10 +77,21 @@ void TBeatClass::accumulate(const TBeat& beat, int sign)
         if (beat.hasChannelValue(c, 13))
             qrsWidthSum[c] += sign * beat.getChannelValue(c, 13);
     }
+    accumulateRR(beat, sign);
+}
+
+void TBeatClass::accumulateRR(const TBeat& beat, int sign)
+{
     const double rr = beat.getGlobalValue(0);
     const double mean = beat.getGlobalValue(1);
     rrSum += sign * rr;
     rrDeviationSum += sign * (rr - mean);
+}
+
+void TBeatClass::updateRR(const TBeat& before, const TBeat& after)
+{
+    accumulateRR(before, -1);
+    accumulateRR(after, +1);
 }
 
 void TBeatClass::addBeat(int index)
