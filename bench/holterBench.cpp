@@ -2,7 +2,7 @@
 // interface, timed stage by stage. Not part of the product.
 //
 //   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]
-//                        [--measures-csv FILE] [--span 24|48]
+//                        [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE]
 //   holter-bench delineate RECORDING [--lead N] --marks-csv FILE
 //   holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]
 //
@@ -22,6 +22,12 @@
 // `--measures-csv` writes one line per beat: its time (s) and label, then per
 // lead its ST level (mm at 10 mm/mV) and the QRS onset, QRS end and T end that
 // lead delineated (s from the recording start), empty where absent.
+//
+// `--delete-unmatched` reads reference beat times (s from the recording
+// start, one a line), deletes every detected beat with no reference beat
+// within 150 ms, as a technician deletes false beats, and computes the
+// results again; it prints the rates before and after ("rates before:",
+// "rates after:"), and the other outputs hold the corrected study.
 //
 // `delineate` runs the QRS detector alone over one lead of the recording (at
 // 250 Hz, resampled when needed) and writes the points it delineates, one
@@ -94,12 +100,13 @@ struct Options {
     // "24 hs." instead of the "48 hs." the benchmarks use.
     bool span24 = false;
     fs::path measuresCsv;
+    fs::path unmatchedReference;
 };
 
 int usage()
 {
     std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]\n"
-                 "                     [--measures-csv FILE] [--span 24|48]\n"
+                 "                     [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE]\n"
                  "       holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]\n"
                  "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
     return 2;
@@ -200,23 +207,81 @@ char typeLetter(TBeatClassification& classification, int classId)
     return letters[c->typeCode];
 }
 
+// Calls f(beat, its R time) for every valid beat, in list order.
+template <class F>
+void forEachValidBeat(THolterStudy& study, F f)
+{
+    const int channels = study.signal->channelCount;
+    TBeat beat;
+    for (int i = 0, n = study.beats->getCount(); i < n; ++i) {
+        if (!study.beats->getBeat(i, beat) || !beat.valid || beat.classId < 0)
+            continue;
+        double t = beat.time;
+        rTime(beat, channels, t);
+        f(beat, t);
+    }
+}
+
 void writeBeatsCsv(const fs::path& path, THolterStudy& study)
 {
     std::ofstream out(path);
     if (!out)
         throw std::runtime_error("cannot create " + path.string());
-    const int channels = study.signal->channelCount;
-    TBeat beat;
-    const int count = study.beats->getCount();
-    for (int i = 0; i < count; ++i) {
-        if (!study.beats->getBeat(i, beat) || !beat.valid || beat.classId < 0)
-            continue;
-        double t = beat.time;
-        rTime(beat, channels, t);
+    forEachValidBeat(study, [&](const TBeat& beat, double t) {
         out << holter::numtext::formatFixed(t, 3) << ',' << typeLetter(*study.classification, beat.classId) << '\n';
-    }
+    });
     if (!out.flush())
         throw std::runtime_error("cannot write " + path.string());
+}
+
+// Reference beat times, one a line, ascending.
+std::vector<double> readTimes(const fs::path& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    std::vector<double> times;
+    for (double t; in >> t;)
+        times.push_back(t);
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// Deletes every valid beat whose R time is not within 150 ms of a reference
+// beat; returns how many.
+int deleteUnmatched(THolterStudy& study, const std::vector<double>& reference)
+{
+    std::vector<int> unmatched;
+    forEachValidBeat(study, [&](const TBeat& beat, double t) {
+        const auto at = std::lower_bound(reference.begin(), reference.end(), t - 0.15);
+        if (at == reference.end() || *at > t + 0.15)
+            unmatched.push_back(beat.index);
+    });
+    study.deleteBeats(unmatched.data(), static_cast<int>(unmatched.size()));
+    return static_cast<int>(unmatched.size());
+}
+
+double resultValue(THolterStudy& study, const char* analysis, const char* name)
+{
+    THolterAnalysis* a = study.getAnalysis(analysis);
+    TResult* r = a ? a->getResult(name) : nullptr;
+    if (auto* v = dynamic_cast<TValue*>(r))
+        return v->value;
+    if (auto* e = dynamic_cast<TEvent*>(r))
+        return e->value;
+    if (auto* l = dynamic_cast<TEventList*>(r))
+        return static_cast<double>(l->events.size());
+    return 0.0;
+}
+
+void printRates(const char* when, THolterStudy& study)
+{
+    std::printf("rates %s: average %.1f, lowest %.1f, highest %.1f bpm; tachycardias %.0f, bradycardias %.0f; "
+                "RMSSD %.1f ms, SDNN %.1f ms\n",
+                when, resultValue(study, "HEART_RATE", "AVG_BPM"), resultValue(study, "HEART_RATE", "MIN_BPM"),
+                resultValue(study, "HEART_RATE", "MAX_BPM"), resultValue(study, "ARRHYTHMIA", "TACHY_EVENTS"),
+                resultValue(study, "ARRHYTHMIA", "BRADY_EVENTS"), resultValue(study, "HRV", "RMSSD"),
+                resultValue(study, "HRV", "SDNN"));
 }
 
 // The signal at the processing rate: itself, or resampled into `keep`.
@@ -280,12 +345,7 @@ void writeMeasuresCsv(const fs::path& path, THolterStudy& study)
         if (TQRSDetector::isPresent(p))
             out << holter::numtext::formatFixed(p / rate, 3);
     };
-    TBeat beat;
-    for (int i = 0, count = study.beats->getCount(); i < count; ++i) {
-        if (!study.beats->getBeat(i, beat) || !beat.valid || beat.classId < 0)
-            continue;
-        double t = beat.time;
-        rTime(beat, channels, t);
+    forEachValidBeat(study, [&](const TBeat& beat, double t) {
         out << holter::numtext::formatFixed(t, 3) << ',' << typeLetter(*study.classification, beat.classId);
         const auto at = static_cast<std::int32_t>(t * rate + 0.5);
         for (int c = 0; c < channels; ++c) {
@@ -304,7 +364,7 @@ void writeMeasuresCsv(const fs::path& path, THolterStudy& study)
             seconds(m.tEnd);
         }
         out << '\n';
-    }
+    });
     if (!out.flush())
         throw std::runtime_error("cannot write " + path.string());
 }
@@ -461,6 +521,13 @@ int process(const Options& o)
     auto analyses = registerAnalyses(*study, database);
     holter::updateResults(*study, nullptr);
     const auto t3 = clock::now();
+    if (!o.unmatchedReference.empty()) {
+        printRates("before", *study);
+        const int deleted = deleteUnmatched(*study, readTimes(o.unmatchedReference));
+        holter::updateResults(*study, nullptr);
+        std::printf("deleted: %d beats without a reference beat within 150 ms\n", deleted);
+        printRates("after", *study);
+    }
 
     const double duration = study->signal->getDuration();
     // Every sample is read, the last partial block too: the readable span is
@@ -673,6 +740,8 @@ int main(int argc, char** argv)
             o.span24 = std::string(argv[++i]) == "24";
         else if (a == "--measures-csv")
             o.measuresCsv = argv[++i];
+        else if (a == "--delete-unmatched")
+            o.unmatchedReference = argv[++i];
         else
             return usage();
     }

@@ -84,6 +84,11 @@ void TBeatClass::accumulate(const TBeat& beat, int sign)
         if (beat.hasChannelValue(c, 13))
             qrsWidthSum[c] += sign * beat.getChannelValue(c, 13);
     }
+    accumulateRR(beat, sign);
+}
+
+void TBeatClass::accumulateRR(const TBeat& beat, int sign)
+{
     const double rr = beat.getGlobalValue(0);
     const double mean = beat.getGlobalValue(1);
     rrSum += sign * rr;
@@ -136,6 +141,12 @@ void TBeatClass::recount(const std::vector<int>& indices)
         beatIndices.push_back(index);
         accumulate(beat, +1);
     }
+}
+
+void TBeatClass::updateRR(const TBeat& before, const TBeat& after)
+{
+    accumulateRR(before, -1);
+    accumulateRR(after, +1);
 }
 
 void TBeatClass::addBeat(int index)

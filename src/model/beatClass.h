@@ -32,6 +32,10 @@ public:
     // Removes the first entry of the index and subtracts the contributions
     // of the beat as it is stored now.
     void removeBeat(int index);
+    // A member beat's RR interval or mean RR changed from `before` to `after`
+    // (both as stored): it leaves and rejoins the RR sums, and stays where it
+    // is among the members.
+    void updateRR(const TBeat& before, const TBeat& after);
     // The i-th member beat, read from the beat list.
     bool getBeat(int i, TBeat& beat) const;
     // Takes over every beat and sum of another class.
@@ -91,6 +95,7 @@ private:
     int channelCount() const;
     // Adds (sign +1) or subtracts (-1) the contributions of one beat.
     void accumulate(const TBeat& beat, int sign);
+    void accumulateRR(const TBeat& beat, int sign);
 
     Vector templateSum[maxChannels];
     double rrSum = 0.0;

@@ -4,6 +4,7 @@
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/rawFileSignal.h"
+#include "model/runningRR.h"
 
 #include "platform/errors.h"
 
@@ -14,8 +15,8 @@
 namespace {
 
 constexpr int kRR = 0;         // global measure: RR interval (s)
-constexpr int kFiducial = 0;   // per-channel measure: fiducial time (s)
-constexpr int kRWave = 3;      // per-channel measure: R-wave time (s)
+constexpr int kMeanRR = 1;     // global measure: mean RR interval (s)
+constexpr int kHeartRate = 2;  // global measure: heart rate (bpm)
 
 bool isDeleted(const TBeat& beat)
 {
@@ -44,16 +45,11 @@ int THolterStudy::channelCount() const
     return signal ? std::min(signal->channelCount, static_cast<int>(TBeat::maxChannels)) : 0;
 }
 
+// Measured as detection measured it, so that undoing a deletion gives the
+// beats back the intervals they had.
 double THolterStudy::rrInterval(const TBeat& earlier, const TBeat& later) const
 {
-    double best = 0.0;
-    for (int c = 0; c < channelCount(); ++c) {
-        const int kind = later.hasChannelValue(c, kRWave) && earlier.hasChannelValue(c, kRWave) ? kRWave : kFiducial;
-        const double d = later.getChannelValue(c, kind) - earlier.getChannelValue(c, kind);
-        if (d > 0.0 && (best == 0.0 || d < best))
-            best = d;
-    }
-    return best;
+    return TRunningRR::interval(earlier, later, channelCount());
 }
 
 bool THolterStudy::nextValidBeat(int index, TBeat& beat) const
@@ -99,6 +95,15 @@ void THolterStudy::resetRR(TBeat& beat, double rr)
 
 bool THolterStudy::removeBeat(TBeat& beat)
 {
+    std::vector<int> repaired;
+    if (!removeBeat(beat, repaired))
+        return false;
+    refreshRunningMeasures(repaired);
+    return true;
+}
+
+bool THolterStudy::removeBeat(TBeat& beat, std::vector<int>& repaired)
+{
     if (isDeleted(beat))
         return false;
     const int oldClass = beat.classId;
@@ -107,12 +112,81 @@ bool THolterStudy::removeBeat(TBeat& beat)
     if (nextValidBeat(beat.index, next)) {
         TBeat previous;
         resetRR(next, previousValidBeat(beat.index, previous) ? rrInterval(previous, next) : 0.0);
+        repaired.push_back(next.index);
     }
     leaveClass(oldClass, beat.index);
     classification->getDeletedBeatsClass()->addBeat(beat.index);
     beat.valid = false;
     beat.classId = -1;
     return true;
+}
+
+// The last ten intervals between the valid beats before `index`, measured
+// as detection measured them (not read back as the file rounds them).
+TRunningRR THolterStudy::intervalsBefore(int index) const
+{
+    std::vector<double> found;  // newest first
+    TBeat later, earlier;
+    if (!previousValidBeat(index, later))
+        return {};
+    while (found.size() < TRunningRR::intervals && previousValidBeat(later.index, earlier)) {
+        const double rr = rrInterval(earlier, later);
+        if (rr > 0.0)
+            found.push_back(rr);
+        later = earlier;
+    }
+    TRunningRR window;
+    for (auto rr = found.rbegin(); rr != found.rend(); ++rr)
+        window.add(*rr);
+    return window;
+}
+
+// A valid beat's mean RR and heart rate depend on the ten intervals before
+// it, so after the beats at `changed` got a new interval (or lost or regained
+// the one before them) the valid beats from each get theirs again, up to the
+// tenth interval after it. A beat stays in its class; the class's sums follow
+// its new values.
+void THolterStudy::refreshRunningMeasures(std::vector<int> changed)
+{
+    std::sort(changed.begin(), changed.end());
+    auto next = changed.begin();
+    TBeat beat;
+    while (next != changed.end() && beats->getBeat(*next, beat)) {
+        TRunningRR window = intervalsBefore(*next);
+        TBeat previous;
+        bool hasPrevious = previousValidBeat(*next, previous);
+        std::size_t after = 0;  // intervals held from beats after the last changed one
+        do {
+            const bool isChanged = next != changed.end() && *next <= beat.index;
+            while (next != changed.end() && *next <= beat.index)
+                ++next;
+            if (isChanged)
+                after = 0;
+            if (isDeleted(beat))
+                continue;
+            setRunningMeasures(beat, window);
+            const double rr = hasPrevious ? rrInterval(previous, beat) : 0.0;
+            window.add(rr);
+            if (!isChanged && rr > 0.0)
+                ++after;
+            previous = beat;
+            hasPrevious = true;
+        } while (after < TRunningRR::intervals && beats->getNextBeat(beat.index, beat));
+    }
+}
+
+void THolterStudy::setRunningMeasures(const TBeat& beat, const TRunningRR& window)
+{
+    TBeat updated = beat;
+    updated.setGlobalValue(kMeanRR, window.meanRR());
+    updated.setGlobalValue(kHeartRate, window.heartRate());
+    beats->updateBeat(updated);
+    // The class counts the values as the list stores them.
+    if (!beats->getBeat(beat.index, updated))
+        return;
+    TBeatClass* cls = beat.classId == 0 ? classification->getUnclassifiedClass() : classification->getClass(beat.classId);
+    if (cls)
+        cls->updateRR(beat, updated);
 }
 
 void THolterStudy::changed()
@@ -143,13 +217,16 @@ void THolterStudy::deleteBeat(int beatIndex)
 void THolterStudy::deleteBeats(const int* beatIndices, int count)
 {
     bool any = false;
+    std::vector<int> repaired;
     for (int i = 0; i < count; ++i) {
         TBeat beat;
-        if (beats->getBeat(beatIndices[i], beat) && removeBeat(beat))
+        if (beats->getBeat(beatIndices[i], beat) && removeBeat(beat, repaired))
             any = true;
     }
-    if (any)
-        changed();
+    if (!any)
+        return;
+    refreshRunningMeasures(std::move(repaired));
+    changed();
 }
 
 void THolterStudy::undeleteBeat(int beatIndex)
@@ -165,10 +242,14 @@ void THolterStudy::undeleteBeat(int beatIndex)
     TBeat previous;
     beat.setGlobalValue(kRR, previousValidBeat(beatIndex, previous) ? rrInterval(previous, beat) : 0.0);
     beats->updateBeat(beat);
+    std::vector<int> repaired{beatIndex};
     TBeat next;
-    if (nextValidBeat(beatIndex, next))
+    if (nextValidBeat(beatIndex, next)) {
         resetRR(next, rrInterval(beat, next));
+        repaired.push_back(next.index);
+    }
     classification->getUnclassifiedClass()->addBeat(beatIndex);
+    refreshRunningMeasures(std::move(repaired));
     changed();
 }
 

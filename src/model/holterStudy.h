@@ -11,6 +11,7 @@
 class TBeat;
 class TBeatList;
 class TBeatClassification;
+class TRunningRR;
 class THolterAnalysis;
 class THolterEventList;
 class THolterReportData;
@@ -51,8 +52,9 @@ public:
     void reclassifyBeats(const int* beatIndices, int count, const char* label);
     void reclassifyClass(int classId, const char* label);
     void reclassifyClasses(const int* classIds, int count, const char* label);
-    // Marks a beat read from the list deleted and repairs its neighbour;
-    // false (nothing changed) when it was already deleted.
+    // Marks a beat read from the list deleted and repairs its neighbour and
+    // the running measures after it; false (nothing changed) when it was
+    // already deleted.
     bool removeBeat(TBeat& beat);
 
     // Appended; observers are not owned.
@@ -92,5 +94,11 @@ private:
     bool previousValidBeat(int index, TBeat& beat) const;
     void leaveClass(int classId, int beatIndex);
     void resetRR(TBeat& beat, double rr);
+    // removeBeat without the running measures: the index of the repaired
+    // neighbour is appended to `repaired`.
+    bool removeBeat(TBeat& beat, std::vector<int>& repaired);
+    TRunningRR intervalsBefore(int index) const;
+    void refreshRunningMeasures(std::vector<int> changed);
+    void setRunningMeasures(const TBeat& beat, const TRunningRR& window);
     void changed();
 };

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 std::int32_t TQRSDetector::BeatData::* const TQRSDetector::BeatData::pointFields[pointCount] = {
     &BeatData::pPeak,    &BeatData::qPeak,  &BeatData::rPeak,    &BeatData::sPeak, &BeatData::tPeak,
@@ -351,33 +350,6 @@ void setQtInterval(TBeat& beat, const LeadReader& r, const BeatData& m)
         beat.setChannelValue(r.channel, 16, (r.tm(m.tPeak) + 0.1) - (r.tm(m.rPeak) - 0.02));
 }
 
-// Intervals before a beat whose mean is its mean RR.
-constexpr std::size_t meanRRIntervals = 10;
-
-// The ordinary median of ascending values (the mean of the two middle ones
-// of an even count); 0 for none.
-double medianOfSorted(const std::vector<double>& values)
-{
-    const std::size_t n = values.size();
-    if (n == 0)
-        return 0.0;
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-// This lead's RR: from the previous beat's R peak, else from its fiducial;
-// kept sorted among the other leads' candidates when positive.
-void addRRCandidate(std::vector<double>& candidates, const LeadReader& r, const BeatData& m, double t,
-                    const TBeat& previous)
-{
-    double d;
-    if (r.tm(m.rPeak) > 0.0 && previous.hasChannelValue(r.channel, 3))
-        d = r.tm(m.rPeak) - previous.getChannelValue(r.channel, 3);
-    else
-        d = t - previous.getChannelValue(r.channel, 0);
-    if (d > 0.0)
-        candidates.insert(std::lower_bound(candidates.begin(), candidates.end(), d), d);
-}
-
 // The QRS span of one lead, a missing bound guessed from the nearest peak;
 // false when it has no positive length.
 bool qrsSpan(const BeatData& m, int s002, int s004, std::int32_t& from, std::int32_t& to)
@@ -457,31 +429,6 @@ double TQRSDetector::qrsEnergy(int channel, const BeatData& m)
     return v.sumOfSquares();
 }
 
-TQRSDetector::RRMeans TQRSDetector::updateMeanRR(double rr)
-{
-    // No interval is refused, so both follow a bigeminy or an irregular
-    // rhythm as it comes. The mean RR, against which a beat's prematurity is
-    // judged, sets aside the longest and the shortest (once three are known),
-    // so that one pause, one missed or one extra beat does not make the next
-    // ten beats look early or late; symmetric, so a coupling interval and its
-    // compensatory pause leave the sinus cycle. The heart rate counts every
-    // interval, pauses included: it is the beats per minute.
-    RRMeans means;
-    if (!recentRR.empty()) {
-        const auto [shortest, longest] = std::minmax_element(recentRR.begin(), recentRR.end());
-        const double sum = std::accumulate(recentRR.begin(), recentRR.end(), 0.0);
-        const std::size_t count = recentRR.size();
-        means.plain = sum / static_cast<double>(count);
-        means.reference = count >= 3 ? (sum - *shortest - *longest) / static_cast<double>(count - 2) : means.plain;
-    }
-    if (rr > 0.0) {
-        recentRR.push_back(rr);
-        if (recentRR.size() > meanRRIntervals)
-            recentRR.pop_front();
-    }
-    return means;
-}
-
 void TQRSDetector::appendBeat(TBeat& beat)
 {
     // Observers file the beat by its place in the list, which is beatCount
@@ -517,7 +464,6 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
         return;
 
     TBeat beat(beatCount, signal);
-    std::vector<double> rrCandidates;
     Extremes ext;
     const int s002 = signal->timeToSample(0.02);
     const int s004 = signal->timeToSample(0.04);
@@ -532,8 +478,6 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
         setRAmplitude(beat, r, m);
         setPrInterval(beat, r, m);
         setQtInterval(beat, r, m);
-        if (hasPrevious)
-            addRRCandidate(rrCandidates, r, m, t, previous);
 
         const double energy = takesPart[i] ? qrsEnergy(i, m) : 0.0;
         beat.setChannelValue(i, 9, energy);
@@ -542,10 +486,12 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
     }
     setBeatWindow(beat, *signal, ext, hasPrevious ? &previous : nullptr);
 
-    const double rr = medianOfSorted(rrCandidates);
-    const RRMeans means = updateMeanRR(rr);
+    // No interval is refused, so the means follow a bigeminy or an irregular
+    // rhythm as it comes.
+    const double rr = hasPrevious ? TRunningRR::interval(previous, beat, channels) : 0.0;
     beat.setGlobalValue(0, rr);
-    beat.setGlobalValue(1, means.reference);
-    beat.setGlobalValue(2, means.plain > 0.0 ? 60.0 / means.plain : 0.0);
+    beat.setGlobalValue(1, recentRR.meanRR());
+    beat.setGlobalValue(2, recentRR.heartRate());
+    recentRR.add(rr);
     appendBeat(beat);
 }

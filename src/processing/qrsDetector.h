@@ -3,6 +3,8 @@
 // marks of each lead in one block, this base queues them per lead, merges the
 // marks that several leads found for one heartbeat, measures the merged mark
 // and appends the beat to the beat list.
+#include "model/runningRR.h"
+
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -103,8 +105,8 @@ protected:
     double endTime = 0.0;
     int lead = -1;
     std::deque<BeatData> queues[maxLeads];
-    // The RR intervals of the last beats, oldest first, for the mean RR.
-    std::deque<double> recentRR;
+    // The intervals of the last beats, for the mean RR and heart rate.
+    TRunningRR recentRR;
     TAverager energyAveragers[maxLeads] = {TAverager(10), TAverager(10), TAverager(10), TAverager(10)};
     std::vector<IQRSDetectorObserver*> observers;
 
@@ -115,13 +117,6 @@ private:
     bool enoughLeadsDelineated(const BeatData merged[4], double t);
     // QRS energy of one lead's mark on the combined signal; 0 without a span.
     double qrsEnergy(int channel, const BeatData& m);
-    // Means of the last intervals before a beat (0 when none is known yet).
-    struct RRMeans {
-        double reference = 0.0; // without their longest and shortest: the mean RR
-        double plain = 0.0;     // all of them: the heart rate's
-    };
-    // The means for a beat with this RR; then holds its RR.
-    RRMeans updateMeanRR(double rr);
     // Adds the beat to the list and tells the observers.
     void appendBeat(TBeat& beat);
 };

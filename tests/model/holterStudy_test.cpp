@@ -4,11 +4,14 @@
 #include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
 #include "model/rawFileSignal.h"
+#include "model/runningRR.h"
 #include "platform/errors.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -79,6 +82,64 @@ struct StudyTest : ::testing::Test {
     }
     double rr(int index) { return beat(index).getGlobalValue(0); }
 
+    using Rhythm = std::array<double, 3>;  // RR, mean RR, heart rate
+    static Rhythm rhythmOf(const TBeat& b) { return {b.getGlobalValue(0), b.getGlobalValue(1), b.getGlobalValue(2)}; }
+
+    // The RR, mean RR and heart rate that the beats at `kept` carry, as the
+    // beat file stores them, when no other beat was ever detected: the
+    // detector's rules applied to those beats alone.
+    std::vector<Rhythm> detectedAlone(const std::vector<int>& kept)
+    {
+        TRawFileBeatList alone(signal.get(), (dir.path() / "alone.beats").string(), 1);
+        TRunningRR window;
+        TBeat previous;
+        for (size_t k = 0; k < kept.size(); ++k) {
+            TBeat b = beat(kept[k]);
+            const double interval = k == 0 ? 0.0 : TRunningRR::interval(previous, b, 2);
+            b.setGlobalValue(0, interval);
+            b.setGlobalValue(1, window.meanRR());
+            b.setGlobalValue(2, window.heartRate());
+            window.add(interval);
+            previous = b;
+            alone.addBeat(b);
+        }
+        std::vector<Rhythm> out;
+        TBeat b;
+        for (int i = 0; alone.getBeat(i, b); ++i)
+            out.push_back(rhythmOf(b));
+        return out;
+    }
+
+    // Detected beats of an irregular rhythm with a pause, the channels' R
+    // waves a few milliseconds apart, every fourth in class 2, the others in
+    // class 1.
+    void addDetectedRhythm(int count)
+    {
+        const double pattern[] = {0.800, 0.844, 0.780, 1.300, 0.612, 0.900, 0.824, 2.100, 0.760, 0.870, 0.700};
+        double t = 0.6;
+        std::vector<int> all;
+        for (int i = 0; i < count; ++i) {
+            TBeat b(0, signal.get());
+            b.time = t - 0.1;
+            b.duration = 0.5;
+            for (int c = 0; c < 2; ++c)
+                b.setChannelValue(c, 0, t);
+            b.setChannelValue(0, 3, t + 0.012);
+            b.setChannelValue(1, 3, t + 0.012 + 0.002 * (i % 3));
+            all.push_back(beats->addBeat(b));
+            t += pattern[static_cast<size_t>(i) % std::size(pattern)];
+        }
+        const std::vector<Rhythm> detected = detectedAlone(all);
+        for (int i : all) {
+            TBeat b = beat(i);
+            for (int kind = 0; kind < 3; ++kind)
+                b.setGlobalValue(kind, detected[static_cast<size_t>(i)][static_cast<size_t>(kind)]);
+            beats->updateBeat(b);
+            TBeatClass* cls = classes->getClass(i % 4 == 3 ? 2 : 1);
+            (cls ? cls : classes->createClass(i % 4 == 3 ? 2 : 1))->addBeat(i);
+        }
+    }
+
     // Every class holds exactly the sums of its members as stored now, and
     // every member carries the class's number.
     void expectConsistentClasses()
@@ -127,7 +188,7 @@ TEST_F(StudyTest, DeletingRepairsTheNextValidBeat)
     expectConsistentClasses();
 }
 
-TEST_F(StudyTest, RRRuleTakesTheSmallestPositiveChannelDifference)
+TEST_F(StudyTest, RRRuleIsDetectionsMedianOfTheChannelDifferences)
 {
     addBeats({0, 0, 0, 0});
     TBeat b2 = beat(2);
@@ -135,7 +196,7 @@ TEST_F(StudyTest, RRRuleTakesTheSmallestPositiveChannelDifference)
     b2.setChannelValue(1, 3, 1.01 + 0.78);  // ... and 0.78
     beats->updateBeat(b2);
     study.deleteBeat(1);
-    EXPECT_NEAR(rr(2), 0.78, 1e-9);
+    EXPECT_NEAR(rr(2), 0.79, 1e-9);
 
     // Without an R wave on channel 1 the fiducial points count there.
     TBeat b3 = beat(3);
@@ -145,7 +206,89 @@ TEST_F(StudyTest, RRRuleTakesTheSmallestPositiveChannelDifference)
     beats->updateBeat(b3);
     study.deleteBeat(2);
     // From beat 0: channel 0 R waves 1.01 -> 2.56 = 1.55, channel 1 fiducials 1.0 -> 1.7 = 0.7.
-    EXPECT_NEAR(rr(3), 0.70, 1e-9);
+    EXPECT_NEAR(rr(3), (1.55 + 0.70) / 2, 1e-9);
+}
+
+TEST_F(StudyTest, CorrectionsLeaveTheRhythmOfARecordingWithoutTheFalseBeats)
+{
+    addDetectedRhythm(40);
+    const std::vector<Rhythm> original = detectedAlone([] {
+        std::vector<int> all(40);
+        for (int i = 0; i < 40; ++i)
+            all[static_cast<size_t>(i)] = i;
+        return all;
+    }());
+    struct Case {
+        const char* what;
+        std::vector<int> deleted;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"one", {12}, false},
+        {"the first", {0}, false},
+        {"the last", {39}, false},
+        {"a run, backwards", {22, 21, 20}, false},
+        {"a run, at once", {20, 21, 22}, true},
+        {"scattered, at once", {30, 3, 9, 15, 16, 25}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> classBefore;
+        for (int i = 0; i < 40; ++i)
+            classBefore.push_back(beat(i).classId);
+        if (c.atOnce) {
+            study.deleteBeats(c.deleted.data(), static_cast<int>(c.deleted.size()));
+        } else {
+            for (int i : c.deleted)
+                study.deleteBeat(i);
+        }
+        std::vector<int> kept;
+        for (int i = 0; i < 40; ++i)
+            if (std::find(c.deleted.begin(), c.deleted.end(), i) == c.deleted.end())
+                kept.push_back(i);
+        const std::vector<Rhythm> alone = detectedAlone(kept);
+        for (size_t k = 0; k < kept.size(); ++k) {
+            const int i = kept[k];
+            EXPECT_EQ(rhythmOf(beat(i)), alone[k]) << "beat " << i;
+            // Only the beat right after a deleted one leaves its class.
+            const bool afterDeleted = i > 0 && beat(i - 1).classId < 0;
+            EXPECT_EQ(beat(i).classId, afterDeleted ? 0 : classBefore[static_cast<size_t>(i)]) << "beat " << i;
+        }
+        expectConsistentClasses();
+
+        // Undoing gives every beat back what detection stored.
+        for (auto i = c.deleted.rbegin(); i != c.deleted.rend(); ++i)
+            study.undeleteBeat(*i);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(rhythmOf(beat(i)), original[static_cast<size_t>(i)]) << "beat " << i;
+        expectConsistentClasses();
+    }
+}
+
+TEST_F(StudyTest, AnEditRewritesOnlyTheTenBeatsAfterIt)
+{
+    // Beats 1 s apart whose stored mean RR (0.9) and heart rate (-1) no
+    // rule gives: a beat the edit measures again shows it.
+    addBeats(std::vector<int>(40, 0));
+    study.deleteBeat(10);
+    EXPECT_NEAR(rr(11), 2.0, 1e-9);
+    EXPECT_NEAR(beat(11).getGlobalValue(1), 1.0, 1e-9);  // nine intervals of 1 s
+    EXPECT_NEAR(beat(11).getGlobalValue(2), 60.0, 1e-4);
+    for (int i : {12, 21}) {  // 2 s among ten: set aside for the mean RR, not for the rate
+        EXPECT_NEAR(beat(i).getGlobalValue(1), 1.0, 1e-9) << i;
+        EXPECT_NEAR(beat(i).getGlobalValue(2), 60.0 / 1.1, 1e-4) << i;
+    }
+    for (int i : {9, 22, 39}) {
+        EXPECT_NEAR(beat(i).getGlobalValue(1), 0.9, 1e-9) << i;
+        EXPECT_EQ(beat(i).getGlobalValue(2), -1.0) << i;
+    }
+    expectConsistentClasses();
+
+    study.undeleteBeat(10);
+    EXPECT_NEAR(beat(10).getGlobalValue(2), 60.0, 1e-4);
+    EXPECT_NEAR(beat(21).getGlobalValue(2), 60.0, 1e-4);
+    EXPECT_EQ(beat(22).getGlobalValue(2), -1.0);
+    expectConsistentClasses();
 }
 
 TEST_F(StudyTest, DeletingARunMeasuresFromTheBeatBeforeIt)

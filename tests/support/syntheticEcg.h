@@ -21,6 +21,7 @@ enum class Shape {
     RS,        // small r, deep S
     NoP,       // normal QRS and T without a P wave
     DeepS,     // small r, deep S and a broad T rising from it, as in a chest lead
+    Spike,     // an artefact a detector may take for a beat: a narrow up-down swing, no P or T
 };
 
 struct Wave {
@@ -97,6 +98,8 @@ inline std::vector<Wave> waves(Shape shape)
         return {{-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, {0.28, 16, 0.04}};
     case Shape::DeepS:
         return {{-0.17, 9, 0.018}, {-0.025, 14, 0.007}, {0.008, -50, 0.01}, {0.28, 14, 0.06}};
+    case Shape::Spike:
+        return {{0.0, 50, 0.006}, {0.014, -35, 0.006}};
     }
     return {};
 }
