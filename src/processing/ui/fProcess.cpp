@@ -42,7 +42,6 @@ using holter::panel;
 TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
 {
     setWindowTitle(text("Procesamiento de ECG"));
-    setFixedSize(672, 484);
 
     lbStatus = addLabel(this, text("Presione <Iniciar> para comenzar"), 8, 4, 560, 16);
     gaugeProgress = new QProgressBar(this);
@@ -79,7 +78,8 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
                            "partir del instante de inicio."));
         w = holter::wrappedWidth(probe, w, 120);
     }
-    setFixedSize(x + w + 4, 464);
+    // The bottom line tells what the chosen span leaves out.
+    setFixedSize(x + w + 4, 484);
     checkAnotaciones = new QCheckBox(text("Anotaciones"), this);
     checkAnotaciones->setGeometry(x, 56, w, 18);
     checkAnotaciones->setToolTip(text("Mostrar QRS anotados"));
@@ -124,7 +124,7 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setWordWrap(true);
 
-    lbLeftOut = addLabel(this, QString(), 8, 462, 656, 18);
+    lbLeftOut = addLabel(this, QString(), 8, 462, width() - 16, 18);
     lbLeftOut->setObjectName(QStringLiteral("lbLeftOut"));
     lbLeftOut->setStyleSheet(QStringLiteral("color: #b00000;"));
 
