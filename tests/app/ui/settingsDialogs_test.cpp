@@ -104,6 +104,40 @@ TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
                 1e-6);
 }
 
+// Numbers read as the interface's language writes them; stored as files
+// hold them.
+TEST_F(ShellTest, SettingsNumbersShowTheLanguagesDecimalSeparator)
+{
+    const struct {
+        const char* language;
+        const char* pause;
+        const char* gain;
+        const char* typed;
+    } cases[] = {{"it", "2,0", "4,00", "2,5"}, {"pt", "2,0", "4,00", "2,5"}, {"en", "2.0", "4.00", "2.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        configureLanguage(c.language);
+        start();
+        TFormAnalysisConfig& analysis = *dialogs().FormAnalysisConfig;
+        run<TFormAnalysisConfig>(analysis, [&](TFormAnalysisConfig& d) {
+            EXPECT_EQ(d.editPause->text(), c.pause);
+            EXPECT_EQ(d.editTachyBPM->text(), "120");
+            d.editPause->setText(c.typed);
+            d.btOK->click();
+        });
+        EXPECT_EQ(database().getConfig("analysis/arrhythmia/pauseInterval"), "2.5");
+        TFormGainConfig& gain = *dialogs().FormGainConfig;
+        gain.studyGain = 4;
+        run<TFormGainConfig>(gain, [&](TFormGainConfig& d) {
+            EXPECT_EQ(d.edCurrGain->text(), c.gain);
+            // Shown unchanged, the study's gain is kept as it was.
+            d.btOK->click();
+        });
+        EXPECT_EQ(gain.studyGain, 4);
+        stop();
+    }
+}
+
 TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
 {
     start();
