@@ -83,7 +83,7 @@ QString recordingSourceText(const std::string& deviceType)
         {"lpt2", i18n::textId("Puerto paralelo")},
     };
     for (const auto& [kind, words] : kinds)
-        if (deviceType == kind)
+        if (QString::fromStdString(deviceType).compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
             return QString::fromStdString(i18n::tr(words));
     return QString::fromStdString(deviceType);
 }

@@ -96,7 +96,7 @@ void TNewStudyWorkflow::FileNewExecute()
     const TRecorderLink link = classifyRecorderLink(sourceKey);
     NewStudyProposal proposal;
     proposal.recordingStart = proposedRecordingStart("", QDate::currentDate());
-    proposal.recordingSource = recordingSourceText(sourceKey);
+    proposal.recordingSource = QString::fromStdString(sourceKey);
     if (link == TRecorderLink::MemoryCard) {
         if (!prompts.confirmOkCancel(parent,
                                      tr("Inserte una tarjeta de memoria con grabación Holter\n y presione Aceptar.")))

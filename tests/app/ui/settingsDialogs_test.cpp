@@ -71,7 +71,8 @@ TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
     // Nothing stored: the store's defaults.
     run<TFormAnalysisConfig>(d, [](TFormAnalysisConfig& d) {
         EXPECT_EQ(d.editTachyBPM->text(), "120");
-        EXPECT_EQ(d.editPause->text(), "2.0");
+        // In the interface's numbers: Spanish writes a decimal comma.
+        EXPECT_EQ(d.editPause->text(), "2,0");
         EXPECT_EQ(d.editAwakeStartTime->text(), "12:00");
         d.editPause->setText("2,5");
         d.editSTElevation->setText("0");
@@ -118,6 +119,7 @@ TEST_F(ShellTest, SettingsNumbersShowTheLanguagesDecimalSeparator)
         SCOPED_TRACE(c.language);
         configureLanguage(c.language);
         start();
+        database().setConfig("analysis/arrhythmia/pauseInterval", "2.0");
         TFormAnalysisConfig& analysis = *dialogs().FormAnalysisConfig;
         run<TFormAnalysisConfig>(analysis, [&](TFormAnalysisConfig& d) {
             EXPECT_EQ(d.editPause->text(), c.pause);
@@ -157,8 +159,8 @@ TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
 
     d.studyGain = 4;
     run<TFormGainConfig>(d, [](TFormGainConfig& d) {
-        EXPECT_EQ(d.edDefaultGain->text(), "2.50");
-        EXPECT_EQ(d.edCurrGain->text(), "4.00");
+        EXPECT_EQ(d.edDefaultGain->text(), "2,50");
+        EXPECT_EQ(d.edCurrGain->text(), "4,00");
         d.rbDeviceGain->click();
         d.edCurrGain->setText("x");
         d.btOK->click(); // refused: the device choice is not written either
