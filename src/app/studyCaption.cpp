@@ -14,7 +14,9 @@ QString studyWindowCaption(THolterStudy& study, const QLocale& locale)
         throw ConversionError("'" + study.studyDateTime + "' is not a valid date");
     return QString::fromStdString(i18n::tr("Estudio: ")) + QString::fromStdString(study.properties["patient/name"])
            + QLatin1Char(' ') + QString::fromStdString(study.properties["patient/surname"]) + QStringLiteral(" - ")
-           + locale.toString(date, QLocale::ShortFormat);
+           + locale.toString(date, QLocale::ShortFormat) + QStringLiteral(" - ")
+           // Two studies of one patient on one day differ by their number.
+           + QString::fromStdString(i18n::tr("N°")) + QLatin1Char(' ') + QString::number(study.id);
 }
 
 } // namespace holter

@@ -1,6 +1,7 @@
 #pragma once
 // The caption of a study window: "Estudio: ", the patient's name, a blank,
-// the surname, " - " and the study date in the user's short date format.
+// the surname, " - ", the study date in the user's short date format, " - "
+// and the study's number after "N°".
 #include <QLocale>
 #include <QString>
 

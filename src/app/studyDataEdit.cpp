@@ -75,6 +75,21 @@ QDateTime readDateTimeField(const QString& text, const QString& shownText, const
     return parseShortDateTime(text, locale, today);
 }
 
+QString recordingSourceText(const std::string& deviceType)
+{
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"file", i18n::textId("Archivo importado")},
+        {"memory card", i18n::textId("Tarjeta de memoria removible")},
+        {"lpt", i18n::textId("Puerto paralelo")},
+        {"lpt1", i18n::textId("Puerto paralelo")},
+        {"lpt2", i18n::textId("Puerto paralelo")},
+    };
+    for (const auto& [kind, words] : kinds)
+        if (QString::fromStdString(deviceType).compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return QString::fromStdString(i18n::tr(words));
+    return QString::fromStdString(deviceType);
+}
+
 QString invalidDateTimeMessage(const QLocale& locale)
 {
     QString message = QString::fromStdString(i18n::translateFormat(
@@ -84,7 +99,7 @@ QString invalidDateTimeMessage(const QLocale& locale)
     for (const QString& pattern : {locale.dateFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::ShortFormat)}) {
         const qsizetype at = message.indexOf(QLatin1String("%s"));
         if (at >= 0)
-            message.replace(at, 2, pattern);
+            message.replace(at, 2, patternHint(pattern));
     }
     return message;
 }

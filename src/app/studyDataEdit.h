@@ -65,6 +65,11 @@ QDateTime readDateTimeField(const QString& text, const QString& shownText, const
 
 // The translated message for a field that is not a date, naming the
 // locale's short date and time patterns.
+// Where a recording came from (its recorder property "device_type": "file",
+// "usb", "memory card", "lpt1", ...) in the interface's words; an unknown
+// kind as it is stored.
+QString recordingSourceText(const std::string& deviceType);
+
 QString invalidDateTimeMessage(const QLocale& locale = QLocale());
 
 // The name label of a patient: name, a blank, surname.

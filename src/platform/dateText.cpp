@@ -1,6 +1,7 @@
 #include "platform/dateText.h"
 
 #include "platform/dateTime.h"
+#include "platform/i18n.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -68,6 +69,43 @@ int fullYear(int year, int digits, QDate today)
 }
 
 } // namespace
+
+QString patternHint(const QString& pattern)
+{
+    using i18n::textId;
+    QString hint;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = pattern.indexOf(QLatin1Char('\''), i + 1);
+            hint += pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1);
+            i = end < 0 ? pattern.size() : end + 1;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c)
+            ++run;
+        const char* word = nullptr;
+        switch (c.unicode()) {
+        case 'd': word = textId("dd"); break;
+        case 'M': case 'm': word = textId("mm"); break;
+        case 'y': word = run > 2 ? textId("aaaa") : textId("aa"); break;
+        case 'h': case 'H': word = textId("hh"); break;
+        case 's': word = textId("ss"); break;
+        case 'A': case 'a': hint += QStringLiteral("AM/PM"); break;
+        case 'P': case 'p': // the second letter of "AP"
+            if (i == 0 || (pattern[i - 1] != QLatin1Char('A') && pattern[i - 1] != QLatin1Char('a')))
+                hint += pattern.mid(i, run);
+            break;
+        case 'z': case 't': break; // milliseconds and zone: never typed
+        default: hint += pattern.mid(i, run);
+        }
+        if (word)
+            hint += QString::fromStdString(i18n::tr(word));
+        i += run;
+    }
+    return hint.trimmed();
+}
 
 QString longTimeFormat(const QLocale& locale)
 {

@@ -13,6 +13,11 @@ namespace holter {
 // "HH:mm:ss").
 QString longTimeFormat(const QLocale& locale = QLocale());
 
+// A date or time pattern ("dd/MM/yy HH:mm") as the user reads it in a hint,
+// each field in the words of the interface's language ("gg/mm/aa hh:mm" in
+// Italian); separators kept, quotes dropped.
+QString patternHint(const QString& pattern);
+
 // Reads "date[ time]" leniently: the date's fields in the order of the
 // locale's short date format, separated by any non-digit; the time
 // "h[:mm[:ss]]" with an optional am/pm. A two-digit year falls within the

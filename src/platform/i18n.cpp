@@ -99,6 +99,15 @@ std::string conversionsOf(const std::string& format)
     return out;
 }
 
+std::string translatePlural(const char* domain, PluralId id, unsigned long n)
+{
+    const char* original = n == 1 ? id.one : id.many;
+    const std::string translated = dngettext(domain, id.one, id.many, n);
+    if (conversionsOf(translated) != conversionsOf(original))
+        return original;
+    return translated;
+}
+
 std::string translateFormat(const char* domain, const char* msgid)
 {
     std::string translated = translate(domain, msgid);

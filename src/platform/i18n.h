@@ -30,6 +30,19 @@ inline std::string tr(const char* msgid) { return translate(kDefaultDomain, msgi
 // finds it; the text is translated where it is shown.
 constexpr const char* textId(const char* msgid) { return msgid; }
 
+// A text with a count in its singular and plural forms (Spanish ids), found
+// by the message extraction; the catalog's plural rule picks the form.
+struct PluralId {
+    const char* one;
+    const char* many;
+};
+constexpr PluralId pluralId(const char* one, const char* many) { return {one, many}; }
+
+// The form of a format text for the count n by the catalog's plural rule
+// ("Plural-Forms"); without a translation, `one` for 1 and `many` otherwise.
+// A translation whose conversions differ from the id's gives the id's form.
+std::string translatePlural(const char* domain, PluralId id, unsigned long n);
+
 // A translated format text, used only when its conversions ("%i", "%s", ...)
 // are those of the original; otherwise the original.
 std::string translateFormat(const char* domain, const char* msgid);

@@ -3,11 +3,31 @@
 #include "platform/dateTime.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
 
 namespace holter {
+
+QString localDecimalText(const QString& plain, const QLocale& locale)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]*\\.[0-9]+$"));
+    if (!number.match(plain).hasMatch())
+        return plain;
+    QString shown = plain;
+    shown.replace(QLatin1Char('.'), locale.decimalPoint());
+    return shown;
+}
+
+QString plainDecimalText(const QString& typed, const QLocale& locale)
+{
+    QString plain = typed.trimmed();
+    plain.replace(locale.decimalPoint(), QStringLiteral("."));
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    return plain;
+}
+
 
 namespace {
 

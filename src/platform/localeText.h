@@ -2,9 +2,17 @@
 // Numbers and date-times as the user reads them in report texts and option
 // fields: the plain number text, the short date and time, and the date-time
 // text with its reading. Patterned numbers and clocks are formatPattern's.
+#include <QLocale>
 #include <QString>
 
 namespace holter {
+
+// A decimal number as files and settings hold it ("2.5") with the locale's
+// decimal separator ("2,5" in Italian); any other text unchanged.
+QString localDecimalText(const QString& plain, const QLocale& locale = QLocale());
+// A number as the user typed it, with the locale's separator or a point or a
+// comma, back in the form files hold ("2,5" gives "2.5").
+QString plainDecimalText(const QString& typed, const QLocale& locale = QLocale());
 
 // Shortest text of at most 15 significant digits, the locale's decimal
 // separator, no grouping; whole values show no decimals (12.0 gives "12").

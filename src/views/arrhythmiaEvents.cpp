@@ -14,6 +14,8 @@
 #include "analysis/bigeminyAnalysis.h"
 #include "analysis/trigeminyAnalysis.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace holter {
@@ -70,8 +72,10 @@ QString arrhythmiaNodeCaption(const THolterStudy& study, int position)
     QString caption;
     if (kind.code == 6) {
         const auto* pause = dynamic_cast<const TPauseAnalysis*>(study.getAnalysis(TPauseAnalysis::NAME));
-        caption = QString::asprintf(trFormat(kind.text).toUtf8().constData(),
-                                    pause ? pause->pauseInterval : defaults.pauseInterval);
+        // The interval in the user's numbers ("2,0" in Italian).
+        caption = trFormat(kind.text);
+        caption.replace(QStringLiteral("%.1f"),
+                        QLocale().toString(pause ? pause->pauseInterval : defaults.pauseInterval, 'f', 1));
     } else if (kind.code == 7 || kind.code == 8) {
         const auto* a = dynamic_cast<const TArrhythmiaAnalysis*>(study.getAnalysis(TArrhythmiaAnalysis::NAME));
         int limit = kind.code == 7 ? (a ? a->bradyBPMLimit : defaults.bradycardiaBPMLimit)
@@ -83,7 +87,11 @@ QString arrhythmiaNodeCaption(const THolterStudy& study, int position)
     const TEventList* events = arrhythmiaEvents(study, kind.code);
     const int n = events ? static_cast<int>(events->events.size()) : 0;
     if (n > 0)
-        caption += QString::asprintf(trFormat("  (%d eventos)").toUtf8().constData(), n);
+        caption += QString::asprintf(
+            i18n::translatePlural(i18n::kDefaultDomain, i18n::pluralId("  (%d evento)", "  (%d eventos)"),
+                                  static_cast<unsigned long>(n))
+                .c_str(),
+            n);
     else
         caption += trText("  (no se registraron eventos)");
     return caption;

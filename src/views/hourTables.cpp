@@ -13,6 +13,8 @@
 #include "analysis/pauseAnalysis.h"
 #include "analysis/stAnalysis.h"
 #include "analysis/trigeminyAnalysis.h"
+#include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
 
 #include <QLocale>
 
@@ -158,10 +160,12 @@ TTableContent stTable(const THolterStudy* study, double start)
           i18n::textId("Max. depresión - canal 3")},
          cellOneDecimal},
     }};
+    // A two-channel recording has no third column of each kind.
+    const int channels = study && study->signal ? std::clamp(study->signal->channelCount, 1, 3) : 3;
     QStringList headers{viewText("Hora (inicio)")};
     std::vector<Column> columns;
     for (const Group& g : groups)
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < channels; ++c) {
             headers << viewText(g.headers[static_cast<std::size_t>(c)]);
             columns.push_back({studyChannelTrend(study, TSTAnalysis::NAME, g.result, c), g.format});
         }

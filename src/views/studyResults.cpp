@@ -24,15 +24,20 @@ TResult* studyResult(const THolterStudy* study, const char* analysis, const char
 }
 
 template <class... Args>
-QString formatChecked(const char* msgid, Args... args)
+QString printed(const std::string& format, Args... args)
 {
-    const std::string format = i18n::translateFormat(i18n::kDefaultDomain, msgid);
     const int n = std::snprintf(nullptr, 0, format.c_str(), args...);
     if (n <= 0)
         return {};
     std::vector<char> text(static_cast<std::size_t>(n) + 1);
     std::snprintf(text.data(), text.size(), format.c_str(), args...);
     return QString::fromUtf8(text.data(), n);
+}
+
+template <class... Args>
+QString formatChecked(const char* msgid, Args... args)
+{
+    return printed(i18n::translateFormat(i18n::kDefaultDomain, msgid), args...);
 }
 
 } // namespace
@@ -116,6 +121,11 @@ QString viewText(const char* msgid)
 QString viewTitle(const char* msgid, int n)
 {
     return formatChecked(msgid, n);
+}
+
+QString viewTitle(i18n::PluralId id, int n)
+{
+    return printed(i18n::translatePlural(i18n::kDefaultDomain, id, n < 0 ? 0UL : static_cast<unsigned long>(n)), n);
 }
 
 QString viewTitle(const char* msgid, const std::string& s)

@@ -2,6 +2,8 @@
 // What the result views read from a study: its results by analysis and
 // name, channel names, the recording start, and titles made from checked
 // translated formats. A missing analysis or result gives null, never a throw.
+#include "platform/i18n.h"
+
 #include <QString>
 
 #include <string>
@@ -32,6 +34,8 @@ int studyBeatHours(const THolterStudy* study);
 // translation, so a catalog text never changes what printf reads.
 QString viewText(const char* msgid);
 QString viewTitle(const char* msgid, int n);
+// A title with a count, in the form its number takes ("1 hora", "2 horas").
+QString viewTitle(i18n::PluralId id, int n);
 QString viewTitle(const char* msgid, const std::string& s);
 QString viewTitle(const char* msgid, int n, const std::string& s);
 

@@ -193,10 +193,22 @@ TEST(StudyDataEdit, TheDateTimeFieldKeepsAnUntouchedValueAndReadsATypedOne)
     EXPECT_EQ(dateTimeText(stored), "20260307103045");
 }
 
-TEST(StudyDataEdit, TheInvalidDateMessageNamesTheUsersPatterns)
+TEST(StudyDataEdit, TheInvalidDateMessageNamesTheUsersPatternsInWords)
 {
+    // Qt's codes ("d/M/yy H:mm") read as the user's words.
     const QLocale locale(QLocale::Spanish, QLocale::Spain);
-    EXPECT_EQ(invalidDateTimeMessage(locale),
-              "La fecha/hora de inicio de la grabación no es válida.\nDebe ingresar una fecha/hora en formato << " +
-                  locale.dateFormat(QLocale::ShortFormat) + " " + locale.timeFormat(QLocale::ShortFormat) + " >>");
+    EXPECT_EQ(invalidDateTimeMessage(locale).toStdString(),
+              "La fecha/hora de inicio de la grabación no es válida.\nDebe ingresar una fecha/hora en formato << "
+              "dd/mm/aa hh:mm >>");
+}
+
+TEST(StudyDataEdit, TheRecordingSourceReadsInTheInterfacesWords)
+{
+    const std::pair<const char*, const char*> sources[] = {
+        {"file", "Archivo importado"},         {"memory card", "Tarjeta de memoria removible"},
+        {"lpt1", "Puerto paralelo"},           {"usb", "usb"},
+        {"recorder 9", "recorder 9"},
+    };
+    for (const auto& [kind, shown] : sources)
+        EXPECT_EQ(recordingSourceText(kind).toStdString(), shown) << kind;
 }

@@ -175,18 +175,25 @@ TEST(StudyListSorting, FoldsOnlyAtoZ)
     EXPECT_EQ(holter::compareFoldedAZ("_", "A"), -1);
 }
 
-TEST(StudyCaption, NameSurnameAndShortDate)
+TEST(StudyCaption, NameSurnameShortDateAndNumber)
 {
     ScopedTypeLabels labels;
     THolterStudy study;
+    study.id = 7;
     study.studyDateTime = "20090616103000";
     study.properties["patient/name"] = "Ana";
     study.properties["patient/surname"] = "Sosa";
     const QLocale locale(QLocale::Spanish, QLocale::Spain);
     const QString date = locale.toString(QDate(2009, 6, 16), QLocale::ShortFormat);
-    EXPECT_EQ(holter::studyWindowCaption(study, locale), "Estudio: Ana Sosa - " + date);
+    EXPECT_EQ(holter::studyWindowCaption(study, locale), "Estudio: Ana Sosa - " + date + " - N° 7");
+    // A second study of the same patient on the same day reads otherwise.
+    THolterStudy second;
+    second.id = 12;
+    second.studyDateTime = study.studyDateTime;
+    second.properties = study.properties;
+    EXPECT_EQ(holter::studyWindowCaption(second, locale), "Estudio: Ana Sosa - " + date + " - N° 12");
     study.properties.erase("patient/surname");
-    EXPECT_EQ(holter::studyWindowCaption(study, locale), "Estudio: Ana  - " + date);
+    EXPECT_EQ(holter::studyWindowCaption(study, locale), "Estudio: Ana  - " + date + " - N° 7");
     study.studyDateTime = "20091316103000";
     EXPECT_THROW(holter::studyWindowCaption(study, locale), holter::ConversionError);
 }

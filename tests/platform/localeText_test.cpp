@@ -1,5 +1,7 @@
 // Plain numbers, short dates and times, and the reading of date-time options.
+#include "platform/dateText.h"
 #include "platform/dateTime.h"
+#include "platform/i18n.h"
 #include "platform/localeText.h"
 
 #include <QLocale>
@@ -24,6 +26,71 @@ TEST_F(LocaleText, PlainNumbers)
                  {1.0 / 3.0, "0,333333333333333"}, {-0.0, "0"}, {4500, "4500"}};
     for (const auto& c : cases)
         EXPECT_EQ(floatToStr(c.v), QString::fromLatin1(c.text)) << c.v;
+}
+
+TEST_F(LocaleText, DecimalTextsShowTheLocalesSeparatorAndReadBackAsFilesHoldThem)
+{
+    const struct {
+        QLocale locale;
+        const char* plain;
+        const char* shown;
+    } cases[] = {
+        {QLocale(QLocale::Italian, QLocale::Italy), "2.5", "2,5"},
+        {QLocale(QLocale::Portuguese, QLocale::Brazil), "-0.50", "-0,50"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "2.0", "2.0"},
+        {QLocale(QLocale::Italian, QLocale::Italy), "10", "10"},
+        {QLocale(QLocale::Italian, QLocale::Italy), "50hz", "50hz"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(localDecimalText(QString::fromLatin1(c.plain), c.locale), QString::fromLatin1(c.shown)) << c.plain;
+        EXPECT_EQ(plainDecimalText(QString::fromLatin1(c.shown), c.locale), QString::fromLatin1(c.plain)) << c.shown;
+    }
+    // A point typed where the locale writes a comma still reads.
+    EXPECT_EQ(plainDecimalText(QStringLiteral(" 2.5 "), QLocale(QLocale::Italian, QLocale::Italy)), "2.5");
+}
+
+// Date hints and counted texts in each language of the interface.
+TEST_F(LocaleText, HintsAndCountsTakeTheInterfacesWords)
+{
+    i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+    const struct {
+        const char* language;
+        const char* pattern;
+        const char* hint;
+    } hints[] = {
+        {"it", "dd/MM/yy HH:mm", "gg/mm/aa hh:mm"},
+        {"pt", "dd/MM/yyyy HH:mm:ss", "dd/mm/aaaa hh:mm:ss"},
+        {"en", "M/d/yy h:mm AP", "mm/dd/yy hh:mm AM/PM"},
+        {"es", "d 'de' MMMM 'de' yyyy", "dd de mm de aaaa"},
+        {"es", "HH:mm:ss t", "hh:mm:ss"},
+    };
+    for (const auto& h : hints) {
+        i18n::setLanguage(h.language);
+        EXPECT_EQ(patternHint(QString::fromLatin1(h.pattern)), QString::fromLatin1(h.hint)) << h.pattern;
+    }
+    const i18n::PluralId hours = i18n::pluralId("SDNN - %d hora", "SDNN - %d horas");
+    const i18n::PluralId events = i18n::pluralId("  (%d evento)", "  (%d eventos)");
+    const struct {
+        const char* language;
+        i18n::PluralId id;
+        unsigned long n;
+        const char* form;
+    } counts[] = {
+        {"it", hours, 1, "SDNN - %d ora"},      {"it", hours, 2, "SDNN - %d ore"},
+        {"it", events, 1, "  (%d evento)"},     {"it", events, 24, "  (%d eventi)"},
+        {"pt", events, 1, "  (%d evento)"},     {"pt", hours, 3, "SDNN - %d horas"},
+        {"en", hours, 1, "SDNN - %d hour"},     {"en", events, 0, "  (%d events)"},
+        {"es", hours, 1, "SDNN - %d hora"},     {"es", events, 2, "  (%d eventos)"},
+    };
+    for (const auto& c : counts) {
+        i18n::setLanguage(c.language);
+        EXPECT_EQ(i18n::translatePlural(i18n::kDefaultDomain, c.id, c.n), c.form) << c.language << " " << c.n;
+    }
+    // An id no catalog knows: the singular for one, the plural otherwise.
+    const i18n::PluralId unknown = i18n::pluralId("%d cosa", "%d cosas");
+    EXPECT_EQ(i18n::translatePlural(i18n::kDefaultDomain, unknown, 1), "%d cosa");
+    EXPECT_EQ(i18n::translatePlural(i18n::kDefaultDomain, unknown, 5), "%d cosas");
+    i18n::setLanguage("es");
 }
 
 TEST_F(LocaleText, ShortDatesAndTimes)

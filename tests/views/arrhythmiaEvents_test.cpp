@@ -64,7 +64,7 @@ TEST(ArrhythmiaEvents, CaptionsReadTheLimitsAndCountsAndMissingAnalysesCountNoth
     EXPECT_EQ(arrhythmiaNodeCaption(study, 1).toStdString(), "Pares ventriculares  (no se registraron eventos)");
     EXPECT_EQ(arrhythmiaNodeCaption(study, 8).toStdString(), "Pausas RR > 2.0 seg.  (2 eventos)");
     EXPECT_EQ(arrhythmiaNodeCaption(study, 9).toStdString(), "Bradicardia < 48 bpm  (no se registraron eventos)");
-    EXPECT_EQ(arrhythmiaNodeCaption(study, 10).toStdString(), "Taquicardia > 135 bpm  (1 eventos)");
+    EXPECT_EQ(arrhythmiaNodeCaption(study, 10).toStdString(), "Taquicardia > 135 bpm  (1 evento)");
     EXPECT_EQ(arrhythmiaEvents(study, 0), nullptr);
     EXPECT_EQ(arrhythmiaEvents(study, -1), nullptr);
 

@@ -4,10 +4,12 @@
 #include "analysis/holterAnalysis.h"
 #include "analysis/trend.h"
 #include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
 #include "platform/dateTime.h"
 #include "analysis/heartRateAnalysis.h"
 #include "analysis/hrvAnalysis.h"
 #include "analysis/stAnalysis.h"
+#include "support/tempDir.h"
 
 #include <QLocale>
 
@@ -124,6 +126,17 @@ TEST(HourTables, StTableKeepsThreeChannelsAndSignedAverages)
     EXPECT_EQ(t.rows[0][6], "-");                // event counts not registered
     EXPECT_EQ(t.rows[0][10], "1" + point + "3");
     EXPECT_EQ(t.rows[1][10], "-");
+
+    // A two-channel recording has no third column of any kind.
+    TempDir dir;
+    TRawFileSignal<signed char> twoChannels((dir.path() / "two.ecg").string(), 2, 250, 4096, 1);
+    study.signal = &twoChannels;
+    const holter::TTableContent two = holter::stTable(&study, start0947());
+    study.signal = nullptr;
+    ASSERT_EQ(two.headers.size(), 9);
+    EXPECT_FALSE(two.headers.join(QLatin1Char(' ')).contains(QStringLiteral("canal 3")));
+    EXPECT_EQ(two.headers[8], "Max. depresión - canal 2");
+    EXPECT_EQ(column(two, 2), (QStringList{"-", "0" + point + "2", "-"}));
 }
 
 TEST(HrvTables, SummaryRowsThenHourRowsUpToTheShortestResult)

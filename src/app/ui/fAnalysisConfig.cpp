@@ -2,6 +2,7 @@
 
 #include "app/settingsInputs.h"
 #include "model/holterDatabase.h"
+#include "platform/localeText.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
 
@@ -103,7 +104,7 @@ void TFormAnalysisConfig::FormShow()
     QLineEdit* numbers[] = {editTachyBPM, editBradyBPM, editPause, editSTDepression, editSTElevation};
     QLineEdit* times[] = {editAwakeStartTime, editAwakeEndTime, editAsleepStartTime, editAsleepEndTime};
     for (int i = 0; i < 5; ++i)
-        numbers[i]->setText(QString::fromStdString(database->getConfig(kNumberKeys[i])));
+        numbers[i]->setText(holter::localDecimalText(QString::fromStdString(database->getConfig(kNumberKeys[i]))));
     for (int i = 0; i < 4; ++i)
         times[i]->setText(QString::fromStdString(database->getConfig(kTimeKeys[i])));
     editTachyBPM->setFocus();

@@ -2,6 +2,7 @@
 
 #include "app/settingsInputs.h"
 #include "model/holterDatabase.h"
+#include "platform/localeText.h"
 #include "platform/numtext.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
@@ -69,14 +70,14 @@ void TFormGainConfig::FormShow()
         rbUserGain->setChecked(true);
         enableDefaultGain(true);
         const double gain = holter::numtext::leadingDouble(database->getConfig("adquisition/ECGGain"));
-        edDefaultGain->setText(QString::fromStdString(holter::numtext::formatFixed(gain, 2)));
+        edDefaultGain->setText(holter::localDecimalText(QString::fromStdString(holter::numtext::formatFixed(gain, 2))));
         edDefaultGain->setFocus();
     } else {
         rbDeviceGain->setChecked(true);
         edDefaultGain->clear();
         enableDefaultGain(false);
     }
-    edCurrGain->setText(QString::fromStdString(holter::numtext::formatFixed(studyGain, 2)));
+    edCurrGain->setText(holter::localDecimalText(QString::fromStdString(holter::numtext::formatFixed(studyGain, 2))));
     enableCurrentGain(studyGain > 0);
 }
 
@@ -125,7 +126,7 @@ void TFormGainConfig::btOKClick()
         }
         // The text shown unchanged keeps the exact gain, so a study whose
         // range has more decimals than shown is not rewritten.
-        if (edCurrGain->text() != QString::fromStdString(holter::numtext::formatFixed(studyGain, 2)))
+        if (edCurrGain->text() != holter::localDecimalText(QString::fromStdString(holter::numtext::formatFixed(studyGain, 2))))
             newStudyGain = holter::numtext::leadingDouble(*current);
     }
     if (userGain) {

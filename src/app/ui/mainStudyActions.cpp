@@ -7,7 +7,6 @@
 #include "app/ui/analysisProgress.h"
 #include "app/ui/appContext.h"
 #include "app/ui/fOpenStudy.h"
-#include "app/ui/shortcutPriority.h"
 #include "app/ui/studyActions.h"
 #include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
@@ -19,6 +18,9 @@
 #include "views/ui/fUserSTMeasure.h"
 
 #include <QAction>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QShortcut>
 
 void TMainForm::updateStudyResults(THolterStudy* study)
 {
@@ -90,6 +92,9 @@ void TMainForm::createStudyWorkflow()
     studyActions_ = std::make_unique<holter::TStudyActions>(*MdiArea, *workflow_, update,
                                                            [this] { return ConfigAutoUpdateResults->isChecked(); });
 
-    // Ctrl+A opens a study also from a text editor (the conclusion).
-    new TShortcutPriority(this, {FileOpen});
+    // The key of the study window's own menu, which Qt leaves unbound while
+    // that menu is closed; maximised windows included.
+    auto* closeStudy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+    closeStudy->setObjectName(QStringLiteral("closeStudyWindow"));
+    connect(closeStudy, &QShortcut::activated, MdiArea, &QMdiArea::closeActiveSubWindow);
 }

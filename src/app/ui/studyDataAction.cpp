@@ -12,7 +12,7 @@ bool editStudyData(THolterDatabase& database, THolterStudy* study, TFormStudyDat
         return false;
     dialog.newStudy = false;
     dialog.studyData = studyRecordOf(*study);
-    dialog.recordingSource = QString::fromStdString(study->deviceProperties["device_type"]);
+    dialog.recordingSource = holter::recordingSourceText(study->deviceProperties["device_type"]);
     dialog.recordingLength = QString::fromStdString(study->deviceProperties["recording_length"]);
     dialog.analysedSpan = analysedSpanText(*study);
     dialog.batteryLoad = QString::fromStdString(study->deviceProperties["battery_load"]);

@@ -50,6 +50,8 @@ TFormPreProcess::TFormPreProcess(holter::Settings* settings, QWidget* parent)
     btCancel->setGeometry(464, 27, 84, 26);
     for (QPushButton* b : {btStart, btContinue, btCancel})
         b->setAutoDefault(false);
+    // Enter goes on, as Space on the focused button does.
+    btContinue->setDefault(true);
 
     ecgDisplay = new TLinearEcgDisplay(this);
     ecgDisplay->setGeometry(8, 56, 553, 401);
@@ -85,7 +87,7 @@ TFormPreProcess::TFormPreProcess(holter::Settings* settings, QWidget* parent)
         checkInvert[c]->setGeometry(8, 20 + c * 19, w - 12, 18);
         checkClear[c] = new QCheckBox(text(names[c]), clear);
         checkClear[c]->setGeometry(8, 20 + c * 19, w - 12, 18);
-        addLabel(amplitude, text(names[c]), 4, 26 + c * 45, w - 8, 16);
+        lbAmplify[c] = addLabel(amplitude, text(names[c]), 4, 26 + c * 45, w - 8, 16);
         trackAmplify[c] = new QSlider(Qt::Horizontal, amplitude);
         trackAmplify[c]->setGeometry(4, 42 + c * 45, w - 8, 24);
         trackAmplify[c]->setRange(-10, 10);
@@ -169,6 +171,10 @@ void TFormPreProcess::prepare()
             checkInvert[c]->setChecked(false);
             trackAmplify[c]->setValue(0);
             checkClear[c]->setChecked(false);
+            // Only the recording's channels have controls.
+            const bool present = c < study->signal->channelCount;
+            for (QWidget* control : std::initializer_list<QWidget*>{checkInvert[c], checkClear[c], trackAmplify[c], lbAmplify[c]})
+                control->setVisible(present);
         }
         checkDenoise->setChecked(false);
         rbNotch50hz->setEnabled(false);

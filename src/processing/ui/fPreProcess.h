@@ -60,6 +60,7 @@ public:
     QCheckBox* checkInvert[3];
     QCheckBox* checkClear[3];
     QSlider* trackAmplify[3];
+    QLabel* lbAmplify[3];
     QPushButton* btAmplify1x;
 
     // Runs after every saved block (tests cancel or fail the save here).

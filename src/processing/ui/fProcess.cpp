@@ -56,6 +56,8 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
     btBackground->setToolTip(text("Procesar en segundo plano (libera CPU para otras aplicaciones)"));
     for (QPushButton* b : {btStart, btCancel, btBackground})
         b->setAutoDefault(false);
+    // Enter starts, as Space on the focused button does.
+    btStart->setDefault(true);
     // Offered only where a notification area exists.
     btBackground->setVisible(backgroundAvailable());
     btBackground->setEnabled(false);

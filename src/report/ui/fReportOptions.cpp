@@ -177,7 +177,8 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
     comboFullDisclosureHeightFactor = new QComboBox(fullDisclosure);
     comboFullDisclosureHeightFactor->setEditable(true);
     comboFullDisclosureHeightFactor->setInsertPolicy(QComboBox::NoInsert);
-    comboFullDisclosureHeightFactor->addItems({"0.5", "1.0", "1.5", "2.0", "2.5", "3.0"});
+    for (const char* factor : {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0"})
+        comboFullDisclosureHeightFactor->addItem(holter::localDecimalText(QString::fromLatin1(factor)));
     comboFullDisclosureHeightFactor->setCurrentIndex(4);
     comboFullDisclosureHeightFactor->setGeometry(396, 34, 70, 24);
 
@@ -291,11 +292,13 @@ void TFormReportOptions::FormShow()
 
     checkFullDisclosurePrintChannel1->setChecked(isTrueOption(option("fullDisclosurePrintChannel(0)")));
     checkFullDisclosurePrintChannel2->setChecked(isTrueOption(option("fullDisclosurePrintChannel(1)")));
-    checkFullDisclosurePrintChannel3->setChecked(isTrueOption(option("fullDisclosurePrintChannel(2)")));
+    checkFullDisclosurePrintChannel3->setChecked(channelCount > 2 &&
+                                                 isTrueOption(option("fullDisclosurePrintChannel(2)")));
+    checkFullDisclosurePrintChannel3->setVisible(channelCount > 2);
 
     const QString factor = qoption("fullDisclosureHeightFactor");
     if (holter::amplitudeFactor(factor) > 0)
-        comboFullDisclosureHeightFactor->setEditText(factor);
+        comboFullDisclosureHeightFactor->setEditText(holter::localDecimalText(factor));
 }
 
 void TFormReportOptions::enableFullDisclosureControls(bool enabled)
@@ -352,8 +355,8 @@ void TFormReportOptions::btOKClick()
             const std::string format =
                 holter::i18n::translateFormat(holter::i18n::kDefaultDomain, "Debe ingresar una fecha/hora en formato << %s %s >>");
             QString m = QString::fromStdString(format);
-            m.replace(m.indexOf(QLatin1String("%s")), 2, QLocale().dateFormat(QLocale::ShortFormat));
-            m.replace(m.indexOf(QLatin1String("%s")), 2, holter::longTimeFormat());
+            m.replace(m.indexOf(QLatin1String("%s")), 2, holter::patternHint(QLocale().dateFormat(QLocale::ShortFormat)));
+            m.replace(m.indexOf(QLatin1String("%s")), 2, holter::patternHint(holter::longTimeFormat()));
             return m;
         }();
         const QDateTime start(dtpDateStart->date(), dtpTimeStart->time());
@@ -373,7 +376,7 @@ void TFormReportOptions::btOKClick()
                           comboFullDisclosureHeightFactor);
         // A comma typed as the decimal separator is stored as the point the
         // readers of the option expect.
-        factor.replace(QLatin1Char(','), QLatin1Char('.'));
+        factor = holter::plainDecimalText(factor);
 
         options.insert(options.end(), {
             {"fullDisclosureStartDateTime", holter::isoDateTimeText(holter::fromQDateTime(start)).toStdString()},

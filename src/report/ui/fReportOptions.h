@@ -29,6 +29,8 @@ public:
     // The report data edited (not owned) and the recording start (days since
     // 1899-12-30). Called before every showing.
     void setReportData(THolterReportData* data, double recordingStart);
+    // The recording's channels; a third channel's box shows only with three.
+    void setChannelCount(int count) { channelCount = count; }
 
     // Loads the controls first; DialogError without report data.
     int exec() override;
@@ -80,6 +82,7 @@ private:
     THolterDatabase* database_;
     THolterReportData* reportData = nullptr;
     double recordingStart = 0.0;
+    int channelCount = 3;
 };
 
 namespace holter {

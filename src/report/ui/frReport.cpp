@@ -2,12 +2,14 @@
 
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
 #include "platform/errorText.h"
 #include "platform/i18n.h"
 #include "platform/recordingStart.h"
 #include "platform/report/Report.h"
 #include "platform/report/ui/ReportPreview.h"
 #include "platform/report/ui/reportPrinting.h"
+#include "platform/settings.h"
 #include "platform/textcodec.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
@@ -21,8 +23,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -66,6 +70,9 @@ QString reportFileProposal(const std::string& surname, const std::string& name, 
 } // namespace holter
 
 namespace {
+
+// The folder of the last report saved, in the user's settings.
+const std::string kReportFolderKey = "FrameReport/SaveFolder";
 
 QString text(const char* msgid)
 {
@@ -287,6 +294,11 @@ void TFrameReport::saveReportAsPdf()
         holter::reportFileProposal(property("patient/surname"), property("patient/name"), text("Informe Holter"));
     question.filter = text("Archivos Adobe PDF (*.pdf)");
     question.defaultSuffix = QStringLiteral("pdf");
+    // Not the folder Qt's file dialog visited last (the recordings').
+    const std::string stored = services.settings ? services.settings->value(kReportFolderKey) : std::string();
+    question.folder = !stored.empty() && QFileInfo(QString::fromStdString(stored)).isDir()
+                          ? QString::fromStdString(stored)
+                          : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = holter::userMessages().chooseSaveFile(this, question);
     if (path.isEmpty())
         return;
@@ -297,7 +309,10 @@ void TFrameReport::saveReportAsPdf()
         generator->report().exportTo(services.pdfFilter, path);
     } catch (const holter::FileError& e) {
         holter::userMessages().showMessage(this, holter::saveFailureText(path, e.errorNumber));
+        return;
     }
+    if (services.settings)
+        services.settings->setValue(kReportFolderKey, QFileInfo(path).absolutePath().toStdString());
 }
 
 void TFrameReport::printReport()
@@ -342,6 +357,7 @@ void TFrameReport::ActionOptionsExecute()
     if (!study)
         return;
     FormReportOptions.setReportData(study->reportData, holter::recordingStartDateTime(study->recordingDateTime));
+    FormReportOptions.setChannelCount(study->signal ? study->signal->channelCount : 3);
     if (FormReportOptions.exec() == mrOk)
         generateReport();
 }

@@ -24,6 +24,9 @@ class THolterStudy;
 class TFormReportDataEditor;
 class TFormReportOptions;
 
+namespace holter {
+class Settings;
+}
 namespace holter::rpt {
 class ReportPreview;
 }
@@ -36,6 +39,9 @@ struct TFrameReportServices {
     holter::rpt::ExportFilterFactory pdfFilter;
     // Prints the prepared report (print dialog, then the printer).
     std::function<void(const holter::rpt::Report& report, int currentPage)> print;
+    // Where the folder of the last saved report is kept; without it the save
+    // dialog opens in the documents folder every time.
+    holter::Settings* settings = nullptr;
 };
 
 class TFrameReport : public QWidget {

@@ -91,7 +91,7 @@ bool TFormEventEditor::validate()
         for (const QString& pattern : {holter::eventDateFormat(locale), holter::longTimeFormat(locale)}) {
             const qsizetype at = message.indexOf(QStringLiteral("%s"));
             if (at >= 0)
-                message.replace(at, 2, pattern);
+                message.replace(at, 2, holter::patternHint(pattern));
         }
         refuse(edStartTime, message);
         return false;

@@ -91,7 +91,9 @@ TFormUserSTMeasure::TFormUserSTMeasure(holter::Settings* settings_, QWidget* par
     using holter::i18n::textId;
     const char* channelNames[3] = {textId("Canal 1"), textId("Canal 2"), textId("Canal 3")};
     for (int c = 0; c < 3; ++c) {
-        auto* column = new QGridLayout;
+        channelCalipers[c] = new QWidget(this);
+        auto* column = new QGridLayout(channelCalipers[c]);
+        column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(new QLabel(text(channelNames[c]), this), 0, 0, 1, 3);
         for (int k = 0; k < 3; ++k) {
             column->addWidget(new QLabel(QString::fromLatin1(caliperNames[k]), this), 1, k, Qt::AlignHCenter);
@@ -109,7 +111,7 @@ TFormUserSTMeasure::TFormUserSTMeasure(holter::Settings* settings_, QWidget* par
             }
             column->addLayout(pair, 2, k, Qt::AlignHCenter);
         }
-        caliperRow->addLayout(column);
+        caliperRow->addWidget(channelCalipers[c]);
         caliperRow->addStretch();
     }
 
@@ -167,9 +169,7 @@ void TFormUserSTMeasure::prepareMeasurement()
     calipers = holter::defaultSTCalipers(*study->signal);
     averager = std::make_unique<TBeatAverager>(study->signal, study->beats);
     for (int c = 0; c < 3; ++c)
-        for (auto& pair : caliperButtons[c])
-            for (QToolButton* b : pair)
-                b->setEnabled(c < study->signal->channelCount);
+        channelCalipers[c]->setVisible(c < study->signal->channelCount);
     // The preview: the first minute of valid beats.
     TBeat beat;
     if (study->beats->getFirstBeat(beat)) {

@@ -66,6 +66,8 @@ public:
     QWidget* pbAverageBeatGrid = nullptr;
     // [channel][caliper][0 left, 1 right]
     QToolButton* caliperButtons[3][3][2] = {};
+    // A channel's name over its calipers; only the recording's channels show.
+    QWidget* channelCalipers[3] = {};
 
 protected:
     void cancelWhileBusy() override { btStopClick(); }

@@ -4,6 +4,7 @@
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
 #include "platform/i18n.h"
+#include "platform/localeText.h"
 #include "platform/numtext.h"
 #include "platform/ui/handlerGuard.h"
 #include "views/beatAverager.h"
@@ -11,6 +12,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -102,7 +104,7 @@ TFrameAverage::TFrameAverage(QWidget* owner) : TStudyFrame(owner)
     connect(btCursorsST, &QToolButton::clicked, this, [this] { cursorsClick(false, true); });
     bar->addSpacing(12);
     bar->addWidget(new QLabel(uiText("Escala (mV/cm)"), Panel1));
-    edScale = new QLineEdit(QStringLiteral("1.0"), Panel1);
+    edScale = new QLineEdit(holter::localDecimalText(QStringLiteral("1.0")), Panel1);
     edScale->setMaximumWidth(50);
     bar->addWidget(edScale);
     connect(edScale, &QLineEdit::textChanged, this, [this] { edScaleChange(); });
@@ -200,7 +202,7 @@ void TFrameAverage::fitScale()
         return;
     picture.scale = fitting;
     const QSignalBlocker quiet(edScale);
-    edScale->setText(QString::number(fitting, 'f', 1));
+    edScale->setText(QLocale().toString(fitting, 'f', 1));
 }
 
 void TFrameAverage::computeMeasures()
@@ -238,7 +240,7 @@ void TFrameAverage::cursorsClick(bool waves, bool st)
 void TFrameAverage::edScaleChange()
 {
     // The number at the start of the text, 0 when there is none.
-    const double v = holter::numtext::leadingDouble(edScale->text().toStdString());
+    const double v = holter::numtext::leadingDouble(holter::plainDecimalText(edScale->text()).toStdString());
     if (v > 0) {
         picture.scale = v;
         paintAverage();

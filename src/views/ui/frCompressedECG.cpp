@@ -5,6 +5,7 @@
 #include "model/rawFileSignal.h"
 #include "model/signal.h"
 #include "platform/i18n.h"
+#include "platform/localeText.h"
 #include "platform/numtext.h"
 #include "platform/recordingStart.h"
 #include "views/beatColorCodes.h"
@@ -27,7 +28,8 @@ QComboBox* addCombo(QWidget* bar, QHBoxLayout* row, const char* caption, const c
     auto* combo = new QComboBox(bar);
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(editable);
-    combo->addItems(items);
+    for (const QString& item : items)
+        combo->addItem(holter::localDecimalText(item));
     combo->setCurrentIndex(-1); // the display keeps its defaults until a pick
     row->addWidget(combo);
     return combo;
@@ -98,7 +100,7 @@ void TFrameCompressedECG::setStudy(THolterStudy* study)
     display->setSignalStart(holter::recordingStartDateTime(study->recordingDateTime));
     for (const auto& [label, colour] : beatColors)
         display->setColorCode(label, colour);
-    channels->update();
+    channels->setChannelCount(study->signal ? study->signal->channelCount : 3);
 }
 
 // The page keeps no pointer into a closed study: the window frees it
@@ -112,7 +114,7 @@ void TFrameCompressedECG::studyClosing()
 
 void TFrameCompressedECG::heightFactorChanged(const QString& text)
 {
-    const double factor = holter::numtext::leadingDouble(text.toStdString());
+    const double factor = holter::numtext::leadingDouble(holter::plainDecimalText(text).toStdString());
     if (!(factor > 0 && factor < 10) || !display->signal)
         return;
     for (int i = 0; i < display->signal->channelCount; ++i)

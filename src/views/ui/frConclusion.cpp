@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -73,8 +75,17 @@ TFrameConclusion::TFrameConclusion(QWidget* owner, THolterDatabase& database, ho
     make(ActionTextEdit, textId("Editar"), textId("Modificar el texto predefinido"));
     make(ActionTextDelete, textId("Eliminar"), textId("Eliminar el texto predefinido"));
     make(ActionAddToPredefined, textId("Agregar linea como texto predefinido"), nullptr);
-    for (QAction* a : {ActionBold, ActionItalic, ActionUnderline})
+    ActionBold->setObjectName(QStringLiteral("ActionBold"));
+    ActionItalic->setObjectName(QStringLiteral("ActionItalic"));
+    ActionUnderline->setObjectName(QStringLiteral("ActionUnderline"));
+    ActionBold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    ActionItalic->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    ActionUnderline->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    for (QAction* a : {ActionBold, ActionItalic, ActionUnderline}) {
         a->setCheckable(true);
+        // The editor's event filter runs these keys; nothing else may.
+        a->setShortcutContext(Qt::WidgetShortcut);
+    }
     // The full caption stays on the tip; the button needs less room.
     ActionAddToPredefined->setIconText(QStringLiteral("+ ") + uiText("Texto predefinido"));
     QFont styled = font();
@@ -112,6 +123,7 @@ TFrameConclusion::TFrameConclusion(QWidget* owner, THolterDatabase& database, ho
     richEditText->setAcceptRichText(true);
     richEditText->setTabChangesFocus(false);
     richEditText->setLineWrapMode(QTextEdit::WidgetWidth);
+    richEditText->installEventFilter(this);
     QFont editorFont = QApplication::font();
     editorFont.setPixelSize(13);
     richEditText->document()->setDefaultFont(editorFont);
@@ -223,6 +235,24 @@ void TFrameConclusion::toggleStyle(QAction* action, void (*apply)(QTextCharForma
     richEditText->mergeCurrentCharFormat(f);
     richEditText->setFocus();
     richEditTextSelectionChange();
+}
+
+bool TFrameConclusion::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != richEditText || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
+        return TStudyFrame::eventFilter(watched, event);
+    // The editor's style keys come before the workstation's commands
+    // (Ctrl+I prints the report elsewhere).
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (QAction* a : {ActionBold, ActionItalic, ActionUnderline}) {
+        if (a->shortcut() != pressed)
+            continue;
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            a->trigger();
+        return true;
+    }
+    return TStudyFrame::eventFilter(watched, event);
 }
 
 void TFrameConclusion::ActionSaveExecute()

@@ -59,6 +59,9 @@ public:
     QAction* ActionTextDelete = nullptr;
     QAction* ActionAddToPredefined = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     THolterDatabase& database;
     holter::Settings& settings;

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -130,7 +131,7 @@ void TFrameECG::setStudy(THolterStudy* s)
     display->setSignalStart(holter::recordingStartDateTime(s->recordingDateTime));
     for (const auto& [label, colour] : beatColors)
         display->setColorCode(QString::fromStdString(label), colour);
-    channels->update();
+    channels->setChannelCount(signal ? signal->channelCount : 3);
 }
 
 void TFrameECG::showBeat(int beatIndex)
@@ -254,7 +255,10 @@ void TFrameECG::saveEvent()
     editor->description.clear();
     editor->recordingStart = signalStart;
     editor->recordingLength = signal ? static_cast<int>(signal->getDuration()) : 0;
-    editor->eventStart = holter::recordingTimeToDateTime(signalStart, display->getStartTime());
+    // The strip may start before the recording (its first beat centred) or
+    // run past its end; the event editor refuses such a start.
+    const double stripStart = std::clamp(display->getStartTime(), 0.0, double(editor->recordingLength));
+    editor->eventStart = holter::recordingTimeToDateTime(signalStart, stripStart);
     editor->eventLength = static_cast<int>(display->getViewTime());
     editor->showInReport = true;
     if (editor->exec() != mrOk)

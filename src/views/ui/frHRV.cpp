@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <span>
 
+using holter::i18n::pluralId;
 using holter::i18n::textId;
 using holter::viewText;
 using holter::viewTitle;
@@ -181,12 +182,12 @@ void TFrameHRV::setStudy(THolterStudy* s)
         histogramValues.push_back(std::make_unique<THistogramGraphicValues>(trend(name), recordingStart));
         h->setValues(histogramValues.back().get());
     };
-    auto bindTrend = [&](TTrendGraphic* t, const char* name, const char* title) {
+    auto bindTrend = [&](TTrendGraphic* t, const char* name, holter::i18n::PluralId title) {
         trendValues.push_back(
             std::make_unique<TTrendGraphicValues>(trend(name), recordingStart, t->style() == TTrendGraphic::gsLine));
         t->setValues(trendValues.back().get());
         t->setTimeLimits(recordingStart, end);
-        if (title)
+        if (title.one)
             t->setTitle(viewTitle(title, hours));
     };
     auto bindPSD = [&](TPlotGraphic* p, const char* name) {
@@ -198,24 +199,24 @@ void TFrameHRV::setStudy(THolterStudy* s)
     bindHistogram(histogramNNDiff, THRVAnalysis::NN_DIFF_TREND);
     lorenzValues.push_back(std::make_unique<TLorenzPlotGraphicValues>(trend(THRVAnalysis::NN_TREND)));
     plotLorenz->setValues(lorenzValues.back().get());
-    bindTrend(trendSDNN, THRVAnalysis::SDNN_PER_HOUR, textId("SDNN - %d horas"));
-    bindTrend(trendRMSSD, THRVAnalysis::RMSSD_PER_HOUR, textId("RMSSD - %d horas"));
-    bindTrend(trendPNN50, THRVAnalysis::PNN50_PER_HOUR, textId("PNN50 - %d horas"));
-    bindTrend(trendAVGNN5, THRVAnalysis::AVGNN5_TREND, nullptr);
-    bindTrend(trendSDNN5, THRVAnalysis::SDNN5_TREND, nullptr);
+    bindTrend(trendSDNN, THRVAnalysis::SDNN_PER_HOUR, pluralId("SDNN - %d hora", "SDNN - %d horas"));
+    bindTrend(trendRMSSD, THRVAnalysis::RMSSD_PER_HOUR, pluralId("RMSSD - %d hora", "RMSSD - %d horas"));
+    bindTrend(trendPNN50, THRVAnalysis::PNN50_PER_HOUR, pluralId("PNN50 - %d hora", "PNN50 - %d horas"));
+    bindTrend(trendAVGNN5, THRVAnalysis::AVGNN5_TREND, {});
+    bindTrend(trendSDNN5, THRVAnalysis::SDNN5_TREND, {});
     bindPSD(plotPSD, THRVAnalysis::PSD);
-    plotPSD->setTitle(viewTitle("Espectro de potencia - %d horas", hours));
+    plotPSD->setTitle(viewTitle(pluralId("Espectro de potencia - %d hora", "Espectro de potencia - %d horas"), hours));
     bindPSD(plotPSDAwake, THRVAnalysis::PSD_AWAKE);
     bindPSD(plotPSDAsleep, THRVAnalysis::PSD_ASLEEP);
-    bindTrend(trendVLFPower, THRVAnalysis::VLF_POWER_5MIN_TREND, textId("Potencia VLF - tendencia %d horas"));
-    bindTrend(trendLFPower, THRVAnalysis::LF_POWER_5MIN_TREND, textId("Potencia LF - tendencia %d horas"));
-    bindTrend(trendHFPower, THRVAnalysis::HF_POWER_5MIN_TREND, textId("Potencia HF - tendencia %d horas"));
+    bindTrend(trendVLFPower, THRVAnalysis::VLF_POWER_5MIN_TREND, pluralId("Potencia VLF - tendencia %d hora", "Potencia VLF - tendencia %d horas"));
+    bindTrend(trendLFPower, THRVAnalysis::LF_POWER_5MIN_TREND, pluralId("Potencia LF - tendencia %d hora", "Potencia LF - tendencia %d horas"));
+    bindTrend(trendHFPower, THRVAnalysis::HF_POWER_5MIN_TREND, pluralId("Potencia HF - tendencia %d hora", "Potencia HF - tendencia %d horas"));
     THolterAnalysis* hrv = study ? study->getAnalysis(THRVAnalysis::NAME) : nullptr;
     psd3DValues.push_back(std::make_unique<TPSDPlot3DGraphicValues>(holter::studyValueArray(study, THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR),
                                                                     256, recordingStart, hrv ? hrv->getHours() : 0));
     plot3DPSD->setValues(psd3DValues.back().get());
     plot3DPSD->setYValueLimits(recordingStart, end);
-    plot3DPSD->setTitle(viewTitle("Espectro de potencia - %d horas", hours));
+    plot3DPSD->setTitle(viewTitle(pluralId("Espectro de potencia - %d hora", "Espectro de potencia - %d horas"), hours));
 
     refresh();
     btTableTimeClick();

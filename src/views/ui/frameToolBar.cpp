@@ -75,6 +75,7 @@ TChannelToggles::TChannelToggles(QWidget* owner, QBoxLayout* bar, std::function<
         button->setFont(f);
         bar->addWidget(button);
         actions[static_cast<std::size_t>(i)] = action;
+        buttons[static_cast<std::size_t>(i)] = button;
     }
 }
 
@@ -84,7 +85,15 @@ void TChannelToggles::update()
         QAction* a = actions[static_cast<std::size_t>(i)];
         a->setEnabled(true);
         a->setChecked(visible(i));
+        a->setVisible(i < channelCount);
+        buttons[static_cast<std::size_t>(i)]->setVisible(i < channelCount);
     }
+}
+
+void TChannelToggles::setChannelCount(int count)
+{
+    channelCount = count;
+    update();
 }
 
 TJumpToTime::TJumpToTime(QWidget* owner_, QBoxLayout* bar, View view_)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAction;
+class QToolButton;
 class QBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -25,11 +26,15 @@ public:
                     std::function<void(int, bool)> setVisible);
     // Reads the display's state into the actions.
     void update();
+    // Shows the toggles of the recording's channels only.
+    void setChannelCount(int count);
 
     std::array<QAction*, 3> actions{};
+    std::array<QToolButton*, 3> buttons{};
 
 private:
     std::function<bool(int)> visible;
+    int channelCount = 3;
 };
 
 // "Ir a horario", the masked "hh:mm" edit and "->"; Enter in the edit jumps

@@ -5,9 +5,14 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+
 TStudyReportFrame::TStudyReportFrame(QWidget* owner, const TStudyWindowContext& context) : TReportViewFrame(owner)
 {
-    report = new TFrameReport(this, context.database, context.FormReportDataEditor, context.FormReportOptions);
+    TFrameReportServices services;
+    services.settings = &context.settings;
+    report = new TFrameReport(this, context.database, context.FormReportDataEditor, context.FormReportOptions,
+                              std::move(services));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(report);

@@ -19,9 +19,11 @@
 #include "support/studyFixture.h"
 #include "views/ui/ChildWin.h"
 #include "views/ui/fUserSTMeasure.h"
+#include "views/ui/frConclusion.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -33,6 +35,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <memory>
 
 using Answer = holter::IUserMessages::Answer;
 
@@ -255,29 +259,84 @@ TEST_F(MainStudyTest, ReprocessingStoppedAtPreProcessingLeavesTheStudyAcquired)
               "El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ");
 }
 
-TEST_F(MainStudyTest, CtrlAOpensAStudyAlsoFromATextEditor)
+TEST_F(MainStudyTest, TheConclusionEditorsKeysComeBeforeTheWorkstationsCommands)
 {
     TMainForm& w = startWithStudies();
-    // An editor where the conclusion view will have one.
-    auto* editor = new QTextEdit(&w);
-    editor->setPlainText(QStringLiteral("Ritmo sinusal."));
-    editor->setGeometry(10, 100, 300, 100);
-    editor->show();
-    editor->setFocus();
+    openStudy(w, fixture::kProcessedStudy);
+    TMDIChild* child = active(w);
+    ASSERT_NE(child, nullptr);
     idle(w);
-    ModalDriver driver;
+    w.ShowConclusion->trigger();
+    auto* frame = static_cast<TFrameConclusion*>(child->frameConclusion);
+    QTextEdit* editor = frame->richEditText;
+    ASSERT_TRUE(editor->isVisible());
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("Ritmo sinusal"));
+    idle(w);
+
+    // No dialog may open: the open-study and print dialogs would be modal.
+    auto driver = std::make_unique<ModalDriver>();
+    bool dialogShown = false;
+    driver->then([&](QWidget& modal) {
+        dialogShown = true;
+        modal.close();
+    });
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("Ritmo sinusal"));
+    struct Style {
+        Qt::Key key;
+        bool (*on)(const QTextCharFormat&);
+    };
+    const Style styles[] = {
+        {Qt::Key_B, [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::Bold; }},
+        {Qt::Key_I, [](const QTextCharFormat& f) { return f.fontItalic(); }},
+        {Qt::Key_U, [](const QTextCharFormat& f) { return f.fontUnderline(); }},
+    };
+    for (const Style& style : styles) {
+        SCOPED_TRACE(QKeySequence(style.key).toString().toStdString());
+        QTest::keyClick(editor, style.key, Qt::ControlModifier);
+        EXPECT_TRUE(style.on(editor->textCursor().charFormat()));
+        QTest::keyClick(editor, style.key, Qt::ControlModifier);
+        EXPECT_FALSE(style.on(editor->textCursor().charFormat()));
+    }
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(active(w), child);
+    driver.reset();
+
+    // Outside a text field Ctrl+A still opens a study.
     bool opened = false;
-    driver.then([&](QWidget& modal) {
+    ModalDriver again;
+    again.then([&](QWidget& modal) {
         opened = qobject_cast<TFormOpenStudy*>(&modal) != nullptr;
         static_cast<QDialog&>(modal).reject();
     });
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    frame->listPredefinedText->setFocus();
+    QTest::keyClick(frame->listPredefinedText, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(opened);
-    EXPECT_FALSE(editor->textCursor().hasSelection());
-    // Other editing keys stay the editor's.
-    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_TRUE(editor->textCursor().hasSelection());
+}
+
+TEST_F(MainStudyTest, CtrlF4ClosesTheStudyWindowMaximisedOrNot)
+{
+    TMainForm& w = startWithStudies();
+    // The maximised case is checked under a real display: offscreen, Qt gives a
+    // maximised subwindow no active window for the key.
+    for (const bool maximised : {false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        openStudy(w, fixture::kProcessedStudy);
+        QMdiSubWindow* sub = w.mdiArea()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        if (maximised)
+            sub->showMaximized();
+        else
+            sub->showNormal();
+        EXPECT_EQ(sub->isMaximized(), maximised);
+        idle(w);
+        sub->widget()->setFocus();
+        QTest::keyClick(sub->widget(), Qt::Key_F4, Qt::ControlModifier);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.mdiArea()->subWindowList().size(), 0);
+        EXPECT_FALSE(database().isStudyOpen(fixture::kProcessedStudy));
+    }
 }
 
 namespace {

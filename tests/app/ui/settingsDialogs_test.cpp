@@ -71,7 +71,8 @@ TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
     // Nothing stored: the store's defaults.
     run<TFormAnalysisConfig>(d, [](TFormAnalysisConfig& d) {
         EXPECT_EQ(d.editTachyBPM->text(), "120");
-        EXPECT_EQ(d.editPause->text(), "2.0");
+        // In the interface's numbers: Spanish writes a decimal comma.
+        EXPECT_EQ(d.editPause->text(), "2,0");
         EXPECT_EQ(d.editAwakeStartTime->text(), "12:00");
         d.editPause->setText("2,5");
         d.editSTElevation->setText("0");
@@ -104,6 +105,41 @@ TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
                 1e-6);
 }
 
+// Numbers read as the interface's language writes them; stored as files
+// hold them.
+TEST_F(ShellTest, SettingsNumbersShowTheLanguagesDecimalSeparator)
+{
+    const struct {
+        const char* language;
+        const char* pause;
+        const char* gain;
+        const char* typed;
+    } cases[] = {{"it", "2,0", "4,00", "2,5"}, {"pt", "2,0", "4,00", "2,5"}, {"en", "2.0", "4.00", "2.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        configureLanguage(c.language);
+        start();
+        database().setConfig("analysis/arrhythmia/pauseInterval", "2.0");
+        TFormAnalysisConfig& analysis = *dialogs().FormAnalysisConfig;
+        run<TFormAnalysisConfig>(analysis, [&](TFormAnalysisConfig& d) {
+            EXPECT_EQ(d.editPause->text(), c.pause);
+            EXPECT_EQ(d.editTachyBPM->text(), "120");
+            d.editPause->setText(c.typed);
+            d.btOK->click();
+        });
+        EXPECT_EQ(database().getConfig("analysis/arrhythmia/pauseInterval"), "2.5");
+        TFormGainConfig& gain = *dialogs().FormGainConfig;
+        gain.studyGain = 4;
+        run<TFormGainConfig>(gain, [&](TFormGainConfig& d) {
+            EXPECT_EQ(d.edCurrGain->text(), c.gain);
+            // Shown unchanged, the study's gain is kept as it was.
+            d.btOK->click();
+        });
+        EXPECT_EQ(gain.studyGain, 4);
+        stop();
+    }
+}
+
 TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
 {
     start();
@@ -123,8 +159,8 @@ TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
 
     d.studyGain = 4;
     run<TFormGainConfig>(d, [](TFormGainConfig& d) {
-        EXPECT_EQ(d.edDefaultGain->text(), "2.50");
-        EXPECT_EQ(d.edCurrGain->text(), "4.00");
+        EXPECT_EQ(d.edDefaultGain->text(), "2,50");
+        EXPECT_EQ(d.edCurrGain->text(), "4,00");
         d.rbDeviceGain->click();
         d.edCurrGain->setText("x");
         d.btOK->click(); // refused: the device choice is not written either

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTest>
 #include <QUrl>
 
@@ -533,6 +534,10 @@ TEST_F(UserManualTest, TheShortcutTableNamesEveryActionWithAKeyInEveryLanguage)
         if (!a->shortcut().isEmpty())
             withKeys[a->objectName().isEmpty() ? a->shortcut().toString() : a->objectName()] = {
                 a->shortcut(), a->objectName().isEmpty() ? QByteArray() : a->text().toUtf8()};
+    // Keys bound without an action (closing the study window).
+    for (QShortcut* s : w.findChildren<QShortcut*>())
+        if (!s->key().isEmpty())
+            withKeys[s->key().toString()] = {s->key(), QByteArray()};
     ASSERT_GE(withKeys.size(), 15u);
 
     for (const Manual& manual : manuals()) {

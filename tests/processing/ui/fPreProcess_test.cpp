@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 
 #include <cmath>
 #include <cstdlib>
@@ -267,6 +268,33 @@ TEST_F(PreProcessDialogTest, CancelStopsTheSave)
         }
         db.closeStudy(study);
     }
+}
+
+// Enter goes on as "Continuar" does, from the preview too; a two-channel
+// recording shows no controls of a third channel.
+TEST_F(PreProcessDialogTest, EnterContinuesAndOnlyTheRecordingsChannelsHaveControls)
+{
+    THolterStudy* study = newStudy(250, 40.0);
+    ASSERT_EQ(study->signal->channelCount, 2);
+    auto out = scratch();
+    TFormPreProcess dlg(&settings);
+    dlg.setStudy(study);
+    dlg.setOutputSignal(out.get());
+    whenShown([&] {
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(c);
+            const bool present = c < 2;
+            EXPECT_EQ(dlg.checkInvert[c]->isVisible(), present);
+            EXPECT_EQ(dlg.checkClear[c]->isVisible(), present);
+            EXPECT_EQ(dlg.trackAmplify[c]->isVisible(), present);
+            EXPECT_EQ(dlg.lbAmplify[c]->isVisible(), present);
+        }
+        dlg.ecgDisplay->setFocus();
+        QTest::keyClick(dlg.ecgDisplay, Qt::Key_Return);
+    });
+    EXPECT_EQ(dlg.showModal(), 5);
+    EXPECT_EQ(out->getSampleCount(), 0);
+    db.closeStudy(study);
 }
 
 TEST_F(PreProcessDialogTest, ARecordingShorterThanABlockIsSavedWhole)

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -83,6 +84,21 @@ TEST_F(ProcessDialogTest, CompletedRunGivesOkWithLabelledClasses)
     EXPECT_EQ(largest->label, "N");
     // State and saving belong to the caller.
     EXPECT_EQ(study->status, ACQUIRED_STUDY);
+    db.closeStudy(study);
+}
+
+// Enter starts the run as "Iniciar" does, wherever the focus stands.
+TEST_F(ProcessDialogTest, EnterStartsTheRun)
+{
+    THolterStudy* study = newStudy(250, 60.0);
+    TFormProcess dlg;
+    dlg.setStudy(study);
+    whenShown([&] {
+        dlg.ecgDisplay->setFocus();
+        QTest::keyClick(dlg.ecgDisplay, Qt::Key_Return);
+    });
+    EXPECT_EQ(dlg.showModal(), 1);
+    EXPECT_GE(study->beats->getCount(), 60);
     db.closeStudy(study);
 }
 

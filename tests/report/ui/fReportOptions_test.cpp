@@ -156,7 +156,8 @@ TEST_F(OptionsTest, LoadsTheOptionsOfEachShowing)
         EXPECT_EQ(dialog.comboFullDisclosureMinPerPage->currentText(), "60");
         EXPECT_FALSE(dialog.checkFullDisclosurePrintChannel1->isChecked());
         EXPECT_TRUE(dialog.checkFullDisclosurePrintChannel2->isChecked());
-        EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "1.5");
+        // In the user's numbers: Spanish writes a decimal comma.
+        EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "1,5");
         dialog.btCancel->click();
     });
 
@@ -177,7 +178,7 @@ TEST_F(OptionsTest, LoadsTheOptionsOfEachShowing)
                       EXPECT_EQ(rangeEnd(dialog), at(otherStart + 1.0 / 24));
                       EXPECT_EQ(dialog.comboFullDisclosureMinPerPage->currentText(), "20");
                       // The factor keeps its text.
-                      EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "1.5");
+                      EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "1,5");
                       // Ticking the box enables its controls.
                       dialog.checkPrintFullDisclosure->click();
                       EXPECT_TRUE(dialog.dtpDateEnd->isEnabled());
@@ -285,7 +286,7 @@ TEST_F(OptionsTest, OkWithFullDisclosureWritesTheRangeAsIso)
         EXPECT_EQ(dialog.dtpTimeStart->time(), QTime(9, 5));
         EXPECT_EQ(dialog.dtpTimeEnd->time(), QTime(9, 45));
         EXPECT_EQ(dialog.comboFullDisclosureMinPerPage->currentText(), "30");
-        EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "2.5");
+        EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "2,5");
         dialog.btCancel->click();
     });
 }

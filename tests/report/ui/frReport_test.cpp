@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QTimeEdit>
 #include <QFile>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -350,6 +351,38 @@ TEST_F(FrameTest, SaveExportsThePagesShown)
     // In the interface's language, with the path and the system's reason.
     EXPECT_EQ(messages.texts[1], "No se pudo guardar el informe en \"" + bad.string() + "\": la carpeta no existe");
     EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+// Not the folder a file dialog visited last (the recordings' at an import):
+// the documents folder at first, then where the last report was saved.
+TEST_F(FrameTest, TheSaveDialogOpensWhereTheLastReportWent)
+{
+    showHost();
+    frame->generateReport();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const std::filesystem::path reports = dir.path() / "reports";
+    std::filesystem::create_directories(reports);
+    const struct {
+        std::filesystem::path chosen; // empty: cancelled
+        QString proposedFolder;
+    } steps[] = {
+        {{}, documents},
+        {reports / "a.pdf", documents},
+        {{}, QString::fromStdString(reports.string())},
+        // A failed save leaves the folder of the last one that succeeded.
+        {dir.path() / "missing" / "b.pdf", QString::fromStdString(reports.string())},
+        {{}, QString::fromStdString(reports.string())},
+    };
+    for (const auto& step : steps) {
+        if (!step.chosen.empty())
+            messages.paths.push_back(QString::fromStdString(step.chosen.string()));
+        frame->saveReportAsPdf();
+        EXPECT_EQ(messages.saveQuestion.folder, step.proposedFolder) << step.chosen;
+    }
+    // A remembered folder removed since: the documents folder again.
+    std::filesystem::remove_all(reports);
+    frame->saveReportAsPdf();
+    EXPECT_EQ(messages.saveQuestion.folder, documents);
 }
 
 TEST_F(FrameTest, PrintTakesTheShownReportAndPage)

@@ -3,6 +3,7 @@
 // the program's: a three-page report that prints its generation number, the
 // study's typed heart rate and the configured letterhead, and that fails on
 // request.
+#include "platform/settings.h"
 #include "model/holterDatabase.h"
 #include "model/holterReportData.h"
 #include "model/holterStudy.h"
@@ -140,6 +141,7 @@ struct FrameHost {
         // The printer's failure to raise instead of printing, if any.
         std::optional<holter::rpt::PrintError> failure;
     } printed;
+    holter::Settings userSettings{dir.path() / "user.ini"};
     QWidget host;
     TFrameReport* frame = nullptr;
 
@@ -158,6 +160,7 @@ struct FrameHost {
             printed.page = page;
             ++printed.times;
         };
+        s.settings = &userSettings;
         frame = new TFrameReport(&host, db, dataEditor, options, std::move(s));
         auto* layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,7 @@
 #include "model/holterReportData.h"
 #include "model/rawFileSignal.h"
 #include "model/studyReview.h"
+#include "platform/i18n.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QLocale>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -144,7 +146,35 @@ TEST_F(ArrhythmiaFrameTest, ListsTheFixturesEventsUnderTheirKinds)
     // The fixture has no bigeminy: one run of 95 s joins the results.
     arrhythmiaEvents(*study, 2)->append(3600.0 + 4 * 60 + 5, 95.0, 0.0);
     f->refresh();
-    EXPECT_EQ(nodes()[kBigeminyPosition]->text(0).toStdString(), "Bigeminismos  (1 eventos)");
+    EXPECT_EQ(nodes()[kBigeminyPosition]->text(0).toStdString(), "Bigeminismos  (1 evento)");
+    // In each language: the count in its number's form, the pause interval
+    // with the language's decimal separator.
+    {
+        i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+        const QLocale before;
+        struct Language {
+            const char* code;
+            QLocale locale;
+            const char* bigeminy;
+            const char* pauses;
+        };
+        const Language languages[] = {
+            {"it", QLocale(QLocale::Italian, QLocale::Italy), "Bigeminismi  (1 evento)", "Pause RR > 2,0 sec.  ("},
+            {"pt", QLocale(QLocale::Portuguese, QLocale::Brazil), "Bigeminismos  (1 evento)", "Pausas RR > 2,0 seg.  ("},
+            {"en", QLocale(QLocale::English, QLocale::UnitedStates), "Bigeminies  (1 event)", "RR pauses > 2.0 sec.  ("},
+        };
+        for (const Language& l : languages) {
+            i18n::setLanguage(l.code);
+            QLocale::setDefault(l.locale);
+            f->refresh();
+            EXPECT_EQ(nodes()[kBigeminyPosition]->text(0).toStdString(), l.bigeminy);
+            EXPECT_TRUE(nodes()[kPausePosition]->text(0).startsWith(QString::fromUtf8(l.pauses)))
+                << nodes()[kPausePosition]->text(0).toStdString();
+        }
+        i18n::setLanguage("es");
+        QLocale::setDefault(before);
+        f->refresh();
+    }
     for (int position : {kPairPosition, kBigeminyPosition, 7, kPausePosition, 9, 10}) {
         const int code = arrhythmiaKinds()[static_cast<size_t>(position)].code;
         selectPosition(position);

@@ -1,3 +1,4 @@
+#include "views/eventInput.h"
 #include "views/ui/ChildWin.h"
 #include "views/ui/fEventEdit.h"
 #include "views/ui/frCompressedECG.h"
@@ -401,6 +402,30 @@ TEST_F(FramesTest, PageToolBar)
     }
     f.cbHeightFactor->setCurrentIndex(0); // "0.5" picked
     EXPECT_EQ(page.getChannelHeight(2), 0.5);
+}
+
+// A strip that starts before the recording (its first beat centred) proposes
+// the recording's start, which the editor then takes as it is.
+TEST_F(FramesTest, TheStripProposesAnEventStartWithinTheRecording)
+{
+    ScriptedMessages messages;
+    const int before = study->events->getCount();
+    ecg().display->setStartTime(-4.0);
+    ASSERT_LT(ecg().display->getStartTime(), 0.0);
+    ModalDriver driver;
+    QString proposed;
+    driver.then([&](QWidget& modal) {
+        auto& editor = dynamic_cast<TFormEventEditor&>(modal);
+        proposed = editor.edStartTime->text();
+        editor.accept();
+        if (editor.isVisible())
+            editor.reject();
+    });
+    ecg().btSaveEvent->click();
+    EXPECT_EQ(proposed, holter::formatEventDateTime(ecg().display->getSignalStart()));
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+    ASSERT_EQ(study->events->getCount(), before + 1);
+    EXPECT_EQ(study->events->getEvent(before)->start, 0.0);
 }
 
 TEST_F(FramesTest, EventsAddedEditedAndDeletedAreKeptOnDisk)
