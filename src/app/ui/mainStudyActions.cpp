@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMdiArea>
 #include <QShortcut>
 
@@ -92,9 +94,18 @@ void TMainForm::createStudyWorkflow()
     studyActions_ = std::make_unique<holter::TStudyActions>(*MdiArea, *workflow_, update,
                                                            [this] { return ConfigAutoUpdateResults->isChecked(); });
 
-    // The key of the study window's own menu, which Qt leaves unbound while
-    // that menu is closed; maximised windows included.
-    auto* closeStudy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+    // Ctrl+F4 closes the active study window, maximised or not. The study
+    // window's own menu carries the same key; left at window scope it makes
+    // the key ambiguous and neither fires, so it keeps it for the open menu.
+    const QKeySequence closeKey(Qt::CTRL | Qt::Key_F4);
+    auto* closeStudy = new QShortcut(closeKey, this);
     closeStudy->setObjectName(QStringLiteral("closeStudyWindow"));
     connect(closeStudy, &QShortcut::activated, MdiArea, &QMdiArea::closeActiveSubWindow);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [closeKey](QMdiSubWindow* sub) {
+        if (!sub || !sub->systemMenu())
+            return;
+        for (QAction* a : sub->systemMenu()->actions())
+            if (a->shortcuts().contains(closeKey))
+                a->setShortcutContext(Qt::WidgetShortcut);
+    });
 }

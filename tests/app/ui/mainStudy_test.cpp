@@ -318,9 +318,7 @@ TEST_F(MainStudyTest, TheConclusionEditorsKeysComeBeforeTheWorkstationsCommands)
 TEST_F(MainStudyTest, CtrlF4ClosesTheStudyWindowMaximisedOrNot)
 {
     TMainForm& w = startWithStudies();
-    // The maximised case is checked under a real display: offscreen, Qt gives a
-    // maximised subwindow no active window for the key.
-    for (const bool maximised : {false}) {
+    for (const bool maximised : {false, true}) {
         SCOPED_TRACE(maximised ? "maximised" : "normal");
         openStudy(w, fixture::kProcessedStudy);
         QMdiSubWindow* sub = w.mdiArea()->activeSubWindow();
