@@ -14,16 +14,16 @@ importRecordings() { # File (the first menu) > Import (hovered) > the first entr
 
 # 1. The cut recording: told before anything is stored, then processed over
 # the dialog's selection.
-importRecordings; w=$(sized 463 280)
+importRecordings; w=$(sized - 280)
 clickin "$w" 73 20; pause 1.5; typed "$DATA_RECORDINGS"; key Return; pause 1
 clickin "$w" 100 65; clickin "$w" 329 259; pause 2; shot 30-import-cut-told
 key Return; pause 1.5; key Return; pause 5; shot 31-process-question
 key Return; pause 3
-p=$(sized 672 464); shot 32-preprocess; clickin "$p" 416 40; pause 2
-p=$(sized 672 484); shot 33-process-default
+p=$(sized - 464); shot 32-preprocess; clickin "$p" 416 40; pause 2
+p=$(sized - 484); shot 33-process-default
 clickin "$p" 612 141; pause 1; shot 34-process-selection-left-out
 clickin "$p" 354 34
-for _ in $(seq 1 30); do sleep 2; sized 672 484 >/dev/null 2>&1 || break; done
+for _ in $(seq 1 30); do sleep 2; sized - 484 >/dev/null 2>&1 || break; done
 pause 2; shot 35-import-ended; key Return; pause 1
 clickin "$w" 417 259; pause 1
 

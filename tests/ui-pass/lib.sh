@@ -34,14 +34,15 @@ clickin() {
   local o; o=$(origin "$1"); set -- "$1" "$2" "$3" "${4:-1}" $o
   xdotool mousemove --sync $(( $5 + $2 )) $(( $6 + $3 )) click "$4"; pause
 }
-# The visible window of a client size WxH (the dialogs have fixed sizes, the
-# same in every language), waiting for it up to 20 s.
+# The visible window of a client size WxH (the dialogs have fixed sizes), waiting
+# for it up to 20 s. W "-" takes any width: some dialogs widen with their
+# language's captions.
 sized() {
   local id geometry
   for _ in $(seq 1 40); do
     for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
       geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | tr '\n' ' ')
-      case "$geometry" in *"WIDTH=$1 HEIGHT=$2 "*) echo "$id"; return 0 ;; esac
+      case "$1:$geometry" in "-:"*" HEIGHT=$2 "* | *"WIDTH=$1 HEIGHT=$2 "*) echo "$id"; return 0 ;; esac
     done
     sleep 0.5
   done
