@@ -56,9 +56,7 @@ struct MainStudyTest : ShellTest {
             auto& d = static_cast<TFormOpenStudy&>(modal);
             EXPECT_EQ(d.listStudies->topLevelItemCount(), 2);
             d.listStudiesColumnClick(3);
-            for (int i = 0; i < d.listStudies->topLevelItemCount(); ++i)
-                if (d.listStudies->topLevelItem(i)->text(0).toInt() == id)
-                    d.listStudies->setCurrentItem(d.listStudies->topLevelItem(i));
+            selectStudy(d, id);
             if (shoot)
                 testsupport::saveShot(d, QStringLiteral("FormOpenStudy"));
             d.btOK->click();

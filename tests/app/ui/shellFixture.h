@@ -4,6 +4,7 @@
 #include "app/appPaths.h"
 #include "app/ui/Main.h"
 #include "app/ui/appContext.h"
+#include "app/ui/fOpenStudy.h"
 #include "support/qtApp.h"
 #include "model/beatClassification.h"
 #include "model/rawFileHolterDatabase.h"
@@ -16,12 +17,21 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+
+// Selects the study numbered `id` in the open-study dialog's list.
+inline void selectStudy(TFormOpenStudy& d, int id)
+{
+    for (int i = 0; i < d.listStudies->topLevelItemCount(); ++i)
+        if (d.listStudies->topLevelItem(i)->text(0).toInt() == id)
+            d.listStudies->setCurrentItem(d.listStudies->topLevelItem(i));
+}
 
 struct ShellTest : ::testing::Test {
     TempDir dir;

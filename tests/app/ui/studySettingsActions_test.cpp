@@ -44,9 +44,7 @@ struct StudySettingsTest : ShellTest {
         ModalDriver driver;
         driver.then([&](QWidget& modal) {
             auto& d = static_cast<TFormOpenStudy&>(modal);
-            for (int i = 0; i < d.listStudies->topLevelItemCount(); ++i)
-                if (d.listStudies->topLevelItem(i)->text(0).toInt() == fixture::kProcessedStudy)
-                    d.listStudies->setCurrentItem(d.listStudies->topLevelItem(i));
+            selectStudy(d, fixture::kProcessedStudy);
             d.btOK->click();
         });
         w.FileOpen->trigger();

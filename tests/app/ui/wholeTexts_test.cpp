@@ -110,9 +110,7 @@ TEST_F(ShellTest, EveryTextOfTheDialogsAndViewsIsWholeInEachLanguage)
             ModalDriver driver;
             driver.then([&](QWidget& modal) {
                 auto& d = static_cast<TFormOpenStudy&>(modal);
-                for (int i = 0; i < d.listStudies->topLevelItemCount(); ++i)
-                    if (d.listStudies->topLevelItem(i)->text(0).toInt() == fixture::kProcessedStudy)
-                        d.listStudies->setCurrentItem(d.listStudies->topLevelItem(i));
+                selectStudy(d, fixture::kProcessedStudy);
                 d.btOK->click();
             });
             idle(w);
