@@ -51,7 +51,7 @@ void TAcquireThread::run()
     errorText.clear();
     // Nothing may leave run: an exception there ends the program.
     try {
-        std::vector<char> buffer(kBufferSize);
+        std::vector<char> buffer(kBufferSize); // zeroed
         drain(buffer.data());
     } catch (const std::exception& e) {
         errorText = holter::errorText(e);
@@ -67,10 +67,13 @@ void TAcquireThread::drain(char* buffer)
     if (aborted)
         return;
     source->open();
+    // The buffer starts zeroed; after each read only what it wrote is cleared
+    // again, so a megabyte is not wiped for every 528-byte USB block.
+    int written = 0;
     while (!stopRequested && !aborted) {
         if (!source->isActive())
             break;
-        std::memset(buffer, 0, kBufferSize);
+        std::memset(buffer, 0, static_cast<size_t>(written));
         count = source->read(buffer, kBufferSize);
         // An aborted read is left out, whatever it delivered.
         if (aborted)
@@ -78,9 +81,17 @@ void TAcquireThread::drain(char* buffer)
         // More than the buffer holds is as broken as a negative count.
         if (count < 0 || count > kBufferSize)
             throw holter::HolterError(holter::i18n::tr("error de lectura"));
-        synchronize([this, buffer] { appendBlock(buffer); });
-        progress = source->getProgress();
-        synchronize([this] { notifyProgress(); });
+        written = count;
+        // The read is stored even when asking for the progress fails.
+        std::exception_ptr progressFailure;
+        try {
+            progress = source->getProgress();
+        } catch (...) {
+            progressFailure = std::current_exception();
+        }
+        synchronize([this, buffer, &progressFailure] { handOver(buffer, !progressFailure); });
+        if (progressFailure)
+            std::rethrow_exception(progressFailure);
     }
     if (aborted)
         return;
@@ -88,16 +99,12 @@ void TAcquireThread::drain(char* buffer)
     source->close();
 }
 
-void TAcquireThread::appendBlock(const char* buffer)
+void TAcquireThread::handOver(const char* buffer, bool report)
 {
     // An abort pressed while this call was queued keeps the block out too.
     if (aborted)
         return;
     signal->appendInterleaved(buffer, count);
-}
-
-void TAcquireThread::notifyProgress()
-{
-    if (onProgress && !aborted)
+    if (onProgress && report)
         onProgress(this);
 }

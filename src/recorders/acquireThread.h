@@ -1,9 +1,10 @@
 #pragma once
 // The acquisition worker: drains a source into a study signal. Reads run on
-// the worker thread; each block is appended to the signal and each progress
-// step reported on the thread that owns this object (the user-interface
-// thread), while the worker waits. The owning thread therefore must never
-// block on the worker (QThread::wait) while it runs: it waits for finished.
+// the worker thread; each read is appended to the signal and its progress
+// reported in one call on the thread that owns this object (the
+// user-interface thread), while the worker waits. The owning thread
+// therefore must never block on the worker (QThread::wait) while it runs:
+// it waits for finished.
 #include <QThread>
 
 #include <atomic>
@@ -16,7 +17,10 @@ class TSource;
 class TAcquireThread : public QThread {
     Q_OBJECT
 public:
-    static constexpr int kBufferSize = 8192;
+    // What one read may deliver: a file source fills it whole, so a day of
+    // recording crosses threads a few dozen times; a recorder delivers what
+    // it has (a USB block, a parallel-port piece).
+    static constexpr int kBufferSize = 1 << 20;
 
     // Neither source nor signal is owned.
     TAcquireThread(TSource* source, TSignal* signal, QObject* parent = nullptr);
@@ -47,8 +51,8 @@ protected:
 
 private:
     void drain(char* buffer);
-    void appendBlock(const char* buffer);
-    void notifyProgress();
+    // Appends the last read and, with report, its progress.
+    void handOver(const char* buffer, bool report);
     // Runs f on the owning thread and waits for it.
     template <class F>
     void synchronize(F f);

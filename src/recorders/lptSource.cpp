@@ -4,6 +4,8 @@
 #include "platform/textcodec.h"
 #include "recorders/lptPort.h"
 
+#include <algorithm>
+
 using namespace holter::parport;
 
 TLPTSource::TLPTSource(const std::string& portName, const RecorderDeviceSettings& devices)
@@ -46,6 +48,7 @@ int TLPTSource::read(void* buffer, int n)
     if (failed)
         return -1;
     auto* out = static_cast<uint8_t*>(buffer);
+    n = std::min(n, kMaxRead);
     int taken = 0;
     while (taken < n && endMarkRun < kEndMarkRun) {
         const int b = readByte();

@@ -18,6 +18,10 @@ public:
     static constexpr uint8_t kEndMark = 0x55;
     // Per handshake wait; a recorder silent for longer fails the read.
     static constexpr int64_t kWaitLimitMs = 30000;
+    // The most one read takes, whatever the caller's buffer: the progress
+    // and a stop request are seen every 8192 handshakes, and a recording
+    // without an end mark stops at the same byte as it always has.
+    static constexpr int kMaxRead = 8192;
 
     // "LPT1" or "LPT2" in any case; throws DeviceError "port unsupported"
     // for any other name, or the translated access failure with its reason.
@@ -28,7 +32,7 @@ public:
     int getProgress() override;
     // -1 on abort, or when the recorder stays silent past the wait limit
     // before a byte of this read came; a read that took bytes first
-    // delivers them and the next read fails.
+    // delivers them and the next read fails. At most kMaxRead bytes.
     int read(void* buffer, int n) override;
     void close() override {}
 

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/fakeClock.h"
 #include "recorders/lptSource.h"
+#include "recorders/rawFileSource.h"
 #include "recorders/scriptedSource.h"
 #include "support/acquiredStudy.h"
 #include "support/fileBytes.h"
@@ -84,6 +85,70 @@ TEST_F(AcquireThreadTest, EveryByteReachesTheSignalInOrderAndProgressIsReportedP
     EXPECT_EQ(s.size(), a.size() + c.size());
     EXPECT_TRUE(s == a + b + c);
     EXPECT_EQ(study->signal->getSampleCount(), 1501);
+}
+
+// A file is copied a megabyte per read and per hand-over to the signal,
+// whatever its length; the stored samples are the file's, byte for byte.
+TEST_F(AcquireThreadTest, AFileIsCopiedInWholeBuffersAndStoredUnchanged)
+{
+    constexpr int kBlock = TAcquireThread::kBufferSize;
+    const struct {
+        const char* name;
+        int bytes;
+        std::vector<int> counts;
+        std::vector<int> progress;
+    } cases[] = {
+        // The end meets a full read: one more read finds nothing.
+        {"two whole buffers", 2 * kBlock, {kBlock, kBlock, 0}, {50, 100, 100}},
+        // The last read is short and ends inside a frame.
+        {"not a whole buffer", 2 * kBlock + 3 * 1000 + 1, {kBlock, kBlock, 3001}, {49, 99, 100}},
+        {"less than one buffer", 3 * 7, {21}, {100}},
+        {"no samples", 0, {0}, {100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string samples = bytes(c.bytes, 3);
+        const auto path = dir.path() / "recording.ecg";
+        writeBytes(path, std::string(4096, 'H') + samples);
+        THolterStudy* target = newStudyWithFrames(db, 250, 3, "");
+        TRawFileSource source(path.string(), 3, 250, 4096);
+        TAcquireThread worker(&source, target->signal);
+        std::vector<int> counts, progress;
+        worker.onProgress = [&](TAcquireThread* w) {
+            counts.push_back(w->getCount());
+            progress.push_back(w->getProgress());
+        };
+        run(worker);
+
+        EXPECT_TRUE(worker.isCompleted());
+        EXPECT_EQ(counts, c.counts);
+        EXPECT_EQ(progress, c.progress);
+        const std::string stored =
+            readBytes(target->signal->getPath()).substr(static_cast<size_t>(target->signal->getHeaderSize()));
+        EXPECT_EQ(stored.size(), samples.size());
+        EXPECT_TRUE(stored == samples);
+        EXPECT_EQ(target->signal->getSampleCount(), c.bytes / 3);
+        db.closeStudy(target);
+    }
+}
+
+// The read that came is stored before the failure of its progress ends the
+// worker, as every read before a failure is.
+TEST_F(AcquireThreadTest, AReadIsStoredWhenItsProgressFails)
+{
+    const std::string a = bytes(300, 2);
+    ScriptedSource source({ScriptedSource::bytes(a), ScriptedSource::bytes(a)});
+    source.throwIn = "getProgress";
+    source.throwText = "sin avance";
+    TAcquireThread worker(&source, study->signal);
+    int reports = 0;
+    worker.onProgress = [&](TAcquireThread*) { ++reports; };
+    run(worker);
+
+    EXPECT_FALSE(worker.isCompleted());
+    EXPECT_EQ(worker.getErrorText(), "sin avance");
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(stored() == a);
 }
 
 TEST_F(AcquireThreadTest, AFailureWhileAppendingEndsTheWorkerWithItsText)

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -50,6 +51,10 @@ TFormAcquire::TFormAcquire(QWidget* parent) : THolterDialog(parent)
     ecgDisplay = new TLinearEcgDisplay(this);
     ecgDisplay->setGeometry(8, 60, 584, 352);
 
+    showLater = new QTimer(this);
+    showLater->setSingleShot(true);
+    connect(showLater, &QTimer::timeout, this, [this] { holter::guarded(guard(), [this] { showProgress(); }); });
+
     unknownError = text("error no especificado");
     connectGuarded(btStart, &QPushButton::clicked, &TFormAcquire::btStartClick);
     connectGuarded(btCancel, &QPushButton::clicked, &TFormAcquire::btCancelClick);
@@ -71,6 +76,9 @@ int TFormAcquire::exec()
 {
     FormShow();
     const int result = THolterDialog::exec();
+    // The caller may close the study at once: nothing is shown after this.
+    showLater->stop();
+    progressShown = true;
     if (!acquiring)
         worker.reset();
     // The caller closes the study once the dialog has answered.
@@ -115,6 +123,9 @@ void TFormAcquire::btStartClick()
     ecgDisplay->setSignal(study->signal);
     shownBlocks = study->signal->blockCount;
     shownDuration = study->signal->getDuration();
+    progressShown = true;
+    stopping = false;
+    sinceShown.invalidate();
 
     worker = std::make_unique<TAcquireThread>(source, study->signal);
     worker->onProgress = [this](TAcquireThread* sender) { onAcquireProgress(sender); };
@@ -126,9 +137,27 @@ void TFormAcquire::btStartClick()
 
 void TFormAcquire::onAcquireProgress(TAcquireThread* sender)
 {
-    gaugeProgress->setValue(sender->getProgress());
-    const int seconds = static_cast<int>(study->signal->getDuration());
-    lbStatus->setText(acquiringText(seconds));
+    lastProgress = sender->getProgress();
+    progressShown = false;
+    // Painting at the pace of the reads would cost more than the copy.
+    const qint64 since = sinceShown.isValid() ? sinceShown.elapsed() : kScreenIntervalMs;
+    if (since >= kScreenIntervalMs)
+        showProgress();
+    else if (!showLater->isActive())
+        showLater->start(static_cast<int>(kScreenIntervalMs - since));
+}
+
+void TFormAcquire::showProgress()
+{
+    showLater->stop();
+    if (progressShown || !study)
+        return;
+    progressShown = true;
+    sinceShown.start();
+    gaugeProgress->setValue(lastProgress);
+    // Once stopping, the status says so until the dialog closes.
+    if (!stopping)
+        lbStatus->setText(acquiringText(static_cast<int>(study->signal->getDuration())));
     // The strip draws on request only: its range follows the signal, and it
     // draws while the samples still fill its view (the first block is read
     // as it grows). Later blocks lie beyond its view and cost nothing.
@@ -155,6 +184,8 @@ void TFormAcquire::onAcquireTerminate()
     // Abortar reports the end itself.
     if (aborting)
         return;
+    // The last read's state, whatever the interval: a complete copy ends at 100 %.
+    showProgress();
     if (!worker->isCompleted() && !worker->getErrorText().empty())
         holter::userMessages().showError(
             this, text("Error durante la adquisición: ") + QString::fromStdString(worker->getErrorText()));
@@ -167,6 +198,7 @@ void TFormAcquire::btCancelClick()
     if (!acquiring)
         return;
     worker->requestStop();
+    stopping = true;
     lbStatus->setText(text("Deteniendo...  (presione <Abortar> si la adquisición no finaliza)"));
     btAbort->setEnabled(true);
 }

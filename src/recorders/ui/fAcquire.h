@@ -7,12 +7,14 @@
 #include "platform/ui/holterDialog.h"
 #include "recorders/acquireDialog.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
 
 class QEventLoop;
 class QLabel;
+class QTimer;
 class QProgressBar;
 class QPushButton;
 class TAcquireThread;
@@ -45,6 +47,10 @@ public:
     // Esc and the close box are refused until the worker has ended.
     void reject() override;
 
+    // The screen follows the worker at most this often; the state of the
+    // last read is shown once the interval is over, and at the end.
+    static constexpr int kScreenIntervalMs = 100;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -54,6 +60,8 @@ private:
     void btCancelClick();
     void btAbortClick();
     void onAcquireProgress(TAcquireThread* sender);
+    // Gauge, recorded time and strip as of the last read.
+    void showProgress();
     void onAcquireTerminate();
     bool FormCloseQuery();
 
@@ -69,6 +77,11 @@ private:
     bool canClose = false;
     bool aborting = false;
     QEventLoop* workerWait = nullptr;
+    int lastProgress = 0;
+    bool progressShown = true;
+    bool stopping = false;
+    QElapsedTimer sinceShown;
+    QTimer* showLater;
     int shownBlocks = 0;
     double shownDuration = 0.0; // seconds of signal when the strip last drew
 };

@@ -290,19 +290,41 @@ TEST(AcquiringText, HoursWrapAtADay)
             << c.seconds;
 }
 
+// Reads that come faster than the screen follows: the gauge moves at most
+// once per interval, and the end shows the last read's state.
+TEST_F(AcquireTest, TheScreenFollowsByTimeNotByRead)
+{
+    const std::string ecg = ecgBytes(400.0);
+    std::vector<Step> steps;
+    for (size_t at = 0; at < ecg.size(); at += 750)
+        steps.push_back(ScriptedSource::bytes(ecg.substr(at, 750)));
+    ScriptedSource source(steps);
+    int gaugeMoves = 0;
+    QObject::connect(dialog.gaugeProgress, &QProgressBar::valueChanged, [&] { ++gaugeMoves; });
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(run(source), 1);
+    const qint64 ms = took.elapsed();
+
+    EXPECT_LE(gaugeMoves, ms / TFormAcquire::kScreenIntervalMs + 2) << ms << " ms";
+    EXPECT_EQ(dialog.gaugeProgress->value(), 100);
+    EXPECT_EQ(dialog.lbStatus->text().toStdString(), "Adquiriendo...  00:06:40  (presione <Cancelar> para detener)");
+    EXPECT_TRUE(stored() == ecg);
+}
+
 TEST_F(AcquireTest, ScreenshotMidTransfer)
 {
     const std::string ecg = ecgBytes(40.0);
     std::vector<Step> steps;
-    for (size_t at = 0; at < ecg.size(); at += TAcquireThread::kBufferSize)
-        steps.push_back(ScriptedSource::bytes(ecg.substr(at, TAcquireThread::kBufferSize)));
+    for (size_t at = 0; at < ecg.size(); at += 8192)
+        steps.push_back(ScriptedSource::bytes(ecg.substr(at, 8192)));
     steps.push_back(ScriptedSource::block());
     ScriptedSource source(steps);
+    const std::string shown = "Adquiriendo...  00:00:40  (presione <Cancelar> para detener)";
     EXPECT_EQ(run(source, [&] {
                   ASSERT_TRUE(QTest::qWaitFor([&] { return source.isBlocked(); }));
-                  QCoreApplication::processEvents();
-                  EXPECT_EQ(dialog.lbStatus->text().toStdString(),
-                            "Adquiriendo...  00:00:40  (presione <Cancelar> para detener)");
+                  // While the source waits, the screen catches up with its last read.
+                  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.lbStatus->text().toStdString() == shown; }, 2000));
                   EXPECT_EQ(dialog.gaugeProgress->value(), 80);
                   // The strip shows the first whole block.
                   EXPECT_GT(dialog.ecgDisplay->drawCount(), 0);

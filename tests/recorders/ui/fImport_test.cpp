@@ -7,6 +7,7 @@
 #include "model/rawFileSignal.h"
 #include "platform/dateText.h"
 #include "platform/settings.h"
+#include "recorders/acquireThread.h"
 #include "recorders/importFixtures.h"
 #include "recorders/ui/fAcquire.h"
 #include "support/database.h"
@@ -72,6 +73,20 @@ struct ImportDialogTest : ::testing::Test {
             out.push_back({item->text(0), item->text(1), item->text(2)});
         }
         return out;
+    }
+
+    // Iniciar as soon as the acquisition dialog shows.
+    static void pressStartWhenShown(TFormAcquire& acquireDialog)
+    {
+        auto* poll = new QTimer(&acquireDialog);
+        QObject::connect(poll, &QTimer::timeout, [&acquireDialog, poll] {
+            if (!acquireDialog.isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            acquireDialog.btStart->click();
+        });
+        poll->start(5);
     }
 
     static void select(QTreeWidget& list, const QString& fileName)
@@ -199,6 +214,54 @@ TEST_F(ImportDialogTest, ACutFileStoresItsTrueLengthAndSaysHowMuchItHolds)
     }
 }
 
+// Through the real acquisition dialog, a megabyte per read: the study's ECG
+// file holds the recording's samples unchanged, whether they end on a read,
+// inside one, inside a frame, or short of the length the header declares.
+TEST_F(ImportDialogTest, TheAcquiredSamplesAreTheFilesByteForByte)
+{
+    constexpr int kBlock = TAcquireThread::kBufferSize;
+    const struct {
+        const char* name;
+        int bytes;
+        const char* declared; // "" for none
+        bool told;
+    } cases[] = {
+        {"whole reads", 2 * kBlock, "", false},
+        {"a short last read", 2 * kBlock + 3 * 1000 + 1, "", false},
+        {"cut short", kBlock + 3 * 250 * 10, "3600", true},
+    };
+    settings.setValue("FormImport/LastLocation", recordings.string());
+    TFormAcquire acquireDialog;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(recordings);
+        fs::create_directories(recordings);
+        std::string header = kMinimalHeader;
+        if (*c.declared)
+            header.replace(header.find("</device>"), 9,
+                           std::string("<recording_length>") + c.declared + "</recording_length></device>");
+        const std::string samples = countingSamples(c.bytes / 3 + 1, 3).substr(0, static_cast<size_t>(c.bytes));
+        writeRecordingFile(recordings / "dia.ecg", header, samples);
+        messages.texts.clear();
+        TFormImport dialog(&db, &settings, &acquireDialog, &processing);
+        run(dialog, [&] {
+            select(*dialog.fileList, "dia.ecg");
+            pressStartWhenShown(acquireDialog);
+            messages.answers = {holter::IUserMessages::No};
+            dialog.btImport->click();
+            EXPECT_EQ(dialog.lastOutcome, TImportFlow::Acquired);
+        });
+        ASSERT_FALSE(messages.texts.empty());
+        EXPECT_EQ(messages.texts[0].rfind("El archivo contiene sólo ", 0) == 0, c.told) << messages.texts[0];
+        THolterStudy* study = db.openStudy(studiesOf(db).back().id);
+        const std::string stored = readBytes(study->signal->getPath());
+        EXPECT_EQ(study->signal->getSampleCount(), c.bytes / 3);
+        db.closeStudy(study);
+        ASSERT_EQ(stored.size(), 4096 + samples.size());
+        EXPECT_TRUE(stored.substr(4096) == samples);
+    }
+}
+
 TEST_F(ImportDialogTest, SearchChoosesAndStoresTheFolder)
 {
     writeRecording("a.ecg", "<name>Ana</name>", "20261211083000");
@@ -246,14 +309,7 @@ TEST_F(ImportDialogTest, LegacyDialogListsEveryFileAndImportsThroughTheAcquisiti
         select(*dialog.fileList, "PAC0001.DAT");
         testsupport::saveShot(dialog, "FormImportLegacy");
 
-        // Iniciar as soon as the acquisition dialog shows.
-        std::function<void()> start = [&] {
-            if (acquireDialog.isVisible())
-                acquireDialog.btStart->click();
-            else
-                QTimer::singleShot(5, start);
-        };
-        QTimer::singleShot(0, start);
+        pressStartWhenShown(acquireDialog);
         messages.answers = {holter::IUserMessages::Yes};
         processing.preResults = {mrContinue};
         processing.processResults = {mrOk};
