@@ -14,6 +14,7 @@
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
 #include "model/studyData.h"
 #include "platform/i18n.h"
 #include "platform/settings.h"
@@ -40,6 +41,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,13 @@ void writeRecording(const fs::path& path)
         std::fwrite(block.data(), 1, static_cast<size_t>(n * kChannels), f);
     }
     std::fclose(f);
+}
+
+std::string fileBytes(const fs::path& path, size_t from)
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
@@ -178,9 +188,17 @@ int main(int argc, char** argv)
     const bool stored = db.firstStudy(study);
     const char* outcomes[] = {"failed", "not acquired", "acquired", "processed"};
     std::printf("outcome: %s, study state %d\n", outcomes[import.lastOutcome], stored ? study.status : -1);
-    if (stored && study.status == PROCESSED_STUDY) {
+    if (stored && study.status >= ACQUIRED_STUDY) {
         THolterStudy* opened = db.openStudy(study.id);
-        std::printf("beats: %d, classes: %d\n", opened->beats->getCount(), opened->classification->getClassCount());
+        if (study.status == PROCESSED_STUDY)
+            std::printf("beats: %d, classes: %d\n", opened->beats->getCount(),
+                        opened->classification->getClassCount());
+        else // the study's ECG file holds the recording's samples as they were
+            std::printf("stored samples: %s\n",
+                        fileBytes(opened->signal->getPath(), static_cast<size_t>(opened->signal->getHeaderSize()))
+                                == fileBytes(recording, 4096)
+                            ? "identical to the file's"
+                            : "DIFFERENT from the file's");
         db.closeStudy(opened);
     }
     std::printf("samples: %.1f MB\n", megabytes);

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Speed and memory of the whole run on a 24-hour and a 48-hour recording
-# made by repeating one reference record: seconds per stage, the real-time
-# factor of the run (processing, labelling and analyses) and the peak
-# resident memory.
+# Speed and memory on a 24-hour and a 48-hour recording made by repeating one
+# reference record (two leads at 250 Hz), in one run on one machine:
+#   - the import of the 24-hour file through the import dialog and the real
+#     acquisition dialog (bench_import);
+#   - the whole run (processing, labelling, analyses): seconds per stage, the
+#     real-time factor and the peak resident memory;
+#   - the results after a beat edit in a processed day (BM_UpdateAfterBeatEdit);
+#   - the 24-hour report to PDF and the 48-hour report's peak memory;
+# then the figures beside a QRS detector alone and the targets they answer to.
+#
+# The detector's time is not measured here: WFDB's gqrs is not installed on
+# this machine. Its figure is the one issue 62 measured beside its own
+# (0.8 s per lead of a 24-hour recording), and is printed as such; set
+# GQRS_SECONDS_PER_LEAD to a figure measured on this machine.
 #
 # Not run in CI: it needs ../shared/data beside the repository (or the folder
 # named by HOLTER_SHARED).
@@ -12,37 +22,88 @@ set -euo pipefail
 RECORD=$SHARED/data/mitdb/100
 require_data "$RECORD.hea"
 ensure_bench
+# The import and the study window are Google Benchmark programs of their own.
+if [ ! -x "$BUILD/bin/bench_import" ] || [ ! -x "$BUILD/bin/bench_studywindow" ]; then
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DHOLTER_TESTS=OFF -DHOLTER_BENCH=ON >/dev/null
+  cmake --build "$BUILD" -j "${JOBS:-3}" --target bench_import bench_studywindow >/dev/null
+fi
+GQRS_SOURCE="taken from issue 62, not measured here"
+if [ -n "${GQRS_SECONDS_PER_LEAD:-}" ]; then
+  GQRS_SOURCE="given by GQRS_SECONDS_PER_LEAD"
+fi
+GQRS_SECONDS_PER_LEAD=${GQRS_SECONDS_PER_LEAD:-0.8}
+export QT_QPA_PLATFORM=offscreen
 
 for hours in 24 48; do
   repeat=$((hours * 2))
-  python3 "$TOOLS/wfdb2holter.py" "$RECORD" "$WORK/$hours.hol" --repeat "$repeat" >/dev/null
-  "$BENCH" process "$WORK/$hours.hol" --db "$WORK/db$hours" >"$WORK/$hours.log"
+  python3 "$TOOLS/wfdb2holter.py" "$RECORD" "$WORK/$hours.hol" --repeat "$repeat" --rate 250 >/dev/null
   if [ "$hours" = 24 ]; then
-    # The whole report: every print option, full disclosure of the whole
-    # recording at 30 minutes a page.
-    QT_QPA_PLATFORM=offscreen "$BENCH" report "$WORK/$hours.hol" --pdf "$WORK/report.pdf" >"$WORK/report.log"
+    "$BUILD/bin/bench_import" --recording "$WORK/$hours.hol" >"$WORK/import.log"
   fi
-  rm -rf "$WORK/db$hours" "$WORK/$hours.hol"
-  python3 - "$hours" "$WORK/$hours.log" <<'PY'
-import sys, re
-hours, log = sys.argv[1], open(sys.argv[2]).read()
-def num(key):
-    m = re.search(r'^' + re.escape(key) + r': ([0-9.]+)', log, re.M)
-    return float(m.group(1)) if m else float('nan')
-rec = num('recording'); run = num('processing') + num('labelling') + num('analyses')
-print('%s h (%.0f s, %s beats): create and copy %.2f s, processing %.2f s, labelling %.2f s, analyses %.2f s;'
-      ' run %.2f s, %.0fx real time; processor time of the whole program %.2f s; peak resident memory %.1f MB'
-      % (hours, rec, int(num('beats')), num('create and copy'), num('processing'), num('labelling'),
-         num('analyses'), run, rec / run if run else 0, num('cpu'), num('peak resident memory')))
-PY
+  "$BENCH" process "$WORK/$hours.hol" --db "$WORK/db$hours" >"$WORK/$hours.log"
+  # The whole report: every print option, full disclosure of the whole
+  # recording at 30 minutes a page.
+  "$BENCH" report "$WORK/$hours.hol" --pdf "$WORK/report$hours.pdf" >"$WORK/report$hours.log"
+  rm -rf "$WORK/db$hours" "$WORK/$hours.hol" "$WORK/report$hours.pdf"
 done
-python3 - "$WORK/report.log" <<'PY'
-import sys, re
-log = open(sys.argv[1]).read()
-def num(key):
-    m = re.search(r'^' + re.escape(key) + r': ([0-9.]+)', log, re.M)
-    return float(m.group(1)) if m else float('nan')
-print('report of 24 h: preparation %.2f s, export %.2f s, %d pages, PDF %.2f MB; peak resident memory of the run %.1f MB'
-      % (num('preparation'), num('export'), int(num('pages')), num('pdf'), num('peak resident memory')))
+"$BUILD/bin/bench_studywindow" --benchmark_filter='^BM_UpdateAfterBeatEdit/' --benchmark_format=json \
+  >"$WORK/edit.json" 2>/dev/null
+
+python3 - "$WORK" "$GQRS_SECONDS_PER_LEAD" "$GQRS_SOURCE" <<'PY'
+import json, re, sys
+work, gqrs_lead, gqrs_source = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+
+def figures(name):
+    log = open(work + '/' + name).read()
+    def num(key):
+        m = re.search(r'^' + re.escape(key) + r': ([0-9.]+)', log, re.M)
+        return float(m.group(1)) if m else float('nan')
+    return num
+
+imp = figures('import.log')
+print('import of 24 h: %.3f s (%.1f MB of samples, %.0f MB/s)'
+      % (imp('import'), imp('samples'), imp('samples') / imp('import') if imp('import') else 0))
+
+run = {}
+for hours in ('24', '48'):
+    num = figures(hours + '.log')
+    rec = num('recording'); total = num('processing') + num('labelling') + num('analyses')
+    run[hours] = total
+    print('%s h (%.0f s, %s beats): create and copy %.2f s, processing %.2f s, labelling %.2f s, analyses %.2f s;'
+          ' run %.2f s, %.0fx real time; processor time of the whole program %.2f s; peak resident memory %.1f MB'
+          % (hours, rec, int(num('beats')), num('create and copy'), num('processing'), num('labelling'),
+             num('analyses'), total, rec / total if total else 0, num('cpu'), num('peak resident memory')))
+
+report = {}
+for hours in ('24', '48'):
+    num = figures('report%s.log' % hours)
+    report[hours] = (num('preparation') + num('export'), num('peak resident memory'))
+    print('report of %s h: preparation %.2f s, export %.2f s, %d pages, PDF %.2f MB; peak resident memory of the'
+          ' run %.1f MB' % (hours, num('preparation'), num('export'), int(num('pages')), num('pdf'),
+                            num('peak resident memory')))
+
+edit = float('nan')
+try:
+    for b in json.load(open(work + '/edit.json'))['benchmarks']:
+        if b['name'].startswith('BM_UpdateAfterBeatEdit'):
+            scale = {'ns': 1e-9, 'us': 1e-6, 'ms': 1e-3, 's': 1.0}[b.get('time_unit', 'ns')]
+            edit = b['real_time'] * scale
+except (ValueError, KeyError, OSError):
+    pass
+print('beat edit in a processed day (BM_UpdateAfterBeatEdit): %.0f ms' % (edit * 1000))
+
+gqrs = 2 * gqrs_lead
+print()
+print('QRS detector alone: WFDB gqrs on both leads of a 24 h recording, %.2f s (%.2f s per lead, %s)'
+      % (gqrs, gqrs_lead, gqrs_source))
+def line(what, value, ratio, target, unit='s'):
+    ok = 'met' if value == value and ratio <= target else 'NOT met'
+    print('  %-34s %8.3f %s  %6.3f x gqrs   target <= %.2f x: %s' % (what, value, unit, ratio, target, ok))
+line('whole run of 24 h', run['24'], run['24'] / gqrs, 0.75)
+line('results after a beat edit', edit, edit / gqrs, 0.04)
+line('24 h report to PDF', report['24'][0], report['24'][0] / gqrs, 1.5)
+print('  %-34s %8.3f s                      target < 0.5 s: %s'
+      % ('import of a 24 h file', imp('import'), 'met' if imp('import') < 0.5 else 'NOT met'))
+print('  %-34s %8.1f MB                     target < 150 MB: %s'
+      % ('peak memory of the 48 h report', report['48'][1], 'met' if report['48'][1] < 150 else 'NOT met'))
 PY
-rm -f "$WORK/report.pdf"
