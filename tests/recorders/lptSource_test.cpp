@@ -3,6 +3,7 @@
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "platform/fakeClock.h"
+#include "recorders/acquireThread.h"
 #include "recorders/lptPort.h"
 #include "support/simParallelPort.h"
 #include "support/tempDir.h"
@@ -263,13 +264,15 @@ TEST(LptSourceCap, ADayOfSamplesEndsTheTransferWithTheReadThatReachesIt)
     // 12,960,000 is not a multiple of 8192: one read past half.
     EXPECT_EQ(source.getProgress(), 50);
     EXPECT_TRUE(source.isActive());
+    // The acquisition asks for its whole buffer; the recorder still hands
+    // over 8192 bytes a read, so the transfer ends on the same byte.
+    buffer.resize(TAcquireThread::kBufferSize);
     while (source.isActive()) {
-        const int got = source.read(buffer.data(), 8192);
+        const int got = source.read(buffer.data(), TAcquireThread::kBufferSize);
         ASSERT_EQ(got, 8192);
         total += got;
     }
-    EXPECT_GE(total, TLPTSource::kExpectedBytes);
-    EXPECT_LT(total, TLPTSource::kExpectedBytes + 8192);
+    EXPECT_EQ(total, 3165 * 8192);
     EXPECT_EQ(source.getProgress(), static_cast<int>(total * 100.0 / TLPTSource::kExpectedBytes));
 }
 
