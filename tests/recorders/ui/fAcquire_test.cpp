@@ -300,7 +300,8 @@ TEST_F(AcquireTest, TheScreenFollowsByTimeNotByRead)
         steps.push_back(ScriptedSource::bytes(ecg.substr(at, 750)));
     ScriptedSource source(steps);
     int gaugeMoves = 0;
-    QObject::connect(dialog.gaugeProgress, &QProgressBar::valueChanged, [&] { ++gaugeMoves; });
+    QObject counting; // the connection ends with this test
+    QObject::connect(dialog.gaugeProgress, &QProgressBar::valueChanged, &counting, [&] { ++gaugeMoves; });
     QElapsedTimer took;
     took.start();
     EXPECT_EQ(run(source), 1);
