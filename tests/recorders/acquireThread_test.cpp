@@ -98,9 +98,10 @@ TEST_F(AcquireThreadTest, AFileIsCopiedInWholeBuffersAndStoredUnchanged)
         std::vector<int> counts;
         std::vector<int> progress;
     } cases[] = {
-        // The end meets a full read: one more read finds nothing.
+        // The end meets a full read (and cuts a frame: 2 MiB is no multiple
+        // of three); one more read finds nothing.
         {"two whole buffers", 2 * kBlock, {kBlock, kBlock, 0}, {50, 100, 100}},
-        // The last read is short and ends inside a frame.
+        // The last read is short.
         {"not a whole buffer", 2 * kBlock + 3 * 1000 + 1, {kBlock, kBlock, 3001}, {49, 99, 100}},
         {"less than one buffer", 3 * 7, {21}, {100}},
         {"no samples", 0, {0}, {100}},

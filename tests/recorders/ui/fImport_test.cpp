@@ -216,7 +216,8 @@ TEST_F(ImportDialogTest, ACutFileStoresItsTrueLengthAndSaysHowMuchItHolds)
 
 // Through the real acquisition dialog, a megabyte per read: the study's ECG
 // file holds the recording's samples unchanged, whether they end on a read,
-// inside one, inside a frame, or short of the length the header declares.
+// inside one, inside a frame (2 MiB of three channels), or short of the
+// length the header declares.
 TEST_F(ImportDialogTest, TheAcquiredSamplesAreTheFilesByteForByte)
 {
     constexpr int kBlock = TAcquireThread::kBufferSize;
