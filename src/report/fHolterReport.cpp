@@ -119,7 +119,7 @@ void TFormHolterReport::prepareReport(THolterStudy* s)
     readReportOptions(study);
     setupReportLayout();
     LanguageScope language(reportLanguage(database_));
-    translateReportMemos(report);
+    translateReportMemos(report, [this](const QString& name, holter::rpt::Value& value) { reportGetValue(name, value); });
     report.prepare();
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace holter {
 
@@ -135,7 +136,44 @@ struct Mean {
     double value() const { return sum / n; }
 };
 
+// Where the detector's intervals start on a channel (s in the recording)
+// when it has no onset of its own: 10 ms before the Q wave, else 20 ms
+// before the R wave; nothing without either.
+std::optional<double> intervalStart(const TBeat& b, int channel)
+{
+    if (b.hasChannelValue(channel, QPeak))
+        return b.getChannelValue(channel, QPeak) - 0.01;
+    if (b.hasChannelValue(channel, RPeak))
+        return b.getChannelValue(channel, RPeak) - 0.02;
+    return std::nullopt;
+}
+
 } // namespace
+
+bool fitWindowToTheQT(TBeatAverager& averager, const std::vector<TBeat>& beats)
+{
+    const int rate = averager.signal ? averager.signal->samplingRate : 0;
+    if (rate <= 0)
+        return false;
+    int needed = averager.defaultWindowLength();
+    for (int channel = 0; channel < std::min(averager.signal->channelCount, int(TBeat::maxChannels)); ++channel) {
+        Mean tEnd;
+        for (const TBeat& b : beats) {
+            const std::optional<double> onset = intervalStart(b, channel);
+            if (onset && b.hasChannelValue(channel, QtInterval))
+                tEnd.add(*onset + b.getChannelValue(channel, QtInterval) -
+                         static_cast<double>(averager.segmentStart(b, channel)) / rate);
+        }
+        if (tEnd.any())
+            needed = std::max(needed, static_cast<int>(std::ceil((tEnd.value() + 0.1) * rate)));
+    }
+    if (needed == averager.windowLength)
+        return false;
+    averager.setWindowLength(needed);
+    for (const TBeat& b : beats)
+        averager.addBeat(b);
+    return true;
+}
 
 void placeWaveCursors(std::array<TAverageCursor, kAverageCursorCount>& cursors, const TBeatAverager& averager,
                       const std::vector<TBeat>& beats, int channel)
@@ -154,12 +192,8 @@ void placeWaveCursors(std::array<TAverageCursor, kAverageCursorCount>& cursors, 
             r.add(at(RPeak));
         if (has(TPeak))
             t.add(at(TPeak));
-        // Where the detector's intervals start when it has no onset of its
-        // own: 10 ms before the Q wave, else 20 ms before the R wave.
-        if (has(QPeak))
-            onset.add(at(QPeak) - 0.01);
-        else if (has(RPeak))
-            onset.add(at(RPeak) - 0.02);
+        if (const std::optional<double> o = intervalStart(b, channel))
+            onset.add(*o - start);
         if (has(QrsWidth))
             width.add(b.getChannelValue(channel, QrsWidth));
         if (has(PrInterval))

@@ -48,6 +48,12 @@ std::array<double, kAverageMeasureCount> computeAverageMeasures(
 // list lacks the beat. Returns the beats it took.
 std::vector<TBeat> averageBeatsBefore(TBeatAverager& averager, TBeatList& beats, int index, double timeRange);
 
+// Makes the averager's window long enough to hold, on every channel, the
+// mean T wave end of `beats` (taken by averageBeatsBefore) and 0.1 s after
+// it, never shorter than its first 0.8 s, and averages those beats again
+// when the length changed. Returns whether it changed.
+bool fitWindowToTheQT(TBeatAverager& averager, const std::vector<TBeat>& beats);
+
 // Puts the wave cursors (Pi .. T) on the waves of an average of `beats` on
 // `channel`: at the mean place, within the average window, of each wave the
 // detector marked on those beats, the QRS onset where the beats' PR, QRS and

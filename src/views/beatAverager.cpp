@@ -33,6 +33,19 @@ TBeatAverager::TBeatAverager(TSignal* signal, TBeatList* beats)
     reset();
 }
 
+int TBeatAverager::defaultWindowLength() const
+{
+    return strictlyBelow(signal->samplingRate, 8);
+}
+
+void TBeatAverager::setWindowLength(int samples)
+{
+    if (samples < 1)
+        throw holter::ModelError("TBeatAverager : ventana vacía");
+    windowLength = samples;
+    reset();
+}
+
 int TBeatAverager::channels() const
 {
     return signal->channelCount < maxChannels ? signal->channelCount : maxChannels;

@@ -16,6 +16,10 @@ public:
     TBeatAverager(TSignal* signal, TBeatList* beats);
 
     void reset();
+    // Another window length (at least one sample) from the same start; the
+    // averages start again. defaultWindowLength() is the first one (0.8 s).
+    void setWindowLength(int samples);
+    int defaultWindowLength() const;
     // windowLength samples of one channel around the beat, mean removed.
     Vector getBeatSegment(const TBeat& beat, int channel) const;
     // The first sample of that segment.

@@ -3,6 +3,7 @@
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "platform/i18n.h"
+#include "views/studyResults.h"
 
 namespace holter {
 
@@ -13,6 +14,13 @@ namespace {
 QString trFormat(const char* msgid)
 {
     return QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, msgid));
+}
+
+// "%i grupos, %i latidos": each count with its own form.
+QString groupsAndBeats(int groups, int beats)
+{
+    return viewTitle(i18n::pluralId("%i grupo", "%i grupos"), groups) + QStringLiteral(", ") +
+           viewTitle(i18n::pluralId("%i latido", "%i latidos"), beats);
 }
 
 int beatCount(TBeatClass* cls) { return cls ? cls->getBeatCount() : 0; }
@@ -65,25 +73,26 @@ QString classStatusText(TBeatClassification& c, const std::string& filter)
 {
     const char* f = filter.c_str();
     if (filter.empty())
-        return QString::asprintf(trFormat("Todas las morfologías  (%i grupos, %i latidos en total)").toUtf8().constData(),
-                                 c.countClasses(""), c.countBeats(""));
-    return QString::asprintf(trFormat("Morfologías de tipo: %s  (%i grupos, %i latidos en total)").toUtf8().constData(),
-                             f, c.countClasses(f), c.countBeats(f));
+        return QString::fromStdString(i18n::fillIn(trFormat("Todas las morfologías  (%s en total)").toStdString(),
+                                                   {groupsAndBeats(c.countClasses(""), c.countBeats("")).toStdString()}));
+    return QString::fromStdString(i18n::fillIn(trFormat("Morfologías de tipo: %s  (%s en total)").toStdString(),
+                                               {f, groupsAndBeats(c.countClasses(f), c.countBeats(f)).toStdString()}));
 }
 
 QString beatStatusText(TBeatClassification& c, int classId)
 {
     if (classId < 0)
-        return QString::asprintf(trFormat("Falsos latidos  (%i latidos)").toUtf8().constData(),
-                                 beatCount(c.getDeletedBeatsClass()));
+        return viewTitle(i18n::pluralId("Falsos latidos  (%i latido)", "Falsos latidos  (%i latidos)"),
+                       beatCount(c.getDeletedBeatsClass()));
     if (classId == 0)
-        return QString::asprintf(trFormat("Latidos no clasificados  (%i latidos)").toUtf8().constData(),
-                                 beatCount(c.getUnclassifiedClass()));
+        return viewTitle(i18n::pluralId("Latidos no clasificados  (%i latido)", "Latidos no clasificados  (%i latidos)"),
+                       beatCount(c.getUnclassifiedClass()));
     TBeatClass* cls = c.getClass(classId);
     if (!cls)
         return {};
-    return QString::asprintf(trFormat("Grupo de latidos de morfología: %s  (%i latidos)").toUtf8().constData(),
-                             cls->label.c_str(), cls->getBeatCount());
+    return viewTitle(i18n::pluralId("Grupo de latidos de morfología: %s  (%i latido)",
+                                    "Grupo de latidos de morfología: %s  (%i latidos)"),
+                     cls->label, cls->getBeatCount());
 }
 
 TBeatPlace beatPlace(TBeatClassification& c, int classId)

@@ -123,9 +123,23 @@ QString viewTitle(const char* msgid, int n)
     return formatChecked(msgid, n);
 }
 
+namespace {
+
+std::string pluralFormat(i18n::PluralId id, int n)
+{
+    return i18n::translatePlural(i18n::kDefaultDomain, id, n < 0 ? 0UL : static_cast<unsigned long>(n));
+}
+
+} // namespace
+
 QString viewTitle(i18n::PluralId id, int n)
 {
-    return printed(i18n::translatePlural(i18n::kDefaultDomain, id, n < 0 ? 0UL : static_cast<unsigned long>(n)), n);
+    return printed(pluralFormat(id, n), n);
+}
+
+QString viewTitle(i18n::PluralId id, const std::string& s, int n)
+{
+    return printed(pluralFormat(id, n), s.c_str(), n);
 }
 
 QString viewTitle(const char* msgid, const std::string& s)

@@ -36,6 +36,8 @@ QString viewText(const char* msgid);
 QString viewTitle(const char* msgid, int n);
 // A title with a count, in the form its number takes ("1 hora", "2 horas").
 QString viewTitle(i18n::PluralId id, int n);
+// The same with a text before the count ("... %s  (%i latidos)").
+QString viewTitle(i18n::PluralId id, const std::string& s, int n);
 QString viewTitle(const char* msgid, const std::string& s);
 QString viewTitle(const char* msgid, int n, const std::string& s);
 

@@ -2,6 +2,8 @@
 # Sourced by pass.sh; not part of CTest.
 #   PASS_DIR   scratch folder: the program's copy, its database, HOME, shots
 #   DISPLAY    the virtual display
+#   PASS_TITLE the program's name, the title of its message boxes
+#   PASS_MAIN  the main window's id
 
 shot() { # shot NAME: the whole screen as PASS_DIR/shots/NAME.png
   if command -v xwd >/dev/null; then
@@ -49,3 +51,17 @@ sized() {
   echo "ui-pass: no window of $1x$2" >&2
   return 1
 }
+# The newest message box (titled with the program's name alone), given the
+# keyboard: without a window manager no one focuses a new window.
+box() {
+  local id
+  for _ in $(seq 1 40); do
+    id=$(xdotool search --onlyvisible --name "^$PASS_TITLE\$" 2>/dev/null | grep -vx "${PASS_MAIN:-0}" | sort -n | tail -1)
+    [ -n "$id" ] && { xdotool windowfocus --sync "$id"; pause 0.3; echo "$id"; return 0; }
+    sleep 0.5
+  done
+  echo "ui-pass: no message box" >&2
+  return 1
+}
+# The main window given the keyboard back (a closed box leaves it nowhere).
+front() { xdotool windowfocus --sync "$PASS_MAIN"; pause 0.3; }

@@ -6,13 +6,18 @@
 # PASS_DIR/shots; look at them. Not part of CTest: the clicks are screen
 # positions of a 1600x1000 screen with the default fonts, so a changed
 # layout needs the positions looked up again on the screenshots.
-#   tests/ui-pass/pass.sh PROGRAM RECORDING_FOLDER [en|es]
+#   tests/ui-pass/pass.sh PROGRAM RECORDING_FOLDER [en|es|it|pt]
 # The recording folder holds a file made with
 #   python3 ../shared/tools/wfdb2holter.py ../shared/data/mitdb/119 DIR/m119.hol --rate 250
 # With PASS_STEPS=data it runs, in any language, only the pass over the
 # study's data (data.sh): then RECORDING_FOLDER holds a recording cut short
 # (head -c 100000 DIR/m119.hol > CUT/m119-cut.hol) and PASS_DB names the
 # folder of the tests' two-study database (build-nosan/fixtures/<version>).
+# The interface and the report speak the pass's language.
+# No window manager runs: a new message box or a main window left without
+# the keyboard is given it (xdotool windowfocus) before keys are sent, and
+# the File menu is reached by its mnemonic, which stays put when a study
+# window is maximised.
 # PASS_DISPLAY chooses the virtual display (default: one at random).
 # Needs xdotool, xwd and netpbm (xwdtopnm, pnmtopng).
 set -euo pipefail
@@ -25,7 +30,7 @@ cp "$program" "$PASS_DIR/bin/holter"
 cp -r "$(dirname "$program")/locale" "$PASS_DIR/bin/"
 steps=${PASS_STEPS:-all}
 [ "$steps" = data ] && cp -r "$PASS_DB/HOLTER.DB" "$PASS_DIR/bin/"
-printf '[DB]\nConfig\\language\\application=%s\n' "$language" >"$PASS_DIR/home/.config/Dalmor/Mirovanta Holter 3.ini"
+printf '[DB]\nConfig\\language\\application=%s\nConfig\\language\\report=%s\n' "$language" "$language" >"$PASS_DIR/home/.config/Dalmor/Mirovanta Holter 3.ini"
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 
@@ -40,6 +45,17 @@ holter=$!
 trap 'kill $holter 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
 sleep 6
 shot 00-start
+export PASS_TITLE="Mirovanta Holter 3"
+PASS_MAIN=$(xdotool search --onlyvisible --name "^$PASS_TITLE" 2>/dev/null | sort -n | head -1)
+export PASS_MAIN
+# The language's keys: Yes in a message box, the File menu, its Close study.
+case $language in
+  es) PASS_YES=alt+s PASS_FILE=alt+a PASS_CLOSE=c ;;
+  it) PASS_YES=alt+s PASS_FILE=alt+f PASS_CLOSE=c ;;
+  pt) PASS_YES=alt+s PASS_FILE=alt+a PASS_CLOSE=f ;;
+  *) PASS_YES=alt+y PASS_FILE=alt+f PASS_CLOSE=c ;;
+esac
+export PASS_YES PASS_FILE PASS_CLOSE
 
 if [ "$steps" = data ]; then
   DATA_RECORDINGS=$recordings

@@ -106,6 +106,16 @@ std::string spanishLabel(std::string_view key)
     return std::string(key);
 }
 
+// The channel a key is of ("ST/STLEVEL_AVG(2)": 2), -1 for the others.
+int channelOf(std::string_view key)
+{
+    const auto open = key.rfind('(');
+    if (open == std::string_view::npos || key.size() != open + 3 || key.back() != ')')
+        return -1;
+    const char digit = key[open + 1];
+    return digit >= '0' && digit <= '9' ? digit - '0' : -1;
+}
+
 std::map<std::string, QString> translatedLabels()
 {
     std::map<std::string, QString> labels;
@@ -169,6 +179,8 @@ void TFormReportDataEditor::FormShow()
     dataGrid->setRowCount(0);
     int row = 0;
     for (const char* key : reportDataKeys) {
+        if (channelOf(key) >= channelCount)
+            continue;
         keys.append(QString::fromLatin1(key));
         dataGrid->setRowCount(row + 1);
         auto* label = new QTableWidgetItem(labels.at(key));

@@ -1,6 +1,6 @@
 #pragma once
 // The report values the user types in place of the computed ones: 60 rows of
-// label and value. A value is stored trimmed as the study's user value under
+// label and value (59 for a two-channel study). A value is stored trimmed as the study's user value under
 // the row's key; a blank cell removes it, so the computed value prints again.
 // Results: 1 OK (stored and saved), 2 Cancel (nothing touched).
 #include "platform/ui/holterDialog.h"
@@ -26,6 +26,9 @@ public:
 
     // The report data edited (not owned); called before every showing.
     void setReportData(THolterReportData* data) { reportData = data; }
+    // The study's channels: the rows of a channel it lacks are not shown
+    // (their stored values stay as they are). Three until set.
+    void setChannelCount(int count) { channelCount = count; }
 
     // Fills the grid first; DialogError without report data.
     int exec() override;
@@ -40,6 +43,7 @@ private:
     void btOKClick();
 
     THolterReportData* reportData = nullptr;
+    int channelCount = 3;
     QStringList keys;
     // The label of each key, in the interface language of the dialog's
     // creation, kept for its life.

@@ -348,6 +348,7 @@ void TFrameReport::ActionEditExecute()
     if (!study)
         return;
     FormReportDataEditor.setReportData(study->reportData);
+    FormReportDataEditor.setChannelCount(study->signal ? study->signal->channelCount : 3);
     if (FormReportDataEditor.exec() == mrOk)
         generateReport();
 }

@@ -179,6 +179,9 @@ void TFrameAverage::showBeat(int beatIndex)
         }
         if (averager->count == 0)
             selectedBeat = beatIndex;
+        // A long QT widens the window so that its end can be shown and read.
+        holter::fitWindowToTheQT(*averager, averagedBeats);
+        picture.windowLength = averager->windowLength;
     }
     picture.averaged = averager && averager->count > 0;
     placeWaveCursors();

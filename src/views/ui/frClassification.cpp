@@ -12,6 +12,7 @@
 #include "platform/ui/waitCursor.h"
 #include "views/beatColorCodes.h"
 #include "views/classificationTree.h"
+#include "views/studyResults.h"
 #include "views/ui/fCreateBeatSubclass.h"
 
 #include <QAction>
@@ -46,11 +47,6 @@ private:
 namespace {
 
 QString tx(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
-
-QString trFormat(const char* msgid)
-{
-    return QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, msgid));
-}
 
 // The tree's pre-order, which is what "the same position" means there.
 std::vector<QTreeWidgetItem*> preOrder(QTreeWidget* tree)
@@ -431,9 +427,10 @@ void TFrameClassification::ActionDeleteBeatExecute()
         return;
     const int marked = beatsDisplay->getMultipleSelectionCount();
     if (marked > 0) {
-        const QString question =
-            QString::asprintf(trFormat("Se eliminarán %i latido(s) seleccionado(s). ¿Continuar?").toUtf8().constData(),
-                              marked);
+        const QString question = holter::viewTitle(
+            i18n::pluralId("Se eliminará %i latido seleccionado. ¿Continuar?",
+                           "Se eliminarán %i latidos seleccionados. ¿Continuar?"),
+            marked);
         if (!userMessages().confirmDeletion(this, question))
             return;
         WaitCursor wait;

@@ -169,6 +169,9 @@ std::vector<ShortcutRow> shortcutTable(const QString& source, const QString& cha
 // call when the text is its parameter) or through a text function it calls
 // (named "...Text" or "...Message": its body). A text built elsewhere, such
 // as an exception's, is the chapter's to explain after the prompt's own.
+// Between the singular and the plural of a text with a count in an id.
+const QChar kPluralMark(0x1f);
+
 class PromptMessages {
 public:
     explicit PromptMessages(const QString& sourceRoot)
@@ -273,8 +276,21 @@ private:
         static const QRegularExpression helper(QStringLiteral(
             "\\b(?:text|tr|tx|uiText|viewText|viewTitle|trText|trFormat|textId|translateFormat)\\s*\\("));
         static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+        // A text with a count: both forms, the manual lists the plural.
+        static const QRegularExpression plural(QStringLiteral("\\bpluralId\\s*\\("));
+        for (auto m = plural.globalMatch(code); m.hasNext();) {
+            const QStringList forms = topLevelSplit(argumentsAt(code, m.next().capturedEnd()));
+            QStringList ids;
+            for (const QString& form : forms)
+                for (auto l = literal.globalMatch(form); l.hasNext();)
+                    ids.append(decoded(l.next().captured(1)));
+            if (ids.size() == 2)
+                found.insert(ids.join(kPluralMark));
+        }
         for (auto m = helper.globalMatch(code); m.hasNext();) {
             const QString arguments = argumentsAt(code, m.next().capturedEnd());
+            if (arguments.contains(plural))
+                continue;
             QString id;
             for (auto l = literal.globalMatch(arguments); l.hasNext();)
                 id += decoded(l.next().captured(1));
@@ -585,7 +601,12 @@ TEST_F(UserManualTest, TheMessagesChapterHoldsEveryMessageThePromptsShowInEveryL
         const QStringList places = chapterPlaces(chapterText(source, QString::fromUtf8(manual.chapters[7])));
         holter::i18n::setLanguage(manual.language);
         for (const QString& id : messages.ids()) {
-            const QString shown = QString::fromStdString(holter::i18n::tr(id.toUtf8().constData()));
+            const QStringList forms = id.split(kPluralMark);
+            const QByteArray one = forms.front().toUtf8(), many = forms.back().toUtf8();
+            const QString shown = QString::fromStdString(
+                forms.size() == 2 ? holter::i18n::translatePlural(holter::i18n::kDefaultDomain,
+                                                                  holter::i18n::pluralId(one.constData(), many.constData()), 2)
+                                  : holter::i18n::tr(one.constData()));
             const QStringList parts = fixedParts(shown);
             const bool listed = std::any_of(places.begin(), places.end(), [&](const QString& place) {
                 return std::all_of(parts.begin(), parts.end(), [&](const QString& p) { return place.contains(p); });

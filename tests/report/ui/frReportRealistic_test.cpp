@@ -247,3 +247,42 @@ TEST_F(RealisticFrame, WhatTheUserChangesReachesThePreviewTheFileAndThePrinter)
     EXPECT_TRUE(printedText.contains("987 lpm"));
     EXPECT_TRUE(printedText.contains("Hospital Norte"));
 }
+
+// The report's counts in the form their number takes in the report's
+// language: counts typed in the data editor, 1 and 0 (the singular in
+// Portuguese, the plural elsewhere) and 2.
+TEST_F(RealisticFrame, CountsReadInTheFormOfTheirNumberInTheReportsLanguage)
+{
+    const struct {
+        const char* language;
+        const char* one;
+        const char* zero;
+        const char* two;
+    } cases[] = {
+        {"es", "Total: 1 latido\n", "Total: 0 latidos\n", "Pares: 2 eventos\n"},
+        {"it", "Totale: 1 battito\n", "Totale: 0 battiti\n", "Coppie: 2 eventi\n"},
+        {"pt", "Total: 1 batimento\n", "Total: 0 batimento\n", "Pares: 2 eventos\n"},
+        {"en", "Total: 1 beat\n", "Total: 0 beats\n", "Couplets: 2 events\n"},
+    };
+    const std::pair<const char*, const char*> typed[] = {{"Cantidad total de latidos ventriculares", "1"},
+                                                         {"Cantidad total de latidos supraventriculares", "0"},
+                                                         {"Cantidad total de pares ventriculares", "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        s.db.setConfig("language/report", c.language);
+        QTimer::singleShot(0, [&] {
+            for (int row = 0; row < dataEditor.dataGrid->rowCount(); ++row)
+                for (const auto& [label, value] : typed)
+                    if (dataEditor.dataGrid->item(row, 0)->text() == QString::fromUtf8(label))
+                        dataEditor.dataGrid->item(row, 1)->setText(QString::fromLatin1(value));
+            dataEditor.btOK->click();
+        });
+        frame->ActionEditExecute();
+        const QString text = preparedText(shown());
+        for (const char* line : {c.one, c.zero, c.two})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
+    }
+    s.db.setConfig("language/report", "es");
+    for (const char* key : {"PVC/TotalCount", "PSVC/TotalCount", "PVC/PairCount"})
+        s.study->reportData->removeUserData(key);
+}

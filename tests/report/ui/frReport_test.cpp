@@ -316,6 +316,43 @@ TEST_F(FrameTest, EditedValuesAndOptionsRegenerateOnlyAfterOk)
     EXPECT_EQ(plan.made, 3);
 }
 
+// The editor shows the rows of the channels the study has: a two-channel
+// study has no third-channel ST row, and the rows after it still store under
+// their own keys; a three-channel study has all sixty.
+TEST_F(FrameTest, TheDataEditorShowsOnlyTheStudysChannels)
+{
+    showHost();
+    THolterStudy* threeChannels = newStudyWithFrames(db, 250, 3, std::string(3 * 250 * 10, '\0'), "20261211091743");
+    const struct {
+        THolterStudy* study;
+        int rows;
+    } cases[] = {{study, 59}, {threeChannels, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        c.study->reportData->setUserData("ST/STLEVEL_AVG(2)", "-0,4");
+        frame->setStudy(c.study);
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(dataEditor.isVisible());
+            ASSERT_EQ(dataEditor.dataGrid->rowCount(), c.rows);
+            int third = -1, pauses = -1;
+            for (int row = 0; row < c.rows; ++row) {
+                const QString label = dataEditor.dataGrid->item(row, 0)->text();
+                if (label == "Nivel ST promedio (canal 3)")
+                    third = row;
+                if (label == "Cantidad total de pausas")
+                    pauses = row;
+            }
+            EXPECT_EQ(third >= 0, c.rows == 60);
+            ASSERT_GE(pauses, 0);
+            dataEditor.dataGrid->item(pauses, 1)->setText("4");
+            dataEditor.btOK->click();
+        });
+        frame->ActionEditExecute();
+        EXPECT_EQ(c.study->reportData->getUserData("PAUSE/PAUSE_COUNT"), "4");
+        EXPECT_EQ(c.study->reportData->getUserData("ST/STLEVEL_AVG(2)"), "-0,4");
+    }
+}
+
 TEST_F(FrameTest, SaveExportsThePagesShown)
 {
     study->properties["patient/surname"] = "Pérez";

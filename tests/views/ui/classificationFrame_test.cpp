@@ -10,6 +10,7 @@
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
+#include "platform/i18n.h"
 #include "support/modalDriver.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
@@ -165,7 +166,8 @@ TEST_F(ClassificationFrameTest, OpensOnEveryClassAndFollowsEachEdit)
     EXPECT_FALSE(f->panelClass->isVisible());
     EXPECT_EQ(f->beatsDisplay->selectedClassId, -1);
     EXPECT_EQ(f->classDisplay->selectedTypeLabel, kNoClassFilter);
-    EXPECT_EQ(f->statusBeats->text().toStdString(), "Falsos latidos  (" + std::to_string(before + 1) + " latidos)");
+    EXPECT_EQ(f->statusBeats->text().toStdString(),
+              "Falsos latidos  (" + std::to_string(before + 1) + (before == 0 ? " latido)" : " latidos)"));
     f->beatsDisplay->setSelectedBeatId(beat);
     f->ActionUndeleteBeatExecute();
     EXPECT_EQ(falseBeats(), before);
@@ -213,7 +215,7 @@ TEST_F(ClassificationFrameTest, MarkedBeatsAndClassesGoInOneConfirmedOperation)
 
     f->ActionDeleteBeatExecute(); // Esc on the question
     ASSERT_EQ(prompts.texts.size(), 1u);
-    EXPECT_EQ(prompts.texts[0], "Se eliminarán 3 latido(s) seleccionado(s). ¿Continuar?");
+    EXPECT_EQ(prompts.texts[0], "Se eliminarán 3 latidos seleccionados. ¿Continuar?");
     EXPECT_EQ(counter.changes, 0);
     EXPECT_EQ(falseBeats(), before);
 
@@ -341,4 +343,64 @@ TEST_F(ClassificationFrameTest, AStripDoubleClickOpensTheViewOnTheBeatsClassAndB
     // A beat the list does not hold changes nothing.
     f->showBeat(1 << 30);
     EXPECT_EQ(currentTag(), kFalseBeatsTag);
+}
+
+// Every count of the view in the form its number takes in each language:
+// the deletion question, the beats of the false-beats node, the groups and
+// beats of a type. Portuguese takes the singular for 0 as well.
+TEST_F(ClassificationFrameTest, CountsReadInTheFormOfTheirNumberInEachLanguage)
+{
+    i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+    ASSERT_EQ(falseBeats(), 0);
+    const struct {
+        const char* code;
+        const char* deleteOne;
+        const char* deleteTwo;
+        const char* noFalseBeat;
+        const char* oneFalseBeat;
+    } languages[] = {
+        {"es", "Se eliminará 1 latido seleccionado. ¿Continuar?", "Se eliminarán 2 latidos seleccionados. ¿Continuar?",
+         "Falsos latidos  (0 latidos)", "Falsos latidos  (1 latido)"},
+        {"it", "Verrà eliminato 1 battito selezionato. Continuare?",
+         "Verranno eliminati 2 battiti selezionati. Continuare?", "Falsi battiti  (0 battiti)",
+         "Falsi battiti  (1 battito)"},
+        {"pt", "Será excluído 1 batimento selecionado. Continuar?",
+         "Serão excluídos 2 batimentos selecionados. Continuar?", "Falsos batimentos  (0 batimento)",
+         "Falsos batimentos  (1 batimento)"},
+        {"en", "1 selected beat will be deleted. Continue?", "2 selected beats will be deleted. Continue?",
+         "False beats  (0 beats)", "False beats  (1 beat)"},
+    };
+    TBeatSelectionDisplay* beats = f->beatsDisplay;
+    ASSERT_GE(static_cast<int>(beats->marks.size()), 2);
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.code);
+        i18n::setLanguage(l.code);
+        prompts.texts.clear();
+        beats->flipMark(0);
+        f->ActionDeleteBeatExecute(); // No
+        beats->flipMark(1);
+        f->ActionDeleteBeatExecute();
+        ASSERT_EQ(prompts.texts.size(), 2u);
+        EXPECT_EQ(prompts.texts[0], l.deleteOne);
+        EXPECT_EQ(prompts.texts[1], l.deleteTwo);
+        beats->clearMultipleSelection();
+        selectTag(kFalseBeatsTag);
+        EXPECT_EQ(f->statusBeats->text().toStdString(), l.noFalseBeat);
+        selectTag(kAllClassesTag);
+    }
+    i18n::setLanguage("es");
+    // One false beat, and a type of one beat in one class.
+    ASSERT_GE(beats->selectedBeatId, 0);
+    const int moved = beats->selectedBeatId;
+    f->ActionDeleteBeatExecute();
+    ASSERT_EQ(falseBeats(), 1);
+    f->beatsDisplay->setSelectedBeatId(moved);
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.code);
+        i18n::setLanguage(l.code);
+        selectTag(kAllClassesTag);
+        selectTag(kFalseBeatsTag);
+        EXPECT_EQ(f->statusBeats->text().toStdString(), l.oneFalseBeat);
+    }
+    i18n::setLanguage("es");
 }

@@ -177,6 +177,41 @@ TEST_F(AverageFrameTest, WaveCursorsSitOnTheWavesOfTheBeatsAveraged)
     }
 }
 
+// A QT that ends past the first 0.8 s window (0.62 s from an onset about
+// 0.28 s into it) reads whole: the window widens to show its end, and returns
+// to 0.8 s for an average of ordinary beats.
+TEST_F(AverageFrameTest, ALongQTReadsWholeInAWiderWindow)
+{
+    const double firstDuration = frame->picture.duration();
+    ASSERT_LT(firstDuration, 0.8);
+    const int index = beatNear(600);
+    TBeat beat;
+    ASSERT_TRUE(study->beats->getBeat(index, beat));
+    const double end = beat.time;
+    ASSERT_TRUE(study->beats->findBeatAfter(end - 12.0, beat));
+    int lengthened = 0;
+    do {
+        if (beat.hasChannelValue(0, 16)) {
+            beat.setChannelValue(0, 16, 0.62);
+            study->beats->updateBeat(beat);
+            ++lengthened;
+        }
+    } while (beat.time < end && study->beats->getNextBeat(beat.index, beat));
+    ASSERT_GT(lengthened, 5);
+
+    frame->showBeat(index);
+    frame->sbChannel[0]->click();
+    const auto& c = frame->picture.cursors;
+    EXPECT_NEAR(frame->picture.measures[9].value, 0.62, 1e-9); // Int. QT
+    EXPECT_GT(frame->picture.duration(), c[holter::Tf].position + 0.09);
+    EXPECT_EQ(frame->picture.average.size, frame->picture.windowLength);
+    EXPECT_LT(c[holter::T].position, c[holter::Tf].position);
+
+    frame->showBeat(beatNear(60));
+    EXPECT_EQ(frame->picture.duration(), firstDuration);
+    EXPECT_LT(frame->picture.measures[9].value, 0.5);
+}
+
 TEST_F(AverageFrameTest, DraggingACursorUpdatesTheMeasures)
 {
     frame->showBeat(beatNear(600));
