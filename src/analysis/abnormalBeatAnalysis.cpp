@@ -17,6 +17,28 @@ TAbnormalBeatAnalysis::TAbnormalBeatAnalysis(int typeCode)
 {
 }
 
+std::unique_ptr<THolterAnalysis> TAbnormalBeatAnalysis::makeEmpty() const
+{
+    auto made = std::make_unique<TAbnormalBeatAnalysis>(typeCode);
+    made->setHours(hours);
+    return made;
+}
+
+void TAbnormalBeatAnalysis::setStreamState(const std::vector<double>& s)
+{
+    runLength = static_cast<int>(s.at(0));
+    runStart = s.at(1);
+}
+
+void TAbnormalBeatAnalysis::afterResume()
+{
+    // The first of the longest runs, as the pass keeps it.
+    maxRun->set(0.0, 0.0, 0.0);
+    for (const TEvent& e : runEvents->events)
+        if (e.value > maxRun->value)
+            maxRun->set(e.time, e.duration, e.value);
+}
+
 void TAbnormalBeatAnalysis::start()
 {
     totalCount->value = 0.0;

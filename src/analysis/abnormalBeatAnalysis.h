@@ -27,6 +27,14 @@ public:
     void processBeat(const TBeat& beat) override;
     // A sequence still under way at the end stays unreported.
     void finish() override {}
+    bool canResume() const override { return true; }
+    std::unique_ptr<THolterAnalysis> makeEmpty() const override;
+    std::vector<double> streamState() const override { return {static_cast<double>(runLength), runStart}; }
+    void setStreamState(const std::vector<double>& s) override;
+    // A sequence under way would be counted at its start.
+    bool atRest() const override { return runLength == 0; }
+    std::vector<TValue*> countedValues() override { return {totalCount.get(), pairCount.get(), runCount.get()}; }
+    void afterResume() override;
 
     const std::unique_ptr<TValue> totalCount;
     const std::unique_ptr<TValue> pairCount;

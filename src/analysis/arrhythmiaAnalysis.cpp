@@ -20,6 +20,26 @@ TArrhythmiaAnalysis::TArrhythmiaAnalysis(int bradyBPMLimit, int tachyBPMLimit)
 {
 }
 
+std::unique_ptr<THolterAnalysis> TArrhythmiaAnalysis::makeEmpty() const
+{
+    auto made = std::make_unique<TArrhythmiaAnalysis>(bradyBPMLimit, tachyBPMLimit);
+    made->setHours(hours);
+    return made;
+}
+
+std::vector<double> TArrhythmiaAnalysis::streamState() const
+{
+    return {static_cast<double>(episodeBeats), episodeStart, static_cast<double>(episodeKind), episodeRate};
+}
+
+void TArrhythmiaAnalysis::setStreamState(const std::vector<double>& s)
+{
+    episodeBeats = static_cast<int>(s.at(0));
+    episodeStart = s.at(1);
+    episodeKind = static_cast<std::uint8_t>(s.at(2));
+    episodeRate = s.at(3);
+}
+
 void TArrhythmiaAnalysis::start()
 {
     bradyEvents->events.clear();

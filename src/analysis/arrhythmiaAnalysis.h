@@ -28,6 +28,12 @@ public:
     void processBeat(const TBeat& beat) override;
     // An episode still running at the last beat stays unreported.
     void finish() override {}
+    bool canResume() const override { return true; }
+    std::unique_ptr<THolterAnalysis> makeEmpty() const override;
+    // An episode is counted in the hour of the beat that ends it, so one
+    // under way leaves nothing at an earlier time.
+    std::vector<double> streamState() const override;
+    void setStreamState(const std::vector<double>& s) override;
 
     const int bradyBPMLimit; // a rate below it is bradycardic; the report prints it
     const int tachyBPMLimit; // a rate above it is tachycardic

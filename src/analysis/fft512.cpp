@@ -72,14 +72,14 @@ void fft512(double re[], double im[], double power[], double phase[], int n)
         im[t + 1] = ai - im[t + 1];
 
         power[t] = re[t] * re[t] + im[t] * im[t];
-        if (power[t] > POWER_FLOOR) {
-            phase[t] = std::atan2(im[t], re[t]);
-        } else {
-            phase[t] = 0.0;
+        const bool floored = !(power[t] > POWER_FLOOR);
+        if (floored)
             power[t] = POWER_FLOOR;
-        }
         power[t + 1] = re[t + 1] * re[t + 1] + im[t + 1] * im[t + 1];
-        phase[t + 1] = power[t + 1] != 0.0 ? std::atan2(im[t + 1], re[t + 1]) : 0.0;
+        if (phase) {
+            phase[t] = floored ? 0.0 : std::atan2(im[t], re[t]);
+            phase[t + 1] = power[t + 1] != 0.0 ? std::atan2(im[t + 1], re[t + 1]) : 0.0;
+        }
     }
 
     // Bit reversal into natural bin order.
@@ -89,7 +89,8 @@ void fft512(double re[], double im[], double power[], double phase[], int n)
             std::swap(re[i], re[j]);
             std::swap(im[i], im[j]);
             std::swap(power[i], power[j]);
-            std::swap(phase[i], phase[j]);
+            if (phase)
+                std::swap(phase[i], phase[j]);
         }
         int k = N / 2;
         while (k <= j) {

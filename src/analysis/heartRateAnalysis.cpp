@@ -29,16 +29,30 @@ void THeartRateAnalysis::start()
         t->setup(GROUP_SECONDS, hours * GROUPS_PER_HOUR);
         t->reset();
     }
+    resetFinished();
+    beatCountPerHour->setup(SECONDS_PER_HOUR, hours);
+    beatCountPerHour->reset();
+    rrTrend->reset();
+    totalBeatCount->value = 0.0;
+}
+
+void THeartRateAnalysis::resetFinished()
+{
     avgBpm->value = 0.0;
     minBpm->set(0.0, 0.0, 0.0);
     maxBpm->set(0.0, 0.0, 0.0);
-    for (TGroupTrend* t : std::initializer_list<TGroupTrend*>{
-             avgBpmPerHour.get(), minBpmPerHour.get(), maxBpmPerHour.get(), beatCountPerHour.get()}) {
+    for (TGroupTrend* t : std::initializer_list<TGroupTrend*>{avgBpmPerHour.get(), minBpmPerHour.get(),
+                                                               maxBpmPerHour.get()}) {
         t->setup(SECONDS_PER_HOUR, hours);
         t->reset();
     }
-    rrTrend->reset();
-    totalBeatCount->value = 0.0;
+}
+
+std::unique_ptr<THolterAnalysis> THeartRateAnalysis::makeEmpty() const
+{
+    auto made = std::make_unique<THeartRateAnalysis>();
+    made->setHours(hours);
+    return made;
 }
 
 void THeartRateAnalysis::processBeat(const TBeat& beat)

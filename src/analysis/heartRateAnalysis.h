@@ -28,6 +28,10 @@ public:
     void start() override;
     void processBeat(const TBeat& beat) override;
     void finish() override;
+    bool canResume() const override { return true; }
+    std::unique_ptr<THolterAnalysis> makeEmpty() const override;
+    std::vector<TValue*> countedValues() override { return {totalBeatCount.get()}; }
+    void resetFinished() override;
 
     const std::unique_ptr<TMedianGroupTrend> bpmTrend;
     const std::unique_ptr<TValue> avgBpm;

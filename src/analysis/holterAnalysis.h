@@ -6,9 +6,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TBeat;
 class TBeatClassification;
+class TValue;
+struct TPassRecord;
 
 class THolterAnalysis {
 public:
@@ -38,10 +41,35 @@ public:
     // The result under exactly that name, or null.
     TResult* getResult(const std::string& name) const;
 
+    // Taking the last pass up again over the hours that hold edited beats
+    // (holter::updateResults). An analysis that cannot always gets a whole
+    // pass.
+    virtual bool canResume() const { return false; }
+    // A new analysis with the same settings and hours.
+    virtual std::unique_ptr<THolterAnalysis> makeEmpty() const { return nullptr; }
+    // What the pass carries from one beat to the next besides the results.
+    virtual std::vector<double> streamState() const { return {}; }
+    virtual void setStreamState(const std::vector<double>&) {}
+    // No run or episode open: nothing the next beats add lands at an
+    // earlier time.
+    virtual bool atRest() const { return true; }
+    // Values counted beat by beat, in whole numbers.
+    virtual std::vector<TValue*> countedValues() { return {}; }
+    // Series of its own that grow beat by beat, like the event lists.
+    virtual std::vector<std::vector<double>*> ownSeries() { return {}; }
+    // After the hours were taken up again: values that follow from the
+    // whole of the results.
+    virtual void afterResume() {}
+    // Empties what finish fills, so that finish can run again.
+    virtual void resetFinished() {}
+
     int hours = 0;
     TBeatClassification* classification = nullptr; // not owned; set per pass
     // Byte-ordered names; the pointers belong to the analysis's own fields.
     std::map<std::string, TResult*> results;
+    // Where the last whole pass stood at each hour; shared by the analyses
+    // that ran in it.
+    std::shared_ptr<TPassRecord> passRecord;
 
 protected:
     // Creates a result and enters it under `name`; the caller keeps the

@@ -74,6 +74,8 @@ void THolterAnalyzer::analyze(TBeatClassification* classification)
     int read = 0;
     for (bool more = list && list->getFirstBeat(beat); more; more = list->getNextBeat(beat.index, beat)) {
         ++read;
+        if (onBeat)
+            onBeat(beat);
         if (!beat.valid)
             continue;
         processBeat(beat);
@@ -88,6 +90,8 @@ void THolterAnalyzer::analyze(TBeatClassification* classification)
     if (list && read < list->getCount())
         throw holter::FileError("error reading file");
 
+    if (beforeFinish)
+        beforeFinish();
     finishAnalyses();
     for (IHolterAnalyzerObserver* o : observers)
         o->analysisFinished();

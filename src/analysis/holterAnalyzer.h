@@ -3,6 +3,7 @@
 // classification and reports progress.
 #include "processing/qrsDetector.h"
 
+#include <functional>
 #include <vector>
 
 class TBeat;
@@ -56,6 +57,12 @@ public:
     void finishAnalyses();
 
     void qrsDetected(TQRSDetector* detector, TBeat& beat) override;
+
+    // Called in analyze with every beat read, false beats too, before the
+    // analyses get it.
+    std::function<void(const TBeat&)> onBeat;
+    // Called in analyze after the last beat, before the analyses finish.
+    std::function<void()> beforeFinish;
 
     TQRSDetector* detector = nullptr;                // not owned; the detector of the current pass
     std::vector<THolterAnalysis*> analyses;          // not owned

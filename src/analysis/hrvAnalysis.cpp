@@ -1,6 +1,5 @@
 #include "analysis/hrvAnalysis.h"
 
-#include "analysis/hrvMeasures.h"
 #include "model/beat.h"
 
 #include <algorithm>
@@ -82,10 +81,31 @@ void THRVAnalysis::start()
     sdNN5Trend->setup(300.0, groupHours * 12);
     sdNN5Trend->reset();
     nnDiffTrend->reset();
-    for (TValue* v : {avgNN.get(), sdNN.get(), sdannIdx.get(), sdnnIdx.get(), rmssd.get(), pnn50.get()})
-        v->value = 0.0;
     nnCountPerHour->setup(3600.0, groupHours);
     nnCountPerHour->reset();
+    resetFinished();
+    lastNN = 0.0;
+    lastBeatNormal = false;
+}
+
+std::unique_ptr<THolterAnalysis> THRVAnalysis::makeEmpty() const
+{
+    auto made = std::make_unique<THRVAnalysis>(awakeStart, awakeEnd, asleepStart, asleepEnd);
+    made->setHours(hours);
+    return made;
+}
+
+void THRVAnalysis::setStreamState(const std::vector<double>& s)
+{
+    lastNN = s.at(0);
+    lastBeatNormal = s.at(1) != 0.0;
+}
+
+void THRVAnalysis::resetFinished()
+{
+    const int groupHours = std::max(hours, 0);
+    for (TValue* v : {avgNN.get(), sdNN.get(), sdannIdx.get(), sdnnIdx.get(), rmssd.get(), pnn50.get()})
+        v->value = 0.0;
     for (TTrend* t : {avgNNPerHour.get(), sdNNPerHour.get(), rmssdPerHour.get(), pnn50PerHour.get()})
         t->reset();
     for (TValue* v : {hrvIndex.get(), tinnIndex.get(), avgNNAwake.get(), sdNNAwake.get(), rmssdAwake.get(),
@@ -103,8 +123,6 @@ void THRVAnalysis::start()
                       h.hfNorm.get(), h.lfHfRatio.get(), totalPower5MinTrend.get(), vlfPower5MinTrend.get(),
                       lfPower5MinTrend.get(), hfPower5MinTrend.get()})
         t->reset();
-    lastNN = 0.0;
-    lastBeatNormal = false;
 }
 
 void THRVAnalysis::processBeat(const TBeat& beat)
@@ -199,6 +217,7 @@ void THRVAnalysis::finish()
 {
     const SpectrumTrendResults& h = hourlySpectrum;
     if (nnTrend->count() < 2) {
+        windowCache.clear();
         for (int i = 0; i < hours; ++i) {
             for (TTrend* t : {avgNNPerHour.get(), sdNNPerHour.get(), rmssdPerHour.get(), pnn50PerHour.get(),
                               h.total.get(), h.ulf.get(), h.vlf.get(), h.lf.get(), h.hf.get(), h.lfNorm.get(),
@@ -215,15 +234,23 @@ void THRVAnalysis::finish()
     computeWindow(awakeStart, awakeEnd, *avgNNAwake, *sdNNAwake, *rmssdAwake, *pnn50Awake, awakeSpectrum);
     computeWindow(asleepStart, asleepEnd, *avgNNAsleep, *sdNNAsleep, *rmssdAsleep, *pnn50Asleep, asleepSpectrum);
 
+    // Windows of another grid than the kept one are all new.
+    windowCache.compare(*nnTrend, *nnDiffTrend);
+    const auto hourCount = static_cast<std::size_t>(std::max(hours, 0));
+    if (hourFigures.size() != hourCount || segmentFigures.size() != hourCount * 12) {
+        windowCache.clear();
+        hourFigures.assign(hourCount, HourFigures{});
+        segmentFigures.assign(hourCount * 12, hrv::SpectrumValues{});
+    }
     for (int i = 0; i < hours; ++i) {
         const double from = 3600.0 * i;
-        double mean = 0.0, sd = 0.0, r = 0.0, p = 0.0;
-        computeMeanSD(mean, sd, from, from + 3600.0);
-        computeRMSSD(r, p, from, from + 3600.0);
-        avgNNPerHour->add(from, mean);
-        sdNNPerHour->add(from, sd);
-        rmssdPerHour->add(from, r);
-        pnn50PerHour->add(from, p);
+        HourFigures& f = hourFigures[static_cast<std::size_t>(i)];
+        if (!windowCache.unchanged(from, from + 3600.0))
+            computeHour(f, from, from + 3600.0);
+        avgNNPerHour->add(from, f.mean);
+        sdNNPerHour->add(from, f.sd);
+        rmssdPerHour->add(from, f.rmssd);
+        pnn50PerHour->add(from, f.pnn50);
     }
 
     std::vector<double> means;
@@ -240,6 +267,15 @@ void THRVAnalysis::finish()
     tinnIndex->value = hrv::tinn(bins);
 
     finishSpectra();
+    windowCache.keep();
+}
+
+void THRVAnalysis::computeHour(HourFigures& f, double from, double to) const
+{
+    computeMeanSD(f.mean, f.sd, from, to);
+    computeRMSSD(f.rmssd, f.pnn50, from, to);
+    computePSD(f.psd.data(), SEGMENT, from, to);
+    f.spectrum = hrv::spectrumValues(hrv::computeBandPowers(f.psd.data(), SEGMENT));
 }
 
 void THRVAnalysis::finishSpectra()
@@ -250,9 +286,9 @@ void THRVAnalysis::finishSpectra()
     SpectrumTrendResults& h = hourlySpectrum;
     for (int i = 0; i < hours; ++i) {
         const double from = 3600.0 * i;
-        computePSD(spectrum.data(), SEGMENT, from, from + 3600.0);
-        std::copy(spectrum.begin(), spectrum.end(), h.psd->values.begin() + static_cast<std::ptrdiff_t>(i) * SPECTRUM);
-        const hrv::SpectrumValues v = hrv::spectrumValues(hrv::computeBandPowers(spectrum.data(), SEGMENT));
+        const HourFigures& f = hourFigures[static_cast<std::size_t>(i)];
+        std::copy(f.psd.begin(), f.psd.end(), h.psd->values.begin() + static_cast<std::ptrdiff_t>(i) * SPECTRUM);
+        const hrv::SpectrumValues& v = f.spectrum;
         h.ulf->add(from, v.ulf);
         h.vlf->add(from, v.vlf);
         h.lf->add(from, v.lf);
@@ -265,8 +301,11 @@ void THRVAnalysis::finishSpectra()
 
     for (int i = 0; i < hours * 12; ++i) {
         const double from = 300.0 * i;
-        computePSD(spectrum.data(), SEGMENT, from, from + 300.0);
-        const hrv::SpectrumValues v = hrv::spectrumValues(hrv::computeBandPowers(spectrum.data(), SEGMENT));
+        hrv::SpectrumValues& v = segmentFigures[static_cast<std::size_t>(i)];
+        if (!windowCache.unchanged(from, from + 300.0)) {
+            computePSD(spectrum.data(), SEGMENT, from, from + 300.0);
+            v = hrv::spectrumValues(hrv::computeBandPowers(spectrum.data(), SEGMENT));
+        }
         vlfPower5MinTrend->add(from, v.vlf);
         lfPower5MinTrend->add(from, v.lf);
         hfPower5MinTrend->add(from, v.hf);

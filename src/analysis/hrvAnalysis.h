@@ -4,10 +4,14 @@
 // each hour and the awake and asleep windows, 5-minute indices, the
 // triangular index and TINN, and the averaged spectra with their band powers.
 #include "analysis/holterAnalysis.h"
+#include "analysis/hrvMeasures.h"
+#include "analysis/hrvWindowCache.h"
 #include "analysis/trend.h"
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class THRVAnalysis : public THolterAnalysis {
 public:
@@ -92,6 +96,11 @@ public:
     void start() override;
     void processBeat(const TBeat& beat) override;
     void finish() override;
+    bool canResume() const override { return true; }
+    std::unique_ptr<THolterAnalysis> makeEmpty() const override;
+    std::vector<double> streamState() const override { return {lastNN, lastBeatNormal ? 1.0 : 0.0}; }
+    void setStreamState(const std::vector<double>& s) override;
+    void resetFinished() override;
 
     // Mean and standard deviation (ms) of the NN intervals in (from, to).
     void computeMeanSD(double& mean, double& sd, double from, double to) const;
@@ -128,6 +137,19 @@ private:
     void computeWindow(double from, double to, TValue& avgnn, TValue& sdnn, TValue& rmssd, TValue& pnn50,
                        SpectrumValueResults& spectrum);
     void finishSpectra();
+
+    // What an hour's and a five-minute segment's figures are computed from
+    // kept for the next pass, which takes them over for a window whose
+    // intervals did not change.
+    struct HourFigures {
+        double mean = 0.0, sd = 0.0, rmssd = 0.0, pnn50 = 0.0;
+        std::array<double, 256> psd{};
+        hrv::SpectrumValues spectrum;
+    };
+    void computeHour(HourFigures& figures, double from, double to) const;
+    THRVWindowCache windowCache;
+    std::vector<HourFigures> hourFigures;
+    std::vector<hrv::SpectrumValues> segmentFigures;
 
     std::unique_ptr<TTrend> nnTrend;
     std::unique_ptr<TTrend> nnDiffTrend;

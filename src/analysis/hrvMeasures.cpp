@@ -291,7 +291,6 @@ void computePSD(const std::vector<double>& values, Window w, double* out, int n)
     std::vector<double> re(static_cast<std::size_t>(n));
     std::vector<double> im(static_cast<std::size_t>(n));
     std::vector<double> power(static_cast<std::size_t>(n));
-    std::vector<double> phase(static_cast<std::size_t>(n));
     std::vector<double> density(static_cast<std::size_t>(half));
     const int c = static_cast<int>(values.size());
     const int wrap = wrapIndex(w, c);
@@ -316,7 +315,7 @@ void computePSD(const std::vector<double>& values, Window w, double* out, int n)
         const double step = segmentSum / length; // s per value
         if (!(step > 0.0))
             continue;
-        fft512(re.data(), im.data(), power.data(), phase.data(), n);
+        fft512(re.data(), im.data(), power.data(), nullptr, n);
         for (int k = 0; k < half; ++k) {
             // The transform's floor stands for no power at all.
             const double p = power[static_cast<std::size_t>(k)] > kPowerFloor ? power[static_cast<std::size_t>(k)] : 0.0;

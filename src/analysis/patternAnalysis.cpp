@@ -11,8 +11,28 @@ TPatternAnalysis::TPatternAnalysis(const Names& names, const Machine& machine)
     : count(createResult<TValue>(names.count)),
       countPerHour(createResult<TCountGroupTrend>(names.countPerHour)),
       events(createResult<TEventList>(names.events)),
+      names(names),
       machine(machine)
 {
+}
+
+std::unique_ptr<THolterAnalysis> TPatternAnalysis::makeEmpty() const
+{
+    auto made = std::unique_ptr<THolterAnalysis>(new TPatternAnalysis(names, machine));
+    made->setHours(hours);
+    return made;
+}
+
+std::vector<double> TPatternAnalysis::streamState() const
+{
+    return {static_cast<double>(state), episodeStart, episodeEnd};
+}
+
+void TPatternAnalysis::setStreamState(const std::vector<double>& s)
+{
+    state = static_cast<std::uint8_t>(s.at(0));
+    episodeStart = s.at(1);
+    episodeEnd = s.at(2);
 }
 
 void TPatternAnalysis::start()

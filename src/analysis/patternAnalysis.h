@@ -30,6 +30,14 @@ public:
     void processBeat(const TBeat& beat) override;
     // An episode still running at the last beat stays unreported.
     void finish() override {}
+    bool canResume() const override { return true; }
+    std::unique_ptr<THolterAnalysis> makeEmpty() const override;
+    std::vector<double> streamState() const override;
+    void setStreamState(const std::vector<double>& s) override;
+    // The states before the start state lead only to it, so from them an
+    // episode can only start at a later beat.
+    bool atRest() const override { return state <= machine.startState; }
+    std::vector<TValue*> countedValues() override { return {count.get()}; }
 
     const std::unique_ptr<TValue> count;
     const std::unique_ptr<TCountGroupTrend> countPerHour;
@@ -49,5 +57,6 @@ protected:
     TPatternAnalysis(const Names& names, const Machine& machine);
 
 private:
+    const Names names;
     const Machine& machine;
 };

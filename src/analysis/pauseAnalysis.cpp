@@ -15,6 +15,14 @@ TPauseAnalysis::TPauseAnalysis(double pauseInterval)
 {
 }
 
+std::unique_ptr<THolterAnalysis> TPauseAnalysis::makeEmpty() const
+{
+    auto made = std::make_unique<TPauseAnalysis>(pauseInterval);
+    made->setRemovedEnds(removedEnds);
+    made->setHours(hours);
+    return made;
+}
+
 void TPauseAnalysis::start()
 {
     pauseCount->value = 0.0;
@@ -42,6 +50,8 @@ bool TPauseAnalysis::removePause(int index)
     if (index < 0 || index >= static_cast<int>(pauseEvents->events.size())
         || pauseEvents->events.size() != pauseEnds.size())
         return false;
+    // The last pass no longer holds what this one lists.
+    passRecord.reset();
     const auto at = static_cast<std::size_t>(index);
     removedEnds.insert(pauseEnds[at]);
     pauseEvents->events.erase(pauseEvents->events.begin() + index);

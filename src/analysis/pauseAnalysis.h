@@ -20,6 +20,10 @@ public:
     void start() override;
     void processBeat(const TBeat& beat) override;
     void finish() override {}
+    bool canResume() const override { return true; }
+    std::unique_ptr<THolterAnalysis> makeEmpty() const override;
+    std::vector<TValue*> countedValues() override { return {pauseCount.get()}; }
+    std::vector<std::vector<double>*> ownSeries() override { return {&pauseEnds}; }
 
     // Takes the pause listed at `index` of "PAUSE_EVENTS" out of the events,
     // the total and its hour, and keeps it out of every later run of this
@@ -28,7 +32,11 @@ public:
     // The ends of the pauses the user removed, to keep them with the study
     // and to hand them to the analysis of a reopened study.
     const std::set<double>& getRemovedEnds() const { return removedEnds; }
-    void setRemovedEnds(std::set<double> ends) { removedEnds = std::move(ends); }
+    void setRemovedEnds(std::set<double> ends)
+    {
+        removedEnds = std::move(ends);
+        passRecord.reset();
+    }
 
     const double pauseInterval; // s; the report prints it
     const std::unique_ptr<TValue> pauseCount;

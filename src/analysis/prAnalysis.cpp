@@ -19,6 +19,13 @@ TPRAnalysis::TPRAnalysis()
 
 TPRAnalysis::~TPRAnalysis() = default;
 
+std::unique_ptr<THolterAnalysis> TPRAnalysis::makeEmpty() const
+{
+    auto made = std::make_unique<TPRAnalysis>();
+    made->setHours(hours);
+    return made;
+}
+
 void TPRAnalysis::start()
 {
     const int minutes = std::max(hours, 0) * 60;

@@ -19,6 +19,8 @@ public:
     void start() override;
     void processBeat(const TBeat& beat) override;
     void finish() override {}
+    bool canResume() const override { return true; }
+    std::unique_ptr<THolterAnalysis> makeEmpty() const override;
 
     std::unique_ptr<TChannelResult<TTrend>> prTrend;                   // s
     std::unique_ptr<TChannelResult<TAvgGroupTrend>> prTrendPerMinute; // s

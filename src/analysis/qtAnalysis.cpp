@@ -22,6 +22,13 @@ TQTAnalysis::TQTAnalysis()
 
 TQTAnalysis::~TQTAnalysis() = default;
 
+std::unique_ptr<THolterAnalysis> TQTAnalysis::makeEmpty() const
+{
+    auto made = std::make_unique<TQTAnalysis>();
+    made->setHours(hours);
+    return made;
+}
+
 void TQTAnalysis::start()
 {
     const int minutes = std::max(hours, 0) * 60;

@@ -21,6 +21,8 @@ public:
     void start() override;
     void processBeat(const TBeat& beat) override;
     void finish() override {}
+    bool canResume() const override { return true; }
+    std::unique_ptr<THolterAnalysis> makeEmpty() const override;
 
     std::unique_ptr<TChannelResult<TAvgGroupTrend>> qtTrend;  // s
     std::unique_ptr<TChannelResult<TAvgGroupTrend>> qtcTrend; // QT / sqrt(RR)

@@ -5,6 +5,7 @@
 #include "model/signal.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -49,6 +50,20 @@ void TSTAnalysis::start()
         stLevelPerMinute->channel(i)->reset();
         stLevelPerHour->channel(i)->setup(3600.0, h);
         stLevelPerHour->channel(i)->reset();
+        stSum[i] = 0.0;
+        stCount[i] = 0;
+    }
+    resetFinished();
+    unplottedLevel = false;
+    const TSignal* signal = classification ? classification->signal : nullptr;
+    mmPerStep = signal ? 10.0 * signal->lsb : 0.0;
+    channelCount = signal ? std::clamp(signal->channelCount, 0, CHANNELS) : 0;
+}
+
+void TSTAnalysis::resetFinished()
+{
+    const int h = std::max(hours, 0);
+    for (int i = 0; i < CHANNELS; ++i) {
         eventCount->channel(i)->value = 0.0;
         eventCountPerHour->channel(i)->setup(3600.0, h);
         eventCountPerHour->channel(i)->reset();
@@ -58,12 +73,28 @@ void TSTAnalysis::start()
         maxElevationPerHour->channel(i)->reset();
         maxDepressionPerHour->channel(i)->setup(3600.0, h);
         maxDepressionPerHour->channel(i)->reset();
+    }
+}
+
+std::unique_ptr<THolterAnalysis> TSTAnalysis::makeEmpty() const
+{
+    auto made = std::make_unique<TSTAnalysis>(depressionLimit, elevationLimit);
+    made->setHours(hours);
+    return made;
+}
+
+void TSTAnalysis::afterResume()
+{
+    // Summed again in beat order, as the pass sums them.
+    for (int i = 0; i < CHANNELS; ++i) {
         stSum[i] = 0.0;
         stCount[i] = 0;
+        for (double v : stLevelTrend->channel(i)->values) {
+            stSum[i] += v;
+            stCount[i] += 1;
+        }
+        stLevelAvg->channel(i)->value = stCount[i] > 0 ? stSum[i] / stCount[i] : 0.0;
     }
-    const TSignal* signal = classification ? classification->signal : nullptr;
-    mmPerStep = signal ? 10.0 * signal->lsb : 0.0;
-    channelCount = signal ? std::clamp(signal->channelCount, 0, CHANNELS) : 0;
 }
 
 void TSTAnalysis::processBeat(const TBeat& beat)
@@ -75,6 +106,8 @@ void TSTAnalysis::processBeat(const TBeat& beat)
         if (!beat.hasChannelValue(i, ST_LEVEL))
             continue;
         const double v = beat.getChannelValue(i, ST_LEVEL) * mmPerStep;
+        if (!std::isfinite(v))
+            unplottedLevel = true;
         stSum[i] += v;
         stCount[i] += 1;
         stLevelAvg->channel(i)->value = stSum[i] / stCount[i];

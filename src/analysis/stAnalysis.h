@@ -30,6 +30,12 @@ public:
     void start() override;
     void processBeat(const TBeat& beat) override;
     void finish() override;
+    // A level that is not a number weighs in the average but draws no point,
+    // so the average could not be summed again from the trend.
+    bool canResume() const override { return !unplottedLevel; }
+    std::unique_ptr<THolterAnalysis> makeEmpty() const override;
+    void afterResume() override;
+    void resetFinished() override;
 
     double depressionLimit;
     double elevationLimit;
@@ -54,4 +60,5 @@ private:
     // Channels of the classification's signal; 0 without a classification
     // or signal, which leaves every result empty.
     int channelCount = 0;
+    bool unplottedLevel = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 
@@ -169,4 +170,38 @@ void TMedianGroupTrend::addToGroup(int g, double x)
     auto& list = lists[static_cast<std::size_t>(g)];
     list.insert(std::lower_bound(list.begin(), list.end(), x), x);
     groupValues[static_cast<std::size_t>(g)] = list[list.size() / 2];
+}
+
+bool TGroupTrend::copyGroups(const TGroupTrend& from, int first, int end)
+{
+    if (typeid(from) != typeid(*this) || from.groupLength != groupLength || from.groupCount != groupCount)
+        return false;
+    first = std::max(first, 0);
+    end = std::min(end, groupCount);
+    for (int g = first; g < end; ++g) {
+        const auto i = static_cast<std::size_t>(g);
+        groupValues[i] = from.groupValues[i];
+        copyGroupState(from, i);
+    }
+    return true;
+}
+
+void TAvgGroupTrend::copyGroupState(const TGroupTrend& from, std::size_t i)
+{
+    const auto& f = static_cast<const TAvgGroupTrend&>(from);
+    sums[i] = f.sums[i];
+    counts[i] = f.counts[i];
+}
+
+void TStDevGroupTrend::copyGroupState(const TGroupTrend& from, std::size_t i)
+{
+    const auto& f = static_cast<const TStDevGroupTrend&>(from);
+    sums[i] = f.sums[i];
+    squares[i] = f.squares[i];
+    counts[i] = f.counts[i];
+}
+
+void TMedianGroupTrend::copyGroupState(const TGroupTrend& from, std::size_t i)
+{
+    lists[i] = static_cast<const TMedianGroupTrend&>(from).lists[i];
 }

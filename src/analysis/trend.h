@@ -52,6 +52,10 @@ public:
 
     // Sets the grid and empties every group; a negative count is taken as 0.
     void setup(double groupLength, int groupCount);
+    // Groups [first, end) as `from` holds them, with the state their next
+    // values would fold into; false (nothing copied) when `from` is of
+    // another kind or grid.
+    bool copyGroups(const TGroupTrend& from, int first, int end);
 
     double groupLength = 1.0;
     int groupCount = 0;
@@ -60,6 +64,8 @@ public:
 protected:
     virtual void resetGroups() = 0;
     virtual void addToGroup(int group, double value) = 0;
+    // The kind's own state of group i, from a trend of the same kind.
+    virtual void copyGroupState(const TGroupTrend&, std::size_t) {}
 };
 
 class TCountGroupTrend : public TGroupTrend {
@@ -103,6 +109,10 @@ protected:
             empty[i] = false;
         }
     }
+    void copyGroupState(const TGroupTrend& from, std::size_t i) override
+    {
+        empty[i] = static_cast<const TExtremeGroupTrend&>(from).empty[i];
+    }
 };
 
 class TMinGroupTrend : public TExtremeGroupTrend<std::less<double>> {
@@ -124,6 +134,7 @@ public:
 protected:
     void resetGroups() override;
     void addToGroup(int group, double value) override;
+    void copyGroupState(const TGroupTrend& from, std::size_t i) override;
 };
 
 // Population standard deviation from running sums.
@@ -137,6 +148,7 @@ public:
 protected:
     void resetGroups() override;
     void addToGroup(int group, double value) override;
+    void copyGroupState(const TGroupTrend& from, std::size_t i) override;
 };
 
 // Upper median: element n / 2 of the group's values kept in ascending order.
@@ -148,4 +160,5 @@ public:
 protected:
     void resetGroups() override;
     void addToGroup(int group, double value) override;
+    void copyGroupState(const TGroupTrend& from, std::size_t i) override;
 };

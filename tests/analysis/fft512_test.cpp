@@ -100,3 +100,21 @@ TEST(Fft512, OtherSizesTouchNothingAndRepeatsAgree)
     EXPECT_EQ(b.power, again.power);
     EXPECT_EQ(b.phase, again.phase);
 }
+
+TEST(Fft512, WithoutPhaseGivesTheSameTransformAndPowers)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> dist(-2.0, 2.0);
+    Buffers with;
+    for (int m = 0; m < 512; ++m) {
+        // Some bins of the lower half fall under the floor.
+        with.re[m] = m % 7 == 0 ? dist(rng) : 0.0;
+        with.im[m] = 0.0;
+    }
+    Buffers without = with;
+    with.run();
+    fft512(without.re.data(), without.im.data(), without.power.data(), nullptr, 512);
+    EXPECT_EQ(without.re, with.re);
+    EXPECT_EQ(without.im, with.im);
+    EXPECT_EQ(without.power, with.power);
+}

@@ -13,14 +13,21 @@ void TAnalysisProgress::analysisStarted(int beatCount)
     bar->setRange(0, beatCount > 0 ? beatCount : 0);
     bar->setValue(0);
     bar->repaint();
+    painted = now();
 }
 
 void TAnalysisProgress::analysisProgress(int beatsPassed)
 {
     if (beatsPassed > bar->maximum())
         return;
+    // setValue itself repaints at once when the bar visibly moves, so it
+    // waits for the interval too.
+    const Clock::time_point t = now();
+    if (t - painted < REPAINT_INTERVAL)
+        return;
     bar->setValue(beatsPassed);
     bar->repaint();
+    painted = t;
 }
 
 namespace holter {

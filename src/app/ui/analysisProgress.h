@@ -5,20 +5,35 @@
 // the user cannot act meanwhile, and the bar is painted as it moves.
 #include "analysis/holterAnalyzer.h"
 
+#include <chrono>
+#include <functional>
+#include <utility>
+
 class QFrame;
 class QProgressBar;
 class QWidget;
 class THolterStudy;
 
+// The bar is painted at the start and then at most once per
+// REPAINT_INTERVAL: a pass reports every thousand beats, and a synchronous
+// repaint each time costs more than a short pass itself.
 class TAnalysisProgress : public IHolterAnalyzerObserver {
 public:
-    explicit TAnalysisProgress(QProgressBar* bar) : bar(bar) {}
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds REPAINT_INTERVAL{100};
+
+    explicit TAnalysisProgress(QProgressBar* bar, std::function<Clock::time_point()> now = Clock::now)
+        : bar(bar), now(std::move(now))
+    {
+    }
     void analysisStarted(int beatCount) override;
     void analysisProgress(int beatsPassed) override;
     void analysisFinished() override {}
 
 private:
     QProgressBar* bar;
+    std::function<Clock::time_point()> now;
+    Clock::time_point painted{};
 };
 
 namespace holter {

@@ -1,0 +1,455 @@
+#include "analysis/passRecord.h"
+
+#include "analysis/channelResult.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/holterAnalyzer.h"
+#include "analysis/trend.h"
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double HOUR = THolterAnalysis::SECONDS_PER_HOUR;
+// The beat measures the analyses read: fiducial, ST level, PR and QT.
+constexpr int READ_KINDS[] = {0, 11, 15, 16};
+
+// An analysis's results as the resumed pass handles them.
+struct Parts {
+    std::vector<TEventList*> lists;
+    std::vector<TTrend*> plain;
+    std::vector<TGroupTrend*> groups;
+    std::vector<std::vector<double>*> own;
+};
+
+void addResult(Parts& p, TResult* r)
+{
+    if (auto* l = dynamic_cast<TEventList*>(r))
+        p.lists.push_back(l);
+    else if (auto* g = dynamic_cast<TGroupTrend*>(r))
+        p.groups.push_back(g);
+    else if (auto* t = dynamic_cast<TTrend*>(r))
+        p.plain.push_back(t);
+}
+
+template <class T>
+bool addChannels(Parts& p, TResult* r)
+{
+    auto* bundle = dynamic_cast<TChannelResult<T>*>(r);
+    if (!bundle)
+        return false;
+    for (int c = 0; c < TChannelResult<T>::CHANNELS; ++c)
+        addResult(p, bundle->channel(c));
+    return true;
+}
+
+Parts partsOf(THolterAnalysis& a)
+{
+    Parts p;
+    for (const auto& entry : a.results) {
+        TResult* r = entry.second;
+        if (!(addChannels<TTrend>(p, r) || addChannels<TAvgGroupTrend>(p, r) || addChannels<TCountGroupTrend>(p, r)
+              || addChannels<TMaxGroupTrend>(p, r)))
+            addResult(p, r);
+    }
+    p.own = a.ownSeries();
+    return p;
+}
+
+std::vector<std::size_t> sizesOf(const Parts& p)
+{
+    std::vector<std::size_t> sizes;
+    for (const TEventList* l : p.lists)
+        sizes.push_back(l->events.size());
+    for (const TTrend* t : p.plain)
+        sizes.push_back(t->times.size());
+    for (const std::vector<double>* v : p.own)
+        sizes.push_back(v->size());
+    return sizes;
+}
+
+// The group holding the last instant before `t`, or -1.
+int groupBefore(const TGroupTrend& g, double t)
+{
+    return g.groupLength > 0.0 ? static_cast<int>(std::lround(t / g.groupLength)) - 1 : -1;
+}
+
+std::vector<double> edgesOf(const Parts& p, double t)
+{
+    std::vector<double> edges;
+    for (const TGroupTrend* g : p.groups)
+        edges.push_back(g->getValue(groupBefore(*g, t)));
+    return edges;
+}
+
+std::vector<double> countedOf(THolterAnalysis& a)
+{
+    std::vector<double> out;
+    for (const TValue* v : a.countedValues())
+        out.push_back(v->value);
+    return out;
+}
+
+TPassRecord::Mark markOf(THolterAnalysis& a, double t)
+{
+    const Parts p = partsOf(a);
+    return {a.streamState(), a.atRest(), sizesOf(p), edgesOf(p, t), countedOf(a)};
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v)
+{
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h *= 0xbf58476d1ce4e5b9ULL;
+    return h ^ (h >> 31);
+}
+
+std::uint64_t bitsOf(double v)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The beat as the analyses see it: its type rather than its class number,
+// since a class can change its type without its beats changing.
+std::uint64_t digest(const TBeat& b, TBeatClassification* classification)
+{
+    int type = -1;
+    if (b.classId > 0 && classification) {
+        const TBeatClass* c = classification->getClass(b.classId);
+        type = c ? c->typeCode : -1;
+    }
+    std::uint64_t h = mix(static_cast<std::uint64_t>(b.valid), static_cast<std::uint64_t>(type + 2));
+    h = mix(h, bitsOf(b.time));
+    h = mix(h, bitsOf(b.duration));
+    for (int k = 0; k < TBeat::globalKinds; ++k)
+        h = mix(h, b.globalPresent[k] ? bitsOf(b.globalValues[k]) : 1);
+    for (int c = 0; c < TBeat::maxChannels; ++c)
+        for (int k : READ_KINDS)
+            h = mix(h, b.channelPresent[c][k] ? bitsOf(b.channelValues[c][k]) : 1);
+    return h;
+}
+
+bool sameAnalyses(const TPassRecord& r, const std::vector<THolterAnalysis*>& analyses,
+                  TBeatClassification* classification)
+{
+    if (r.analyses != analyses || r.classification != classification || !classification
+        || r.beats != classification->beats || r.beats->getCount() != static_cast<int>(r.digests.size()))
+        return false;
+    for (THolterAnalysis* a : analyses)
+        if (a->passRecord.get() != &r || a->getHours() != r.hours || !a->canResume())
+            return false;
+    return r.marks.size() == static_cast<std::size_t>(r.hours) + 1;
+}
+
+bool allAtRest(const TPassRecord::Hour& hour)
+{
+    for (const TPassRecord::Mark& m : hour.marks)
+        if (!m.atRest)
+            return false;
+    return true;
+}
+
+// One analysis run anew over the hours taken up, beside the one it updates.
+struct Rerun {
+    THolterAnalysis* analysis;
+    std::unique_ptr<THolterAnalysis> fresh;
+    std::vector<TPassRecord::Mark> marks; // at the hours passed on the way
+};
+
+// Whether every group `fresh` added to lies in [first, end) of the grid.
+bool addsInside(const TGroupTrend& fresh, int first, int end)
+{
+    for (int g = 0; g < fresh.groupCount; ++g)
+        if ((g < first || g >= end) && fresh.getValue(g) != 0.0)
+            return false;
+    return true;
+}
+
+bool wholeGroupsPerHour(const TGroupTrend& g)
+{
+    return g.groupLength > 0.0 && std::fmod(HOUR, g.groupLength) == 0.0;
+}
+
+} // namespace
+
+namespace holter {
+
+void recordedPass(const std::vector<THolterAnalysis*>& analyses, TBeatClassification* classification,
+                  IHolterAnalyzerObserver* progress)
+{
+    for (THolterAnalysis* a : analyses)
+        a->passRecord.reset();
+    auto record = std::make_shared<TPassRecord>();
+    record->analyses = analyses;
+    record->classification = classification;
+    record->beats = classification ? classification->beats : nullptr;
+    record->hours = analyses.empty() ? 0 : std::max(analyses.front()->getHours(), 0);
+    for (THolterAnalysis* a : analyses)
+        if (a->getHours() != record->hours)
+            record->hours = -1;
+
+    THolterAnalyzer analyzer;
+    for (THolterAnalysis* a : analyses)
+        analyzer.addAnalysis(a);
+    if (progress)
+        analyzer.addObserver(progress);
+    const bool marking = record->hours >= 0;
+    auto markHour = [&](int beatIndex) {
+        const double t = HOUR * static_cast<double>(record->marks.size());
+        TPassRecord::Hour hour{beatIndex, {}};
+        for (THolterAnalysis* a : analyses)
+            hour.marks.push_back(markOf(*a, t));
+        record->marks.push_back(std::move(hour));
+    };
+    analyzer.onBeat = [&](const TBeat& beat) {
+        if (beat.index < 0)
+            return;
+        const auto i = static_cast<std::size_t>(beat.index);
+        if (record->digests.size() <= i)
+            record->digests.resize(i + 1);
+        record->digests[i] = digest(beat, classification);
+        while (marking && record->marks.size() <= static_cast<std::size_t>(record->hours)
+               && beat.time >= HOUR * static_cast<double>(record->marks.size()))
+            markHour(beat.index);
+    };
+    // The hours after the last beat start where the beats end.
+    analyzer.beforeFinish = [&] {
+        while (marking && record->beats && record->marks.size() <= static_cast<std::size_t>(record->hours))
+            markHour(record->beats->getCount());
+    };
+    analyzer.analyze(classification);
+    if (!marking || !record->beats)
+        return;
+    for (THolterAnalysis* a : analyses)
+        a->passRecord = record;
+}
+
+bool resumePass(const std::vector<THolterAnalysis*>& analyses, TBeatClassification* classification,
+                IHolterAnalyzerObserver* progress)
+{
+    if (analyses.empty() || !analyses.front()->passRecord)
+        return false;
+    TPassRecord& record = *analyses.front()->passRecord;
+    if (!sameAnalyses(record, analyses, classification))
+        return false;
+    TBeatList& beats = *record.beats;
+
+    // The beats whose digest changed.
+    std::vector<std::uint64_t> digests(record.digests.size());
+    double firstChanged = -1.0;
+    double lastChanged = -1.0;
+    TBeat beat(0, nullptr);
+    int read = 0;
+    for (bool more = beats.getFirstBeat(beat); more; more = beats.getNextBeat(beat.index, beat)) {
+        if (beat.index < 0 || beat.index >= static_cast<int>(digests.size()))
+            return false;
+        ++read;
+        const auto i = static_cast<std::size_t>(beat.index);
+        digests[i] = digest(beat, classification);
+        if (digests[i] != record.digests[i]) {
+            if (firstChanged < 0.0)
+                firstChanged = beat.time;
+            lastChanged = beat.time;
+        }
+    }
+    if (read != static_cast<int>(digests.size()))
+        return false;
+
+    const int total = classification->countBeats("");
+    if (progress)
+        progress->analysisStarted(total);
+    if (firstChanged < 0.0) {
+        if (progress)
+            progress->analysisFinished();
+        return true;
+    }
+
+    // From the last hour at or before the first change where no analysis had
+    // a run or episode open.
+    const int hours = record.hours;
+    int from = std::clamp(static_cast<int>(firstChanged / HOUR), 0, hours);
+    while (from > 0 && !allAtRest(record.marks[static_cast<std::size_t>(from)]))
+        --from;
+    const int lastChangedHour = std::clamp(static_cast<int>(lastChanged / HOUR), 0, hours);
+
+    std::vector<Rerun> reruns;
+    for (std::size_t i = 0; i < analyses.size(); ++i) {
+        THolterAnalysis* a = analyses[i];
+        std::unique_ptr<THolterAnalysis> fresh = a->makeEmpty();
+        if (!fresh)
+            return false;
+        fresh->setHours(hours);
+        fresh->classification = classification;
+        fresh->start();
+        fresh->setStreamState(record.marks[static_cast<std::size_t>(from)].marks[i].state);
+        reruns.push_back({a, std::move(fresh), {}});
+    }
+
+    // Run them until, past the last changed hour, every one stands where the
+    // pass stood at the start of an hour, with nothing open; `to` is that
+    // hour, or hours + 1 when that happens only at the end.
+    int to = hours + 1;
+    int next = from + 1; // the next hour start to reach
+    auto reached = [&](int hour) {
+        const double t = HOUR * hour;
+        for (Rerun& r : reruns)
+            r.marks.push_back(markOf(*r.fresh, t));
+        if (hour <= lastChangedHour)
+            return false;
+        const TPassRecord::Hour& old = record.marks[static_cast<std::size_t>(hour)];
+        for (std::size_t i = 0; i < reruns.size(); ++i)
+            if (!reruns[i].fresh->atRest() || reruns[i].fresh->streamState() != old.marks[i].state)
+                return false;
+        return true;
+    };
+    int passed = 0;
+    bool stop = false;
+    for (bool more = beats.getBeat(record.marks[static_cast<std::size_t>(from)].firstBeat, beat); more && !stop;
+         more = beats.getNextBeat(beat.index, beat)) {
+        while (next <= hours && beat.time >= HOUR * next) {
+            if (reached(next)) {
+                to = next;
+                stop = true;
+                break;
+            }
+            ++next;
+        }
+        if (stop || !beat.valid)
+            continue;
+        for (Rerun& r : reruns)
+            r.fresh->processBeat(beat);
+        if (progress && ++passed % THolterAnalyzer::PROGRESS_STEP == 0)
+            progress->analysisProgress(passed);
+    }
+    if (!stop) {
+        // The beats ran out: the hours left all start after the last beat.
+        while (next <= hours) {
+            if (reached(next)) {
+                to = next;
+                break;
+            }
+            ++next;
+        }
+    }
+
+    // What finish fills is rebuilt below; emptied, the results compare with
+    // the record, taken before the pass finished. Should a check fail, the
+    // caller's whole pass starts them all again.
+    for (THolterAnalysis* a : analyses)
+        a->resetFinished();
+    const double fromTime = HOUR * from;
+    const double toTime = HOUR * to;
+    const bool toEnd = to > hours;
+    std::vector<Parts> olds;
+    std::vector<Parts> news;
+    for (std::size_t i = 0; i < reruns.size(); ++i) {
+        Parts o = partsOf(*reruns[i].analysis);
+        Parts n = partsOf(*reruns[i].fresh);
+        if (o.groups.size() != n.groups.size() || o.lists.size() != n.lists.size() || o.plain.size() != n.plain.size()
+            || o.own.size() != n.own.size() || !reruns[i].fresh->canResume())
+            return false;
+        const TPassRecord::Mark& atFrom = record.marks[static_cast<std::size_t>(from)].marks[i];
+        for (std::size_t g = 0; g < o.groups.size(); ++g) {
+            const TGroupTrend& og = *o.groups[g];
+            const TGroupTrend& ng = *n.groups[g];
+            if (!wholeGroupsPerHour(og) || og.groupCount != ng.groupCount || og.groupLength != ng.groupLength)
+                return false;
+            const int first = groupBefore(og, fromTime) + 1;
+            const int end = toEnd ? og.groupCount : groupBefore(og, toTime) + 1;
+            // Nothing the hours produced lies outside them, and nothing
+            // from outside them lies inside.
+            if (!addsInside(ng, first, end) || og.getValue(first - 1) != atFrom.edges[g])
+                return false;
+            if (!toEnd && og.getValue(end - 1) != record.marks[static_cast<std::size_t>(to)].marks[i].edges[g])
+                return false;
+        }
+        olds.push_back(std::move(o));
+        news.push_back(std::move(n));
+    }
+
+    // Replace what the hours produced.
+    for (std::size_t i = 0; i < reruns.size(); ++i) {
+        THolterAnalysis& a = *reruns[i].analysis;
+        THolterAnalysis& fresh = *reruns[i].fresh;
+        const Parts& o = olds[i];
+        const Parts& n = news[i];
+        const TPassRecord::Mark& atFrom = record.marks[static_cast<std::size_t>(from)].marks[i];
+        const std::vector<std::size_t> endSizes =
+            toEnd ? sizesOf(o) : record.marks[static_cast<std::size_t>(to)].marks[i].sizes;
+        const std::vector<double> endCounted =
+            toEnd ? countedOf(a) : record.marks[static_cast<std::size_t>(to)].marks[i].counted;
+
+        std::size_t s = 0;
+        auto splice = [&](auto& old, const auto& made) {
+            const auto b = static_cast<std::ptrdiff_t>(atFrom.sizes[s]);
+            const auto e = static_cast<std::ptrdiff_t>(endSizes[s]);
+            old.erase(old.begin() + b, old.begin() + e);
+            old.insert(old.begin() + b, made.begin(), made.end());
+        };
+        for (std::size_t k = 0; k < o.lists.size(); ++k, ++s)
+            splice(o.lists[k]->events, n.lists[k]->events);
+        for (std::size_t k = 0; k < o.plain.size(); ++k, ++s) {
+            std::size_t keep = s;
+            splice(o.plain[k]->times, n.plain[k]->times);
+            s = keep;
+            splice(o.plain[k]->values, n.plain[k]->values);
+        }
+        for (std::size_t k = 0; k < o.own.size(); ++k, ++s)
+            splice(*o.own[k], *n.own[k]);
+        for (std::size_t g = 0; g < o.groups.size(); ++g) {
+            const int first = groupBefore(*o.groups[g], fromTime) + 1;
+            const int end = toEnd ? o.groups[g]->groupCount : groupBefore(*o.groups[g], toTime) + 1;
+            o.groups[g]->copyGroups(*n.groups[g], first, end);
+        }
+        std::vector<TValue*> counted = a.countedValues();
+        const std::vector<TValue*> freshCounted = fresh.countedValues();
+        for (std::size_t k = 0; k < counted.size(); ++k)
+            counted[k]->value = counted[k]->value - (endCounted[k] - atFrom.counted[k]) + freshCounted[k]->value;
+        a.afterResume();
+        a.classification = classification;
+        a.finish();
+    }
+
+    // The record follows: the hours taken up from the reruns, the later ones
+    // shifted by what the hours gained or lost.
+    for (std::size_t i = 0; i < reruns.size(); ++i) {
+        const TPassRecord::Mark& atFrom = record.marks[static_cast<std::size_t>(from)].marks[i];
+        const Rerun& r = reruns[i];
+        for (std::size_t k = 0; k < r.marks.size(); ++k) {
+            const int hour = from + 1 + static_cast<int>(k);
+            if (hour >= to)
+                break;
+            TPassRecord::Mark m = r.marks[k];
+            for (std::size_t s = 0; s < m.sizes.size(); ++s)
+                m.sizes[s] += atFrom.sizes[s];
+            for (std::size_t c = 0; c < m.counted.size(); ++c)
+                m.counted[c] += atFrom.counted[c];
+            record.marks[static_cast<std::size_t>(hour)].marks[i] = std::move(m);
+        }
+        if (toEnd)
+            continue;
+        // The rerun stopped at `to`: its last mark holds the hours' yield.
+        const TPassRecord::Mark& last = r.marks.back();
+        const TPassRecord::Mark before = record.marks[static_cast<std::size_t>(to)].marks[i];
+        // The group before `to` is the hours' last.
+        record.marks[static_cast<std::size_t>(to)].marks[i].edges = last.edges;
+        for (int hour = to; hour <= hours; ++hour) {
+            TPassRecord::Mark& m = record.marks[static_cast<std::size_t>(hour)].marks[i];
+            for (std::size_t s = 0; s < m.sizes.size(); ++s)
+                m.sizes[s] = m.sizes[s] - before.sizes[s] + atFrom.sizes[s] + last.sizes[s];
+            for (std::size_t c = 0; c < m.counted.size(); ++c)
+                m.counted[c] = m.counted[c] - before.counted[c] + atFrom.counted[c] + last.counted[c];
+        }
+    }
+    record.digests = std::move(digests);
+    if (progress)
+        progress->analysisFinished();
+    return true;
+}
+
+} // namespace holter

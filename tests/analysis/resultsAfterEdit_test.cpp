@@ -1,0 +1,186 @@
+// The results after a beat edit, computed by analyses that keep what they
+// can from their last pass, equal those of new analyses computing everything
+// from nothing, bit for bit, for every named result of every analysis.
+#include "analysis/analysisRegistration.h"
+#include "analysis/channelResult.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/holterStudyResults.h"
+#include "analysis/passRecord.h"
+#include "analysis/result.h"
+#include "analysis/trend.h"
+#include "model/beat.h"
+#include "model/holterStudy.h"
+#include "support/realisticStudy.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bits = std::vector<std::uint64_t>;
+
+void put(Bits& out, double v)
+{
+    out.push_back(std::bit_cast<std::uint64_t>(v));
+}
+
+void putEvent(Bits& out, const TEvent& e)
+{
+    put(out, e.time);
+    put(out, e.duration);
+    put(out, e.value);
+}
+
+bool putPlain(Bits& out, const TResult* r)
+{
+    if (const auto* v = dynamic_cast<const TValue*>(r)) {
+        put(out, v->value);
+    } else if (const auto* a = dynamic_cast<const TValueArray*>(r)) {
+        for (double v : a->values)
+            put(out, v);
+    } else if (const auto* e = dynamic_cast<const TEvent*>(r)) {
+        putEvent(out, *e);
+    } else if (const auto* l = dynamic_cast<const TEventList*>(r)) {
+        for (const TEvent& e : l->events)
+            putEvent(out, e);
+    } else if (const auto* t = dynamic_cast<const TTrend*>(r)) {
+        // Through the readers' interface, so group trends show their groups.
+        for (int i = 0; i < t->count(); ++i) {
+            put(out, t->getTime(i));
+            put(out, t->getValue(i));
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+bool putChannels(Bits& out, const TResult* r)
+{
+    const auto* bundle = dynamic_cast<const TChannelResult<T>*>(r);
+    if (!bundle)
+        return false;
+    for (int c = 0; c < TChannelResult<T>::CHANNELS; ++c)
+        putPlain(out, bundle->channel(c));
+    return true;
+}
+
+// Every named result of every registered analysis, as bits.
+std::map<std::string, Bits> allResults(const THolterStudy& study)
+{
+    std::map<std::string, Bits> out;
+    for (const auto& [analysis, a] : study.analyses) {
+        for (const auto& [name, r] : a->results) {
+            Bits& bits = out[analysis + "/" + name];
+            const bool known = putPlain(bits, r) || putChannels<TValue>(bits, r) || putChannels<TTrend>(bits, r)
+                               || putChannels<TAvgGroupTrend>(bits, r) || putChannels<TCountGroupTrend>(bits, r)
+                               || putChannels<TEvent>(bits, r) || putChannels<TMaxGroupTrend>(bits, r);
+            EXPECT_TRUE(known) << analysis << "/" << name;
+        }
+    }
+    return out;
+}
+
+int beatAfter(THolterStudy& s, double t)
+{
+    TBeat b;
+    return s.beats->findBeatAfter(t, b) ? b.index : -1;
+}
+
+int beatBefore(THolterStudy& s, double t)
+{
+    TBeat b;
+    return s.beats->findBeatBefore(t, b) ? b.index : -1;
+}
+
+void reclassify(THolterStudy& s, std::vector<int> indices, const char* label)
+{
+    s.reclassifyBeats(indices.data(), static_cast<int>(indices.size()), label);
+}
+
+struct Edit {
+    const char* what;
+    std::function<void(THolterStudy&)> apply;
+};
+
+} // namespace
+
+TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
+{
+    RealisticStudy r;
+    THolterStudy& s = *r.study;
+    const double hour = 3600.0;
+    const int runAt = beatAfter(s, 1800.0);
+    const int bigeminyAt = beatAfter(s, 5000.0);
+
+    // Applied in order, each on the study the earlier ones left, so the
+    // kept figures of one update serve the next.
+    const Edit edits[] = {
+        {"first beat deleted", [](THolterStudy& st) { st.deleteBeat(0); }},
+        {"first beat back", [](THolterStudy& st) { st.undeleteBeat(0); }},
+        {"last beat deleted", [](THolterStudy& st) { st.deleteBeat(st.beats->getCount() - 1); }},
+        {"beats on both sides of the hour deleted",
+         [&](THolterStudy& st) {
+             const int both[] = {beatBefore(st, hour), beatAfter(st, hour)};
+             st.deleteBeats(both, 2);
+         }},
+        {"the beat ending the pause deleted",
+         [](THolterStudy& st) { st.deleteBeat(beatAfter(st, RealisticStudy::kPauseAt)); }},
+        {"the beat before the pause back as ventricular",
+         [](THolterStudy& st) { reclassify(st, {beatBefore(st, RealisticStudy::kPauseAt)}, "V"); }},
+        {"a ventricular run made",
+         [&](THolterStudy& st) { reclassify(st, {runAt, runAt + 1, runAt + 2, runAt + 3}, "V"); }},
+        {"a beat inside the run deleted", [&](THolterStudy& st) { st.deleteBeat(runAt + 1); }},
+        {"a bigeminy made",
+         [&](THolterStudy& st) {
+             std::vector<int> every;
+             for (int i = 0; i < 24; i += 2)
+                 every.push_back(bigeminyAt + i);
+             reclassify(st, every, "V");
+         }},
+        {"a bigeminy beat back as normal", [&](THolterStudy& st) { reclassify(st, {bigeminyAt + 10}, "N"); }},
+        {"the run's class relabelled",
+         [&](THolterStudy& st) {
+             TBeat b;
+             ASSERT_TRUE(st.beats->getBeat(runAt, b));
+             st.reclassifyClass(b.classId, "S");
+         }},
+    };
+
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.apply(s);
+        ASSERT_FALSE(s.resultsCurrent);
+        // The update takes the last pass up again rather than falling back
+        // to a whole one.
+        std::vector<THolterAnalysis*> registered;
+        for (const auto& entry : s.analyses)
+            registered.push_back(entry.second);
+        const bool resumed = holter::resumePass(registered, s.classification, nullptr);
+        EXPECT_TRUE(resumed);
+        if (!resumed)
+            holter::recordedPass(registered, s.classification, nullptr);
+        const std::map<std::string, Bits> updated = allResults(s);
+
+        // New analyses, nothing kept: the full recomputation.
+        unregisterAnalyses(s, r.analyses);
+        auto fresh = registerAnalyses(s, r.db);
+        holter::updateResults(s, nullptr);
+        const std::map<std::string, Bits> full = allResults(s);
+        unregisterAnalyses(s, fresh);
+        const std::vector<std::string> names = analysisNames();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            s.addAnalysis(names[i], r.analyses[i].get());
+
+        ASSERT_EQ(updated.size(), full.size());
+        for (const auto& [name, bits] : full)
+            EXPECT_TRUE(updated.at(name) == bits) << name;
+    }
+}
