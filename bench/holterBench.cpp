@@ -320,7 +320,8 @@ std::vector<TQRSDetector::BeatData> leadMarks(TSignal* signal, int lead)
 }
 
 // The ST level of every beat per lead, with the boundaries that lead
-// delineated: the mark of the lead nearest the beat within 0.1 s.
+// delineated: the mark of the lead nearest the beat within 0.1 s, and its T
+// end when the beat kept it.
 void writeMeasuresCsv(const fs::path& path, THolterStudy& study)
 {
     TSignal* own = study.signal;
@@ -361,7 +362,11 @@ void writeMeasuresCsv(const fs::path& path, THolterStudy& study)
             const TQRSDetector::BeatData& m = nearest ? *nearest : none;
             seconds(m.qrsOnset);
             seconds(m.qrsEnd);
-            seconds(m.tEnd);
+            // Only a T end the beat kept: its QT for the lead runs to it.
+            const bool kept = TQRSDetector::isPresent(m.tEnd) && TQRSDetector::isPresent(m.qrsOnset)
+                              && beat.hasChannelValue(c, 16)
+                              && std::abs(beat.getChannelValue(c, 16) - (m.tEnd - m.qrsOnset) / rate) < 0.5 / rate;
+            seconds(kept ? m.tEnd : TQRSDetector::absent);
         }
         out << '\n';
     });

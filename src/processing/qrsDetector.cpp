@@ -107,6 +107,44 @@ void TQRSDetector::removeObserver(IQRSDetectorObserver* observer)
 
 // ---------------------------------------------------------------- merging
 
+namespace {
+
+// A lead's T end at or after the next beat's QRS onset, as the lead marks
+// that merge into the next beat give it, belongs to no T wave of this beat:
+// another lead saw that beat earlier or alone. The next beat is known as far
+// as the queues hold it.
+void dropTEndsIntoNextBeat(const std::deque<TQRSDetector::BeatData> (&queues)[TQRSDetector::maxLeads],
+                           TQRSDetector::BeatData (&merged)[TQRSDetector::maxLeads],
+                           const bool (&takesPart)[TQRSDetector::maxLeads], int window)
+{
+    const TQRSDetector::BeatData* next[TQRSDetector::maxLeads] = {};
+    const TQRSDetector::BeatData* earliest = nullptr;
+    for (int i = 0; i < TQRSDetector::maxLeads; ++i) {
+        const std::size_t k = takesPart[i] ? 1 : 0;
+        if (queues[i].size() > k) {
+            next[i] = &queues[i][k];
+            if (!earliest || next[i]->sample < earliest->sample)
+                earliest = next[i];
+        }
+    }
+    if (!earliest)
+        return;
+    std::int32_t onset = TQRSDetector::absent;
+    for (const auto* m : next) {
+        if (m && m->sample - earliest->sample <= window && TQRSDetector::isPresent(m->qrsOnset)
+            && (!TQRSDetector::isPresent(onset) || m->qrsOnset < onset))
+            onset = m->qrsOnset;
+    }
+    if (!TQRSDetector::isPresent(onset))
+        return;
+    for (auto& m : merged) {
+        if (TQRSDetector::isPresent(m.tEnd) && m.tEnd >= onset)
+            m.tEnd = TQRSDetector::absent;
+    }
+}
+
+} // namespace
+
 void TQRSDetector::mergeLeads(bool flush)
 {
     const int window = static_cast<int>(signal->samplingRate * 0.1);
@@ -141,6 +179,7 @@ void TQRSDetector::mergeLeads(bool flush)
             = c % 2 == 1 ? samples[c / 2] : static_cast<std::int32_t>((std::int64_t(samples[c / 2 - 1]) + samples[c / 2]) / 2);
         for (auto& m : merged)
             m.sample = position;
+        dropTEndsIntoNextBeat(queues, merged, takesPart, window);
 
         refineFiducials(merged, takesPart);
 

@@ -647,7 +647,8 @@ void delineateP(const View& w4, double thr3, double rate, int r, bool hasLastTEn
 // T wave of the longest QT the rate allows would end: Bazett's QT at a QTc
 // of 600 ms, taken from r, so a little wider than that QT. The next beat
 // bounds both the slopes and the end (`stop`): nothing of this T wave lies
-// within 100 ms of the next R wave or past its QRS onset.
+// within 100 ms of the next R wave or past its QRS onset. The slopes are
+// also bounded by where the next beat's P wave begins (`slopesBefore`).
 constexpr double longestQTc = 0.6;
 
 // The T end: where the descending slope has faded, |W4| below this share of
@@ -672,10 +673,11 @@ bool tEndAfter(const View& w4, int slope, int stop, int& end)
 
 // T wave: its peak is the zero crossing between the slopes.
 template <typename View>
-void delineateT(const View& w4, double thr3, double rate, int r, int stop, double meanRR, BeatData& b)
+void delineateT(const View& w4, double thr3, double rate, int r, int stop, int slopesBefore, double meanRR,
+                BeatData& b)
 {
     const int start = at(rate, r, 0.1);
-    const int end = std::min(toInt(r + longestQTc * std::sqrt(std::max(meanRR, 0.0)) * rate), stop);
+    const int end = std::min({toInt(r + longestQTc * std::sqrt(std::max(meanRR, 0.0)) * rate), stop, slopesBefore});
     int mx = 0, mn = 0;
     if (!waveExtremes(w4, thr3, start, end, mx, mn))
         return;
@@ -755,7 +757,17 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
     int tStop = at(rate, next, -0.1);
     if (present(following.qrsOnset))
         tStop = std::min(tStop, int(following.qrsOnset));
-    delineateT(w[3], thr[3], rate, r, tStop, meanRR, b);
+    // At a fast rate the next beat's P wave falls inside the T wave's search,
+    // and its slopes may be steeper than the T wave's. The PR interval
+    // changes little from one beat to the next: that P wave begins this
+    // beat's PR before the next QRS onset. Only a beat at the rhythm's pace
+    // (the interval the detector counts as regular) is taken to have one; a
+    // premature beat may have none.
+    int slopesBefore = tStop;
+    const bool paced = next - r > 0.75 * meanRR * rate;
+    if (paced && present(following.qrsOnset) && present(b.qrsOnset) && present(b.pOnset))
+        slopesBefore = following.qrsOnset - (b.qrsOnset - b.pOnset);
+    delineateT(w[3], thr[3], rate, r, tStop, slopesBefore, meanRR, b);
     findIsoelectric(w[2], w[3], rate, b);
     findStPoint(rate, b);
     state.lastTEnd = nextPSearchStart(b, rate, r);

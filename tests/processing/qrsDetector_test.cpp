@@ -202,6 +202,42 @@ TEST(QRSDetectorMerge, MarksOfLaterBlocksAreMadeAbsolute)
     EXPECT_FALSE(b.hasChannelValue(0, 2));
 }
 
+// A T end at or after the next beat's QRS onset, which another lead gave
+// (it saw that beat earlier), is no T end of this beat: the lead keeps no QT.
+// The lead that gave the onset keeps its own.
+TEST(QRSDetectorMerge, ATEndIntoTheNextBeatIsDropped)
+{
+    struct Case {
+        int tEnd; // lead 1's, of the first beat
+        bool kept;
+    };
+    const Case cases[] = {{1189, true}, {1190, false}, {1240, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "T end " << c.tEnd);
+        Fixture f(2);
+        auto delineated = [](int sample, int onset, int tEnd) {
+            BeatData m = mark(sample);
+            m.qrsOnset = onset;
+            m.tEnd = tEnd;
+            return m;
+        };
+        // lead 0 sees the next beat's QRS begin at 1190, lead 1 at 1205
+        f.detector.script[{0, 0}] = {delineated(1000, 990, 1150), delineated(1210, 1190, 1350), mark(1700)};
+        f.detector.script[{1, 0}] = {delineated(1002, 992, c.tEnd), delineated(1215, 1205, 1360), mark(1702)};
+        f.detector.start(&f.signal, 0.0, 0.0, 0);
+        f.detector.processNextBlock();
+        f.detector.finish();
+        ASSERT_EQ(f.recorder.beats.size(), 3u);
+        const TBeat& b = f.recorder.beats[0];
+        ASSERT_TRUE(b.hasChannelValue(0, 16));
+        EXPECT_DOUBLE_EQ(b.getChannelValue(0, 16), (1150 - 990) / 250.0);
+        EXPECT_EQ(b.hasChannelValue(1, 16), c.kept);
+        if (c.kept)
+            EXPECT_DOUBLE_EQ(b.getChannelValue(1, 16), (c.tEnd - 992) / 250.0);
+        EXPECT_DOUBLE_EQ(f.recorder.beats[1].getChannelValue(1, 16), (1360 - 1205) / 250.0);
+    }
+}
+
 // The recording's last block is partial: its marks count up to the last
 // sample, and nothing past it.
 TEST(QRSDetectorMerge, NothingIsKeptPastTheLastSample)

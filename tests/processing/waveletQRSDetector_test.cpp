@@ -261,9 +261,13 @@ TEST(WaveletDelineation, ReadsTheQTOfALongTWave)
         double qt;  // s
         double rr;  // s
         bool pWave; // at 90 bpm a P wave would sit on the long T wave's descent
+        double tHeight = 16;
+        double pAt = -0.17; // s from R
     };
+    // At 100 bpm a low T wave: the next beat's P wave, steeper than its
+    // descent, lies within the T wave's search.
     const Case cases[] = {{0.36, 1.0, true}, {0.48, 1.0, true}, {0.60, 1.0, true}, {0.70, 1.0, true},
-                          {0.60, 60.0 / 90.0, false}};
+                          {0.60, 60.0 / 90.0, false}, {0.36, 0.6, true, 6, -0.15}};
     synth::Options o;
     o.leads = 1;
     o.seconds = 2 * 4096 / 250.0;
@@ -272,9 +276,9 @@ TEST(WaveletDelineation, ReadsTheQTOfALongTWave)
         // QRS of the normal shape: its onset lies 47.5 ms before R.
         const double sigma = c.qt / 9.0;
         const double centre = -0.0475 + c.qt - 2.0 * sigma;
-        std::vector<synth::Wave> w = {{-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, {centre, 16, sigma}};
+        std::vector<synth::Wave> w = {{-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, {centre, c.tHeight, sigma}};
         if (c.pWave)
-            w.push_back({-0.17, 9, 0.018});
+            w.push_back({c.pAt, 9, 0.018});
         std::vector<synth::Beat> beats;
         for (double t = 0.5; t < o.seconds; t += c.rr)
             beats.push_back({t, synth::Shape::Normal, w});
