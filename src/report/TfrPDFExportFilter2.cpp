@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace holter::rpt {
@@ -60,10 +63,84 @@ const char* faceOf(const MemoFont& font)
     return "Arial";
 }
 
+// The 300-dpi raster of a graphic object as the document embeds it; none for
+// an object without area.
+std::optional<pdf::TPdfRaster> graphicRaster(TfrCustomGraphicView& object, bool deflated)
+{
+    const QSize size = TfrPDFExportFilter2::rasterSize(object.dx, object.dy);
+    if (size.isEmpty())
+        return std::nullopt;
+    QImage indexed;
+    {
+        QImage bitmap(size, QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+        object.drawToBitmap(bitmap);
+        // Views draw in few solid colours, which fit the palette exactly.
+        indexed = bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    }
+    return pdf::TPdfRaster::encode(indexed, deflated);
+}
+
+// The rasters of one prepared page's graphic objects, in object order.
+std::vector<std::optional<pdf::TPdfRaster>> pageRasters(const PreparedPage& page)
+{
+    std::vector<std::optional<pdf::TPdfRaster>> out;
+    for (int i = 0; i < page.objectCount(); ++i) {
+        std::unique_ptr<View> view = page.createView(i);
+        if (auto* graphic = dynamic_cast<TfrCustomGraphicView*>(view.get()))
+            out.push_back(graphicRaster(*graphic, true));
+    }
+    return out;
+}
+
 } // namespace
 
-TfrPDFExportFilter2::TfrPDFExportFilter2(QIODevice& out, const Report& report)
-    : ExportFilter(out, report), pdfDoc_(std::make_unique<pdf::TPdfDoc>())
+// Pages handed out in order; at most `inFlight` pages are being made or wait
+// to be taken at any time.
+class RasterPipeline {
+public:
+    RasterPipeline(const Report& report, int inFlight) : report_(report), inFlight_(inFlight)
+    {
+        while (launched_ < report_.preparedPageCount() && launched_ < inFlight_)
+            launch();
+    }
+    // Joins the pages still being made (the futures' destructors wait).
+    ~RasterPipeline() = default;
+    RasterPipeline(const RasterPipeline&) = delete;
+    RasterPipeline& operator=(const RasterPipeline&) = delete;
+
+    // The rasters of the next page; rethrows what making them raised.
+    std::vector<std::optional<pdf::TPdfRaster>> take()
+    {
+        if (pending_.empty())
+            return {};
+        std::future<std::vector<std::optional<pdf::TPdfRaster>>> next = std::move(pending_.front());
+        pending_.pop_front();
+        if (launched_ < report_.preparedPageCount())
+            launch();
+        return next.get();
+    }
+
+private:
+    void launch()
+    {
+        const PreparedPage& page = report_.preparedPage(launched_++);
+        pending_.push_back(std::async(std::launch::async, [&page] { return pageRasters(page); }));
+    }
+
+    const Report& report_;
+    const int inFlight_;
+    int launched_ = 0;
+    std::deque<std::future<std::vector<std::optional<pdf::TPdfRaster>>>> pending_;
+};
+
+int TfrPDFExportFilter2::defaultPagesInFlight()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+}
+
+TfrPDFExportFilter2::TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight)
+    : ExportFilter(out, report), pdfDoc_(std::make_unique<pdf::TPdfDoc>()), pagesInFlight_(pagesInFlight)
 {
     pdfDoc_->newDoc();
     pdfDoc_->setTitle(report.title());
@@ -85,8 +162,18 @@ QSize TfrPDFExportFilter2::rasterSize(int width, int height)
     return {static_cast<int>(pixelsPerUnit * width), static_cast<int>(pixelsPerUnit * height)};
 }
 
+void TfrPDFExportFilter2::onBeginDoc()
+{
+    if (pagesInFlight_ > 0 && !pipeline_)
+        pipeline_ = std::make_unique<RasterPipeline>(report(), pagesInFlight_);
+}
+
 void TfrPDFExportFilter2::onBeginPage()
 {
+    if (pipeline_) {
+        pageRasters_ = pipeline_->take();
+        nextRaster_ = 0;
+    }
     pdf::TPdfCanvas& canvas = pdfDoc_->addPage();
     const PreparedPage& page = report().preparedPage(pageIndex_);
     canvas.setPageWidth(paperPoints(page.paperWidth));
@@ -217,20 +304,19 @@ void TfrPDFExportFilter2::drawView(double, double, double, double, ShapeView&)
 
 void TfrPDFExportFilter2::drawView(double left, double top, double w, double h, TfrCustomGraphicView& object)
 {
-    const QSize size = rasterSize(object.dx, object.dy);
+    // The raster made ahead for this object, or made now when there is none
+    // (the filter driven object by object, without the engine's pages).
+    std::optional<pdf::TPdfRaster> raster;
+    if (pipeline_ && nextRaster_ < pageRasters_.size())
+        raster = std::move(pageRasters_[nextRaster_++]);
+    else
+        raster = graphicRaster(object, true);
     // An object without area has no raster to embed.
-    if (size.isEmpty())
+    if (!raster)
         return;
-    QImage indexed;
-    {
-        QImage bitmap(size, QImage::Format_RGB32);
-        bitmap.fill(Qt::white);
-        object.drawToBitmap(bitmap);
-        // Views draw in few solid colours, which fit the palette exactly.
-        indexed = bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    }
     const std::string name = nextImageName();
-    pdfDoc_->addXObject(name, pdf::TPdfImage::bitmap(std::move(indexed)));
+    pdfDoc_->addXObject(name, *raster);
+    raster.reset();
     pdfDoc_->canvas().drawXObject(left, top - h, w, h, name);
 }
 
