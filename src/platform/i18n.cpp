@@ -6,6 +6,9 @@
 #include <libintl.h>
 #include <mutex>
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 extern "C" int _nl_msg_cat_cntr;
@@ -16,6 +19,7 @@ namespace {
 
 std::mutex gMutex;
 std::string gLanguage;
+std::filesystem::path gLocaleDir;
 
 bool isPlainC(const char* name)
 {
@@ -33,6 +37,7 @@ void initialize(const std::filesystem::path& localeDir)
         std::setlocale(LC_MESSAGES, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
     const std::string dir = localeDir.string();
+    gLocaleDir = localeDir;
     for (const char* domain : {kDefaultDomain, kReportDomain, kTypeLabelsDomain, kLanguageNamesDomain}) {
         bindtextdomain(domain, dir.c_str());
         bind_textdomain_codeset(domain, "UTF-8");
@@ -127,6 +132,117 @@ std::string fillIn(std::string format, const std::vector<std::string>& values)
         at += value.size();
     }
     return format;
+}
+
+namespace {
+
+std::uint32_t word(const std::string& bytes, std::size_t at, bool swap)
+{
+    if (at + 4 > bytes.size())
+        return 0;
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= std::uint32_t(std::uint8_t(bytes[at + std::size_t(i)])) << (8 * (swap ? 3 - i : i));
+    return v;
+}
+
+// A compiled catalog (.mo); an unreadable or malformed file gives none.
+std::map<std::string, std::string, std::less<>> readCatalog(const std::filesystem::path& path)
+{
+    std::map<std::string, std::string, std::less<>> out;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return out;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::uint32_t magic = word(bytes, 0, false);
+    if (magic != 0x950412deu && magic != 0xde120495u)
+        return out;
+    const bool swap = magic == 0xde120495u;
+    const std::uint32_t count = word(bytes, 8, swap);
+    const std::uint32_t originals = word(bytes, 12, swap);
+    const std::uint32_t translations = word(bytes, 16, swap);
+    // Each entry's text up to its first NUL (the plural form's text and
+    // further forms follow that NUL).
+    auto text = [&](std::uint32_t table, std::uint32_t i, std::string& s) {
+        const std::size_t at = std::size_t(table) + std::size_t(i) * 8;
+        const std::uint32_t length = word(bytes, at, swap), offset = word(bytes, at + 4, swap);
+        if (at + 8 > bytes.size() || std::size_t(offset) + length > bytes.size())
+            return false;
+        s.assign(bytes, offset, length);
+        s.resize(std::strlen(s.c_str()));
+        return true;
+    };
+    std::string id, translation;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (text(originals, i, id) && text(translations, i, translation) && !id.empty())
+            out.emplace(id, translation);
+    return out;
+}
+
+// "pt_BR.UTF-8@euro", then without the modifier, the code set and the
+// territory, each once; a list "a:b" gives those of a, then of b.
+std::vector<std::string> lookupLanguages(const std::string& languages)
+{
+    std::vector<std::string> out;
+    auto add = [&](const std::string& name) {
+        if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end())
+            out.push_back(name);
+    };
+    std::size_t from = 0;
+    while (from <= languages.size()) {
+        const std::size_t colon = std::min(languages.find(':', from), languages.size());
+        std::string name = languages.substr(from, colon - from);
+        from = colon + 1;
+        if (name == "C" || name == "POSIX")
+            continue;
+        add(name);
+        for (char cut : {'@', '.', '_'})
+            if (const std::size_t at = name.find(cut); at != std::string::npos) {
+                name.resize(at);
+                add(name);
+            }
+    }
+    return out;
+}
+
+} // namespace
+
+Catalogs::Catalogs(std::string language) : language_(std::move(language))
+{
+    std::lock_guard lock(gMutex);
+    folder_ = gLocaleDir;
+}
+
+Catalogs::~Catalogs() = default;
+
+const std::vector<Catalogs::Catalog>& Catalogs::catalogsOf(const std::string& domain) const
+{
+    std::lock_guard lock(mutex_);
+    if (const auto it = domains_.find(domain); it != domains_.end())
+        return it->second;
+    std::vector<Catalog> list;
+    if (!folder_.empty())
+        for (const std::string& name : lookupLanguages(language_))
+            list.push_back(readCatalog(folder_ / name / "LC_MESSAGES" / (domain + ".mo")));
+    return domains_.emplace(domain, std::move(list)).first->second;
+}
+
+std::string Catalogs::translate(const char* domain, const char* msgid) const
+{
+    if (msgid == nullptr || *msgid == '\0')
+        return std::string();
+    for (const Catalog& catalog : catalogsOf(domain))
+        if (const auto it = catalog.find(std::string_view(msgid)); it != catalog.end())
+            return it->second;
+    return msgid;
+}
+
+std::string Catalogs::translateFormat(const char* domain, const char* msgid) const
+{
+    std::string translated = translate(domain, msgid);
+    if (conversionsOf(translated) != conversionsOf(msgid))
+        return msgid;
+    return translated;
 }
 
 } // namespace holter::i18n

@@ -5,8 +5,11 @@
 namespace holter::rpt {
 class Report;
 }
+namespace holter::i18n {
+class Catalogs;
+}
 
 // Replaces every line of every memo of every page by its translation in the
-// "HolterReport" catalogue of the language in force; each line is one
+// "HolterReport" catalogue of the report's language; each line is one
 // message id, bracketed variables included. Other objects stay as they are.
-void translateReportMemos(holter::rpt::Report& report);
+void translateReportMemos(holter::rpt::Report& report, const holter::i18n::Catalogs& language);
