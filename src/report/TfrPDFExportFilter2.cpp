@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <future>
 #include <thread>
 #include <vector>
@@ -63,43 +65,111 @@ const char* faceOf(const MemoFont& font)
     return "Arial";
 }
 
+// The full-size drawing of a view is the bulk of a page's memory (a
+// full-disclosure page about 23 MB, its palettised raster 6 MB): views are
+// drawn a few at a time, each into a buffer of its drawing slot kept for the
+// whole export, while more pages are being deflated. (Buffers allocated
+// afresh on each worker thread would stay with that thread's heap.)
+class DrawingSlots {
+public:
+    explicit DrawingSlots(int count) : buffers_(std::size_t(count))
+    {
+        for (int i = 0; i < count; ++i)
+            free_.push_back(i);
+    }
+    // A free slot's buffer, waiting for one.
+    int acquire()
+    {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [this] { return !free_.empty(); });
+        const int slot = free_.back();
+        free_.pop_back();
+        return slot;
+    }
+    void release(int slot)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(slot);
+        }
+        freed_.notify_one();
+    }
+    // The slot's buffer as a white RGB32 image of that size.
+    QImage canvas(int slot, QSize size)
+    {
+        std::vector<uchar>& buffer = buffers_[std::size_t(slot)];
+        const std::size_t bytes = std::size_t(size.width()) * 4 * std::size_t(size.height());
+        if (buffer.size() < bytes)
+            buffer.resize(bytes);
+        QImage image(buffer.data(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::vector<int> free_;
+    std::vector<std::vector<uchar>> buffers_;
+};
+
 // The 300-dpi raster of a graphic object as the document embeds it; none for
-// an object without area.
-std::optional<pdf::TPdfRaster> graphicRaster(TfrCustomGraphicView& object, bool deflated)
+// an object without area. `drawings`, when given, lends the buffer to draw
+// into and bounds the drawings at once.
+std::optional<pdf::TPdfRaster> graphicRaster(TfrCustomGraphicView& object, bool deflated,
+                                             DrawingSlots* drawings = nullptr)
 {
     const QSize size = TfrPDFExportFilter2::rasterSize(object.dx, object.dy);
     if (size.isEmpty())
         return std::nullopt;
-    QImage indexed;
-    {
-        QImage bitmap(size, QImage::Format_RGB32);
-        bitmap.fill(Qt::white);
+    auto palettised = [&](QImage& bitmap) {
         object.drawToBitmap(bitmap);
         // Views draw in few solid colours, which fit the palette exactly.
-        indexed = bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        return bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    };
+    QImage indexed;
+    if (drawings) {
+        const int slot = drawings->acquire();
+        try {
+            QImage bitmap = drawings->canvas(slot, size);
+            indexed = palettised(bitmap);
+        } catch (...) {
+            drawings->release(slot);
+            throw;
+        }
+        drawings->release(slot);
+    } else {
+        QImage bitmap(size, QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+        indexed = palettised(bitmap);
     }
     return pdf::TPdfRaster::encode(indexed, deflated);
 }
 
 // The rasters of one prepared page's graphic objects, in object order.
-std::vector<std::optional<pdf::TPdfRaster>> pageRasters(const PreparedPage& page)
+std::vector<std::optional<pdf::TPdfRaster>> pageRasters(const PreparedPage& page, DrawingSlots* drawings)
 {
     std::vector<std::optional<pdf::TPdfRaster>> out;
     for (int i = 0; i < page.objectCount(); ++i) {
         std::unique_ptr<View> view = page.createView(i);
         if (auto* graphic = dynamic_cast<TfrCustomGraphicView*>(view.get()))
-            out.push_back(graphicRaster(*graphic, true));
+            out.push_back(graphicRaster(*graphic, true, drawings));
     }
     return out;
 }
 
 } // namespace
 
+// One full-size drawing at a time keeps a 48-hour report's export within
+// 150 MB; deflating, two thirds of the work, runs on every page in flight.
+constexpr int kDrawingsAtOnce = 1;
+
 // Pages handed out in order; at most `inFlight` pages are being made or wait
 // to be taken at any time.
 class RasterPipeline {
 public:
-    RasterPipeline(const Report& report, int inFlight) : report_(report), inFlight_(inFlight)
+    RasterPipeline(const Report& report, int inFlight)
+        : report_(report), inFlight_(inFlight), drawing_(kDrawingsAtOnce)
     {
         while (launched_ < report_.preparedPageCount() && launched_ < inFlight_)
             launch();
@@ -116,20 +186,23 @@ public:
             return {};
         std::future<std::vector<std::optional<pdf::TPdfRaster>>> next = std::move(pending_.front());
         pending_.pop_front();
+        // Waited for first, so no more than inFlight pages are being made.
+        std::vector<std::optional<pdf::TPdfRaster>> rasters = next.get();
         if (launched_ < report_.preparedPageCount())
             launch();
-        return next.get();
+        return rasters;
     }
 
 private:
     void launch()
     {
         const PreparedPage& page = report_.preparedPage(launched_++);
-        pending_.push_back(std::async(std::launch::async, [&page] { return pageRasters(page); }));
+        pending_.push_back(std::async(std::launch::async, [this, &page] { return pageRasters(page, &drawing_); }));
     }
 
     const Report& report_;
     const int inFlight_;
+    DrawingSlots drawing_;
     int launched_ = 0;
     std::deque<std::future<std::vector<std::optional<pdf::TPdfRaster>>>> pending_;
 };
@@ -322,6 +395,9 @@ void TfrPDFExportFilter2::drawView(double left, double top, double w, double h, 
 
 void TfrPDFExportFilter2::finish()
 {
+    // The drawing buffers go before the document is written out.
+    pipeline_.reset();
+    pageRasters_.clear();
     pdfDoc_->saveToStream(out());
 }
 

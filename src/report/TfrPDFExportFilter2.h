@@ -39,8 +39,9 @@ public:
     // each on a thread of its own; 0 makes every raster in turn on the
     // calling thread.
     TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight = defaultPagesInFlight());
-    // The processor count, at most 4: each page in flight holds its raster
-    // at full size (a full-disclosure page about 30 MB).
+    // The processor count, at most 4. Views are drawn one at a time into
+    // one full-size buffer; each page in flight then holds its palettised
+    // raster while it is deflated (a full-disclosure page about 6 MB).
     static int defaultPagesInFlight();
     ~TfrPDFExportFilter2() noexcept override;
 

@@ -74,13 +74,9 @@ QImage preparedRaster(const QImage& source)
     QImage image = source;
     if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
         image = image.convertToFormat(QImage::Format_Indexed8);
-    if (image.format() == QImage::Format_Indexed8) {
-        QList<QRgb> table = image.colorTable();
-        for (QRgb& c : table)
-            c = qRgb(qRed(c), qGreen(c), qBlue(c));
-        image.setColorTable(table);
+    // Opaque by the palette written (its alpha is never read): no copy.
+    if (image.format() == QImage::Format_Indexed8)
         return image;
-    }
     if (image.hasAlphaChannel()) {
         QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
