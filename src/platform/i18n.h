@@ -77,9 +77,17 @@ public:
     std::string translate(const char* domain, const char* msgid) const;
     // As the free translateFormat, in this language.
     std::string translateFormat(const char* domain, const char* msgid) const;
+    // As the free translatePlural, in this language: the form the catalog's
+    // "Plural-Forms" rule picks for n.
+    std::string translatePlural(const char* domain, PluralId id, unsigned long n) const;
 
 private:
-    using Catalog = std::map<std::string, std::string, std::less<>>;
+    struct Catalog {
+        // Translations by id; a plural entry's forms are NUL-separated.
+        std::map<std::string, std::string, std::less<>> texts;
+        std::string pluralRule = "n != 1";
+        unsigned long forms = 2;
+    };
     // The domain's catalogs in lookup order, read on first use.
     const std::vector<Catalog>& catalogsOf(const std::string& domain) const;
 

@@ -113,6 +113,17 @@ TEST(ReportLanguage, CatalogsLookUpAsGettextForTheirLanguage)
     EXPECT_EQ(Catalogs("pt").translateFormat(report, "\nTotal de latidos clasificados: %i\n"),
               "\nTotal de batimentos classificados: %i\n");
 
+    // Forms of a count by the catalog's rule (Portuguese: one for 0 and 1).
+    const holter::i18n::PluralId pauses = holter::i18n::pluralId("Pausas: %i evento", "Pausas: %i eventos");
+    holter::i18n::setLanguage("pt");
+    for (unsigned long n : {0UL, 1UL, 2UL, 7UL}) {
+        const std::string form = Catalogs("pt").translatePlural(report, pauses, n);
+        EXPECT_EQ(form, n > 1 ? "Pausas: %i eventos (pt)" : "Pausas: %i evento (pt)") << n;
+        EXPECT_EQ(form, holter::i18n::translatePlural(report, pauses, n)) << n;
+        EXPECT_EQ(Catalogs("es").translatePlural(report, pauses, n), n == 1 ? pauses.one : pauses.many) << n;
+    }
+    EXPECT_EQ(Catalogs("pt").translate(report, "Pausas: %i evento"), "Pausas: %i evento (pt)");
+
     // Every line of the template and every message, as the process's
     // gettext gives them in each language.
     TFormHolterReport form(nullptr);
