@@ -2,6 +2,9 @@
 // Translations through the C library's gettext. Message ids are the system's
 // own Spanish texts; catalogs live in <localeDir>/<lang>/LC_MESSAGES.
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,5 +59,42 @@ std::vector<std::string> availableLanguages(const std::filesystem::path& localeD
 
 // The printf conversions of a format text, in order ("%i%s" for "a %i b %s").
 std::string conversionsOf(const std::string& format);
+
+// The translations of one language read straight from its compiled catalogs
+// in the folder given to initialize(), beside the process's language: for
+// texts with a language of their own (a report) made while the interface
+// shows another, on any thread. Looks up as gettext does for that language
+// alone ("pt_BR" falls back to "pt"); catalogs are UTF-8.
+class Catalogs {
+public:
+    explicit Catalogs(std::string language);
+    ~Catalogs();
+    Catalogs(const Catalogs&) = delete;
+    Catalogs& operator=(const Catalogs&) = delete;
+
+    const std::string& language() const { return language_; }
+    // Translation of msgid in a domain; msgid itself when there is none.
+    std::string translate(const char* domain, const char* msgid) const;
+    // As the free translateFormat, in this language.
+    std::string translateFormat(const char* domain, const char* msgid) const;
+    // As the free translatePlural, in this language: the form the catalog's
+    // "Plural-Forms" rule picks for n.
+    std::string translatePlural(const char* domain, PluralId id, unsigned long n) const;
+
+private:
+    struct Catalog {
+        // Translations by id; a plural entry's forms are NUL-separated.
+        std::map<std::string, std::string, std::less<>> texts;
+        std::string pluralRule = "n != 1";
+        unsigned long forms = 2;
+    };
+    // The domain's catalogs in lookup order, read on first use.
+    const std::vector<Catalog>& catalogsOf(const std::string& domain) const;
+
+    std::string language_;
+    std::filesystem::path folder_;
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, std::vector<Catalog>, std::less<>> domains_;
+};
 
 } // namespace holter::i18n

@@ -59,16 +59,17 @@ unsigned long countOf(const QString& line, const holter::rpt::GetValueHandler& v
 
 } // namespace
 
-void translateReportMemos(holter::rpt::Report& report, const holter::rpt::GetValueHandler& values)
+void translateReportMemos(holter::rpt::Report& report, const holter::i18n::Catalogs& language,
+                          const holter::rpt::GetValueHandler& values)
 {
     report.forEachMemo([&](holter::rpt::MemoView& memo) {
         for (QString& line : memo.lines) {
             const QByteArray id = line.toUtf8();
             if (const holter::i18n::PluralId* counted = countedLine(id))
                 line = QString::fromStdString(
-                    holter::i18n::translatePlural(holter::i18n::kReportDomain, *counted, countOf(line, values)));
+                    language.translatePlural(holter::i18n::kReportDomain, *counted, countOf(line, values)));
             else
-                line = QString::fromStdString(holter::i18n::translate(holter::i18n::kReportDomain, id.constData()));
+                line = QString::fromStdString(language.translate(holter::i18n::kReportDomain, id.constData()));
         }
     });
 }

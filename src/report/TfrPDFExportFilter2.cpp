@@ -14,6 +14,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace holter::rpt {
@@ -60,10 +65,155 @@ const char* faceOf(const MemoFont& font)
     return "Arial";
 }
 
+// The full-size drawing of a view is the bulk of a page's memory (a
+// full-disclosure page about 23 MB, its palettised raster 6 MB): views are
+// drawn a few at a time, each into a buffer of its drawing slot kept for the
+// whole export, while more pages are being deflated. (Buffers allocated
+// afresh on each worker thread would stay with that thread's heap.)
+class DrawingSlots {
+public:
+    explicit DrawingSlots(int count) : buffers_(std::size_t(count))
+    {
+        for (int i = 0; i < count; ++i)
+            free_.push_back(i);
+    }
+    // A free slot's buffer, waiting for one.
+    int acquire()
+    {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [this] { return !free_.empty(); });
+        const int slot = free_.back();
+        free_.pop_back();
+        return slot;
+    }
+    void release(int slot)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(slot);
+        }
+        freed_.notify_one();
+    }
+    // The slot's buffer as a white RGB32 image of that size.
+    QImage canvas(int slot, QSize size)
+    {
+        std::vector<uchar>& buffer = buffers_[std::size_t(slot)];
+        const std::size_t bytes = std::size_t(size.width()) * 4 * std::size_t(size.height());
+        if (buffer.size() < bytes)
+            buffer.resize(bytes);
+        QImage image(buffer.data(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::vector<int> free_;
+    std::vector<std::vector<uchar>> buffers_;
+};
+
+// The 300-dpi raster of a graphic object as the document embeds it; none for
+// an object without area. `drawings`, when given, lends the buffer to draw
+// into and bounds the drawings at once.
+std::optional<pdf::TPdfRaster> graphicRaster(TfrCustomGraphicView& object, bool deflated,
+                                             DrawingSlots* drawings = nullptr)
+{
+    const QSize size = TfrPDFExportFilter2::rasterSize(object.dx, object.dy);
+    if (size.isEmpty())
+        return std::nullopt;
+    auto palettised = [&](QImage& bitmap) {
+        object.drawToBitmap(bitmap);
+        // Views draw in few solid colours, which fit the palette exactly.
+        return bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    };
+    QImage indexed;
+    if (drawings) {
+        const int slot = drawings->acquire();
+        try {
+            QImage bitmap = drawings->canvas(slot, size);
+            indexed = palettised(bitmap);
+        } catch (...) {
+            drawings->release(slot);
+            throw;
+        }
+        drawings->release(slot);
+    } else {
+        QImage bitmap(size, QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+        indexed = palettised(bitmap);
+    }
+    return pdf::TPdfRaster::encode(indexed, deflated);
+}
+
+// The rasters of one prepared page's graphic objects, in object order.
+std::vector<std::optional<pdf::TPdfRaster>> pageRasters(const PreparedPage& page, DrawingSlots* drawings)
+{
+    std::vector<std::optional<pdf::TPdfRaster>> out;
+    for (int i = 0; i < page.objectCount(); ++i) {
+        std::unique_ptr<View> view = page.createView(i);
+        if (auto* graphic = dynamic_cast<TfrCustomGraphicView*>(view.get()))
+            out.push_back(graphicRaster(*graphic, true, drawings));
+    }
+    return out;
+}
+
 } // namespace
 
-TfrPDFExportFilter2::TfrPDFExportFilter2(QIODevice& out, const Report& report)
-    : ExportFilter(out, report), pdfDoc_(std::make_unique<pdf::TPdfDoc>())
+// One full-size drawing at a time keeps a 48-hour report's export within
+// 150 MB; deflating, two thirds of the work, runs on every page in flight.
+constexpr int kDrawingsAtOnce = 1;
+
+// Pages handed out in order; at most `inFlight` pages are being made or wait
+// to be taken at any time.
+class RasterPipeline {
+public:
+    RasterPipeline(const Report& report, int inFlight)
+        : report_(report), inFlight_(inFlight), drawing_(kDrawingsAtOnce)
+    {
+        while (launched_ < report_.preparedPageCount() && launched_ < inFlight_)
+            launch();
+    }
+    // Joins the pages still being made (the futures' destructors wait).
+    ~RasterPipeline() = default;
+    RasterPipeline(const RasterPipeline&) = delete;
+    RasterPipeline& operator=(const RasterPipeline&) = delete;
+
+    // The rasters of the next page; rethrows what making them raised.
+    std::vector<std::optional<pdf::TPdfRaster>> take()
+    {
+        if (pending_.empty())
+            return {};
+        std::future<std::vector<std::optional<pdf::TPdfRaster>>> next = std::move(pending_.front());
+        pending_.pop_front();
+        // Waited for first, so no more than inFlight pages are being made.
+        std::vector<std::optional<pdf::TPdfRaster>> rasters = next.get();
+        if (launched_ < report_.preparedPageCount())
+            launch();
+        return rasters;
+    }
+
+private:
+    void launch()
+    {
+        const PreparedPage& page = report_.preparedPage(launched_++);
+        pending_.push_back(std::async(std::launch::async, [this, &page] { return pageRasters(page, &drawing_); }));
+    }
+
+    const Report& report_;
+    const int inFlight_;
+    DrawingSlots drawing_;
+    int launched_ = 0;
+    std::deque<std::future<std::vector<std::optional<pdf::TPdfRaster>>>> pending_;
+};
+
+int TfrPDFExportFilter2::defaultPagesInFlight()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+}
+
+TfrPDFExportFilter2::TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight)
+    : ExportFilter(out, report), pdfDoc_(std::make_unique<pdf::TPdfDoc>()), pagesInFlight_(pagesInFlight)
 {
     pdfDoc_->newDoc();
     pdfDoc_->setTitle(report.title());
@@ -85,8 +235,18 @@ QSize TfrPDFExportFilter2::rasterSize(int width, int height)
     return {static_cast<int>(pixelsPerUnit * width), static_cast<int>(pixelsPerUnit * height)};
 }
 
+void TfrPDFExportFilter2::onBeginDoc()
+{
+    if (pagesInFlight_ > 0 && !pipeline_)
+        pipeline_ = std::make_unique<RasterPipeline>(report(), pagesInFlight_);
+}
+
 void TfrPDFExportFilter2::onBeginPage()
 {
+    if (pipeline_) {
+        pageRasters_ = pipeline_->take();
+        nextRaster_ = 0;
+    }
     pdf::TPdfCanvas& canvas = pdfDoc_->addPage();
     const PreparedPage& page = report().preparedPage(pageIndex_);
     canvas.setPageWidth(paperPoints(page.paperWidth));
@@ -217,25 +377,27 @@ void TfrPDFExportFilter2::drawView(double, double, double, double, ShapeView&)
 
 void TfrPDFExportFilter2::drawView(double left, double top, double w, double h, TfrCustomGraphicView& object)
 {
-    const QSize size = rasterSize(object.dx, object.dy);
+    // The raster made ahead for this object, or made now when there is none
+    // (the filter driven object by object, without the engine's pages).
+    std::optional<pdf::TPdfRaster> raster;
+    if (pipeline_ && nextRaster_ < pageRasters_.size())
+        raster = std::move(pageRasters_[nextRaster_++]);
+    else
+        raster = graphicRaster(object, true);
     // An object without area has no raster to embed.
-    if (size.isEmpty())
+    if (!raster)
         return;
-    QImage indexed;
-    {
-        QImage bitmap(size, QImage::Format_RGB32);
-        bitmap.fill(Qt::white);
-        object.drawToBitmap(bitmap);
-        // Views draw in few solid colours, which fit the palette exactly.
-        indexed = bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    }
     const std::string name = nextImageName();
-    pdfDoc_->addXObject(name, pdf::TPdfImage::bitmap(std::move(indexed)));
+    pdfDoc_->addXObject(name, *raster);
+    raster.reset();
     pdfDoc_->canvas().drawXObject(left, top - h, w, h, name);
 }
 
 void TfrPDFExportFilter2::finish()
 {
+    // The drawing buffers go before the document is written out.
+    pipeline_.reset();
+    pageRasters_.clear();
     pdfDoc_->saveToStream(out());
 }
 

@@ -3,6 +3,11 @@
 // its paper size, each object its background, content and frame, each placed
 // memo line a line of text in one of the four sans faces. The document is
 // held until finish() writes it; nothing is written if the export fails.
+// The graphic objects' rasters, the costly part, are drawn, palettised and
+// deflated on worker threads a few pages ahead of the page being written;
+// the document itself is built on the calling thread alone, in page order,
+// so the file is the same whatever the number of threads.
+#include "platform/pdf/TPdfDoc.h"
 #include "platform/report/ExportFilter.h"
 
 #include <QSize>
@@ -10,11 +15,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-
-namespace holter::pdf {
-class TPdfDoc;
-}
+#include <vector>
 
 namespace holter::rpt {
 
@@ -23,6 +26,8 @@ class RichView;
 class ShapeView;
 class TfrCustomGraphicView;
 
+class RasterPipeline;
+
 class TfrPDFExportFilter2 : public ExportFilter {
 public:
     // Points per report unit (72 / 25.4 / 3.6).
@@ -30,9 +35,17 @@ public:
     // Resolution of the graphic objects' rasters.
     static constexpr double kRasterDpi = 300.0;
 
-    TfrPDFExportFilter2(QIODevice& out, const Report& report);
+    // `pagesInFlight`: prepared pages whose rasters are made ahead at once,
+    // each on a thread of its own; 0 makes every raster in turn on the
+    // calling thread.
+    TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight = defaultPagesInFlight());
+    // The processor count, at most 4. Views are drawn one at a time into
+    // one full-size buffer; each page in flight then holds its palettised
+    // raster while it is deflated (a full-disclosure page about 6 MB).
+    static int defaultPagesInFlight();
     ~TfrPDFExportFilter2() noexcept override;
 
+    void onBeginDoc() override;
     void onBeginPage() override;
     void onData(int x, int y, View& object) override;
     void onText(int x, int y, const QString& line, MemoView& object) override;
@@ -62,6 +75,12 @@ private:
     std::unique_ptr<pdf::TPdfDoc> pdfDoc_;
     std::int32_t imageCount_ = 0;
     std::int32_t pageIndex_ = 0;
+    int pagesInFlight_ = 0;
+    // Rasters made ahead (after onBeginDoc); those of the current page, in
+    // object order, and the next one to use.
+    std::unique_ptr<RasterPipeline> pipeline_;
+    std::vector<std::optional<pdf::TPdfRaster>> pageRasters_;
+    std::size_t nextRaster_ = 0;
 };
 
 // The filter's entry in the save dialog's list.

@@ -29,21 +29,6 @@ static void initReportResources() { Q_INIT_RESOURCE(holterReport); }
 
 namespace {
 
-// Puts the language in force back on every way out of the report run.
-class LanguageScope {
-public:
-    explicit LanguageScope(const std::string& language) : saved_(holter::i18n::language())
-    {
-        holter::i18n::setLanguage(language);
-    }
-    ~LanguageScope() { holter::i18n::setLanguage(saved_); }
-    LanguageScope(const LanguageScope&) = delete;
-    LanguageScope& operator=(const LanguageScope&) = delete;
-
-private:
-    std::string saved_;
-};
-
 bool isTrue(const std::string& text) { return QString::fromStdString(text).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
 
 // "%d:%d" as the toolkit read it: hour and minute of a time of day.
@@ -108,6 +93,14 @@ std::string TFormHolterReport::config(const std::string& key) const
     return database_ ? database_->getConfig(key) : std::string();
 }
 
+const holter::i18n::Catalogs& TFormHolterReport::texts() const
+{
+    // Handlers called outside a preparation speak the language in force.
+    if (!language_)
+        language_ = std::make_unique<holter::i18n::Catalogs>(holter::i18n::language());
+    return *language_;
+}
+
 int TFormHolterReport::beatHours() const { return study ? study->getBeatHours() : 0; }
 
 void TFormHolterReport::prepareReport(THolterStudy* s)
@@ -118,8 +111,10 @@ void TFormHolterReport::prepareReport(THolterStudy* s)
     warnings_.clear();
     readReportOptions(study);
     setupReportLayout();
-    LanguageScope language(reportLanguage(database_));
-    translateReportMemos(report, [this](const QString& name, holter::rpt::Value& value) { reportGetValue(name, value); });
+    // The report's own language: the interface keeps its language meanwhile.
+    language_ = std::make_unique<holter::i18n::Catalogs>(reportLanguage(database_));
+    translateReportMemos(report, texts(),
+                         [this](const QString& name, holter::rpt::Value& value) { reportGetValue(name, value); });
     report.prepare();
 }
 

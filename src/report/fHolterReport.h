@@ -6,11 +6,13 @@
 // runs, the data-set handlers move the row cursors, reportGetValue answers
 // the bracketed variables and reportEnterRect fills the graphic objects.
 #include "model/holterDatabase.h"
+#include "platform/i18n.h"
 #include "platform/report/Report.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <string>
 
 class THolterStudy;
@@ -35,8 +37,13 @@ public:
     void setFilteredECG(bool on) { filteredECG = on; }
 
     // Prepares the report of the study; the prepared pages stay in `report`.
-    // The language in force before is back on return, also when it throws.
+    // Its texts are in the report's language, read from its own catalogs:
+    // the process's language (the interface's) is left alone. Full-disclosure
+    // pages refer to the study's signal, which must outlive them.
     void prepareReport(THolterStudy* study);
+    // The report's texts: in the report's language from the start of a
+    // preparation on, in the language in force before any.
+    const holter::i18n::Catalogs& texts() const;
     // Messages for the user collected while preparing (a logo that could
     // not be opened), each once; the caller shows them after preparing.
     const QStringList& warnings() const { return warnings_; }
@@ -113,6 +120,7 @@ private:
     void warnOnce(const QString& text);
 
     THolterDatabase* database_;
+    mutable std::unique_ptr<holter::i18n::Catalogs> language_;
     bool filteredECG = false;
     QStringList warnings_;
 };

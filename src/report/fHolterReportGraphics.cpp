@@ -169,7 +169,7 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             picture->visible = true;
         } else {
             picture->visible = false;
-            warnOnce(QString::fromStdString(holter::i18n::translate(
+            warnOnce(QString::fromStdString(texts().translate(
                          holter::i18n::kReportDomain,
                          "Advertencia: no se pudo abrir el archivo con el logo de la institucion : ")) +
                      QString::fromStdString(path));

@@ -316,15 +316,15 @@ QString TFormHolterReport::classificationText() const
             const int n = c->countBeats(label);
             if (n == 0)
                 continue;
-            QString line = QString::fromStdString(translatedTypeLabel(code));
+            QString line = QString::fromStdString(texts().translate(holter::i18n::kTypeLabelsDomain, typeToken(code)));
             if (const char* slash = std::strchr(label, '/'))
                 line += QString::fromUtf8(slash);
             text += line + QStringLiteral(": ") + QString::number(n) + QLatin1Char('\n');
             total += n;
         }
     }
-    const std::string format = holter::i18n::translateFormat(holter::i18n::kReportDomain,
-                                                             "\nTotal de latidos clasificados: %i\n");
+    const std::string format =
+        texts().translateFormat(holter::i18n::kReportDomain, "\nTotal de latidos clasificados: %i\n");
     char buf[512];
     std::snprintf(buf, sizeof buf, format.c_str(), total);
     return text + QString::fromUtf8(buf);

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace holter::pdf {
@@ -73,13 +74,9 @@ QImage preparedRaster(const QImage& source)
     QImage image = source;
     if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
         image = image.convertToFormat(QImage::Format_Indexed8);
-    if (image.format() == QImage::Format_Indexed8) {
-        QList<QRgb> table = image.colorTable();
-        for (QRgb& c : table)
-            c = qRgb(qRed(c), qGreen(c), qBlue(c));
-        image.setColorTable(table);
+    // Opaque by the palette written (its alpha is never read): no copy.
+    if (image.format() == QImage::Format_Indexed8)
         return image;
-    }
     if (image.hasAlphaChannel()) {
         QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
@@ -521,11 +518,60 @@ int TPdfDoc::measureText(std::string_view face, double size, std::u32string_view
     return count;
 }
 
-void* TPdfDoc::loadBitmap(const QImage& source)
+TPdfRaster TPdfRaster::encode(const QImage& source, bool deflated)
 {
     if (source.isNull())
         throw HolterError("TPdfDoc::addXObject : empty image");
     const QImage raster = preparedRaster(source);
+    TPdfRaster out;
+    out.width = raster.width();
+    out.height = raster.height();
+    out.deflated = deflated;
+    int rowBytes = raster.width() * 3;
+    if (raster.format() == QImage::Format_Indexed8) {
+        rowBytes = raster.width();
+        const QList<QRgb> table = raster.colorTable();
+        out.palette.reserve(std::size_t(table.size()) * 3);
+        for (QRgb c : table) {
+            out.palette.push_back(static_cast<std::uint8_t>(qRed(c)));
+            out.palette.push_back(static_cast<std::uint8_t>(qGreen(c)));
+            out.palette.push_back(static_cast<std::uint8_t>(qBlue(c)));
+        }
+    }
+    if (!deflated) {
+        out.pixels.reserve(qsizetype(rowBytes) * raster.height());
+        for (int y = 0; y < raster.height(); ++y)
+            out.pixels.append(reinterpret_cast<const char*>(raster.constScanLine(y)), rowBytes);
+        return out;
+    }
+    z_stream z{};
+    if (deflateInit(&z, kRasterDeflateLevel) != Z_OK)
+        throw HolterError("TPdfDoc::addXObject : cannot compress the image");
+    std::array<Bytef, 65536> buffer;
+    int status = Z_OK;
+    for (int y = 0; y < raster.height(); ++y) {
+        const bool last = y + 1 == raster.height();
+        z.next_in = const_cast<Bytef*>(raster.constScanLine(y));
+        z.avail_in = static_cast<uInt>(rowBytes);
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            const auto produced = static_cast<qsizetype>(buffer.size() - z.avail_out);
+            if (produced)
+                out.pixels.append(reinterpret_cast<const char*>(buffer.data()), produced);
+        } while (z.avail_out == 0 || (last && status == Z_OK));
+    }
+    deflateEnd(&z);
+    if (status != Z_STREAM_END)
+        throw HolterError("TPdfDoc::addXObject : cannot compress the image");
+    return out;
+}
+
+void* TPdfDoc::loadRaster(const TPdfRaster& raster)
+{
+    if (raster.deflated != compressed_)
+        throw HolterError("TPdfDoc::addXObject : image encoded for another compression");
     auto* doc = static_cast<HPDF_Doc>(doc_);
     // The image is built here rather than by libharu's PNG loader: that one
     // needs the raster as a PNG file and deflates the pixels again when the
@@ -536,61 +582,31 @@ void* TPdfDoc::loadBitmap(const QImage& source)
     image->filter = HPDF_STREAM_FILTER_NONE;
     HPDF_STATUS rc = HPDF_Dict_AddName(image, "Type", "XObject");
     rc |= HPDF_Dict_AddName(image, "Subtype", "Image");
-    rc |= HPDF_Dict_AddNumber(image, "Width", raster.width());
-    rc |= HPDF_Dict_AddNumber(image, "Height", raster.height());
+    rc |= HPDF_Dict_AddNumber(image, "Width", raster.width);
+    rc |= HPDF_Dict_AddNumber(image, "Height", raster.height);
     rc |= HPDF_Dict_AddNumber(image, "BitsPerComponent", 8);
-    int rowBytes = raster.width() * 3;
-    if (raster.format() == QImage::Format_Indexed8) {
-        rowBytes = raster.width();
-        const QList<QRgb> table = raster.colorTable();
-        std::vector<HPDF_BYTE> palette;
-        palette.reserve(std::size_t(table.size()) * 3);
-        for (QRgb c : table) {
-            palette.push_back(static_cast<HPDF_BYTE>(qRed(c)));
-            palette.push_back(static_cast<HPDF_BYTE>(qGreen(c)));
-            palette.push_back(static_cast<HPDF_BYTE>(qBlue(c)));
-        }
+    if (!raster.palette.empty()) {
         HPDF_Array space = HPDF_Array_New(doc->mmgr);
         check(space ? HPDF_OK : HPDF_FAILD_TO_ALLOC_MEM, "TPdfDoc::addXObject");
         rc |= HPDF_Dict_Add(image, "ColorSpace", space);
         rc |= HPDF_Array_AddName(space, "Indexed");
         rc |= HPDF_Array_AddName(space, "DeviceRGB");
-        rc |= HPDF_Array_AddNumber(space, static_cast<HPDF_INT32>(table.size()) - 1);
-        rc |= HPDF_Array_Add(space, HPDF_Binary_New(doc->mmgr, palette.data(), static_cast<HPDF_UINT>(palette.size())));
+        rc |= HPDF_Array_AddNumber(space, static_cast<HPDF_INT32>(raster.palette.size() / 3) - 1);
+        rc |= HPDF_Array_Add(space, HPDF_Binary_New(doc->mmgr, const_cast<HPDF_BYTE*>(raster.palette.data()),
+                                                    static_cast<HPDF_UINT>(raster.palette.size())));
     } else {
         rc |= HPDF_Dict_AddName(image, "ColorSpace", "DeviceRGB");
     }
     check(rc, "TPdfDoc::addXObject");
-    if (!compressed_) {
-        for (int y = 0; y < raster.height(); ++y)
-            rc |= HPDF_Stream_Write(image->stream, raster.constScanLine(y), static_cast<HPDF_UINT>(rowBytes));
-        check(rc, "TPdfDoc::addXObject");
-        return image;
-    }
-    // The bytes are already deflated: the dictionary names the filter itself
-    // and libharu copies the stream as it is.
-    image->write_fn = [](HPDF_Dict, HPDF_Stream out) { return HPDF_Stream_WriteStr(out, "/Filter /FlateDecode\012"); };
-    z_stream z{};
-    if (deflateInit(&z, kRasterDeflateLevel) != Z_OK)
-        throw HolterError("TPdfDoc::addXObject : cannot compress the image");
-    std::array<Bytef, 65536> buffer;
-    int status = Z_OK;
-    for (int y = 0; y < raster.height() && rc == HPDF_OK; ++y) {
-        const bool last = y + 1 == raster.height();
-        z.next_in = const_cast<Bytef*>(raster.constScanLine(y));
-        z.avail_in = static_cast<uInt>(rowBytes);
-        do {
-            z.next_out = buffer.data();
-            z.avail_out = static_cast<uInt>(buffer.size());
-            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            const auto produced = static_cast<HPDF_UINT>(buffer.size() - z.avail_out);
-            if (produced)
-                rc |= HPDF_Stream_Write(image->stream, buffer.data(), produced);
-        } while (z.avail_out == 0 || (last && status == Z_OK));
-    }
-    deflateEnd(&z);
-    if (status != Z_STREAM_END && rc == HPDF_OK)
-        throw HolterError("TPdfDoc::addXObject : cannot compress the image");
+    // Deflated bytes: the dictionary names the filter itself and libharu
+    // copies the stream as it is.
+    if (raster.deflated)
+        image->write_fn = [](HPDF_Dict, HPDF_Stream out) {
+            return HPDF_Stream_WriteStr(out, "/Filter /FlateDecode\012");
+        };
+    if (!raster.pixels.isEmpty())
+        rc |= HPDF_Stream_Write(image->stream, reinterpret_cast<const HPDF_BYTE*>(raster.pixels.constData()),
+                                static_cast<HPDF_UINT>(raster.pixels.size()));
     check(rc, "TPdfDoc::addXObject");
     return image;
 }
@@ -607,42 +623,64 @@ void TPdfDoc::addXObject(const std::string& name, const TPdfImage& image)
                                            static_cast<HPDF_UINT>(bytes.size()));
         check(handle ? HPDF_OK : HPDF_INVALID_JPEG_DATA, "TPdfDoc::addXObject");
     } else {
-        handle = loadBitmap(image.image());
+        handle = loadRaster(TPdfRaster::encode(image.image(), compressed_));
     }
     images_.emplace(name, handle);
 }
 
-QByteArray TPdfDoc::saveToBytes()
+void TPdfDoc::addXObject(const std::string& name, const TPdfRaster& raster)
+{
+    if (images_.count(name))
+        throw HolterError("TPdfDoc::addXObject : duplicate image name " + name);
+    images_.emplace(name, loadRaster(raster));
+}
+
+void TPdfDoc::writeDocument(const std::function<void(const char*, std::size_t)>& sink)
 {
     auto* doc = static_cast<HPDF_Doc>(doc_);
     check(HPDF_SaveToStream(doc), "TPdfDoc::saveToStream");
     const HPDF_UINT32 size = HPDF_GetStreamSize(doc);
-    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    // In pieces, so a long report is not held twice over.
+    std::vector<HPDF_BYTE> piece(std::min<HPDF_UINT32>(size, 1u << 20));
     HPDF_UINT32 done = 0;
-    while (done < size) {
-        HPDF_UINT32 chunk = size - done;
-        const HPDF_STATUS rc = HPDF_ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes.data()) + done, &chunk);
-        done += chunk;
-        if (rc == HPDF_STREAM_EOF || chunk == 0) {
-            // The end of the stream is reported as an error too.
-            error_ = {};
-            HPDF_ResetError(doc);
-            break;
+    try {
+        while (done < size) {
+            HPDF_UINT32 chunk = std::min<HPDF_UINT32>(size - done, HPDF_UINT32(piece.size()));
+            const HPDF_STATUS rc = HPDF_ReadFromStream(doc, piece.data(), &chunk);
+            if (chunk)
+                sink(reinterpret_cast<const char*>(piece.data()), chunk);
+            done += chunk;
+            if (rc == HPDF_STREAM_EOF || chunk == 0) {
+                // The end of the stream is reported as an error too.
+                error_ = {};
+                HPDF_ResetError(doc);
+                break;
+            }
+            check(rc, "TPdfDoc::saveToStream");
         }
-        check(rc, "TPdfDoc::saveToStream");
+    } catch (...) {
+        HPDF_ResetStream(doc);
+        throw;
     }
     HPDF_ResetStream(doc);
     if (done != size)
         throw HolterError("TPdfDoc::saveToStream : PDF writer error (short stream)");
+}
+
+QByteArray TPdfDoc::saveToBytes()
+{
+    QByteArray bytes;
+    writeDocument([&](const char* data, std::size_t n) { bytes.append(data, qsizetype(n)); });
     return bytes;
 }
 
 void TPdfDoc::saveToStream(QIODevice& out)
 {
-    const QByteArray bytes = saveToBytes();
-    errno = 0;
-    if (out.write(bytes) != bytes.size())
-        throw FileError("error writing file", errno);
+    writeDocument([&](const char* data, std::size_t n) {
+        errno = 0;
+        if (out.write(data, qint64(n)) != qint64(n))
+            throw FileError("error writing file", errno);
+    });
 }
 
 void TPdfDoc::saveToFile(const std::filesystem::path& path)

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QIODevice;
 
@@ -38,6 +40,20 @@ private:
     Kind kind_ = Kind::Bitmap;
     QImage image_;
     QByteArray jpeg_;
+};
+
+// A raster made ready for a document off the writer's thread: 8 bits per pixel
+// with its palette where its colours fit, else RGB; the pixel bytes deflated
+// when `deflated`. What addXObject writes for the same image, byte for byte.
+struct TPdfRaster {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> palette; // RGB triples; empty for RGB pixels
+    bool deflated = false;
+    QByteArray pixels;
+
+    // Safe on any thread; raises HolterError for an empty image.
+    static TPdfRaster encode(const QImage& image, bool deflated);
 };
 
 // The current page. Coordinates are points from the lower-left corner.
@@ -139,6 +155,9 @@ public:
     // Registers an image under a name unique in the document; the document
     // keeps it until it is written.
     void addXObject(const std::string& name, const TPdfImage& image);
+    // The same for a raster encoded beforehand, with the document's
+    // compression (raises otherwise).
+    void addXObject(const std::string& name, const TPdfRaster& raster);
     bool hasXObject(const std::string& name) const { return images_.count(name) != 0; }
 
     // The whole file. FileError when the device cannot be written.
@@ -168,7 +187,9 @@ private:
     // The face as an embedded TrueType font in UTF-8, for the characters the
     // standard fonts' code page lacks; null when no such font is installed.
     void* fallbackFont(std::string_view name);
-    void* loadBitmap(const QImage& image);
+    void* loadRaster(const TPdfRaster& raster);
+    // The whole file, handed to `sink` piece by piece.
+    void writeDocument(const std::function<void(const char*, std::size_t)>& sink);
     // Width of cp1252 bytes (or UTF-8 bytes in a fallback font) in
     // thousandths of the font size.
     unsigned unitsOf(void* font, const std::string& bytes);

@@ -15,7 +15,7 @@ constexpr int kRecordDeflateLevel = 2;
 void PreparedPage::append(std::unique_ptr<View> view)
 {
     Entry e;
-    if (view->typeCode() == kTypeAddIn) {
+    if (view->typeCode() == kTypeAddIn && !view->refersToSource()) {
         RecordWriter w;
         view->saveToStream(w);
         e.className = view->className();

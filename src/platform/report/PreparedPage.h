@@ -3,7 +3,8 @@
 // the objects printed on it, in drawing order, at their final places. Add-in
 // objects are kept as their compressed stream records and re-created by
 // class name when drawn or exported, so long reports do not hold every
-// page's data expanded.
+// page's data expanded; those that refer to their data (a span of a
+// recording) are kept as they are, small.
 #include "platform/report/View.h"
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ public:
 
 private:
     struct Entry {
-        std::unique_ptr<View> view; // built-in kinds
+        std::unique_ptr<View> view; // built-in kinds, add-ins by reference
         QString className;          // add-ins
         QByteArray record;          // add-ins, compressed
     };

@@ -31,6 +31,10 @@ public:
 
     // A copy of the object with all its own data (the old Assign).
     virtual std::unique_ptr<View> clone() const = 0;
+    // Whether the object draws from data it refers to rather than holds (a
+    // span of a recording); prepared pages then keep the object itself, not
+    // its record, which would copy that data.
+    virtual bool refersToSource() const { return false; }
 
     // Draws at the draw-time fields: fill, content, frame.
     virtual void draw(QPainter& painter);

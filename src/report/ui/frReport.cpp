@@ -281,6 +281,13 @@ void TFrameReport::generateReport()
         holter::userMessages().showMessage(this, w);
 }
 
+void TFrameReport::studyClosing()
+{
+    frPreview->setPreparedReport(nullptr);
+    generator.reset();
+    study = nullptr;
+}
+
 void TFrameReport::saveReportAsPdf()
 {
     if (!generator || !study)

@@ -58,6 +58,9 @@ public:
 
     // Keeps the study; nothing else happens until generateReport.
     void setStudy(THolterStudy* study) { this->study = study; }
+    // The study is closing: the prepared pages go with it (its full-disclosure
+    // pages read its recording when drawn).
+    void studyClosing();
     // Whether the study window shows its ECG filtered; the next generation
     // follows it.
     void setFilteredECG(bool filtered) { filteredECG = filtered; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace holter::rpt {
 
@@ -62,26 +63,51 @@ void TfrFullDisclosureView::setLineLength(double seconds)
 void TfrFullDisclosureView::setSignal(TSignal& signal, const std::uint8_t* mask)
 {
     samples_.clear();
-    const int n = std::max(0, signal.timeToSample(rows_ * rowLength_));
-    const int s0 = signal.timeToSample(startTime_);
-    std::vector<double> buffer(std::size_t(n), 0.0);
-    for (int ch = 0; ch < std::min(signal.channelCount, TSignal::maxChannels); ++ch) {
-        if (!mask || mask[ch] == 0)
-            continue;
-        std::fill(buffer.begin(), buffer.end(), 0.0);
-        if (n > 0)
-            signal.getSamples(ch, s0, n, buffer.data());
-        std::vector<std::int16_t> copy(static_cast<std::size_t>(n));
-        std::transform(buffer.begin(), buffer.end(), copy.begin(), [](double v) {
-            const double t = std::trunc(v);
-            return std::int16_t(std::clamp(t == t ? t : 0.0, -32768.0, 32767.0));
-        });
-        samples_.push_back(std::move(copy));
-    }
+    channels_.clear();
+    signal_ = &signal;
+    samplesPerChannel_ = std::max(0, signal.timeToSample(rows_ * rowLength_));
+    firstSample_ = signal.timeToSample(startTime_);
+    for (int ch = 0; ch < std::min(signal.channelCount, TSignal::maxChannels); ++ch)
+        if (mask && mask[ch] != 0)
+            channels_.push_back(ch);
     samplingRate_ = signal.samplingRate;
     resolution_ = signal.resolutionBits;
     minimum_ = signal.minValue;
     maximum_ = signal.maxValue;
+}
+
+int TfrFullDisclosureView::sampleCount() const
+{
+    if (signal_)
+        return channels_.empty() ? 0 : samplesPerChannel_;
+    return samples_.empty() ? 0 : int(samples_.front().size());
+}
+
+std::vector<std::vector<std::int16_t>> TfrFullDisclosureView::samples() const
+{
+    if (!signal_)
+        return samples_;
+    // Pages are drawn on several threads at once and a signal's block cache
+    // is not shared safely: one read at a time.
+    static std::mutex reading;
+    std::lock_guard lock(reading);
+    std::vector<std::vector<std::int16_t>> out;
+    constexpr int kChunk = 65536;
+    std::vector<double> buffer;
+    for (int ch : channels_) {
+        std::vector<std::int16_t> copy(static_cast<std::size_t>(samplesPerChannel_));
+        for (int done = 0; done < samplesPerChannel_; done += kChunk) {
+            const int n = std::min(kChunk, samplesPerChannel_ - done);
+            buffer.assign(std::size_t(n), 0.0);
+            signal_->getSamples(ch, firstSample_ + done, n, buffer.data());
+            std::transform(buffer.begin(), buffer.end(), copy.begin() + done, [](double v) {
+                const double t = std::trunc(v);
+                return std::int16_t(std::clamp(t == t ? t : 0.0, -32768.0, 32767.0));
+            });
+        }
+        out.push_back(std::move(copy));
+    }
+    return out;
 }
 
 void TfrFullDisclosureView::customDraw(GdiCanvas& c)
@@ -131,6 +157,7 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
     const int f = n / rows_;
     if (f <= 0)
         return;
+    const std::vector<std::vector<std::int16_t>> page = samples();
     const double rh = double(dy) / rows_;
     const int ch = chartTrunc(rh / channels);
     const long long a = chartTrunc(ch * 256.0 * heightFactor_);
@@ -145,7 +172,7 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
     for (int i = 0; i < rows_; ++i) {
         const int r0 = i * f;
         for (int j = 0; j < channels; ++j) {
-            const std::vector<std::int16_t>& s = samples_[std::size_t(j)];
+            const std::vector<std::int16_t>& s = page[std::size_t(j)];
             const int base = chartTrunc(i * rh) + ch / 2 + j * ch;
             if (!compressed_) {
                 long long sum = 0;
@@ -185,9 +212,10 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
 void TfrFullDisclosureView::saveToStream(RecordWriter& out) const
 {
     TfrCustomGraphicView::saveToStream(out);
+    const std::vector<std::vector<std::int16_t>> page = samples();
     out.putI32(channelCount());
     out.putI32(sampleCount());
-    for (const auto& channel : samples_)
+    for (const auto& channel : page)
         for (std::int16_t s : channel)
             out.putI16(s);
     out.putI32(samplingRate_);
@@ -204,6 +232,8 @@ void TfrFullDisclosureView::loadFromStream(RecordReader& in)
     TfrCustomGraphicView::loadFromStream(in);
     std::int32_t channels = 0, samples = 0;
     readSampleCounts(in, channels, samples);
+    signal_ = nullptr;
+    channels_.clear();
     samples_.assign(std::size_t(channels), std::vector<std::int16_t>(std::size_t(samples)));
     for (auto& channel : samples_)
         for (std::int16_t& s : channel)

@@ -1,7 +1,10 @@
 #pragma once
 // One page of full disclosure: rows of equal length (40 rows of 30 s by
 // default), the chosen channels one under the other in each row, the clock
-// time of each row at its left and the date at the top.
+// time of each row at its left and the date at the top. A page set from a
+// signal keeps only its span of that signal and reads the samples when it is
+// drawn, so a prepared report of any length holds no samples; the signal must
+// outlive the page. A page read from a record holds the record's samples.
 #include "report/views/TfrCustomGraphicView.h"
 
 #include <vector>
@@ -31,13 +34,15 @@ public:
     // Below 10 s is ignored.
     void setLineLength(double seconds);
     void setHeightFactor(double factor) { heightFactor_ = factor; }
-    // Copies row count x row length seconds from the start time of the
-    // channels whose mask byte is not 0 (mask: one byte per channel).
+    // The page's span: row count x row length seconds from the start time of
+    // the channels whose mask byte is not 0 (mask: one byte per channel).
     void setSignal(TSignal& signal, const std::uint8_t* mask);
+    bool refersToSource() const override { return signal_ != nullptr; }
 
-    int channelCount() const { return int(samples_.size()); }
-    int sampleCount() const { return samples_.empty() ? 0 : int(samples_.front().size()); }
-    const std::vector<std::vector<std::int16_t>>& samples() const { return samples_; }
+    int channelCount() const { return int(signal_ ? channels_.size() : samples_.size()); }
+    int sampleCount() const;
+    // The page's samples, channel after channel, each truncated toward zero.
+    std::vector<std::vector<std::int16_t>> samples() const;
     int lineCount() const { return rows_; }
     double lineLength() const { return rowLength_; }
     double heightFactor() const { return heightFactor_; }
@@ -56,6 +61,12 @@ private:
     void drawTimeLabels(GdiCanvas& canvas);
     void drawSignal(GdiCanvas& canvas);
 
+    // Set from a signal: the signal (not owned), its channels on the page and
+    // the page's first sample and sample count.
+    TSignal* signal_ = nullptr;
+    std::vector<int> channels_;
+    int firstSample_ = 0, samplesPerChannel_ = 0;
+    // Read from a record.
     std::vector<std::vector<std::int16_t>> samples_;
     int samplingRate_ = 0, resolution_ = 0;
     double minimum_ = 0, maximum_ = 0;

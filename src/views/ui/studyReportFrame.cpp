@@ -19,6 +19,7 @@ TStudyReportFrame::TStudyReportFrame(QWidget* owner, const TStudyWindowContext& 
 }
 
 void TStudyReportFrame::setStudy(THolterStudy* study) { report->setStudy(study); }
+void TStudyReportFrame::studyClosing() { report->studyClosing(); }
 void TStudyReportFrame::setEcgFiltered(bool filtered) { report->setFilteredECG(filtered); }
 void TStudyReportFrame::updateHeadings() { report->updateHeadings(); }
 void TStudyReportFrame::generateReport() { report->generateReport(); }

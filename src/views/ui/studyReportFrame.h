@@ -13,6 +13,7 @@ public:
     TStudyReportFrame(QWidget* owner, const TStudyWindowContext& context);
 
     void setStudy(THolterStudy* study) override;
+    void studyClosing() override;
     void setEcgFiltered(bool filtered) override;
     void updateHeadings() override;
     void generateReport() override;

@@ -16,6 +16,7 @@
 #include "support/tempDir.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
@@ -109,6 +110,37 @@ TEST_F(HolterReportGallery, ExportsToAPdfThatReadsLikeAHolterReport)
         const QImage image(prefix + QStringLiteral("-%1.png").arg(page, 2, 10, QLatin1Char('0')));
         ASSERT_FALSE(image.isNull()) << page;
         testsupport::saveShot(image, QStringLiteral("holterReport-page%1").arg(page, 2, 10, QLatin1Char('0')));
+    }
+}
+
+// The rasters drawn, palettised and deflated ahead on worker threads give
+// the file that one raster at a time gives, byte for byte, however many
+// pages are in flight; the full-disclosure pages hold their span of the
+// recording, not its samples.
+TEST_F(HolterReportGallery, ParallelExportEqualsTheSerialOneByteForByte)
+{
+    int pagesByReference = 0;
+    for (int p = 0; p < form->report.preparedPageCount(); ++p)
+        for (int i = 0; i < form->report.preparedPage(p).objectCount(); ++i)
+            pagesByReference += form->report.preparedPage(p).createView(i)->refersToSource();
+    EXPECT_EQ(pagesByReference, 3);
+
+    auto exported = [&](int pagesInFlight) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        form->report.exportTo(
+            [pagesInFlight](QIODevice& o, const Report& r) {
+                return std::make_unique<TfrPDFExportFilter2>(o, r, pagesInFlight);
+            },
+            out);
+        return out.data();
+    };
+    const QByteArray serial = exported(0);
+    ASSERT_GT(serial.size(), 100000);
+    for (int pagesInFlight : {1, 4, 32}) {
+        const QByteArray parallel = exported(pagesInFlight);
+        EXPECT_EQ(parallel.size(), serial.size()) << pagesInFlight;
+        EXPECT_TRUE(parallel == serial) << pagesInFlight;
     }
 }
 

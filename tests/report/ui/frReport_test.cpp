@@ -220,6 +220,22 @@ TEST_F(FrameTest, AFailedGenerationKeepsTheReportShown)
     EXPECT_EQ(plan.made, 4);
 }
 
+// Prepared pages read the study's recording when drawn: they go before the
+// study does, and nothing is left to show, print or save.
+TEST_F(FrameTest, TheReportGoesWhenTheStudyCloses)
+{
+    showHost();
+    frame->generateReport();
+    ASSERT_NE(frame->currentGenerator(), nullptr);
+    frame->studyClosing();
+    EXPECT_EQ(frame->currentGenerator(), nullptr);
+    EXPECT_EQ(frame->frPreview->pageCount(), 0);
+    EXPECT_EQ(plan.alive, 0);
+    frame->saveReportAsPdf();
+    frame->printReport();
+    EXPECT_EQ(printed.report, nullptr);
+}
+
 TEST_F(FrameTest, WarningsFollowTheReportOnce)
 {
     showHost();

@@ -120,6 +120,49 @@ TEST(FullDisclosureView, SettersMaskAndCopy)
     EXPECT_EQ(view.channelCount(), 0);
 }
 
+// A page set from a signal keeps its span and reads the samples when drawn;
+// its record still carries them, and the page read back from the record
+// draws the same picture without the signal.
+TEST(FullDisclosureView, ASpanOfTheSignalDrawsAsItsRecord)
+{
+    std::vector<std::vector<signed char>> leads(2, std::vector<signed char>(20000));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 20000; ++i)
+            leads[std::size_t(c)][std::size_t(i)] = static_cast<signed char>((i * (c + 3)) % 90 - 45);
+    auto signal = std::make_unique<TMemorySignal>(2, 250, leads);
+    TfrFullDisclosureView view;
+    view.setLineCount(4);
+    view.setLineLength(10);
+    view.setStartTime(60);
+    const std::uint8_t mask[2] = {1, 1};
+    view.setSignal(*signal, mask);
+    view.setBounds(0, 0, 300, 200);
+    EXPECT_TRUE(view.refersToSource());
+    // 40 s from 60 s: past the end of the 80-s signal, zeros.
+    const auto samples = view.samples();
+    ASSERT_EQ(samples.size(), 2u);
+    ASSERT_EQ(samples[1].size(), 10000u);
+    EXPECT_EQ(samples[1][0], (15000 * 4) % 90 - 45);
+    EXPECT_EQ(samples[0][9999], 0);
+
+    RecordWriter out;
+    view.saveToStream(out);
+    TfrFullDisclosureView bare;
+    RecordWriter engineOnly;
+    bare.TfrCustomGraphicView::saveToStream(engineOnly);
+    EXPECT_EQ(out.bytes().size() - engineOnly.bytes().size(), 2 * 2 * 10000 + 68);
+    TfrFullDisclosureView loaded;
+    RecordReader in(out.bytes());
+    loaded.loadFromStream(in);
+    EXPECT_FALSE(loaded.refersToSource());
+    EXPECT_EQ(loaded.samples(), samples);
+
+    auto copy = view.clone();
+    const QImage drawn = bitmap(static_cast<TfrFullDisclosureView&>(*copy), 600, 400);
+    signal.reset();
+    EXPECT_EQ(bitmap(loaded, 600, 400), drawn);
+}
+
 TEST(FullDisclosureView, EnvelopeIsContinuousAndSubsampled)
 {
     // 7500 samples on 2000 columns: 3 or 4 a column, every one visited.
