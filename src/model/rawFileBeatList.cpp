@@ -106,11 +106,17 @@ TRawFileBeatList::TRawFileBeatList(TSignal* signal, const std::string& path, uns
             damaged = true;
             stored = plausible;
         }
-        records.resize(static_cast<size_t>(std::max<int64_t>(stored, 0)) * recordSize);
-        // Whole records only: a read that stops short counts what it got.
-        const size_t got = readAt(file.handle(), 0, records.data(), records.size());
-        count = static_cast<int>(got / static_cast<size_t>(recordSize));
-        records.resize(static_cast<size_t>(count) * recordSize);
+        stored = std::min<int64_t>(stored, INT_MAX - blockRecords);
+        // One pass, a block at a time; whole records only: a read that
+        // stops short counts what it got.
+        for (int64_t first = 0; first < stored; first += blockRecords) {
+            addBlock();
+            const size_t bytes = static_cast<size_t>(std::min<int64_t>(stored - first, blockRecords)) * recordSize;
+            const size_t got = readAt(file.handle(), first * recordSize, blocks.back().get(), bytes);
+            count = static_cast<int>(first + static_cast<int64_t>(got / static_cast<size_t>(recordSize)));
+            if (got < bytes)
+                break;
+        }
     } else if (mode == 1) {
         if (!file.open(path, "wb+"))
             throw holter::FileError("error creating file", path, errno);
@@ -140,6 +146,22 @@ int TRawFileBeatList::getCount()
 int32_t TRawFileBeatList::storedTime(int index) const
 {
     return getI32(at(index) + offTime);
+}
+
+void TRawFileBeatList::addBlock()
+{
+    // Left uninitialised: a page costs memory once a record is put in it.
+    blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(blockRecords) * recordSize));
+}
+
+void TRawFileBeatList::write(int first, int end)
+{
+    while (first < end) {
+        const int blockEnd = std::min(end, (first / blockRecords + 1) * blockRecords);
+        writeAt(file.handle(), path, static_cast<int64_t>(first) * recordSize, at(first),
+                static_cast<size_t>(blockEnd - first) * recordSize);
+        first = blockEnd;
+    }
 }
 
 void TRawFileBeatList::markChanged(int index)
@@ -189,8 +211,7 @@ void TRawFileBeatList::flush()
         }
         // Marks stay on the records of a run that fails: written at the next flush.
         firstChanged = i;
-        writeAt(file.handle(), path, static_cast<int64_t>(i) * recordSize, at(i),
-                static_cast<size_t>(end - i) * recordSize);
+        write(i, end);
         for (; i < end; ++i) {
             if (isChanged(i)) {
                 changed[static_cast<size_t>(i)] = false;
@@ -246,13 +267,10 @@ int TRawFileBeatList::addBeat(const TBeat& beat)
     flushIfLarge();
     // Written at position count, not at the end of the file: a cut trailing
     // record is overwritten and the records stay aligned.
-    records.insert(records.end(), record.begin(), record.end());
-    try {
-        changed.push_back(false);
-    } catch (...) {
-        records.resize(static_cast<size_t>(count) * recordSize);
-        throw;
-    }
+    if (count == static_cast<int>(blocks.size()) * blockRecords)
+        addBlock();
+    changed.push_back(false);
+    std::memcpy(at(count), record.data(), record.size());
     markChanged(count);
     return count++;
 }

@@ -10,6 +10,7 @@
 #include "platform/stdioFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,11 +63,18 @@ private:
 
     void encode(const TBeat& beat, unsigned char* r) const;
     void decode(int index, TBeat& beat) const;
-    unsigned char* at(int index) { return records.data() + static_cast<size_t>(index) * recordSize; }
-    const unsigned char* at(int index) const
+    // Records are held in blocks of 2^blockShift, so the list grows without
+    // copying itself (every copy touches each page again).
+    static constexpr int blockShift = 13;
+    static constexpr int blockRecords = 1 << blockShift;
+    unsigned char* at(int index)
     {
-        return records.data() + static_cast<size_t>(index) * recordSize;
+        return blocks[static_cast<size_t>(index >> blockShift)].get()
+               + static_cast<size_t>(index & (blockRecords - 1)) * recordSize;
     }
+    const unsigned char* at(int index) const { return const_cast<TRawFileBeatList*>(this)->at(index); }
+    void addBlock();
+    void write(int first, int end);
     int32_t storedTime(int index) const;
     void markChanged(int index);
     void flushIfLarge();
@@ -79,7 +87,7 @@ private:
     int recordSize;
     int channelCount;
     bool damaged = false;
-    std::vector<unsigned char> records; // count records, as the file stores them
+    std::vector<std::unique_ptr<unsigned char[]>> blocks; // the records, as the file stores them
     std::vector<unsigned char> record;  // a beat encoded before it is taken
     std::vector<bool> changed;          // per record: not yet written
     int pending = 0;                    // records marked in `changed`
