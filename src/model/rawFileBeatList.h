@@ -67,12 +67,11 @@ private:
     // copying itself (every copy touches each page again).
     static constexpr int blockShift = 13;
     static constexpr int blockRecords = 1 << blockShift;
-    unsigned char* at(int index)
+    unsigned char* at(int index) const
     {
         return blocks[static_cast<size_t>(index >> blockShift)].get()
                + static_cast<size_t>(index & (blockRecords - 1)) * recordSize;
     }
-    const unsigned char* at(int index) const { return const_cast<TRawFileBeatList*>(this)->at(index); }
     void addBlock();
     void write(int first, int end);
     int32_t storedTime(int index) const;
