@@ -1,6 +1,7 @@
-// The beat file of a 24-hour, 3-channel study (about 100,000 beats): appending
-// as the detector does, walking as the analyses do, and searching by time as
-// the views do. Every call goes to the file.
+// The beat file of a 24-hour, 3-channel study (about 100,000 beats): opening
+// it, appending as the detector does (the file written in bulk, the list's
+// end included), walking as the analyses do, and searching by time as the
+// views do.
 #include "model/beatClass.h"
 #include "model/rawFileBeatList.h"
 
@@ -37,7 +38,9 @@ public:
         static Study study;
         return study;
     }
-    MemorySignal signal{3, 250, 0};
+    // As long as the beats: a shorter recording would have the opening count
+    // only the beats it can hold.
+    MemorySignal signal{3, 250, static_cast<int>(kBeats * 0.864 * 250) + 250};
     TempDir dir;
     std::string path = (dir.path() / "00000001.beats").string();
 
@@ -63,6 +66,17 @@ void BM_AppendBeats(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBeats);
 }
 BENCHMARK(BM_AppendBeats)->Unit(benchmark::kMillisecond);
+
+void BM_OpenBeats(benchmark::State& state)
+{
+    Study& study = Study::get();
+    for (auto _ : state) {
+        TRawFileBeatList list(&study.signal, study.path, 0);
+        benchmark::DoNotOptimize(list.getCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kBeats);
+}
+BENCHMARK(BM_OpenBeats)->Unit(benchmark::kMillisecond);
 
 void BM_WalkBeats(benchmark::State& state)
 {

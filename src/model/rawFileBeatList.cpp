@@ -12,6 +12,8 @@
 #include <limits>
 #include <unistd.h>
 
+#include <QtGlobal>
+
 using namespace holter::binio;
 
 namespace {
@@ -51,23 +53,22 @@ int32_t ms32(double seconds) { return saturate<int32_t>(milliseconds(seconds)); 
 int16_t ms16(double seconds) { return saturate<int16_t>(milliseconds(seconds)); }
 int16_t int16Part(double v) { return saturate<int16_t>(std::trunc(v)); }
 
-// Records are read and written at their place on the descriptor: one system
-// call each, where the stream would seek, refill its buffer and flush around
-// every record.
-bool readAt(FILE* file, int64_t offset, void* buffer, size_t n)
+// The records are read in one pass and written by runs, at their place on
+// the descriptor.
+size_t readAt(FILE* file, int64_t offset, void* buffer, size_t n)
 {
     auto* p = static_cast<unsigned char*>(buffer);
-    while (n > 0) {
-        const ssize_t got = ::pread(fileno(file), p, n, static_cast<off_t>(offset));
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fileno(file), p + done, n - done, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return false;
-        p += got;
-        n -= static_cast<size_t>(got);
+            break;
+        done += static_cast<size_t>(got);
         offset += got;
     }
-    return true;
+    return done;
 }
 
 void writeAt(FILE* file, const std::string& path, int64_t offset, const void* buffer, size_t n)
@@ -94,28 +95,47 @@ TRawFileBeatList::TRawFileBeatList(TSignal* signal, const std::string& path, uns
     if (mode == 0) {
         if (!file.open(path, "rb+"))
             throw holter::FileError("error opening file", path, errno);
-        int64_t records = file.size() / recordSize;
+        int64_t stored = file.size() / recordSize;
         // A damaged or hostile size must not make every reader walk
         // millions of records that no recording holds.
         const double duration = signal->getDuration();
         const int64_t plausible =
             static_cast<int64_t>(std::min(std::max(duration, 0.0) * kMaxBeatsPerSecond, double(INT_MAX)))
             + kBeatAllowance;
-        if (records > plausible) {
+        if (stored > plausible) {
             damaged = true;
-            records = plausible;
+            stored = plausible;
         }
-        count = records > INT_MAX ? INT_MAX : static_cast<int>(records);
-        if (count > 0 && !readStoredTime(count - 1, lastTimeMs))
-            count = 0;
-        file.seek(0);
+        stored = std::min<int64_t>(stored, INT_MAX - blockRecords);
+        // One pass, a block at a time; whole records only: a read that
+        // stops short counts what it got.
+        for (int64_t first = 0; first < stored; first += blockRecords) {
+            addBlock();
+            const size_t bytes = static_cast<size_t>(std::min<int64_t>(stored - first, blockRecords)) * recordSize;
+            const size_t got = readAt(file.handle(), first * recordSize, blocks.back().get(), bytes);
+            count = static_cast<int>(first + static_cast<int64_t>(got / static_cast<size_t>(recordSize)));
+            if (got < bytes)
+                break;
+        }
     } else if (mode == 1) {
         if (!file.open(path, "wb+"))
             throw holter::FileError("error creating file", path, errno);
     } else {
         throw holter::FileError("invalid open mode");
     }
+    changed.assign(static_cast<size_t>(count), false);
     record.assign(static_cast<size_t>(recordSize), 0);
+}
+
+TRawFileBeatList::~TRawFileBeatList()
+{
+    try {
+        flush();
+    } catch (const std::exception& e) {
+        qWarning("Beats not written to \"%s\": %s", path.c_str(), e.what());
+    } catch (...) {
+        qWarning("Beats not written to \"%s\"", path.c_str());
+    }
 }
 
 int TRawFileBeatList::getCount()
@@ -123,28 +143,96 @@ int TRawFileBeatList::getCount()
     return count;
 }
 
-bool TRawFileBeatList::readRecord(int index)
+int32_t TRawFileBeatList::storedTime(int index) const
 {
-    return readAt(file.handle(), static_cast<int64_t>(index) * recordSize, record.data(), record.size());
+    return getI32(at(index) + offTime);
 }
 
-void TRawFileBeatList::writeRecord(int index)
+void TRawFileBeatList::addBlock()
 {
-    writeAt(file.handle(), path, static_cast<int64_t>(index) * recordSize, record.data(), record.size());
+    // Left uninitialised: a page costs memory once a record is put in it.
+    blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(blockRecords) * recordSize));
 }
 
-bool TRawFileBeatList::readStoredTime(int index, int32_t& ms)
+void TRawFileBeatList::write(int first, int end)
 {
-    unsigned char field[4];
-    if (!readAt(file.handle(), static_cast<int64_t>(index) * recordSize + offTime, field, 4))
-        return false;
-    ms = getI32(field);
-    return true;
+    while (first < end) {
+        const int blockEnd = std::min(end, (first / blockRecords + 1) * blockRecords);
+        writeAt(file.handle(), path, static_cast<int64_t>(first) * recordSize, at(first),
+                static_cast<size_t>(blockEnd - first) * recordSize);
+        first = blockEnd;
+    }
+}
+
+void TRawFileBeatList::markChanged(int index)
+{
+    if (changed[static_cast<size_t>(index)])
+        return;
+    changed[static_cast<size_t>(index)] = true;
+    if (pending++ == 0) {
+        firstChanged = lastChanged = index;
+    } else {
+        firstChanged = std::min(firstChanged, index);
+        lastChanged = std::max(lastChanged, index);
+    }
+}
+
+void TRawFileBeatList::flushIfLarge()
+{
+    if (static_cast<int64_t>(pending) * recordSize >= flushBytes)
+        flush();
+}
+
+void TRawFileBeatList::flush()
+{
+    // Unchanged records between two changed ones are written with them when
+    // they fill less than a page: they hold what the file holds, and one
+    // write costs less than two.
+    const int gap = std::max(1, 4096 / recordSize);
+    auto isChanged = [&](int i) { return static_cast<bool>(changed[static_cast<size_t>(i)]); };
+    int i = firstChanged;
+    while (pending > 0 && i <= lastChanged) {
+        if (!isChanged(i)) {
+            ++i;
+            continue;
+        }
+        int end = i + 1; // one past the run's last changed record
+        for (int j = end; j <= lastChanged;) {
+            if (isChanged(j)) {
+                end = ++j;
+                continue;
+            }
+            int k = j;
+            while (k <= lastChanged && k - j < gap && !isChanged(k))
+                ++k;
+            if (k > lastChanged || !isChanged(k))
+                break;
+            j = k;
+        }
+        // Marks stay on the records of a run that fails: written at the next flush.
+        firstChanged = i;
+        write(i, end);
+        for (; i < end; ++i) {
+            if (isChanged(i)) {
+                changed[static_cast<size_t>(i)] = false;
+                --pending;
+            }
+        }
+    }
+    pending = 0;
+    firstChanged = 0;
+    lastChanged = -1;
+}
+
+void TRawFileBeatList::sync()
+{
+    flush();
+    file.sync();
 }
 
 bool TRawFileBeatList::getBeat(int index, TBeat& beat)
 {
-    if (index < 0 || index >= count || !readRecord(index))
+    if (index < 0 || index >= count)
         return false;
     decode(index, beat);
     return true;
@@ -172,14 +260,18 @@ bool TRawFileBeatList::getLastBeat(TBeat& beat)
 
 int TRawFileBeatList::addBeat(const TBeat& beat)
 {
-    encode(beat);
+    encode(beat, record.data());
     const int32_t timeMs = getI32(record.data() + offTime);
-    if (count > 0 && timeMs < lastTimeMs)
+    if (count > 0 && timeMs < storedTime(count - 1))
         throw holter::ModelError("TRawFileBeatList::addBeat : el latido es anterior al último latido");
-    // At position count, not at the end of the file: a cut trailing record is
-    // overwritten and the records stay aligned.
-    writeRecord(count);
-    lastTimeMs = timeMs;
+    flushIfLarge();
+    // Written at position count, not at the end of the file: a cut trailing
+    // record is overwritten and the records stay aligned.
+    if (count == static_cast<int>(blocks.size()) * blockRecords)
+        addBlock();
+    changed.push_back(false);
+    std::memcpy(at(count), record.data(), record.size());
+    markChanged(count);
     return count++;
 }
 
@@ -188,26 +280,25 @@ void TRawFileBeatList::updateBeat(const TBeat& beat)
     const int index = beat.index;
     if (index < 0 || index >= count)
         return;
-    encode(beat);
+    encode(beat, record.data());
     const int32_t newMs = getI32(record.data() + offTime);
-    int32_t storedMs = 0;
-    if (readStoredTime(index, storedMs) && storedMs != newMs) {
-        int32_t neighbourMs = 0;
-        if ((index > 0 && readStoredTime(index - 1, neighbourMs) && newMs < neighbourMs)
-            || (index + 1 < count && readStoredTime(index + 1, neighbourMs) && newMs > neighbourMs))
-            throw holter::ModelError("TRawFileBeatList::updateBeat : el latido rompe el orden de la lista");
-    }
-    writeRecord(index);
-    if (index == count - 1)
-        lastTimeMs = newMs;
+    if (storedTime(index) != newMs
+        && ((index > 0 && newMs < storedTime(index - 1)) || (index + 1 < count && newMs > storedTime(index + 1))))
+        throw holter::ModelError("TRawFileBeatList::updateBeat : el latido rompe el orden de la lista");
+    if (std::memcmp(at(index), record.data(), record.size()) == 0)
+        return;
+    flushIfLarge();
+    std::memcpy(at(index), record.data(), record.size());
+    markChanged(index);
 }
 
 void TRawFileBeatList::setStoredClass(int index, int32_t classId)
 {
-    if (index < 0 || index >= count || !readRecord(index))
+    if (index < 0 || index >= count || getI32(at(index) + offClass) == classId)
         return;
-    putI32(record.data() + offClass, classId);
-    writeRecord(index);
+    flushIfLarge();
+    putI32(at(index) + offClass, classId);
+    markChanged(index);
 }
 
 void TRawFileBeatList::markDeleted(int index)
@@ -220,11 +311,10 @@ void TRawFileBeatList::markUndeleted(int index)
     setStoredClass(index, 0);
 }
 
-void TRawFileBeatList::encode(const TBeat& beat)
+void TRawFileBeatList::encode(const TBeat& beat, unsigned char* r) const
 {
     // Reserved bytes are written as zero.
-    std::memset(record.data(), 0, record.size());
-    unsigned char* r = record.data();
+    std::memset(r, 0, static_cast<size_t>(recordSize));
     putI32(r + offTime, ms32(beat.time));
     putI16(r + offDuration, ms16(beat.duration));
     putI16(r + offRR, ms16(beat.getGlobalValue(0)));
@@ -256,7 +346,7 @@ void TRawFileBeatList::encode(const TBeat& beat)
 void TRawFileBeatList::decode(int index, TBeat& beat) const
 {
     beat = TBeat(index, signal);
-    const unsigned char* r = record.data();
+    const unsigned char* r = at(index);
     beat.time = getI32(r + offTime) * 0.001;
     beat.duration = getI16(r + offDuration) * 0.001;
     beat.classId = getI32(r + offClass);

@@ -1,11 +1,16 @@
 #pragma once
 // The beat list of an open study, kept in its beats file: a headerless array
 // of little-endian records of 20 + 52 x channel count bytes, one per beat.
-// Every read and change goes straight to the file through one record buffer.
+// The records are held in memory as the file stores them, read in one pass
+// at opening; every read is served from memory. Changes are written in bulk:
+// the changed records go to the file together at the next flush (a sync, a
+// megabyte of changes, the destruction), so the file stays the only stored
+// form, byte for byte what a write per change would have made.
 #include "model/beat.h"
 #include "platform/stdioFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,17 +23,21 @@ public:
     // holter::FileError "error opening file", "error creating file" or
     // "invalid open mode". The signal fixes the record layout.
     TRawFileBeatList(TSignal* signal, const std::string& path, unsigned char mode);
+    // Writes what is still pending; a failure is logged, not thrown.
+    ~TRawFileBeatList() override;
+    TRawFileBeatList(const TRawFileBeatList&) = delete;
+    TRawFileBeatList& operator=(const TRawFileBeatList&) = delete;
 
     int getCount() override;
-    // False for an index out of range or a record that cannot be read whole.
+    // False for an index out of range.
     bool getBeat(int index, TBeat& beat) override;
     bool getNextBeat(int index, TBeat& beat) override;
     bool getPreviousBeat(int index, TBeat& beat) override;
     bool getFirstBeat(TBeat& beat) override;
     bool getLastBeat(TBeat& beat) override;
-    // Appends after the last record. Throws holter::FileError when the record
-    // cannot be written (nothing is counted then) and holter::ModelError when
-    // the beat lies before the last one.
+    // Appends after the last record. Throws holter::ModelError when the beat
+    // lies before the last one, and holter::FileError when the changes
+    // pending before it cannot be written; nothing is counted then.
     int addBeat(const TBeat& beat) override;
     // Rewrites the record at beat.index; ignored out of range. A new time
     // that would break the order of the list throws holter::ModelError.
@@ -40,15 +49,34 @@ public:
     // The file held more records than the recording can have beats (ten a
     // second): only that many are counted.
     bool isDamaged() const { return damaged; }
-    // Forces the records written so far to the disk; FileError on failure.
-    void sync() { file.sync(); }
+    // Writes every changed record to the file, in ascending order; FileError
+    // on failure, the records not written staying pending.
+    void flush();
+    // Flushes, then forces the file to the disk; FileError on failure.
+    void sync();
+    // Changed records not yet written.
+    int pendingCount() const { return pending; }
 
 private:
-    void encode(const TBeat& beat);
+    // Changes pending beyond this many bytes are written before the next one.
+    static constexpr int64_t flushBytes = 1 << 20;
+
+    void encode(const TBeat& beat, unsigned char* r) const;
     void decode(int index, TBeat& beat) const;
-    bool readRecord(int index);
-    void writeRecord(int index);
-    bool readStoredTime(int index, int32_t& ms);
+    // Records are held in blocks of 2^blockShift, so the list grows without
+    // copying itself (every copy touches each page again).
+    static constexpr int blockShift = 13;
+    static constexpr int blockRecords = 1 << blockShift;
+    unsigned char* at(int index) const
+    {
+        return blocks[static_cast<size_t>(index >> blockShift)].get()
+               + static_cast<size_t>(index & (blockRecords - 1)) * recordSize;
+    }
+    void addBlock();
+    void write(int first, int end);
+    int32_t storedTime(int index) const;
+    void markChanged(int index);
+    void flushIfLarge();
     void setStoredClass(int index, int32_t classId);
 
     TSignal* signal;
@@ -58,6 +86,10 @@ private:
     int recordSize;
     int channelCount;
     bool damaged = false;
-    int32_t lastTimeMs = 0; // stored time of the last record, for the order check
-    std::vector<unsigned char> record;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks; // the records, as the file stores them
+    std::vector<unsigned char> record;  // a beat encoded before it is taken
+    std::vector<bool> changed;          // per record: not yet written
+    int pending = 0;                    // records marked in `changed`
+    int firstChanged = 0;               // bounds of the marks; empty when pending is 0
+    int lastChanged = -1;
 };

@@ -1,6 +1,8 @@
 // Study archives: a study's files in one zip file, loaded into another
 // database under its own number or a new one.
 #include "model/ecgHeader.h"
+#include "model/holterStudy.h"
+#include "model/rawFileBeatList.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/studyArchive.h"
 #include "model/zipFileExtractor.h"
@@ -47,6 +49,10 @@ holter::ArchiveError invalidArchive()
 
 void TRawFileHolterDatabase::saveStudyArchive(int studyId, const std::string& archivePath)
 {
+    // An open study's beat list may hold changes not yet in its file.
+    for (THolterStudy* open : openStudies)
+        if (auto* beats = open->id == studyId ? dynamic_cast<TRawFileBeatList*>(open->beats) : nullptr)
+            beats->flush();
     holter::studyarchive::save(folder, studyId, archivePath);
 }
 

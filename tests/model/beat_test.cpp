@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -233,6 +234,7 @@ TEST_F(BeatFile, KeepsTimeOrder)
     b.time = 4.0;  // the last beat may move later
     list.updateBeat(b);
 
+    list.flush();  // the changes reach the file together
     TRawFileBeatList reopened(&signal, path, 0);
     early.time = 3.5;
     EXPECT_THROW(reopened.addBeat(early), holter::ModelError);
@@ -268,25 +270,96 @@ TEST_F(BeatFile, TrailingPartialRecordAndOpenErrors)
     }
 }
 
-TEST_F(BeatFile, FailedAppendIsNotCounted)
+TEST_F(BeatFile, ChangesAreHeldThenWrittenTogether)
 {
+    writeBytes(path, dataFile("beats_3ch.bin"));
+    TRawFileBeatList list(&signal, path, 0);
+    TBeat b;
+    ASSERT_TRUE(list.getBeat(1, b));
+    b.classId = 7;
+    list.updateBeat(b);
+    list.markDeleted(0);
+    list.markDeleted(2);  // already deleted: nothing to write
+    TBeat late(0, &signal);
+    late.time = 60.0;
+    late.setChannelValue(1, 15, 0.14);
+    EXPECT_EQ(list.addBeat(late), 3);
+    EXPECT_EQ(list.pendingCount(), 3);
+    EXPECT_EQ(readBytes(path), dataFile("beats_3ch.bin"));
+
+    // What a write per change would have left: the class fields changed in
+    // place, the new record as an append writes it.
+    std::string expected = dataFile("beats_3ch.bin");
+    const std::string minusOne("\xff\xff\xff\xff", 4), seven("\x07\0\0\0", 4);
+    expected.replace(16, 4, minusOne);
+    expected.replace(176 + 16, 4, seven);
+    {
+        const std::string alone = (dir.path() / "alone.beats").string();
+        TRawFileBeatList single(&signal, alone, 1);
+        single.addBeat(late);
+        single.sync();
+        expected += readBytes(alone);
+    }
+    list.sync();
+    EXPECT_EQ(list.pendingCount(), 0);
+    EXPECT_EQ(readBytes(path), expected);
+
+    // Past a megabyte of changes the list writes before it takes more.
+    const std::string bulk = (dir.path() / "bulk.beats").string();
+    TRawFileBeatList big(&signal, bulk, 1);
+    const int n = 2 * (1 << 20) / big.getRecordSize();
+    for (int i = 0; i < n; ++i) {
+        late.time = i;
+        big.addBeat(late);
+    }
+    EXPECT_LT(static_cast<int64_t>(big.pendingCount()) * big.getRecordSize(), 1 << 20);
+    EXPECT_EQ(std::filesystem::file_size(bulk),
+              static_cast<std::uintmax_t>(n - big.pendingCount()) * big.getRecordSize());
+}
+
+TEST_F(BeatFile, AFailedWriteIsReportedAndTheChangesKept)
+{
+    // Long enough for the thousands of beats below to be believed at opening.
+    MemorySignal signal(3, 250, 250 * 1000);
     TRawFileBeatList list(&signal, path, 1);
     TBeat b(0, &signal);
     for (int i = 0; i < 2; ++i) {
         b.time = i;
         list.addBeat(b);
     }
+    list.sync();
+    int held = 0;
     {
         FileSizeLimit limit(2 * 176 + 100);
         b.time = 5.0;
-        EXPECT_THROW(list.addBeat(b), holter::FileError);
+        EXPECT_EQ(list.addBeat(b), 2);
+        EXPECT_THROW(list.sync(), holter::FileError);
+        EXPECT_EQ(list.pendingCount(), 1);
+        // The append that must first write a megabyte of changes fails, and
+        // is not counted.
+        bool failed = false;
+        for (int i = 0; i < 10000 && !failed; ++i) {
+            b.time = 6.0 + i;
+            try {
+                list.addBeat(b);
+            } catch (const holter::FileError&) {
+                failed = true;
+            }
+        }
+        EXPECT_TRUE(failed);
+        held = list.getCount();
+        EXPECT_EQ(list.pendingCount(), held - 2);
+        EXPECT_FALSE(list.getBeat(held, b));
     }
-    EXPECT_EQ(list.getCount(), 2);
-    EXPECT_FALSE(list.getBeat(2, b));
-    // The next append goes over the cut record.
-    b.time = 6.0;
-    EXPECT_EQ(list.addBeat(b), 2);
-    EXPECT_EQ(std::filesystem::file_size(path), 3u * 176);
+    // With room again every change kept reaches the file, over the cut record.
+    list.sync();
+    EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(held) * 176);
+    TRawFileBeatList reopened(&signal, path, 0);
+    ASSERT_EQ(reopened.getCount(), held);
+    ASSERT_TRUE(reopened.getBeat(2, b));
+    EXPECT_EQ(b.time, 5.0);
+    ASSERT_TRUE(reopened.getBeat(held - 1, b));
+    EXPECT_EQ(b.time, 6.0 + (held - 4));
 }
 
 TEST_F(BeatFile, TimeSearches)

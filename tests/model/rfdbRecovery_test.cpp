@@ -9,6 +9,7 @@
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
+#include "model/zipFileExtractor.h"
 #include "platform/binio.h"
 #include "platform/errors.h"
 #include "support/classConsistency.h"
@@ -588,6 +589,30 @@ TEST_F(RecoveryTest, DiscardDeletesAStudyWhoseCloseFails)
     EXPECT_TRUE(studiesOf(*db).empty());
     for (const char* ext : {".study", ".ecg", ".beats", ".class", ".events", ".report"})
         EXPECT_FALSE(fs::exists(file(id, ext))) << ext;
+}
+
+// A beat changed outside an edit (the manual ST measurement writes every
+// beat so) waits in the list for the next sync; an archive saved while the
+// study is open holds it all the same.
+TEST_F(RecoveryTest, AnArchiveOfAnOpenStudyHoldsTheBeatsItsListHolds)
+{
+    const int id = processedStudy(2);
+    const std::string stored = readBytes(file(id, ".beats"));
+    THolterStudy* s = db->openStudy(id);
+    TBeat b;
+    ASSERT_TRUE(s->beats->getBeat(10, b));
+    b.setChannelValue(0, 11, -7.0);
+    s->beats->updateBeat(b);
+    const fs::path zip = dir.path() / "open.zip";
+    db->saveStudyArchive(id, zip.string());
+    db->closeStudy(s);
+
+    const std::string closed = readBytes(file(id, ".beats"));
+    EXPECT_NE(closed, stored);
+    TZipFileExtractor archive(zip.string());
+    const fs::path extracted = dir.path() / "extracted.beats";
+    ASSERT_TRUE(archive.LocateAndExtractFile(fs::path(file(id, ".beats")).filename().string(), extracted.string()));
+    EXPECT_EQ(readBytes(extracted), closed);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/holterStudy.h"
+#include "model/rawFileBeatList.h"
 #include "model/rawFileHolterDatabase.h"
 #include "recorders/importFixtures.h"
 #include "recorders/importFlow.h"
@@ -40,6 +41,8 @@ TEST_F(ImportRecoveryTest, ClassesThatCannotBeStoredLeaveTheStudyAcquired)
             beat.time = 0.5 + i * 0.001;
             cls->addBeat(study->beats->addBeat(beat));
         }
+        // The beats would reach the file with the classes: they go first.
+        dynamic_cast<TRawFileBeatList&>(*study->beats).sync();
         fullDisk = std::make_unique<FileSizeLimit>(6000);
     };
     EXPECT_EQ(flow.importRecordingFile(recording.string()), TImportFlow::Failed);

@@ -6,6 +6,7 @@
 #include "model/beat.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
+#include "model/rawFileBeatList.h"
 #include "platform/errors.h"
 #include "processing/ui/dialogFixture.h"
 #include "support/fileSizeLimit.h"
@@ -388,8 +389,11 @@ TEST_F(ProcessDialogTest, LabellingStageAndReentrantStart)
                     dlg.btCancel->click();
                 else if (k.what == CloseLabelling)
                     dlg.close();
-                else if (k.what == FullDiskSavingClasses)
+                else if (k.what == FullDiskSavingClasses) {
+                    // The beats would reach the file with the classes: they go first.
+                    dynamic_cast<TRawFileBeatList&>(*study->beats).sync();
                     fullDisk = std::make_unique<FileSizeLimit>(1); // the classes are saved next
+                }
                 else
                     throw std::runtime_error("sin memoria");
             }
