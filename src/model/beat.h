@@ -49,6 +49,8 @@ public:
     virtual void updateBeat(const TBeat& beat) = 0;
     virtual void markDeleted(int index) = 0;
     virtual void markUndeleted(int index) = 0;
+    // Writes the changes a list holds back, if it holds any.
+    virtual void flush() {}
 
     // Binary searches over the beats, which are kept in ascending `time`.
     // The beat whose span contains t.

@@ -51,7 +51,7 @@ public:
     bool isDamaged() const { return damaged; }
     // Writes every changed record to the file, in ascending order; FileError
     // on failure, the records not written staying pending.
-    void flush();
+    void flush() override;
     // Flushes, then forces the file to the disk; FileError on failure.
     void sync();
     // Changed records not yet written.

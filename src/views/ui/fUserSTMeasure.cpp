@@ -236,6 +236,9 @@ void TFormUserSTMeasure::failed(const QString& message)
 void TFormUserSTMeasure::finish(bool completed)
 {
     timer.stop();
+    // The measured levels reach the file now, not at the study's next save.
+    if (run)
+        holter::guarded(guard(), [this] { study->beats->flush(); });
     run.reset();
     busyRun.reset();
     lbStatus->setText(text("Procesamiento finalizado."));

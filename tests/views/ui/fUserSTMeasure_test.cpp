@@ -2,6 +2,7 @@
 
 #include "model/beat.h"
 #include "model/holterStudy.h"
+#include "model/rawFileBeatList.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
@@ -151,6 +152,10 @@ TEST_F(UserSTMeasureTest, AWholeRunWritesEveryValidBeatButTheDeleted)
     EXPECT_EQ(form->gaugeProgress->value(), 100);
     const auto after = levels();
     EXPECT_EQ(count(after, 0, static_cast<int>(after.size()), kMark), 0);
+    // The levels are in the file when the dialog closes, not only in memory.
+    auto* file = dynamic_cast<TRawFileBeatList*>(study->beats);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->pendingCount(), 0);
     TBeat b;
     study->beats->getBeat(50, b);
     EXPECT_FALSE(b.valid);
