@@ -3,11 +3,12 @@
 #include "platform/errorText.h"
 #include "platform/i18n.h"
 
-#include <QMetaObject>
-
 #include <exception>
 
-TProcessingThread::TProcessingThread(TProcessingRun& run, QObject* parent) : QThread(parent), processing(run) {}
+TProcessingThread::TProcessingThread(TProcessingRun& run, QObject* parent)
+    : TReportingThread(parent), processing(run)
+{
+}
 
 void TProcessingThread::run()
 {
@@ -27,45 +28,18 @@ void TProcessingThread::run()
 
 void TProcessingThread::stageStarted(Stage stage)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, stage] {
-            if (onStage)
-                onStage(stage);
-        },
-        Qt::QueuedConnection);
+    post([this, stage] {
+        if (onStage)
+            onStage(stage);
+    });
 }
 
 void TProcessingThread::progress(Stage stage, int percent)
 {
-    if (waitForProgress) {
-        // An error on the owning thread is carried back and raised here, in
-        // the run's loop.
-        std::exception_ptr error;
-        QMetaObject::invokeMethod(
-            this,
-            [this, stage, percent, &error] {
-                try {
-                    if (onProgress)
-                        onProgress(stage, percent);
-                } catch (...) {
-                    error = std::current_exception();
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        QMetaObject::invokeMethod(
-            this,
-            [this, stage, percent] {
-                if (onProgress)
-                    onProgress(stage, percent);
-            },
-            Qt::QueuedConnection);
-    }
-    if (const int ms = pauseAfterReport)
-        QThread::msleep(static_cast<unsigned long>(ms));
+    report([this, stage, percent] {
+        if (onProgress)
+            onProgress(stage, percent);
+    });
 }
 
 void TProcessingThread::failed(const std::string& message)

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -152,20 +151,11 @@ TFormProcess::~TFormProcess()
     // Only at program end, were a run still under way.
     if (currentRun) {
         currentRun->requestCancel();
-        waitForWorker();
+        workerWait.run();
     }
     releaseDisplay();
 }
 
-void TFormProcess::waitForWorker()
-{
-    if (!worker)
-        return;
-    QEventLoop loop;
-    workerWait = &loop;
-    loop.exec();
-    workerWait = nullptr;
-}
 
 ModalResult TFormProcess::showModal()
 {
@@ -379,7 +369,7 @@ void TFormProcess::runProcessing()
 
     currentRun = std::move(run);
     worker = std::make_unique<TProcessingThread>(*currentRun);
-    worker->waitForProgress = static_cast<bool>(onProgress);
+    worker->waitForReports = static_cast<bool>(onProgress);
     worker->onStage = [this](IProcessingRunObserver::Stage stage) {
         holter::guarded(guard(), [this, stage] { stageStarted(stage); });
     };
@@ -414,8 +404,7 @@ void TFormProcess::runFinished()
         worker.reset();
         currentRun.reset();
     }
-    if (workerWait)
-        workerWait->quit();
+    workerWait.quit();
     showStudyItself();
     busyScope.reset();
     waitCursor.reset();

@@ -7,6 +7,7 @@
 // close without starting). The dialog neither sets the study's state nor
 // saves it.
 #include "platform/ui/holterDialog.h"
+#include "processing/ui/workerWait.h"
 #include "processing/processingRun.h"
 
 #include <functional>
@@ -15,7 +16,6 @@
 
 class QCheckBox;
 class QCursor;
-class QEventLoop;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -121,7 +121,6 @@ private:
     void runFinished();
     // The study's own signal and beats shown again, the run's gates gone.
     void showStudyItself();
-    void waitForWorker();
 
     THolterStudy* study = nullptr;
     bool backgroundMode = false;
@@ -139,5 +138,5 @@ private:
     std::unique_ptr<TProcessingRun> currentRun;
     std::unique_ptr<TProcessingThread> worker;
     std::optional<BusyScope> busyScope;
-    QEventLoop* workerWait = nullptr;
+    TWorkerWait workerWait;
 };
