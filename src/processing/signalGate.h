@@ -21,8 +21,12 @@ public:
     {
         const std::lock_guard lock(gate.mutex);
         channelCount = source->channelCount;
-        for (int c = 0; c < channelCount; ++c)
+        for (int c = 0; c < channelCount; ++c) {
             channels[c] = std::make_unique<TChannel>(c, this);
+            // Lead names, as the displays label the traces.
+            if (source->channels[c])
+                channels[c]->setName(source->channels[c]->getName());
+        }
         samplingRate = source->samplingRate;
         resolutionBits = source->resolutionBits;
         setRange(source->minValue, source->maxValue);
