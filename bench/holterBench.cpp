@@ -2,7 +2,7 @@
 // interface, timed stage by stage. Not part of the product.
 //
 //   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]
-//                        [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE]
+//                        [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE] [--threads 1]
 //   holter-bench delineate RECORDING [--lead N] --marks-csv FILE
 //   holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]
 //
@@ -22,6 +22,9 @@
 // `--measures-csv` writes one line per beat: its time (s) and label, then per
 // lead its ST level (mm at 10 mm/mV) and the QRS onset, QRS end and T end that
 // lead delineated (s from the recording start), empty where absent.
+//
+// `--threads 1` detects every lead on the processing run's own thread
+// instead of one thread per lead.
 //
 // `--delete-unmatched` reads reference beat times (s from the recording
 // start, one a line), deletes every detected beat with no reference beat
@@ -101,12 +104,13 @@ struct Options {
     bool span24 = false;
     fs::path measuresCsv;
     fs::path unmatchedReference;
+    bool oneThread = false;
 };
 
 int usage()
 {
     std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]\n"
-                 "                     [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE]\n"
+                 "                     [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE] [--threads 1]\n"
                  "       holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]\n"
                  "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
     return 2;
@@ -517,6 +521,7 @@ int process(const Options& o)
 
     TProcessingRun run(study);
     run.span = o.span24 ? TProcessingRun::Span24 : TProcessingRun::Span48;
+    run.parallelLeads = !o.oneThread;
     StageClock stages;
     const bool complete = run.run(&stages);
     TProcessingRun::markProcessed(database, *study);
@@ -747,6 +752,8 @@ int main(int argc, char** argv)
             o.measuresCsv = argv[++i];
         else if (a == "--delete-unmatched")
             o.unmatchedReference = argv[++i];
+        else if (a == "--threads" && std::string(argv[i + 1]) == "1")
+            o.oneThread = (++i, true);
         else
             return usage();
     }

@@ -3,8 +3,10 @@
 #include "platform/errors.h"
 #include "processing/waveletFilters.h"
 
+#include <vector>
+
 template <class T>
-TECGWaveletTransform<T>::TECGWaveletTransform(TSignal* input)
+TECGWaveletTransform<T>::TECGWaveletTransform(TSignal* input) : input(input)
 {
     if (!input || input->samplingRate != 250)
         throw holter::ModelError(
@@ -42,6 +44,25 @@ template <class T>
 TSignal* TECGWaveletTransform<T>::getCombinedSignal()
 {
     return combined.get();
+}
+
+template <class T>
+void TECGWaveletTransform<T>::combinedSamples(int channel, int start, int count, double* out)
+{
+    if (count < 1)
+        return;
+    const std::vector<double>& c = combinedFilter->getCoefficients();
+    const int taps = static_cast<int>(c.size());
+    // The input as the filter's blocks hold it: zeros outside the samples.
+    std::vector<double> xs(static_cast<size_t>(count + taps - 1));
+    input->getSamples(channel, start + taps / 2 - taps, static_cast<int>(xs.size()), xs.data());
+    const int samples = combined->getSampleCount();
+    for (int i = 0; i < count; ++i) {
+        const int p = start + i;
+        out[i] = p < 0 || p >= samples
+                     ? 0.0
+                     : static_cast<double>(fir::clampToSample(fir::pointValue(c.data(), taps, xs.data() + i)));
+    }
 }
 
 template class TECGWaveletTransform<signed char>;

@@ -22,8 +22,13 @@ public:
 
     TSignal* getScale(int index) override;
     TSignal* getCombinedSignal() override;
+    // count samples of the combined signal from start, as its getSamples
+    // gives them, computed at those samples alone: a few samples per beat
+    // cost no whole block of the filter.
+    void combinedSamples(int channel, int start, int count, double* out);
 
 private:
+    TSignal* input;
     // Filters are declared before the signals that use them, so that the
     // signals go first on destruction.
     std::array<std::unique_ptr<TConvolutionFilter<T, double>>, 4> scaleFilters;

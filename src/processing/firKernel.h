@@ -109,6 +109,17 @@ void convolveBlock(const double* c, int count, const T* previous, const T* curre
     }
 }
 
+// One output alone, from xs[k] = x[i + count/2 - count + k], k in
+// 0..count-1: the same terms added in the same order as the block kernel, so
+// the value is bit for bit the one a whole block gives at i.
+inline double pointValue(const double* c, int count, const double* xs)
+{
+    double acc = 0.0;
+    for (int j = 0; j < count; ++j)
+        acc = acc + c[j] * xs[count - 1 - j];
+    return acc;
+}
+
 // 8-bit result of a filter sum: clamped, otherwise truncated toward zero.
 inline signed char clampToSample(double v)
 {

@@ -2,9 +2,11 @@
 
 #include "platform/errors.h"
 #include "processing/processableRate.h"
+#include "processing/signalGate.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -106,8 +108,8 @@ void TPreProcessPipeline::rebuild(const std::array<double, 3>& gains, bool notch
     }
 }
 
-bool TPreProcessPipeline::save(bool filteredCopy, TSignal* output,
-                               const std::function<bool(int)>& step)
+bool TPreProcessPipeline::save(bool filteredCopy, TSignal* output, const std::function<bool(int)>& step,
+                               TSignalGate* gate)
 {
     const int blocks = source->blockCount;
     const int n = source->blockSize;
@@ -115,6 +117,11 @@ bool TPreProcessPipeline::save(bool filteredCopy, TSignal* output,
     if (blocks <= 0 || !amplifiedSignal)
         return false;
     TSignal* copy = filteredCopy ? filteredSignal.get() : amplifiedSignal.get();
+    std::optional<TGatedSignal> reader;
+    if (gate) {
+        HOLTER_CHECK(gate->signal == copy, "preProcessPipeline");
+        copy = &reader.emplace(*gate);
+    }
 
     std::vector<TSignal::BlockRef> refs(static_cast<size_t>(channels));
     std::vector<const void*> data(static_cast<size_t>(channels));

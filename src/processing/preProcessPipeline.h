@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,8 @@ std::vector<double> notch60HzAt250HzTaps();  // 55 taps
 // choice; 250 Hz the 50 Hz notch when notch50, else the 60 Hz one. Any other
 // rate throws HolterError with unprocessableRateMessage.
 std::vector<double> preProcessNoiseTaps(int samplingRate, bool notch50);
+
+struct TSignalGate;
 
 class TPreProcessPipeline {
 public:
@@ -59,7 +62,10 @@ public:
     // to stop. True only when the output then holds every sample of the
     // source; nothing is written for an empty source. Write errors pass to
     // the caller, and so does a recording that can no longer be read whole.
-    bool save(bool filteredCopy, TSignal* output, const std::function<bool(int)>& step);
+    // With a gate over the signal saved, the copy is read through it, so
+    // that another thread may show that signal meanwhile.
+    bool save(bool filteredCopy, TSignal* output, const std::function<bool(int)>& step,
+              TSignalGate* gate = nullptr);
 
 private:
     Source* source;

@@ -10,12 +10,17 @@
 #include "platform/errorText.h"
 #include "platform/i18n.h"
 #include "processing/beatClusterizer.h"
+#include "processing/beatListGate.h"
 #include "processing/ecgWaveletTransform.h"
+#include "processing/leadDetection.h"
 #include "processing/resampledSignal.h"
+#include "processing/signalGate.h"
 #include "processing/waveletQRSDetector.h"
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -92,18 +97,21 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
 {
     cancelRequested = false;
     TSignal* own = study->signal;
+    // The beat list and the classification, held while the run touches them.
+    auto beatsLock = [this] {
+        return beatsGate ? std::unique_lock(beatsGate->mutex) : std::unique_lock<std::mutex>();
+    };
 
     // A recording that cannot be read fails the run with its message, from
     // the first block read on.
     try {
-        // Declared in the reverse order of their deletion: the clusterizer goes
-        // first, the resampled signal last.
+        // Declared in the reverse order of their deletion: the lead threads
+        // and the clusterizer go first, the recording's gate last.
+        std::optional<TSignalGate> ownGate;
+        TSignalGate& gate = recordingGate ? *recordingGate : ownGate.emplace(own);
+        TGatedSignal recording(gate);
         std::unique_ptr<TSignal> resampled;
-        TSignal* signal = own;
-        if (own->samplingRate != processingRate) {
-            resampled = std::make_unique<TResampledSignal<signed char>>(own, processingRate);
-            signal = resampled.get();
-        }
+        TSignal* signal = signalAtRate(&recording, processingRate, resampled);
         // The detector keeps no beat past the span's end, so "24 hs." ends
         // at 24 hours even though the last block reaches beyond.
         endTime = spanEnd(span, startTime, endTime, own->getDuration(), study->getRecordingHours());
@@ -117,15 +125,30 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
         clusterizer->setTypeDisabled(3, disableS);
         clusterizer->setTypeDisabled(2, disableF);
         clusterizer->classification = study->classification;
-        clusterizer->start(study->beats, signal, detector.get());
+        {
+            const auto lock = beatsLock();
+            clusterizer->start(study->beats, signal, detector.get());
+        }
+        std::unique_ptr<TLeadDetection> leads;
+        if (parallelLeads)
+            leads = std::make_unique<TLeadDetection>(gate, processingRate, startTime, endTime);
 
         if (observer)
             observer->stageStarted(IProcessingRunObserver::Detecting);
+        std::vector<TQRSDetector::BeatData> marks[TQRSDetector::maxLeads];
         while (detector->getCurrentTime() < endTime && !cancelRequested) {
-            detector->processNextBlock();
+            if (leads) {
+                leads->take(marks);
+                const auto lock = beatsLock();
+                detector->processBlockMarks(marks);
+            } else {
+                const auto lock = beatsLock();
+                detector->processNextBlock();
+            }
             if (observer)
                 observer->progress(IProcessingRunObserver::Detecting, gauge(detector->getCurrentTime()));
         }
+        leads.reset();
         // A cancelled run analysed only as far as it came.
         if (study->reportData)
             holter::recordProcessing(*study->reportData,
@@ -133,6 +156,11 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
 
         if (observer)
             observer->stageStarted(IProcessingRunObserver::Labelling);
+        // The labelling takes the list a while: a reader sees none meanwhile
+        // rather than wait.
+        if (beatsGate)
+            beatsGate->close();
+        const auto lock = beatsLock();
         detector->finish();
         TBeatClassificatorAdapter adapter(observer);
         {

@@ -7,10 +7,13 @@
 //
 // The run neither changes the study's state nor saves it: its caller does
 // both after a completed run (markProcessed).
+#include <atomic>
 #include <string>
 
 class THolterDatabase;
 class THolterStudy;
+struct TBeatListGate;
+struct TSignalGate;
 
 class IProcessingRunObserver {
 public:
@@ -51,7 +54,8 @@ public:
     // The study is not owned; its signal, beat list and classification are used.
     explicit TProcessingRun(THolterStudy* study);
 
-    // The pipeline, true when it ended without cancellation or error. Errors
+    // The pipeline, true when it ended without cancellation or error. The
+    // observer is told on the caller's thread. Errors
     // while the pipeline is built pass to the caller; errors while blocks are
     // processed or classes labelled reach failed() and give false, keeping
     // the beats and classes made so far. A cancelled run still labels what
@@ -77,6 +81,17 @@ public:
     bool disableV = false;
     bool disableS = false;
     bool disableF = false;
+    // Each lead detected on a thread of its own, feeding the merge of the
+    // leads on the caller's thread; false detects every lead on the caller's
+    // thread. Both give the same beats and classes.
+    bool parallelLeads = true;
+    // Given by a caller that shows the study on another thread while the run
+    // goes on: the run reads the study's recording only through
+    // `recordingGate` and touches its beat list and classification only under
+    // `beatsGate`'s lock, which it closes for the labelling. Null: the run
+    // is the study's only user.
+    TSignalGate* recordingGate = nullptr;
+    TBeatListGate* beatsGate = nullptr;
 
     // The end of the span processed: the recording's duration when `end` is
     // 0 or past it, then at most 24 hours from `start` for "24 hs." on a
@@ -92,5 +107,5 @@ private:
     int gauge(double currentTime) const;
 
     THolterStudy* study;
-    bool cancelRequested = false;
+    std::atomic<bool> cancelRequested{false};
 };

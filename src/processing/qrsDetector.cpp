@@ -63,6 +63,11 @@ void TQRSDetector::finish()
         mergeLeads(true);
 }
 
+void TQRSDetector::readCombined(int channel, int start, int count, double* out)
+{
+    getCombinedSignal()->getSamples(channel, start, count, out);
+}
+
 double TQRSDetector::getCurrentTime() const
 {
     return signal->sampleToTime(currentBlock * signal->blockSize);
@@ -71,13 +76,20 @@ double TQRSDetector::getCurrentTime() const
 void TQRSDetector::processNextBlock()
 {
     const int leads = std::min(signal->channelCount, maxLeads);
-    const int n = signal->blockSize;
-    const int offset = currentBlock * n;
-    std::vector<BeatData> buffer(static_cast<std::size_t>(n));
+    std::vector<BeatData> marks[maxLeads];
     for (int i = 0; i < leads; ++i) {
-        const int count = detectBlock(i, currentBlock, buffer.data());
-        for (int m = 0; m < count; ++m) {
-            BeatData mark = buffer[static_cast<std::size_t>(m)];
+        marks[i].resize(static_cast<std::size_t>(signal->blockSize));
+        marks[i].resize(static_cast<std::size_t>(detectBlock(i, currentBlock, marks[i].data())));
+    }
+    processBlockMarks(marks);
+}
+
+void TQRSDetector::processBlockMarks(const std::vector<BeatData>* marks)
+{
+    const int leads = std::min(signal->channelCount, maxLeads);
+    const int offset = currentBlock * signal->blockSize;
+    for (int i = 0; i < leads; ++i) {
+        for (BeatData mark : marks[i]) {
             // The last block is partial: nothing is found past the recording.
             if (mark.sample + offset >= signal->getSampleCount())
                 continue;
@@ -464,7 +476,7 @@ double TQRSDetector::qrsEnergy(int channel, const BeatData& m)
     if (!qrsSpan(m, signal->timeToSample(0.02), signal->timeToSample(0.04), from, to))
         return 0.0;
     Vector v(to - from);
-    getCombinedSignal()->getSamples(channel, from, to - from, v.data);
+    readCombined(channel, from, to - from, v.data);
     return v.sumOfSquares();
 }
 

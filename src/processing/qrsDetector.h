@@ -82,11 +82,18 @@ public:
     virtual int detectBlock(int lead, int block, BeatData* out) = 0;
     // The auxiliary signal used to weight the leads and measure QRS energy.
     virtual TSignal* getCombinedSignal() = 0;
+    // count samples of the combined signal from start, as its getSamples
+    // gives them; a detector may compute them without whole blocks.
+    virtual void readCombined(int channel, int start, int count, double* out);
 
     virtual void start(TSignal* signal, double startTime, double endTime, int lead);
     virtual void finish();
 
     void processNextBlock();
+    // processNextBlock with the detection done elsewhere: marks[i] holds
+    // what detectBlock wrote for lead i of the current block, for every lead
+    // of the signal.
+    void processBlockMarks(const std::vector<BeatData>* marks);
     double getCurrentTime() const;
 
     void addObserver(IQRSDetectorObserver* observer);

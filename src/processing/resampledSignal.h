@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 template <class T>
@@ -98,3 +99,13 @@ protected:
 private:
     std::vector<double> scratch;
 };
+
+// `signal` at `rate`: itself when it has that rate, else a resampled signal
+// over it, kept in `keep`.
+inline TSignal* signalAtRate(TSignal* signal, int rate, std::unique_ptr<TSignal>& keep)
+{
+    if (signal->samplingRate == rate)
+        return signal;
+    keep = std::make_unique<TResampledSignal<signed char>>(signal, rate);
+    return keep.get();
+}

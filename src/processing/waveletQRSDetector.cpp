@@ -174,6 +174,12 @@ TSignal* TWaveletQRSDetector<T>::getCombinedSignal()
 }
 
 template <typename T>
+void TWaveletQRSDetector<T>::readCombined(int channel, int start, int count, double* out)
+{
+    transform->combinedSamples(channel, start, count, out);
+}
+
+template <typename T>
 int TWaveletQRSDetector<T>::detectBlock(int lead_, int block, BeatData* out)
 {
     if (lead >= 0 && lead != lead_)

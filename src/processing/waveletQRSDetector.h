@@ -82,6 +82,7 @@ public:
     void finish() override;
     int detectBlock(int lead, int block, BeatData* out) override;
     TSignal* getCombinedSignal() override;
+    void readCombined(int channel, int start, int count, double* out) override;
 
     static void initLeadState(LeadState& state, TSignal* signal, const Parameters& parameters);
     static void freeLeadState(LeadState& state);

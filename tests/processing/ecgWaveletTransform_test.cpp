@@ -1,6 +1,7 @@
 // The four-scale wavelet transform and its combined signal on synthetic ECG.
 #include "platform/errors.h"
 #include "processing/ecgWaveletTransform.h"
+#include "processing/waveletFilters.h"
 #include "support/memorySignal.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +121,48 @@ TEST(ECGWaveletTransform, ConstantInputIsZeroAwayFromTheEnds)
         ASSERT_EQ(c[k], 0.0) << k;
     EXPECT_NE(c[0], 0.0);
     EXPECT_NE(c[n - 1], 0.0);
+}
+
+// The combined signal computed at a few samples equals what its blocks hold,
+// bit for bit: at the recording's edges, across block boundaries, in the
+// partial last block and past the end, with sums large enough to clamp.
+TEST(ECGWaveletTransform, CombinedSamplesAloneEqualTheBlocks)
+{
+    // Noise, with bursts of a full-scale 16 Hz square wave that the
+    // band-pass lifts past the 8 bits.
+    std::vector<Sample> s(2 * 4096 + 1000);
+    unsigned seed = 12345;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const bool burst = k % 1500 < 300;
+        const std::size_t period = 8 + 4 * (k / 1500 % 4);
+        s[k] = burst ? static_cast<Sample>(k % period < period / 2 ? 127 : -128)
+                     : static_cast<Sample>(static_cast<int>((seed >> 16) % 64) - 32);
+    }
+    // Where the inputs follow the taps' signs the sum just reaches the clamp.
+    const std::vector<double> taps = buildWaveletFilters().combined;
+    const int h = static_cast<int>(taps.size()) / 2;
+    for (const int p : {5000, 2 * 4096 + 500})
+        for (std::size_t j = 0; j < taps.size(); ++j)
+            s[static_cast<std::size_t>(p + h - 1) - j] = taps[j] > 0 ? 127 : -128;
+    TMemorySignal source(2, 250, Samples{s, std::vector<Sample>(s.rbegin(), s.rend())});
+    TECGWaveletTransform<Sample> t(&source);
+    struct Span {
+        int start, count;
+    };
+    const Span spans[] = {{-60, 100},           {0, 25},     {1400, 500}, {3100, 400},   {4096 - 50, 100},
+                          {4400, 700},          {6100, 400}, {8192 - 1, 3}, {2 * 4096 + 950, 120},
+                          {2 * 4096 + 1100, 10}, {3000, 1},  {2 * 4096 + 480, 40}};
+    bool clamped = false;
+    for (int ch = 0; ch < 2; ++ch) {
+        for (const Span& sp : spans) {
+            std::vector<double> viaBlocks(static_cast<size_t>(sp.count)), alone(viaBlocks.size());
+            t.getCombinedSignal()->getSamples(ch, sp.start, sp.count, viaBlocks.data());
+            t.combinedSamples(ch, sp.start, sp.count, alone.data());
+            EXPECT_EQ(alone, viaBlocks) << ch << " " << sp.start;
+            for (double v : viaBlocks)
+                clamped = clamped || v == 127.0 || v == -128.0;
+        }
+    }
+    EXPECT_TRUE(clamped);
 }

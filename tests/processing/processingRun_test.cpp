@@ -160,6 +160,52 @@ TEST_F(ProcessingRunTest, ResampledRecordingIsDetectedClassifiedAndLabelled)
     EXPECT_EQ(marked, fileBytes(classFile));
 }
 
+// A thread per lead finds what one thread finds: the same beats file and
+// class file byte for byte, on recordings with mixed beat shapes, noise
+// bursts and a lead that goes flat, at 250 Hz and resampled from 360 Hz.
+TEST_F(ProcessingRunTest, ThreadPerLeadGivesTheFilesOfOneThread)
+{
+    struct Case {
+        int rate, leads;
+    };
+    for (const Case c : {Case{250, 2}, Case{360, 3}, Case{250, 1}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.leads) + " leads");
+        std::vector<synth::Beat> beats;
+        const synth::Shape shapes[] = {synth::Shape::Normal, synth::Shape::Normal, synth::Shape::Normal,
+                                       synth::Shape::QS, synth::Shape::Normal, synth::Shape::RS,
+                                       synth::Shape::Normal, synth::Shape::Spike};
+        double t = 0.6;
+        for (int k = 0; t < 170.0; ++k) {
+            beats.push_back({t, shapes[k % 8]});
+            t += k % 8 == 2 ? 0.5 : (k % 8 == 3 ? 1.1 : 0.8);
+        }
+        synth::Options o;
+        o.rate = c.rate;
+        o.leads = c.leads;
+        o.seconds = 172.0;
+        o.noiseSteps = 1.5;
+        o.bursts = {{0, 40.0, 6.0}, {-1, 100.0, 3.0}};
+        o.flats = {{c.leads - 1, 60.0, 20.0}};
+        const std::string frames = synth::interleave(synth::render(beats, o));
+
+        std::string files[2][2];
+        for (int threaded = 0; threaded < 2; ++threaded) {
+            THolterStudy* study = newStudyWithFrames(db, c.rate, c.leads, frames);
+            TProcessingRun run(study);
+            run.parallelLeads = threaded == 1;
+            ASSERT_TRUE(run.run(nullptr));
+            EXPECT_GT(study->beats->getCount(), 150);
+            TProcessingRun::markProcessed(db, *study);
+            const int id = study->id;
+            db.closeStudy(study);
+            files[threaded][0] = fileBytes(db.studyFilePath(id, ".beats"));
+            files[threaded][1] = fileBytes(db.studyFilePath(id, ".class"));
+        }
+        EXPECT_TRUE(files[0][0] == files[1][0]) << "beats file";
+        EXPECT_TRUE(files[0][1] == files[1][1]) << "class file";
+    }
+}
+
 TEST_F(ProcessingRunTest, CancelledRunLabelsWhatWasDetected)
 {
     THolterStudy* study = newStudy(250, 120.0);

@@ -9,9 +9,10 @@
 #include "platform/settings.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
+#include "processing/preProcessSaveThread.h"
+#include "processing/signalGate.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -122,6 +123,11 @@ TFormPreProcess::TFormPreProcess(holter::Settings* settings, QWidget* parent)
 
 TFormPreProcess::~TFormPreProcess()
 {
+    // Only at program end, were a save still under way.
+    if (worker) {
+        worker->requestStop();
+        workerWait.run();
+    }
     release();
     try {
         saveSettings();
@@ -129,6 +135,7 @@ TFormPreProcess::~TFormPreProcess()
         // The setting is a convenience; the program is ending.
     }
 }
+
 
 void TFormPreProcess::saveSettings()
 {
@@ -257,24 +264,36 @@ void TFormPreProcess::btAmplify1xClick()
         s->setValue(0);
 }
 
-bool TFormPreProcess::writeOutputSignal()
+void TFormPreProcess::writeOutputSignal()
 {
     if (!pipeline)
-        return false;
-    const bool done = pipeline->save(checkDenoise->isChecked(), outputSignal, [this](int percent) {
+        return;
+    const bool filtered = checkDenoise->isChecked();
+    TSignal* shown = filtered ? pipeline->filtered() : pipeline->amplified();
+    // The preview reads the copy through the save's gate from here on.
+    shownGate = std::make_unique<TSignalGate>(shown);
+    shownSignal = std::make_unique<TGatedSignal>(*shownGate);
+    const double shownFrom = ecgDisplay->getStartTime();
+    ecgDisplay->setSignal(shownSignal.get());
+    ecgDisplay->setStartTime(shownFrom);
+
+    worker = std::make_unique<TPreProcessSaveThread>(*pipeline, filtered, outputSignal, *shownGate);
+    worker->waitForReports = static_cast<bool>(onSaveStep);
+    worker->onProgress = [this](int percent) {
         gaugeProgress->setValue(percent);
         if (onSaveStep)
             onSaveStep(percent);
-        QCoreApplication::processEvents();
-        return !cancelRequested;
-    });
-    return done && !cancelRequested;
+        if (cancelRequested && worker)
+            worker->requestStop();
+    };
+    connect(worker.get(), &QThread::finished, this, [this] { holter::guarded(guard(), [this] { saveFinished(); }); });
+    worker->start();
 }
 
 void TFormPreProcess::btStartClick()
 {
-    // A click reaching the dialog through the event loop of a running save,
-    // or after one, would append a second copy to the output.
+    // A click reaching the dialog while a save runs, or after one, would
+    // append a second copy to the output.
     if (isBusy() || saved || !btStart->isEnabled())
         return;
     cancelRequested = false;
@@ -283,18 +302,34 @@ void TFormPreProcess::btStartClick()
     btCancel->setEnabled(true);
     enableControls(false);
     lbStatus->setText(text("Procesando...  (presione <Cancelar> para detener)"));
-    bool ok = false;
-    QString error;
-    {
-        const BusyScope busyNow(*this);
-        try {
-            ok = writeOutputSignal();
-        } catch (const std::exception& e) {
-            error = QString::fromStdString(holter::errorText(e));
-        } catch (...) {
-            error = text("Error no especificado durante el procesamiento");
-        }
+    busyScope.emplace(*this);
+    writeOutputSignal();
+    if (!worker) {
+        busyScope.reset();
+        done(mrCancel);
     }
+}
+
+void TFormPreProcess::saveFinished()
+{
+    if (!worker)
+        return;
+    worker->wait();
+    const bool ok = worker->isSaved() && !cancelRequested;
+    QString error;
+    if (worker->hasFailed())
+        error = worker->failure().empty() ? text("Error no especificado durante el procesamiento")
+                                          : QString::fromStdString(worker->failure());
+    worker.reset();
+    workerWait.quit();
+    // The preview shows the copy itself again, where the user was looking.
+    const double shownFrom = ecgDisplay->getStartTime();
+    ecgDisplay->setSignal(checkDenoise->isChecked() ? pipeline->filtered() : pipeline->amplified());
+    ecgDisplay->setStartTime(shownFrom);
+    shownSignal.reset();
+    shownGate.reset();
+    busyScope.reset();
+
     saved = ok;
     btContinue->setEnabled(true);
     if (!error.isEmpty()) {
@@ -319,6 +354,9 @@ void TFormPreProcess::btCancelClick()
 {
     if (saved)
         done(mrCancel);
-    else
+    else {
         cancelRequested = true;
+        if (worker)
+            worker->requestStop();
+    }
 }

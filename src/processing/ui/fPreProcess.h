@@ -5,9 +5,11 @@
 // and continue, 5 continue without saving, 2 cancelled or failed (the caller
 // discards the scratch file).
 #include "platform/ui/holterDialog.h"
+#include "processing/ui/workerWait.h"
 #include "processing/preProcessPipeline.h"
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -18,6 +20,9 @@ class QSlider;
 class TLinearEcgDisplay;
 class THolterStudy;
 class TSignal;
+class TGatedSignal;
+class TPreProcessSaveThread;
+struct TSignalGate;
 
 namespace holter {
 class Settings;
@@ -42,7 +47,9 @@ public:
     void saveSettings();
 
     void rebuildFilterPipeline();
-    bool writeOutputSignal();
+    // Starts the save on its worker thread; the dialog goes on once it ends.
+    void writeOutputSignal();
+    bool isSaving() const { return worker != nullptr; }
     void enableControls(bool enabled);
 
     TPreProcessPipeline* pipelineForTests() const { return pipeline.get(); }
@@ -63,11 +70,13 @@ public:
     QLabel* lbAmplify[3];
     QPushButton* btAmplify1x;
 
-    // Runs after every saved block (tests cancel or fail the save here).
+    // Runs after every saved block, while the save waits for it (tests
+    // cancel or fail the save here). Without it the save never waits for the
+    // dialog.
     std::function<void(int percent)> onSaveStep;
 
 protected:
-    void cancelWhileBusy() override { cancelRequested = true; }
+    void cancelWhileBusy() override { btCancelClick(); }
 
 private:
     void prepare();
@@ -79,6 +88,7 @@ private:
     void btCancelClick();
     void checkDenoiseClick();
     void btAmplify1xClick();
+    void saveFinished();
 
     holter::Settings* settings;
     THolterStudy* study = nullptr;
@@ -87,4 +97,10 @@ private:
     bool saved = false;
     bool updating = false; // control resets while showing do not rebuild
     std::unique_ptr<TPreProcessPipeline> pipeline;
+    // The save under way, and the preview read through its gate meanwhile.
+    std::unique_ptr<TSignalGate> shownGate;
+    std::unique_ptr<TGatedSignal> shownSignal;
+    std::unique_ptr<TPreProcessSaveThread> worker;
+    std::optional<BusyScope> busyScope;
+    TWorkerWait workerWait;
 };

@@ -1,7 +1,10 @@
 #include "processing/ui/fProcess.h"
 
 #include "platform/errorText.h"
+#include "processing/beatListGate.h"
 #include "processing/processingDialogs.h"
+#include "processing/processingThread.h"
+#include "processing/signalGate.h"
 
 #include "controls/LinearEcgDisplay.h"
 #include "model/holterStudy.h"
@@ -24,7 +27,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -146,8 +148,14 @@ TFormProcess::TFormProcess(QWidget* parent) : THolterDialog(parent)
 
 TFormProcess::~TFormProcess()
 {
+    // Only at program end, were a run still under way.
+    if (currentRun) {
+        currentRun->requestCancel();
+        workerWait.run();
+    }
     releaseDisplay();
 }
+
 
 ModalResult TFormProcess::showModal()
 {
@@ -302,13 +310,16 @@ void TFormProcess::btSeekEndClick()
 void TFormProcess::checkAnotacionesClick()
 {
     const bool on = checkAnotaciones->isChecked() && study;
-    ecgDisplay->setBeatList(on ? study->beats : nullptr);
+    // While the run goes on, its beats only through its gate.
+    TBeatList* beats = shownBeats ? static_cast<TBeatList*>(shownBeats.get()) : on ? study->beats : nullptr;
+    ecgDisplay->setBeatList(on ? beats : nullptr);
     ecgDisplay->setShowAnnotations(on);
 }
 
 void TFormProcess::btStartClick()
 {
-    if (!study || isBusy())
+    // A start arriving once the dialog has answered runs nothing.
+    if (!study || isBusy() || !isVisible())
         return;
     // A selection must end after it starts (0 alone means the recording's end).
     if (rbSelection->isChecked() && !(endTime > startTime)) {
@@ -324,47 +335,86 @@ void TFormProcess::btStartClick()
     enableControls(false);
     setStatus(text("Procesando...  (presione <Cancelar> para detener)"));
     ecgDisplay->setSignal(study->signal);
-
-    bool ok = false;
-    {
-        const BusyScope busyNow(*this);
-        try {
-            ok = runProcessing();
-        } catch (const std::exception& e) {
-            // The pipeline could not be built; nothing ran.
-            failed(holter::i18n::tr("Error durante el procesamiento: ") + holter::errorText(e));
-        } catch (...) {
-            failed(holter::i18n::tr("Error no especificado durante el procesamiento"));
-        }
+    busyScope.emplace(*this);
+    try {
+        runProcessing();
+    } catch (const std::exception& e) {
+        // The run could not be started; nothing ran.
+        failed(holter::i18n::tr("Error durante el procesamiento: ") + holter::errorText(e));
+        runFinished();
+    } catch (...) {
+        failed(holter::i18n::tr("Error no especificado durante el procesamiento"));
+        runFinished();
     }
+}
+
+void TFormProcess::runProcessing()
+{
+    auto run = std::make_unique<TProcessingRun>(study);
+    run->startTime = startTime;
+    run->endTime = endTime;
+    run->span = chosenSpan();
+    run->disableV = checkDisableV->isChecked();
+    run->disableS = checkDisableS->isChecked();
+    run->disableF = checkDisableF->isChecked();
+    // The dialog reads the study only through the run's gates from here on.
+    recordingGate = std::make_unique<TSignalGate>(study->signal);
+    beatsGate = std::make_unique<TBeatListGate>(study->beats);
+    run->recordingGate = recordingGate.get();
+    run->beatsGate = beatsGate.get();
+    shownSignal = std::make_unique<TGatedSignal>(*recordingGate);
+    shownBeats = std::make_unique<TGatedBeatList>(*beatsGate);
+    ecgDisplay->setSignal(shownSignal.get());
+    checkAnotacionesClick();
+
+    currentRun = std::move(run);
+    worker = std::make_unique<TProcessingThread>(*currentRun);
+    worker->waitForReports = static_cast<bool>(onProgress);
+    worker->onStage = [this](IProcessingRunObserver::Stage stage) {
+        holter::guarded(guard(), [this, stage] { stageStarted(stage); });
+    };
+    worker->onProgress = [this](IProcessingRunObserver::Stage, int percent) { progress(percent); };
+    connect(worker.get(), &QThread::finished, this, [this] { holter::guarded(guard(), [this] { runFinished(); }); });
+    worker->start();
+}
+
+void TFormProcess::showStudyItself()
+{
+    // The display lets go of the gated views before they go.
+    const double shownFrom = ecgDisplay->getStartTime();
+    ecgDisplay->setBeatList(nullptr);
+    ecgDisplay->setSignal(study->signal);
+    ecgDisplay->setStartTime(shownFrom);
+    shownBeats.reset();
+    shownSignal.reset();
+    checkAnotacionesClick();
+    beatsGate.reset();
+    recordingGate.reset();
+}
+
+void TFormProcess::runFinished()
+{
+    bool ok = false;
+    if (worker) {
+        worker->wait();
+        ok = worker->succeeded();
+        if (!worker->failure().empty())
+            failed(worker->failure());
+        endTime = currentRun->endTime;
+        worker.reset();
+        currentRun.reset();
+    }
+    workerWait.quit();
+    showStudyItself();
+    busyScope.reset();
     waitCursor.reset();
     btBackground->setEnabled(false);
 
     setStatus(text("Procesamiento finalizado."));
     if (backgroundMode)
         leaveBackground();
+    ok = ok && !cancelRequested;
     done(ok ? mrOk : runFailed ? IProcessingDialogs::kProcessFailed : mrCancel);
-}
-
-bool TFormProcess::runProcessing()
-{
-    TProcessingRun run(study);
-    run.startTime = startTime;
-    run.endTime = endTime;
-    run.span = chosenSpan();
-    run.disableV = checkDisableV->isChecked();
-    run.disableS = checkDisableS->isChecked();
-    run.disableF = checkDisableF->isChecked();
-    currentRun = &run;
-    struct Forget {
-        TProcessingRun*& run;
-        ~Forget() { run = nullptr; }
-    } forget{currentRun};
-    if (cancelRequested)
-        run.requestCancel();
-    const bool ok = run.run(this);
-    endTime = run.endTime;
-    return ok && !cancelRequested;
 }
 
 void TFormProcess::btCancelClick()
@@ -379,38 +429,38 @@ void TFormProcess::cancelWhileBusy()
     btCancelClick();
 }
 
-void TFormProcess::stageStarted(Stage stage)
+void TFormProcess::stageStarted(IProcessingRunObserver::Stage stage)
 {
     switch (stage) {
-    case Detecting:
+    case IProcessingRunObserver::Detecting:
         break;
-    case Labelling:
+    case IProcessingRunObserver::Labelling:
         setStatus(text("Etiquetando latidos..."));
         // The hour-glass for the length of the labelling.
         waitCursor = std::make_unique<holter::WaitCursor>();
         gaugeProgress->setValue(0);
         break;
-    case Finishing:
+    case IProcessingRunObserver::Finishing:
         waitCursor.reset();
         setStatus(text("Finalizando procesamiento - por favor espere..."));
         break;
     }
 }
 
-void TFormProcess::progress(Stage, int percent)
+void TFormProcess::progress(int percent)
 {
     gaugeProgress->setValue(std::clamp(percent, 0, 100));
     if (onProgress)
         onProgress(percent);
-    QCoreApplication::processEvents();
     if (cancelRequested && currentRun)
         currentRun->requestCancel();
-    backgroundPause();
+    if (backgroundMode && trayIcon)
+        trayIcon->setToolTip(trayTip());
 }
 
 void TFormProcess::updateProgress(double percent)
 {
-    progress(Labelling, static_cast<int>(std::trunc(percent)));
+    progress(static_cast<int>(std::trunc(percent)));
 }
 
 void TFormProcess::failed(const std::string& message)
@@ -420,16 +470,6 @@ void TFormProcess::failed(const std::string& message)
     // A message over a minimised dialog would go unseen.
     leaveBackground();
     holter::userMessages().showMessage(this, QString::fromStdString(message));
-}
-
-void TFormProcess::backgroundPause()
-{
-    if (!backgroundMode)
-        return;
-    // Leaves processor time to other programs.
-    QThread::msleep(100);
-    if (trayIcon)
-        trayIcon->setToolTip(trayTip());
 }
 
 QString TFormProcess::trayTip() const
@@ -450,6 +490,9 @@ void TFormProcess::enterBackground()
     if (backgroundMode)
         return;
     backgroundMode = true;
+    // Leaves processor time to other programs.
+    if (worker)
+        worker->pauseAfterReport = 100;
     if (backgroundAvailable()) {
         if (!trayIcon) {
             trayIcon = new QSystemTrayIcon(this);
@@ -487,6 +530,8 @@ void TFormProcess::leaveBackground()
         return;
     // Cleared first: restoring the dialog below reaches changeEvent.
     backgroundMode = false;
+    if (worker)
+        worker->pauseAfterReport = 0;
     // Un-minimised, not shown normal: a maximised main window stays so.
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
         main->setWindowState(main->windowState() & ~Qt::WindowMinimized);

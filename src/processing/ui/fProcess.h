@@ -1,15 +1,18 @@
 #pragma once
 // The processing dialog: shows the study's ECG, lets the user choose the span
 // ("24 hs.", "48 hs." or a selection) and the beat types not to assign, and
-// drives one processing run block by block on the user-interface thread.
+// runs the processing on a worker thread while it shows the progress and the
+// ECG with the beats found so far.
 // Results: 1 after a completed run, 2 after a cancelled or failed one (or a
 // close without starting). The dialog neither sets the study's state nor
 // saves it.
 #include "platform/ui/holterDialog.h"
+#include "processing/ui/workerWait.h"
 #include "processing/processingRun.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QCursor;
@@ -20,12 +23,17 @@ class QRadioButton;
 class QSystemTrayIcon;
 class TLinearEcgDisplay;
 class THolterStudy;
+class TGatedBeatList;
+class TGatedSignal;
+class TProcessingThread;
+struct TBeatListGate;
+struct TSignalGate;
 
 namespace holter {
 class WaitCursor;
 }
 
-class TFormProcess : public THolterDialog, private IProcessingRunObserver {
+class TFormProcess : public THolterDialog {
     Q_OBJECT
 public:
     explicit TFormProcess(QWidget* parent = nullptr);
@@ -38,7 +46,9 @@ public:
     // without a study; the dialog then does not open.
     ModalResult showModal();
 
-    bool runProcessing();
+    // Starts the run on its worker thread; the dialog answers once it ends.
+    void runProcessing();
+    bool isRunning() const { return worker != nullptr; }
     void updateProgress(double percent);
     void enableControls(bool enabled);
 
@@ -54,8 +64,9 @@ public:
     double startTime = 0.0;
     double endTime = 0.0;
 
-    // Runs after every progress report of a run (tests cancel or fail the
-    // run from here; a thrown error ends it like any error in the loop).
+    // Runs after every progress report of a run, while the run waits for it
+    // (tests cancel or fail the run from here; a thrown error ends it like any
+    // error in the loop). Without it the run never waits for the dialog.
     std::function<void(int percent)> onProgress;
 
     // Controls, read and driven by tests.
@@ -103,18 +114,29 @@ private:
     void showLeftOut();
     TProcessingRun::Span chosenSpan() const;
 
-    // IProcessingRunObserver
-    void stageStarted(Stage stage) override;
-    void progress(Stage stage, int percent) override;
-    void failed(const std::string& message) override;
-    void backgroundPause();
+    // What the worker reports, on the dialog's thread.
+    void stageStarted(IProcessingRunObserver::Stage stage);
+    void progress(int percent);
+    void failed(const std::string& message);
+    void runFinished();
+    // The study's own signal and beats shown again, the run's gates gone.
+    void showStudyItself();
 
     THolterStudy* study = nullptr;
     bool backgroundMode = false;
     bool cancelRequested = false;
     // An error ended the run: the dialog answers IProcessingDialogs::kProcessFailed.
     bool runFailed = false;
-    TProcessingRun* currentRun = nullptr;
     QSystemTrayIcon* trayIcon = nullptr;
     std::unique_ptr<holter::WaitCursor> waitCursor;
+    // The run under way and what the dialog reads of the study meanwhile:
+    // the recording and the beats through the run's gates.
+    std::unique_ptr<TSignalGate> recordingGate;
+    std::unique_ptr<TBeatListGate> beatsGate;
+    std::unique_ptr<TGatedSignal> shownSignal;
+    std::unique_ptr<TGatedBeatList> shownBeats;
+    std::unique_ptr<TProcessingRun> currentRun;
+    std::unique_ptr<TProcessingThread> worker;
+    std::optional<BusyScope> busyScope;
+    TWorkerWait workerWait;
 };

@@ -26,6 +26,13 @@ struct PreProcessDialogTest : DialogTest {
     {
         return std::make_unique<TRawFileSignal<signed char>>((dir.path() / name).string(), 2, 250, 4096, 1);
     }
+    // The save runs on its own thread: "Guardar" returns at once, and the
+    // dialog goes on from the event loop once the save has ended.
+    static void clickSaveAndWait(TFormPreProcess& dlg)
+    {
+        dlg.btStart->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isSaving(); }, 120000));
+    }
 };
 
 // An output whose writes fail after the first block.
@@ -210,7 +217,7 @@ TEST_F(PreProcessDialogTest, SavedCopyIsThePreviewWithItsTail)
         };
         if (const char* shots = std::getenv("HOLTER_SCREENSHOT_DIR"))
             dlg.grab().save(QString::fromUtf8(shots) + "/preprocessing-ready.png");
-        dlg.btStart->click();
+        clickSaveAndWait(dlg);
         EXPECT_FALSE(dlg.btStart->isEnabled());
         EXPECT_FALSE(dlg.checkDenoise->isEnabled());
         EXPECT_TRUE(dlg.btCancel->isEnabled());
@@ -255,9 +262,12 @@ TEST_F(PreProcessDialogTest, CancelStopsTheSave)
             visible = dlg.isVisible();
         };
         whenShown([&] {
-            dlg.btStart->click();
-            if (how == AfterSave)
-                dlg.btCancel->click();
+            if (how != AfterSave) {
+                dlg.btStart->click();
+                return;
+            }
+            clickSaveAndWait(dlg);
+            dlg.btCancel->click();
         });
         EXPECT_EQ(dlg.showModal(), 2) << how;
         if (how == AfterSave) {
@@ -307,7 +317,7 @@ TEST_F(PreProcessDialogTest, ARecordingShorterThanABlockIsSavedWhole)
     bool saveOffered = false;
     whenShown([&] {
         saveOffered = dlg.btStart->isEnabled();
-        dlg.btStart->click();
+        clickSaveAndWait(dlg);
         dlg.btContinue->click();
     });
     EXPECT_EQ(dlg.showModal(), 1);
@@ -409,7 +419,7 @@ TEST_F(PreProcessDialogTest, NoSaveWithEveryChannelBlanked)
                 offeredAgain = dlg.btStart->isEnabled();
                 dlg.checkClear[0]->setChecked(true);
             }
-            dlg.btStart->click();
+            clickSaveAndWait(dlg);
             dlg.btContinue->click();
         });
         const int result = dlg.showModal();
@@ -439,7 +449,7 @@ TEST_F(PreProcessDialogTest, SecondSaveNeverAppendsAgain)
             }
         };
         whenShown([&] {
-            dlg.btStart->click();
+            clickSaveAndWait(dlg);
             if (!whileSaving)
                 emit dlg.btStart->clicked();
             dlg.btContinue->click();

@@ -138,6 +138,43 @@ TEST_F(ProcessDialogTest, CancelDuringTheRunLabelsWhatWasFound)
     }
 }
 
+// The run goes on its own thread: the dialog answers its controls from the
+// event loop while the run is under way, and Cancel, clicked when the gauge
+// first moves, stops a long run early. Nothing here waits for the run: the
+// click comes from the gauge's own signal.
+TEST_F(ProcessDialogTest, CancelFromTheEventLoopStopsALongRun)
+{
+    THolterStudy* study = newStudy(250, 3600.0);
+    TFormProcess dlg;
+    dlg.setStudy(study);
+    bool clicked = false, runningWhenClicked = false;
+    QObject::connect(dlg.gaugeProgress, &QProgressBar::valueChanged, [&](int value) {
+        if (clicked || value < 1 || !dlg.isRunning())
+            return;
+        clicked = true;
+        runningWhenClicked = dlg.isBusy();
+        // The ECG and the beats found so far are read while the run writes.
+        dlg.checkAnotaciones->setChecked(true);
+        dlg.ecgDisplay->setStartTime(20.0);
+        dlg.ecgDisplay->grab();
+        dlg.btCancel->click();
+    });
+    whenShown([&] { dlg.btStart->click(); });
+    EXPECT_EQ(dlg.showModal(), 2);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(runningWhenClicked);
+    EXPECT_FALSE(dlg.isRunning());
+    EXPECT_EQ(dlg.lbStatus->text().toStdString(), "Procesamiento finalizado.");
+    // Stopped well before the end, what was found labelled, as a cancel
+    // always left it.
+    const int beats = study->beats->getCount();
+    EXPECT_GT(beats, 0);
+    EXPECT_LT(beats, 3600 / 0.8 / 2);
+    EXPECT_EQ(classifiedBeats(study), beats);
+    EXPECT_TRUE(messages.texts.empty());
+    db.closeStudy(study);
+}
+
 // A failed run answers apart from a stopped one: no road may store it as
 // processed.
 TEST_F(ProcessDialogTest, ErrorInsideTheLoopIsShownAndGivesFailed)

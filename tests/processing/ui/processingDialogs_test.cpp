@@ -8,6 +8,7 @@
 #include "processing/ui/fProcess.h"
 
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -25,7 +26,9 @@ TEST_F(ProcessingDialogsTest, RunsBothDialogsAndLetsGoOfTheStudy)
     THolterStudy* study = newStudy(250, 60.0);
     TRawFileSignal<signed char> out((dir.path() / "scratch.ecg").string(), 2, 250, 4096, 1);
     whenShown([&] {
+        // The save runs on its own thread; the dialog goes on once it ends.
         preProcess.btStart->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !preProcess.isSaving(); }, 120000));
         preProcess.btContinue->click();
     });
     EXPECT_EQ(dialogs.preProcess(study, &out), 1);
