@@ -6,6 +6,15 @@
 //   holter-bench delineate RECORDING [--lead N] --marks-csv FILE
 //   holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]
 //
+// `process` imports the recording as the workstation does: the import's
+// checks, the acquisition worker, the pre-processing (the corrected copy
+// saved with the dialog's opening controls, which replaces the acquired ECG)
+// and the processing run; then it computes every analysis. It prints the
+// seconds of each stage ("create and copy:", "pre-processing:",
+// "processing:", "labelling:", "analyses:"). A recording at a rate the
+// workstation does not import (a 360 Hz reference record) is acquired and
+// processed directly, and says so ("import:").
+//
 // `report` processes and analyses as `process` does, then prepares the whole
 // report with every print option on and full disclosure of the whole
 // recording at 30 minutes a page, and writes it as a PDF file; it prints the
@@ -57,9 +66,16 @@
 #include "platform/localeText.h"
 #include "platform/recordingStart.h"
 #include "processing/ecgWaveletTransform.h"
+#include "processing/preProcessPipeline.h"
+#include "processing/processableRate.h"
+#include "processing/processingDialogs.h"
 #include "processing/processingRun.h"
 #include "processing/resampledSignal.h"
 #include "processing/waveletQRSDetector.h"
+#include "recorders/acquireDialog.h"
+#include "recorders/acquireThread.h"
+#include "recorders/importFlow.h"
+#include "recorders/rawFileSource.h"
 #include "recorders/recordingHeader.h"
 
 
@@ -69,6 +85,8 @@
 #include "report/fHolterReport.h"
 #include "analysis/hrvAnalysis.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 
 #include <sys/resource.h>
@@ -127,32 +145,6 @@ RecordingHeader readRecording(const fs::path& path)
     return h;
 }
 
-// Appends the samples from byte 4096 on, whole frames only.
-void copySamples(const fs::path& path, TSignal& signal, int channels)
-{
-    holter::StdioFile f;
-    if (!f.open(path.string(), "rb"))
-        throw std::runtime_error("cannot open " + path.string());
-    if (!f.seek(static_cast<int64_t>(kHeaderSize)))
-        throw std::runtime_error("cannot read " + path.string());
-    const size_t frame = static_cast<size_t>(channels);
-    std::vector<char> buffer(frame * 4096 * 16);
-    size_t held = 0;
-    for (;;) {
-        const size_t n = f.read(buffer.data() + held, buffer.size() - held);
-        held += n;
-        const size_t whole = held / frame * frame;
-        if (whole > 0 && (n == 0 || held == buffer.size())) {
-            signal.appendInterleaved(buffer.data(), static_cast<int>(whole));
-            std::copy(buffer.begin() + static_cast<long>(whole), buffer.begin() + static_cast<long>(held),
-                      buffer.begin());
-            held -= whole;
-        }
-        if (n == 0)
-            break;
-    }
-}
-
 double seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
@@ -174,19 +166,153 @@ double cpuSeconds()
     return s(usage.ru_utime) + s(usage.ru_stime);
 }
 
-// Splits the processing time at the start of labelling; reports errors.
-class StageClock : public IProcessingRunObserver {
+using Clock = std::chrono::steady_clock;
+
+// When the stages of an import and its processing ended.
+struct StageTimes {
+    Clock::time_point acquired{};
+    Clock::time_point preProcessing{};
+    Clock::time_point processing{};
+    Clock::time_point labelling{};
+    Clock::time_point processed{};
+};
+
+// The acquisition dialog without its window: the worker drains the source
+// into the study while a local event loop serves it, as the dialog runs it.
+class BenchAcquire : public IAcquireDialog {
 public:
+    explicit BenchAcquire(StageTimes& times) : times(times) {}
+
+    void setStudy(THolterStudy* s) override
+    {
+        study = s;
+        if (s)
+            studyId = s->id;
+    }
+    void setSource(TSource* s) override { source = s; }
+    ModalResult run() override
+    {
+        TAcquireThread worker(source, study->signal);
+        QEventLoop loop;
+        QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker.start();
+        loop.exec();
+        worker.wait();
+        times.acquired = Clock::now();
+        if (worker.isCompleted())
+            return mrOk;
+        std::cerr << "holter-bench: the acquisition did not complete: " << worker.getErrorText() << "\n";
+        return mrCancel;
+    }
+
+    // The study the last acquisition filled.
+    int studyId = -1;
+
+private:
+    StageTimes& times;
+    THolterStudy* study = nullptr;
+    TSource* source = nullptr;
+};
+
+// The pre-processing and processing dialogs without their windows. The
+// pre-processing saves the corrected copy with the controls as the dialog
+// opens (every gain 1, no noise filter) and goes on with it; the processing
+// runs over the chosen span.
+class BenchProcessing : public IProcessingDialogs, public IProcessingRunObserver {
+public:
+    BenchProcessing(StageTimes& times, TProcessingRun::Span span) : times(times), span(span) {}
+
+    ModalResult preProcess(THolterStudy* study, TSignal* output) override
+    {
+        times.preProcessing = Clock::now();
+        TPreProcessPipeline pipeline(study->signal);
+        const double gain = preProcessGain(0, false, false);
+        pipeline.rebuild({gain, gain, gain}, true);
+        return pipeline.save(false, output, [](int) { return true; }) ? mrOk : mrCancel;
+    }
+    ModalResult process(THolterStudy* study) override
+    {
+        times.processing = Clock::now();
+        TProcessingRun run(study);
+        run.span = span;
+        run.parallelLeads = parallelLeads;
+        complete = run.run(this);
+        startTime = run.startTime;
+        endTime = run.endTime;
+        times.processed = Clock::now();
+        if (times.labelling == Clock::time_point{})
+            times.labelling = times.processed;
+        return complete ? mrOk : runFailed ? kProcessFailed : mrCancel;
+    }
+
     void stageStarted(Stage stage) override
     {
         if (stage == Labelling)
-            labellingStart = std::chrono::steady_clock::now();
+            times.labelling = Clock::now();
     }
     void progress(Stage, int) override {}
-    void failed(const std::string& message) override { std::cerr << message << "\n"; }
+    void failed(const std::string& message) override
+    {
+        runFailed = true;
+        std::cerr << message << "\n";
+    }
 
-    std::chrono::steady_clock::time_point labellingStart{};
+    bool parallelLeads = true;
+    bool complete = false;
+    double startTime = 0.0;
+    double endTime = 0.0;
+
+private:
+    StageTimes& times;
+    TProcessingRun::Span span;
+    bool runFailed = false;
 };
+
+// The import's messages go to the error stream; every question is answered
+// yes (process now, and go on with an incomplete run).
+class BenchPrompts : public IImportPrompts {
+public:
+    void showMessage(const std::string& text) override { std::cerr << "holter-bench: " << text << "\n"; }
+    bool confirm(const std::string&) override { return true; }
+};
+
+// Imports the recording into the database as the workstation does
+// (acquisition, pre-processing, processing) and opens the processed study;
+// the caller closes it. A rate the workstation refuses to import is acquired
+// and processed without the import's checks and the pre-processing, so that
+// recordings at their own rate can still be measured.
+THolterStudy* importAndProcess(THolterDatabase& database, const fs::path& path, RecordingHeader rec,
+                               BenchAcquire& acquire, BenchProcessing& processing)
+{
+    if (isProcessableRate(rec.samplingRate)) {
+        BenchPrompts prompts;
+        TImportFlow flow(database, acquire, processing, prompts);
+        if (flow.importRecordingFile(path.string()) != TImportFlow::Processed)
+            throw std::runtime_error("the import did not end with a processed study");
+        THolterStudy* study = database.openStudy(acquire.studyId);
+        if (!study)
+            throw std::runtime_error("the imported study does not open");
+        return study;
+    }
+    std::printf("import: %d Hz is not imported by the workstation; acquired and processed without the import\n",
+                rec.samplingRate);
+    database.addPatient(rec.patient);
+    rec.study.patientId = rec.patient.id;
+    THolterStudy* study = database.createStudy(rec.study);
+    // The database closes what is still open when it goes.
+    for (const auto& [key, value] : rec.deviceProperties)
+        study->deviceProperties[key] = value;
+    TRawFileSource source(path.string(), rec.channelCount, rec.samplingRate, kRecordingHeaderLength);
+    acquire.setStudy(study);
+    acquire.setSource(&source);
+    if (acquire.run() != mrOk)
+        throw std::runtime_error("the acquisition did not complete");
+    study->status = ACQUIRED_STUDY;
+    database.saveStudy(study);
+    processing.process(study);
+    TProcessingRun::markProcessed(database, *study);
+    return study;
+}
 
 // The R time of a beat: the fiducial of the first lead that has one.
 bool rTime(const TBeat& beat, int channels, double& t)
@@ -497,7 +623,6 @@ void setUpLabels(const char* argv0)
 
 int process(const Options& o)
 {
-    using clock = std::chrono::steady_clock;
     std::unique_ptr<TemporaryFolder> scratch;
     fs::path folder = o.db;
     if (folder.empty()) {
@@ -505,32 +630,20 @@ int process(const Options& o)
         folder = scratch->path / "HOLTER.DB";
     }
 
-    const auto t0 = clock::now();
-    RecordingHeader rec = readRecording(o.recording);
+    const auto t0 = Clock::now();
+    const RecordingHeader rec = readRecording(o.recording);
     TRawFileHolterDatabase database(folder, folder / "settings.ini");
-    database.addPatient(rec.patient);
-    rec.study.patientId = rec.patient.id;
-    THolterStudy* study = database.createStudy(rec.study);
-    // The database closes what is still open when it goes.
-    for (const auto& [key, value] : rec.deviceProperties)
-        study->deviceProperties[key] = value;
-    copySamples(o.recording, *study->signal, rec.channelCount);
-    study->status = ACQUIRED_STUDY;
-    database.saveStudy(study);
-    const auto t1 = clock::now();
-
-    TProcessingRun run(study);
-    run.span = o.span24 ? TProcessingRun::Span24 : TProcessingRun::Span48;
+    StageTimes times;
+    BenchAcquire acquire(times);
+    BenchProcessing run(times, o.span24 ? TProcessingRun::Span24 : TProcessingRun::Span48);
     run.parallelLeads = !o.oneThread;
-    StageClock stages;
-    const bool complete = run.run(&stages);
-    TProcessingRun::markProcessed(database, *study);
-    const auto t2 = clock::now();
-    const auto labelling = stages.labellingStart == clock::time_point{} ? t2 : stages.labellingStart;
+    THolterStudy* study = importAndProcess(database, o.recording, rec, acquire, run);
+    const bool complete = run.complete;
+    const auto t2 = Clock::now();
 
     auto analyses = registerAnalyses(*study, database);
     holter::updateResults(*study, nullptr);
-    const auto t3 = clock::now();
+    const auto t3 = Clock::now();
     if (!o.unmatchedReference.empty()) {
         printRates("before", *study);
         const int deleted = deleteUnmatched(*study, readTimes(o.unmatchedReference));
@@ -548,9 +661,12 @@ int process(const Options& o)
     std::printf("readable: %.3f s\n", readable);
     const double processed = std::max(0.0, std::min(run.endTime, run.startTime + readable) - run.startTime);
     std::printf("processed: %.1f s%s\n", processed, complete ? "" : " (not completed)");
-    std::printf("create and copy: %.3f s\n", seconds(t0, t1));
-    std::printf("processing: %.3f s\n", seconds(t1, labelling));
-    std::printf("labelling: %.3f s\n", seconds(labelling, t2));
+    // Without the pre-processing its stage takes no time.
+    const auto preProcessing = times.preProcessing == Clock::time_point{} ? times.processing : times.preProcessing;
+    std::printf("create and copy: %.3f s\n", seconds(t0, times.acquired));
+    std::printf("pre-processing: %.3f s\n", seconds(preProcessing, times.processing));
+    std::printf("processing: %.3f s\n", seconds(times.processing, times.labelling));
+    std::printf("labelling: %.3f s\n", seconds(times.labelling, times.processed));
     std::printf("analyses: %.3f s\n", seconds(t2, t3));
     std::printf("total: %.3f s\n", seconds(t0, t3));
     std::printf("cpu: %.3f s\n", cpuSeconds());
@@ -638,7 +754,6 @@ int delineateCommand(int argc, char** argv)
 // The whole report of the processed recording, prepared and written.
 int reportCommand(int argc, char** argv)
 {
-    using clock = std::chrono::steady_clock;
     if ((argc != 5 && argc != 7) || std::string(argv[3]) != "--pdf" ||
         (argc == 7 && std::string(argv[5]) != "--conclusion"))
         return usage();
@@ -661,17 +776,13 @@ int reportCommand(int argc, char** argv)
 
     TemporaryFolder scratch;
     const fs::path folder = scratch.path / "HOLTER.DB";
-    RecordingHeader rec = readRecording(recording);
+    const RecordingHeader rec = readRecording(recording);
     TRawFileHolterDatabase database(folder, folder / "settings.ini");
-    database.addPatient(rec.patient);
-    rec.study.patientId = rec.patient.id;
-    THolterStudy* study = database.createStudy(rec.study);
-    copySamples(recording, *study->signal, rec.channelCount);
-    study->status = ACQUIRED_STUDY;
-    TProcessingRun run(study);
-    run.span = TProcessingRun::Span48;
-    const bool complete = run.run(nullptr);
-    TProcessingRun::markProcessed(database, *study);
+    StageTimes times;
+    BenchAcquire acquire(times);
+    BenchProcessing run(times, TProcessingRun::Span48);
+    THolterStudy* study = importAndProcess(database, recording, rec, acquire, run);
+    const bool complete = run.complete;
     auto analyses = registerAnalyses(*study, database);
     holter::updateResults(*study, nullptr);
 
@@ -690,16 +801,16 @@ int reportCommand(int argc, char** argv)
     // The template's own Spanish, whatever the machine's language: the same
     // report on every machine now that other languages have catalogs.
     database.setConfig("language/report", "es");
-    const auto t0 = clock::now();
+    const auto t0 = Clock::now();
     TFormHolterReport form(&database);
     form.prepareReport(study);
-    const auto t1 = clock::now();
+    const auto t1 = Clock::now();
     form.report.exportTo(
         [](QIODevice& out, const holter::rpt::Report& r) {
             return std::make_unique<holter::rpt::TfrPDFExportFilter2>(out, r);
         },
         QString::fromStdString(pdf.string()));
-    const auto t2 = clock::now();
+    const auto t2 = Clock::now();
     std::error_code ec;
     const auto bytes = fs::file_size(pdf, ec);
     std::printf("recording: %.1f s%s\n", study->signal->getDuration(), complete ? "" : " (not completed)");
@@ -758,6 +869,9 @@ int main(int argc, char** argv)
             return usage();
     }
     try {
+        // The acquisition worker hands its reads over through an event loop.
+        int qtArgc = 1;
+        QCoreApplication app(qtArgc, argv);
         setUpLabels(argv[0]);
         return process(o);
     } catch (const std::exception& e) {

@@ -69,10 +69,11 @@ for hours in ('24', '48'):
     num = figures(hours + '.log')
     rec = num('recording'); total = num('processing') + num('labelling') + num('analyses')
     run[hours] = total
-    print('%s h (%.0f s, %s beats): create and copy %.2f s, processing %.2f s, labelling %.2f s, analyses %.2f s;'
+    print('%s h (%.0f s, %s beats): create and copy %.2f s, pre-processing %.2f s, processing %.2f s,'
+          ' labelling %.2f s, analyses %.2f s;'
           ' run %.2f s, %.0fx real time; processor time of the whole program %.2f s; peak resident memory %.1f MB'
-          % (hours, rec, int(num('beats')), num('create and copy'), num('processing'), num('labelling'),
-             num('analyses'), total, rec / total if total else 0, num('cpu'), num('peak resident memory')))
+          % (hours, rec, int(num('beats')), num('create and copy'), num('pre-processing'), num('processing'),
+             num('labelling'), num('analyses'), total, rec / total if total else 0, num('cpu'), num('peak resident memory')))
 
 report = {}
 for hours in ('24', '48'):

@@ -1,8 +1,13 @@
 // holter-bench on a minute of generated ECG in the system's recording format:
 // every generated beat the system can read comes back once in the beats CSV
 // at its R time, with the type of its shape.
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "support/fileBytes.h"
 #include "support/syntheticEcg.h"
 #include "support/tempDir.h"
+#include "support/typeLabels.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -55,8 +60,10 @@ std::vector<synth::Beat> rhythm(double seconds, std::vector<Expected>& expected)
     return beats;
 }
 
-// A recording file: the 4096-byte header, NUL-padded, then interleaved samples.
-void writeRecording(const fs::path& path, const synth::Options& o, const std::vector<synth::Beat>& beats)
+// A recording file: the 4096-byte header, NUL-padded, then interleaved
+// samples; `application` is the header's last element.
+void writeRecording(const fs::path& path, const synth::Options& o, const std::vector<synth::Beat>& beats,
+                    const std::string& application = "")
 {
     std::string channels;
     for (int c = 0; c < o.leads; ++c)
@@ -70,7 +77,7 @@ void writeRecording(const fs::path& path, const synth::Options& o, const std::ve
                          + std::to_string(o.leads) + "</channels><samplingRate>" + std::to_string(o.rate)
                          + "</samplingRate><resolution>8</resolution><gain min=\"-4.00\" max=\"4.00\"/>"
                            "<channelList count=\""
-                         + std::to_string(o.leads) + "\">" + channels + "</channelList></ecg></holterFile>";
+                         + std::to_string(o.leads) + "\">" + channels + "</channelList></ecg>" + application + "</holterFile>";
     header.resize(4096, '\0');
     const std::string frames = synth::interleave(synth::render(beats, o));
     std::ofstream out(path, std::ios::binary);
@@ -327,6 +334,54 @@ TEST(HolterBench, MeasuresCsvGivesEachBeatsSTLevelAndBoundariesPerLead)
 {
     checkMeasures(250);
     checkMeasures(360);
+}
+
+// The study is what the workstation's import stores: a file cut short keeps
+// the length it really holds, the ECG is the pre-processing's copy (the same
+// samples at the dialog's opening settings) with no scratch copy left, and
+// the study is processed. A rate the workstation refuses is processed
+// without the import, and says so.
+TEST(HolterBench, ProcessStoresWhatTheWorkstationsImportStores)
+{
+    TempDir dir;
+    synth::Options o;
+    o.rate = 250;
+    o.seconds = 30.0;
+    std::vector<Expected> expected;
+    const fs::path recording = dir.path() / "cut.hol";
+    writeRecording(recording, o, rhythm(o.seconds, expected),
+                   "<application name=\"t\"><device><recording_length>86400</recording_length></device></application>");
+    const fs::path folder = dir.path() / "db";
+    std::string output;
+    ASSERT_EQ(runBench({"process", QString::fromStdString(recording.string()), "--db",
+                        QString::fromStdString(folder.string())},
+                       output),
+              0)
+        << output;
+    EXPECT_EQ(output.find("import:"), std::string::npos) << output;
+
+    ScopedTypeLabels labels;
+    TRawFileHolterDatabase db(folder, folder / "settings.ini");
+    StudyData data;
+    ASSERT_TRUE(db.firstStudy(data));
+    EXPECT_FALSE(db.nextStudy(data));
+    THolterStudy* study = db.openStudy(data.id);
+    ASSERT_NE(study, nullptr);
+    EXPECT_EQ(study->status, PROCESSED_STUDY);
+    EXPECT_EQ(study->deviceProperties["recording_length"], "30");
+    const std::string stored =
+        readBytes(study->signal->getPath()).substr(static_cast<size_t>(study->signal->getHeaderSize()));
+    db.closeStudy(study);
+    EXPECT_EQ(stored, readBytes(recording).substr(4096));
+    int ecgFiles = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        ecgFiles += entry.path().extension() == ".ecg";
+    EXPECT_EQ(ecgFiles, 1);
+
+    o.rate = 360;
+    writeRecording(recording, o, rhythm(o.seconds, expected));
+    ASSERT_EQ(runBench({"process", QString::fromStdString(recording.string())}, output), 0) << output;
+    EXPECT_NE(output.find("import: 360 Hz"), std::string::npos) << output;
 }
 
 TEST(HolterBench, RefusesWhatIsNotARecording)

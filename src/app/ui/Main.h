@@ -30,7 +30,6 @@ class TNewStudyWorkflow;
 class TStudyActions;
 class TStudyWorkflow;
 }
-class THolterAnalysis;
 class THolterStudy;
 class TMDIChild;
 
@@ -56,8 +55,6 @@ public:
 
     // The results update of a study behind the progress panel.
     void updateStudyResults(THolterStudy* study);
-    // The study window of a study, owning its analyses from here on.
-    TMDIChild* openStudyWindow(THolterStudy* study, std::vector<std::unique_ptr<THolterAnalysis>> analyses);
     void FileOpenExecute();
     void StudyReprocessExecute();
     void StudyRecalcSTExecute();

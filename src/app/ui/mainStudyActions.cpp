@@ -29,11 +29,6 @@ void TMainForm::updateStudyResults(THolterStudy* study)
     holter::updateStudyResults(*this, *panelAnalysisProgress, *analysisProgressBar, *study);
 }
 
-TMDIChild* TMainForm::openStudyWindow(THolterStudy* study, std::vector<std::unique_ptr<THolterAnalysis>> analyses)
-{
-    return workflow_->openStudyWindow(study, std::move(analyses));
-}
-
 void TMainForm::FileOpenExecute()
 {
     if (workflow_)
@@ -91,7 +86,7 @@ void TMainForm::createStudyWorkflow()
     };
     workflow_ = std::make_unique<holter::TStudyWorkflow>(*app.database(), windowContext, *MdiArea, this,
                                                          std::move(dialogs), update);
-    studyActions_ = std::make_unique<holter::TStudyActions>(*MdiArea, *workflow_, update,
+    studyActions_ = std::make_unique<holter::TStudyActions>(*MdiArea, update,
                                                            [this] { return ConfigAutoUpdateResults->isChecked(); });
 
     // Ctrl+F4 closes the active study window, maximised or not. The study

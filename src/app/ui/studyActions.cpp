@@ -11,9 +11,9 @@
 
 namespace holter {
 
-TStudyActions::TStudyActions(QMdiArea& area_, TStudyWorkflow& workflow_, std::function<void(THolterStudy*)> update,
+TStudyActions::TStudyActions(QMdiArea& area_, std::function<void(THolterStudy*)> update,
                              std::function<bool()> autoUpdate_)
-    : area(area_), workflow(workflow_), updateStudyResults(std::move(update)), autoUpdate(std::move(autoUpdate_))
+    : area(area_), updateStudyResults(std::move(update)), autoUpdate(std::move(autoUpdate_))
 {
 }
 
@@ -117,20 +117,10 @@ void TStudyActions::ActionPreviousViewExecute()
         step(previousView([window](const std::string& v) { return window->isViewVisible(v); }));
 }
 
-void TStudyActions::FileOpenExecute()
-{
-    workflow.FileOpenExecute();
-}
-
 void TStudyActions::FileCloseExecute()
 {
     if (QMdiSubWindow* sub = area.currentSubWindow())
         sub->close();
-}
-
-void TStudyActions::StudyReprocessExecute()
-{
-    workflow.StudyReprocessExecute();
 }
 
 void TStudyActions::withStudyWindowUpdate(QAction* action)

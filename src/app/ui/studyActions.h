@@ -2,8 +2,8 @@
 // The main window's actions on the active study window: the fourteen view
 // toggles with their checked state, the recomputation of stale results
 // before the views and the report need them, saving and printing the
-// report, the cycle of the main views, and the actions that open, close and
-// reprocess studies. "Active" is the MDI area's current sub-window, which
+// report, the cycle of the main views, and the action that closes the
+// active study window. "Active" is the MDI area's current sub-window, which
 // stays current while a modal dialog is up.
 #include "app/viewNavigation.h"
 
@@ -16,13 +16,11 @@ class THolterStudy;
 
 namespace holter {
 
-class TStudyWorkflow;
-
 class TStudyActions {
 public:
     // Nothing is owned. `autoUpdate` tells whether results are recomputed
     // automatically.
-    TStudyActions(QMdiArea& area, TStudyWorkflow& workflow, std::function<void(THolterStudy*)> updateStudyResults,
+    TStudyActions(QMdiArea& area, std::function<void(THolterStudy*)> updateStudyResults,
                   std::function<bool()> autoUpdate);
 
     TMDIChild* activeStudyWindow() const;
@@ -42,9 +40,7 @@ public:
     void StudyUpdateResultsUpdate(QAction* action);
     void ActionNextViewExecute();
     void ActionPreviousViewExecute();
-    void FileOpenExecute();
     void FileCloseExecute();
-    void StudyReprocessExecute();
     // Enabled exactly while a study window is active.
     void withStudyWindowUpdate(QAction* action);
 
@@ -55,7 +51,6 @@ private:
     void step(const ViewStep& s);
 
     QMdiArea& area;
-    TStudyWorkflow& workflow;
     std::function<void(THolterStudy*)> updateStudyResults;
     std::function<bool()> autoUpdate;
 };

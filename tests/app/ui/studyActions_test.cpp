@@ -20,7 +20,7 @@ struct ActionsHarness : WorkflowHarness {
     ActionsHarness()
     {
         actions = std::make_unique<TStudyActions>(
-            *area, *workflow,
+            *area,
             [this](THolterStudy* s) {
                 ++recomputed;
                 holter::updateStudyResults(main, *panel, *bar, *s);
