@@ -144,7 +144,7 @@ struct Processed {
         std::vector<Rhythm> out;
         TBeat b;
         for (int i = 0; study->beats->getBeat(i, b); ++i)
-            out.push_back({b.getGlobalValue(0), b.getGlobalValue(1), b.getGlobalValue(2)});
+            out.push_back({b.getGlobalValue(TGlobalMeasure::RR), b.getGlobalValue(TGlobalMeasure::MeanRR), b.getGlobalValue(TGlobalMeasure::HeartRate)});
         return out;
     }
 
@@ -174,7 +174,7 @@ struct Processed {
 
 double rTime(const TBeat& b)
 {
-    return b.getChannelValue(0, 0);
+    return b.getChannelValue(0, TChannelMeasure::Fiducial);
 }
 
 // The valid beats of `study` with no beat of `reference` within 150 ms.
