@@ -80,7 +80,8 @@ void TBeatClass::accumulate(const TBeat& beat, int sign)
             templateSum[c].add(segment);
         else
             templateSum[c].subtract(segment);
-        polaritySum[c] = saturatingAdd(polaritySum[c], static_cast<long long>(sign) * truncToInt(beat.getChannelValue(c, TChannelMeasure::QrsPolarity)));
+        const int beatPolarity = truncToInt(beat.getChannelValue(c, TChannelMeasure::QrsPolarity));
+        polaritySum[c] = saturatingAdd(polaritySum[c], static_cast<long long>(sign) * beatPolarity);
         if (beat.hasChannelValue(c, TChannelMeasure::QrsWidth))
             qrsWidthSum[c] += sign * beat.getChannelValue(c, TChannelMeasure::QrsWidth);
     }

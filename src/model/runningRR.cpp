@@ -10,7 +10,8 @@ double TRunningRR::interval(const TBeat& earlier, const TBeat& later, int channe
 {
     std::vector<double> candidates;
     for (int c = 0; c < channels; ++c) {
-        const bool rWaves = later.hasChannelValue(c, TChannelMeasure::RWave) && later.getChannelValue(c, TChannelMeasure::RWave) > 0.0
+        const bool rWaves = later.hasChannelValue(c, TChannelMeasure::RWave)
+                            && later.getChannelValue(c, TChannelMeasure::RWave) > 0.0
                             && earlier.hasChannelValue(c, TChannelMeasure::RWave);
         const TChannelMeasure kind = rWaves ? TChannelMeasure::RWave : TChannelMeasure::Fiducial;
         const double d = later.getChannelValue(c, kind) - earlier.getChannelValue(c, kind);

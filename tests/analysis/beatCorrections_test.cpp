@@ -143,8 +143,9 @@ struct Processed {
     {
         std::vector<Rhythm> out;
         TBeat b;
+        using enum TGlobalMeasure;
         for (int i = 0; study->beats->getBeat(i, b); ++i)
-            out.push_back({b.getGlobalValue(TGlobalMeasure::RR), b.getGlobalValue(TGlobalMeasure::MeanRR), b.getGlobalValue(TGlobalMeasure::HeartRate)});
+            out.push_back({b.getGlobalValue(RR), b.getGlobalValue(MeanRR), b.getGlobalValue(HeartRate)});
         return out;
     }
 

@@ -83,7 +83,11 @@ struct StudyTest : ::testing::Test {
     double rr(int index) { return beat(index).getGlobalValue(TGlobalMeasure::RR); }
 
     using Rhythm = std::array<double, 3>;  // RR, mean RR, heart rate
-    static Rhythm rhythmOf(const TBeat& b) { return {b.getGlobalValue(TGlobalMeasure::RR), b.getGlobalValue(TGlobalMeasure::MeanRR), b.getGlobalValue(TGlobalMeasure::HeartRate)}; }
+    static Rhythm rhythmOf(const TBeat& b)
+    {
+        using enum TGlobalMeasure;
+        return {b.getGlobalValue(RR), b.getGlobalValue(MeanRR), b.getGlobalValue(HeartRate)};
+    }
 
     // The RR, mean RR and heart rate that the beats at `kept` carry, as the
     // beat file stores them, when no other beat was ever detected: the
