@@ -204,7 +204,7 @@ TEST_F(StudyTest, RRRuleIsDetectionsMedianOfTheChannelDifferences)
 
     // Without an R wave on channel 1 the fiducial points count there.
     TBeat b3 = beat(3);
-    b3.channelPresent[1][3] = false;
+    b3.channelPresent[1][static_cast<int>(TChannelMeasure::RWave)] = false;
     b3.setChannelValue(1, TChannelMeasure::Fiducial, 1.0 + 0.70);
     b3.setChannelValue(0, TChannelMeasure::RWave, b2.getChannelValue(0, TChannelMeasure::RWave) + 0.75);
     beats->updateBeat(b3);

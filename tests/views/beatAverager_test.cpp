@@ -86,7 +86,8 @@ TEST(BeatAverager, AcceptanceTestsAndTheirBoundaries)
         {"QRS 0.039", [](TBeat& b) { b.setChannelValue(0, TChannelMeasure::QrsWidth, 0.039), b.setChannelValue(1, TChannelMeasure::QrsWidth, 0.039); }, false},
         {"no QRS width",
          [](TBeat& b) {
-             b.channelPresent[0][13] = b.channelPresent[1][13] = false;
+             const int width = static_cast<int>(TChannelMeasure::QrsWidth);
+             b.channelPresent[0][width] = b.channelPresent[1][width] = false;
          },
          true},
         {"energy 0.5", [](TBeat& b) { b.setChannelValue(1, TChannelMeasure::QrsEnergy, 150); }, true},
