@@ -72,11 +72,11 @@ private:
             beat.time = t;
             beat.duration = 0.1;
             beat.classId = type == 'X' ? -1 : type == '0' ? 0 : 1 + static_cast<int>(std::string("NVFSU").find(type));
-            beat.setGlobalValue(0, i % 5000 == 0 ? 2.5 : 60.0 / rate);
-            beat.setGlobalValue(1, 60.0 / rate);
-            beat.setGlobalValue(2, rate);
+            beat.setGlobalValue(TGlobalMeasure::RR, i % 5000 == 0 ? 2.5 : 60.0 / rate);
+            beat.setGlobalValue(TGlobalMeasure::MeanRR, 60.0 / rate);
+            beat.setGlobalValue(TGlobalMeasure::HeartRate, rate);
             for (int c = 0; c < 2; ++c)
-                beat.setChannelValue(c, 0, t + 0.05);
+                beat.setChannelValue(c, TChannelMeasure::Fiducial, t + 0.05);
             beats.addBeat(beat);
         }
     }

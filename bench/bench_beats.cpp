@@ -22,12 +22,12 @@ TBeat makeBeat(TSignal* signal, int i)
     TBeat b(0, signal);
     b.time = i * 0.864;
     b.duration = 0.3;
-    b.setGlobalValue(0, 0.864);
-    b.setGlobalValue(1, 0.864);
-    b.setGlobalValue(2, 69.4);
+    b.setGlobalValue(TGlobalMeasure::RR, 0.864);
+    b.setGlobalValue(TGlobalMeasure::MeanRR, 0.864);
+    b.setGlobalValue(TGlobalMeasure::HeartRate, 69.4);
     for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 17; ++k)
-            b.setChannelValue(c, k, b.time + 0.01 * k);
+        for (int k = 0; k < TBeat::channelKinds; ++k)
+            b.setChannelValue(c, static_cast<TChannelMeasure>(k), b.time + 0.01 * k);
     return b;
 }
 
@@ -86,7 +86,7 @@ void BM_WalkBeats(benchmark::State& state)
         TBeat b;
         double sum = 0;
         for (bool ok = list.getFirstBeat(b); ok; ok = list.getNextBeat(b.index, b))
-            sum += b.getGlobalValue(0);
+            sum += b.getGlobalValue(TGlobalMeasure::RR);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kBeats);

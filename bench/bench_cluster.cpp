@@ -214,13 +214,13 @@ void BM_FindClusterNoMatch(benchmark::State& state)
         b.index = i;
         const double at = 1.0 + duration * (static_cast<double>(rng()) / 4294967296.0);
         for (int c = 0; c < r.signal->channelCount; ++c)
-            b.setChannelValue(c, 0, at);
+            b.setChannelValue(c, TChannelMeasure::Fiducial, at);
         group.addBeat(b);
         ++made;
     }
     TBeat lonely = probe;
     for (int c = 0; c < r.signal->channelCount; ++c)
-        lonely.setChannelValue(c, 0, 0.5); // before the first beat: all but flat
+        lonely.setChannelValue(c, TChannelMeasure::Fiducial, 0.5); // before the first beat: all but flat
     for (auto _ : state)
         benchmark::DoNotOptimize(group.findCluster(lonely));
     state.counters["clusters"] = static_cast<double>(group.getClusters().size());
@@ -414,7 +414,7 @@ void scoreLabelling()
             TBeat b;
             for (int i = 0; beats.getBeat(i, b); ++i) {
                 const TBeatClass* c = classes.getClass(b.classId);
-                out << b.getChannelValue(0, 0) << "," << (c ? c->label : std::string("U")) << "\n";
+                out << b.getChannelValue(0, TChannelMeasure::Fiducial) << "," << (c ? c->label : std::string("U")) << "\n";
             }
         }
         const std::string report = commandOutput("python3 '" + (sharedDir() / "tools" / "score_beats.py").string()

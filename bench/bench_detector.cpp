@@ -47,7 +47,7 @@ fs::path scratchDir()
 }
 
 struct Times : IQRSDetectorObserver {
-    void qrsDetected(TQRSDetector*, TBeat& beat) override { seconds.push_back(beat.getChannelValue(0, 0)); }
+    void qrsDetected(TQRSDetector*, TBeat& beat) override { seconds.push_back(beat.getChannelValue(0, TChannelMeasure::Fiducial)); }
     std::vector<double> seconds;
 };
 

@@ -48,9 +48,9 @@ struct Recording {
             TBeat b(0, signal.get());
             b.time = t;
             b.duration = 0.1;
-            b.setGlobalValue(0, 0.8);
-            b.setGlobalValue(1, 0.8);
-            b.setChannelValue(0, 0, t + 0.05);
+            b.setGlobalValue(TGlobalMeasure::RR, 0.8);
+            b.setGlobalValue(TGlobalMeasure::MeanRR, 0.8);
+            b.setChannelValue(0, TChannelMeasure::Fiducial, t + 0.05);
             beats->addBeat(b);
         }
     }

@@ -69,9 +69,9 @@ struct Study {
             b.time = i * 0.8;
             b.duration = 0.4;
             for (int c = 0; c < channels; ++c)
-                b.setChannelValue(c, 0, b.time + 0.1);
-            b.setGlobalValue(0, 0.8);
-            b.setGlobalValue(1, 0.8);
+                b.setChannelValue(c, TChannelMeasure::Fiducial, b.time + 0.1);
+            b.setGlobalValue(TGlobalMeasure::RR, 0.8);
+            b.setGlobalValue(TGlobalMeasure::MeanRR, 0.8);
             const int index = beats->addBeat(b);
             const int id = 1 + (i % 97 == 0 ? 1 + i % 11 : 0);
             TBeatClass* cls = classes->getClass(id);

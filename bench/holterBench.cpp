@@ -318,8 +318,8 @@ THolterStudy* importAndProcess(THolterDatabase& database, const fs::path& path, 
 bool rTime(const TBeat& beat, int channels, double& t)
 {
     for (int c = 0; c < channels; ++c) {
-        if (beat.hasChannelValue(c, 0)) {
-            t = beat.getChannelValue(c, 0);
+        if (beat.hasChannelValue(c, TChannelMeasure::Fiducial)) {
+            t = beat.getChannelValue(c, TChannelMeasure::Fiducial);
             return true;
         }
     }
@@ -481,8 +481,8 @@ void writeMeasuresCsv(const fs::path& path, THolterStudy& study)
         const auto at = static_cast<std::int32_t>(t * rate + 0.5);
         for (int c = 0; c < channels; ++c) {
             out << ',';
-            if (beat.hasChannelValue(c, 11))
-                out << holter::numtext::formatFixed(beat.getChannelValue(c, 11) * mmPerStep, 3);
+            if (beat.hasChannelValue(c, TChannelMeasure::StLevel))
+                out << holter::numtext::formatFixed(beat.getChannelValue(c, TChannelMeasure::StLevel) * mmPerStep, 3);
             const TQRSDetector::BeatData* nearest = nullptr;
             for (const auto& m : marks[static_cast<size_t>(c)])
                 if (std::abs(m.sample - at) <= rate * 0.1
@@ -494,8 +494,8 @@ void writeMeasuresCsv(const fs::path& path, THolterStudy& study)
             seconds(m.qrsEnd);
             // Only a T end the beat kept: its QT for the lead runs to it.
             const bool kept = TQRSDetector::isPresent(m.tEnd) && TQRSDetector::isPresent(m.qrsOnset)
-                              && beat.hasChannelValue(c, 16)
-                              && std::abs(beat.getChannelValue(c, 16) - (m.tEnd - m.qrsOnset) / rate) < 0.5 / rate;
+                              && beat.hasChannelValue(c, TChannelMeasure::QT)
+                              && std::abs(beat.getChannelValue(c, TChannelMeasure::QT) - (m.tEnd - m.qrsOnset) / rate) < 0.5 / rate;
             seconds(kept ? m.tEnd : TQRSDetector::absent);
         }
         out << '\n';

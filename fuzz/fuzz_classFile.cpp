@@ -31,8 +31,8 @@ struct Fixture {
             b.time = t;
             b.duration = 0.1;
             for (int c = 0; c < 2; ++c) {
-                b.setChannelValue(c, 0, t + 0.02);
-                b.setChannelValue(c, 6, 2000000000.0);
+                b.setChannelValue(c, TChannelMeasure::Fiducial, t + 0.02);
+                b.setChannelValue(c, TChannelMeasure::QrsPolarity, 2000000000.0);
             }
             beats->addBeat(b);
         }

@@ -46,12 +46,12 @@ fuzz::fs::path makeTemplate()
                 TBeat beat(0, study->signal);
                 beat.time = 1.0 + i;
                 beat.duration = 0.1;
-                beat.setGlobalValue(0, 0.8 + 0.01 * i);
-                beat.setGlobalValue(1, 0.85);
+                beat.setGlobalValue(TGlobalMeasure::RR, 0.8 + 0.01 * i);
+                beat.setGlobalValue(TGlobalMeasure::MeanRR, 0.85);
                 for (int c = 0; c < 2; ++c) {
-                    beat.setChannelValue(c, 0, beat.time + 0.01 * c);
-                    beat.setChannelValue(c, 6, i % 3 - 1);
-                    beat.setChannelValue(c, 13, 0.08);
+                    beat.setChannelValue(c, TChannelMeasure::Fiducial, beat.time + 0.01 * c);
+                    beat.setChannelValue(c, TChannelMeasure::QrsPolarity, i % 3 - 1);
+                    beat.setChannelValue(c, TChannelMeasure::QrsWidth, 0.08);
                 }
                 const int index = study->beats->addBeat(beat);
                 (i % 4 ? wide : study->classification->getUnclassifiedClass())->addBeat(index);

@@ -4,10 +4,6 @@
 
 #include <cmath>
 
-namespace {
-constexpr int HEART_RATE = 2;
-} // namespace
-
 TArrhythmiaAnalysis::TArrhythmiaAnalysis(int bradyBPMLimit, int tachyBPMLimit)
     : bradyBPMLimit(bradyBPMLimit),
       tachyBPMLimit(tachyBPMLimit),
@@ -75,7 +71,7 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
 {
     // A stored rate that is not a finite number (a damaged beats file) is no
     // rate at all: it would otherwise run a tachycardia up to infinity.
-    const double stored = beat.getGlobalValue(HEART_RATE);
+    const double stored = beat.getGlobalValue(TGlobalMeasure::HeartRate);
     const double rate = std::isfinite(stored) ? stored : 0.0;
     const double t = beat.time;
     const bool slow = rate > 0.0 && rate < bradyBPMLimit;

@@ -2,12 +2,6 @@
 
 #include "model/beat.h"
 
-namespace {
-constexpr int RR = 0;
-constexpr int MEAN_RR = 1;
-constexpr int HEART_RATE = 2;
-} // namespace
-
 THeartRateAnalysis::THeartRateAnalysis()
     : bpmTrend(createResult<TMedianGroupTrend>(BPM_TREND)),
       avgBpm(createResult<TValue>(AVG_BPM)),
@@ -60,9 +54,9 @@ void THeartRateAnalysis::processBeat(const TBeat& beat)
     const double t = beat.time;
     totalBeatCount->value += 1.0;
     beatCountPerHour->add(t, 1.0);
-    rrTrend->add(t, beat.getGlobalValue(RR));
-    rrAvgTrend->add(t, beat.getGlobalValue(MEAN_RR));
-    const double rate = beat.getGlobalValue(HEART_RATE);
+    rrTrend->add(t, beat.getGlobalValue(TGlobalMeasure::RR));
+    rrAvgTrend->add(t, beat.getGlobalValue(TGlobalMeasure::MeanRR));
+    const double rate = beat.getGlobalValue(TGlobalMeasure::HeartRate);
     if (rate > 0.0)
         bpmTrend->add(t, rate);
 }

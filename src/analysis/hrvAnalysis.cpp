@@ -127,7 +127,7 @@ void THRVAnalysis::resetFinished()
 
 void THRVAnalysis::processBeat(const TBeat& beat)
 {
-    const double rr = beat.getGlobalValue(0);
+    const double rr = beat.getGlobalValue(TGlobalMeasure::RR);
     if (beatTypeCode(beat) != 0 || !(rr > 0.0)) {
         lastBeatNormal = false;
         lastNN = 0.0;

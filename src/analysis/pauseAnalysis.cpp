@@ -2,11 +2,6 @@
 
 #include "model/beat.h"
 
-namespace {
-constexpr int RR = 0;
-constexpr int FIDUCIAL = 0;
-} // namespace
-
 TPauseAnalysis::TPauseAnalysis(double pauseInterval)
     : pauseInterval(pauseInterval),
       pauseCount(createResult<TValue>(PAUSE_COUNT)),
@@ -34,13 +29,13 @@ void TPauseAnalysis::start()
 
 void TPauseAnalysis::processBeat(const TBeat& beat)
 {
-    const double rr = beat.getGlobalValue(RR);
+    const double rr = beat.getGlobalValue(TGlobalMeasure::RR);
     if (!(rr > pauseInterval + STORED_TIME_TOLERANCE) || removedEnds.count(beat.time) > 0)
         return;
     pauseCount->value += 1.0;
     // Counted in the hour of the beat that ends the pause.
     pauseCountPerHour->add(beat.time, 1.0);
-    const double f = beat.getChannelValue(0, FIDUCIAL);
+    const double f = beat.getChannelValue(0, TChannelMeasure::Fiducial);
     pauseEvents->append(f - rr, rr, rr);
     pauseEnds.push_back(beat.time);
 }

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int CHANNELS = TChannelResult<TTrend>::CHANNELS;
-constexpr int PR = 15; // beat measure: PR interval, s
 
 } // namespace
 
@@ -40,9 +39,9 @@ void TPRAnalysis::processBeat(const TBeat& beat)
 {
     const double t = beat.time;
     for (int i = 0; i < CHANNELS; ++i) {
-        if (!beat.hasChannelValue(i, PR))
+        if (!beat.hasChannelValue(i, TChannelMeasure::PR))
             continue;
-        const double pr = beat.getChannelValue(i, PR);
+        const double pr = beat.getChannelValue(i, TChannelMeasure::PR);
         prTrend->channel(i)->add(t, pr);
         prTrendPerMinute->channel(i)->add(t, pr);
     }

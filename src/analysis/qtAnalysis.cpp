@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int CHANNELS = TChannelResult<TAvgGroupTrend>::CHANNELS;
-constexpr int QT = 16; // beat measure: QT interval, s
 constexpr int TYPE_N = 0;
 
 } // namespace
@@ -47,15 +46,15 @@ void TQTAnalysis::processBeat(const TBeat& beat)
     if (beatTypeCode(beat) != TYPE_N)
         return;
     const double t = beat.time;
-    const double rr = beat.getGlobalValue(0);
+    const double rr = beat.getGlobalValue(TGlobalMeasure::RR);
     // Without a positive RR there is no corrected QT, and the RR itself is
     // no interval to average.
     const bool haveRR = rr > 0.0;
     const double k = haveRR ? 1.0 / std::sqrt(rr) : 0.0;
     for (int i = 0; i < CHANNELS; ++i) {
-        if (!beat.hasChannelValue(i, QT))
+        if (!beat.hasChannelValue(i, TChannelMeasure::QT))
             continue;
-        const double qt = beat.getChannelValue(i, QT);
+        const double qt = beat.getChannelValue(i, TChannelMeasure::QT);
         qtTrend->channel(i)->add(t, qt);
         if (haveRR)
             qtcTrend->channel(i)->add(t, qt * k);

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int CHANNELS = TChannelResult<TValue>::CHANNELS;
-constexpr int ST_LEVEL = 11; // beat measure: ST level in sample steps
 constexpr int TYPE_N = 0;
 constexpr int TYPE_S = 3;
 
@@ -103,9 +102,9 @@ void TSTAnalysis::processBeat(const TBeat& beat)
         return;
     const double t = beat.time;
     for (int i = 0; i < CHANNELS; ++i) {
-        if (!beat.hasChannelValue(i, ST_LEVEL))
+        if (!beat.hasChannelValue(i, TChannelMeasure::StLevel))
             continue;
-        const double v = beat.getChannelValue(i, ST_LEVEL) * mmPerStep;
+        const double v = beat.getChannelValue(i, TChannelMeasure::StLevel) * mmPerStep;
         if (!std::isfinite(v))
             unplottedLevel = true;
         stSum[i] += v;

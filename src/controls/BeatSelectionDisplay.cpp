@@ -125,7 +125,7 @@ Vector TBeatSelectionDisplay::getBeatPattern(const TBeat* beat, int channel)
     const int n = static_cast<int>(rate * (0.1 + 0.4));
     HOLTER_CHECK(n >= 1, "beat pattern length");
     Vector v(n);
-    const double f = beat->getChannelValue(channel, 0);
+    const double f = beat->getChannelValue(channel, TChannelMeasure::Fiducial);
     beat->signal->getSamples(channel, static_cast<int>((f - 0.1) * rate), n, v.data);
     v.subtractValue(v.mean());
     v.normalize();
@@ -169,7 +169,7 @@ void TBeatSelectionDisplay::drawCell(GdiCanvas& canvas, int i, int x, int y)
             shapes.push_back(getBeatPattern(&beat, m));
     drawTraces(canvas, x, y, shapes, color);
     if (canvas.textWidth(QStringLiteral("RR=0.00")) < cellWidth()) {
-        const TRRText rr = rrText(beat.getGlobalValue(0), beat.getGlobalValue(1));
+        const TRRText rr = rrText(beat.getGlobalValue(TGlobalMeasure::RR), beat.getGlobalValue(TGlobalMeasure::MeanRR));
         drawCornerText(canvas, x, y, rr.text, rr.color);
     }
 }

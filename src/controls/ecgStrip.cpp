@@ -363,9 +363,9 @@ void Painter::drawAnnotation()
     forEachBeatInView(*beatList, startTime, startTime + viewTime, [&](const TBeat& beat) {
         if (!beat.valid)
             return;
-        const double f = beat.getChannelValue(0, 0);
-        const double rr = beat.getGlobalValue(0);
-        const std::uint32_t color = ecgPrematurityColor(rr, beat.getGlobalValue(1));
+        const double f = beat.getChannelValue(0, TChannelMeasure::Fiducial);
+        const double rr = beat.getGlobalValue(TGlobalMeasure::RR);
+        const std::uint32_t color = ecgPrematurityColor(rr, beat.getGlobalValue(TGlobalMeasure::MeanRR));
         const int x = chartTrunc((f - startTime) * P);
         const int rrPixels = chartTrunc(rr * P) - 2;
         if (x >= 0 && x < W) {
@@ -392,20 +392,21 @@ void Painter::drawAnnotation()
         for (size_t k = 0; k < visible.size(); ++k) {
             const int ch = visible[k];
             const int base = ecgBaseline(g, verticalOffset, static_cast<int>(k));
-            for (int kind = 1; kind <= 5; ++kind) {
+            for (int wave = 0; wave < 5; ++wave) {
+                const TChannelMeasure kind = kWaveMeasures[wave];
                 const double t = beat.hasChannelValue(ch, kind) ? beat.getChannelValue(ch, kind) : startTime - 1.0;
                 const int px = chartTrunc((t - startTime) * P);
                 if (px < 0 || px >= W)
                     continue;
                 const int v = signal->getSample(ch, signal->timeToSample(t));
                 const int y = ecgSampleY(base, v, means[ch], g.A, g.C, g.bits);
-                const std::uint32_t wc = kWaveColors[kind - 1];
+                const std::uint32_t wc = kWaveColors[wave];
                 c.setPen(wc);
                 c.setBrush(wc);
                 c.ellipse(px - 2, y - 2, px + 3, y + 3);
                 c.setTextColor(wc);
                 c.setBrush(kWhite);
-                c.textOut(px - 2, y + 15, QString::fromLatin1(kWaveLetters[kind - 1]), true);
+                c.textOut(px - 2, y + 15, QString::fromLatin1(kWaveLetters[wave]), true);
             }
         }
     });

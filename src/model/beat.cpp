@@ -2,6 +2,9 @@
 
 #include "model/signal.h"
 
+static_assert(TBeat::globalKinds == static_cast<int>(TGlobalMeasure::HeartRate) + 1);
+static_assert(TBeat::channelKinds == static_cast<int>(TChannelMeasure::QT) + 1);
+
 TBeat::TBeat(int index, TSignal* signal)
     : index(index), signal(signal), time(0.0), duration(0.0), classId(0), valid(true)
 {
@@ -17,13 +20,15 @@ TBeat::TBeat(int index, TSignal* signal)
     }
 }
 
-double TBeat::getGlobalValue(int kind) const
+double TBeat::getGlobalValue(TGlobalMeasure measure) const
 {
+    const int kind = static_cast<int>(measure);
     return kind >= 0 && kind < globalKinds ? globalValues[kind] : 0.0;
 }
 
-void TBeat::setGlobalValue(int kind, double value)
+void TBeat::setGlobalValue(TGlobalMeasure measure, double value)
 {
+    const int kind = static_cast<int>(measure);
     if (kind < 0 || kind >= globalKinds)
         return;
     globalValues[kind] = value;
@@ -36,18 +41,21 @@ bool TBeat::inRange(int channel, int kind) const
            && kind >= 0 && kind < channelKinds;
 }
 
-bool TBeat::hasChannelValue(int channel, int kind) const
+bool TBeat::hasChannelValue(int channel, TChannelMeasure measure) const
 {
+    const int kind = static_cast<int>(measure);
     return inRange(channel, kind) && channelPresent[channel][kind];
 }
 
-double TBeat::getChannelValue(int channel, int kind) const
+double TBeat::getChannelValue(int channel, TChannelMeasure measure) const
 {
+    const int kind = static_cast<int>(measure);
     return inRange(channel, kind) ? channelValues[channel][kind] : 0.0;
 }
 
-void TBeat::setChannelValue(int channel, int kind, double value)
+void TBeat::setChannelValue(int channel, TChannelMeasure measure, double value)
 {
+    const int kind = static_cast<int>(measure);
     if (!inRange(channel, kind))
         return;
     channelValues[channel][kind] = value;

@@ -3,22 +3,55 @@
 // list of a study's beats with its searches by time.
 class TSignal;
 
+// What a beat's global values measure; the order is the beat file's.
+enum class TGlobalMeasure {
+    RR,       // time from the previous beat, s
+    MeanRR,   // running mean of the RR interval, s
+    HeartRate // 60 / mean RR, beats per minute (0 without a mean RR)
+};
+
+// What a beat's per-lead values measure; the order is the beat file's.
+enum class TChannelMeasure {
+    Fiducial,      // the detection mark, s from the recording start
+    PWave,         // the waves' times, s from the recording start
+    QWave,
+    RWave,
+    SWave,
+    TWave,
+    QrsPolarity,   // +1, -1, 0 when not determined
+    PPolarity,     // +1, -1, 0 without a P wave
+    TPolarity,     // +1, -1, 0 without a T wave
+    QrsEnergy,     // sum of squared samples
+    MeanQrsEnergy, // running mean of QrsEnergy over the lead's earlier beats
+    StLevel,       // sample steps from the isoelectric level
+    StSlope,       // +1 rising, -1 falling, 0 horizontal
+    QrsWidth,      // s
+    QrsAmplitude,  // sample steps, not negative
+    PR,            // s
+    QT             // s
+};
+
+// The waves in the order the strip letters them: P, Q, R, S, T.
+inline constexpr TChannelMeasure kWaveMeasures[] = {TChannelMeasure::PWave, TChannelMeasure::QWave,
+                                                    TChannelMeasure::RWave, TChannelMeasure::SWave,
+                                                    TChannelMeasure::TWave};
+
 class TBeat {
 public:
     static constexpr int maxChannels = 4;
-    static constexpr int globalKinds = 3;   // 0 RR, 1 mean RR (s), 2 heart rate (bpm)
-    static constexpr int channelKinds = 17; // 0 fiducial .. 16 QT, see the beat file
+    static constexpr int globalKinds = 3;   // the TGlobalMeasure values
+    static constexpr int channelKinds = 17; // the TChannelMeasure values
 
     explicit TBeat(int index = 0, TSignal* signal = nullptr);
 
-    // The stored value of kind 0..2, present or not; 0.0 for other kinds.
-    double getGlobalValue(int kind) const;
-    void setGlobalValue(int kind, double value);
+    // The stored value, present or not; 0.0 for a value outside the measures.
+    double getGlobalValue(TGlobalMeasure kind) const;
+    void setGlobalValue(TGlobalMeasure kind, double value);
 
     // Per-channel values exist only for a channel of the beat's signal.
-    bool hasChannelValue(int channel, int kind) const;
-    double getChannelValue(int channel, int kind) const;
-    void setChannelValue(int channel, int kind, double value);
+    bool hasChannelValue(int channel, TChannelMeasure kind) const;
+    double getChannelValue(int channel, TChannelMeasure kind) const;
+    void setChannelValue(int channel, TChannelMeasure kind, double value);
 
     int index;
     TSignal* signal; // not owned; may be null

@@ -63,7 +63,7 @@ void TBeatClass::setType(int code, const char* sub)
 
 Vector TBeatClass::getBeatSegment(const TBeat& beat, int channel) const
 {
-    const double t = beat.getChannelValue(channel, 0);
+    const double t = beat.getChannelValue(channel, TChannelMeasure::Fiducial);
     const int start = truncToInt((t - 0.1) * signal->samplingRate);
     Vector segment(templateLength);
     signal->getSamples(channel, start, templateLength, segment.data);
@@ -80,17 +80,18 @@ void TBeatClass::accumulate(const TBeat& beat, int sign)
             templateSum[c].add(segment);
         else
             templateSum[c].subtract(segment);
-        polaritySum[c] = saturatingAdd(polaritySum[c], static_cast<long long>(sign) * truncToInt(beat.getChannelValue(c, 6)));
-        if (beat.hasChannelValue(c, 13))
-            qrsWidthSum[c] += sign * beat.getChannelValue(c, 13);
+        const int beatPolarity = truncToInt(beat.getChannelValue(c, TChannelMeasure::QrsPolarity));
+        polaritySum[c] = saturatingAdd(polaritySum[c], static_cast<long long>(sign) * beatPolarity);
+        if (beat.hasChannelValue(c, TChannelMeasure::QrsWidth))
+            qrsWidthSum[c] += sign * beat.getChannelValue(c, TChannelMeasure::QrsWidth);
     }
     accumulateRR(beat, sign);
 }
 
 void TBeatClass::accumulateRR(const TBeat& beat, int sign)
 {
-    const double rr = beat.getGlobalValue(0);
-    const double mean = beat.getGlobalValue(1);
+    const double rr = beat.getGlobalValue(TGlobalMeasure::RR);
+    const double mean = beat.getGlobalValue(TGlobalMeasure::MeanRR);
     rrSum += sign * rr;
     rrDeviationSum += sign * (rr - mean);
 }
@@ -98,12 +99,12 @@ void TBeatClass::accumulateRR(const TBeat& beat, int sign)
 void TBeatClass::MeasureSums::add(const TBeat& beat, int channels)
 {
     for (int c = 0; c < std::min(channels, maxChannels); ++c) {
-        polarity[c] += truncToInt(beat.getChannelValue(c, 6));
-        if (beat.hasChannelValue(c, 13))
-            qrsWidth[c] += beat.getChannelValue(c, 13);
+        polarity[c] += truncToInt(beat.getChannelValue(c, TChannelMeasure::QrsPolarity));
+        if (beat.hasChannelValue(c, TChannelMeasure::QrsWidth))
+            qrsWidth[c] += beat.getChannelValue(c, TChannelMeasure::QrsWidth);
     }
-    rr += beat.getGlobalValue(0);
-    rrDeviation += beat.getGlobalValue(0) - beat.getGlobalValue(1);
+    rr += beat.getGlobalValue(TGlobalMeasure::RR);
+    rrDeviation += beat.getGlobalValue(TGlobalMeasure::RR) - beat.getGlobalValue(TGlobalMeasure::MeanRR);
 }
 
 bool TBeatClass::holdsMeasureSums(const MeasureSums& sums) const

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr int kRR = 0;         // global measure: RR interval (s)
-constexpr int kMeanRR = 1;     // global measure: mean RR interval (s)
-constexpr int kHeartRate = 2;  // global measure: heart rate (bpm)
-
 bool isDeleted(const TBeat& beat)
 {
     return !beat.valid || beat.classId < 0;
@@ -87,7 +83,7 @@ void THolterStudy::leaveClass(int classId, int beatIndex)
 void THolterStudy::resetRR(TBeat& beat, double rr)
 {
     leaveClass(beat.classId, beat.index);
-    beat.setGlobalValue(kRR, rr);
+    beat.setGlobalValue(TGlobalMeasure::RR, rr);
     beats->updateBeat(beat);
     classification->getUnclassifiedClass()->addBeat(beat.index);
     beat.classId = 0;
@@ -178,8 +174,8 @@ void THolterStudy::refreshRunningMeasures(std::vector<int> changed)
 void THolterStudy::setRunningMeasures(const TBeat& beat, const TRunningRR& window)
 {
     TBeat updated = beat;
-    updated.setGlobalValue(kMeanRR, window.meanRR());
-    updated.setGlobalValue(kHeartRate, window.heartRate());
+    updated.setGlobalValue(TGlobalMeasure::MeanRR, window.meanRR());
+    updated.setGlobalValue(TGlobalMeasure::HeartRate, window.heartRate());
     beats->updateBeat(updated);
     // The class counts the values as the list stores them.
     if (!beats->getBeat(beat.index, updated))
@@ -240,7 +236,7 @@ void THolterStudy::undeleteBeat(int beatIndex)
     if (!beats->getBeat(beatIndex, beat))
         return;
     TBeat previous;
-    beat.setGlobalValue(kRR, previousValidBeat(beatIndex, previous) ? rrInterval(previous, beat) : 0.0);
+    beat.setGlobalValue(TGlobalMeasure::RR, previousValidBeat(beatIndex, previous) ? rrInterval(previous, beat) : 0.0);
     beats->updateBeat(beat);
     std::vector<int> repaired{beatIndex};
     TBeat next;

@@ -317,15 +317,16 @@ void TRawFileBeatList::encode(const TBeat& beat, unsigned char* r) const
     std::memset(r, 0, static_cast<size_t>(recordSize));
     putI32(r + offTime, ms32(beat.time));
     putI16(r + offDuration, ms16(beat.duration));
-    putI16(r + offRR, ms16(beat.getGlobalValue(0)));
-    putI16(r + offMeanRR, ms16(beat.getGlobalValue(1)));
-    putF32(r + offHeartRate, static_cast<float>(beat.getGlobalValue(2)));
+    putI16(r + offRR, ms16(beat.getGlobalValue(TGlobalMeasure::RR)));
+    putI16(r + offMeanRR, ms16(beat.getGlobalValue(TGlobalMeasure::MeanRR)));
+    putF32(r + offHeartRate, static_cast<float>(beat.getGlobalValue(TGlobalMeasure::HeartRate)));
     putI32(r + offClass, beat.classId);
 
     for (int c = 0; c < channelCount; ++c) {
         unsigned char* b = r + fixedSize + channelBlockSize * c;
-        auto v = [&](int kind) { return beat.getChannelValue(c, kind); };
-        auto has = [&](int kind) { return beat.hasChannelValue(c, kind); };
+        // The record lays the kinds out by number, next to their offsets.
+        auto v = [&](int kind) { return beat.getChannelValue(c, static_cast<TChannelMeasure>(kind)); };
+        auto has = [&](int kind) { return beat.hasChannelValue(c, static_cast<TChannelMeasure>(kind)); };
         putI32(b + offFiducial, ms32(v(0)));
         for (int k = 1; k <= 5; ++k)
             putI32(b + offWaves + 4 * (k - 1), has(k) ? ms32(v(k)) : 0);
@@ -351,9 +352,9 @@ void TRawFileBeatList::decode(int index, TBeat& beat) const
     beat.duration = getI16(r + offDuration) * 0.001;
     beat.classId = getI32(r + offClass);
     beat.valid = beat.classId >= 0;
-    beat.setGlobalValue(0, getI16(r + offRR) * 0.001);
-    beat.setGlobalValue(1, getI16(r + offMeanRR) * 0.001);
-    beat.setGlobalValue(2, getF32(r + offHeartRate));
+    beat.setGlobalValue(TGlobalMeasure::RR, getI16(r + offRR) * 0.001);
+    beat.setGlobalValue(TGlobalMeasure::MeanRR, getI16(r + offMeanRR) * 0.001);
+    beat.setGlobalValue(TGlobalMeasure::HeartRate, getF32(r + offHeartRate));
 
     for (int c = 0; c < channelCount; ++c) {
         const unsigned char* b = r + fixedSize + channelBlockSize * c;

@@ -6,20 +6,14 @@
 #include <numeric>
 #include <vector>
 
-namespace {
-
-constexpr int kFiducial = 0; // per-channel measure: fiducial time (s)
-constexpr int kRWave = 3;    // per-channel measure: R-wave time (s)
-
-} // namespace
-
 double TRunningRR::interval(const TBeat& earlier, const TBeat& later, int channels)
 {
     std::vector<double> candidates;
     for (int c = 0; c < channels; ++c) {
-        const bool rWaves = later.hasChannelValue(c, kRWave) && later.getChannelValue(c, kRWave) > 0.0
-                            && earlier.hasChannelValue(c, kRWave);
-        const int kind = rWaves ? kRWave : kFiducial;
+        const bool rWaves = later.hasChannelValue(c, TChannelMeasure::RWave)
+                            && later.getChannelValue(c, TChannelMeasure::RWave) > 0.0
+                            && earlier.hasChannelValue(c, TChannelMeasure::RWave);
+        const TChannelMeasure kind = rWaves ? TChannelMeasure::RWave : TChannelMeasure::Fiducial;
         const double d = later.getChannelValue(c, kind) - earlier.getChannelValue(c, kind);
         if (d > 0.0)
             candidates.insert(std::lower_bound(candidates.begin(), candidates.end(), d), d);

@@ -24,12 +24,12 @@ int truncToInt(double v)
 
 bool leadIsPresent(const TBeat& beat, int channel)
 {
-    return beat.getChannelValue(channel, 9) > 0.0;
+    return beat.getChannelValue(channel, TChannelMeasure::QrsEnergy) > 0.0;
 }
 
 double prematurity(const TBeat& beat)
 {
-    return beat.getGlobalValue(0) - beat.getGlobalValue(1);
+    return beat.getGlobalValue(TGlobalMeasure::RR) - beat.getGlobalValue(TGlobalMeasure::MeanRR);
 }
 
 } // namespace
@@ -52,7 +52,7 @@ Vector TBeatCluster::getBeatSegment(const TBeat& beat, int channel) const
     TSignal* scale = transform->getScale(segmentScale);
     if (scale == nullptr)
         return segment;
-    const int start = truncToInt((beat.getChannelValue(channel, 0) - preFiducial) * signal->samplingRate);
+    const int start = truncToInt((beat.getChannelValue(channel, TChannelMeasure::Fiducial) - preFiducial) * signal->samplingRate);
     scale->getSamples(channel, start, segmentLength, segment.data);
     return segment;
 }
@@ -79,7 +79,7 @@ bool TBeatCluster::matchesLeadPresence(const TBeat& beat) const
 bool TBeatCluster::matchesPolarity(const TBeat& beat) const
 {
     for (int c = 0; c < channels; ++c)
-        if (truncToInt(beat.getChannelValue(c, 6)) != qrsPolarity[c])
+        if (truncToInt(beat.getChannelValue(c, TChannelMeasure::QrsPolarity)) != qrsPolarity[c])
             return false;
     return true;
 }
@@ -102,7 +102,7 @@ bool TBeatCluster::samePolarity(const TBeatCluster& other) const
 
 double TBeatCluster::rrDifference(const TBeat& beat) const
 {
-    return std::abs(meanRR - beat.getGlobalValue(0));
+    return std::abs(meanRR - beat.getGlobalValue(TGlobalMeasure::RR));
 }
 
 double TBeatCluster::rrDifference(const TBeatCluster& other) const
@@ -122,9 +122,9 @@ double TBeatCluster::prematurityDifference(const TBeatCluster& other) const
 
 double TBeatCluster::qrsWidthDifference(const TBeat& beat, int channel) const
 {
-    const bool hasWidth = beat.hasChannelValue(channel, 13);
+    const bool hasWidth = beat.hasChannelValue(channel, TChannelMeasure::QrsWidth);
     if (meanQRSWidth[channel] > 0.0)
-        return hasWidth ? std::abs(meanQRSWidth[channel] - beat.getChannelValue(channel, 13)) : noWidth;
+        return hasWidth ? std::abs(meanQRSWidth[channel] - beat.getChannelValue(channel, TChannelMeasure::QrsWidth)) : noWidth;
     return hasWidth ? noWidth : 0.0;
 }
 
@@ -166,7 +166,7 @@ void TBeatCluster::addBeat(const TBeat& beat, const std::vector<Vector>& normali
     if (beatCount == 0) {
         for (int c = 0; c < channels; ++c) {
             leadPresent[c] = leadIsPresent(beat, c);
-            qrsPolarity[c] = truncToInt(beat.getChannelValue(c, 6));
+            qrsPolarity[c] = truncToInt(beat.getChannelValue(c, TChannelMeasure::QrsPolarity));
         }
     }
     ++beatCount;
@@ -175,12 +175,12 @@ void TBeatCluster::addBeat(const TBeat& beat, const std::vector<Vector>& normali
         templateSums[c].add(normalisedSegments[static_cast<size_t>(c)]);
         templates[c] = scaleVector(w, templateSums[c]);
         templates[c].normalize();
-        if (beat.hasChannelValue(c, 13))
-            qrsWidthSums[c] += beat.getChannelValue(c, 13);
+        if (beat.hasChannelValue(c, TChannelMeasure::QrsWidth))
+            qrsWidthSums[c] += beat.getChannelValue(c, TChannelMeasure::QrsWidth);
         // Beats without a width still count in the divisor.
         meanQRSWidth[c] = w * qrsWidthSums[c];
     }
-    rrSum += beat.getGlobalValue(0);
+    rrSum += beat.getGlobalValue(TGlobalMeasure::RR);
     meanRR = w * rrSum;
     prematuritySum += prematurity(beat);
     meanPrematurity = w * prematuritySum;

@@ -289,17 +289,17 @@ struct LeadReader {
     int x(std::int32_t p) const { return signal.getSample(channel, p); }
 };
 
-// Kinds 1 .. 8: the wave peaks as times, then the three polarities.
+// The wave peaks as times, then the three polarities.
 void setWavePoints(TBeat& beat, const LeadReader& r, const BeatData& m)
 {
     const std::int32_t wavePoints[5] = {m.pPeak, m.qPeak, m.rPeak, m.sPeak, m.tPeak};
     for (int k = 0; k < 5; ++k) {
         if (has(wavePoints[k]))
-            beat.setChannelValue(r.channel, k + 1, r.tm(wavePoints[k]));
+            beat.setChannelValue(r.channel, kWaveMeasures[k], r.tm(wavePoints[k]));
     }
-    beat.setChannelValue(r.channel, 6, m.qrsPolarity);
-    beat.setChannelValue(r.channel, 7, m.pPolarity);
-    beat.setChannelValue(r.channel, 8, m.tPolarity);
+    beat.setChannelValue(r.channel, TChannelMeasure::QrsPolarity, m.qrsPolarity);
+    beat.setChannelValue(r.channel, TChannelMeasure::PPolarity, m.pPolarity);
+    beat.setChannelValue(r.channel, TChannelMeasure::TPolarity, m.tPolarity);
 }
 
 // The baseline under a beat: the mean of the flattest 20 ms of the 60 ms
@@ -326,79 +326,79 @@ double prSegmentLevel(const LeadReader& r, std::int32_t qrsOnset, int s002, int 
     return best;
 }
 
-// Kinds 11 and 12: the ST level at the ST point over the PR segment, in
+// StLevel and StSlope: the ST level at the ST point over the PR segment, in
 // whole sample steps, and the slope sign 20 to 40 ms after the ST point.
 void setStMeasures(TBeat& beat, const LeadReader& r, const BeatData& m, int s002, int s004)
 {
     if (has(m.qrsOnset) && has(m.stPoint)) {
         const double baseline = prSegmentLevel(r, m.qrsOnset, s002, r.signal.timeToSample(0.06));
-        beat.setChannelValue(r.channel, 11, std::round(r.x(m.stPoint) - baseline));
+        beat.setChannelValue(r.channel, TChannelMeasure::StLevel, std::round(r.x(m.stPoint) - baseline));
     }
     if (has(m.stPoint)) {
         const int a = r.x(m.stPoint + s002);
         const int b = r.x(m.stPoint + s004);
-        beat.setChannelValue(r.channel, 12, a < b ? 1 : (a > b ? -1 : 0));
+        beat.setChannelValue(r.channel, TChannelMeasure::StSlope, a < b ? 1 : (a > b ? -1 : 0));
     }
 }
 
-// Kind 13: onset to end, a missing bound guessed from the nearest peak.
+// QrsWidth: onset to end, a missing bound guessed from the nearest peak.
 void setQrsWidth(TBeat& beat, const LeadReader& r, const BeatData& m)
 {
     if (has(m.qrsOnset) && has(m.qrsEnd))
-        beat.setChannelValue(r.channel, 13, r.tm(m.qrsEnd) - r.tm(m.qrsOnset));
+        beat.setChannelValue(r.channel, TChannelMeasure::QrsWidth, r.tm(m.qrsEnd) - r.tm(m.qrsOnset));
     else if (has(m.qrsOnset)) {
         if (has(m.sPeak))
-            beat.setChannelValue(r.channel, 13, (r.tm(m.sPeak) + 0.02) - r.tm(m.qrsOnset));
+            beat.setChannelValue(r.channel, TChannelMeasure::QrsWidth, (r.tm(m.sPeak) + 0.02) - r.tm(m.qrsOnset));
         else if (has(m.rPeak))
-            beat.setChannelValue(r.channel, 13, (r.tm(m.rPeak) + 0.04) - r.tm(m.qrsOnset));
+            beat.setChannelValue(r.channel, TChannelMeasure::QrsWidth, (r.tm(m.rPeak) + 0.04) - r.tm(m.qrsOnset));
     } else if (has(m.qrsEnd)) {
         if (has(m.qPeak))
-            beat.setChannelValue(r.channel, 13, r.tm(m.qrsEnd) - (r.tm(m.qPeak) - 0.02));
+            beat.setChannelValue(r.channel, TChannelMeasure::QrsWidth, r.tm(m.qrsEnd) - (r.tm(m.qPeak) - 0.02));
         else if (has(m.rPeak))
-            beat.setChannelValue(r.channel, 13, r.tm(m.qrsEnd) - (r.tm(m.rPeak) - 0.04));
+            beat.setChannelValue(r.channel, TChannelMeasure::QrsWidth, r.tm(m.qrsEnd) - (r.tm(m.rPeak) - 0.04));
     }
 }
 
-// Kind 14: the R amplitude over the isoelectric level (over 0 without one).
+// QrsAmplitude: the R amplitude over the isoelectric level (over 0 without one).
 void setRAmplitude(TBeat& beat, const LeadReader& r, const BeatData& m)
 {
     if (!has(m.rPeak))
         return;
     const int reference = has(m.isoelectric) ? r.x(m.isoelectric) : 0;
-    beat.setChannelValue(r.channel, 14, std::trunc(std::fabs(double(r.x(m.rPeak) - reference))));
+    beat.setChannelValue(r.channel, TChannelMeasure::QrsAmplitude, std::trunc(std::fabs(double(r.x(m.rPeak) - reference))));
 }
 
-// Kind 15: P onset to QRS onset, either bound guessed from its peak.
+// PR: P onset to QRS onset, either bound guessed from its peak.
 void setPrInterval(TBeat& beat, const LeadReader& r, const BeatData& m)
 {
     if (has(m.pOnset) && has(m.qrsOnset))
-        beat.setChannelValue(r.channel, 15, r.tm(m.qrsOnset) - r.tm(m.pOnset));
+        beat.setChannelValue(r.channel, TChannelMeasure::PR, r.tm(m.qrsOnset) - r.tm(m.pOnset));
     else if (has(m.pOnset) && has(m.qPeak))
-        beat.setChannelValue(r.channel, 15, (r.tm(m.qPeak) - 0.01) - r.tm(m.pOnset));
+        beat.setChannelValue(r.channel, TChannelMeasure::PR, (r.tm(m.qPeak) - 0.01) - r.tm(m.pOnset));
     else if (has(m.qrsOnset) && has(m.pPeak))
-        beat.setChannelValue(r.channel, 15, r.tm(m.qrsOnset) - (r.tm(m.pPeak) - 0.01));
+        beat.setChannelValue(r.channel, TChannelMeasure::PR, r.tm(m.qrsOnset) - (r.tm(m.pPeak) - 0.01));
     else if (has(m.pPeak) && has(m.qPeak))
-        beat.setChannelValue(r.channel, 15, (r.tm(m.qPeak) - 0.01) - (r.tm(m.pPeak) - 0.01));
+        beat.setChannelValue(r.channel, TChannelMeasure::PR, (r.tm(m.qPeak) - 0.01) - (r.tm(m.pPeak) - 0.01));
     else if (has(m.pPeak) && has(m.rPeak))
-        beat.setChannelValue(r.channel, 15, (r.tm(m.rPeak) - 0.02) - (r.tm(m.pPeak) - 0.01));
+        beat.setChannelValue(r.channel, TChannelMeasure::PR, (r.tm(m.rPeak) - 0.02) - (r.tm(m.pPeak) - 0.01));
 }
 
-// Kind 16: QRS onset to T end, either bound guessed from its peak.
+// QT: QRS onset to T end, either bound guessed from its peak.
 void setQtInterval(TBeat& beat, const LeadReader& r, const BeatData& m)
 {
     if (has(m.tEnd) && has(m.qrsOnset))
-        beat.setChannelValue(r.channel, 16, r.tm(m.tEnd) - r.tm(m.qrsOnset));
+        beat.setChannelValue(r.channel, TChannelMeasure::QT, r.tm(m.tEnd) - r.tm(m.qrsOnset));
     else if (has(m.tEnd)) {
         if (has(m.qPeak))
-            beat.setChannelValue(r.channel, 16, r.tm(m.tEnd) - (r.tm(m.qPeak) - 0.01));
+            beat.setChannelValue(r.channel, TChannelMeasure::QT, r.tm(m.tEnd) - (r.tm(m.qPeak) - 0.01));
         else if (has(m.rPeak))
-            beat.setChannelValue(r.channel, 16, r.tm(m.tEnd) - (r.tm(m.rPeak) - 0.02));
+            beat.setChannelValue(r.channel, TChannelMeasure::QT, r.tm(m.tEnd) - (r.tm(m.rPeak) - 0.02));
     } else if (has(m.qrsOnset) && has(m.tPeak))
-        beat.setChannelValue(r.channel, 16, (r.tm(m.tPeak) + 0.1) - r.tm(m.qrsOnset));
+        beat.setChannelValue(r.channel, TChannelMeasure::QT, (r.tm(m.tPeak) + 0.1) - r.tm(m.qrsOnset));
     else if (has(m.qPeak) && has(m.tPeak))
-        beat.setChannelValue(r.channel, 16, (r.tm(m.tPeak) + 0.1) - (r.tm(m.qPeak) - 0.01));
+        beat.setChannelValue(r.channel, TChannelMeasure::QT, (r.tm(m.tPeak) + 0.1) - (r.tm(m.qPeak) - 0.01));
     else if (has(m.rPeak) && has(m.tPeak))
-        beat.setChannelValue(r.channel, 16, (r.tm(m.tPeak) + 0.1) - (r.tm(m.rPeak) - 0.02));
+        beat.setChannelValue(r.channel, TChannelMeasure::QT, (r.tm(m.tPeak) + 0.1) - (r.tm(m.rPeak) - 0.02));
 }
 
 // The QRS span of one lead, a missing bound guessed from the nearest peak;
@@ -508,7 +508,7 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
 
     TBeat previous(0, nullptr);
     const bool hasPrevious = beatList->getLastBeat(previous);
-    const double prevTime = hasPrevious ? previous.getChannelValue(0, 0) : 0.0;
+    const double prevTime = hasPrevious ? previous.getChannelValue(0, TChannelMeasure::Fiducial) : 0.0;
     if (t <= prevTime + 0.2)
         return;
     if (!enoughLeadsDelineated(merged, t))
@@ -522,7 +522,7 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
     for (int i = 0; i < channels; ++i) {
         const BeatData& m = merged[i];
         const LeadReader r{*signal, i};
-        beat.setChannelValue(i, 0, t);
+        beat.setChannelValue(i, TChannelMeasure::Fiducial, t);
         setWavePoints(beat, r, m);
         setStMeasures(beat, r, m, s002, s004);
         setQrsWidth(beat, r, m);
@@ -531,8 +531,8 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
         setQtInterval(beat, r, m);
 
         const double energy = takesPart[i] ? qrsEnergy(i, m) : 0.0;
-        beat.setChannelValue(i, 9, energy);
-        beat.setChannelValue(i, 10, energyAveragers[i].add(energy));
+        beat.setChannelValue(i, TChannelMeasure::QrsEnergy, energy);
+        beat.setChannelValue(i, TChannelMeasure::MeanQrsEnergy, energyAveragers[i].add(energy));
         ext.take(m);
     }
     setBeatWindow(beat, *signal, ext, hasPrevious ? &previous : nullptr);
@@ -540,9 +540,9 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
     // No interval is refused, so the means follow a bigeminy or an irregular
     // rhythm as it comes.
     const double rr = hasPrevious ? TRunningRR::interval(previous, beat, channels) : 0.0;
-    beat.setGlobalValue(0, rr);
-    beat.setGlobalValue(1, recentRR.meanRR());
-    beat.setGlobalValue(2, recentRR.heartRate());
+    beat.setGlobalValue(TGlobalMeasure::RR, rr);
+    beat.setGlobalValue(TGlobalMeasure::MeanRR, recentRR.meanRR());
+    beat.setGlobalValue(TGlobalMeasure::HeartRate, recentRR.heartRate());
     recentRR.add(rr);
     appendBeat(beat);
 }

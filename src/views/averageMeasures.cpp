@@ -120,9 +120,9 @@ std::vector<TBeat> averageBeatsBefore(TBeatAverager& averager, TBeatList& beats,
 
 namespace {
 
-// Channel measures the cursors are placed from: wave peak times (s), the
-// QRS width and the PR and QT intervals (s).
-enum WaveKind { PPeak = 1, QPeak = 2, RPeak = 3, TPeak = 5, QrsWidth = 13, PrInterval = 15, QtInterval = 16 };
+// The cursors are placed from the wave peak times (s), the QRS width and
+// the PR and QT intervals (s).
+using enum TChannelMeasure;
 
 struct Mean {
     double sum = 0.0;
@@ -141,10 +141,10 @@ struct Mean {
 // before the R wave; nothing without either.
 std::optional<double> intervalStart(const TBeat& b, int channel)
 {
-    if (b.hasChannelValue(channel, QPeak))
-        return b.getChannelValue(channel, QPeak) - 0.01;
-    if (b.hasChannelValue(channel, RPeak))
-        return b.getChannelValue(channel, RPeak) - 0.02;
+    if (b.hasChannelValue(channel, QWave))
+        return b.getChannelValue(channel, QWave) - 0.01;
+    if (b.hasChannelValue(channel, RWave))
+        return b.getChannelValue(channel, RWave) - 0.02;
     return std::nullopt;
 }
 
@@ -160,8 +160,8 @@ bool fitWindowToTheQT(TBeatAverager& averager, const std::vector<TBeat>& beats)
         Mean tEnd;
         for (const TBeat& b : beats) {
             const std::optional<double> onset = intervalStart(b, channel);
-            if (onset && b.hasChannelValue(channel, QtInterval))
-                tEnd.add(*onset + b.getChannelValue(channel, QtInterval) -
+            if (onset && b.hasChannelValue(channel, QT))
+                tEnd.add(*onset + b.getChannelValue(channel, QT) -
                          static_cast<double>(averager.segmentStart(b, channel)) / rate);
         }
         if (tEnd.any())
@@ -184,22 +184,22 @@ void placeWaveCursors(std::array<TAverageCursor, kAverageCursorCount>& cursors, 
     Mean p, r, t, onset, width, pr, qt;
     for (const TBeat& b : beats) {
         const double start = static_cast<double>(averager.segmentStart(b, channel)) / rate;
-        auto has = [&](int kind) { return b.hasChannelValue(channel, kind); };
-        auto at = [&](int kind) { return b.getChannelValue(channel, kind) - start; };
-        if (has(PPeak))
-            p.add(at(PPeak));
-        if (has(RPeak))
-            r.add(at(RPeak));
-        if (has(TPeak))
-            t.add(at(TPeak));
+        auto has = [&](TChannelMeasure kind) { return b.hasChannelValue(channel, kind); };
+        auto at = [&](TChannelMeasure kind) { return b.getChannelValue(channel, kind) - start; };
+        if (has(PWave))
+            p.add(at(PWave));
+        if (has(RWave))
+            r.add(at(RWave));
+        if (has(TWave))
+            t.add(at(TWave));
         if (const std::optional<double> o = intervalStart(b, channel))
             onset.add(*o - start);
         if (has(QrsWidth))
             width.add(b.getChannelValue(channel, QrsWidth));
-        if (has(PrInterval))
-            pr.add(b.getChannelValue(channel, PrInterval));
-        if (has(QtInterval))
-            qt.add(b.getChannelValue(channel, QtInterval));
+        if (has(PR))
+            pr.add(b.getChannelValue(channel, PR));
+        if (has(QT))
+            qt.add(b.getChannelValue(channel, QT));
     }
     const double last = static_cast<double>(averager.windowLength - 1) / rate;
     auto put = [&](int cursor, double position) { cursors[cursor].position = std::clamp(position, 0.0, last); };

@@ -60,13 +60,13 @@ void TBeatAverager::reset()
 
 int TBeatAverager::segmentStart(const TBeat& beat, int channel) const
 {
-    double t = beat.getChannelValue(channel, 0);
-    if (beat.hasChannelValue(channel, 3))
-        t = beat.getChannelValue(channel, 3);
-    else if (beat.hasChannelValue(channel, 4))
-        t = beat.getChannelValue(channel, 4);
-    else if (beat.hasChannelValue(channel, 2))
-        t = beat.getChannelValue(channel, 2);
+    double t = beat.getChannelValue(channel, TChannelMeasure::Fiducial);
+    if (beat.hasChannelValue(channel, TChannelMeasure::RWave))
+        t = beat.getChannelValue(channel, TChannelMeasure::RWave);
+    else if (beat.hasChannelValue(channel, TChannelMeasure::SWave))
+        t = beat.getChannelValue(channel, TChannelMeasure::SWave);
+    else if (beat.hasChannelValue(channel, TChannelMeasure::QWave))
+        t = beat.getChannelValue(channel, TChannelMeasure::QWave);
     return truncated((t - 0.3) * signal->samplingRate);
 }
 
@@ -81,17 +81,17 @@ Vector TBeatAverager::getBeatSegment(const TBeat& beat, int channel) const
 
 bool TBeatAverager::addBeat(const TBeat& beat)
 {
-    const double rr = beat.getGlobalValue(0);
+    const double rr = beat.getGlobalValue(TGlobalMeasure::RR);
     if (rr < 0.2 || rr > 2.0)
         return false;
-    const double meanRR = beat.getGlobalValue(1);
+    const double meanRR = beat.getGlobalValue(TGlobalMeasure::MeanRR);
     if (meanRR > 0 && std::fabs(rr - meanRR) / meanRR > 0.5)
         return false;
     double widthSum = 0;
     int widths = 0;
     for (int c = 0; c < channels(); ++c)
-        if (beat.hasChannelValue(c, 13)) {
-            widthSum += beat.getChannelValue(c, 13);
+        if (beat.hasChannelValue(c, TChannelMeasure::QrsWidth)) {
+            widthSum += beat.getChannelValue(c, TChannelMeasure::QrsWidth);
             ++widths;
         }
     if (widths > 0) {
@@ -100,8 +100,8 @@ bool TBeatAverager::addBeat(const TBeat& beat)
             return false;
     }
     for (int c = 0; c < channels(); ++c) {
-        const double recent = beat.getChannelValue(c, 10);
-        if (recent > 0 && std::fabs(beat.getChannelValue(c, 9) - recent) / recent > 0.5)
+        const double recent = beat.getChannelValue(c, TChannelMeasure::MeanQrsEnergy);
+        if (recent > 0 && std::fabs(beat.getChannelValue(c, TChannelMeasure::QrsEnergy) - recent) / recent > 0.5)
             return false;
     }
     for (int c = 0; c < channels(); ++c) {

@@ -18,25 +18,23 @@ namespace {
 QString tr(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
 QString number(const QString& pattern, double value) { return formatFloat(pattern, value); }
 
-// Measure kinds of a channel.
-enum Kind { Q = 2, R = 3, S = 4, StLevel = 11, StSlope = 12, QrsWidth = 13, QrsAmplitude = 14, Pr = 15, Qt = 16 };
-
 BeatDataNode channelNode(const TBeat& beat, const TSignal& signal, int channel)
 {
     const TChannel* c = signal.channels[static_cast<std::size_t>(channel)].get();
     BeatDataNode node{c ? QString::fromUtf8(c->getName()) : QString(), {}};
     auto add = [&node](QString text) { node.children.push_back({std::move(text), {}}); };
-    auto has = [&](int kind) { return beat.hasChannelValue(channel, kind); };
-    auto value = [&](int kind) { return beat.getChannelValue(channel, kind); };
+    using enum TChannelMeasure;
+    auto has = [&](TChannelMeasure kind) { return beat.hasChannelValue(channel, kind); };
+    auto value = [&](TChannelMeasure kind) { return beat.getChannelValue(channel, kind); };
 
-    if (has(Q) && has(R) && has(S)) {
+    if (has(QWave) && has(RWave) && has(SWave)) {
         add(tr("QRS presente"));
     } else {
-        if (!has(Q))
+        if (!has(QWave))
             add(tr("Onda Q ausente"));
-        if (!has(R))
+        if (!has(RWave))
             add(tr("Onda R ausente"));
-        if (!has(S))
+        if (!has(SWave))
             add(tr("Onda S ausente"));
     }
     const double mm = signal.lsb * 10.0;
@@ -56,13 +54,13 @@ BeatDataNode channelNode(const TBeat& beat, const TSignal& signal, int channel)
         add(number(tr("'Amplitud QRS=' 0.0 'mm'"), value(QrsAmplitude) * mm));
     if (has(QrsWidth))
         add(number(tr("'Ancho QRS=' 0.00 'seg.'"), value(QrsWidth)));
-    if (has(Pr))
-        add(number(tr("'Intervalo PR=' 0.00 'seg.'"), value(Pr)));
-    if (has(Qt)) {
-        add(number(tr("'Intervalo QT=' 0.00 'seg.'"), value(Qt)));
-        const double rr = beat.getGlobalValue(0);
+    if (has(PR))
+        add(number(tr("'Intervalo PR=' 0.00 'seg.'"), value(PR)));
+    if (has(QT)) {
+        add(number(tr("'Intervalo QT=' 0.00 'seg.'"), value(QT)));
+        const double rr = beat.getGlobalValue(TGlobalMeasure::RR);
         if (rr > 0)
-            add(number(tr("'Intervalo QTc=' 0.00 'seg.'"), value(Qt) / std::sqrt(rr)));
+            add(number(tr("'Intervalo QTc=' 0.00 'seg.'"), value(QT) / std::sqrt(rr)));
     }
     return node;
 }
@@ -85,9 +83,9 @@ std::optional<BeatDataNode> beatDataTree(TBeatList& beats, TBeatClassification* 
     } else {
         add(tr("Falso latido"));
     }
-    add(number(tr("'RR=' 0.00 'seg.'"), beat.getGlobalValue(0)));
-    add(number(tr("'RR prom.=' 0.00 'seg.'"), beat.getGlobalValue(1)));
-    add(number(tr("'BPM=' 0 'bpm'"), beat.getGlobalValue(2)));
+    add(number(tr("'RR=' 0.00 'seg.'"), beat.getGlobalValue(TGlobalMeasure::RR)));
+    add(number(tr("'RR prom.=' 0.00 'seg.'"), beat.getGlobalValue(TGlobalMeasure::MeanRR)));
+    add(number(tr("'BPM=' 0 'bpm'"), beat.getGlobalValue(TGlobalMeasure::HeartRate)));
     if (signal)
         for (int ch = 0; ch < signal->channelCount; ++ch)
             root.children.push_back(channelNode(beat, *signal, ch));

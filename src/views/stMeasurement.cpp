@@ -40,10 +40,10 @@ void measureBeatST(TBeat& beat, const TBeatAverager& averager, const STCaliperSe
         const int I = within(averager.preSamples + k.iso, a.size);
         const int J = within(averager.preSamples + k.j, a.size);
         const int S = within(averager.preSamples + k.st, a.size);
-        beat.setChannelValue(c, 11, (relativeToJ ? a.data[J] : a.data[S]) - a.data[I]);
+        beat.setChannelValue(c, TChannelMeasure::StLevel, (relativeToJ ? a.data[J] : a.data[S]) - a.data[I]);
         if (S > J) {
             const double rise = a.data[S] - a.data[J];
-            beat.setChannelValue(c, 12, rise > 0 ? 1.0 : rise < 0 ? -1.0 : 0.0);
+            beat.setChannelValue(c, TChannelMeasure::StSlope, rise > 0 ? 1.0 : rise < 0 ? -1.0 : 0.0);
         }
     }
 }

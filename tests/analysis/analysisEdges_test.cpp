@@ -137,14 +137,14 @@ TEST_F(AnalysisEdges, HostileBeatsGiveFiniteResultsTwiceTheSame)
                            rates[random() % rates.size()], rrs[random() % rrs.size()],
                            (static_cast<int>(random() % 5) - 1) * 0.06);
         b.signal = &twoLeads;
-        b.setChannelValue(0, 0, t);
+        b.setChannelValue(0, TChannelMeasure::Fiducial, t);
         for (int c = 0; c < 2; ++c) {
             if (random() % 4 != 0)
-                b.setChannelValue(c, 11, static_cast<double>(random() % 61) - 30.0);
+                b.setChannelValue(c, TChannelMeasure::StLevel, static_cast<double>(random() % 61) - 30.0);
             if (random() % 4 != 0)
-                b.setChannelValue(c, 15, (random() % 300) / 1000.0);
+                b.setChannelValue(c, TChannelMeasure::PR, (random() % 300) / 1000.0);
             if (random() % 4 != 0)
-                b.setChannelValue(c, 16, (random() % 600) / 1000.0);
+                b.setChannelValue(c, TChannelMeasure::QT, (random() % 600) / 1000.0);
         }
         list.addBeat(b);
     }
@@ -191,9 +191,9 @@ TEST_F(AnalysisEdges, DegenerateStudiesGiveFiniteResultsTwiceTheSame)
         SCOPED_TRACE(c.name);
         list.beats = TypedClassification::beats(c.types, c.times);
         for (TBeat& b : list.beats) {
-            b.setGlobalValue(0, c.rr);
-            b.setGlobalValue(1, c.rr);
-            b.setGlobalValue(2, c.rate);
+            b.setGlobalValue(TGlobalMeasure::RR, c.rr);
+            b.setGlobalValue(TGlobalMeasure::MeanRR, c.rr);
+            b.setGlobalValue(TGlobalMeasure::HeartRate, c.rate);
         }
         registerAll();
 

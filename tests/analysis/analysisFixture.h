@@ -23,9 +23,9 @@ inline TBeat makeBeat(double time, int classId = 0, double rr = 0.0, double rate
     b.duration = duration;
     b.classId = classId;
     b.valid = classId >= 0;
-    b.setGlobalValue(0, rr);
-    b.setGlobalValue(1, meanRR);
-    b.setGlobalValue(2, rate);
+    b.setGlobalValue(TGlobalMeasure::RR, rr);
+    b.setGlobalValue(TGlobalMeasure::MeanRR, meanRR);
+    b.setGlobalValue(TGlobalMeasure::HeartRate, rate);
     return b;
 }
 
@@ -33,7 +33,7 @@ inline TBeat makeBeat(double time, int classId = 0, double rr = 0.0, double rate
 inline void withFiducial(TBeat& beat, TSignal& signal, double fiducial)
 {
     beat.signal = &signal;
-    beat.setChannelValue(0, 0, fiducial);
+    beat.setChannelValue(0, TChannelMeasure::Fiducial, fiducial);
 }
 
 // A classification whose classes 1 to 5 have the types N, V, F, S and U,

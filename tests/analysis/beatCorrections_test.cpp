@@ -143,8 +143,9 @@ struct Processed {
     {
         std::vector<Rhythm> out;
         TBeat b;
+        using enum TGlobalMeasure;
         for (int i = 0; study->beats->getBeat(i, b); ++i)
-            out.push_back({b.getGlobalValue(0), b.getGlobalValue(1), b.getGlobalValue(2)});
+            out.push_back({b.getGlobalValue(RR), b.getGlobalValue(MeanRR), b.getGlobalValue(HeartRate)});
         return out;
     }
 
@@ -174,7 +175,7 @@ struct Processed {
 
 double rTime(const TBeat& b)
 {
-    return b.getChannelValue(0, 0);
+    return b.getChannelValue(0, TChannelMeasure::Fiducial);
 }
 
 // The valid beats of `study` with no beat of `reference` within 150 ms.

@@ -17,7 +17,7 @@ std::vector<TBeat> rrBeats(const std::string& types, const std::vector<double>& 
 {
     std::vector<TBeat> out = TypedClassification::beats(types, times);
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i].setGlobalValue(0, rr.at(i));
+        out[i].setGlobalValue(TGlobalMeasure::RR, rr.at(i));
     return out;
 }
 

@@ -33,7 +33,7 @@ struct Study {
         b.signal = &signal;
         for (std::size_t c = 0; c < steps.size(); ++c)
             if (steps[c])
-                b.setChannelValue(static_cast<int>(c), 11, *steps[c]);
+                b.setChannelValue(static_cast<int>(c), TChannelMeasure::StLevel, *steps[c]);
         return b;
     }
 

@@ -178,15 +178,15 @@ void checkBeats(THolterStudy* study)
         ASSERT_TRUE(study->beats->getBeat(i, beat)) << i;
         if (i > 0) {
             EXPECT_GE(beat.time, previous.time) << "beat " << i;
-            EXPECT_GT(beat.getChannelValue(0, 0), previous.getChannelValue(0, 0) + 0.2) << "beat " << i;
+            EXPECT_GT(beat.getChannelValue(0, TChannelMeasure::Fiducial), previous.getChannelValue(0, TChannelMeasure::Fiducial) + 0.2) << "beat " << i;
         }
         for (int k = 0; k < TBeat::globalKinds; ++k)
-            expectFinite("beat " + std::to_string(i) + " global " + std::to_string(k), beat.getGlobalValue(k));
+            expectFinite("beat " + std::to_string(i) + " global " + std::to_string(k), beat.getGlobalValue(static_cast<TGlobalMeasure>(k)));
         for (int c = 0; c < study->signal->channelCount; ++c)
             for (int k = 0; k < TBeat::channelKinds; ++k)
-                if (beat.hasChannelValue(c, k))
+                if (beat.hasChannelValue(c, static_cast<TChannelMeasure>(k)))
                     expectFinite("beat " + std::to_string(i) + " kind " + std::to_string(k),
-                                 beat.getChannelValue(c, k));
+                                 beat.getChannelValue(c, static_cast<TChannelMeasure>(k)));
         EXPECT_TRUE(beat.classId > 0 && study->classification->getClass(beat.classId))
             << "beat " << i << " in class " << beat.classId;
         previous = beat;
@@ -264,7 +264,7 @@ TEST_P(UnusualRecordings, AreProcessedAndAnalysed)
                 break;
             TBeat beat;
             const bool near = study->beats->findBeatAt(b.rTime, beat)
-                              && std::fabs(beat.getChannelValue(0, 0) - b.rTime) <= 0.05;
+                              && std::fabs(beat.getChannelValue(0, TChannelMeasure::Fiducial) - b.rTime) <= 0.05;
             EXPECT_TRUE(near) << "no beat at " << b.rTime << " s";
             found += near;
         }
@@ -363,11 +363,11 @@ TEST_P(RunChoices, KeepTheBeatListSound)
         TBeat first, last;
         ASSERT_TRUE(study->beats->getFirstBeat(first));
         ASSERT_TRUE(study->beats->getLastBeat(last));
-        EXPECT_GE(first.getChannelValue(0, 0), c.start);
+        EXPECT_GE(first.getChannelValue(0, TChannelMeasure::Fiducial), c.start);
         if (c.end > 0) {
-            EXPECT_LE(last.getChannelValue(0, 0), c.end);
+            EXPECT_LE(last.getChannelValue(0, TChannelMeasure::Fiducial), c.end);
         } else if (!cancels) {
-            EXPECT_GT(last.getChannelValue(0, 0), 100.0);
+            EXPECT_GT(last.getChannelValue(0, TChannelMeasure::Fiducial), 100.0);
         }
     }
     EXPECT_EQ(study->status, ACQUIRED_STUDY);

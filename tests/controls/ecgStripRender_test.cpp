@@ -83,18 +83,18 @@ struct SyntheticStudy {
             b.time = r - 0.06;
             b.duration = 0.14;
             b.classId = ventricular ? 2 : 1;
-            b.setGlobalValue(0, k ? r - peaks[k - 1].rTime : 0.8);
-            b.setGlobalValue(1, 0.8);
-            b.setGlobalValue(2, 60 / 0.8);
+            b.setGlobalValue(TGlobalMeasure::RR, k ? r - peaks[k - 1].rTime : 0.8);
+            b.setGlobalValue(TGlobalMeasure::MeanRR, 0.8);
+            b.setGlobalValue(TGlobalMeasure::HeartRate, 60 / 0.8);
             for (int c = 0; c < 3; ++c) {
-                b.setChannelValue(c, 0, r);
+                b.setChannelValue(c, TChannelMeasure::Fiducial, r);
                 if (!ventricular) {
-                    b.setChannelValue(c, 1, r - 0.17);
-                    b.setChannelValue(c, 2, r - 0.03);
+                    b.setChannelValue(c, TChannelMeasure::PWave, r - 0.17);
+                    b.setChannelValue(c, TChannelMeasure::QWave, r - 0.03);
                 }
-                b.setChannelValue(c, 3, r);
-                b.setChannelValue(c, 4, r + 0.03);
-                b.setChannelValue(c, 5, r + (ventricular ? 0.33 : 0.28));
+                b.setChannelValue(c, TChannelMeasure::RWave, r);
+                b.setChannelValue(c, TChannelMeasure::SWave, r + 0.03);
+                b.setChannelValue(c, TChannelMeasure::TWave, r + (ventricular ? 0.33 : 0.28));
             }
             beats->addBeat(b);
         }

@@ -71,10 +71,10 @@ struct EcgStudy {
         b.time = t;
         b.duration = d;
         for (int c = 0; c < channels; ++c)
-            b.setChannelValue(c, 0, t + 0.1);
+            b.setChannelValue(c, TChannelMeasure::Fiducial, t + 0.1);
         if (rr >= 0) {
-            b.setGlobalValue(0, rr);
-            b.setGlobalValue(1, meanRR);
+            b.setGlobalValue(TGlobalMeasure::RR, rr);
+            b.setGlobalValue(TGlobalMeasure::MeanRR, meanRR);
         }
         b.classId = classId;
         const int index = beats->addBeat(b);

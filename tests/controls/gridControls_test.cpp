@@ -406,7 +406,7 @@ TEST(BeatGrid, PatternNearTheStartReadsZerosBeforeSampleZero)
     EcgStudy study{1, 250};
     study.writeSignal(20, {0.0});
     TBeat beat(0, study.signal.get());
-    beat.setChannelValue(0, 0, 0.02); // window starts 0.08 s before sample 0
+    beat.setChannelValue(0, TChannelMeasure::Fiducial, 0.02); // window starts 0.08 s before sample 0
     Vector v = TBeatSelectionDisplay::getBeatPattern(&beat, 0);
     ASSERT_EQ(v.size, 125);
     EXPECT_NEAR(v.sumOfSquares(), 1.0, 1e-9);

@@ -34,13 +34,13 @@ struct ClassFixture : ::testing::Test {
         TBeat b(0, &signal);
         b.time = t - 0.05;
         b.duration = 0.3;
-        b.setGlobalValue(0, rr);
-        b.setGlobalValue(1, meanRR);
+        b.setGlobalValue(TGlobalMeasure::RR, rr);
+        b.setGlobalValue(TGlobalMeasure::MeanRR, meanRR);
         for (int c = 0; c < 2; ++c) {
-            b.setChannelValue(c, 0, t + 0.004 * c);
-            b.setChannelValue(c, 6, polarity);
+            b.setChannelValue(c, TChannelMeasure::Fiducial, t + 0.004 * c);
+            b.setChannelValue(c, TChannelMeasure::QrsPolarity, polarity);
             if (qrsWidth > 0)
-                b.setChannelValue(c, 13, qrsWidth);
+                b.setChannelValue(c, TChannelMeasure::QrsWidth, qrsWidth);
         }
         return beats.addBeat(b);
     }
@@ -116,7 +116,7 @@ TEST_F(ClassFixture, SegmentsTakeTheWindowAroundTheFiducialPoint)
     };
     for (const Case& c : {Case{2.002, 475}, Case{0.05, -12}, Case{49.1, 12250}}) {
         TBeat b(0, &signal);
-        b.setChannelValue(1, 0, c.fiducial);
+        b.setChannelValue(1, TChannelMeasure::Fiducial, c.fiducial);
         const Vector seg = cls.getBeatSegment(b, 1);
         ASSERT_EQ(seg.size, 125);
         std::vector<double> raw(125);
@@ -256,7 +256,7 @@ TEST_F(ClassFixture, RecountAndMeasureSumsFollowTheStoredBeats)
     for (int i : {a, b, c}) {
         ASSERT_TRUE(beats.getBeat(i, stored));
         if (i == b)
-            stored.setGlobalValue(0, 0.901);
+            stored.setGlobalValue(TGlobalMeasure::RR, 0.901);
         changed.add(stored, 2);
     }
     EXPECT_FALSE(added.holdsMeasureSums(changed));

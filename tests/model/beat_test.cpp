@@ -18,30 +18,30 @@ TBeat fullBeat(TSignal* signal)
     TBeat b(99, signal);
     b.time = 12.3456;
     b.duration = 0.6;
-    b.setGlobalValue(0, 0.8);
-    b.setGlobalValue(1, 0.82);
-    b.setGlobalValue(2, 73.17);
+    b.setGlobalValue(TGlobalMeasure::RR, 0.8);
+    b.setGlobalValue(TGlobalMeasure::MeanRR, 0.82);
+    b.setGlobalValue(TGlobalMeasure::HeartRate, 73.17);
     b.classId = 3;
     for (int c = 0; c < 3; ++c) {
-        b.setChannelValue(c, 0, 12.4 + 0.002 * c);
+        b.setChannelValue(c, TChannelMeasure::Fiducial, 12.4 + 0.002 * c);
         if (c != 1)
-            b.setChannelValue(c, 1, 12.25);
-        b.setChannelValue(c, 2, 12.36);
-        b.setChannelValue(c, 3, 12.4);
-        b.setChannelValue(c, 4, 12.44);
-        b.setChannelValue(c, 6, 1);
-        b.setChannelValue(c, 7, -1);
-        b.setChannelValue(c, 8, 0);
-        b.setChannelValue(c, 9, 1234.5);
-        b.setChannelValue(c, 10, 1100.25);
+            b.setChannelValue(c, TChannelMeasure::PWave, 12.25);
+        b.setChannelValue(c, TChannelMeasure::QWave, 12.36);
+        b.setChannelValue(c, TChannelMeasure::RWave, 12.4);
+        b.setChannelValue(c, TChannelMeasure::SWave, 12.44);
+        b.setChannelValue(c, TChannelMeasure::QrsPolarity, 1);
+        b.setChannelValue(c, TChannelMeasure::PPolarity, -1);
+        b.setChannelValue(c, TChannelMeasure::TPolarity, 0);
+        b.setChannelValue(c, TChannelMeasure::QrsEnergy, 1234.5);
+        b.setChannelValue(c, TChannelMeasure::MeanQrsEnergy, 1100.25);
         if (c == 1)
-            b.setChannelValue(c, 12, 1);
+            b.setChannelValue(c, TChannelMeasure::StSlope, 1);
         else
-            b.setChannelValue(c, 11, -3.7);
-        b.setChannelValue(c, 13, c == 2 ? 0.0008 : 0.09);
-        b.setChannelValue(c, 14, 55.9);
-        b.setChannelValue(c, 15, 0.16);
-        b.setChannelValue(c, 16, c == 2 ? 40.0 : 0.38);
+            b.setChannelValue(c, TChannelMeasure::StLevel, -3.7);
+        b.setChannelValue(c, TChannelMeasure::QrsWidth, c == 2 ? 0.0008 : 0.09);
+        b.setChannelValue(c, TChannelMeasure::QrsAmplitude, 55.9);
+        b.setChannelValue(c, TChannelMeasure::PR, 0.16);
+        b.setChannelValue(c, TChannelMeasure::QT, c == 2 ? 40.0 : 0.38);
     }
     return b;
 }
@@ -57,28 +57,31 @@ struct BeatFile : ::testing::Test {
 TEST(Beat, GuardsChannelsKindsAndNullSignal)
 {
     TBeat lone;
-    lone.setChannelValue(0, 0, 1.0);
+    lone.setChannelValue(0, TChannelMeasure::Fiducial, 1.0);
     for (int c = -1; c <= 4; ++c)
-        for (int k = -1; k <= 17; ++k) {
-            EXPECT_FALSE(lone.hasChannelValue(c, k));
-            EXPECT_EQ(lone.getChannelValue(c, k), 0.0);
+        for (int k = -1; k <= TBeat::channelKinds; ++k) {
+            EXPECT_FALSE(lone.hasChannelValue(c, static_cast<TChannelMeasure>(k)));
+            EXPECT_EQ(lone.getChannelValue(c, static_cast<TChannelMeasure>(k)), 0.0);
         }
 
     MemorySignal two(2, 250, 0);
     TBeat b(0, &two);
-    b.setChannelValue(2, 3, 1.0);
-    EXPECT_FALSE(b.hasChannelValue(2, 3));
-    b.setChannelValue(1, 16, 0.4);
-    b.setChannelValue(1, 17, 0.5);
-    EXPECT_TRUE(b.hasChannelValue(1, 16));
-    EXPECT_EQ(b.getChannelValue(1, 16), 0.4);
-    EXPECT_FALSE(b.hasChannelValue(1, 17));
-    EXPECT_EQ(b.getChannelValue(1, 0), -1.0); // stored, though absent
-    EXPECT_EQ(b.getGlobalValue(0), -1.0);
-    EXPECT_EQ(b.getGlobalValue(3), 0.0);
-    EXPECT_EQ(b.getGlobalValue(-1), 0.0);
-    b.setGlobalValue(3, 5.0);
-    EXPECT_EQ(b.getGlobalValue(3), 0.0);
+    b.setChannelValue(2, TChannelMeasure::RWave, 1.0);
+    EXPECT_FALSE(b.hasChannelValue(2, TChannelMeasure::RWave));
+    b.setChannelValue(1, TChannelMeasure::QT, 0.4);
+    // A value cast from outside the measures is refused.
+    const auto pastChannelKinds = static_cast<TChannelMeasure>(TBeat::channelKinds);
+    const auto pastGlobalKinds = static_cast<TGlobalMeasure>(TBeat::globalKinds);
+    b.setChannelValue(1, pastChannelKinds, 0.5);
+    EXPECT_TRUE(b.hasChannelValue(1, TChannelMeasure::QT));
+    EXPECT_EQ(b.getChannelValue(1, TChannelMeasure::QT), 0.4);
+    EXPECT_FALSE(b.hasChannelValue(1, pastChannelKinds));
+    EXPECT_EQ(b.getChannelValue(1, TChannelMeasure::Fiducial), -1.0); // stored, though absent
+    EXPECT_EQ(b.getGlobalValue(TGlobalMeasure::RR), -1.0);
+    EXPECT_EQ(b.getGlobalValue(pastGlobalKinds), 0.0);
+    EXPECT_EQ(b.getGlobalValue(static_cast<TGlobalMeasure>(-1)), 0.0);
+    b.setGlobalValue(pastGlobalKinds, 5.0);
+    EXPECT_EQ(b.getGlobalValue(pastGlobalKinds), 0.0);
 }
 
 TEST_F(BeatFile, WritesTheExactRecordLayout)
@@ -93,8 +96,8 @@ TEST_F(BeatFile, WritesTheExactRecordLayout)
         TBeat pause(0, &signal);
         pause.time = 53.0;
         pause.duration = 40.0;
-        pause.setGlobalValue(0, 40.0);  // 16-bit fields saturate
-        pause.setGlobalValue(1, -40.0);
+        pause.setGlobalValue(TGlobalMeasure::RR, 40.0);  // 16-bit fields saturate
+        pause.setGlobalValue(TGlobalMeasure::MeanRR, -40.0);
         pause.classId = -1;
         EXPECT_EQ(list.addBeat(pause), 2);
     }
@@ -112,33 +115,33 @@ TEST_F(BeatFile, ReadsBackWithThePresenceRules)
     EXPECT_EQ(b.index, 0);
     EXPECT_EQ(b.signal, &signal);
     EXPECT_DOUBLE_EQ(b.time, 12.345);
-    EXPECT_DOUBLE_EQ(b.getGlobalValue(1), 0.82);
-    EXPECT_FLOAT_EQ(static_cast<float>(b.getGlobalValue(2)), 73.17f);
+    EXPECT_DOUBLE_EQ(b.getGlobalValue(TGlobalMeasure::MeanRR), 0.82);
+    EXPECT_FLOAT_EQ(static_cast<float>(b.getGlobalValue(TGlobalMeasure::HeartRate)), 73.17f);
     EXPECT_EQ(b.classId, 3);
     EXPECT_TRUE(b.valid);
-    EXPECT_FALSE(b.hasChannelValue(1, 1));  // P absent
-    EXPECT_FALSE(b.hasChannelValue(0, 5));  // T absent
-    EXPECT_TRUE(b.hasChannelValue(0, 11));
-    EXPECT_EQ(b.getChannelValue(0, 11), -3.0);
-    EXPECT_FALSE(b.hasChannelValue(0, 12));
-    EXPECT_EQ(b.getChannelValue(1, 12), 1.0);
-    EXPECT_EQ(b.getChannelValue(0, 7), -1.0);
-    EXPECT_EQ(b.getChannelValue(0, 6), 1.0);
-    EXPECT_FALSE(b.hasChannelValue(2, 13));  // 0.8 ms is stored as 0
-    EXPECT_DOUBLE_EQ(b.getChannelValue(2, 16), 32.767);
-    EXPECT_FALSE(b.hasChannelValue(3, 0));  // no fourth channel
+    EXPECT_FALSE(b.hasChannelValue(1, TChannelMeasure::PWave));  // P absent
+    EXPECT_FALSE(b.hasChannelValue(0, TChannelMeasure::TWave));  // T absent
+    EXPECT_TRUE(b.hasChannelValue(0, TChannelMeasure::StLevel));
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::StLevel), -3.0);
+    EXPECT_FALSE(b.hasChannelValue(0, TChannelMeasure::StSlope));
+    EXPECT_EQ(b.getChannelValue(1, TChannelMeasure::StSlope), 1.0);
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::PPolarity), -1.0);
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::QrsPolarity), 1.0);
+    EXPECT_FALSE(b.hasChannelValue(2, TChannelMeasure::QrsWidth));  // 0.8 ms is stored as 0
+    EXPECT_DOUBLE_EQ(b.getChannelValue(2, TChannelMeasure::QT), 32.767);
+    EXPECT_FALSE(b.hasChannelValue(3, TChannelMeasure::Fiducial));  // no fourth channel
 
     // A beat that held a PR keeps nothing of it.
     ASSERT_TRUE(list.getBeat(1, b));
-    EXPECT_FALSE(b.hasChannelValue(0, 15));
-    EXPECT_DOUBLE_EQ(b.getGlobalValue(0), -1.0);
-    EXPECT_EQ(b.getGlobalValue(2), -1.0);
-    EXPECT_TRUE(b.hasChannelValue(0, 0));
+    EXPECT_FALSE(b.hasChannelValue(0, TChannelMeasure::PR));
+    EXPECT_DOUBLE_EQ(b.getGlobalValue(TGlobalMeasure::RR), -1.0);
+    EXPECT_EQ(b.getGlobalValue(TGlobalMeasure::HeartRate), -1.0);
+    EXPECT_TRUE(b.hasChannelValue(0, TChannelMeasure::Fiducial));
 
     ASSERT_TRUE(list.getBeat(2, b));
     EXPECT_FALSE(b.valid);
-    EXPECT_DOUBLE_EQ(b.getGlobalValue(0), 32.767);  // not negative
-    EXPECT_DOUBLE_EQ(b.getGlobalValue(1), -32.768);
+    EXPECT_DOUBLE_EQ(b.getGlobalValue(TGlobalMeasure::RR), 32.767);  // not negative
+    EXPECT_DOUBLE_EQ(b.getGlobalValue(TGlobalMeasure::MeanRR), -32.768);
 
     TBeat untouched(42, nullptr);
     for (int i : {-1, 3})
@@ -159,14 +162,14 @@ TEST_F(BeatFile, MillisecondConversions)
     for (const Case& c : cases) {
         TBeat b(0, &signal);
         b.time = 0.0;
-        b.setChannelValue(0, 0, c.seconds);
+        b.setChannelValue(0, TChannelMeasure::Fiducial, c.seconds);
         const int i = list.addBeat(b);
         TBeat r;
         ASSERT_TRUE(list.getBeat(i, r));
-        EXPECT_DOUBLE_EQ(r.getChannelValue(0, 0), c.readBack) << c.seconds;
+        EXPECT_DOUBLE_EQ(r.getChannelValue(0, TChannelMeasure::Fiducial), c.readBack) << c.seconds;
         list.updateBeat(r);
         ASSERT_TRUE(list.getBeat(i, r));
-        EXPECT_DOUBLE_EQ(r.getChannelValue(0, 0), c.readBack) << c.seconds;
+        EXPECT_DOUBLE_EQ(r.getChannelValue(0, TChannelMeasure::Fiducial), c.readBack) << c.seconds;
     }
 }
 
@@ -177,7 +180,7 @@ TEST_F(BeatFile, ListOperations)
         TBeat b(7, &signal);
         b.time = i;
         b.classId = 5;
-        b.setChannelValue(0, 15, 0.12);
+        b.setChannelValue(0, TChannelMeasure::PR, 0.12);
         EXPECT_EQ(list.addBeat(b), i);
     }
     TBeat b;
@@ -190,7 +193,7 @@ TEST_F(BeatFile, ListOperations)
     ASSERT_TRUE(list.getBeat(1, b));
     EXPECT_EQ(b.classId, -1);
     EXPECT_FALSE(b.valid);
-    EXPECT_DOUBLE_EQ(b.getChannelValue(0, 15), 0.12);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(0, TChannelMeasure::PR), 0.12);
     list.markUndeleted(1);
     ASSERT_TRUE(list.getBeat(1, b));
     EXPECT_EQ(b.classId, 0);
@@ -282,7 +285,7 @@ TEST_F(BeatFile, ChangesAreHeldThenWrittenTogether)
     list.markDeleted(2);  // already deleted: nothing to write
     TBeat late(0, &signal);
     late.time = 60.0;
-    late.setChannelValue(1, 15, 0.14);
+    late.setChannelValue(1, TChannelMeasure::PR, 0.14);
     EXPECT_EQ(list.addBeat(late), 3);
     EXPECT_EQ(list.pendingCount(), 3);
     EXPECT_EQ(readBytes(path), dataFile("beats_3ch.bin"));

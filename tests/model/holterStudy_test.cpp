@@ -62,11 +62,11 @@ struct StudyTest : ::testing::Test {
             b.time = 1.0 + static_cast<double>(i);
             b.duration = 0.1;
             for (int c = 0; c < 2; ++c) {
-                b.setChannelValue(c, 0, b.time);
-                b.setChannelValue(c, 3, b.time + 0.01);
+                b.setChannelValue(c, TChannelMeasure::Fiducial, b.time);
+                b.setChannelValue(c, TChannelMeasure::RWave, b.time + 0.01);
             }
-            b.setGlobalValue(0, 1.0);
-            b.setGlobalValue(1, 0.9);
+            b.setGlobalValue(TGlobalMeasure::RR, 1.0);
+            b.setGlobalValue(TGlobalMeasure::MeanRR, 0.9);
             const int index = beats->addBeat(b);
             TBeatClass* cls = classOf[i] == 0 ? classes->getUnclassifiedClass() : classes->getClass(classOf[i]);
             if (!cls)
@@ -80,10 +80,14 @@ struct StudyTest : ::testing::Test {
         EXPECT_TRUE(beats->getBeat(index, b));
         return b;
     }
-    double rr(int index) { return beat(index).getGlobalValue(0); }
+    double rr(int index) { return beat(index).getGlobalValue(TGlobalMeasure::RR); }
 
     using Rhythm = std::array<double, 3>;  // RR, mean RR, heart rate
-    static Rhythm rhythmOf(const TBeat& b) { return {b.getGlobalValue(0), b.getGlobalValue(1), b.getGlobalValue(2)}; }
+    static Rhythm rhythmOf(const TBeat& b)
+    {
+        using enum TGlobalMeasure;
+        return {b.getGlobalValue(RR), b.getGlobalValue(MeanRR), b.getGlobalValue(HeartRate)};
+    }
 
     // The RR, mean RR and heart rate that the beats at `kept` carry, as the
     // beat file stores them, when no other beat was ever detected: the
@@ -96,9 +100,9 @@ struct StudyTest : ::testing::Test {
         for (size_t k = 0; k < kept.size(); ++k) {
             TBeat b = beat(kept[k]);
             const double interval = k == 0 ? 0.0 : TRunningRR::interval(previous, b, 2);
-            b.setGlobalValue(0, interval);
-            b.setGlobalValue(1, window.meanRR());
-            b.setGlobalValue(2, window.heartRate());
+            b.setGlobalValue(TGlobalMeasure::RR, interval);
+            b.setGlobalValue(TGlobalMeasure::MeanRR, window.meanRR());
+            b.setGlobalValue(TGlobalMeasure::HeartRate, window.heartRate());
             window.add(interval);
             previous = b;
             alone.addBeat(b);
@@ -123,17 +127,17 @@ struct StudyTest : ::testing::Test {
             b.time = t - 0.1;
             b.duration = 0.5;
             for (int c = 0; c < 2; ++c)
-                b.setChannelValue(c, 0, t);
-            b.setChannelValue(0, 3, t + 0.012);
-            b.setChannelValue(1, 3, t + 0.012 + 0.002 * (i % 3));
+                b.setChannelValue(c, TChannelMeasure::Fiducial, t);
+            b.setChannelValue(0, TChannelMeasure::RWave, t + 0.012);
+            b.setChannelValue(1, TChannelMeasure::RWave, t + 0.012 + 0.002 * (i % 3));
             all.push_back(beats->addBeat(b));
             t += pattern[static_cast<size_t>(i) % std::size(pattern)];
         }
         const std::vector<Rhythm> detected = detectedAlone(all);
         for (int i : all) {
             TBeat b = beat(i);
-            for (int kind = 0; kind < 3; ++kind)
-                b.setGlobalValue(kind, detected[static_cast<size_t>(i)][static_cast<size_t>(kind)]);
+            for (int kind = 0; kind < TBeat::globalKinds; ++kind)
+                b.setGlobalValue(static_cast<TGlobalMeasure>(kind), detected[static_cast<size_t>(i)][static_cast<size_t>(kind)]);
             beats->updateBeat(b);
             TBeatClass* cls = classes->getClass(i % 4 == 3 ? 2 : 1);
             (cls ? cls : classes->createClass(i % 4 == 3 ? 2 : 1))->addBeat(i);
@@ -153,8 +157,8 @@ struct StudyTest : ::testing::Test {
             for (int index : c->beatIndices) {
                 const TBeat b = beat(index);
                 EXPECT_EQ(b.classId, c->id) << "beat " << index;
-                rrSum += b.getGlobalValue(0);
-                deviation += b.getGlobalValue(0) - b.getGlobalValue(1);
+                rrSum += b.getGlobalValue(TGlobalMeasure::RR);
+                deviation += b.getGlobalValue(TGlobalMeasure::RR) - b.getGlobalValue(TGlobalMeasure::MeanRR);
             }
             EXPECT_NEAR(c->getRRSum(), rrSum, 1e-9) << "class " << c->id;
             EXPECT_NEAR(c->getRRDeviationSum(), deviation, 1e-9) << "class " << c->id;
@@ -192,17 +196,17 @@ TEST_F(StudyTest, RRRuleIsDetectionsMedianOfTheChannelDifferences)
 {
     addBeats({0, 0, 0, 0});
     TBeat b2 = beat(2);
-    b2.setChannelValue(0, 3, 1.01 + 0.80);  // differences from beat 0: 0.80 ...
-    b2.setChannelValue(1, 3, 1.01 + 0.78);  // ... and 0.78
+    b2.setChannelValue(0, TChannelMeasure::RWave, 1.01 + 0.80);  // differences from beat 0: 0.80 ...
+    b2.setChannelValue(1, TChannelMeasure::RWave, 1.01 + 0.78);  // ... and 0.78
     beats->updateBeat(b2);
     study.deleteBeat(1);
     EXPECT_NEAR(rr(2), 0.79, 1e-9);
 
     // Without an R wave on channel 1 the fiducial points count there.
     TBeat b3 = beat(3);
-    b3.channelPresent[1][3] = false;
-    b3.setChannelValue(1, 0, 1.0 + 0.70);
-    b3.setChannelValue(0, 3, b2.getChannelValue(0, 3) + 0.75);
+    b3.channelPresent[1][static_cast<int>(TChannelMeasure::RWave)] = false;
+    b3.setChannelValue(1, TChannelMeasure::Fiducial, 1.0 + 0.70);
+    b3.setChannelValue(0, TChannelMeasure::RWave, b2.getChannelValue(0, TChannelMeasure::RWave) + 0.75);
     beats->updateBeat(b3);
     study.deleteBeat(2);
     // From beat 0: channel 0 R waves 1.01 -> 2.56 = 1.55, channel 1 fiducials 1.0 -> 1.7 = 0.7.
@@ -272,22 +276,22 @@ TEST_F(StudyTest, AnEditRewritesOnlyTheTenBeatsAfterIt)
     addBeats(std::vector<int>(40, 0));
     study.deleteBeat(10);
     EXPECT_NEAR(rr(11), 2.0, 1e-9);
-    EXPECT_NEAR(beat(11).getGlobalValue(1), 1.0, 1e-9);  // nine intervals of 1 s
-    EXPECT_NEAR(beat(11).getGlobalValue(2), 60.0, 1e-4);
+    EXPECT_NEAR(beat(11).getGlobalValue(TGlobalMeasure::MeanRR), 1.0, 1e-9);  // nine intervals of 1 s
+    EXPECT_NEAR(beat(11).getGlobalValue(TGlobalMeasure::HeartRate), 60.0, 1e-4);
     for (int i : {12, 21}) {  // 2 s among ten: set aside for the mean RR, not for the rate
-        EXPECT_NEAR(beat(i).getGlobalValue(1), 1.0, 1e-9) << i;
-        EXPECT_NEAR(beat(i).getGlobalValue(2), 60.0 / 1.1, 1e-4) << i;
+        EXPECT_NEAR(beat(i).getGlobalValue(TGlobalMeasure::MeanRR), 1.0, 1e-9) << i;
+        EXPECT_NEAR(beat(i).getGlobalValue(TGlobalMeasure::HeartRate), 60.0 / 1.1, 1e-4) << i;
     }
     for (int i : {9, 22, 39}) {
-        EXPECT_NEAR(beat(i).getGlobalValue(1), 0.9, 1e-9) << i;
-        EXPECT_EQ(beat(i).getGlobalValue(2), -1.0) << i;
+        EXPECT_NEAR(beat(i).getGlobalValue(TGlobalMeasure::MeanRR), 0.9, 1e-9) << i;
+        EXPECT_EQ(beat(i).getGlobalValue(TGlobalMeasure::HeartRate), -1.0) << i;
     }
     expectConsistentClasses();
 
     study.undeleteBeat(10);
-    EXPECT_NEAR(beat(10).getGlobalValue(2), 60.0, 1e-4);
-    EXPECT_NEAR(beat(21).getGlobalValue(2), 60.0, 1e-4);
-    EXPECT_EQ(beat(22).getGlobalValue(2), -1.0);
+    EXPECT_NEAR(beat(10).getGlobalValue(TGlobalMeasure::HeartRate), 60.0, 1e-4);
+    EXPECT_NEAR(beat(21).getGlobalValue(TGlobalMeasure::HeartRate), 60.0, 1e-4);
+    EXPECT_EQ(beat(22).getGlobalValue(TGlobalMeasure::HeartRate), -1.0);
     expectConsistentClasses();
 }
 

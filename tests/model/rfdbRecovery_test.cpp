@@ -75,7 +75,7 @@ struct RecoveryTest : ::testing::Test {
             b.time = 1.0 + i;
             b.duration = 0.1;
             for (int c = 0; c < 2; ++c)
-                b.setChannelValue(c, 0, b.time);
+                b.setChannelValue(c, TChannelMeasure::Fiducial, b.time);
             const int index = s->beats->addBeat(b);
             s->classification->getClass(1 + i % classes)->addBeat(index);
         }
@@ -601,7 +601,7 @@ TEST_F(RecoveryTest, AnArchiveOfAnOpenStudyHoldsTheBeatsItsListHolds)
     THolterStudy* s = db->openStudy(id);
     TBeat b;
     ASSERT_TRUE(s->beats->getBeat(10, b));
-    b.setChannelValue(0, 11, -7.0);
+    b.setChannelValue(0, TChannelMeasure::StLevel, -7.0);
     s->beats->updateBeat(b);
     const fs::path zip = dir.path() / "open.zip";
     db->saveStudyArchive(id, zip.string());

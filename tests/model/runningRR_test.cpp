@@ -67,12 +67,12 @@ TEST(RunningRR, IntervalIsTheMedianOfTheChannels)
     for (const Case& c : cases) {
         TBeat earlier(0, &signal), later(1, &signal);
         for (int ch = 0; ch < 3; ++ch) {
-            earlier.setChannelValue(ch, 0, 1.0);
-            later.setChannelValue(ch, 0, 1.8);
+            earlier.setChannelValue(ch, TChannelMeasure::Fiducial, 1.0);
+            later.setChannelValue(ch, TChannelMeasure::Fiducial, 1.8);
             if (c.earlierR[ch] != none)
-                earlier.setChannelValue(ch, 3, c.earlierR[ch]);
+                earlier.setChannelValue(ch, TChannelMeasure::RWave, c.earlierR[ch]);
             if (c.laterR[ch] != none)
-                later.setChannelValue(ch, 3, c.laterR[ch]);
+                later.setChannelValue(ch, TChannelMeasure::RWave, c.laterR[ch]);
         }
         EXPECT_NEAR(TRunningRR::interval(earlier, later, c.channels), c.expected, 1e-12) << c.what;
     }

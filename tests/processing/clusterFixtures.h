@@ -67,12 +67,12 @@ inline double timeOf(int sample, int rate = 250)
 }
 
 struct BeatSpec {
-    int fiducial = 1000;         // sample of the per-channel position (kind 0)
+    int fiducial = 1000;         // sample of the per-channel fiducial point
     double rr = 0.8;
     double meanRR = 0.8;
-    double energy[4] = {1, 1, 1, 1};   // kind 9
-    double polarity[4] = {1, 1, 1, 1}; // kind 6
-    double width[4] = {0.08, 0.08, 0.08, 0.08}; // kind 13; negative: absent
+    double energy[4] = {1, 1, 1, 1};   // QrsEnergy
+    double polarity[4] = {1, 1, 1, 1}; // QrsPolarity
+    double width[4] = {0.08, 0.08, 0.08, 0.08}; // QrsWidth; negative: absent
 };
 
 inline TBeat makeBeat(TSignal* signal, int index, const BeatSpec& s, double time = -1.0)
@@ -80,15 +80,15 @@ inline TBeat makeBeat(TSignal* signal, int index, const BeatSpec& s, double time
     TBeat b(index, signal);
     b.time = time < 0 ? index * 0.8 + 0.5 : time;
     b.duration = 0.4;
-    b.setGlobalValue(0, s.rr);
-    b.setGlobalValue(1, s.meanRR);
-    b.setGlobalValue(2, s.meanRR > 0 ? 60.0 / s.meanRR : 0.0);
+    b.setGlobalValue(TGlobalMeasure::RR, s.rr);
+    b.setGlobalValue(TGlobalMeasure::MeanRR, s.meanRR);
+    b.setGlobalValue(TGlobalMeasure::HeartRate, s.meanRR > 0 ? 60.0 / s.meanRR : 0.0);
     for (int c = 0; c < signal->channelCount; ++c) {
-        b.setChannelValue(c, 0, timeOf(s.fiducial, signal->samplingRate));
-        b.setChannelValue(c, 6, s.polarity[c]);
-        b.setChannelValue(c, 9, s.energy[c]);
+        b.setChannelValue(c, TChannelMeasure::Fiducial, timeOf(s.fiducial, signal->samplingRate));
+        b.setChannelValue(c, TChannelMeasure::QrsPolarity, s.polarity[c]);
+        b.setChannelValue(c, TChannelMeasure::QrsEnergy, s.energy[c]);
         if (s.width[c] >= 0)
-            b.setChannelValue(c, 13, s.width[c]);
+            b.setChannelValue(c, TChannelMeasure::QrsWidth, s.width[c]);
     }
     return b;
 }

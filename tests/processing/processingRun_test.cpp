@@ -140,7 +140,7 @@ TEST_F(ProcessingRunTest, ResampledRecordingIsDetectedClassifiedAndLabelled)
     EXPECT_LE(beats, 149);
     TBeat last;
     ASSERT_TRUE(study->beats->getLastBeat(last));
-    EXPECT_GT(last.getChannelValue(0, 0), 118.0);
+    EXPECT_GT(last.getChannelValue(0, TChannelMeasure::Fiducial), 118.0);
     EXPECT_EQ(classifiedBeats(study), beats);
     const TBeatClass* largest = largestClass(*study->classification);
     ASSERT_NE(largest, nullptr);
@@ -277,8 +277,8 @@ TEST_F(ProcessingRunTest, SelectionIsProcessedFromItsStart)
     // Whole blocks: detection starts at the block holding the start; no
     // beat after the selection's end is kept.
     EXPECT_GE(first.time, 32.0);
-    EXPECT_LE(last.getChannelValue(0, 0), 80.0);
-    EXPECT_GT(last.getChannelValue(0, 0), 79.0);
+    EXPECT_LE(last.getChannelValue(0, TChannelMeasure::Fiducial), 80.0);
+    EXPECT_GT(last.getChannelValue(0, TChannelMeasure::Fiducial), 79.0);
     db.closeStudy(study);
 }
 
@@ -318,7 +318,7 @@ TEST_F(ProcessingRunTest, TheLastPartialBlockIsShownAndSearched)
     bool nearEnd = false;
     TBeat beat;
     for (int i = 0; study->beats->getBeat(i, beat); ++i) {
-        const double t = beat.getChannelValue(0, 0);
+        const double t = beat.getChannelValue(0, TChannelMeasure::Fiducial);
         EXPECT_LT(t, seconds);
         nearEnd = nearEnd || std::fabs(t - 50.9) < 0.05;
     }

@@ -82,12 +82,12 @@ struct Fixture {
         detector.addObserver(&recorder);
         recorder.list = &list;
     }
-    // Times of the beats' fiducial (kind 0), in samples.
+    // Times of the beats' fiducial points, in samples.
     std::vector<int> positions() const
     {
         std::vector<int> out;
         for (const TBeat& b : recorder.beats)
-            out.push_back(static_cast<int>(std::lround(b.getChannelValue(0, 0) * 250)));
+            out.push_back(static_cast<int>(std::lround(b.getChannelValue(0, TChannelMeasure::Fiducial) * 250)));
         return out;
     }
     TempDir dir;
@@ -146,13 +146,13 @@ TEST(QRSDetectorMerge, MergesLeadsWithinTheWindowAndWaitsForThreeQueuedMarks)
     EXPECT_EQ(f.positions(), (std::vector<int>{1012, 2000, 2126, 3000}));
     // leads that took part keep their own points; the others have none
     const auto& b = f.recorder.beats;
-    EXPECT_TRUE(b[0].hasChannelValue(0, 3) && b[0].hasChannelValue(1, 3));
-    EXPECT_DOUBLE_EQ(b[0].getChannelValue(1, 3), 1025 / 250.0);
-    EXPECT_TRUE(b[1].hasChannelValue(0, 3));
-    EXPECT_FALSE(b[1].hasChannelValue(1, 3));
-    EXPECT_EQ(b[1].getChannelValue(1, 6), 0.0);
-    EXPECT_FALSE(b[2].hasChannelValue(0, 3));
-    EXPECT_TRUE(b[2].hasChannelValue(1, 3));
+    EXPECT_TRUE(b[0].hasChannelValue(0, TChannelMeasure::RWave) && b[0].hasChannelValue(1, TChannelMeasure::RWave));
+    EXPECT_DOUBLE_EQ(b[0].getChannelValue(1, TChannelMeasure::RWave), 1025 / 250.0);
+    EXPECT_TRUE(b[1].hasChannelValue(0, TChannelMeasure::RWave));
+    EXPECT_FALSE(b[1].hasChannelValue(1, TChannelMeasure::RWave));
+    EXPECT_EQ(b[1].getChannelValue(1, TChannelMeasure::QrsPolarity), 0.0);
+    EXPECT_FALSE(b[2].hasChannelValue(0, TChannelMeasure::RWave));
+    EXPECT_TRUE(b[2].hasChannelValue(1, TChannelMeasure::RWave));
 }
 
 TEST(QRSDetectorMerge, TakesTheMedianOfTheLeadsThatTakePart)
@@ -180,7 +180,7 @@ TEST(QRSDetectorMerge, TakesTheMedianOfTheLeadsThatTakePart)
         EXPECT_EQ(f.positions()[0], c.merged) << c.fronts[0];
         // the merged position is written into every lead
         for (size_t i = 0; i < c.fronts.size(); ++i)
-            EXPECT_DOUBLE_EQ(f.recorder.beats[0].getChannelValue(static_cast<int>(i), 0), c.merged / 250.0);
+            EXPECT_DOUBLE_EQ(f.recorder.beats[0].getChannelValue(static_cast<int>(i), TChannelMeasure::Fiducial), c.merged / 250.0);
     }
 }
 
@@ -196,10 +196,10 @@ TEST(QRSDetectorMerge, MarksOfLaterBlocksAreMadeAbsolute)
     f.detector.processNextBlock();
     ASSERT_EQ(f.recorder.beats.size(), 1u);
     const TBeat& b = f.recorder.beats[0];
-    EXPECT_DOUBLE_EQ(b.getChannelValue(0, 0), 4196 / 250.0);
-    EXPECT_DOUBLE_EQ(b.getChannelValue(0, 1), 4056 / 250.0);
-    EXPECT_DOUBLE_EQ(b.getChannelValue(0, 5), 8296 / 250.0);
-    EXPECT_FALSE(b.hasChannelValue(0, 2));
+    EXPECT_DOUBLE_EQ(b.getChannelValue(0, TChannelMeasure::Fiducial), 4196 / 250.0);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(0, TChannelMeasure::PWave), 4056 / 250.0);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(0, TChannelMeasure::TWave), 8296 / 250.0);
+    EXPECT_FALSE(b.hasChannelValue(0, TChannelMeasure::QWave));
 }
 
 // A T end at or after the next beat's QRS onset, which another lead gave
@@ -229,12 +229,12 @@ TEST(QRSDetectorMerge, ATEndIntoTheNextBeatIsDropped)
         f.detector.finish();
         ASSERT_EQ(f.recorder.beats.size(), 3u);
         const TBeat& b = f.recorder.beats[0];
-        ASSERT_TRUE(b.hasChannelValue(0, 16));
-        EXPECT_DOUBLE_EQ(b.getChannelValue(0, 16), (1150 - 990) / 250.0);
-        EXPECT_EQ(b.hasChannelValue(1, 16), c.kept);
+        ASSERT_TRUE(b.hasChannelValue(0, TChannelMeasure::QT));
+        EXPECT_DOUBLE_EQ(b.getChannelValue(0, TChannelMeasure::QT), (1150 - 990) / 250.0);
+        EXPECT_EQ(b.hasChannelValue(1, TChannelMeasure::QT), c.kept);
         if (c.kept)
-            EXPECT_DOUBLE_EQ(b.getChannelValue(1, 16), (c.tEnd - 992) / 250.0);
-        EXPECT_DOUBLE_EQ(f.recorder.beats[1].getChannelValue(1, 16), (1360 - 1205) / 250.0);
+            EXPECT_DOUBLE_EQ(b.getChannelValue(1, TChannelMeasure::QT), (c.tEnd - 992) / 250.0);
+        EXPECT_DOUBLE_EQ(f.recorder.beats[1].getChannelValue(1, TChannelMeasure::QT), (1360 - 1205) / 250.0);
     }
 }
 
@@ -371,23 +371,23 @@ TEST(QRSDetectorRefine, RRIsTheMedianOfTheLeadsCandidates)
         Fixture f(leads, 1);
         f.detector.start(&f.signal, 0.0, 0.0, -1);
         refine(f, std::vector<BeatData>(static_cast<size_t>(leads), mark(1000)));
-        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(0), 0.0);
-        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(1), 0.0);
-        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(2), 0.0);
+        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(TGlobalMeasure::RR), 0.0);
+        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(TGlobalMeasure::MeanRR), 0.0);
+        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(TGlobalMeasure::HeartRate), 0.0);
         std::vector<BeatData> next;
         for (int r : c.rPeaks) {
             next.push_back(mark(r));
             next.back().sample = 1207;
         }
         refine(f, next);
-        EXPECT_NEAR(f.recorder.beats[1].getGlobalValue(0), c.rr, 1e-9) << leads << " leads";
+        EXPECT_NEAR(f.recorder.beats[1].getGlobalValue(TGlobalMeasure::RR), c.rr, 1e-9) << leads << " leads";
 
         // without R waves the candidates come from the beat positions
         std::vector<BeatData> third(static_cast<size_t>(leads), mark(1457));
         for (auto& m : third)
             m.rPeak = TQRSDetector::absent;
         refine(f, third);
-        EXPECT_NEAR(f.recorder.beats[2].getGlobalValue(0), 1.0, 1e-9); // 1457 - 1207 samples
+        EXPECT_NEAR(f.recorder.beats[2].getGlobalValue(TGlobalMeasure::RR), 1.0, 1e-9); // 1457 - 1207 samples
     }
 }
 
@@ -434,14 +434,14 @@ TEST(QRSDetectorRefine, MeanRRFollowsTheRhythm)
             const double rr = c.rr[static_cast<size_t>(i) % c.rr.size()];
             sample += static_cast<int>(std::lround(rr * 250));
             refine(f, {mark(sample)});
-            rrs.push_back(f.recorder.beats.back().getGlobalValue(0));
-            means.push_back(f.recorder.beats.back().getGlobalValue(1));
-            rates.push_back(f.recorder.beats.back().getGlobalValue(2));
+            rrs.push_back(f.recorder.beats.back().getGlobalValue(TGlobalMeasure::RR));
+            means.push_back(f.recorder.beats.back().getGlobalValue(TGlobalMeasure::MeanRR));
+            rates.push_back(f.recorder.beats.back().getGlobalValue(TGlobalMeasure::HeartRate));
         }
         // Learning: the second beat knows no earlier interval, the third
         // only the second's.
-        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(1), 0.0) << c.name;
-        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(2), 0.0) << c.name;
+        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(TGlobalMeasure::MeanRR), 0.0) << c.name;
+        EXPECT_EQ(f.recorder.beats[0].getGlobalValue(TGlobalMeasure::HeartRate), 0.0) << c.name;
         EXPECT_EQ(means[0], 0.0) << c.name;
         EXPECT_EQ(rates[0], 0.0) << c.name;
         EXPECT_NEAR(means[1], rrs[0], 1e-9) << c.name;
@@ -463,12 +463,12 @@ TEST(QRSDetectorRefine, MeanRRFollowsTheRhythm)
         sample += static_cast<int>(std::lround((i < 12 ? 0.6 : 1.5) * 250));
         refine(f, {mark(sample)});
     }
-    EXPECT_NEAR(f.recorder.beats[12].getGlobalValue(1), 0.6, 1e-9);
+    EXPECT_NEAR(f.recorder.beats[12].getGlobalValue(TGlobalMeasure::MeanRR), 0.6, 1e-9);
     // four of 0.6 and six of 1.5, less one of each; the rate counts all ten
-    EXPECT_NEAR(f.recorder.beats[19].getGlobalValue(1), 1.1625, 1e-9);
-    EXPECT_NEAR(f.recorder.beats[19].getGlobalValue(2), 60.0 / 1.14, 1e-6);
-    EXPECT_NEAR(f.recorder.beats[23].getGlobalValue(1), 1.5, 1e-9);
-    EXPECT_NEAR(f.recorder.beats.back().getGlobalValue(2), 40.0, 1e-6);
+    EXPECT_NEAR(f.recorder.beats[19].getGlobalValue(TGlobalMeasure::MeanRR), 1.1625, 1e-9);
+    EXPECT_NEAR(f.recorder.beats[19].getGlobalValue(TGlobalMeasure::HeartRate), 60.0 / 1.14, 1e-6);
+    EXPECT_NEAR(f.recorder.beats[23].getGlobalValue(TGlobalMeasure::MeanRR), 1.5, 1e-9);
+    EXPECT_NEAR(f.recorder.beats.back().getGlobalValue(TGlobalMeasure::HeartRate), 40.0, 1e-6);
 
     // Among the first beats the pause is set aside once three intervals are
     // known; with two it still counts.
@@ -480,11 +480,11 @@ TEST(QRSDetectorRefine, MeanRRFollowsTheRhythm)
         sample += static_cast<int>(std::lround(rr * 250));
         refine(g, {mark(sample)});
     }
-    EXPECT_NEAR(g.recorder.beats[3].getGlobalValue(1), 1.9, 1e-9);
+    EXPECT_NEAR(g.recorder.beats[3].getGlobalValue(TGlobalMeasure::MeanRR), 1.9, 1e-9);
     for (size_t i = 4; i < g.recorder.beats.size(); ++i)
-        EXPECT_NEAR(g.recorder.beats[i].getGlobalValue(1), 1.0, 1e-9) << "beat " << i + 1;
+        EXPECT_NEAR(g.recorder.beats[i].getGlobalValue(TGlobalMeasure::MeanRR), 1.0, 1e-9) << "beat " << i + 1;
     // its rate: 60 / the mean of 1.0, 2.8 and 1.0
-    EXPECT_NEAR(g.recorder.beats[4].getGlobalValue(2), 60.0 / 1.6, 1e-6);
+    EXPECT_NEAR(g.recorder.beats[4].getGlobalValue(TGlobalMeasure::HeartRate), 60.0 / 1.6, 1e-6);
 }
 
 TEST(QRSDetectorRefine, NoiseTestWeighsTheDelineatedLeads)
@@ -560,24 +560,25 @@ TEST(QRSDetectorRefine, MeasuresEachLeadFromItsPoints)
     refine(f, {m, other}, {true, false});
     ASSERT_EQ(f.recorder.beats.size(), 1u);
     const TBeat& b = f.recorder.beats[0];
-    EXPECT_DOUBLE_EQ(b.getChannelValue(0, 1), 1960 / 250.0);
-    EXPECT_EQ(b.getChannelValue(0, 6), 1);
-    EXPECT_EQ(b.getChannelValue(0, 7), 1);
-    EXPECT_EQ(b.getChannelValue(0, 8), -1);
-    EXPECT_EQ(b.getChannelValue(0, 9), 20 * 9); // 20 samples of 3 on the combined signal
-    EXPECT_EQ(b.getChannelValue(0, 10), 0.0);
-    EXPECT_EQ(b.getChannelValue(0, 11), 8);  // 12 - 3.6, in whole steps
-    EXPECT_EQ(b.getChannelValue(0, 12), 1);  // 10 < 14
-    EXPECT_NEAR(b.getChannelValue(0, 13), 0.08, 1e-9);
-    EXPECT_EQ(b.getChannelValue(0, 14), 55); // 60 - 5
-    EXPECT_NEAR(b.getChannelValue(0, 15), 0.16, 1e-9);
-    EXPECT_NEAR(b.getChannelValue(0, 16), 0.4, 1e-9);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(0, TChannelMeasure::PWave), 1960 / 250.0);
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::QrsPolarity), 1);
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::PPolarity), 1);
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::TPolarity), -1);
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::QrsEnergy), 20 * 9); // 20 samples of 3 on the combined signal
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::MeanQrsEnergy), 0.0);
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::StLevel), 8);  // 12 - 3.6, in whole steps
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::StSlope), 1);  // 10 < 14
+    EXPECT_NEAR(b.getChannelValue(0, TChannelMeasure::QrsWidth), 0.08, 1e-9);
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::QrsAmplitude), 55); // 60 - 5
+    EXPECT_NEAR(b.getChannelValue(0, TChannelMeasure::PR), 0.16, 1e-9);
+    EXPECT_NEAR(b.getChannelValue(0, TChannelMeasure::QT), 0.4, 1e-9);
     // the lead that did not take part
-    EXPECT_DOUBLE_EQ(b.getChannelValue(1, 0), 8.0);
-    for (int kind : {1, 2, 3, 4, 5, 11, 12, 13, 14, 15, 16})
-        EXPECT_FALSE(b.hasChannelValue(1, kind)) << kind;
-    for (int kind : {6, 7, 8, 9, 10})
-        EXPECT_EQ(b.getChannelValue(1, kind), 0.0) << kind;
+    EXPECT_DOUBLE_EQ(b.getChannelValue(1, TChannelMeasure::Fiducial), 8.0);
+    using enum TChannelMeasure;
+    for (TChannelMeasure kind : {PWave, QWave, RWave, SWave, TWave, StLevel, StSlope, QrsWidth, QrsAmplitude, PR, QT})
+        EXPECT_FALSE(b.hasChannelValue(1, kind)) << static_cast<int>(kind);
+    for (TChannelMeasure kind : {QrsPolarity, PPolarity, TPolarity, QrsEnergy, MeanQrsEnergy})
+        EXPECT_EQ(b.getChannelValue(1, kind), 0.0) << static_cast<int>(kind);
     // window: from the P wave to the T wave
     EXPECT_NEAR(b.time, 1960 / 250.0 - 0.05, 1e-9);
     EXPECT_NEAR(b.duration, (2070 - 1960) / 250.0 + 0.15, 1e-9);
@@ -587,7 +588,7 @@ TEST(QRSDetectorRefine, MeasuresEachLeadFromItsPoints)
     later.qrsOnset = 2290;
     later.qrsEnd = 2310;
     refine(f, {later, other}, {true, false});
-    EXPECT_EQ(f.recorder.beats[1].getChannelValue(0, 10), 180.0);
+    EXPECT_EQ(f.recorder.beats[1].getChannelValue(0, TChannelMeasure::MeanQrsEnergy), 180.0);
 }
 
 TEST(QRSDetectorRefine, WidthPRAndQTFallBackOnOtherPoints)
@@ -595,26 +596,26 @@ TEST(QRSDetectorRefine, WidthPRAndQTFallBackOnOtherPoints)
     // Points are offsets in samples from R at 2000 (absent: not listed).
     struct Case {
         std::map<std::string, int> points;
-        int kind;
+        TChannelMeasure kind;
         double expected; // NAN: not set
     };
     const Case cases[] = {
-        {{{"qrsOnset", -10}, {"sPeak", 5}}, 13, 0.04 + 0.02 + 0.02},
-        {{{"qrsOnset", -10}}, 13, 0.04 + 0.04},
-        {{{"qrsEnd", 10}, {"qPeak", -5}}, 13, 0.04 + 0.02 + 0.02},
-        {{{"qrsEnd", 10}}, 13, 0.04 + 0.04},
-        {{{"qrsEnd", 10}, {"noR", 0}}, 13, NAN},
-        {{{"pOnset", -50}, {"qPeak", -5}}, 15, 0.18 - 0.01},
-        {{{"qrsOnset", -10}, {"pPeak", -40}}, 15, 0.12 + 0.01},
-        {{{"pPeak", -40}, {"qPeak", -5}}, 15, 0.14},
-        {{{"pPeak", -40}}, 15, 0.16 - 0.02 + 0.01},
-        {{{"pPeak", -40}, {"noR", 0}}, 15, NAN},
-        {{{"tEnd", 100}}, 16, 0.4 + 0.02},
-        {{{"tEnd", 100}, {"qPeak", -5}}, 16, 0.42 + 0.01},
-        {{{"tEnd", 100}, {"tPeak", 80}, {"noR", 0}}, 16, NAN}, // no row below is tried
-        {{{"qrsOnset", -10}, {"tPeak", 80}}, 16, 0.36 + 0.1},
-        {{{"tPeak", 80}, {"qPeak", -5}}, 16, 0.34 + 0.1 + 0.01},
-        {{{"tPeak", 80}}, 16, 0.32 + 0.1 + 0.02},
+        {{{"qrsOnset", -10}, {"sPeak", 5}}, TChannelMeasure::QrsWidth, 0.04 + 0.02 + 0.02},
+        {{{"qrsOnset", -10}}, TChannelMeasure::QrsWidth, 0.04 + 0.04},
+        {{{"qrsEnd", 10}, {"qPeak", -5}}, TChannelMeasure::QrsWidth, 0.04 + 0.02 + 0.02},
+        {{{"qrsEnd", 10}}, TChannelMeasure::QrsWidth, 0.04 + 0.04},
+        {{{"qrsEnd", 10}, {"noR", 0}}, TChannelMeasure::QrsWidth, NAN},
+        {{{"pOnset", -50}, {"qPeak", -5}}, TChannelMeasure::PR, 0.18 - 0.01},
+        {{{"qrsOnset", -10}, {"pPeak", -40}}, TChannelMeasure::PR, 0.12 + 0.01},
+        {{{"pPeak", -40}, {"qPeak", -5}}, TChannelMeasure::PR, 0.14},
+        {{{"pPeak", -40}}, TChannelMeasure::PR, 0.16 - 0.02 + 0.01},
+        {{{"pPeak", -40}, {"noR", 0}}, TChannelMeasure::PR, NAN},
+        {{{"tEnd", 100}}, TChannelMeasure::QT, 0.4 + 0.02},
+        {{{"tEnd", 100}, {"qPeak", -5}}, TChannelMeasure::QT, 0.42 + 0.01},
+        {{{"tEnd", 100}, {"tPeak", 80}, {"noR", 0}}, TChannelMeasure::QT, NAN}, // no row below is tried
+        {{{"qrsOnset", -10}, {"tPeak", 80}}, TChannelMeasure::QT, 0.36 + 0.1},
+        {{{"tPeak", 80}, {"qPeak", -5}}, TChannelMeasure::QT, 0.34 + 0.1 + 0.01},
+        {{{"tPeak", 80}}, TChannelMeasure::QT, 0.32 + 0.1 + 0.02},
     };
     for (const Case& c : cases) {
         Fixture f(1, 1);
@@ -636,9 +637,9 @@ TEST(QRSDetectorRefine, WidthPRAndQTFallBackOnOtherPoints)
         ASSERT_EQ(f.recorder.beats.size(), 1u);
         const TBeat& b = f.recorder.beats[0];
         if (std::isnan(c.expected))
-            EXPECT_FALSE(b.hasChannelValue(0, c.kind)) << c.kind << " " << c.points.begin()->first;
+            EXPECT_FALSE(b.hasChannelValue(0, c.kind)) << static_cast<int>(c.kind) << " " << c.points.begin()->first;
         else
-            EXPECT_NEAR(b.getChannelValue(0, c.kind), c.expected, 1e-9) << c.kind << " " << c.points.begin()->first;
+            EXPECT_NEAR(b.getChannelValue(0, c.kind), c.expected, 1e-9) << static_cast<int>(c.kind) << " " << c.points.begin()->first;
     }
 }
 

@@ -67,12 +67,12 @@ struct DetectionRun {
             detector->finish();
     }
 
-    // Detected fiducials (kind 0) in samples.
+    // Detected fiducials in samples.
     std::vector<int> detected() const
     {
         std::vector<int> out;
         for (const TBeat& b : collector.beats)
-            out.push_back(static_cast<int>(std::lround(b.getChannelValue(0, 0) * options.rate)));
+            out.push_back(static_cast<int>(std::lround(b.getChannelValue(0, TChannelMeasure::Fiducial) * options.rate)));
         return out;
     }
     // True R positions within the recording.
@@ -326,9 +326,9 @@ TEST(WaveletDelineation, MeasuresAKnownSTShiftOnItsOwnLead)
             for (int lead = 0; lead < 2; ++lead) {
                 SCOPED_TRACE(testing::Message() << "shape " << int(c.shape) << ", shift " << c.steps << " on lead "
                                                 << c.lead << ", beat " << k << ", lead " << lead);
-                ASSERT_TRUE(b.hasChannelValue(lead, 11));
+                ASSERT_TRUE(b.hasChannelValue(lead, TChannelMeasure::StLevel));
                 const double expected = lead == c.lead ? c.steps * mmPerStep : 0.0;
-                EXPECT_NEAR(b.getChannelValue(lead, 11) * mmPerStep, expected, 0.1);
+                EXPECT_NEAR(b.getChannelValue(lead, TChannelMeasure::StLevel) * mmPerStep, expected, 0.1);
             }
         }
     }
@@ -395,12 +395,12 @@ TEST(WaveletQRSDetector, FindsTheBeatsOfANoisyThreeLeadRecording)
     for (const TBeat& b : run.collector.beats) {
         EXPECT_GE(b.time, previous);
         previous = b.time;
-        EXPECT_GE(b.getGlobalValue(0), 0.0);
-        EXPECT_GE(b.getGlobalValue(2), 0.0);
+        EXPECT_GE(b.getGlobalValue(TGlobalMeasure::RR), 0.0);
+        EXPECT_GE(b.getGlobalValue(TGlobalMeasure::HeartRate), 0.0);
     }
     EXPECT_EQ(run.list->getCount(), static_cast<int>(run.collector.beats.size()));
     // the heart rate settles at 75 per minute in the first sinus stretch
-    EXPECT_NEAR(run.collector.beats[20].getGlobalValue(2), 75.0, 1.0);
+    EXPECT_NEAR(run.collector.beats[20].getGlobalValue(TGlobalMeasure::HeartRate), 75.0, 1.0);
 }
 
 TEST(WaveletQRSDetector, InventsNothingWhereEveryLeadIsFlat)
@@ -443,9 +443,9 @@ TEST(WaveletQRSDetector, DetectsInTheSelectedLeadOnly)
     DetectionRun run(beats, o, 1);
     ASSERT_GE(run.collector.beats.size(), run.expected().size() - 1);
     for (const TBeat& b : run.collector.beats) {
-        EXPECT_FALSE(b.hasChannelValue(0, 3));
-        EXPECT_EQ(b.getChannelValue(0, 6), 0.0);
-        EXPECT_TRUE(b.hasChannelValue(1, 3));
+        EXPECT_FALSE(b.hasChannelValue(0, TChannelMeasure::RWave));
+        EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::QrsPolarity), 0.0);
+        EXPECT_TRUE(b.hasChannelValue(1, TChannelMeasure::RWave));
     }
 }
 

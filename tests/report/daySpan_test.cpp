@@ -51,8 +51,8 @@ TEST(DaySpan, TwentyFourHoursAreProcessedAndReportedAsOneDay)
     TBeat first, last;
     ASSERT_TRUE(study->beats->getFirstBeat(first));
     ASSERT_TRUE(study->beats->getLastBeat(last));
-    EXPECT_GT(first.getChannelValue(0, 0), from);
-    EXPECT_NEAR(last.getChannelValue(0, 0), 86399.7, 0.05);
+    EXPECT_GT(first.getChannelValue(0, TChannelMeasure::Fiducial), from);
+    EXPECT_NEAR(last.getChannelValue(0, TChannelMeasure::Fiducial), 86399.7, 0.05);
     EXPECT_GT(study->beats->getCount(), 100);
     EXPECT_EQ(study->getBeatHours(), 24);
 

@@ -18,13 +18,13 @@ TBeat goodBeat(TSignal* s, double t, double rr = 0.8)
     TBeat b(0, s);
     b.time = t;
     b.duration = rr;
-    b.setGlobalValue(0, rr);
-    b.setGlobalValue(1, rr);
+    b.setGlobalValue(TGlobalMeasure::RR, rr);
+    b.setGlobalValue(TGlobalMeasure::MeanRR, rr);
     for (int c = 0; c < s->channelCount; ++c) {
-        b.setChannelValue(c, 0, t);
-        b.setChannelValue(c, 13, 0.08);
-        b.setChannelValue(c, 9, 100);
-        b.setChannelValue(c, 10, 100);
+        b.setChannelValue(c, TChannelMeasure::Fiducial, t);
+        b.setChannelValue(c, TChannelMeasure::QrsWidth, 0.08);
+        b.setChannelValue(c, TChannelMeasure::QrsEnergy, 100);
+        b.setChannelValue(c, TChannelMeasure::MeanQrsEnergy, 100);
     }
     b.classId = 1;
     b.valid = true;
@@ -73,25 +73,26 @@ TEST(BeatAverager, AcceptanceTestsAndTheirBoundaries)
         bool accepted;
     } cases[] = {
         {"plain", [](TBeat&) {}, true},
-        {"RR 0.2", [](TBeat& b) { b.setGlobalValue(0, 0.2), b.setGlobalValue(1, 0.2); }, true},
-        {"RR 2.0", [](TBeat& b) { b.setGlobalValue(0, 2.0), b.setGlobalValue(1, 2.0); }, true},
-        {"RR 0.199", [](TBeat& b) { b.setGlobalValue(0, 0.199), b.setGlobalValue(1, 0.199); }, false},
-        {"RR 2.001", [](TBeat& b) { b.setGlobalValue(0, 2.001), b.setGlobalValue(1, 2.001); }, false},
-        {"RR change 0.5", [](TBeat& b) { b.setGlobalValue(0, 1.5), b.setGlobalValue(1, 1.0); }, true},
-        {"RR change 0.6", [](TBeat& b) { b.setGlobalValue(0, 1.6), b.setGlobalValue(1, 1.0); }, false},
-        {"no mean RR", [](TBeat& b) { b.setGlobalValue(0, 1.9), b.setGlobalValue(1, 0.0); }, true},
-        {"QRS 0.04", [](TBeat& b) { b.setChannelValue(0, 13, 0.04), b.setChannelValue(1, 13, 0.04); }, true},
-        {"QRS 0.12", [](TBeat& b) { b.setChannelValue(0, 13, 0.12), b.setChannelValue(1, 13, 0.12); }, true},
-        {"QRS mean 0.13", [](TBeat& b) { b.setChannelValue(0, 13, 0.12), b.setChannelValue(1, 13, 0.14); }, false},
-        {"QRS 0.039", [](TBeat& b) { b.setChannelValue(0, 13, 0.039), b.setChannelValue(1, 13, 0.039); }, false},
+        {"RR 0.2", [](TBeat& b) { b.setGlobalValue(TGlobalMeasure::RR, 0.2), b.setGlobalValue(TGlobalMeasure::MeanRR, 0.2); }, true},
+        {"RR 2.0", [](TBeat& b) { b.setGlobalValue(TGlobalMeasure::RR, 2.0), b.setGlobalValue(TGlobalMeasure::MeanRR, 2.0); }, true},
+        {"RR 0.199", [](TBeat& b) { b.setGlobalValue(TGlobalMeasure::RR, 0.199), b.setGlobalValue(TGlobalMeasure::MeanRR, 0.199); }, false},
+        {"RR 2.001", [](TBeat& b) { b.setGlobalValue(TGlobalMeasure::RR, 2.001), b.setGlobalValue(TGlobalMeasure::MeanRR, 2.001); }, false},
+        {"RR change 0.5", [](TBeat& b) { b.setGlobalValue(TGlobalMeasure::RR, 1.5), b.setGlobalValue(TGlobalMeasure::MeanRR, 1.0); }, true},
+        {"RR change 0.6", [](TBeat& b) { b.setGlobalValue(TGlobalMeasure::RR, 1.6), b.setGlobalValue(TGlobalMeasure::MeanRR, 1.0); }, false},
+        {"no mean RR", [](TBeat& b) { b.setGlobalValue(TGlobalMeasure::RR, 1.9), b.setGlobalValue(TGlobalMeasure::MeanRR, 0.0); }, true},
+        {"QRS 0.04", [](TBeat& b) { b.setChannelValue(0, TChannelMeasure::QrsWidth, 0.04), b.setChannelValue(1, TChannelMeasure::QrsWidth, 0.04); }, true},
+        {"QRS 0.12", [](TBeat& b) { b.setChannelValue(0, TChannelMeasure::QrsWidth, 0.12), b.setChannelValue(1, TChannelMeasure::QrsWidth, 0.12); }, true},
+        {"QRS mean 0.13", [](TBeat& b) { b.setChannelValue(0, TChannelMeasure::QrsWidth, 0.12), b.setChannelValue(1, TChannelMeasure::QrsWidth, 0.14); }, false},
+        {"QRS 0.039", [](TBeat& b) { b.setChannelValue(0, TChannelMeasure::QrsWidth, 0.039), b.setChannelValue(1, TChannelMeasure::QrsWidth, 0.039); }, false},
         {"no QRS width",
          [](TBeat& b) {
-             b.channelPresent[0][13] = b.channelPresent[1][13] = false;
+             const int width = static_cast<int>(TChannelMeasure::QrsWidth);
+             b.channelPresent[0][width] = b.channelPresent[1][width] = false;
          },
          true},
-        {"energy 0.5", [](TBeat& b) { b.setChannelValue(1, 9, 150); }, true},
-        {"energy 0.51", [](TBeat& b) { b.setChannelValue(1, 9, 151); }, false},
-        {"no recent energy", [](TBeat& b) { b.setChannelValue(1, 9, 1000), b.setChannelValue(1, 10, 0); }, true},
+        {"energy 0.5", [](TBeat& b) { b.setChannelValue(1, TChannelMeasure::QrsEnergy, 150); }, true},
+        {"energy 0.51", [](TBeat& b) { b.setChannelValue(1, TChannelMeasure::QrsEnergy, 151); }, false},
+        {"no recent energy", [](TBeat& b) { b.setChannelValue(1, TChannelMeasure::QrsEnergy, 1000), b.setChannelValue(1, TChannelMeasure::MeanQrsEnergy, 0); }, true},
     };
     for (const auto& k : cases) {
         a.reset();
@@ -112,8 +113,8 @@ TEST(BeatAverager, SegmentsFollowTheWavesAndBlendExponentially)
     TBeatAverager a(&s, nullptr);
     TBeat b = goodBeat(&s, 2.0);
     // R before S before Q before the fiducial time.
-    b.setChannelValue(0, 2, 2.04);
-    b.setChannelValue(0, 4, 2.08);
+    b.setChannelValue(0, TChannelMeasure::QWave, 2.04);
+    b.setChannelValue(0, TChannelMeasure::SWave, 2.08);
     Vector seg = a.getBeatSegment(b, 0);
     // The window starts at trunc((t - 0.3) x rate); the ramp wraps at 500.
     const int fromS = static_cast<int>((2.08 - 0.3) * 250);
@@ -121,7 +122,7 @@ TEST(BeatAverager, SegmentsFollowTheWavesAndBlendExponentially)
     EXPECT_NEAR(seg.mean(), 0.0, 1e-9);
     EXPECT_NEAR(seg.data[1] - seg.data[0], 1.0, 1e-9);
     EXPECT_NEAR(seg.data[500 - fromS] - seg.data[499 - fromS], -99.0, 1e-9);
-    b.setChannelValue(0, 3, 2.0);
+    b.setChannelValue(0, TChannelMeasure::RWave, 2.0);
     const int fromR = static_cast<int>((2.0 - 0.3) * 250);
     seg = a.getBeatSegment(b, 0);
     EXPECT_NEAR(seg.data[500 - fromR] - seg.data[499 - fromR], -99.0, 1e-9);

@@ -71,16 +71,16 @@ protected:
         TBeat b(0, &signal);
         b.classId = 1;
         b.valid = true;
-        b.setGlobalValue(0, 0.64);
-        b.setGlobalValue(1, 0.80);
-        b.setGlobalValue(2, 75);
-        for (int k : {2, 3, 4})
+        b.setGlobalValue(TGlobalMeasure::RR, 0.64);
+        b.setGlobalValue(TGlobalMeasure::MeanRR, 0.80);
+        b.setGlobalValue(TGlobalMeasure::HeartRate, 75);
+        for (TChannelMeasure k : {TChannelMeasure::QWave, TChannelMeasure::RWave, TChannelMeasure::SWave})
             b.setChannelValue(0, k, 1);
-        b.setChannelValue(0, 11, 5);
-        b.setChannelValue(0, 12, 1);
-        b.setChannelValue(0, 16, 0.36);
-        b.setChannelValue(1, 2, 1);
-        b.setChannelValue(1, 4, 1);
+        b.setChannelValue(0, TChannelMeasure::StLevel, 5);
+        b.setChannelValue(0, TChannelMeasure::StSlope, 1);
+        b.setChannelValue(0, TChannelMeasure::QT, 0.36);
+        b.setChannelValue(1, TChannelMeasure::QWave, 1);
+        b.setChannelValue(1, TChannelMeasure::SWave, 1);
         return b;
     }
     BeatDataNode tree(int index)
@@ -125,7 +125,7 @@ TEST_F(BeatDataTest, EveryNumberTakesTheUsersDecimalSeparator)
 TEST_F(BeatDataTest, FalseUnclassifiedAndNoRrBeats)
 {
     TBeat b = vBeat();
-    b.setGlobalValue(0, 0); // RR 0: no QTc
+    b.setGlobalValue(TGlobalMeasure::RR, 0); // RR 0: no QTc
     b.classId = 0;
     beats.addBeat(b);
     b.classId = 7; // a class the classification does not have

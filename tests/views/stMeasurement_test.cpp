@@ -15,12 +15,12 @@ TBeat beatAt(TSignal* s, double t)
     TBeat b(0, s);
     b.time = t;
     b.duration = 0.8;
-    b.setGlobalValue(0, 0.8);
-    b.setGlobalValue(1, 0.8);
+    b.setGlobalValue(TGlobalMeasure::RR, 0.8);
+    b.setGlobalValue(TGlobalMeasure::MeanRR, 0.8);
     for (int c = 0; c < s->channelCount; ++c) {
-        b.setChannelValue(c, 0, t);
-        b.setChannelValue(c, 11, 99);
-        b.setChannelValue(c, 12, 5);
+        b.setChannelValue(c, TChannelMeasure::Fiducial, t);
+        b.setChannelValue(c, TChannelMeasure::StLevel, 99);
+        b.setChannelValue(c, TChannelMeasure::StSlope, 5);
     }
     b.classId = 1;
     return b;
@@ -81,22 +81,22 @@ TEST(STMeasurement, LevelAtJOrStAgainstIsoAndTheSlopeSign)
     holter::STCaliperSet k = holter::defaultSTCalipers(*f.signal);
 
     holter::measureBeatST(b, *f.averager, k, false);
-    EXPECT_DOUBLE_EQ(b.getChannelValue(1, 11), a.data[104] - a.data[62]);
-    EXPECT_EQ(b.getChannelValue(1, 12), 1.0);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(1, TChannelMeasure::StLevel), a.data[104] - a.data[62]);
+    EXPECT_EQ(b.getChannelValue(1, TChannelMeasure::StSlope), 1.0);
     holter::measureBeatST(b, *f.averager, k, true);
-    EXPECT_DOUBLE_EQ(b.getChannelValue(1, 11), a.data[84] - a.data[62]);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(1, TChannelMeasure::StLevel), a.data[84] - a.data[62]);
 
     // J at or past ST on channel 1: its slope keeps its value, channel 0 goes on.
     k[1].j = k[1].st;
-    b.setChannelValue(1, 12, 5);
-    b.setChannelValue(0, 12, 5);
+    b.setChannelValue(1, TChannelMeasure::StSlope, 5);
+    b.setChannelValue(0, TChannelMeasure::StSlope, 5);
     holter::measureBeatST(b, *f.averager, k, false);
-    EXPECT_EQ(b.getChannelValue(1, 12), 5.0);
-    EXPECT_EQ(b.getChannelValue(0, 12), 1.0);
+    EXPECT_EQ(b.getChannelValue(1, TChannelMeasure::StSlope), 5.0);
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::StSlope), 1.0);
     // Offsets far outside read the ends of the average.
     k[1] = {-500, 0, 500};
     holter::measureBeatST(b, *f.averager, k, false);
-    EXPECT_DOUBLE_EQ(b.getChannelValue(1, 11), a.data[198] - a.data[0]);
+    EXPECT_DOUBLE_EQ(b.getChannelValue(1, TChannelMeasure::StLevel), a.data[198] - a.data[0]);
 }
 
 TEST(STMeasurement, ARunWritesEveryValidBeatAndPassesDeletedOnesBy)
@@ -112,15 +112,15 @@ TEST(STMeasurement, ARunWritesEveryValidBeatAndPassesDeletedOnesBy)
     EXPECT_EQ(run.progress(), 5 * 100 / 40);
     TBeat b;
     f.beats.getBeat(4, b);
-    EXPECT_NE(b.getChannelValue(0, 11), 99.0);
+    EXPECT_NE(b.getChannelValue(0, TChannelMeasure::StLevel), 99.0);
     f.beats.getBeat(5, b);
-    EXPECT_EQ(b.getChannelValue(0, 11), 99.0); // not reached yet
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::StLevel), 99.0); // not reached yet
     while (!run.finished())
         run.step(6, k, false);
     EXPECT_EQ(run.progress(), 100);
     for (int i = 0; i < 40; ++i) {
         f.beats.getBeat(i, b);
-        EXPECT_EQ(b.getChannelValue(0, 11) == 99.0, i == 7) << i;
+        EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::StLevel) == 99.0, i == 7) << i;
     }
     EXPECT_EQ(f.averager->count, 39);
 

@@ -83,7 +83,7 @@ void TfrSignalView::setSignalChannels(TSignal& signal, TBeatList* beats, TBeatCl
     const double end = startTime_ + viewTime_;
     while (have && beat.time < end) {
         if (beat.valid)
-            marks_.push_back({beat.getChannelValue(0, 0), beat.getGlobalValue(0)});
+            marks_.push_back({beat.getChannelValue(0, TChannelMeasure::Fiducial), beat.getGlobalValue(TGlobalMeasure::RR)});
         have = beats->getNextBeat(beat.index, beat);
     }
 }

@@ -140,7 +140,7 @@ void TFrameECG::showBeat(int beatIndex)
     if (!study || !study->beats || !study->beats->getBeat(beatIndex, beat))
         return;
     display->setSelectedBeatId(beatIndex);
-    display->setStartTime(beat.getChannelValue(0, 0) - 0.5 * display->getViewTime());
+    display->setStartTime(beat.getChannelValue(0, TChannelMeasure::Fiducial) - 0.5 * display->getViewTime());
 }
 
 // The strip lets go of the study's data, which the window frees before it

@@ -72,7 +72,7 @@ int nearestBeat(THolterStudy& study, double t)
         return -1;
     for (int i = std::max(0, beat.index - 1); i <= beat.index + 1; ++i) {
         TBeat b;
-        if (study.beats->getBeat(i, b) && b.valid && std::abs(b.getChannelValue(0, 0) - t) < 0.1)
+        if (study.beats->getBeat(i, b) && b.valid && std::abs(b.getChannelValue(0, TChannelMeasure::Fiducial) - t) < 0.1)
             return i;
     }
     return -1;

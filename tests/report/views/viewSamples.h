@@ -44,8 +44,8 @@ inline void addBeats(MemoryBeatList& list, double seconds, TSignal* signal)
         b.time = k * 0.8 - 0.1;
         b.duration = 0.6;
         b.classId = 1;
-        b.setChannelValue(0, 0, k * 0.8);
-        b.setGlobalValue(0, k == 0 ? 0.0 : 0.8);
+        b.setChannelValue(0, TChannelMeasure::Fiducial, k * 0.8);
+        b.setGlobalValue(TGlobalMeasure::RR, k == 0 ? 0.0 : 0.8);
         list.addBeat(b);
     }
 }

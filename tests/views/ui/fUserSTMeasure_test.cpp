@@ -53,16 +53,16 @@ protected:
         if (study && db->isStudyOpen(fixture::kProcessedStudy))
             db->closeStudy(study);
     }
-    // Measure 11 of channel 0 of every beat; NaN marks a deleted one.
+    // The ST level of channel 0 of every beat; NaN marks a deleted one.
     std::vector<double> levels()
     {
         std::vector<double> out;
         TBeat b;
         for (int i = 0; study->beats->getBeat(i, b); ++i)
-            out.push_back(b.valid ? b.getChannelValue(0, 11) : std::nan(""));
+            out.push_back(b.valid ? b.getChannelValue(0, TChannelMeasure::StLevel) : std::nan(""));
         return out;
     }
-    // Overwrites every beat's measure 11 with a value no run writes.
+    // Overwrites every beat's ST level with a value no run writes.
     void markLevels()
     {
         TBeat b;
@@ -70,7 +70,7 @@ protected:
             if (!b.valid)
                 continue;
             for (int c = 0; c < study->signal->channelCount; ++c)
-                b.setChannelValue(c, 11, kMark);
+                b.setChannelValue(c, TChannelMeasure::StLevel, kMark);
             study->beats->updateBeat(b);
         }
     }
@@ -159,7 +159,7 @@ TEST_F(UserSTMeasureTest, AWholeRunWritesEveryValidBeatButTheDeleted)
     TBeat b;
     study->beats->getBeat(50, b);
     EXPECT_FALSE(b.valid);
-    EXPECT_EQ(b.getChannelValue(0, 11), deleted.getChannelValue(0, 11));
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::StLevel), deleted.getChannelValue(0, TChannelMeasure::StLevel));
 
     // The reference is read back by the next dialog.
     TFormUserSTMeasure again(settings.get());

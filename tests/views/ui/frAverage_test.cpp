@@ -156,10 +156,10 @@ TEST_F(AverageFrameTest, WaveCursorsSitOnTheWavesOfTheBeatsAveraged)
         double qt = 0, qrs = 0;
         int nQt = 0, nQrs = 0;
         for (const TBeat& b : taken) {
-            if (b.hasChannelValue(channel, 16))
-                qt += b.getChannelValue(channel, 16), ++nQt;
-            if (b.hasChannelValue(channel, 13))
-                qrs += b.getChannelValue(channel, 13), ++nQrs;
+            if (b.hasChannelValue(channel, TChannelMeasure::QT))
+                qt += b.getChannelValue(channel, TChannelMeasure::QT), ++nQt;
+            if (b.hasChannelValue(channel, TChannelMeasure::QrsWidth))
+                qrs += b.getChannelValue(channel, TChannelMeasure::QrsWidth), ++nQrs;
         }
         ASSERT_GT(nQt, 0);
         ASSERT_GT(nQrs, 0);
@@ -191,8 +191,8 @@ TEST_F(AverageFrameTest, ALongQTReadsWholeInAWiderWindow)
     ASSERT_TRUE(study->beats->findBeatAfter(end - 12.0, beat));
     int lengthened = 0;
     do {
-        if (beat.hasChannelValue(0, 16)) {
-            beat.setChannelValue(0, 16, 0.62);
+        if (beat.hasChannelValue(0, TChannelMeasure::QT)) {
+            beat.setChannelValue(0, TChannelMeasure::QT, 0.62);
             study->beats->updateBeat(beat);
             ++lengthened;
         }

@@ -185,7 +185,7 @@ TEST_F(FramesTest, ABeatPickedOnThePageIsCentredInTheStripAndShownInThePanel)
     TBeat beat;
     ASSERT_TRUE(study->beats->getBeat(id, beat));
     EXPECT_EQ(strip.getSelectedBeatId(), id);
-    EXPECT_NEAR(strip.getStartTime() + 0.5 * strip.getViewTime(), beat.getChannelValue(0, 0), 1e-6);
+    EXPECT_NEAR(strip.getStartTime() + 0.5 * strip.getViewTime(), beat.getChannelValue(0, TChannelMeasure::Fiducial), 1e-6);
     EXPECT_EQ(data().shownBeatId, id);
     const QStringList tree = treeTexts(*data().treeData);
     ASSERT_FALSE(tree.isEmpty());
