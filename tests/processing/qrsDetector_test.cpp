@@ -232,8 +232,9 @@ TEST(QRSDetectorMerge, ATEndIntoTheNextBeatIsDropped)
         ASSERT_TRUE(b.hasChannelValue(0, TChannelMeasure::QT));
         EXPECT_DOUBLE_EQ(b.getChannelValue(0, TChannelMeasure::QT), (1150 - 990) / 250.0);
         EXPECT_EQ(b.hasChannelValue(1, TChannelMeasure::QT), c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_DOUBLE_EQ(b.getChannelValue(1, TChannelMeasure::QT), (c.tEnd - 992) / 250.0);
+        }
         EXPECT_DOUBLE_EQ(f.recorder.beats[1].getChannelValue(1, TChannelMeasure::QT), (1360 - 1205) / 250.0);
     }
 }
