@@ -18,6 +18,9 @@
 #include <deque>
 #include <mutex>
 #include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <thread>
 #include <vector>
 
@@ -66,7 +69,8 @@ const char* faceOf(const MemoFont& font)
 }
 
 // The full-size drawing of a view is the bulk of a page's memory (a
-// full-disclosure page about 23 MB, its palettised raster 6 MB): views are
+// full-disclosure page about 23 MB, its palettised raster 6 MB, packed a few
+// hundred kB): views are
 // drawn a few at a time, each into a buffer of its drawing slot kept for the
 // whole export, while more pages are being deflated. (Buffers allocated
 // afresh on each worker thread would stay with that thread's heap.)
@@ -113,6 +117,16 @@ private:
     std::vector<std::vector<uchar>> buffers_;
 };
 
+// A drawing's transient memory (a full-disclosure page reads 30 minutes of
+// samples) is freed on whichever worker drew it, and each worker's malloc
+// arena would keep it: given back to the system after every drawing.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // The 300-dpi raster of a graphic object as the document embeds it; none for
 // an object without area. `drawings`, when given, lends the buffer to draw
 // into and bounds the drawings at once.
@@ -127,23 +141,25 @@ std::optional<pdf::TPdfRaster> graphicRaster(TfrCustomGraphicView& object, bool 
         // Views draw in few solid colours, which fit the palette exactly.
         return bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
     };
-    QImage indexed;
-    if (drawings) {
-        const int slot = drawings->acquire();
-        try {
-            QImage bitmap = drawings->canvas(slot, size);
-            indexed = palettised(bitmap);
-        } catch (...) {
-            drawings->release(slot);
-            throw;
-        }
-        drawings->release(slot);
-    } else {
+    if (!drawings) {
         QImage bitmap(size, QImage::Format_RGB32);
         bitmap.fill(Qt::white);
-        indexed = palettised(bitmap);
+        return pdf::TPdfRaster::encode(palettised(bitmap), deflated);
     }
-    return pdf::TPdfRaster::encode(indexed, deflated);
+    // Packed before the slot is freed: a page waiting to be deflated holds
+    // its packed rows, not its 8-bit raster (6 MB a full page).
+    std::optional<pdf::TPdfPackedRaster> packed;
+    const int slot = drawings->acquire();
+    try {
+        QImage bitmap = drawings->canvas(slot, size);
+        packed.emplace(palettised(bitmap));
+        releaseFreedMemory();
+    } catch (...) {
+        drawings->release(slot);
+        throw;
+    }
+    drawings->release(slot);
+    return pdf::TPdfRaster::encode(*packed, deflated);
 }
 
 // The rasters of one prepared page's graphic objects, in object order.
