@@ -225,7 +225,7 @@ private:
 
 int TfrPDFExportFilter2::defaultPagesInFlight()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 3);
 }
 
 TfrPDFExportFilter2::TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight)
@@ -253,6 +253,8 @@ QSize TfrPDFExportFilter2::rasterSize(int width, int height)
 
 void TfrPDFExportFilter2::onBeginDoc()
 {
+    // What the study's processing and analyses freed is resident still.
+    releaseFreedMemory();
     if (pagesInFlight_ > 0 && !pipeline_)
         pipeline_ = std::make_unique<RasterPipeline>(report(), pagesInFlight_);
 }
