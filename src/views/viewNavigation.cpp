@@ -1,40 +1,22 @@
-#include "app/viewNavigation.h"
+#include "views/viewNavigation.h"
 
 namespace holter {
 
-const std::array<ViewActionSpec, 14>& viewActionSpecs()
+const std::vector<View>& viewCycle()
 {
-    static const std::array<ViewActionSpec, 14> specs = {{
-        {"ShowECG", "ecg", false},
-        {"ShowData", "data", false},
-        {"ShowCompressedECG", "compressedEcg", false},
-        {"ShowClassification", "classification", false},
-        {"ShowArrhythmia", "arrhythmia", true},
-        {"ShowAverage", "average", true},
-        {"ShowGraphics", "graphics", true},
-        {"ShowTables", "tables", true},
-        {"ShowEvents", "events", false},
-        {"ShowConclusion", "conclusion", false},
-        {"ShowPR", "pr", true},
-        {"ShowHRV", "hrv", true},
-        {"ShowQT", "qt", true},
-        {"ShowReport", "report", false},
-    }};
-    return specs;
-}
-
-const std::array<const char*, 11>& viewCycle()
-{
-    static const std::array<const char*, 11> cycle = {
-        "compressedEcg", "classification", "arrhythmia", "average", "graphics", "tables",
-        "events",        "conclusion",     "pr",         "hrv",     "qt",
-    };
+    static const std::vector<View> cycle = [] {
+        std::vector<View> out;
+        for (const ViewEntry& e : viewTable())
+            if (isMainView(e.view) && e.view != View::Report)
+                out.push_back(e.view);
+        return out;
+    }();
     return cycle;
 }
 
 namespace {
 
-int firstVisible(const std::function<bool(const std::string&)>& isVisible)
+int firstVisible(const std::function<bool(View)>& isVisible)
 {
     const auto& cycle = viewCycle();
     for (size_t i = 0; i < cycle.size(); ++i)
@@ -45,7 +27,7 @@ int firstVisible(const std::function<bool(const std::string&)>& isVisible)
 
 } // namespace
 
-ViewStep nextView(const std::function<bool(const std::string&)>& isVisible)
+ViewStep nextView(const std::function<bool(View)>& isVisible)
 {
     const auto& cycle = viewCycle();
     const int i = firstVisible(isVisible);
@@ -56,7 +38,7 @@ ViewStep nextView(const std::function<bool(const std::string&)>& isVisible)
     return {true, cycle[static_cast<size_t>(i) + 1]};
 }
 
-ViewStep previousView(const std::function<bool(const std::string&)>& isVisible)
+ViewStep previousView(const std::function<bool(View)>& isVisible)
 {
     const auto& cycle = viewCycle();
     const int i = firstVisible(isVisible);

@@ -1,36 +1,26 @@
 #pragma once
-// The view actions of the main window: which view each toggles, which
-// recompute stale results before they show, and the cycle of the main views
-// that the next and previous actions walk.
-#include <array>
+// The cycle of the main views that the next and previous actions walk: the
+// view table's main views but the report, in its order.
+#include "views/viewLayout.h"
+
 #include <functional>
-#include <string>
+#include <vector>
 
 namespace holter {
 
-struct ViewActionSpec {
-    const char* action; // "ShowECG", ...
-    const char* view;   // "ecg", ...
-    bool autoUpdate;    // stale results are recomputed once it is shown
-};
-
-// The fourteen toggles in menu order.
-const std::array<ViewActionSpec, 14>& viewActionSpecs();
-
-// The eleven main views of the cycle, in order ("compressedEcg" .. "qt").
-const std::array<const char*, 11>& viewCycle();
+const std::vector<View>& viewCycle();
 
 struct ViewStep {
     bool show = true; // else hide
-    std::string view;
+    View view = View::CompressedEcg;
     bool operator==(const ViewStep&) const = default;
 };
 
 // The first visible view of the cycle decides: the next one is shown, or,
 // past the last, that view is hidden and no main view stays. With none of
 // them visible (none at all, or the report) the first is shown.
-ViewStep nextView(const std::function<bool(const std::string&)>& isVisible);
+ViewStep nextView(const std::function<bool(View)>& isVisible);
 // The same backwards.
-ViewStep previousView(const std::function<bool(const std::string&)>& isVisible);
+ViewStep previousView(const std::function<bool(View)>& isVisible);
 
 } // namespace holter
