@@ -175,8 +175,8 @@ TEST(StudyActions, TogglesCycleAndTheReportCommands)
     h.press("conclusion");
     h.idle();
     h.press("conclusion");
-    for (const char* v : holter::viewCycle())
-        EXPECT_FALSE(w->isViewVisible(v)) << v;
+    for (holter::View v : holter::viewCycle())
+        EXPECT_FALSE(w->isViewVisible(v)) << holter::viewName(v);
     h.press("ecg");
     EXPECT_FALSE(w->isViewVisible("ecg"));
     h.idle();
@@ -186,8 +186,8 @@ TEST(StudyActions, TogglesCycleAndTheReportCommands)
     // Next from "qt" leaves no main view; next again starts the cycle.
     h.press("qt");
     h.actions->ActionNextViewExecute();
-    for (const char* v : holter::viewCycle())
-        EXPECT_FALSE(w->isViewVisible(v)) << v;
+    for (holter::View v : holter::viewCycle())
+        EXPECT_FALSE(w->isViewVisible(v)) << holter::viewName(v);
     h.actions->ActionNextViewExecute();
     EXPECT_TRUE(w->isViewVisible("compressedEcg"));
     h.actions->ActionPreviousViewExecute();
