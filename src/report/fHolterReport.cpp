@@ -13,6 +13,7 @@
 #include "platform/report/objectRegistry.h"
 #include "platform/report/reportErrors.h"
 #include "report/Frgettext.h"
+#include "report/reportSections.h"
 #include "report/views/TfrCustomGraphicView.h"
 
 #include <QFile>
@@ -121,16 +122,8 @@ void TFormHolterReport::prepareReport(THolterStudy* s)
 void TFormHolterReport::readReportOptions(THolterStudy* s)
 {
     THolterReportData& data = *s->reportData;
-    bool* const flags[] = {&printSummaryTable, &printBradyTable,     &printBPMGraphic,   &printRRGraphic,
-                           &printPVCGraphic,   &printPSVCGraphic,    &printSTGraphic,    &printSTTable,
-                           &printHRVTimeGraphic, &printHRVTimeTable, &printHRVFreqGraphic, &printHRVFreqTable,
-                           &printQTGraphic,    &printPRGraphic,      &printCompleteEvent, &printFullDisclosure};
-    const char* const keys[] = {"printSummaryTable", "printBradyTable",     "printBPMGraphic",   "printRRGraphic",
-                                "printPVCGraphic",   "printPSVCGraphic",    "printSTGraphic",    "printSTTable",
-                                "printHRVTimeGraphic", "printHRVTimeTable", "printHRVFreqGraphic", "printHRVFreqTable",
-                                "printQTGraphic",    "printPRGraphic",      "printCompleteEvent", "printFullDisclosure"};
-    for (std::size_t i = 0; i < std::size(keys); ++i)
-        *flags[i] = isTrue(data.getOption(keys[i]));
+    for (const holter::ReportSection& section : holter::reportSections())
+        this->*section.flag = isTrue(data.getOption(section.key));
 
     const double dayStart = std::floor(recordingStart);
     fullDisclosureStart = 0.0;
@@ -205,129 +198,78 @@ View& requireObject(const holter::rpt::Report& report, const QString& name)
 void TFormHolterReport::setupReportLayout()
 {
     const bool only24 = beatHours() <= 24;
-    auto hide = [this](std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            requireObject(report, QString::fromLatin1(n)).visible = false;
-    };
-    auto tableBands = [&](bool print, const char* header, const char* detail, const char* detail48,
-                          const char* footer) {
-        if (print) {
-            if (only24)
-                hide({detail48});
-        } else {
-            hide({header, detail, detail48});
-            if (footer)
-                hide({footer});
-        }
-    };
-    struct Graphic {
-        const char* placeholder;
-        const char* cls;
-        const char* name;
-    };
-    auto insert = [this](int page, const Graphic& g, const QString& suffix = QString()) {
-        insertGraphicView(page, QString::fromLatin1(g.placeholder) + suffix, QString::fromLatin1(g.cls),
+    auto hide = [this](const char* band) { requireObject(report, QString::fromLatin1(band)).visible = false; };
+    auto insert = [this](const holter::ReportGraphic& g, const QString& suffix = QString()) {
+        insertGraphicView(QString::fromLatin1(g.placeholder) + suffix, QString::fromLatin1(g.className),
                           QString::fromLatin1(g.name) + suffix);
     };
-    // A page's graphics, or its band hidden; per channel, the graphic of
-    // channel n takes placeholder n and name n.
     // Channels the study lacks get no view: their placeholders stay hidden.
     const int channels = channelCount();
-    auto graphics = [&](bool print, const char* band, int page, bool perChannel, std::initializer_list<Graphic> list) {
-        if (!print) {
-            hide({band});
-            return;
+    for (const holter::ReportSection& section : holter::reportSections()) {
+        const bool print = this->*section.flag;
+        if (section.kind == holter::ReportSection::Table) {
+            // The 48-hour detail band is the third.
+            if (!print)
+                for (const char* band : section.bands)
+                    hide(band);
+            else if (only24)
+                hide(section.bands[2]);
+        } else if (section.kind == holter::ReportSection::Graphic) {
+            if (!print) {
+                hide(section.bands.front());
+                continue;
+            }
+            for (const holter::ReportGraphic& g : section.graphics) {
+                if (!section.perChannel)
+                    insert(g);
+                else
+                    for (int n = 1; n <= 3; ++n) {
+                        if (n <= channels)
+                            insert(g, QString::number(n));
+                        else
+                            requireObject(report, QString::fromLatin1(g.placeholder) + QString::number(n)).visible =
+                                false;
+                    }
+            }
         }
-        for (const Graphic& g : list) {
-            if (!perChannel)
-                insert(page, g);
-            else
-                for (int n = 1; n <= 3; ++n) {
-                    if (n <= channels)
-                        insert(page, g, QString::number(n));
-                    else
-                        requireObject(report, QString::fromLatin1(g.placeholder) + QString::number(n)).visible = false;
-                }
-        }
-    };
-    constexpr bool kPerChannel = true, kOnce = false;
-
-    tableBands(printSummaryTable, "bandSummaryTableHeader", "bandSummaryTableDetail", "bandSummaryTableDetail48", nullptr);
-    tableBands(printBradyTable, "bandBradyTableHeader", "bandBradyTableDetail", "bandBradyTableDetail48", nullptr);
-    graphics(printBPMGraphic, "bandBPMGraphic", 2, kOnce, {{"memoBPMTrend", "TfrTrendView", "BPMTrendGraphic"}});
-    graphics(printRRGraphic, "bandRRGraphic", 2, kOnce,
-             {{"MemoRRHistogram", "TfrHistogramView", "RRHistogramGraphic"},
-              {"memoRRAvgTrend", "TfrTrendView", "RRAvgTrendGraphic"}});
-    graphics(printPVCGraphic, "bandPVCGraphic", 2, kOnce, {{"memoPVCTrend", "TfrTrendView", "PVCTrendGraphic"}});
-    graphics(printPSVCGraphic, "bandPSVCGraphic", 2, kOnce, {{"memoPSVCTrend", "TfrTrendView", "PSVCTrendGraphic"}});
-    graphics(printSTGraphic, "bandSTGraphic", 3, kPerChannel,
-             {{"MemoSTHistogram", "TfrHistogramView", "STHistogramGraphic"},
-              {"memoSTTrend", "TfrTrendView", "STTrendGraphic"}});
-    tableBands(printSTTable, "bandSTTableHeader", "bandSTTableDetail", "bandSTTableDetail48", nullptr);
-    graphics(printHRVTimeGraphic, "bandHRVTimeGraphic", 4, kOnce,
-             {{"MemoNNHist", "TfrHistogramView", "NNHist"},
-              {"MemoNNDiffHist", "TfrHistogramView", "NNDiffHist"},
-              {"MemoSDNN24Trend", "TfrTrendView", "SDNN24Trend"},
-              {"MemoRMSSD24Trend", "TfrTrendView", "RMSSD24Trend"},
-              {"MemoPNN5024Trend", "TfrTrendView", "PNN5024Trend"},
-              {"MemoAVGNN5Trend", "TfrTrendView", "AVGNN5Trend"},
-              {"MemoSDNN5Trend", "TfrTrendView", "SDNN5Trend"},
-              {"MemoLorenzPlot", "TfrPlotView", "LorenzPlot"}});
-    tableBands(printHRVTimeTable, "bandHRVTimeTableHeader", "bandHRVTimeTableDetail", "bandHRVTimeTableDetail48",
-               "bandHRVTimeTableFooter");
-    graphics(printHRVFreqGraphic, "bandHRVFreqGraphic", 6, kOnce,
-             {{"MemoPSDPlot", "TfrPlotView", "PSDPlot"},
-              {"MemoPSDAwakePlot", "TfrPlotView", "PSDAwakePlot"},
-              {"MemoPSDAsleepPlot", "TfrPlotView", "PSDAsleepPlot"},
-              {"MemoVLFPowerTrend", "TfrTrendView", "VLFPowerTrend"},
-              {"MemoLFPowerTrend", "TfrTrendView", "LFPowerTrend"},
-              {"MemoHFPowerTrend", "TfrTrendView", "HFPowerTrend"},
-              {"MemoPSD3DPlot", "TfrPlot3DView", "PSD3DPlot"}});
-    tableBands(printHRVFreqTable, "bandHRVFreqTableHeader", "bandHRVFreqTableDetail", "bandHRVFreqTableDetail48",
-               "bandHRVFreqTableFooter");
-    graphics(printQTGraphic, "bandQTGraphic", 8, kPerChannel,
-             {{"MemoQTvsRRPlot", "TfrPlotView", "QTvsRRPlotGraphic"},
-              {"MemoQTTrend", "TfrTrendView", "QTTrendGraphic"},
-              {"MemoQTcvsRRPlot", "TfrPlotView", "QTcvsRRPlotGraphic"},
-              {"MemoQTcTrend", "TfrTrendView", "QTcTrendGraphic"}});
-    graphics(printPRGraphic, "bandPRGraphic", 9, kPerChannel,
-             {{"MemoPRHistogram", "TfrHistogramView", "PRHistogramGraphic"},
-              {"memoPRTrend", "TfrTrendView", "PRTrendGraphic"}});
-    insert(10, {"memoEventStrip", "TfrSignalView", "EventStripGraphic"});
+    }
+    insert({"memoEventStrip", "TfrSignalView", "EventStripGraphic"});
     // Bands whose data set gives no record are hidden, and their pages,
     // which would print as header and footer alone, go.
     bool anyEvent = false;
     for (int i = 0; study && study->events && i < study->events->getCount() && !anyEvent; ++i)
         anyEvent = study->events->getEvent(i)->inReport;
     if (!anyEvent)
-        hide({"bandEventStrip"});
+        hide("bandEventStrip");
     const bool anyFullDisclosurePage = fullDisclosureLength > 0;
     if (!anyFullDisclosurePage)
-        hide({"bandFullDisclosure"});
+        hide("bandFullDisclosure");
     if (printCompleteEvent)
-        insert(10, {"memoEventStripExtra", "TfrSignalView", "EventStripGraphicExtra"});
+        insert({"memoEventStripExtra", "TfrSignalView", "EventStripGraphicExtra"});
     if (printFullDisclosure)
-        insert(11, {"MemoFullDisclosure", "TfrFullDisclosureView", "FullDisclosureGraphic"});
+        insert({"MemoFullDisclosure", "TfrFullDisclosureView", "FullDisclosureGraphic"});
 
     hideMissingChannels(channels);
 
-    // Highest first, so the numbers of the pages still to go stay right.
-    const std::pair<int, bool> deletions[] = {
-        {11, !printFullDisclosure || !anyFullDisclosurePage},
-        {10, !anyEvent},
-        {9, !printPRGraphic},
-        {8, !printQTGraphic},
-        {7, !printHRVFreqTable},
-        {6, !printHRVFreqGraphic},
-        {5, !printHRVTimeTable},
-        {4, !printHRVTimeGraphic},
-        {3, !printSTGraphic && !printSTTable},
-        {2, !printBPMGraphic && !printRRGraphic && !printPVCGraphic && !printPSVCGraphic},
-        {1, !printSummaryTable && !printBradyTable},
-    };
-    for (const auto& [page, remove] : deletions)
-        if (remove)
+    // A page goes when it carries the first band of a section, or the
+    // events' band, and none of them prints.
+    std::vector<std::pair<QString, bool>> pageBands = {{QStringLiteral("bandEventStrip"), anyEvent}};
+    for (const holter::ReportSection& section : holter::reportSections())
+        if (!section.bands.empty())
+            pageBands.emplace_back(QString::fromLatin1(section.bands.front()),
+                                   this->*section.flag && (section.flag != &TFormHolterReport::printFullDisclosure ||
+                                                           anyFullDisclosurePage));
+    // Last first, so the pages still to look at keep their places.
+    for (int page = report.pageCount() - 1; page >= 0; --page) {
+        bool carries = false, prints = false;
+        for (const auto& [band, on] : pageBands)
+            if (report.page(page).findBand(band)) {
+                carries = true;
+                prints = prints || on;
+            }
+        if (carries && !prints)
             report.deletePage(page);
+    }
 }
 
 int TFormHolterReport::channelCount() const
@@ -351,8 +293,7 @@ void TFormHolterReport::hideMissingChannels(int channels)
     });
 }
 
-int TFormHolterReport::insertGraphicView(int page, const QString& placeholder, const QString& className,
-                                         const QString& name)
+int TFormHolterReport::insertGraphicView(const QString& placeholder, const QString& className, const QString& name)
 {
     View& source = requireObject(report, placeholder);
     source.visible = false;
@@ -363,5 +304,10 @@ int TFormHolterReport::insertGraphicView(int page, const QString& placeholder, c
     view->frameTyp = source.frameTyp;
     view->frameWidth = source.frameWidth;
     view->frameColor = source.frameColor;
-    return report.page(page).appendObject(std::move(view));
+    // On the placeholder's page.
+    for (int page = 0; page < report.pageCount(); ++page)
+        for (int i = 0; i < report.page(page).objectCount(); ++i)
+            if (&report.page(page).object(i) == &source)
+                return report.page(page).appendObject(std::move(view));
+    throw ReportError("report template: placeholder on no page: " + placeholder.toStdString());
 }

@@ -52,10 +52,10 @@ public:
     void readReportOptions(THolterStudy* study);
     void setupReportLayout();
     // Hides the placeholder, creates a view of the registered class with
-    // the placeholder's band, bounds and frame, appends it to the page and
-    // returns its index there. ReportError names a placeholder the template
-    // lacks.
-    int insertGraphicView(int page, const QString& placeholder, const QString& className, const QString& name);
+    // the placeholder's band, bounds and frame, appends it to the
+    // placeholder's page and returns its index there. ReportError names a
+    // placeholder the template lacks.
+    int insertGraphicView(const QString& placeholder, const QString& className, const QString& name);
 
     // Data sets.
     void dataSummaryFirst() { summaryPending = true; }

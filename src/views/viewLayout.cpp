@@ -1,33 +1,97 @@
 #include "views/viewLayout.h"
 
+#include "platform/i18n.h"
+
+#include <Qt>
+
+#include <stdexcept>
+#include <string>
+
 namespace holter {
+
+using i18n::textId;
 
 namespace {
 
-constexpr std::array<std::string_view, kViewCount> kNames = {
-    "ecg",    "data",       "compressedEcg", "classification", "graphics", "report", "events",
-    "tables", "conclusion", "arrhythmia",    "average",        "hrv",      "qt",     "pr",
-};
-
-// The eleven main views besides the report, in the order their frames are set.
-constexpr std::array<View, 11> kAreaOrder = {
-    View::CompressedEcg, View::Classification, View::Graphics, View::Events, View::Tables, View::Conclusion,
-    View::Arrhythmia,    View::Average,        View::Hrv,      View::Qt,     View::Pr,
-};
+// Each view and each name once, or the table's first use fails: at
+// start-up, as the main window makes the toggles.
+std::array<ViewEntry, kViewCount> checked(const std::array<ViewEntry, kViewCount>& table)
+{
+    std::array<bool, kViewCount> seen{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        bool& once = seen[static_cast<int>(table[i].view)];
+        if (once)
+            throw std::logic_error(std::string("viewTable: a view twice, at ") + table[i].name);
+        once = true;
+        for (std::size_t j = 0; j < i; ++j)
+            if (std::string_view(table[j].name) == table[i].name)
+                throw std::logic_error(std::string("viewTable: a name twice: ") + table[i].name);
+    }
+    return table;
+}
 
 } // namespace
 
+const std::array<ViewEntry, kViewCount>& viewTable()
+{
+    static const std::array<ViewEntry, kViewCount> table = checked({{
+        {View::Ecg, "ecg", "ShowECG", textId("ECG"), textId("Ver el electrocardiograma (24/48 horas en una sola tira)"),
+         Qt::Key_F3, false},
+        {View::Data, "data", "ShowData", textId("Datos del latido"), textId("Ver información del latido seleccionado"),
+         Qt::Key_F4, false},
+        {View::CompressedEcg, "compressedEcg", "ShowCompressedECG", textId("ECG comprimido"),
+         textId("Ver el ECG en formato comprimido (24/48 horas en varias tiras por página)"), 0, false},
+        {View::Classification, "classification", "ShowClassification", textId("Morfologías"),
+         textId("Ver los latidos agrupados según sus características"), 0, false},
+        {View::Arrhythmia, "arrhythmia", "ShowArrhythmia", textId("Arritmias"),
+         textId("Ver los eventos de arritmia encontrados en el estudio"), 0, true},
+        {View::Average, "average", "ShowAverage", textId("Latido promediado"), textId("Ver latido promediado"), 0,
+         true},
+        {View::Graphics, "graphics", "ShowGraphics", textId("Gráficos"),
+         textId("Ver las tendencias e histogramas de los resultados del estudio"), 0, true},
+        {View::Tables, "tables", "ShowTables", textId("Tablas"),
+         textId("Ver las tablas de 24/48 horas con los resultados del estudio"), 0, true},
+        {View::Events, "events", "ShowEvents", textId("Eventos"),
+         textId("Ver los eventos ocurridos durante la grabación"), 0, false},
+        {View::Conclusion, "conclusion", "ShowConclusion", textId("Conclusiones del estudio"),
+         textId("Editar las conclusiones del estudio"), 0, false},
+        {View::Pr, "pr", "ShowPR", textId("Análisis PR"), textId("Ver el análisis de intervalo PR"), 0, true},
+        {View::Hrv, "hrv", "ShowHRV", textId("Análisis HRV"),
+         textId("Ver el análisis de variabilidad de la frecuencia cardíaca"), 0, true},
+        {View::Qt, "qt", "ShowQT", textId("Análisis QT"), textId("Ver el análisis de intervalo QT"), 0, true},
+        {View::Report, "report", "ShowReport", textId("Informe"), textId("Ver presentación preliminar del informe"),
+         Qt::Key_F9, false},
+    }});
+    return table;
+}
+
+const ViewEntry& viewEntry(View view)
+{
+    for (const ViewEntry& e : viewTable())
+        if (e.view == view)
+            return e;
+    // A table that passed its check has a row for every view.
+    throw std::logic_error("viewTable: no row for a view");
+}
+
 std::string_view viewName(View view)
 {
-    return kNames[static_cast<int>(view)];
+    return viewEntry(view).name;
 }
 
 std::optional<View> viewByName(std::string_view name)
 {
-    for (int i = 0; i < kViewCount; ++i)
-        if (kNames[i] == name)
-            return static_cast<View>(i);
+    for (const ViewEntry& e : viewTable())
+        if (e.name == name)
+            return e.view;
     return std::nullopt;
+}
+
+View viewNamed(std::string_view name)
+{
+    if (const std::optional<View> view = viewByName(name))
+        return *view;
+    throw std::invalid_argument("no view is named \"" + std::string(name) + "\"");
 }
 
 bool isMainView(View view)
@@ -37,17 +101,16 @@ bool isMainView(View view)
 
 TViewLayout::TViewLayout() = default;
 
-TViewLayout::Effects TViewLayout::showView(std::string_view name)
+TViewLayout::Effects TViewLayout::showView(View view)
 {
     Effects effects;
-    const std::optional<View> view = viewByName(name);
     if (view == View::Report) {
         ecg = false;
         data = false;
         frames[static_cast<int>(View::Report)] = true;
         effects.prepareReport = true;
     } else {
-        // Any other name, the strip and the data panel included, leaves the
+        // Any other view, the strip and the data panel included, leaves the
         // report frame hidden.
         frames[static_cast<int>(View::Report)] = false;
     }
@@ -59,22 +122,19 @@ TViewLayout::Effects TViewLayout::showView(std::string_view name)
         data = true;
         return effects;
     }
-    // An unknown name leaves the area shown and empty.
     viewArea = true;
-    for (View v : kAreaOrder) {
-        frames[static_cast<int>(v)] = view == v;
-        if (v == View::Average && view == v)
-            effects.showAverageBeat = true;
+    for (int i = 0; i < kViewCount; ++i) {
+        const View v = static_cast<View>(i);
+        if (isMainView(v) && v != View::Report)
+            frames[i] = v == view;
     }
+    effects.showAverageBeat = view == View::Average;
     return effects;
 }
 
-void TViewLayout::hideView(std::string_view name)
+void TViewLayout::hideView(View view)
 {
-    const std::optional<View> view = viewByName(name);
-    if (!view)
-        return;
-    switch (*view) {
+    switch (view) {
     case View::Ecg:
         ecg = false;
         break;
@@ -92,16 +152,13 @@ void TViewLayout::hideView(std::string_view name)
     }
 }
 
-bool TViewLayout::isViewVisible(std::string_view name) const
+bool TViewLayout::isViewVisible(View view) const
 {
-    const std::optional<View> view = viewByName(name);
-    if (!view)
-        return false;
-    if (*view == View::Ecg)
+    if (view == View::Ecg)
         return ecg;
-    if (*view == View::Data)
+    if (view == View::Data)
         return data;
-    return viewArea && frames[static_cast<int>(*view)];
+    return viewArea && frames[static_cast<int>(view)];
 }
 
 } // namespace holter

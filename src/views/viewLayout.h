@@ -1,8 +1,9 @@
 #pragma once
-// The views of a study window by name and the rules that show and hide them:
-// the ECG strip and the beat-data panel stand on their own, the twelve main
-// views share one area of which at most one frame is shown. The window only
-// applies this state to its panels, so the rules are tested without widgets.
+// The views of a study window: one table row each, and the rules that show
+// and hide them. The ECG strip and the beat-data panel stand on their own,
+// the twelve main views share one area of which at most one frame is shown.
+// The window only applies this state to its panels, so the rules are tested
+// without widgets.
 #include <array>
 #include <optional>
 #include <string_view>
@@ -28,9 +29,29 @@ enum class View {
 };
 inline constexpr int kViewCount = 14;
 
-// "ecg", "data", "compressedEcg", ... compared exactly.
+// What a view is besides its frame, which the window's frame table builds
+// for the same View, and its icon, drawn by the main window under the
+// action's name; start-up fails on a view either of them lacks.
+struct ViewEntry {
+    View view;
+    const char* name;       // "ecg", ...: how the view is named from outside, compared exactly
+    const char* action;     // the main window's toggle, "ShowECG", ...
+    const char* caption;    // the toggle's text id
+    const char* statusText; // its hint's text id
+    int shortcut;           // a Qt::Key, 0 for none
+    bool autoUpdate;        // stale results are recomputed once it is shown
+};
+
+// Every view once, in the order of the view menu, the tool bar and the
+// cycle of the next and previous actions.
+const std::array<ViewEntry, kViewCount>& viewTable();
+const ViewEntry& viewEntry(View view);
+
+// "ecg", "data", "compressedEcg", ...
 std::string_view viewName(View view);
 std::optional<View> viewByName(std::string_view name);
+// The view of that name; std::invalid_argument names an unknown one.
+View viewNamed(std::string_view name);
 // Hosted by the view area: every view but the strip and the data panel.
 bool isMainView(View view);
 
@@ -45,9 +66,9 @@ public:
     // As after binding a study: strip and data panel shown, no main view.
     TViewLayout();
 
-    Effects showView(std::string_view name);
-    void hideView(std::string_view name);
-    bool isViewVisible(std::string_view name) const;
+    Effects showView(View view);
+    void hideView(View view);
+    bool isViewVisible(View view) const;
 
     bool ecgShown() const { return ecg; }
     bool dataShown() const { return data; }

@@ -474,23 +474,23 @@ TEST_F(Gallery, EveryMainViewByItsAction)
         const char* view;
         const char* shot;
     } views[] = {
-        {w.ShowCompressedECG, "compressedEcg", "StudyWindow-CompressedECG"},
-        {w.ShowClassification, "classification", "StudyWindow-Classification"},
-        {w.ShowArrhythmia, "arrhythmia", "StudyWindow-Arrhythmia"},
-        {w.ShowAverage, "average", "StudyWindow-Average"},
-        {w.ShowGraphics, "graphics", "StudyWindow-Graphics"},
-        {w.ShowTables, "tables", "StudyWindow-Tables"},
-        {w.ShowEvents, "events", "StudyWindow-Events"},
-        {w.ShowConclusion, "conclusion", "StudyWindow-Conclusion"},
-        {w.ShowPR, "pr", "StudyWindow-PR"},
-        {w.ShowHRV, "hrv", "StudyWindow-HRV"},
-        {w.ShowQT, "qt", "StudyWindow-QT"},
-        {w.ShowReport, "report", "StudyWindow-Report"},
+        {w.viewAction(holter::View::CompressedEcg), "compressedEcg", "StudyWindow-CompressedECG"},
+        {w.viewAction(holter::View::Classification), "classification", "StudyWindow-Classification"},
+        {w.viewAction(holter::View::Arrhythmia), "arrhythmia", "StudyWindow-Arrhythmia"},
+        {w.viewAction(holter::View::Average), "average", "StudyWindow-Average"},
+        {w.viewAction(holter::View::Graphics), "graphics", "StudyWindow-Graphics"},
+        {w.viewAction(holter::View::Tables), "tables", "StudyWindow-Tables"},
+        {w.viewAction(holter::View::Events), "events", "StudyWindow-Events"},
+        {w.viewAction(holter::View::Conclusion), "conclusion", "StudyWindow-Conclusion"},
+        {w.viewAction(holter::View::Pr), "pr", "StudyWindow-PR"},
+        {w.viewAction(holter::View::Hrv), "hrv", "StudyWindow-HRV"},
+        {w.viewAction(holter::View::Qt), "qt", "StudyWindow-QT"},
+        {w.viewAction(holter::View::Report), "report", "StudyWindow-Report"},
     };
     for (const auto& v : views) {
         road.trigger(v.action);
         EXPECT_TRUE(child->isViewVisible(v.view)) << v.view;
-        if (v.action == w.ShowArrhythmia) {
+        if (v.action == w.viewAction(holter::View::Arrhythmia)) {
             // The pause the recording holds, listed.
             auto* f = dynamic_cast<TFrameArrhythmia*>(child->frame(holter::View::Arrhythmia));
             ASSERT_NE(f, nullptr);
@@ -501,7 +501,7 @@ TEST_F(Gallery, EveryMainViewByItsAction)
             ASSERT_NE(pauses, nullptr);
             f->treeArrhythmia->setCurrentItem(pauses);
         }
-        if (v.action == w.ShowReport) {
+        if (v.action == w.viewAction(holter::View::Report)) {
             // The letterhead chosen as the user does, in the report's list.
             auto* report = dynamic_cast<TStudyReportFrame*>(child->frame(holter::View::Report));
             ASSERT_NE(report, nullptr);
@@ -520,12 +520,12 @@ TEST_F(Gallery, EveryMainViewByItsAction)
     road.shootMain(QStringLiteral("StudyWindow-Report-Pages3-4"));
 
     // The strip and the beat data alone: every main view hidden.
-    road.trigger(w.ShowReport);
+    road.trigger(w.viewAction(holter::View::Report));
     EXPECT_FALSE(child->isViewVisible("report"));
     if (!child->isViewVisible("ecg"))
-        road.trigger(w.ShowECG);
+        road.trigger(w.viewAction(holter::View::Ecg));
     if (!child->isViewVisible("data"))
-        road.trigger(w.ShowData);
+        road.trigger(w.viewAction(holter::View::Data));
     EXPECT_TRUE(child->isViewVisible("ecg"));
     EXPECT_TRUE(child->isViewVisible("data"));
     road.shootMain(QStringLiteral("StudyWindow-ECG-Data"));
@@ -547,12 +547,12 @@ TEST_F(Gallery, PagesOfTheViews)
         QAbstractButton* button;
         const char* shot;
     } pages[] = {
-        {w.ShowTables, tables->btTableBrady, "StudyWindow-Tables-Bradycardia"},
-        {w.ShowTables, tables->btTableST, "StudyWindow-Tables-ST"},
-        {w.ShowHRV, hrv->btGraphicsTime, "StudyWindow-HRV-GraphicsTime"},
-        {w.ShowHRV, hrv->btTableFreq, "StudyWindow-HRV-TableFrequency"},
-        {w.ShowHRV, hrv->btGraphicsFreq, "StudyWindow-HRV-GraphicsFrequency"},
-        {w.ShowQT, qt->btGraphicsQTc, "StudyWindow-QT-QTc"},
+        {w.viewAction(holter::View::Tables), tables->btTableBrady, "StudyWindow-Tables-Bradycardia"},
+        {w.viewAction(holter::View::Tables), tables->btTableST, "StudyWindow-Tables-ST"},
+        {w.viewAction(holter::View::Hrv), hrv->btGraphicsTime, "StudyWindow-HRV-GraphicsTime"},
+        {w.viewAction(holter::View::Hrv), hrv->btTableFreq, "StudyWindow-HRV-TableFrequency"},
+        {w.viewAction(holter::View::Hrv), hrv->btGraphicsFreq, "StudyWindow-HRV-GraphicsFrequency"},
+        {w.viewAction(holter::View::Qt), qt->btGraphicsQTc, "StudyWindow-QT-QTc"},
     };
     for (const auto& page : pages) {
         road.idle();
@@ -567,7 +567,7 @@ TEST_F(Gallery, PagesOfTheViews)
     qt->btGraphicsQT->click();
 
     // An arrhythmia chosen from the list: the strip goes to it.
-    road.trigger(w.ShowArrhythmia);
+    road.trigger(w.viewAction(holter::View::Arrhythmia));
     auto* arrhythmia = dynamic_cast<TFrameArrhythmia*>(child->frame(holter::View::Arrhythmia));
     ASSERT_NE(arrhythmia, nullptr);
     if (arrhythmia->listArrhythmia->count() > 0) {
@@ -581,7 +581,7 @@ TEST_F(Gallery, ConclusionWrittenWithAPredefinedText)
     Road& road = r();
     TMDIChild* child = road.child();
     ASSERT_NE(child, nullptr);
-    road.trigger(road.w->ShowConclusion);
+    road.trigger(road.w->viewAction(holter::View::Conclusion));
     auto* f = dynamic_cast<TFrameConclusion*>(child->frame(holter::View::Conclusion));
     ASSERT_NE(f, nullptr);
     road.prompts.inputs = {QStringLiteral("Ritmo sinusal con extrasístoles ventriculares aisladas."),
@@ -605,7 +605,7 @@ TEST_F(Gallery, DialogsOfTheViews)
     ASSERT_NE(child, nullptr);
 
     // A new beat subclass, from the classification view.
-    road.trigger(w.ShowClassification);
+    road.trigger(w.viewAction(holter::View::Classification));
     auto* classes = dynamic_cast<TFrameClassification*>(child->frame(holter::View::Classification));
     ASSERT_NE(classes, nullptr);
     {
@@ -636,7 +636,7 @@ TEST_F(Gallery, DialogsOfTheViews)
     }
 
     // The report's options and data editor, from the report view.
-    road.trigger(w.ShowReport);
+    road.trigger(w.viewAction(holter::View::Report));
     auto* report = dynamic_cast<TStudyReportFrame*>(child->frame(holter::View::Report));
     ASSERT_NE(report, nullptr);
     for (const auto& [action, name] : {std::pair{report->report->ActionOptions, "FormReportOptions"},
@@ -651,7 +651,7 @@ TEST_F(Gallery, DialogsOfTheViews)
         action->trigger();
         EXPECT_EQ(driver.pending(), 0u) << name;
     }
-    road.trigger(w.ShowReport);
+    road.trigger(w.viewAction(holter::View::Report));
 }
 
 TEST_F(Gallery, ResultsUpdateAfterAFalseBeat)
@@ -660,7 +660,7 @@ TEST_F(Gallery, ResultsUpdateAfterAFalseBeat)
     TMainForm& w = *road.w;
     TMDIChild* child = road.child();
     ASSERT_NE(child, nullptr);
-    road.trigger(w.ShowGraphics);
+    road.trigger(w.viewAction(holter::View::Graphics));
     if (w.ConfigAutoUpdateResults->isChecked())
         road.trigger(w.ConfigAutoUpdateResults);
     auto* ecg = dynamic_cast<TFrameECG*>(child->frame(holter::View::Ecg));

@@ -71,7 +71,7 @@ TEST(ReportDataSets, ContinuationStripsCoverTheEvent)
     TFormHolterReport f(nullptr);
     f.study = s.study;
     f.printCompleteEvent = true;
-    f.insertGraphicView(10, QStringLiteral("memoEventStrip"), QStringLiteral("TfrSignalView"),
+    f.insertGraphicView(QStringLiteral("memoEventStrip"), QStringLiteral("TfrSignalView"),
                         QStringLiteral("EventStripGraphic"));
     f.dataEventStripsFirst();
     EXPECT_NEAR(f.stripSeconds, 676 / 3.6 / 25.0, 1e-12);

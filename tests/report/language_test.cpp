@@ -34,7 +34,7 @@ TEST(ReportLanguage, MemosAreTranslatedLineByLineAndViewsSkipped)
 {
     ReportLocale locale;
     TFormHolterReport form(nullptr);
-    form.insertGraphicView(4, QStringLiteral("MemoSDNN24Trend"), QStringLiteral("TfrTrendView"),
+    form.insertGraphicView(QStringLiteral("MemoSDNN24Trend"), QStringLiteral("TfrTrendView"),
                            QStringLiteral("SDNN24Trend"));
     translateReportMemos(form.report, holter::i18n::Catalogs("pt"));
     QStringList all;

@@ -200,7 +200,7 @@ TEST(ReportLayout, InsertedViewTakesThePlaceholdersPlace)
     placeholder->frameWidth = 2.5f;
     placeholder->frameColor = 0x123456;
     const int before = form.report.page(2).objectCount();
-    const int at = form.insertGraphicView(2, QStringLiteral("memoRRHistogram"), QStringLiteral("TfrHistogramView"),
+    const int at = form.insertGraphicView(QStringLiteral("memoRRHistogram"), QStringLiteral("TfrHistogramView"),
                                           QStringLiteral("RRHistogramGraphic"));
     EXPECT_EQ(at, before);
     const View& v = form.report.page(2).object(at);

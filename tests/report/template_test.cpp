@@ -6,6 +6,7 @@
 #include "platform/report/Page.h"
 #include "platform/report/reportErrors.h"
 #include "report/fHolterReport.h"
+#include "report/reportSections.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,17 @@ TEST(ReportTemplate, EveryNameTheLayoutAndTheGraphicsLookUpExists)
         "MemoDepartment", "MemoOtherData", "memoBPMavg", "memoBPMmin", "memoBPMmax"};
     for (const char* n : names)
         EXPECT_NE(form.report.findObject(QString::fromLatin1(n)), nullptr) << n;
+    // And every name the table of sections gives.
+    for (const holter::ReportSection& section : holter::reportSections()) {
+        for (const char* band : section.bands)
+            EXPECT_NE(form.report.findObject(QString::fromLatin1(band)), nullptr) << section.key << " " << band;
+        for (const holter::ReportGraphic& g : section.graphics)
+            for (int n = 1; n <= (section.perChannel ? 3 : 1); ++n) {
+                const QString placeholder =
+                    QString::fromLatin1(g.placeholder) + (section.perChannel ? QString::number(n) : QString());
+                EXPECT_NE(form.report.findObject(placeholder), nullptr) << section.key << " " << placeholder.toStdString();
+            }
+    }
 }
 
 TEST(ReportTemplate, PlaceholderSizesAndFrames)
@@ -163,7 +175,7 @@ TEST(ReportTemplate, AMissingPlaceholderIsNamedInTheError)
 {
     TFormHolterReport form(nullptr);
     try {
-        form.insertGraphicView(2, QStringLiteral("memoNoSuchTrend"), QStringLiteral("TfrTrendView"),
+        form.insertGraphicView(QStringLiteral("memoNoSuchTrend"), QStringLiteral("TfrTrendView"),
                                QStringLiteral("X"));
         FAIL() << "no error";
     } catch (const ReportError& e) {

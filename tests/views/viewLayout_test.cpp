@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 using holter::TViewLayout;
+using holter::View;
 
 namespace {
 
@@ -18,7 +20,7 @@ std::vector<std::string> visible(const TViewLayout& l)
 {
     std::vector<std::string> out;
     for (const auto& n : kAll)
-        if (l.isViewVisible(n))
+        if (l.isViewVisible(holter::viewNamed(n)))
             out.push_back(n);
     return out;
 }
@@ -31,12 +33,14 @@ TEST(ViewLayout, NamesAreExactAndInCreationOrder)
 {
     for (int i = 0; i < holter::kViewCount; ++i) {
         const auto v = static_cast<holter::View>(i);
+        EXPECT_EQ(holter::viewEntry(v).view, v);
         EXPECT_EQ(holter::viewName(v), kAll[static_cast<size_t>(i)]);
-        EXPECT_EQ(holter::viewByName(kAll[static_cast<size_t>(i)]), v);
+        EXPECT_EQ(holter::viewNamed(kAll[static_cast<size_t>(i)]), v);
     }
-    EXPECT_FALSE(holter::viewByName("ECG"));
-    EXPECT_FALSE(holter::viewByName("Report"));
-    EXPECT_FALSE(holter::viewByName(""));
+    for (const char* unknown : {"ECG", "Report", "", "graphics "}) {
+        EXPECT_FALSE(holter::viewByName(unknown)) << unknown;
+        EXPECT_THROW(holter::viewNamed(unknown), std::invalid_argument) << unknown;
+    }
 }
 
 // Each row: the steps from a freshly bound window ("+name" shows, "-name"
@@ -66,9 +70,6 @@ TEST(ViewLayout, ShowAndHideSequences)
         // Showing the strip by name while the report is up hides the report
         // frame and leaves the area empty.
         {{"+report", "+ecg"}, {"ecg"}},
-        // Unknown names: the area shown and empty; hiding ignores them.
-        {{"+graphics", "+Graphics"}, {"ecg", "data"}},
-        {{"+graphics", "-unknown"}, {"ecg", "data", "graphics"}},
         {{"+qt", "-ecg", "-qt", "+ecg"}, {"ecg", "data"}},
     };
     for (const Row& row : rows) {
@@ -77,9 +78,9 @@ TEST(ViewLayout, ShowAndHideSequences)
         for (const std::string& step : row.steps) {
             trace += step + " ";
             if (step[0] == '+')
-                l.showView(step.substr(1));
+                l.showView(holter::viewNamed(step.substr(1)));
             else
-                l.hideView(step.substr(1));
+                l.hideView(holter::viewNamed(step.substr(1)));
         }
         EXPECT_EQ(visible(l), row.expected) << trace;
     }
@@ -88,25 +89,25 @@ TEST(ViewLayout, ShowAndHideSequences)
 TEST(ViewLayout, EffectsOfShowing)
 {
     TViewLayout l;
-    EXPECT_TRUE(l.showView("report").prepareReport);
-    EXPECT_FALSE(l.showView("report").showAverageBeat);
-    const auto average = l.showView("average");
+    EXPECT_TRUE(l.showView(View::Report).prepareReport);
+    EXPECT_FALSE(l.showView(View::Report).showAverageBeat);
+    const auto average = l.showView(View::Average);
     EXPECT_TRUE(average.showAverageBeat);
     EXPECT_FALSE(average.prepareReport);
-    EXPECT_FALSE(l.showView("graphics").showAverageBeat);
-    EXPECT_FALSE(l.showView("ecg").prepareReport);
+    EXPECT_FALSE(l.showView(View::Graphics).showAverageBeat);
+    EXPECT_FALSE(l.showView(View::Ecg).prepareReport);
 }
 
 TEST(ViewLayout, AreaAndStripStateForThePanels)
 {
     TViewLayout l;
     EXPECT_FALSE(l.viewAreaShown());
-    l.showView("pr");
+    l.showView(View::Pr);
     EXPECT_TRUE(l.viewAreaShown());
     EXPECT_TRUE(l.frameShown(holter::View::Pr));
-    l.hideView("pr");
+    l.hideView(View::Pr);
     // The frame keeps its flag; the area is what hides it.
     EXPECT_FALSE(l.viewAreaShown());
-    EXPECT_FALSE(l.isViewVisible("pr"));
+    EXPECT_FALSE(l.isViewVisible(View::Pr));
     EXPECT_TRUE(l.ecgShown());
 }

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -77,7 +78,10 @@ public:
     // dialogs exist; until then each is disabled.
     void bindCommands();
 
-    // The actions, made from the command table.
+    // A view's toggle ("ShowECG", ...), made from its row of the view table.
+    QAction* viewAction(holter::View view) const { return viewActions_[static_cast<int>(view)]; }
+
+    // The other actions, made from the command table.
     QAction* FileNew = nullptr;
     QAction* FileOpen = nullptr;
     QAction* FileClose = nullptr;
@@ -91,20 +95,6 @@ public:
     QAction* StudyUpdateResults = nullptr;
     QAction* StudyReprocess = nullptr;
     QAction* StudyRecalcST = nullptr;
-    QAction* ShowECG = nullptr;
-    QAction* ShowData = nullptr;
-    QAction* ShowCompressedECG = nullptr;
-    QAction* ShowClassification = nullptr;
-    QAction* ShowArrhythmia = nullptr;
-    QAction* ShowAverage = nullptr;
-    QAction* ShowGraphics = nullptr;
-    QAction* ShowTables = nullptr;
-    QAction* ShowEvents = nullptr;
-    QAction* ShowConclusion = nullptr;
-    QAction* ShowPR = nullptr;
-    QAction* ShowHRV = nullptr;
-    QAction* ShowQT = nullptr;
-    QAction* ShowReport = nullptr;
     QAction* ActionNextView = nullptr;
     QAction* ActionPreviousView = nullptr;
     QAction* ActionShowToolbar = nullptr;
@@ -137,6 +127,8 @@ private:
     void FormDestroy() noexcept;
     // The commands in menu order (mainActions.cpp).
     std::vector<holter::MainCommand> commandTable();
+    // Where the window holds a command's action.
+    QAction*& actionOf(const holter::MainCommand& command);
     void createActions();
     void createMenus();
     void createToolBar();
@@ -151,6 +143,7 @@ private:
     THolterStudy* activeStudy() const;
 
     holter::AppContext& app;
+    std::array<QAction*, holter::kViewCount> viewActions_{};
     std::unique_ptr<holter::TStudyWorkflow> workflow_;
     std::unique_ptr<holter::TStudyActions> studyActions_;
     std::unique_ptr<holter::TNewStudyWorkflow> newStudy_;

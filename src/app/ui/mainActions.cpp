@@ -18,7 +18,7 @@
 #include "app/ui/settingsActions.h"
 #include "app/ui/studyActions.h"
 #include "app/ui/studyWorkflow.h"
-#include "app/viewNavigation.h"
+#include "views/viewLayout.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
@@ -35,14 +35,40 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <algorithm>
-#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
 QString text(const char* msgid)
 {
     return QString::fromStdString(holter::i18n::tr(msgid));
+}
+
+// How the menu and the tool bar group the view toggles.
+enum class ViewGroup { Panels, MainViews, Report };
+
+// The toggles of one group, in the view table's order.
+std::vector<QAction*> viewActions(const TMainForm& w, ViewGroup group)
+{
+    std::vector<QAction*> out;
+    for (const holter::ViewEntry& v : holter::viewTable()) {
+        const ViewGroup g = !holter::isMainView(v.view)  ? ViewGroup::Panels
+                            : v.view == holter::View::Report ? ViewGroup::Report
+                                                             : ViewGroup::MainViews;
+        if (g == group)
+            out.push_back(w.viewAction(v.view));
+    }
+    return out;
+}
+
+// Separators are nulls.
+std::vector<QAction*> joined(std::initializer_list<std::vector<QAction*>> parts)
+{
+    std::vector<QAction*> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
 }
 
 } // namespace
@@ -55,15 +81,24 @@ void TMainForm::createActions()
         action->setStatusTip(text(c.statusText));
         // The short hint is the caption without its access-key mark.
         action->setToolTip(c.toolTip ? text(c.toolTip) : action->text().remove(QLatin1Char('&')));
-        action->setIcon(actionIcon(QString::fromLatin1(c.name)));
+        const QIcon icon = actionIcon(QString::fromLatin1(c.name));
+        // Every view's toggle sits on the tool bar.
+        if (c.view && icon.isNull())
+            throw holter::DialogError(std::string("TMainForm : vista sin icono: ") + c.name);
+        action->setIcon(icon);
         ActionList1->add(action);
         if (c.menuText)
             action->setText(text(c.menuText));
         if (!c.shortcut.isEmpty())
             action->setShortcut(c.shortcut);
         action->setCheckable(c.checkable);
-        this->*c.action = action;
+        actionOf(c) = action;
     }
+}
+
+QAction*& TMainForm::actionOf(const holter::MainCommand& c)
+{
+    return c.view ? viewActions_[static_cast<int>(*c.view)] : this->*c.action;
 }
 
 void TMainForm::bindCommands()
@@ -71,7 +106,7 @@ void TMainForm::bindCommands()
     // The workflows exist when the database does.
     const bool withDatabase = workflow_ != nullptr;
     for (const holter::MainCommand& c : commandTable()) {
-        QAction* action = this->*c.action;
+        QAction* action = actionOf(c);
         if (!c.execute)
             ActionList1->disable(action);
         else if (withDatabase || !c.needsDatabase)
@@ -94,25 +129,17 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
     auto showing = [this](auto holter::WorkstationDialogs::*dialog) {
         return [this, dialog] { static_cast<QDialog&>(*(app.dialogs().*dialog)).exec(); };
     };
-    // A view toggle: its view and whether stale results are recomputed come
-    // from the view table.
-    auto viewToggle = [this](QAction* TMainForm::*member, const char* name, const char* caption,
-                             const char* statusText, QKeySequence key = {}) {
-        const auto& specs = holter::viewActionSpecs();
-        const auto spec = std::find_if(specs.begin(), specs.end(), [name](const holter::ViewActionSpec& s) {
-            return std::strcmp(s.action, name) == 0;
-        });
-        if (spec == specs.end())
-            throw holter::DialogError(std::string("TMainForm : vista sin tabla: ") + name);
+    // A view's toggle, all of it from its row of the view table.
+    auto viewToggle = [this](const holter::ViewEntry& v) {
         return holter::MainCommand{
-            .action = member, .name = name, .caption = caption, .statusText = statusText, .shortcut = key,
-            .checkable = true, .needsDatabase = true,
-            .execute = [this, s = *spec, member] { studyActions_->viewExecute(s, this->*member); },
-            .update = [this, s = *spec](QAction* a) { studyActions_->viewUpdate(s, a); },
+            .action = nullptr, .name = v.action, .caption = v.caption, .statusText = v.statusText,
+            .shortcut = v.shortcut ? K(v.shortcut) : K(), .checkable = true, .needsDatabase = true,
+            .execute = [this, &v] { studyActions_->viewExecute(v, viewAction(v.view)); },
+            .update = [this, &v](QAction* a) { studyActions_->viewUpdate(v, a); }, .view = v.view,
         };
     };
 
-    return {
+    std::vector<holter::MainCommand> commands = {
         // Archivo
         {.action = &TMainForm::FileNew, .name = "FileNew", .caption = textId("&Nuevo estudio"),
          .statusText = textId("Crea un nuevo estudio a partir de una grabación"), .shortcut = K(Qt::CTRL | Qt::Key_N),
@@ -170,33 +197,11 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
          .statusText = textId("Recallcular las mediciones de desnivel y pendiente ST manualmente"),
          .needsDatabase = true, .execute = [this] { StudyRecalcSTExecute(); }, .update = withStudyWindow},
 
-        // Ver
-        viewToggle(&TMainForm::ShowECG, "ShowECG", textId("ECG"),
-                   textId("Ver el electrocardiograma (24/48 horas en una sola tira)"), K(Qt::Key_F3)),
-        viewToggle(&TMainForm::ShowData, "ShowData", textId("Datos del latido"),
-                   textId("Ver información del latido seleccionado"), K(Qt::Key_F4)),
-        viewToggle(&TMainForm::ShowCompressedECG, "ShowCompressedECG", textId("ECG comprimido"),
-                   textId("Ver el ECG en formato comprimido (24/48 horas en varias tiras por página)")),
-        viewToggle(&TMainForm::ShowClassification, "ShowClassification", textId("Morfologías"),
-                   textId("Ver los latidos agrupados según sus características")),
-        viewToggle(&TMainForm::ShowArrhythmia, "ShowArrhythmia", textId("Arritmias"),
-                   textId("Ver los eventos de arritmia encontrados en el estudio")),
-        viewToggle(&TMainForm::ShowAverage, "ShowAverage", textId("Latido promediado"),
-                   textId("Ver latido promediado")),
-        viewToggle(&TMainForm::ShowGraphics, "ShowGraphics", textId("Gráficos"),
-                   textId("Ver las tendencias e histogramas de los resultados del estudio")),
-        viewToggle(&TMainForm::ShowTables, "ShowTables", textId("Tablas"),
-                   textId("Ver las tablas de 24/48 horas con los resultados del estudio")),
-        viewToggle(&TMainForm::ShowEvents, "ShowEvents", textId("Eventos"),
-                   textId("Ver los eventos ocurridos durante la grabación")),
-        viewToggle(&TMainForm::ShowConclusion, "ShowConclusion", textId("Conclusiones del estudio"),
-                   textId("Editar las conclusiones del estudio")),
-        viewToggle(&TMainForm::ShowPR, "ShowPR", textId("Análisis PR"), textId("Ver el análisis de intervalo PR")),
-        viewToggle(&TMainForm::ShowHRV, "ShowHRV", textId("Análisis HRV"),
-                   textId("Ver el análisis de variabilidad de la frecuencia cardíaca")),
-        viewToggle(&TMainForm::ShowQT, "ShowQT", textId("Análisis QT"), textId("Ver el análisis de intervalo QT")),
-        viewToggle(&TMainForm::ShowReport, "ShowReport", textId("Informe"),
-                   textId("Ver presentación preliminar del informe"), K(Qt::Key_F9)),
+    };
+    // Ver: a toggle per view, in the view table's order.
+    for (const holter::ViewEntry& v : holter::viewTable())
+        commands.push_back(viewToggle(v));
+    commands.insert(commands.end(), {
         {.action = &TMainForm::ActionNextView, .name = "ActionNextView", .caption = textId("Vista siguiente"),
          .statusText = textId("Vista siguiente"), .toolTip = textId("Vista siguiente"), .shortcut = K(Qt::Key_F7),
          .needsDatabase = true, .execute = [this] { studyActions_->ActionNextViewExecute(); },
@@ -286,14 +291,15 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
         {.action = &TMainForm::HelpAbout, .name = "HelpAbout", .caption = textId("&Acerca de..."),
          .statusText = textId("Información de la aplicación"),
          .execute = showing(&holter::WorkstationDialogs::AboutBox)},
-    };
+    });
+    return commands;
 }
 
 void TMainForm::createMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    auto menu = [this, bar](const char* caption, std::initializer_list<QAction*> entries) {
+    auto menu = [this, bar](const char* caption, const std::vector<QAction*>& entries) {
         QMenu* m = bar->addMenu(text(caption));
         for (QAction* a : entries) {
             if (a)
@@ -317,9 +323,9 @@ void TMainForm::createMenus()
     file->addAction(FileExit);
 
     menu("&Estudio", {StudyData, StudyUpdateResults, StudyReprocess, StudyRecalcST});
-    menu("&Ver", {ShowECG, ShowData, nullptr, ShowCompressedECG, ShowClassification, ShowArrhythmia, ShowAverage,
-                  ShowGraphics, ShowTables, ShowEvents, ShowConclusion, ShowPR, ShowHRV, ShowQT, nullptr,
-                  ActionNextView, ActionPreviousView, nullptr, ShowReport, nullptr, ActionShowToolbar});
+    menu("&Ver", joined({viewActions(*this, ViewGroup::Panels), {nullptr}, viewActions(*this, ViewGroup::MainViews),
+                         {nullptr, ActionNextView, ActionPreviousView, nullptr}, viewActions(*this, ViewGroup::Report),
+                         {nullptr, ActionShowToolbar}}));
     menu("&Configurar", {ConfigAnalysis, ConfigInstitutionData, ConfigRecordingSource, ConfigECGGain, ConfigECGLeads,
                          ConfigFilter, ConfigColorCode, ConfigLanguage, nullptr, ConfigAutoUpdateResults});
     menu("&Utilidades", {UtilClearRecorder, UtilDumpRecorderEvents});
@@ -339,16 +345,14 @@ void TMainForm::createToolBar()
     setContextMenuPolicy(Qt::NoContextMenu);
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
-    for (QAction* a : {ShowECG, ShowData, static_cast<QAction*>(nullptr), ShowCompressedECG, ShowClassification,
-                       ShowArrhythmia, ShowAverage, ShowGraphics, ShowTables, ShowEvents, ShowConclusion, ShowPR,
-                       ShowHRV, ShowQT, static_cast<QAction*>(nullptr), ShowReport, static_cast<QAction*>(nullptr),
-                       StudyData, StudyUpdateResults}) {
+    for (QAction* a : joined({viewActions(*this, ViewGroup::Panels), {nullptr}, viewActions(*this, ViewGroup::MainViews),
+                              {nullptr}, viewActions(*this, ViewGroup::Report), {nullptr, StudyData, StudyUpdateResults}})) {
         if (!a) {
             ToolBar1->addSeparator();
             continue;
         }
         QToolButton* button = nullptr;
-        if (a == ShowAverage) {
+        if (a == viewAction(holter::View::Average)) {
             // A plain push button: it runs the action but never stays down.
             button = new QToolButton(ToolBar1);
             button->setIcon(a->icon());

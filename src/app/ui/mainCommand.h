@@ -1,9 +1,12 @@
 #pragma once
 // One command of the main window as its table gives it: the action's name
 // and texts, its shortcut, what it does and when it is enabled.
+#include "views/viewLayout.h"
+
 #include <QKeySequence>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class TMainForm;
@@ -25,6 +28,8 @@ struct MainCommand {
     std::function<void()> execute = {};
     // None: always enabled once bound.
     std::function<void(QAction*)> update = {};
+    // A view's toggle, held by the window by view instead of in `action`.
+    std::optional<View> view = {};
 };
 
 } // namespace holter

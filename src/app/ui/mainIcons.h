@@ -5,5 +5,6 @@
 #include <QString>
 
 // The icon of an action by its name ("ShowECG", "FileNew", ...); an empty
-// icon for a name without a picture.
+// icon for a name without a picture (the main window does not start when a
+// view's toggle has none).
 QIcon actionIcon(const QString& actionName);

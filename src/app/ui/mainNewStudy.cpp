@@ -77,8 +77,8 @@ void TMainForm::FileStudyDataExecute()
     const QString caption = holter::studyWindowCaption(*window->study);
     window->setWindowTitle(caption);
     sub->setWindowTitle(caption);
-    if (window->isViewVisible("report"))
-        window->showView("report");
+    if (window->isViewVisible(holter::View::Report))
+        window->showView(holter::View::Report);
 }
 
 THolterStudy* TMainForm::activeStudy() const

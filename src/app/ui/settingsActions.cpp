@@ -60,7 +60,7 @@ void utilDumpRecorderEventsExecute(TFormDumpRecorderEvents& dialog, TMDIChild* w
     dialog.setStudy(window->study);
     if (dialog.exec() == mrYes) {
         window->updateEvents();
-        window->showView("events");
+        window->showView(View::Events);
     }
 }
 

@@ -28,7 +28,7 @@ void TStudyActions::updateIfStale(TMDIChild& window)
         updateStudyResults(window.study);
 }
 
-void TStudyActions::viewExecute(const ViewActionSpec& spec, QAction* action)
+void TStudyActions::viewExecute(const ViewEntry& spec, QAction* action)
 {
     TMDIChild* window = activeStudyWindow();
     if (!window)
@@ -37,12 +37,12 @@ void TStudyActions::viewExecute(const ViewActionSpec& spec, QAction* action)
         window->hideView(spec.view);
         return;
     }
-    if (std::string_view(spec.view) == "report")
+    if (spec.view == View::Report)
         updateIfStale(*window);
     window->showView(spec.view);
 }
 
-void TStudyActions::viewUpdate(const ViewActionSpec& spec, QAction* action)
+void TStudyActions::viewUpdate(const ViewEntry& spec, QAction* action)
 {
     TMDIChild* window = activeStudyWindow();
     action->setEnabled(window != nullptr);
@@ -75,9 +75,9 @@ void TStudyActions::reportCommand(void (TMDIChild::*command)())
     TMDIChild* window = activeStudyWindow();
     if (!window)
         return;
-    if (!window->isViewVisible("report")) {
+    if (!window->isViewVisible(View::Report)) {
         updateIfStale(*window);
-        window->showView("report");
+        window->showView(View::Report);
     }
     (window->*command)();
 }
@@ -108,13 +108,13 @@ void TStudyActions::step(const ViewStep& s)
 void TStudyActions::ActionNextViewExecute()
 {
     if (TMDIChild* window = activeStudyWindow())
-        step(nextView([window](const std::string& v) { return window->isViewVisible(v); }));
+        step(nextView([window](View v) { return window->isViewVisible(v); }));
 }
 
 void TStudyActions::ActionPreviousViewExecute()
 {
     if (TMDIChild* window = activeStudyWindow())
-        step(previousView([window](const std::string& v) { return window->isViewVisible(v); }));
+        step(previousView([window](View v) { return window->isViewVisible(v); }));
 }
 
 void TStudyActions::FileCloseExecute()

@@ -5,7 +5,7 @@
 // report, the cycle of the main views, and the action that closes the
 // active study window. "Active" is the MDI area's current sub-window, which
 // stays current while a modal dialog is up.
-#include "app/viewNavigation.h"
+#include "views/viewNavigation.h"
 
 #include <functional>
 
@@ -27,12 +27,12 @@ public:
 
     // A view toggle: hides its view when checked, else shows it; the report
     // is brought up to date first.
-    void viewExecute(const ViewActionSpec& spec, QAction* action);
+    void viewExecute(const ViewEntry& spec, QAction* action);
     // Enabled with a study window; checked while its view is visible. For
     // the seven views that need results, stale results are recomputed once
     // as the view turns visible, with automatic updating on and no modal
     // dialog up (the check then waits for the dialog to close).
-    void viewUpdate(const ViewActionSpec& spec, QAction* action);
+    void viewUpdate(const ViewEntry& spec, QAction* action);
 
     void FileSaveReportExecute();
     void FilePrintReportExecute();

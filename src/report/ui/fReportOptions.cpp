@@ -11,6 +11,7 @@
 #include "platform/numtext.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
+#include "report/reportSections.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 using holter::i18n::textId;
 
@@ -120,36 +122,28 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
     };
 
     QGroupBox* tables = group(textId("Imprimir tablas"), 8, 8, 308, 226);
-    checkPrintSummaryTable = check(tables, textId("Sumario 24 hs."), 12, 24, 284);
-    checkPrintBradyTable = check(tables, textId("Bradicardia / pausas"), 12, 46, 284);
-    checkPrintSTTable = check(tables, textId("Análisis ST"), 12, 68, 284);
-    checkPrintHRVTimeTable = check(tables, textId("Análisis VFC (tiempo)"), 12, 90, 284);
-    checkPrintHRVFreqTable = check(tables, textId("Análisis VFC (frecuencia)"), 12, 112, 284);
+    const std::vector<holter::ReportSection>& sections = holter::reportSections();
+    sectionBoxes.assign(sections.size(), nullptr);
+    // One column of check boxes per kind, in the table's order.
+    auto column = [&](QGroupBox* box, holter::ReportSection::Kind kind, int width) {
+        int y = 24;
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            if (sections[i].kind == kind) {
+                sectionBoxes[i] = check(box, sections[i].caption, 12, y, width);
+                y += 22;
+            }
+    };
+    column(tables, holter::ReportSection::Table, 284);
 
     // The graphics column widens to its longest caption, and the window with it.
     QStringList graphicsCaptions;
-    for (const char* caption : {textId("Frecuencia cardíaca - tendencia 24 hs."),
-                                textId("Intervalo RR - distribución / tendencia 24 hs."),
-                                textId("Eventos ventriculares por minuto"),
-                                textId("Eventos supraventriculares por minuto"),
-                                textId("Análisis ST"),
-                                textId("Análisis VFC (tiempo)"),
-                                textId("Análisis VFC (frecuencia)"),
-                                textId("Análisis QT"),
-                                textId("Análisis PR")})
-        graphicsCaptions << text(caption);
+    for (const holter::ReportSection& section : sections)
+        if (section.kind == holter::ReportSection::Graphic)
+            graphicsCaptions << text(section.caption);
     const int graphicsWidth = std::max(308, holter::checkBoxWidth(*this, graphicsCaptions) + 24);
     setFixedSize(324 + graphicsWidth + 8, 500);
     QGroupBox* graphics = group(textId("Imprimir gráficos"), 324, 8, graphicsWidth, 226);
-    checkPrintBPMGraphic = check(graphics, textId("Frecuencia cardíaca - tendencia 24 hs."), 12, 24, graphicsWidth - 18);
-    checkPrintRRGraphic = check(graphics, textId("Intervalo RR - distribución / tendencia 24 hs."), 12, 46, graphicsWidth - 18);
-    checkPrintPVCGraphic = check(graphics, textId("Eventos ventriculares por minuto"), 12, 68, graphicsWidth - 18);
-    checkPrintPSVCGraphic = check(graphics, textId("Eventos supraventriculares por minuto"), 12, 90, graphicsWidth - 18);
-    checkPrintSTGraphic = check(graphics, textId("Análisis ST"), 12, 112, graphicsWidth - 18);
-    checkPrintHRVTimeGraphic = check(graphics, textId("Análisis VFC (tiempo)"), 12, 134, graphicsWidth - 18);
-    checkPrintHRVFreqGraphic = check(graphics, textId("Análisis VFC (frecuencia)"), 12, 156, graphicsWidth - 18);
-    checkPrintQTGraphic = check(graphics, textId("Análisis QT"), 12, 178, graphicsWidth - 18);
-    checkPrintPRGraphic = check(graphics, textId("Análisis PR"), 12, 200, graphicsWidth - 18);
+    column(graphics, holter::ReportSection::Graphic, graphicsWidth - 18);
 
     QGroupBox* strips = group(textId("Impresión de tiras de eventos"), 8, 240, 316 + graphicsWidth, 70);
     rbPrintCompleteEventFalse =
@@ -261,17 +255,10 @@ void TFormReportOptions::FormShow()
     auto option = [this](const std::string& key) { return reportData->getOption(key); };
     auto qoption = [this](const std::string& key) { return QString::fromStdString(reportData->getOption(key)); };
 
-    const std::pair<QCheckBox*, const char*> flags[] = {
-        {checkPrintSummaryTable, "printSummaryTable"},     {checkPrintBradyTable, "printBradyTable"},
-        {checkPrintSTTable, "printSTTable"},               {checkPrintHRVTimeTable, "printHRVTimeTable"},
-        {checkPrintHRVFreqTable, "printHRVFreqTable"},     {checkPrintBPMGraphic, "printBPMGraphic"},
-        {checkPrintRRGraphic, "printRRGraphic"},           {checkPrintPVCGraphic, "printPVCGraphic"},
-        {checkPrintPSVCGraphic, "printPSVCGraphic"},       {checkPrintSTGraphic, "printSTGraphic"},
-        {checkPrintHRVTimeGraphic, "printHRVTimeGraphic"}, {checkPrintHRVFreqGraphic, "printHRVFreqGraphic"},
-        {checkPrintQTGraphic, "printQTGraphic"},           {checkPrintPRGraphic, "printPRGraphic"},
-    };
-    for (const auto& [box, key] : flags)
-        box->setChecked(isTrueOption(option(key)));
+    const std::vector<holter::ReportSection>& sections = holter::reportSections();
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        if (sectionBoxes[i])
+            sectionBoxes[i]->setChecked(isTrueOption(option(sections[i].key)));
 
     rbPrintCompleteEventFalse->setChecked(true);
     if (isTrueOption(option("printCompleteEvent")))
@@ -331,24 +318,21 @@ void TFormReportOptions::btOKClick()
 
     // Everything is checked before anything is written, so a refused OK
     // leaves the report data as it was.
-    std::vector<std::pair<std::string, std::string>> options = {
-        {"printSummaryTable", flag(checkPrintSummaryTable->isChecked())},
-        {"printBradyTable", flag(checkPrintBradyTable->isChecked())},
-        {"printSTTable", flag(checkPrintSTTable->isChecked())},
-        {"printHRVTimeTable", flag(checkPrintHRVTimeTable->isChecked())},
-        {"printHRVFreqTable", flag(checkPrintHRVFreqTable->isChecked())},
-        {"printBPMGraphic", flag(checkPrintBPMGraphic->isChecked())},
-        {"printRRGraphic", flag(checkPrintRRGraphic->isChecked())},
-        {"printPVCGraphic", flag(checkPrintPVCGraphic->isChecked())},
-        {"printPSVCGraphic", flag(checkPrintPSVCGraphic->isChecked())},
-        {"printSTGraphic", flag(checkPrintSTGraphic->isChecked())},
-        {"printHRVTimeGraphic", flag(checkPrintHRVTimeGraphic->isChecked())},
-        {"printHRVFreqGraphic", flag(checkPrintHRVFreqGraphic->isChecked())},
-        {"printQTGraphic", flag(checkPrintQTGraphic->isChecked())},
-        {"printPRGraphic", flag(checkPrintPRGraphic->isChecked())},
-        {"printCompleteEvent", flag(rbPrintCompleteEventTrue->isChecked())},
-        {"printFullDisclosure", flag(checkPrintFullDisclosure->isChecked())},
-    };
+    std::vector<std::pair<std::string, std::string>> options;
+    const std::vector<holter::ReportSection>& sections = holter::reportSections();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const char* key = sections[i].key;
+        bool on = false;
+        if (sectionBoxes[i])
+            on = sectionBoxes[i]->isChecked();
+        else if (key == std::string_view("printCompleteEvent"))
+            on = rbPrintCompleteEventTrue->isChecked();
+        else if (key == std::string_view("printFullDisclosure"))
+            on = checkPrintFullDisclosure->isChecked();
+        else
+            throw holter::DialogError(std::string("TFormReportOptions : opción sin control: ") + key);
+        options.emplace_back(key, flag(on));
+    }
 
     if (checkPrintFullDisclosure->isChecked()) {
         const QString formatMessage = [this] {
@@ -397,4 +381,13 @@ void TFormReportOptions::btOKClick()
         for (const char* key : kPrintOptionKeys)
             database_->setDefaultReportOption(key, reportData->getOption(key));
     done(mrOk);
+}
+
+QCheckBox* TFormReportOptions::sectionBox(const char* key) const
+{
+    const std::vector<holter::ReportSection>& sections = holter::reportSections();
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        if (sections[i].key == std::string_view(key))
+            return sectionBoxes[i];
+    return nullptr;
 }

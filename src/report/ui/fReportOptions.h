@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -39,20 +41,9 @@ public:
     void FormShow();
     void enableFullDisclosureControls(bool enabled);
 
-    QCheckBox* checkPrintSummaryTable;
-    QCheckBox* checkPrintBradyTable;
-    QCheckBox* checkPrintSTTable;
-    QCheckBox* checkPrintHRVTimeTable;
-    QCheckBox* checkPrintHRVFreqTable;
-    QCheckBox* checkPrintBPMGraphic;
-    QCheckBox* checkPrintRRGraphic;
-    QCheckBox* checkPrintPVCGraphic;
-    QCheckBox* checkPrintPSVCGraphic;
-    QCheckBox* checkPrintSTGraphic;
-    QCheckBox* checkPrintHRVTimeGraphic;
-    QCheckBox* checkPrintHRVFreqGraphic;
-    QCheckBox* checkPrintQTGraphic;
-    QCheckBox* checkPrintPRGraphic;
+    // The check box of each table and graphic of the report, by its print
+    // option ("printSTTable", ...); null for another key.
+    QCheckBox* sectionBox(const char* key) const;
     QRadioButton* rbPrintCompleteEventFalse;
     QRadioButton* rbPrintCompleteEventTrue;
     QCheckBox* checkPrintFullDisclosure;
@@ -74,6 +65,8 @@ public:
     QPushButton* btCancel;
 
 private:
+    // Index by index with the report's sections; null where a section has none.
+    std::vector<QCheckBox*> sectionBoxes;
     void btOKClick();
     void checkPrintFullDisclosureClick();
     void setStart(double dateTime);

@@ -192,7 +192,7 @@ void TMDIChild::setStudy(THolterStudy* s)
     for (View v : kBindOrder)
         frame(v)->setStudy(s);
     // No main view: the strip fills the space left of the data panel.
-    layout.hideView("compressedEcg");
+    layout.hideView(View::CompressedEcg);
     applyLayout();
 }
 
@@ -221,9 +221,9 @@ void TMDIChild::applyLayout()
     applying = false;
 }
 
-void TMDIChild::showView(const std::string& name)
+void TMDIChild::showView(View view)
 {
-    const holter::TViewLayout::Effects effects = layout.showView(name);
+    const holter::TViewLayout::Effects effects = layout.showView(view);
     applyLayout();
     if (effects.prepareReport) {
         frameReport->setEcgFiltered(frameECG->ecgFiltered());
@@ -234,15 +234,15 @@ void TMDIChild::showView(const std::string& name)
         frameAverage->showBeat(frameECG->selectedBeatId);
 }
 
-void TMDIChild::hideView(const std::string& name)
+void TMDIChild::hideView(View view)
 {
-    layout.hideView(name);
+    layout.hideView(view);
     applyLayout();
 }
 
-bool TMDIChild::isViewVisible(const std::string& name) const
+bool TMDIChild::isViewVisible(View view) const
 {
-    return layout.isViewVisible(name);
+    return layout.isViewVisible(view);
 }
 
 void TMDIChild::saveReport()
@@ -338,7 +338,7 @@ void TMDIChild::highlightStrip(double from, double to)
 void TMDIChild::onEcgBeatSelected()
 {
     frameData->showBeat(frameECG->selectedBeatId);
-    if (isViewVisible("average"))
+    if (isViewVisible(View::Average))
         frameAverage->showBeat(frameECG->selectedBeatId);
 }
 
@@ -349,7 +349,7 @@ void TMDIChild::onEcgEventAdded()
 
 void TMDIChild::onShowBeatClass()
 {
-    showView("classification");
+    showView(View::Classification);
     frameClassification->showBeat(frameECG->selectedBeatId);
 }
 

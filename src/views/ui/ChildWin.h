@@ -39,9 +39,14 @@ public:
     // The study's registered analyses, deleted by name when the window closes.
     void adoptAnalyses(std::vector<std::unique_ptr<THolterAnalysis>> analyses);
 
-    void showView(const std::string& name);
-    void hideView(const std::string& name);
-    bool isViewVisible(const std::string& name) const;
+    void showView(holter::View view);
+    void hideView(holter::View view);
+    bool isViewVisible(holter::View view) const;
+    // The same by the view's name ("graphics", ...); std::invalid_argument
+    // names an unknown one.
+    void showView(const std::string& name) { showView(holter::viewNamed(name)); }
+    void hideView(const std::string& name) { hideView(holter::viewNamed(name)); }
+    bool isViewVisible(const std::string& name) const { return isViewVisible(holter::viewNamed(name)); }
     // The report view's frame saves or prints the report.
     void saveReport();
     void printReport();

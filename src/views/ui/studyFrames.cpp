@@ -19,6 +19,8 @@
 #include "views/ui/studyWindowContext.h"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 
 namespace holter {
 
@@ -77,6 +79,9 @@ StudyFrameFactory studyFrameFactory(View view)
 TStudyFrame* createStudyFrame(View view, QWidget* owner, const TStudyFrameContext& context)
 {
     const FrameSlot& slot = frameSlots()[static_cast<int>(view)];
+    // The table is read by position; a row out of place would build another view's frame.
+    if (slot.view != view)
+        throw std::logic_error("frameSlots: the row of " + std::string(viewName(view)) + " is out of place");
     TStudyFrame* frame = slot.create ? slot.create(owner, context) : nullptr;
     if (!frame)
         frame = new TPlaceholderFrame(QString::fromStdString(i18n::tr(slot.caption)), owner);

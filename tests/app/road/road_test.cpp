@@ -6,7 +6,7 @@
 #include "app/road/roadFixture.h"
 
 #include "app/ui/fStudyOrganizer.h"
-#include "app/viewNavigation.h"
+#include "views/viewNavigation.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/result.h"
 #include "controls/LinearEcgDisplay.h"
@@ -197,8 +197,8 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
     // Every view shown by its action (the strip and the data panel, shown
     // from the start, hidden first).
     const size_t promptsBefore = prompts.texts.size();
-    for (const holter::ViewActionSpec& spec : holter::viewActionSpecs()) {
-        SCOPED_TRACE(spec.view);
+    for (const holter::ViewEntry& spec : holter::viewTable()) {
+        SCOPED_TRACE(spec.name);
         auto* action = w.findChild<QAction*>(QString::fromLatin1(spec.action));
         ASSERT_NE(action, nullptr);
         idle(w);
@@ -260,7 +260,7 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
 
     // The conclusion written and saved.
     idle(w);
-    w.ShowConclusion->trigger();
+    w.viewAction(holter::View::Conclusion)->trigger();
     auto& conclusion = dynamic_cast<TFrameConclusion&>(*child->frameConclusion);
     conclusion.richEditText->setFocus();
     conclusion.richEditText->textCursor().insertText(kConclusion);

@@ -178,8 +178,8 @@ TEST_F(ShellTest, ACatalogWithTwoEqualTypeLabelsFallsBackAndTheWindowStaysUsable
     for (int code = 0; code < 5; ++code)
         EXPECT_STREQ(TBeatClassification::getBasicTypeLabel(code), plain[code]);
     EXPECT_EQ(topMenu(w, 0)->title(), "&File-xx");
-    EXPECT_EQ(w.ShowReport->text(), "Report-xx");
-    EXPECT_EQ(w.ShowReport->statusTip(), "Report preview-xx");
+    EXPECT_EQ(w.viewAction(holter::View::Report)->text(), "Report-xx");
+    EXPECT_EQ(w.viewAction(holter::View::Report)->statusTip(), "Report preview-xx");
     // The catalog names a file outside the locale folder: the manual keeps
     // its own name.
     EXPECT_EQ(w.helpFile().toStdString(),
@@ -261,7 +261,7 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
 
     // Unbound actions stay disabled; the three of this window work.
     w.actionList().updateAll();
-    for (QAction* a : {w.StudyData, w.ShowECG, w.ShowReport, w.HelpIndex})
+    for (QAction* a : {w.StudyData, w.viewAction(holter::View::Ecg), w.viewAction(holter::View::Report), w.HelpIndex})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {w.FileNew, w.FileExit, w.FileOpen, w.ActionShowToolbar, w.ConfigAutoUpdateResults})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();

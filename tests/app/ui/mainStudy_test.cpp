@@ -171,25 +171,25 @@ TEST_F(MainStudyTest, OpenReviewUpdateAndClose)
     QTest::keyClick(&w, Qt::Key_F3);
     EXPECT_TRUE(child->isViewVisible("ecg"));
     idle(w);
-    w.ShowTables->trigger();
+    w.viewAction(holter::View::Tables)->trigger();
     EXPECT_TRUE(child->isViewVisible("tables"));
     w.actionList().updateAll();
-    EXPECT_TRUE(w.ShowTables->isChecked());
-    auto* graphics = qobject_cast<QToolButton*>(w.ToolBar1->widgetForAction(w.ShowGraphics));
+    EXPECT_TRUE(w.viewAction(holter::View::Tables)->isChecked());
+    auto* graphics = qobject_cast<QToolButton*>(w.ToolBar1->widgetForAction(w.viewAction(holter::View::Graphics)));
     ASSERT_NE(graphics, nullptr);
     idle(w);
     graphics->click();
     EXPECT_TRUE(child->isViewVisible("graphics"));
     w.actionList().updateAll();
     EXPECT_TRUE(graphics->isChecked());
-    EXPECT_FALSE(w.ShowTables->isChecked());
+    EXPECT_FALSE(w.viewAction(holter::View::Tables)->isChecked());
     auto* average = w.ToolBar1->findChild<QToolButton*>("buttonShowAverage");
     ASSERT_NE(average, nullptr);
     idle(w);
     average->click();
     EXPECT_TRUE(child->isViewVisible("average"));
     w.actionList().updateAll();
-    EXPECT_TRUE(w.ShowAverage->isChecked());
+    EXPECT_TRUE(w.viewAction(holter::View::Average)->isChecked());
     EXPECT_FALSE(average->isChecked());
     testsupport::saveShot(w, QStringLiteral("MainForm-StudyWindow"));
 
@@ -215,7 +215,7 @@ TEST_F(MainStudyTest, OpenReviewUpdateAndClose)
     w.ConfigAutoUpdateResults->trigger();
     child->study->deleteBeat(20);
     idle(w);
-    w.ShowGraphics->trigger();
+    w.viewAction(holter::View::Graphics)->trigger();
     w.actionList().updateAll();
     EXPECT_TRUE(child->study->resultsCurrent);
     // F5 follows at the next pass (its rule runs before the views' rules).
@@ -230,7 +230,7 @@ TEST_F(MainStudyTest, OpenReviewUpdateAndClose)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w.activeStudyWindow(), nullptr);
     w.actionList().updateAll();
-    EXPECT_FALSE(w.ShowGraphics->isEnabled());
+    EXPECT_FALSE(w.viewAction(holter::View::Graphics)->isEnabled());
     EXPECT_FALSE(w.FileClose->isEnabled());
 }
 
@@ -264,7 +264,7 @@ TEST_F(MainStudyTest, TheConclusionEditorsKeysComeBeforeTheWorkstationsCommands)
     TMDIChild* child = active(w);
     ASSERT_NE(child, nullptr);
     idle(w);
-    w.ShowConclusion->trigger();
+    w.viewAction(holter::View::Conclusion)->trigger();
     auto* frame = static_cast<TFrameConclusion*>(child->frameConclusion);
     QTextEdit* editor = frame->richEditText;
     ASSERT_TRUE(editor->isVisible());

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using holter::TStudyActions;
-using holter::ViewActionSpec;
+using holter::ViewEntry;
 
 namespace {
 
@@ -26,7 +26,7 @@ struct ActionsHarness : WorkflowHarness {
                 holter::updateStudyResults(main, *panel, *bar, *s);
             },
             [this] { return autoOn; });
-        for (const ViewActionSpec& spec : holter::viewActionSpecs()) {
+        for (const ViewEntry& spec : holter::viewTable()) {
             auto* a = new QAction(QString::fromLatin1(spec.action), &main);
             a->setCheckable(true);
             views.push_back(a);
@@ -36,7 +36,7 @@ struct ActionsHarness : WorkflowHarness {
     }
     void idle()
     {
-        const auto& specs = holter::viewActionSpecs();
+        const auto& specs = holter::viewTable();
         for (size_t i = 0; i < specs.size(); ++i)
             actions->viewUpdate(specs[i], views[i]);
         actions->StudyUpdateResultsUpdate(updateResults);
@@ -45,9 +45,9 @@ struct ActionsHarness : WorkflowHarness {
     // Triggers a view action as the action list does: rule, then effect.
     void press(const char* view)
     {
-        const auto& specs = holter::viewActionSpecs();
+        const auto& specs = holter::viewTable();
         for (size_t i = 0; i < specs.size(); ++i)
-            if (std::string_view(specs[i].view) == view) {
+            if (std::string_view(specs[i].name) == view) {
                 actions->viewUpdate(specs[i], views[i]);
                 if (views[i]->isEnabled())
                     actions->viewExecute(specs[i], views[i]);
@@ -55,9 +55,9 @@ struct ActionsHarness : WorkflowHarness {
     }
     QAction* view(const char* name)
     {
-        const auto& specs = holter::viewActionSpecs();
+        const auto& specs = holter::viewTable();
         for (size_t i = 0; i < specs.size(); ++i)
-            if (std::string_view(specs[i].view) == name)
+            if (std::string_view(specs[i].name) == name)
                 return views[i];
         return nullptr;
     }
@@ -175,8 +175,8 @@ TEST(StudyActions, TogglesCycleAndTheReportCommands)
     h.press("conclusion");
     h.idle();
     h.press("conclusion");
-    for (const char* v : holter::viewCycle())
-        EXPECT_FALSE(w->isViewVisible(v)) << v;
+    for (holter::View v : holter::viewCycle())
+        EXPECT_FALSE(w->isViewVisible(v)) << holter::viewName(v);
     h.press("ecg");
     EXPECT_FALSE(w->isViewVisible("ecg"));
     h.idle();
@@ -186,8 +186,8 @@ TEST(StudyActions, TogglesCycleAndTheReportCommands)
     // Next from "qt" leaves no main view; next again starts the cycle.
     h.press("qt");
     h.actions->ActionNextViewExecute();
-    for (const char* v : holter::viewCycle())
-        EXPECT_FALSE(w->isViewVisible(v)) << v;
+    for (holter::View v : holter::viewCycle())
+        EXPECT_FALSE(w->isViewVisible(v)) << holter::viewName(v);
     h.actions->ActionNextViewExecute();
     EXPECT_TRUE(w->isViewVisible("compressedEcg"));
     h.actions->ActionPreviousViewExecute();

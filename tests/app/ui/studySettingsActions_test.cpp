@@ -146,12 +146,12 @@ TEST_P(StudyLanguageTest, MenusAndViewsShowTheLanguage)
     QTest::qWait(50);
     testsupport::saveShot(w, QStringLiteral("MainForm-%1-ECG").arg(QString::fromStdString(lang)));
     const std::pair<QAction*, const char*> views[] = {
-        {w.ShowCompressedECG, "compressedEcg"}, {w.ShowClassification, "classification"},
-        {w.ShowArrhythmia, "arrhythmia"},       {w.ShowAverage, "average"},
-        {w.ShowGraphics, "graphics"},           {w.ShowTables, "tables"},
-        {w.ShowEvents, "events"},               {w.ShowConclusion, "conclusion"},
-        {w.ShowPR, "pr"},                       {w.ShowHRV, "hrv"},
-        {w.ShowQT, "qt"},                       {w.ShowReport, "report"},
+        {w.viewAction(holter::View::CompressedEcg), "compressedEcg"}, {w.viewAction(holter::View::Classification), "classification"},
+        {w.viewAction(holter::View::Arrhythmia), "arrhythmia"},       {w.viewAction(holter::View::Average), "average"},
+        {w.viewAction(holter::View::Graphics), "graphics"},           {w.viewAction(holter::View::Tables), "tables"},
+        {w.viewAction(holter::View::Events), "events"},               {w.viewAction(holter::View::Conclusion), "conclusion"},
+        {w.viewAction(holter::View::Pr), "pr"},                       {w.viewAction(holter::View::Hrv), "hrv"},
+        {w.viewAction(holter::View::Qt), "qt"},                       {w.viewAction(holter::View::Report), "report"},
     };
     for (const auto& [action, name] : views) {
         w.actionList().updateAll();

@@ -5,6 +5,8 @@
 #include "model/rawFileHolterDatabase.h"
 #include "platform/dateTime.h"
 #include "platform/errors.h"
+#include "platform/i18n.h"
+#include "report/reportSections.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
@@ -22,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 using holter::encodeDateTime;
 
@@ -144,10 +148,10 @@ TEST_F(OptionsTest, LoadsTheOptionsOfEachShowing)
     data.setOption("fullDisclosureHeightFactor", "1.5");
     dialog.setReportData(&data, kStart);
     run(dialog, [&] {
-        EXPECT_TRUE(dialog.checkPrintSummaryTable->isChecked());
-        EXPECT_FALSE(dialog.checkPrintBradyTable->isChecked());
-        EXPECT_FALSE(dialog.checkPrintQTGraphic->isChecked());
-        EXPECT_TRUE(dialog.checkPrintPRGraphic->isChecked());
+        EXPECT_TRUE(dialog.sectionBox("printSummaryTable")->isChecked());
+        EXPECT_FALSE(dialog.sectionBox("printBradyTable")->isChecked());
+        EXPECT_FALSE(dialog.sectionBox("printQTGraphic")->isChecked());
+        EXPECT_TRUE(dialog.sectionBox("printPRGraphic")->isChecked());
         EXPECT_TRUE(dialog.rbPrintCompleteEventTrue->isChecked());
         EXPECT_TRUE(dialog.checkPrintFullDisclosure->isChecked());
         EXPECT_TRUE(dialog.dtpDateEnd->isEnabled());
@@ -223,8 +227,8 @@ TEST_F(OptionsTest, OkWithoutFullDisclosureWritesTheFlagsOnly)
     dialog.setReportData(&data, kStart);
     EXPECT_EQ(run(dialog,
                   [&] {
-                      dialog.checkPrintSTTable->setChecked(false);
-                      dialog.checkPrintHRVFreqGraphic->setChecked(false);
+                      dialog.sectionBox("printSTTable")->setChecked(false);
+                      dialog.sectionBox("printHRVFreqGraphic")->setChecked(false);
                       dialog.rbPrintCompleteEventTrue->setChecked(true);
                       // Changed but not taken: the box is clear.
                       dialog.comboFullDisclosureMinPerPage->setCurrentIndex(1);
@@ -335,7 +339,7 @@ TEST_F(OptionsTest, ARefusedOkWritesNothing)
         EXPECT_EQ(run(dialog,
                       [&] {
                           dialog.checkPrintFullDisclosure->click();
-                          dialog.checkPrintSummaryTable->setChecked(false);
+                          dialog.sectionBox("printSummaryTable")->setChecked(false);
                           c.spoil(dialog);
                           dialog.btOK->click();
                           stayedOpen = dialog.isVisible();
@@ -369,4 +373,24 @@ TEST_F(OptionsTest, Screenshot)
         testsupport::saveShot(dialog, "FormReportOptions");
         dialog.btCancel->click();
     });
+}
+
+// A section added to the report gets a check box in its group, and new
+// studies start with its option.
+TEST_F(OptionsTest, EverySectionHasItsBoxAndADefault)
+{
+    TFormReportOptions dialog(nullptr, &db);
+    for (const holter::ReportSection& section : holter::reportSections()) {
+        EXPECT_NE(std::find(kPrintOptionKeys.begin(), kPrintOptionKeys.end(), std::string_view(section.key)),
+                  kPrintOptionKeys.end())
+            << section.key;
+        QCheckBox* box = dialog.sectionBox(section.key);
+        if (section.kind == holter::ReportSection::Other) {
+            EXPECT_EQ(box, nullptr) << section.key;
+            continue;
+        }
+        ASSERT_NE(box, nullptr) << section.key;
+        EXPECT_EQ(box->text().toStdString(), holter::i18n::tr(section.caption)) << section.key;
+    }
+    EXPECT_EQ(dialog.sectionBox("fullDisclosureMinutesPerPage"), nullptr);
 }

@@ -195,10 +195,9 @@ TEST_F(RealisticFrame, WhatTheUserChangesReachesThePreviewTheFileAndThePrinter)
 
     // Graphics switched off: their pages go.
     QTimer::singleShot(0, [&] {
-        for (QCheckBox* box : {options.checkPrintBPMGraphic, options.checkPrintRRGraphic, options.checkPrintSTGraphic,
-                               options.checkPrintHRVTimeGraphic, options.checkPrintHRVFreqGraphic,
-                               options.checkPrintQTGraphic, options.checkPrintPRGraphic})
-            box->setChecked(false);
+        for (const char* key : {"printBPMGraphic", "printRRGraphic", "printSTGraphic", "printHRVTimeGraphic",
+                                "printHRVFreqGraphic", "printQTGraphic", "printPRGraphic"})
+            options.sectionBox(key)->setChecked(false);
         options.btOK->click();
     });
     frame->ActionOptionsExecute();

@@ -323,7 +323,7 @@ TEST_F(FrameTest, EditedValuesAndOptionsRegenerateOnlyAfterOk)
         // The recording start reaches the dialog.
         EXPECT_EQ(options.dtpDateStart->date(), QDate(2026, 12, 11));
         EXPECT_EQ(options.dtpTimeStart->time().toString("HH:mm"), "08:17");
-        options.checkPrintSTTable->setChecked(false);
+        options.sectionBox("printSTTable")->setChecked(false);
         options.btOK->click();
     });
     EXPECT_EQ(plan.made, 3);

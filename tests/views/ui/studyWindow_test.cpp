@@ -128,8 +128,11 @@ TEST_F(StudyWindowTest, BindsTheFramesInTheirOrderAndShowsOnlyStripAndData)
     EXPECT_TRUE(w.panelECG->isVisibleTo(&w));
     EXPECT_TRUE(w.panelData->isVisibleTo(&w));
     for (const char* n : {"compressedEcg", "classification", "graphics", "report", "events", "tables", "conclusion",
-                          "arrhythmia", "average", "hrv", "qt", "pr", "unknown"})
+                          "arrhythmia", "average", "hrv", "qt", "pr"})
         EXPECT_FALSE(w.isViewVisible(n)) << n;
+    // A name no view has is a fault of the caller, not a hidden view.
+    EXPECT_THROW(w.isViewVisible("unknown"), std::invalid_argument);
+    EXPECT_THROW(w.showView("Graphics"), std::invalid_argument);
 }
 
 TEST_F(StudyWindowTest, PanelsFollowTheViewsAndTheReportIsPreparedEachTimeItIsShown)
