@@ -36,7 +36,7 @@ TEST_F(ProcessingDialogsTest, RunsBothDialogs)
     whenShown([&] {
         auto* pre = shown<TFormPreProcess>();
         ASSERT_NE(pre, nullptr);
-        pre->rbNotch60hz->click();
+        pre->rbNotch60hz->setChecked(true);
         // The save runs on its own thread; the dialog goes on once it ends.
         pre->btStart->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !pre->isSaving(); }, 120000));
