@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTimer>
@@ -138,28 +139,27 @@ int main(int argc, char** argv)
     holter::Settings settings(dir.path() / "user.ini");
     Technician technician(process);
     TFormAcquire acquire;
-    TFormPreProcess preProcess(&settings);
-    TFormProcess processDialog;
-    TProcessingDialogs processing(preProcess, processDialog);
+    TProcessingDialogs processing(&settings, nullptr);
     TFormImport import(&db, &settings, &acquire, &processing);
 
-    // Presses each dialog's button once per showing.
-    struct Press {
-        QWidget* dialog;
-        QPushButton* button;
-        bool pressed = false;
-    };
-    std::vector<Press> presses = {{&acquire, acquire.btStart}, {&preProcess, preProcess.btContinue},
-                                  {&processDialog, processDialog.btStart}};
+    // Presses each dialog's button once per showing; the processing dialogs
+    // are made for each showing.
+    QPointer<QWidget> pressed;
     QTimer presser;
     QObject::connect(&presser, &QTimer::timeout, [&] {
-        for (Press& p : presses) {
-            if (!p.dialog->isVisible())
-                p.pressed = false;
-            else if (!p.pressed && p.button->isEnabled()) {
-                p.pressed = true;
-                p.button->click();
-            }
+        if (pressed && !pressed->isVisible())
+            pressed = nullptr;
+        QWidget* shown = acquire.isVisible() ? &acquire : QApplication::activeModalWidget();
+        QPushButton* button = nullptr;
+        if (shown == &acquire)
+            button = acquire.btStart;
+        else if (auto* pre = qobject_cast<TFormPreProcess*>(shown))
+            button = pre->btContinue;
+        else if (auto* run = qobject_cast<TFormProcess*>(shown))
+            button = run->btStart;
+        if (button && shown != pressed && button->isEnabled()) {
+            pressed = shown;
+            button->click();
         }
     });
     presser.start(10);

@@ -74,12 +74,12 @@ struct Bench {
     // Opens the study into its window; the analysis run's seconds apart.
     TMDIChild* open(double& analysisSeconds)
     {
-        THolterStudy* study = db->openStudy(fixture::kProcessedStudy);
-        auto analyses = registerAnalyses(*study, *db);
+        TStudyHandle study = TStudyHandle::open(*db, fixture::kProcessedStudy);
+        attachAnalyses(study, *db);
         const auto t = Clock::now();
-        update(study);
+        update(study.get());
         analysisSeconds = since(t);
-        TMDIChild* w = workflow->openStudyWindow(study, std::move(analyses));
+        TMDIChild* w = workflow->openStudyWindow(std::move(study));
         w->repaint();
         QApplication::processEvents();
         return w;

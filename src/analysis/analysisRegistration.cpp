@@ -13,6 +13,7 @@
 #include "analysis/trigeminyAnalysis.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "model/studyHandle.h"
 #include "model/studyReview.h"
 #include "platform/dateTime.h"
 #include "platform/numtext.h"
@@ -199,4 +200,33 @@ void unregisterAnalyses(THolterStudy& study, const std::vector<std::unique_ptr<T
             ours = ours || a.get() == it->second;
         it = ours ? study.analyses.erase(it) : std::next(it);
     }
+}
+
+namespace {
+
+class StudyAnalyses : public IStudyAttachment {
+public:
+    StudyAnalyses(THolterStudy& study, std::vector<std::unique_ptr<THolterAnalysis>> owned)
+        : study(study), owned(std::move(owned))
+    {
+    }
+    ~StudyAnalyses() override
+    {
+        unregisterAnalyses(study, owned);
+        for (auto& analysis : owned)
+            analysis.reset();
+    }
+
+private:
+    THolterStudy& study;
+    std::vector<std::unique_ptr<THolterAnalysis>> owned;
+};
+
+} // namespace
+
+void attachAnalyses(TStudyHandle& study, THolterDatabase& database)
+{
+    auto owned = registerAnalyses(*study, database);
+    THolterStudy& on = *study;
+    study.attach(std::make_unique<StudyAnalyses>(on, std::move(owned)));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The analyses of a study, created with the settings of the configuration
-// and registered on it under their fixed names. The study window owns them
-// from then on; the processing tail, the opening of a processed study and the
-// benchmark all register through here.
+// and registered on it under their fixed names. The handle of the study owns
+// them from then on; the processing tail, the opening of a processed study
+// and the benchmark all register through here.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 class THolterAnalysis;
 class THolterDatabase;
 class THolterStudy;
+class TStudyHandle;
 
 // The settings the analyses are created with.
 struct AnalysisSettings {
@@ -50,3 +51,7 @@ std::vector<std::string> analysisNames();
 
 // Removes the analyses from the study before their owner deletes them.
 void unregisterAnalyses(THolterStudy& study, const std::vector<std::unique_ptr<THolterAnalysis>>& analyses);
+
+// Registers the analyses and leaves them to the handle, which takes them off
+// the study and deletes them in their order of creation before it closes it.
+void attachAnalyses(TStudyHandle& study, THolterDatabase& database);

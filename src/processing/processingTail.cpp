@@ -3,7 +3,7 @@
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
-#include "platform/errors.h"
+#include "model/studyHandle.h"
 #include "platform/i18n.h"
 #include "processing/processingRun.h"
 
@@ -72,22 +72,18 @@ TProcessingTail::TProcessingTail(THolterDatabase& database, IProcessingDialogs& 
 {
 }
 
-TProcessingTail::Outcome TProcessingTail::run(THolterStudy*& study)
+TProcessingTail::Outcome TProcessingTail::run(TStudyHandle& study)
 {
     {
-        Scratch scratch(database, study);
-        const ModalResult result = dialogs.preProcess(study, scratch.open());
+        Scratch scratch(database, study.get());
+        const ModalResult result = dialogs.preProcess(study.get(), scratch.open());
         scratch.closeSignal();
         if (result == mrOk) {
             // The corrected ECG takes the place of the acquired one.
             const int studyId = study->id;
-            THolterStudy* closing = study;
-            study = nullptr;
-            database.closeStudy(closing);
+            study.close();
             scratch.moveOver(studyId);
-            study = database.openStudy(studyId);
-            if (!study)
-                throw holter::ModelError("THolterDatabase::openStudy : no existe el estudio");
+            study = TStudyHandle::open(database, studyId);
         } else if (result == mrCancel) {
             scratch.drop();
             prompts.showMessage(tr(kNotCompleted));
@@ -99,7 +95,7 @@ TProcessingTail::Outcome TProcessingTail::run(THolterStudy*& study)
         // goes with the block.
     }
 
-    const ModalResult processed = dialogs.process(study);
+    const ModalResult processed = dialogs.process(study.get());
     if (processed == IProcessingDialogs::kProcessFailed) {
         // The beats and classes an error left half made are no processing
         // to build on: the study stays acquired for a new run.

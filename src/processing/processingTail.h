@@ -9,7 +9,7 @@
 #include <string>
 
 class THolterDatabase;
-class THolterStudy;
+class TStudyHandle;
 
 // The messages and the question of the tail, shown over the caller's window.
 class IProcessingPrompts {
@@ -33,10 +33,10 @@ public:
     TProcessingTail(THolterDatabase& database, IProcessingDialogs& dialogs, IProcessingPrompts& prompts);
 
     // `study` is open in state acquired. A saved pre-processing closes and
-    // reopens it, so `study` may change (null when the reopening failed).
-    // The caller closes it on Stopped and on an error, which passes on; on
-    // Processed the study is open, stored in state processed.
-    Outcome run(THolterStudy*& study);
+    // reopens it, so the handle may hold another study object after (none
+    // when the reopening failed). Errors pass on; on Processed the study is
+    // open, stored in state processed.
+    Outcome run(TStudyHandle& study);
 
 private:
     THolterDatabase& database;

@@ -3,6 +3,7 @@
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
+#include "model/studyHandle.h"
 #include "platform/dateText.h"
 #include "platform/errorText.h"
 #include "platform/errors.h"
@@ -177,20 +178,19 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
     r.study.patientId = r.patient.id;
     r.study.status = NEW_STUDY;
 
-    THolterStudy* study = nullptr;
+    TStudyHandle study;
     ModalResult acquired = mrCancel;
     {
         // Until the samples are in, a failure takes back the study and the patient.
         UndoOnError undo([&] {
-            THolterStudy* made = std::exchange(study, nullptr);
-            discardStudy(database, made);
+            study.discard();
             database.deletePatient(r.patient.id);
         });
-        study = database.createStudy(r.study);
+        study = TStudyHandle(database, database.createStudy(r.study));
         for (const auto& [key, value] : r.deviceProperties)
             study->deviceProperties[key] = value;
 
-        acquire.setStudy(study);
+        acquire.setStudy(study.get());
         acquire.setSource(source.get());
         acquired = acquire.run();
         acquire.setSource(nullptr);
@@ -199,24 +199,22 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
         // acquired, a failure takes it back too.
         if (acquired != mrCancel) {
             study->status = ACQUIRED_STUDY;
-            database.saveStudy(study);
+            database.saveStudy(study.get());
         }
     }
 
     if (acquired == mrCancel) {
         prompts.showMessage(tr("La adquisición no fue completada. Deberá re-importar el estudio en otro momento."));
-        discardStudy(database, std::exchange(study, nullptr));
+        study.discard();
         return NotAcquired;
     }
 
-    // From here on the study keeps what it has saved; no error leaves it open.
-    UndoOnError closeOnError([&] { close(study); });
-    const Outcome outcome = process(study);
-    close(study);
-    return outcome;
+    // From here on the study keeps what it has saved; the handle closes it
+    // on every way out.
+    return process(study);
 }
 
-TImportFlow::Outcome TImportFlow::process(THolterStudy*& study)
+TImportFlow::Outcome TImportFlow::process(TStudyHandle& study)
 {
     if (!prompts.confirm(tr("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un "
                             "momento posterior ¿Desea procesar el ECG ahora?")))
@@ -224,15 +222,4 @@ TImportFlow::Outcome TImportFlow::process(THolterStudy*& study)
 
     TProcessingTail tail(database, processing, prompts);
     return tail.run(study) == TProcessingTail::Processed ? Processed : Acquired;
-}
-
-void TImportFlow::close(THolterStudy*& study) noexcept
-{
-    if (!study)
-        return;
-    try {
-        database.closeStudy(study);
-    } catch (...) {
-    }
-    study = nullptr;
 }

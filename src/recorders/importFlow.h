@@ -18,7 +18,7 @@
 class IAcquireDialog;
 class IProcessingDialogs;
 class THolterDatabase;
-class THolterStudy;
+class TStudyHandle;
 
 // The messages and questions of an import, shown over its dialog.
 class IImportPrompts : public IProcessingPrompts {
@@ -65,8 +65,7 @@ private:
     // From the file check on; throws after undoing what it stored.
     Outcome store(ImportRecording& r);
     // Acquisition done and stored: processing on request.
-    Outcome process(THolterStudy*& study);
-    void close(THolterStudy*& study) noexcept;
+    Outcome process(TStudyHandle& study);
 
     THolterDatabase& database;
     IAcquireDialog& acquire;

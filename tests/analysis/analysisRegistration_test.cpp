@@ -8,6 +8,7 @@
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
+#include "model/studyHandle.h"
 #include "platform/errors.h"
 #include "support/database.h"
 #include "support/tempDir.h"
@@ -163,6 +164,22 @@ TEST_F(RegistrationTest, ElevenAnalysesWithTheirSettingsAndTheBeatHours)
     unregisterAnalyses(*study, analyses);
     EXPECT_TRUE(study->analyses.empty());
     db.closeStudy(study);
+}
+
+TEST_F(RegistrationTest, AttachedAnalysesLeaveTheStudyWithTheHandle)
+{
+    TStudyHandle held(db, newStudy("20260101103000"));
+    THolterStudy* study = held.get();
+    const int id = study->id;
+    attachAnalyses(held, db);
+    EXPECT_EQ(study->analyses.size(), 11u);
+    held.detach();
+    EXPECT_TRUE(study->analyses.empty());
+    // Registered anew, they go again before the study closes.
+    attachAnalyses(held, db);
+    EXPECT_EQ(study->analyses.size(), 11u);
+    held.close();
+    EXPECT_FALSE(db.isStudyOpen(id));
 }
 
 TEST_F(RegistrationTest, BeatHoursRoundUpOnlyPastTheHour)

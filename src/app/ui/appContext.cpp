@@ -3,11 +3,9 @@
 #include "app/ui/Main.h"
 #include "app/ui/appDialogs.h"
 #include "app/ui/startupCheck.h"
-#include "analysis/analysisRegistration.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/settings.h"
 #include "platform/ui/handlerGuard.h"
-#include "views/ui/ChildWin.h"
 
 namespace holter {
 
@@ -21,10 +19,8 @@ AppContext::AppContext(Options options_) : options(std::move(options_))
         dialogs_ = std::make_unique<WorkstationDialogs>(*this, mainForm_.get());
         mainForm_->bindCommands();
         // Without a database the commands stay off on purpose.
-        if (database_) {
+        if (database_)
             checkActionsBound(mainForm_->actionList());
-            checkAnalysesRegistered(analysisNames(), TMDIChild::analysisNames());
-        }
     } catch (...) {
         teardown();
         throw;

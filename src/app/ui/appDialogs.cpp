@@ -20,8 +20,6 @@
 #include "recorders/ui/fDumpRecorderEvents.h"
 #include "recorders/ui/fImport.h"
 #include "recorders/ui/fImportLegacy.h"
-#include "processing/ui/fPreProcess.h"
-#include "processing/ui/fProcess.h"
 #include "recorders/acquireDialog.h"
 #include "recorders/ui/fAcquire.h"
 #include "recorders/ui/fConnectRecorder.h"
@@ -36,30 +34,11 @@ namespace holter {
 
 namespace {
 
-// The imports reach the processing dialogs when they run; the legacy import
-// is created before them.
-class LateProcessingDialogs : public IProcessingDialogs {
-public:
-    explicit LateProcessingDialogs(const WorkstationDialogs& dialogs) : dialogs(dialogs) {}
-    ModalResult preProcess(THolterStudy* study, TSignal* output) override
-    {
-        return processing().preProcess(study, output);
-    }
-    ModalResult process(THolterStudy* study) override { return processing().process(study); }
-
-private:
-    TProcessingDialogs processing() const
-    {
-        return TProcessingDialogs(*dialogs.FormPreProcess, *dialogs.FormProcess);
-    }
-    const WorkstationDialogs& dialogs;
-};
-
 // An import dialog owns what it was handed for its life.
 template <class Dialog>
 std::unique_ptr<Dialog> importDialog(AppContext& app, const WorkstationDialogs& dialogs, QWidget* parent)
 {
-    auto processing = std::make_shared<LateProcessingDialogs>(dialogs);
+    auto processing = std::make_shared<TProcessingDialogs>(&app.settings(), parent);
     auto dialog = std::make_unique<Dialog>(app.database(), &app.settings(), dialogs.FormAcquire.get(),
                                            processing.get(), parent);
     QObject::connect(dialog.get(), &QObject::destroyed, [processing] {});
@@ -84,7 +63,6 @@ WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
                                                 [this]() -> TFormPatientData& { return *FormPatientData; }};
         return std::make_unique<TFormStudyData>(app.database(), std::move(patients), parent);
     });
-    build(*this, FormProcess, "FormProcess", [&] { return std::make_unique<TFormProcess>(parent); });
     build(*this, FormOpenStudy, "FormOpenStudy",
           [&] { return std::make_unique<TFormOpenStudy>(app.database(), parent); });
     build(*this, FormPatientData, "FormPatientData", [&] { return std::make_unique<TFormPatientData>(parent); });
@@ -106,8 +84,6 @@ WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
           [&] { return std::make_unique<TFormColorCodeConfig>(app.database(), parent); });
     build(*this, FormConnectRecorder, "FormConnectRecorder",
           [&] { return std::make_unique<TFormConnectRecorder>(app.database(), parent); });
-    build(*this, FormPreProcess, "FormPreProcess",
-          [&] { return std::make_unique<TFormPreProcess>(&app.settings(), parent); });
     build(*this, FormImport, "FormImport", [&] { return importDialog<TFormImport>(app, *this, parent); });
     build(*this, FormAnalysisConfig, "FormAnalysisConfig",
           [&] { return std::make_unique<TFormAnalysisConfig>(app.database(), parent); });

@@ -9,7 +9,6 @@
 class QWidget;
 class TAboutBox;
 class TFormStudyData;
-class TFormProcess;
 class TFormOpenStudy;
 class TFormPatientData;
 class TFormPatientList;
@@ -22,7 +21,6 @@ class TFormSourceConfig;
 class TFormClearRecorder;
 class TFormColorCodeConfig;
 class TFormConnectRecorder;
-class TFormPreProcess;
 class TFormImport;
 class TFormAnalysisConfig;
 class TFormReportDataEditor;
@@ -53,7 +51,6 @@ struct WorkstationDialogs {
 
     std::unique_ptr<TAboutBox> AboutBox;
     std::unique_ptr<TFormStudyData> FormStudyData;
-    std::unique_ptr<TFormProcess> FormProcess;
     std::unique_ptr<TFormOpenStudy> FormOpenStudy;
     std::unique_ptr<TFormPatientData> FormPatientData;
     std::unique_ptr<TFormPatientList> FormPatientList;
@@ -66,7 +63,6 @@ struct WorkstationDialogs {
     std::unique_ptr<TFormClearRecorder> FormClearRecorder;
     std::unique_ptr<TFormColorCodeConfig> FormColorCodeConfig;
     std::unique_ptr<TFormConnectRecorder> FormConnectRecorder;
-    std::unique_ptr<TFormPreProcess> FormPreProcess;
     std::unique_ptr<TFormImport> FormImport;
     std::unique_ptr<TFormAnalysisConfig> FormAnalysisConfig;
     std::unique_ptr<TFormReportDataEditor> FormReportDataEditor;

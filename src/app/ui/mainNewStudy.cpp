@@ -55,7 +55,7 @@ void TMainForm::createNewStudyWorkflow()
         d.setStudy(nullptr);
     };
     dialogs.clearRecorder = [&context] { context.dialogs().FormClearRecorder->exec(); };
-    dialogs.processingTail = [this](THolterStudy* study) { workflow_->processStudy(study); };
+    dialogs.processingTail = [this](TStudyHandle study) { workflow_->processStudy(std::move(study)); };
     newStudy_ = std::make_unique<holter::TNewStudyWorkflow>(*app.database(), this, std::move(dialogs));
 }
 

@@ -12,8 +12,7 @@
 #include "model/holterDatabase.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
-#include "processing/ui/fPreProcess.h"
-#include "processing/ui/fProcess.h"
+#include "processing/ui/processingDialogs.h"
 #include "views/ui/ChildWin.h"
 #include "views/ui/fUserSTMeasure.h"
 
@@ -66,17 +65,7 @@ void TMainForm::createStudyWorkflow()
             studyId = d.studyId;
             return result;
         },
-        [this](THolterStudy* study, TSignal* output) {
-            auto& d = *app.dialogs().FormPreProcess;
-            d.setStudy(study);
-            d.setOutputSignal(output);
-            return d.showModal();
-        },
-        [this](THolterStudy* study) {
-            auto& d = *app.dialogs().FormProcess;
-            d.setStudy(study);
-            return d.showModal();
-        },
+        std::make_unique<TProcessingDialogs>(&app.settings(), this),
     };
     auto update = [this](THolterStudy* study) { updateStudyResults(study); };
     auto windowContext = [this] {

@@ -25,43 +25,32 @@ QString tr(const char* msgid)
 
 using Answer = IUserMessages::Answer;
 
-// The study from its creation until the processing tail takes it: closed on
-// every other exit, and deleted while still new so that no files stay
-// behind that no list shows.
+// The study from its creation until the processing tail takes it: deleted
+// while still new on every other exit, so that no files stay behind that no
+// list shows.
 class CreatedStudy {
 public:
-    CreatedStudy(THolterDatabase& database, THolterStudy* study) : database(database), study(study) {}
-    ~CreatedStudy() { close(); }
+    CreatedStudy(THolterDatabase& database, THolterStudy* study) : held(database, study) {}
+    ~CreatedStudy()
+    {
+        if (held && held->status == NEW_STUDY) {
+            try {
+                held.discard();
+            } catch (...) {
+                // On an error path the first error is the one to tell.
+            }
+        }
+    }
     CreatedStudy(const CreatedStudy&) = delete;
     CreatedStudy& operator=(const CreatedStudy&) = delete;
 
-    THolterStudy* get() const { return study; }
-    THolterStudy* release()
-    {
-        THolterStudy* s = study;
-        study = nullptr;
-        return s;
-    }
-    void close() noexcept
-    {
-        if (!study)
-            return;
-        THolterStudy* s = release();
-        try {
-            if (s->status == NEW_STUDY)
-                discardStudy(database, s);
-            else
-                database.closeStudy(s);
-        } catch (...) {
-            // On an error path the first error is the one to tell.
-        }
-    }
+    THolterStudy* get() const { return held.get(); }
+    TStudyHandle release() { return std::move(held); }
     // The user gave the recording up: its files and record go.
-    void discard() { discardStudy(database, release()); }
+    void discard() { held.discard(); }
 
 private:
-    THolterDatabase& database;
-    THolterStudy* study;
+    TStudyHandle held;
 };
 
 } // namespace

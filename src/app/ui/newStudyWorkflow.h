@@ -8,6 +8,7 @@
 // in the workstation and with scripted ones in tests.
 #include "app/newStudyRecord.h"
 #include "model/studyData.h"
+#include "model/studyHandle.h"
 #include "platform/modalResult.h"
 
 #include <QDateTime>
@@ -56,9 +57,8 @@ struct NewStudyDialogs {
     // The erase-recorder dialog (result not used).
     std::function<void()> clearRecorder;
     // Takes over the open study: pre-processing, processing, analyses and
-    // window. It closes the study itself on every exit without a window and
-    // lets its errors pass on.
-    std::function<void(THolterStudy* study)> processingTail;
+    // window. Its errors pass on.
+    std::function<void(TStudyHandle study)> processingTail;
 };
 
 class TNewStudyWorkflow {

@@ -1,7 +1,6 @@
 #include "app/ui/studyWorkflow.h"
 
 #include "analysis/analysisRegistration.h"
-#include "analysis/holterAnalysis.h"
 #include "app/studyCaption.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
@@ -30,57 +29,6 @@ QString tr(const char* msgid)
 using Answer = IUserMessages::Answer;
 
 } // namespace
-
-// A study the workflow holds open and has not handed to a window yet, with
-// the analyses registered on it meanwhile: on every other exit the analyses
-// leave the study and the study is closed.
-class TStudyWorkflow::OpenStudy {
-public:
-    OpenStudy(THolterDatabase& database, THolterStudy* study) : database(database), study(study) {}
-    ~OpenStudy() { close(); }
-    OpenStudy(const OpenStudy&) = delete;
-    OpenStudy& operator=(const OpenStudy&) = delete;
-
-    THolterStudy* get() const { return study; }
-    // For the processing tail, which may close and reopen it.
-    THolterStudy*& held() { return study; }
-    // Handed over: the caller owns both now.
-    THolterStudy* release()
-    {
-        THolterStudy* s = study;
-        study = nullptr;
-        return s;
-    }
-    // Closes it on the way on; its errors pass to the caller.
-    void closeNow()
-    {
-        THolterStudy* s = release();
-        if (!s)
-            return;
-        unregisterAnalyses(*s, analyses);
-        analyses.clear();
-        database.closeStudy(s);
-    }
-    void close() noexcept
-    {
-        if (!study)
-            return;
-        THolterStudy* s = release();
-        try {
-            unregisterAnalyses(*s, analyses);
-            analyses.clear();
-            database.closeStudy(s);
-        } catch (...) {
-            // Closing on an error path: the first error is the one to tell.
-        }
-    }
-
-    Analyses analyses;
-
-private:
-    THolterDatabase& database;
-    THolterStudy* study;
-};
 
 TStudyWorkflow::TStudyWorkflow(THolterDatabase& database_, std::function<TStudyWindowContext()> windowContext_,
                                QMdiArea& area_, QWidget* parent_, WorkflowDialogs dialogs_,
@@ -114,31 +62,28 @@ void TStudyWorkflow::FileOpenExecute()
         for (bool found = database.firstStudy(record); found; found = database.nextStudy(record))
             if (record.id == studyId)
                 stateUnknown = record.status == INVALID_STUDY_STATUS;
-        THolterStudy* opened = database.openStudy(studyId);
-        if (!opened)
-            throw ModelError("THolterDatabase::openStudy : no existe el estudio");
-        OpenStudy study(database, opened);
-        for (const auto& [file, copy] : opened->damagedFiles)
+        TStudyHandle study = TStudyHandle::open(database, studyId);
+        for (const auto& [file, copy] : study->damagedFiles)
             userMessages().showWarning(parent, QString::fromStdString(damagedFileText(file, copy)));
         if (stateUnknown)
             userMessages().showWarning(parent, QString::fromStdString(unknownStudyStateText(studyId)));
-        switch (opened->status) {
+        switch (study->status) {
         case ACQUIRED_STUDY:
-            if (!isProcessableRate(opened->signal->samplingRate))
-                throw HolterError(unprocessableRateMessage(opened->signal->samplingRate));
+            if (!isProcessableRate(study->signal->samplingRate))
+                throw HolterError(unprocessableRateMessage(study->signal->samplingRate));
             if (userMessages().askYesNo(parent,
                                         tr("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa "
                                            "para un momento posterior ¿Desea procesar el ECG ahora?"),
                                         Answer::Yes)
                 == Answer::No)
                 return;
-            processingTail(study);
+            processStudy(std::move(study));
             return;
         case PROCESSED_STUDY:
-            registerUpdateAndShow(study);
+            registerUpdateAndShow(std::move(study));
             return;
         default:
-            study.closeNow();
+            study.close();
             throw std::runtime_error(i18n::tr("Esta función aún no está implementada."));
         }
     } catch (...) {
@@ -171,31 +116,15 @@ void TStudyWorkflow::StudyReprocessExecute()
         sub->close();
         if (database.isStudyOpen(studyId))
             throw ModelError("TMDIChild::FormClose : el estudio sigue abierto");
-        THolterStudy* reopened = database.openStudy(studyId);
-        if (!reopened)
-            throw ModelError("THolterDatabase::openStudy : no existe el estudio");
-        OpenStudy study(database, reopened);
-        processingTail(study);
+        processStudy(TStudyHandle::open(database, studyId));
     } catch (...) {
         reportOpenError(std::current_exception());
     }
 }
 
-void TStudyWorkflow::processStudy(THolterStudy* study)
+void TStudyWorkflow::processStudy(TStudyHandle study)
 {
-    OpenStudy held(database, study);
-    processingTail(held);
-}
-
-void TStudyWorkflow::processingTail(OpenStudy& study)
-{
-    // The workflow's dialogs and message boxes behind the tail's interfaces.
-    struct Dialogs : IProcessingDialogs {
-        WorkflowDialogs& dialogs;
-        explicit Dialogs(WorkflowDialogs& d) : dialogs(d) {}
-        ModalResult preProcess(THolterStudy* s, TSignal* output) override { return dialogs.preProcess(s, output); }
-        ModalResult process(THolterStudy* s) override { return dialogs.process(s); }
-    } tailDialogs(dialogs);
+    // The tail's messages and question over the workflow's window.
     struct Prompts : IProcessingPrompts {
         QWidget* parent;
         explicit Prompts(QWidget* p) : parent(p) {}
@@ -209,34 +138,23 @@ void TStudyWorkflow::processingTail(OpenStudy& study)
         }
     } prompts(parent);
 
-    TProcessingTail tail(database, tailDialogs, prompts);
-    if (tail.run(study.held()) == TProcessingTail::Processed)
-        registerUpdateAndShow(study);
+    TProcessingTail tail(database, *dialogs.processing, prompts);
+    if (tail.run(study) == TProcessingTail::Processed)
+        registerUpdateAndShow(std::move(study));
 }
 
-void TStudyWorkflow::registerUpdateAndShow(OpenStudy& study)
+void TStudyWorkflow::registerUpdateAndShow(TStudyHandle study)
 {
-    study.analyses = registerAnalyses(*study.get(), database);
+    attachAnalyses(study, database);
     updateStudyResults(study.get());
-    Analyses analyses = std::move(study.analyses);
-    THolterStudy* s = study.release();
-    openStudyWindow(s, std::move(analyses));
+    openStudyWindow(std::move(study));
 }
 
-TMDIChild* TStudyWorkflow::openStudyWindow(THolterStudy* study, Analyses analyses)
+TMDIChild* TStudyWorkflow::openStudyWindow(TStudyHandle study)
 {
-    QString caption;
-    try {
-        caption = studyWindowCaption(*study);
-    } catch (...) {
-        // No window took the study: it is closed here, as by a window.
-        unregisterAnalyses(*study, analyses);
-        analyses.clear();
-        database.closeStudy(study);
-        throw;
-    }
+    // On a failure here the handle closes the study, as a window would.
+    const QString caption = studyWindowCaption(*study);
     auto* window = new TMDIChild(windowContext());
-    window->adoptAnalyses(std::move(analyses));
     QMdiSubWindow* sub = area.addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(caption);
@@ -245,10 +163,9 @@ TMDIChild* TStudyWorkflow::openStudyWindow(THolterStudy* study, Analyses analyse
     area.setActiveSubWindow(sub);
     try {
         WaitCursor wait;
-        window->setStudy(study);
+        window->setStudy(std::move(study));
     } catch (...) {
         // The window holds the study already: its close closes it.
-        window->study = study;
         sub->close();
         throw;
     }

@@ -3,37 +3,31 @@
 // in the open-study dialog, reprocessing the study of the active window, the
 // processing tail they share (pre-processing into a scratch ECG, processing,
 // state processed, analyses, window) and the opening of the window itself.
-// The dialogs and the results update come in as functions, so the workflows
+// The dialogs and the results update come in from outside, so the workflows
 // run with the real dialogs in the workstation and with fakes in tests.
+#include "model/studyHandle.h"
 #include "platform/modalResult.h"
+#include "processing/processingDialogs.h"
 #include "views/ui/studyWindowContext.h"
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 class TMDIChild;
-class THolterAnalysis;
 class THolterDatabase;
 class THolterStudy;
-class TSignal;
 
 namespace holter {
 
 struct WorkflowDialogs {
     // The open-study dialog: its result, and the chosen number on mrOk.
     std::function<ModalResult(int& studyId)> openStudy;
-    // The pre-processing dialog: mrOk saved into the output, mrCancel
-    // cancelled, mrContinue continue without saving.
-    std::function<ModalResult(THolterStudy* study, TSignal* output)> preProcess;
-    // The processing dialog: mrCancel not completed, anything else completed.
-    std::function<ModalResult(THolterStudy* study)> process;
+    // The pre-processing and processing dialogs.
+    std::unique_ptr<IProcessingDialogs> processing;
 };
-
-using Analyses = std::vector<std::unique_ptr<THolterAnalysis>>;
 
 class TStudyWorkflow {
 public:
@@ -52,25 +46,22 @@ public:
     // Its errors are shown and handled as those of the opening.
     void StudyReprocessExecute();
 
-    // The processing tail for a study another road holds open (a new
-    // study once acquired): the study is closed on every exit that does not
-    // end in its window, and errors pass on.
-    void processStudy(THolterStudy* study);
+    // The processing tail (pre-processing, processing, state processed,
+    // analyses, window) for a study in state acquired: the study is closed on
+    // every exit that does not end in its window, and errors pass on.
+    void processStudy(TStudyHandle study);
 
     // The study window of a study: caption, maximised, bound under the
-    // hour-glass. It owns the analyses from here on and closes the study
-    // when it closes; when binding fails it is closed again and the error
-    // passes on. A study date that is not a date fails before any window.
-    TMDIChild* openStudyWindow(THolterStudy* study, Analyses analyses);
+    // hour-glass. It holds the study from here on and closes it when it
+    // closes; when binding fails it is closed again and the error passes on.
+    // A study date that is not a date fails before any window.
+    TMDIChild* openStudyWindow(TStudyHandle study);
 
     // The study window of a sub-window, null for another widget.
     static TMDIChild* studyWindowOf(QMdiSubWindow* window);
 
-    class OpenStudy;
-
 private:
-    void processingTail(OpenStudy& study);
-    void registerUpdateAndShow(OpenStudy& study);
+    void registerUpdateAndShow(TStudyHandle study);
     void reportOpenError(const std::exception_ptr& error);
 
     THolterDatabase& database;

@@ -1,22 +1,24 @@
 #pragma once
-// The two processing dialogs behind the interface the imports use.
+// The pre-processing and processing dialogs behind the interface the
+// workflows and the imports use, each made for its one showing.
 #include "processing/processingDialogs.h"
 
-class TFormPreProcess;
-class TFormProcess;
+class QWidget;
+
+namespace holter {
+class Settings;
+}
 
 class TProcessingDialogs : public IProcessingDialogs {
 public:
-    // Neither dialog is owned.
-    TProcessingDialogs(TFormPreProcess& preProcess, TFormProcess& process)
-        : preProcessDialog(preProcess), processDialog(process)
-    {
-    }
+    // `settings` keeps the pre-processing's noise filter choice (may be
+    // null); `parent` hosts the dialogs. Neither is owned.
+    TProcessingDialogs(holter::Settings* settings, QWidget* parent) : settings(settings), parent(parent) {}
 
     ModalResult preProcess(THolterStudy* study, TSignal* output) override;
     ModalResult process(THolterStudy* study) override;
 
 private:
-    TFormPreProcess& preProcessDialog;
-    TFormProcess& processDialog;
+    holter::Settings* settings;
+    QWidget* parent;
 };

@@ -1,6 +1,5 @@
 #include "views/ui/ChildWin.h"
 
-#include "analysis/holterAnalysis.h"
 #include "controls/LinearEcgDisplay.h"
 #include "model/holterDatabase.h"
 #include "model/holterEvent.h"
@@ -11,16 +10,6 @@
 #include "views/ui/reportViewFrame.h"
 #include "views/ui/studyFrame.h"
 #include "views/ui/studyFrames.h"
-#include "analysis/abnormalBeatAnalysis.h"
-#include "analysis/arrhythmiaAnalysis.h"
-#include "analysis/bigeminyAnalysis.h"
-#include "analysis/heartRateAnalysis.h"
-#include "analysis/hrvAnalysis.h"
-#include "analysis/pauseAnalysis.h"
-#include "analysis/prAnalysis.h"
-#include "analysis/qtAnalysis.h"
-#include "analysis/stAnalysis.h"
-#include "analysis/trigeminyAnalysis.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,14 +24,6 @@
 using holter::View;
 
 namespace {
-
-// The order in which the window deletes a study's analyses.
-constexpr const char* kAnalysisDeleteOrder[] = {
-    THeartRateAnalysis::NAME, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::PSVC,
-    TSTAnalysis::NAME,        TBigeminyAnalysis::NAME,    TTrigeminyAnalysis::NAME,
-    TPauseAnalysis::NAME,     TArrhythmiaAnalysis::NAME,  TPRAnalysis::NAME,
-    THRVAnalysis::NAME,       TQTAnalysis::NAME,
-};
 
 // The order in which the frames are bound to a study.
 constexpr View kBindOrder[] = {
@@ -186,20 +167,15 @@ void TMDIChild::routeEvents()
     route(framePR, &TStudyFrame::selectTime, &TMDIChild::onPrTimeSelected);
 }
 
-void TMDIChild::setStudy(THolterStudy* s)
+void TMDIChild::setStudy(TStudyHandle s)
 {
-    study = s;
+    held = std::move(s);
+    study = held.get();
     for (View v : kBindOrder)
-        frame(v)->setStudy(s);
+        frame(v)->setStudy(study);
     // No main view: the strip fills the space left of the data panel.
     layout.hideView(View::CompressedEcg);
     applyLayout();
-}
-
-void TMDIChild::adoptAnalyses(std::vector<std::unique_ptr<THolterAnalysis>> owned)
-{
-    for (auto& a : owned)
-        analyses.push_back(std::move(a));
 }
 
 void TMDIChild::applyLayout()
@@ -260,34 +236,19 @@ void TMDIChild::updateEvents()
     frameEvents->refresh();
 }
 
-std::vector<std::string> TMDIChild::analysisNames()
-{
-    return {std::begin(kAnalysisDeleteOrder), std::end(kAnalysisDeleteOrder)};
-}
-
 void TMDIChild::FormClose()
 {
     // A focused view repaints as it loses the focus on the way out; let it
     // do so while the study and its results are still there.
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
-    for (const char* name : kAnalysisDeleteOrder) {
-        THolterAnalysis* a = study ? study->getAnalysis(name) : nullptr;
-        if (!a)
-            continue;
-        auto it = std::find_if(analyses.begin(), analyses.end(), [a](const auto& p) { return p.get() == a; });
-        if (it != analyses.end())
-            it->reset();
-    }
-    // Analyses the window owns under no known name go too.
-    analyses.clear();
+    held.detach();
     if (study) {
         for (TStudyFrame* f : frames)
             if (f)
                 f->studyClosing();
-        THolterStudy* closing = study;
         study = nullptr;
-        context.database.closeStudy(closing);
+        held.close();
     }
 }
 

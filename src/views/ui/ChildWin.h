@@ -3,8 +3,9 @@
 // It hosts the fourteen views (the ECG strip at the bottom, the beat data on
 // the right, one main view in the rest), shows and hides them by name, runs
 // the report commands, passes what one view selects on to the views that
-// follow it, and on closing deletes the study's analyses and closes the
-// study before its frames go.
+// follow it, and on closing closes the study it holds (its analyses first)
+// before its frames go.
+#include "model/studyHandle.h"
 #include "views/viewLayout.h"
 #include "views/ui/studyWindowContext.h"
 
@@ -12,12 +13,9 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 class QSplitter;
-class THolterAnalysis;
 class THolterStudy;
 class TReportViewFrame;
 class TStudyFrame;
@@ -33,11 +31,9 @@ public:
     explicit TMDIChild(const TStudyWindowContext& context, QWidget* owner = nullptr, FrameFactory createFrame = {});
     ~TMDIChild() override;
 
-    // Binds the window and every frame to the study; once, right after
-    // construction.
-    void setStudy(THolterStudy* study);
-    // The study's registered analyses, deleted by name when the window closes.
-    void adoptAnalyses(std::vector<std::unique_ptr<THolterAnalysis>> analyses);
+    // Takes the study over and binds every frame to it; once, right after
+    // construction. Should a frame fail, the window holds the study already.
+    void setStudy(TStudyHandle study);
 
     void showView(holter::View view);
     void hideView(holter::View view);
@@ -53,11 +49,12 @@ public:
     // The events view reads the study's events again.
     void updateEvents();
 
-    // Deletes the analyses in their fixed order and closes the study; the
-    // window then holds no study. Runs once, from the close.
+    // Closes the study, its analyses first; the window then holds no study.
+    // Runs once, from the close.
     void FormClose();
 
-    // Not owned: the database owns the study.
+    // The study the window holds, for reading; null before setStudy and
+    // after the close.
     THolterStudy* study = nullptr;
 
     TStudyFrame* frameECG = nullptr;
@@ -86,8 +83,6 @@ public:
 
     const holter::TViewLayout& layoutState() const { return layout; }
     TStudyFrame* frame(holter::View view) const { return frames[static_cast<int>(view)]; }
-    // The analyses the window reads by name, in the order it deletes them.
-    static std::vector<std::string> analysisNames();
 
     // The routing of frame events.
     void onEcgBeatSelected();
@@ -122,6 +117,6 @@ private:
     const TStudyWindowContext context;
     std::array<TStudyFrame*, holter::kViewCount> frames{};
     holter::TViewLayout layout;
-    std::vector<std::unique_ptr<THolterAnalysis>> analyses;
+    TStudyHandle held;
     bool applying = false;
 };

@@ -54,12 +54,12 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_TRUE(prompts.texts.empty());
     // The dialogs built so far, in the order of creation.
     EXPECT_EQ(app->createdDialogs(),
-              (std::vector<std::string_view>{"AboutBox", "FormStudyData", "FormProcess", "FormOpenStudy",
+              (std::vector<std::string_view>{"AboutBox", "FormStudyData", "FormOpenStudy",
                                              "FormPatientData", "FormPatientList", "FormEventEditor", "FormAcquire",
                                              "FormImportLegacy", "FormInstitutionDataConfig", "FormGainConfig",
                                              "FormSourceConfig", "FormClearRecorder", "FormColorCodeConfig",
                                              "FormConnectRecorder",
-                                             "FormPreProcess", "FormImport", "FormAnalysisConfig",
+                                             "FormImport", "FormAnalysisConfig",
                                              "FormReportDataEditor", "FormReportOptions", "FormDumpRecorderEvents",
                                              "FormUserSTMeasure", "FormLeadsConfig", "FormStudyOrganizer", "FormCreateBeatSubclass",
                                              "FormFilterConfig", "FormLanguageConfig"}));
@@ -67,7 +67,6 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     const holter::WorkstationDialogs& d = app->dialogs();
     EXPECT_NE(d.FormReportOptions.get(), nullptr);
     EXPECT_NE(d.FormReportDataEditor.get(), nullptr);
-    EXPECT_NE(d.FormPreProcess.get(), nullptr);
     EXPECT_NE(d.FormAcquire.get(), nullptr);
     EXPECT_NE(d.FormStudyData.get(), nullptr);
     EXPECT_NE(d.FormEventEditor.get(), nullptr);

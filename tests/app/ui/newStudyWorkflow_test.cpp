@@ -138,11 +138,10 @@ struct NewStudyTest : ::testing::Test {
                 duringDump(study);
         };
         d.clearRecorder = [this] { calls.push_back("clear"); };
-        d.processingTail = [this](THolterStudy* study) {
+        d.processingTail = [this](TStudyHandle study) {
             calls.push_back("tail");
             statusSeen.push_back(study->status);
             handedOver = study->id;
-            db.closeStudy(study);
         };
         return d;
     }

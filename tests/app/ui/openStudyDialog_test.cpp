@@ -3,6 +3,7 @@
 #include "app/ui/fOpenStudy.h"
 #include "processing/ui/fPreProcess.h"
 #include "processing/ui/fProcess.h"
+#include "processing/ui/processingDialogs.h"
 #include "support/modalDriver.h"
 #include "support/shots.h"
 #include "views/ui/ChildWin.h"
@@ -109,25 +110,14 @@ TEST(OpenStudyDialog, AcquiredStudyThroughTheRealDialogsToItsWindow)
 {
     WorkflowHarness h;
     TFormOpenStudy open(h.db.get(), &h.main);
-    TFormPreProcess pre(nullptr, &h.main);
-    TFormProcess process(&h.main);
     h.workflow = std::make_unique<holter::TStudyWorkflow>(
         *h.db, h.windows(), *h.area, &h.main,
-        holter::WorkflowDialogs{
-            [&](int& id) {
-                const ModalResult r = open.showModal();
-                id = open.studyId;
-                return r;
-            },
-            [&](THolterStudy* s, TSignal* out) {
-                pre.setStudy(s);
-                pre.setOutputSignal(out);
-                return pre.showModal();
-            },
-            [&](THolterStudy* s) {
-                process.setStudy(s);
-                return process.showModal();
-            }},
+        holter::WorkflowDialogs{[&](int& id) {
+                                    const ModalResult r = open.showModal();
+                                    id = open.studyId;
+                                    return r;
+                                },
+                                std::make_unique<TProcessingDialogs>(nullptr, &h.main)},
         [&](THolterStudy* s) { holter::updateStudyResults(h.main, *h.panel, *h.bar, *s); });
     h.main.show();
     h.messages.answers = {Answer::Yes};
@@ -141,11 +131,13 @@ TEST(OpenStudyDialog, AcquiredStudyThroughTheRealDialogsToItsWindow)
     });
     driver.then([&](QWidget& m) {
         seen.push_back(m.metaObject()->className());
-        pre.btContinue->click();
+        if (auto* pre = qobject_cast<TFormPreProcess*>(&m))
+            pre->btContinue->click();
     });
     driver.then([&](QWidget& m) {
         seen.push_back(m.metaObject()->className());
-        process.btStart->click();
+        if (auto* process = qobject_cast<TFormProcess*>(&m))
+            process->btStart->click();
     });
     h.workflow->FileOpenExecute();
 

@@ -201,14 +201,14 @@ TEST(StudyWorkflow, EveryErrorIsReportedAndClosesTheStudy)
         SCOPED_TRACE("an error of the analysis run");
         WorkflowHarness h;
         h.workflow = std::make_unique<TStudyWorkflow>(
-            *h.db, h.windows(), *h.area, &h.main, holter::WorkflowDialogs{[](int& id) { id = 1; return mrOk; }, {}, {}},
+            *h.db, h.windows(), *h.area, &h.main, holter::WorkflowDialogs{[](int& id) { id = 1; return mrOk; }, nullptr},
             [](THolterStudy*) { throw 42; });
         h.workflow->FileOpenExecute();
         EXPECT_EQ(h.messages.texts.back(), "Error no especificado al abrir estudio");
         EXPECT_FALSE(h.db->isStudyOpen(fixture::kProcessedStudy));
         // Opened again, the study registers its analyses anew.
         h.workflow = std::make_unique<TStudyWorkflow>(
-            *h.db, h.windows(), *h.area, &h.main, holter::WorkflowDialogs{[](int& id) { id = 1; return mrOk; }, {}, {}},
+            *h.db, h.windows(), *h.area, &h.main, holter::WorkflowDialogs{[](int& id) { id = 1; return mrOk; }, nullptr},
             [](THolterStudy*) {});
         h.workflow->FileOpenExecute();
         EXPECT_NE(onlyWindow(h), nullptr);

@@ -48,7 +48,6 @@ std::vector<QWidget*> everyDialog(const holter::WorkstationDialogs& d)
 {
     return {d.AboutBox.get(),
             d.FormStudyData.get(),
-            d.FormProcess.get(),
             d.FormOpenStudy.get(),
             d.FormPatientData.get(),
             d.FormPatientList.get(),
@@ -61,7 +60,6 @@ std::vector<QWidget*> everyDialog(const holter::WorkstationDialogs& d)
             d.FormClearRecorder.get(),
             d.FormColorCodeConfig.get(),
             d.FormConnectRecorder.get(),
-            d.FormPreProcess.get(),
             d.FormImport.get(),
             d.FormAnalysisConfig.get(),
             d.FormReportDataEditor.get(),
@@ -89,7 +87,12 @@ TEST_F(ShellTest, EveryTextOfTheDialogsAndViewsIsWholeInEachLanguage)
     for (const char* lang : {"es", "en", "it", "pt"}) {
         configureLanguage(lang);
         TMainForm& w = startShown();
-        for (QWidget* dialog : everyDialog(dialogs())) {
+        // The processing dialogs are made where they are shown.
+        TFormPreProcess preProcess(nullptr);
+        TFormProcess process;
+        std::vector<QWidget*> shown = everyDialog(dialogs());
+        shown.insert(shown.end(), {&preProcess, &process});
+        for (QWidget* dialog : shown) {
             testsupport::layOut(*dialog);
             expectWhole(*dialog, lang + (" " + dialog->objectName().toStdString()));
         }

@@ -26,6 +26,19 @@
 #include <memory>
 
 struct WorkflowHarness {
+    // What the fake dialogs answer; tests set them.
+    struct Dialogs {
+        std::function<ModalResult(int& studyId)> openStudy;
+        std::function<ModalResult(THolterStudy* study, TSignal* output)> preProcess;
+        std::function<ModalResult(THolterStudy* study)> process;
+    };
+    struct Processing : IProcessingDialogs {
+        Dialogs& dialogs;
+        explicit Processing(Dialogs& d) : dialogs(d) {}
+        ModalResult preProcess(THolterStudy* s, TSignal* out) override { return dialogs.preProcess(s, out); }
+        ModalResult process(THolterStudy* s) override { return dialogs.process(s); }
+    };
+
     WorkflowHarness()
     {
         testApp();
@@ -49,8 +62,7 @@ struct WorkflowHarness {
         workflow = std::make_unique<holter::TStudyWorkflow>(
             *db, windows(), *area, &main,
             holter::WorkflowDialogs{[this](int& id) { return dialogs.openStudy(id); },
-                                    [this](THolterStudy* s, TSignal* out) { return dialogs.preProcess(s, out); },
-                                    [this](THolterStudy* s) { return dialogs.process(s); }},
+                                    std::make_unique<Processing>(dialogs)},
             [this](THolterStudy* s) {
                 ++updates;
                 holter::updateStudyResults(main, *panel, *bar, *s);
@@ -103,7 +115,7 @@ struct WorkflowHarness {
     QMdiArea* area = nullptr;
     QFrame* panel = nullptr;
     QProgressBar* bar = nullptr;
-    holter::WorkflowDialogs dialogs;
+    Dialogs dialogs;
     int chosen = fixture::kProcessedStudy;
     ModalResult chosenResult = mrOk;
     int updates = 0;

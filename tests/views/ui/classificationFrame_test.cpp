@@ -60,9 +60,10 @@ protected:
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
         window = std::make_unique<TMDIChild>(services->context);
-        window->adoptAnalyses(registerAnalyses(*study, *db));
+        TStudyHandle held(*db, study);
+        attachAnalyses(held, *db);
         updateResults(*study, nullptr);
-        window->setStudy(study);
+        window->setStudy(std::move(held));
         study->addObserver(&counter);
         window->resize(1100, 700);
         window->show();

@@ -48,7 +48,7 @@ protected:
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
         window = std::make_unique<TMDIChild>(services->context);
-        window->setStudy(study);
+        window->setStudy(TStudyHandle(*db, study));
         window->resize(1100, 700);
         window->showView("average");
         window->show();

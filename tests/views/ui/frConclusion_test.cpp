@@ -300,7 +300,7 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
     settings->setValue("FrameConclusion/PredefinedText0", "Ritmo sinusal durante todo el registro.");
     settings->setValue("FrameConclusion/PredefinedText1", "Extrasístoles ventriculares aisladas.");
     window = std::make_unique<TMDIChild>(services->context);
-    window->setStudy(study);
+    window->setStudy(TStudyHandle(*db, study));
     window->resize(1000, 700);
     window->showView("conclusion");
     auto* f = dynamic_cast<TFrameConclusion*>(window->frameConclusion);
@@ -333,7 +333,7 @@ TEST_F(ConclusionTest, NoOnTheQuestionClosesWithoutSaving)
 {
     study->properties["conclusion"] = "Previa";
     window = std::make_unique<TMDIChild>(services->context);
-    window->setStudy(study);
+    window->setStudy(TStudyHandle(*db, study));
     auto* f = dynamic_cast<TFrameConclusion*>(window->frameConclusion);
     ASSERT_NE(f, nullptr);
     type(*f, QStringLiteral(" cambiada"));

@@ -101,8 +101,9 @@ protected:
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
         window = std::make_unique<TMDIChild>(services->context);
-        window->adoptAnalyses(registerAnalyses(*study, *db));
-        window->setStudy(study);
+        TStudyHandle held(*db, study);
+        attachAnalyses(held, *db);
+        window->setStudy(std::move(held));
         window->resize(1200, 760);
         window->show();
     }

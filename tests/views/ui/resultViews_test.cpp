@@ -157,9 +157,10 @@ protected:
     }
     void openAnalysed()
     {
-        window->adoptAnalyses(registerAnalyses(*study, *db));
+        TStudyHandle held(*db, study);
+        attachAnalyses(held, *db);
         holter::updateResults(*study, nullptr);
-        window->setStudy(study);
+        window->setStudy(std::move(held));
         window->resize(1100, 760);
         window->show();
     }
@@ -369,7 +370,7 @@ TEST_F(ResultViewsTest, HrvQtAndPrViewsBindTheirChartsWithTheHourCount)
 
 TEST_F(ResultViewsTest, WithoutAnalysesTheViewsShowEmptyChartsAndDashes)
 {
-    window->setStudy(study);
+    window->setStudy(TStudyHandle(*db, study));
     window->resize(900, 600);
     window->show();
     auto& g = frame<TFrameGraphics>(View::Graphics);

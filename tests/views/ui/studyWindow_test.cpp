@@ -20,15 +20,12 @@
 #include "views/ui/studyReportFrame.h"
 #include "platform/report/ui/ReportPreview.h"
 #include "report/ui/frReport.h"
-#include "analysis/abnormalBeatAnalysis.h"
-#include "analysis/heartRateAnalysis.h"
-#include "analysis/hrvAnalysis.h"
-#include "analysis/qtAnalysis.h"
 
 #include <QSplitter>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,16 +58,11 @@ public:
     TLinearEcgDisplay* display = nullptr;
 };
 
-// An analysis that notes when it is deleted.
-class NotingAnalysis : public THolterAnalysis {
-public:
-    NotingAnalysis(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
-    ~NotingAnalysis() override { log.push_back("delete " + name); }
-    void start() override {}
-    void processBeat(const TBeat&) override {}
-    void finish() override {}
-    std::string name;
-    std::vector<std::string>& log;
+// What lives on the study (its analyses), noting when it goes.
+struct NotingAttachment : IStudyAttachment {
+    std::function<void()> onGo;
+    explicit NotingAttachment(std::function<void()> f) : onGo(std::move(f)) {}
+    ~NotingAttachment() override { onGo(); }
 };
 
 class StudyWindowTest : public ::testing::Test {
@@ -100,6 +92,12 @@ protected:
         return *window;
     }
     LogFrame& logFrame(View v) { return *static_cast<LogFrame*>(window->frame(v)); }
+    TStudyHandle studyWithAnalyses()
+    {
+        TStudyHandle held(*db, study);
+        attachAnalyses(held, *db);
+        return held;
+    }
 
     ScopedTypeLabels labels;
     TempDir dir;
@@ -115,7 +113,7 @@ protected:
 TEST_F(StudyWindowTest, BindsTheFramesInTheirOrderAndShowsOnlyStripAndData)
 {
     TMDIChild& w = logWindow();
-    w.setStudy(study);
+    w.setStudy(TStudyHandle(*db, study));
     EXPECT_EQ(log, (std::vector<std::string>{"ecg.setStudy", "data.setStudy", "compressedEcg.setStudy",
                                              "graphics.setStudy", "classification.setStudy", "events.setStudy",
                                              "tables.setStudy", "conclusion.setStudy", "report.setStudy",
@@ -138,7 +136,7 @@ TEST_F(StudyWindowTest, BindsTheFramesInTheirOrderAndShowsOnlyStripAndData)
 TEST_F(StudyWindowTest, PanelsFollowTheViewsAndTheReportIsPreparedEachTimeItIsShown)
 {
     TMDIChild& w = logWindow();
-    w.setStudy(study);
+    w.setStudy(TStudyHandle(*db, study));
     log.clear();
     w.showView("report");
     EXPECT_EQ(log, (std::vector<std::string>{"report.setEcgFiltered 1", "report.updateHeadings", "report.generateReport"}));
@@ -168,7 +166,7 @@ TEST_F(StudyWindowTest, PanelsFollowTheViewsAndTheReportIsPreparedEachTimeItIsSh
 TEST_F(StudyWindowTest, TheStripKeepsItsMovedHeight)
 {
     TMDIChild& w = logWindow();
-    w.setStudy(study);
+    w.setStudy(TStudyHandle(*db, study));
     w.resize(800, 600);
     w.show();
     w.showView("graphics");
@@ -194,7 +192,7 @@ TEST_F(StudyWindowTest, TheStripKeepsItsMovedHeight)
 TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
 {
     TMDIChild& w = logWindow();
-    w.setStudy(study);
+    w.setStudy(TStudyHandle(*db, study));
     TLinearEcgDisplay& strip = *logFrame(View::Ecg).display;
     strip.setSignalStart(40000.0); // days
     strip.setViewTime(10.0);
@@ -258,23 +256,18 @@ TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
     EXPECT_DOUBLE_EQ(strip.getHighlightEnd(), 210.0);
 }
 
-TEST_F(StudyWindowTest, ClosingDeletesTheAnalysesInTheirOrderThenClosesTheStudy)
+TEST_F(StudyWindowTest, ClosingLetsTheAnalysesGoThenClosesTheStudy)
 {
     TMDIChild& w = logWindow();
-    w.setStudy(study);
-    // Only some registered, in another order; one owned under no name.
-    std::vector<std::unique_ptr<THolterAnalysis>> owned;
-    for (const char* name : {TQTAnalysis::NAME, THRVAnalysis::NAME, TAbnormalBeatAnalysis::PVC, THeartRateAnalysis::NAME}) {
-        owned.push_back(std::make_unique<NotingAnalysis>(name, log));
-        study->addAnalysis(name, owned.back().get());
-    }
-    owned.push_back(std::make_unique<NotingAnalysis>("unnamed", log));
-    w.adoptAnalyses(std::move(owned));
+    TStudyHandle held(*db, study);
+    held.attach(std::make_unique<NotingAttachment>([this] {
+        log.push_back(db->isStudyOpen(fixture::kProcessedStudy) ? "analyses go, study open" : "analyses go late");
+    }));
+    w.setStudy(std::move(held));
     log.clear();
 
     EXPECT_TRUE(w.close());
-    EXPECT_EQ(log, (std::vector<std::string>{"delete HEART_RATE", "delete PVC", "delete HRV", "delete QT",
-                                             "delete unnamed"}));
+    EXPECT_EQ(log, std::vector<std::string>{"analyses go, study open"});
     EXPECT_FALSE(db->isStudyOpen(fixture::kProcessedStudy));
     EXPECT_EQ(w.study, nullptr);
     study = nullptr;
@@ -286,8 +279,7 @@ TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
 {
     window = std::make_unique<TMDIChild>(services->context);
     TMDIChild& w = *window;
-    w.adoptAnalyses(registerAnalyses(*study, *db));
-    w.setStudy(study);
+    w.setStudy(studyWithAnalyses());
     for (int i = 0; i < holter::kViewCount; ++i) {
         EXPECT_NE(w.frame(static_cast<View>(i)), nullptr);
         EXPECT_EQ(dynamic_cast<TPlaceholderFrame*>(w.frame(static_cast<View>(i))), nullptr) << i;
@@ -316,8 +308,7 @@ TEST_F(StudyWindowTest, TheReportViewGeneratesTheStudysReportEachTimeItShows)
     ScriptedMessages messages;
     window = std::make_unique<TMDIChild>(services->context);
     TMDIChild& w = *window;
-    w.adoptAnalyses(registerAnalyses(*study, *db));
-    w.setStudy(study);
+    w.setStudy(studyWithAnalyses());
     w.resize(1000, 760);
     w.show();
     w.showView("report");
