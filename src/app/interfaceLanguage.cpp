@@ -1,5 +1,7 @@
 #include "app/interfaceLanguage.h"
 
+#include "platform/i18n.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
@@ -56,8 +58,12 @@ QString qtTranslationFile(const std::string& language, const QString& folder)
     return {};
 }
 
-TInterfaceLocale::TInterfaceLocale(const std::string& language) : previous(QLocale())
+TInterfaceLocale::TInterfaceLocale(const std::string& language)
+    : previousLanguage(i18n::language()), previousLabels(currentTypeLabels()), previous(QLocale())
 {
+    i18n::setLanguage(language);
+    // The labels come from the catalogs just chosen.
+    typeLabelProblem_ = applyTypeLabels();
     // The regional formats in force (the system's unless set) when they
     // speak the language.
     QLocale::setDefault(interfaceLocale(language, QLocale()));
@@ -71,6 +77,8 @@ TInterfaceLocale::~TInterfaceLocale()
 {
     translator.reset(); // leaves the application's translators
     QLocale::setDefault(previous);
+    restoreTypeLabels(previousLabels);
+    i18n::setLanguage(previousLanguage);
 }
 
 } // namespace holter

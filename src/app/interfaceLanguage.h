@@ -1,5 +1,7 @@
 #pragma once
 // The language of the user interface: the configured one, else the system's.
+#include "app/typeLabels.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -29,8 +31,10 @@ QLocale interfaceLocale(const std::string& language, const QLocale& system);
 // (English needs none).
 QString qtTranslationFile(const std::string& language, const QString& folder);
 
-// For the life of the object the default locale and Qt's own texts follow
-// the interface language; the previous default comes back after.
+// The process's interface language, set once at start-up by the object its
+// owner (the main window) keeps: for its life the catalogs' language, the
+// five beat-type labels, the default locale and Qt's own texts follow the
+// language; the previous ones come back after.
 class TInterfaceLocale {
 public:
     explicit TInterfaceLocale(const std::string& language);
@@ -38,9 +42,16 @@ public:
     TInterfaceLocale(const TInterfaceLocale&) = delete;
     TInterfaceLocale& operator=(const TInterfaceLocale&) = delete;
 
+    // Why the catalog's type labels were refused, "" when they were set:
+    // the plain tokens stand in, and the owner tells the user.
+    const std::string& typeLabelProblem() const { return typeLabelProblem_; }
+
 private:
+    std::string previousLanguage;
+    TypeLabelSet previousLabels;
     QLocale previous;
     std::unique_ptr<QTranslator> translator;
+    std::string typeLabelProblem_;
 };
 
 } // namespace holter

@@ -40,12 +40,12 @@ public:
     virtual TBeatClass* getDeletedBeatsClass() = 0;
     virtual void save() = 0;
 
-    // The program-wide basic labels, set once at start-up. Errors are
-    // holter::ModelError with the texts callers show.
+    // The program-wide basic labels, set at start-up with the interface
+    // language. Errors are holter::ModelError with the texts callers show.
     static void setBasicTypeLabel(int code, const char* label);
     // Null for a code outside 0..4; throws when the label was never set.
     static const char* getBasicTypeLabel(int code);
-    // Forgets every basic label (tests only: they are set once per run).
+    // Forgets every basic label, before a whole set is put back.
     static void clearBasicTypeLabels();
 
     // Type code of the label's part before its first "/", or -1.

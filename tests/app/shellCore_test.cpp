@@ -117,6 +117,33 @@ TEST_F(TypeLabelsTest, TranslatedLabelsOrTheTokensOnADuplicate)
     EXPECT_STREQ(TBeatClassification::getBasicTypeLabel(1), "%V");
 }
 
+// The language object sets the catalogs' language and the labels together
+// and gives back what was in force before, also after a refused catalog.
+TEST_F(TypeLabelsTest, TheInterfaceLocaleSetsTheLanguageAndLabelsForItsLife)
+{
+    i18n::initialize(HOLTER_TEST_APP_LOCALE_DIR);
+    i18n::setLanguage("es");
+    const char* before[] = {"A", "B", "C", "D", "E"};
+    for (int code = 0; code < 5; ++code)
+        TBeatClassification::setBasicTypeLabel(code, before[code]);
+    struct Case {
+        const char* language;
+        const char* first;
+        bool refused;
+    } cases[] = {{"yy", "Nn", false}, {"xx", "N", true}};
+    for (const Case& c : cases) {
+        {
+            const TInterfaceLocale locale(c.language);
+            EXPECT_EQ(i18n::language(), c.language);
+            EXPECT_STREQ(TBeatClassification::getBasicTypeLabel(0), c.first) << c.language;
+            EXPECT_EQ(locale.typeLabelProblem().empty(), !c.refused) << c.language;
+        }
+        EXPECT_EQ(i18n::language(), "es");
+        for (int code = 0; code < 5; ++code)
+            EXPECT_STREQ(TBeatClassification::getBasicTypeLabel(code), before[code]) << c.language;
+    }
+}
+
 TEST(I18nCatalogs, ListsTheLanguagesWithACatalogOfTheDomainSorted)
 {
     TempDir dir;

@@ -18,8 +18,7 @@
 struct ScriptedMessages : holter::IUserMessages {
     enum Kind { Message, Information, Error, Question, TextInput, OpenFile, SaveFile, Folder, Color, Font, Url, Warning, OkCancel };
 
-    ScriptedMessages() { previous = holter::setUserMessages(this); }
-    ~ScriptedMessages() { holter::setUserMessages(previous); }
+    ScriptedMessages() = default;
     ScriptedMessages(const ScriptedMessages&) = delete;
     ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
@@ -112,5 +111,6 @@ private:
         return answer;
     }
 
-    holter::IUserMessages* previous = nullptr;
+    // Last, so the real dialogs come back before the answers go.
+    holter::TScopedUserMessages installed{this};
 };

@@ -6,7 +6,6 @@
 #include "app/ui/newStudyWorkflow.h"
 #include "app/helpFile.h"
 #include "app/interfaceLanguage.h"
-#include "app/typeLabels.h"
 #include "model/holterDatabase.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errorText.h"
@@ -88,7 +87,6 @@ void TMainForm::FormCreate()
     // database keeps its settings in the same file.
     language_ = holter::chooseInterfaceLanguage(app.settings().value("DB/Config/language/application"),
                                                 app.systemLanguage());
-    holter::i18n::setLanguage(language_);
     locale_ = std::make_unique<holter::TInterfaceLocale>(language_);
     app.createDatabase();
     if (const TRawFileHolterDatabase* db = app.database(); db && !db->movedAtStartUp().empty())
@@ -105,8 +103,7 @@ void TMainForm::FormCreate()
                 nullptr, QString::fromStdString(holter::partialRecordingText(study, r.file)));
         }
     settings_ = holter::MainFormSettings::read(app.settings());
-    const std::string problem = holter::applyTypeLabels();
-    if (!problem.empty())
+    if (const std::string& problem = locale_->typeLabelProblem(); !problem.empty())
         holter::userMessages().showError(nullptr, QString::fromStdString(problem));
 }
 

@@ -172,11 +172,14 @@ IUserMessages& userMessages()
     return installed ? *installed : dialogs;
 }
 
-IUserMessages* setUserMessages(IUserMessages* messages)
+TScopedUserMessages::TScopedUserMessages(IUserMessages* messages) : previous(installed)
 {
-    IUserMessages* previous = installed;
     installed = messages;
-    return previous;
+}
+
+TScopedUserMessages::~TScopedUserMessages()
+{
+    installed = previous;
 }
 
 } // namespace holter

@@ -61,9 +61,22 @@ protected:
     ~IUserMessages() = default;
 };
 
-// The installed messages; real dialogs unless replaced.
+// The process's messages: the real dialogs, unless a TScopedUserMessages
+// has put others in their place.
 IUserMessages& userMessages();
-// Installs messages (null restores the real dialogs); returns the previous.
-IUserMessages* setUserMessages(IUserMessages* messages);
+
+// Puts messages in place of the process's (null: the real dialogs) for its
+// lifetime; the previous ones come back after, so replacements nest. Only
+// tests replace them, to script the user's answers.
+class TScopedUserMessages {
+public:
+    explicit TScopedUserMessages(IUserMessages* messages);
+    ~TScopedUserMessages();
+    TScopedUserMessages(const TScopedUserMessages&) = delete;
+    TScopedUserMessages& operator=(const TScopedUserMessages&) = delete;
+
+private:
+    IUserMessages* previous;
+};
 
 } // namespace holter

@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(ShellTest, LanguageFromTheConfigurationElseTheSystem)
 TEST_F(ShellTest, QtsOwnTextsDatesAndNumbersFollowTheInterfaceLanguage)
 {
     const QLocale before;
-    holter::setUserMessages(nullptr); // the real message boxes
+    const holter::TScopedUserMessages realBoxes(nullptr);
     struct Case {
         const char* language;
         const char* yes;
@@ -144,7 +145,6 @@ TEST_F(ShellTest, QtsOwnTextsDatesAndNumbersFollowTheInterfaceLanguage)
         stop();
         EXPECT_EQ(QLocale(), before) << "the default comes back";
     }
-    holter::setUserMessages(&prompts);
 }
 
 TEST_F(ShellTest, ACatalogTranslatesTheMenusAndNamesTheManual)
@@ -191,7 +191,6 @@ TEST_F(ShellTest, ACatalogWithTwoEqualTypeLabelsFallsBackAndTheWindowStaysUsable
 TEST_F(ShellTest, TheCatalogProblemIsShownInARealBoxThatCanBeDismissed)
 {
     configureLanguage("xx");
-    holter::setUserMessages(nullptr); // the real message boxes
     ModalDriver driver;
     QString shown;
     driver.then([&](QWidget& modal) {
@@ -200,8 +199,9 @@ TEST_F(ShellTest, TheCatalogProblemIsShownInARealBoxThatCanBeDismissed)
         shown = box->text();
         box->accept();
     });
+    std::optional<holter::TScopedUserMessages> realBoxes(std::in_place, nullptr);
     TMainForm& w = start(QLocale::Spanish, HOLTER_TEST_APP_LOCALE_DIR);
-    holter::setUserMessages(&prompts);
+    realBoxes.reset();
     EXPECT_EQ(driver.pending(), 0u);
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_STREQ(TBeatClassification::getBasicTypeLabel(0), "N");
