@@ -11,6 +11,7 @@
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
+#include "support/studyInWindow.h"
 #include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
@@ -73,24 +74,8 @@ public:
     std::vector<std::string>& log;
 };
 
-class StudyWindowTest : public ::testing::Test {
+class StudyWindowTest : public testsupport::StudyInWindowTest {
 protected:
-    void SetUp() override
-    {
-        testApp();
-        fixture::copyStudyDatabase(dir.path());
-        db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
-        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
-        study = db->openStudy(fixture::kProcessedStudy);
-        ASSERT_NE(study, nullptr);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        if (study && db->isStudyOpen(fixture::kProcessedStudy))
-            db->closeStudy(study);
-    }
-
     TMDIChild& logWindow()
     {
         window = std::make_unique<TMDIChild>(services->context, nullptr, [this](View v, QWidget* owner) -> TStudyFrame* {
@@ -101,12 +86,6 @@ protected:
     }
     LogFrame& logFrame(View v) { return *static_cast<LogFrame*>(window->frame(v)); }
 
-    ScopedTypeLabels labels;
-    TempDir dir;
-    std::unique_ptr<TRawFileHolterDatabase> db;
-    std::unique_ptr<testsupport::StudyWindowServices> services;
-    THolterStudy* study = nullptr;
-    std::unique_ptr<TMDIChild> window;
     std::vector<std::string> log;
 };
 
@@ -281,19 +260,13 @@ TEST_F(StudyWindowTest, ClosingDeletesTheAnalysesInTheirOrderThenClosesTheStudy)
 
 TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
 {
-    window = std::make_unique<TMDIChild>(services->context);
-    TMDIChild& w = *window;
-    w.adoptAnalyses(registerAnalyses(*study, *db));
-    w.setStudy(study);
+    TMDIChild& w = openWindow(Analyses::Registered, {900, 600}, "graphics");
     for (int i = 0; i < holter::kViewCount; ++i) {
         EXPECT_NE(w.frame(static_cast<View>(i)), nullptr);
         EXPECT_EQ(dynamic_cast<TPlaceholderFrame*>(w.frame(static_cast<View>(i))), nullptr) << i;
     }
     // The report view is built.
     EXPECT_NE(dynamic_cast<TStudyReportFrame*>(w.frameReport), nullptr);
-    w.resize(900, 600);
-    w.show();
-    w.showView("graphics");
     testsupport::saveShot(w, QStringLiteral("StudyWindow"));
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(db->isStudyOpen(fixture::kProcessedStudy));
@@ -311,13 +284,7 @@ TEST_F(StudyWindowTest, AReportViewWithoutTheReportsOperationsStopsTheWindowBein
 TEST_F(StudyWindowTest, TheReportViewGeneratesTheStudysReportEachTimeItShows)
 {
     ScriptedMessages messages;
-    window = std::make_unique<TMDIChild>(services->context);
-    TMDIChild& w = *window;
-    w.adoptAnalyses(registerAnalyses(*study, *db));
-    w.setStudy(study);
-    w.resize(1000, 760);
-    w.show();
-    w.showView("report");
+    TMDIChild& w = openWindow(Analyses::Registered, {1000, 760}, "report");
     auto* frame = dynamic_cast<TStudyReportFrame*>(w.frameReport);
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->report->currentGenerator(), nullptr);
