@@ -7,7 +7,6 @@
 #include "platform/errors.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
-#include "support/shots.h"
 #include "support/tempDir.h"
 
 #include <QCheckBox>
@@ -354,19 +353,4 @@ TEST_F(OptionsTest, ARefusedOkWritesNothing)
         EXPECT_EQ(onDisk(), before);
         EXPECT_EQ(db.getDefaultReportOption("printSummaryTable"), "true");
     }
-}
-
-TEST_F(OptionsTest, Screenshot)
-{
-    data.setOption("printFullDisclosure", "true");
-    data.setOption("fullDisclosurePrintChannel(0)", "true");
-    data.setOption("fullDisclosurePrintChannel(1)", "true");
-    data.setOption("printHRVFreqTable", "false");
-    data.setOption("printHRVFreqGraphic", "false");
-    TFormReportOptions dialog(nullptr, &db);
-    dialog.setReportData(&data, kStart);
-    run(dialog, [&] {
-        testsupport::saveShot(dialog, "FormReportOptions");
-        dialog.btCancel->click();
-    });
 }
