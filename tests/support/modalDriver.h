@@ -2,10 +2,11 @@
 // Operates the real modal windows a workflow opens (exec() or a modal show):
 // each step acts on one showing, in order. A showing is the window's show
 // event, caught as it is sent, so none is missed however busy the machine,
-// and a dialog shown again is a new showing. The step runs from the event
-// loop that follows the show (the dialog's own exec() loop), never inside
-// show() itself. Drivers nest: a showing goes to the newest driver that has
-// steps left, so a step may make a driver of its own for what it opens.
+// and a dialog shown again is a new showing; so is a modal window coming to
+// the front again when the one above it closes. The step runs from the event
+// loop that follows (the dialog's own exec() loop), never inside show().
+// Drivers nest: a showing goes to the newest driver that has steps left, so
+// a step may make a driver of its own for what it opens.
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
@@ -50,10 +51,22 @@ private:
     struct Watcher : QObject {
         bool eventFilter(QObject* object, QEvent* event) override
         {
-            if (event->type() == QEvent::Show && !event->spontaneous() && object->isWidgetType()) {
-                auto* widget = static_cast<QWidget*>(object);
-                if (widget->isWindow() && widget->isModal())
-                    shown(*widget);
+            if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || event->spontaneous()
+                || !object->isWidgetType())
+                return false;
+            auto* widget = static_cast<QWidget*>(object);
+            if (!widget->isWindow() || !widget->isModal())
+                return false;
+            if (event->type() == QEvent::Show) {
+                shown(*widget);
+            } else {
+                // The modal window under it is in front again: a showing too,
+                // unless another one was shown first.
+                QTimer::singleShot(0, this, [] {
+                    QWidget* active = QApplication::activeModalWidget();
+                    if (active && active != current())
+                        shown(*active);
+                });
             }
             return false;
         }
@@ -69,8 +82,16 @@ private:
         return drivers;
     }
 
+    // The modal window the last showing was of.
+    static QPointer<QWidget>& current()
+    {
+        static QPointer<QWidget> w;
+        return w;
+    }
+
     static void shown(QWidget& modal)
     {
+        current() = &modal;
         for (auto it = live().rbegin(); it != live().rend(); ++it)
             if (!(*it)->steps.empty())
                 return (*it)->take(modal);
