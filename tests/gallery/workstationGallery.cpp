@@ -152,8 +152,8 @@ void shoot(QWidget& widget, const QString& name)
     testsupport::saveShot(widget.grab().toImage(), name);
 }
 
-// Clicks after the current handler has returned: a click that opens a modal
-// dialog inside a modal driver's step would block the driver.
+// Clicks once the current handler has returned, from the event loop, as a
+// user's click comes.
 void clickLater(QAbstractButton* button)
 {
     QTimer::singleShot(0, button, &QAbstractButton::click);

@@ -351,25 +351,6 @@ TEST_F(ShellTest, ConfigurationActionsFollowTheTableWithoutAStudyWindow)
     EXPECT_TRUE(prompts.texts[2].starts_with("https://"));
 }
 
-TEST_F(ShellTest, PicturesOfTheSettingsDialogs)
-{
-    start();
-    database().headings = {{"Hospital Central", "Cardiología", "", "Av. Siempreviva 742", "Tel. 555-0100", "true"},
-                                {"Clínica del Sur", "Dr. Gómez", "", "Calle 9", "", "false"}};
-    dialogs().FormGainConfig->studyGain = 4;
-    dialogs().FormLeadsConfig->studyMode = true;
-    dialogs().FormLeadsConfig->studyLeads = {"I", "II", "V5"};
-    for (THolterDialog* dialog : settingsDialogs(dialogs())) {
-        ModalDriver driver;
-        driver.then([dialog](QWidget&) {
-            QTest::qWait(50);
-            testsupport::saveShot(*dialog, dialog->objectName());
-            dialog->reject();
-        });
-        dialog->exec();
-    }
-}
-
 // The dialogs in each interface language: the patient and study dialogs take
 // their captions from tables, the settings dialogs from their constructors.
 TEST_F(ShellTest, PicturesOfTheDialogsInEachLanguage)

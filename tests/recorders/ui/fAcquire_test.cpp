@@ -1,21 +1,13 @@
 #include "recorders/ui/fAcquire.h"
 
 #include "controls/LinearEcgDisplay.h"
-#include "model/holterStudy.h"
-#include "model/rawFileHolterDatabase.h"
-#include "model/rawFileSignal.h"
 #include "platform/errors.h"
 #include "recorders/acquireThread.h"
 #include "recorders/rawFileSource.h"
 #include "recorders/scriptedSource.h"
-#include "support/acquiredStudy.h"
-#include "support/fileBytes.h"
-#include "support/qtApp.h"
-#include "support/scriptedMessages.h"
+#include "support/acquireDialogTest.h"
 #include "support/shots.h"
 #include "support/syntheticEcg.h"
-#include "support/tempDir.h"
-#include "support/typeLabels.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -47,41 +39,8 @@ std::string ecgBytes(double seconds)
     return synth::interleave(synth::render(synth::regular(0.4, 0.85, seconds), o));
 }
 
-struct AcquireTest : ::testing::Test {
-    ScopedTypeLabels labels;
-    TempDir dir;
-    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
-    ScriptedMessages messages;
-    THolterStudy* study;
-    TFormAcquire dialog;
-
-    AcquireTest()
-    {
-        testApp();
-        study = newStudyWithFrames(db, 250, 3, "");
-        dialog.setStudy(study);
-    }
-    ~AcquireTest() override { db.closeStudy(study); }
-
-    // Runs the dialog with `script` started once it shows; Iniciar is pressed
-    // first unless the script says otherwise.
-    int run(TSource& source, std::function<void()> script = {}, bool start = true)
-    {
-        dialog.setSource(&source);
-        QTimer::singleShot(0, [this, script, start] {
-            if (start)
-                dialog.btStart->click();
-            if (script)
-                script();
-        });
-        return dialog.run();
-    }
-
-    // The bytes of the study's ECG file after its header.
-    std::string stored()
-    {
-        return readBytes(study->signal->getPath()).substr(static_cast<size_t>(study->signal->getHeaderSize()));
-    }
+struct AcquireTest : testsupport::AcquireDialogTest {
+    AcquireTest() { newStudy(250); }
 };
 
 } // namespace

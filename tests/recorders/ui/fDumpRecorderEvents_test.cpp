@@ -10,7 +10,6 @@
 #include "support/fileBytes.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
-#include "support/shots.h"
 #include "support/simUsbRecorder.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
@@ -223,13 +222,17 @@ TEST_F(DumpEventsTest, ShowingWithoutLinkOrStudy)
     EXPECT_FALSE(without.isVisible());
 }
 
-TEST_F(DumpEventsTest, Screenshot)
+// Yes is what Enter answers; No leaves the recorder untouched.
+TEST_F(DumpEventsTest, EnterAnswersYesAndNoLeavesTheRecorderAlone)
 {
     db.setConfig("adquisition/source", "USB");
     EXPECT_EQ(run([this] {
-                  EXPECT_TRUE(dialog.btYes->hasFocus() || !dialog.isActiveWindow());
-                  testsupport::saveShot(dialog, "TFormDumpRecorderEvents");
+                  EXPECT_EQ(dialog.labelDevice->text().toStdString(), "Conexión: USB");
+                  EXPECT_TRUE(dialog.btYes->isDefault());
+                  EXPECT_FALSE(dialog.btNo->isDefault());
                   dialog.btNo->click();
               }),
               7);
+    EXPECT_TRUE(sim.calls().empty());
+    EXPECT_TRUE(messages.texts.empty());
 }

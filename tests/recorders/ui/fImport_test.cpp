@@ -11,6 +11,7 @@
 #include "recorders/importFixtures.h"
 #include "recorders/ui/fAcquire.h"
 #include "support/database.h"
+#include "support/modalDriver.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
@@ -76,17 +77,13 @@ struct ImportDialogTest : ::testing::Test {
     }
 
     // Iniciar as soon as the acquisition dialog shows.
-    static void pressStartWhenShown(TFormAcquire& acquireDialog)
+    static void startWhenShown(ModalDriver& driver)
     {
-        auto* poll = new QTimer(&acquireDialog);
-        QObject::connect(poll, &QTimer::timeout, [&acquireDialog, poll] {
-            if (!acquireDialog.isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            acquireDialog.btStart->click();
+        driver.then([](QWidget& modal) {
+            auto* acquire = dynamic_cast<TFormAcquire*>(&modal);
+            ASSERT_NE(acquire, nullptr) << modal.objectName().toStdString();
+            acquire->btStart->click();
         });
-        poll->start(5);
     }
 
     static void select(QTreeWidget& list, const QString& fileName)
@@ -247,9 +244,11 @@ TEST_F(ImportDialogTest, TheAcquiredSamplesAreTheFilesByteForByte)
         TFormImport dialog(&db, &settings, &acquireDialog, &processing);
         run(dialog, [&] {
             select(*dialog.fileList, "dia.ecg");
-            pressStartWhenShown(acquireDialog);
+            ModalDriver acquisition;
+            startWhenShown(acquisition);
             messages.answers = {holter::IUserMessages::No};
             dialog.btImport->click();
+            EXPECT_EQ(acquisition.pending(), 0u);
             EXPECT_EQ(dialog.lastOutcome, TImportFlow::Acquired);
         });
         ASSERT_FALSE(messages.texts.empty());
@@ -310,11 +309,13 @@ TEST_F(ImportDialogTest, LegacyDialogListsEveryFileAndImportsThroughTheAcquisiti
         select(*dialog.fileList, "PAC0001.DAT");
         testsupport::saveShot(dialog, "FormImportLegacy");
 
-        pressStartWhenShown(acquireDialog);
+        ModalDriver acquisition;
+        startWhenShown(acquisition);
         messages.answers = {holter::IUserMessages::Yes};
         processing.preResults = {mrContinue};
         processing.processResults = {mrOk};
         dialog.btImport->click();
+        EXPECT_EQ(acquisition.pending(), 0u);
         EXPECT_EQ(dialog.lastOutcome, TImportFlow::Processed);
     });
     EXPECT_EQ(processing.processedSamples, 100 * 60);

@@ -8,7 +8,6 @@
 #include "model/rawFileHolterDatabase.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
-#include "support/shots.h"
 #include "support/tempDir.h"
 
 #include <QComboBox>
@@ -174,21 +173,6 @@ TEST_F(LinkTest, TheConnectPromptNamesTheStoredLinkOrSaysNoneIsSet)
     }
     TFormConnectRecorder dialog(&db);
     EXPECT_EQ(run(dialog, [&] { dialog.btCancel->click(); }), 2);
-}
-
-TEST_F(LinkTest, Screenshots)
-{
-    db.setConfig("adquisition/source", "LPT2");
-    TFormSourceConfig config(&db);
-    run(config, [&] {
-        testsupport::saveShot(config, "TFormSourceConfig");
-        config.btCancel->click();
-    });
-    TFormConnectRecorder connect(&db);
-    run(connect, [&] {
-        testsupport::saveShot(connect, "TFormConnectRecorder");
-        connect.btOK->click();
-    });
 }
 
 // A workstation that could not make its database still builds these dialogs;

@@ -1,18 +1,9 @@
 // The parallel-port recorder through the real acquisition dialog.
-#include "recorders/ui/fAcquire.h"
 
-#include "model/holterStudy.h"
-#include "model/rawFileHolterDatabase.h"
-#include "model/rawFileSignal.h"
 #include "platform/fakeClock.h"
 #include "recorders/lptSource.h"
-#include "support/acquiredStudy.h"
-#include "support/fileBytes.h"
-#include "support/qtApp.h"
-#include "support/scriptedMessages.h"
+#include "support/acquireDialogTest.h"
 #include "support/simParallelPort.h"
-#include "support/tempDir.h"
-#include "support/typeLabels.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -41,38 +32,9 @@ std::string frames(size_t bytes)
     return s;
 }
 
-struct LptAcquireTest : ::testing::Test {
-    ScopedTypeLabels labels;
-    TempDir dir;
-    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
-    ScriptedMessages messages;
+struct LptAcquireTest : testsupport::AcquireDialogTest {
     SimParallelPort sim;
-    THolterStudy* study = nullptr;
-    TFormAcquire dialog;
-
-    LptAcquireTest()
-    {
-        testApp();
-        study = newStudyWithFrames(db, 100, 3, "");
-        dialog.setStudy(study);
-    }
-    ~LptAcquireTest() override { db.closeStudy(study); }
-
-    int run(TSource& source, std::function<void()> script = {})
-    {
-        dialog.setSource(&source);
-        QTimer::singleShot(0, [this, script] {
-            dialog.btStart->click();
-            if (script)
-                script();
-        });
-        return dialog.run();
-    }
-
-    std::string stored()
-    {
-        return readBytes(study->signal->getPath()).substr(static_cast<size_t>(study->signal->getHeaderSize()));
-    }
+    LptAcquireTest() { newStudy(100); }
 };
 
 } // namespace

@@ -1,20 +1,12 @@
 // The recorders' sources through the real acquisition dialog.
-#include "recorders/ui/fAcquire.h"
 
-#include "model/holterStudy.h"
-#include "model/rawFileHolterDatabase.h"
-#include "model/rawFileSignal.h"
 #include "platform/fakeClock.h"
 #include "recorders/memoryCardSource.h"
 #include "recorders/usbSource.h"
-#include "support/acquiredStudy.h"
+#include "support/acquireDialogTest.h"
 #include "support/fakeDrives.h"
 #include "support/fileBytes.h"
-#include "support/qtApp.h"
-#include "support/scriptedMessages.h"
 #include "support/simUsbRecorder.h"
-#include "support/tempDir.h"
-#include "support/typeLabels.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -40,39 +32,14 @@ std::string frames(size_t bytes)
     return s;
 }
 
-struct RecorderAcquireTest : ::testing::Test {
-    ScopedTypeLabels labels;
-    TempDir dir;
-    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
-    ScriptedMessages messages;
+struct RecorderAcquireTest : testsupport::AcquireDialogTest {
     holter::TFakeClock clock;
     holter::ScopedClock scoped{clock};
-    THolterStudy* study = nullptr;
-    TFormAcquire dialog;
-
-    RecorderAcquireTest() { testApp(); }
-    ~RecorderAcquireTest() override
-    {
-        if (study)
-            db.closeStudy(study);
-    }
 
     int run(TSource& source, int rate, std::function<void()> script = {})
     {
-        study = newStudyWithFrames(db, rate, 3, "");
-        dialog.setStudy(study);
-        dialog.setSource(&source);
-        QTimer::singleShot(0, [this, script] {
-            dialog.btStart->click();
-            if (script)
-                script();
-        });
-        return dialog.run();
-    }
-
-    std::string stored()
-    {
-        return readBytes(study->signal->getPath()).substr(static_cast<size_t>(study->signal->getHeaderSize()));
+        newStudy(rate);
+        return AcquireDialogTest::run(source, std::move(script));
     }
 };
 

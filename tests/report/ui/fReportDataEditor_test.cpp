@@ -4,7 +4,6 @@
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "support/qtApp.h"
-#include "support/shots.h"
 #include "support/tempDir.h"
 
 #include <QPushButton>
@@ -165,18 +164,4 @@ TEST_F(DataEditorTest, WithoutReportDataNothingShows)
     } catch (const holter::DialogError& e) {
         EXPECT_STREQ(e.what(), "TFormReportDataEditor : reportData no fue asignado");
     }
-}
-
-TEST_F(DataEditorTest, Screenshot)
-{
-    data.setUserData("HEART_RATE/avgBPMvalue", "75");
-    data.setUserData("HEART_RATE/minBPMtimestamp", "03:12");
-    data.setUserData("PVC/TotalCount", "214");
-    TFormReportDataEditor dialog;
-    dialog.setReportData(&data);
-    run(dialog, [&] {
-        type(dialog, "PVC/PairCount", "6");
-        testsupport::saveShot(dialog, "FormReportDataEditor");
-        dialog.btCancel->click();
-    });
 }

@@ -9,7 +9,6 @@
 #include "report/reportSections.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
-#include "support/shots.h"
 #include "support/tempDir.h"
 
 #include <QCheckBox>
@@ -360,20 +359,6 @@ TEST_F(OptionsTest, ARefusedOkWritesNothing)
     }
 }
 
-TEST_F(OptionsTest, Screenshot)
-{
-    data.setOption("printFullDisclosure", "true");
-    data.setOption("fullDisclosurePrintChannel(0)", "true");
-    data.setOption("fullDisclosurePrintChannel(1)", "true");
-    data.setOption("printHRVFreqTable", "false");
-    data.setOption("printHRVFreqGraphic", "false");
-    TFormReportOptions dialog(nullptr, &db);
-    dialog.setReportData(&data, kStart);
-    run(dialog, [&] {
-        testsupport::saveShot(dialog, "FormReportOptions");
-        dialog.btCancel->click();
-    });
-}
 
 // A section added to the report gets a check box in its group, and new
 // studies start with its option.

@@ -1,7 +1,6 @@
 #include "report/ui/frReport.h"
 
 #include "report/ui/frameFixture.h"
-#include "support/shots.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -463,16 +462,4 @@ TEST_F(FrameTest, PrintTakesTheShownReportAndPage)
     ASSERT_EQ(messages.texts.size(), 2u);
     EXPECT_EQ(messages.texts[1],
               "La impresora \"Oficina\" no pudo terminar de imprimir el informe: el sistema no inform\u00f3 la causa");
-}
-
-TEST_F(FrameTest, Screenshot)
-{
-    db.headings = {{"Clínica Norte", "Cardiología", "", "Calle 1", "Tel. 1", "false"}};
-    db.setConfig("institution/name", "Clínica Norte");
-    showHost();
-    frame->updateHeadings();
-    frame->generateReport();
-    frame->ActionOnePage->trigger();
-    frame->frPreview->renderImage();
-    testsupport::saveShot(host, "FrameReportFake");
 }

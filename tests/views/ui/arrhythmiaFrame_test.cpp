@@ -1,26 +1,17 @@
 #include "views/ui/frArrhythmia.h"
 
-#include "analysis/analysisRegistration.h"
-#include "analysis/holterAnalysis.h"
-#include "analysis/holterStudyResults.h"
 #include "analysis/pauseAnalysis.h"
 #include "analysis/result.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
-#include "model/rawFileHolterDatabase.h"
 #include "model/holterReportData.h"
 #include "model/rawFileSignal.h"
 #include "model/studyReview.h"
 #include "platform/i18n.h"
-#include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
-#include "support/studyFixture.h"
-#include "support/studyWindowServices.h"
-#include "support/tempDir.h"
-#include "support/typeLabels.h"
+#include "support/studyInWindow.h"
 #include "views/arrhythmiaEvents.h"
-#include "views/ui/ChildWin.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -40,39 +31,21 @@ using holter::IUserMessages;
 
 namespace {
 
-class ArrhythmiaFrameTest : public ::testing::Test {
+class ArrhythmiaFrameTest : public testsupport::StudyInWindowTest {
 protected:
     void SetUp() override
     {
-        testApp();
-        fixture::copyStudyDatabase(dir.path());
-        db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
-        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
-        openWindow();
+        StudyInWindowTest::SetUp();
+        openArrhythmia();
     }
     // The processed study in a study window as the workstation opens it,
     // showing the arrhythmia view.
-    void openWindow()
+    void openArrhythmia()
     {
-        study = db->openStudy(fixture::kProcessedStudy);
-        ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>(services->context);
-        TStudyHandle held(*db, study);
-        attachAnalyses(held, *db);
-        updateResults(*study, nullptr);
-        window->setStudy(std::move(held));
-        window->resize(1100, 700);
-        window->show();
-        window->showView("arrhythmia");
+        openWindow(Analyses::Updated, {1100, 700}, "arrhythmia");
         f = dynamic_cast<TFrameArrhythmia*>(window->frameArrhythmia);
         ASSERT_NE(f, nullptr);
         QObject::connect(f, &TStudyFrame::selectEvent, [this] { ++announced; });
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        window.reset();
     }
 
     std::vector<QTreeWidgetItem*> nodes() const
@@ -111,12 +84,6 @@ protected:
         return out;
     }
 
-    ScopedTypeLabels labels;
-    TempDir dir;
-    std::unique_ptr<TRawFileHolterDatabase> db;
-    std::unique_ptr<testsupport::StudyWindowServices> services;
-    THolterStudy* study = nullptr;
-    std::unique_ptr<TMDIChild> window;
     TFrameArrhythmia* f = nullptr;
     int announced = 0;
 };
@@ -297,9 +264,8 @@ TEST_F(ArrhythmiaFrameTest, ARemovedPauseStaysOutAfterReopeningUntilTheStudyIsPr
         return dynamic_cast<TPauseAnalysis*>(study->getAnalysis(TPauseAnalysis::NAME))->pauseCount->value;
     };
     const auto reopen = [&] {
-        window->close();
-        window.reset();
-        openWindow();
+        closeWindow();
+        openArrhythmia();
         selectPosition(kPausePosition);
     };
     selectPosition(kPausePosition);

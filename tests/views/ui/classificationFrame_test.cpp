@@ -1,26 +1,17 @@
 #include "views/ui/frClassification.h"
 
-#include "analysis/analysisRegistration.h"
-#include "analysis/holterAnalysis.h"
-#include "analysis/holterStudyResults.h"
 #include "controls/BeatClassDisplay.h"
 #include "controls/BeatSelectionDisplay.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
-#include "model/rawFileHolterDatabase.h"
 #include "platform/i18n.h"
 #include "support/modalDriver.h"
-#include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
-#include "support/studyFixture.h"
-#include "support/studyWindowServices.h"
-#include "support/tempDir.h"
-#include "support/typeLabels.h"
+#include "support/studyInWindow.h"
 #include "views/classificationTree.h"
-#include "views/ui/ChildWin.h"
 #include "views/ui/fCreateBeatSubclass.h"
 
 #include <QAction>
@@ -49,35 +40,15 @@ struct CountingObserver : IHolterStudyObserver {
     int changes = 0;
 };
 
-class ClassificationFrameTest : public ::testing::Test {
+class ClassificationFrameTest : public testsupport::StudyInWindowTest {
 protected:
     void SetUp() override
     {
-        testApp();
-        fixture::copyStudyDatabase(dir.path());
-        db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
-        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
-        study = db->openStudy(fixture::kProcessedStudy);
-        ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>(services->context);
-        TStudyHandle held(*db, study);
-        attachAnalyses(held, *db);
-        updateResults(*study, nullptr);
-        window->setStudy(std::move(held));
+        StudyInWindowTest::SetUp();
+        openWindow(Analyses::Updated, {1100, 700}, "classification");
         study->addObserver(&counter);
-        window->resize(1100, 700);
-        window->show();
-        window->activateWindow();
-        window->showView("classification");
-        QCoreApplication::processEvents();
         f = dynamic_cast<TFrameClassification*>(window->frameClassification);
         ASSERT_NE(f, nullptr);
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        window.reset();
     }
 
     TBeatClassification& classes() { return *study->classification; }
@@ -126,12 +97,6 @@ protected:
         return -1;
     }
 
-    ScopedTypeLabels labels;
-    TempDir dir;
-    std::unique_ptr<TRawFileHolterDatabase> db;
-    std::unique_ptr<testsupport::StudyWindowServices> services;
-    THolterStudy* study = nullptr;
-    std::unique_ptr<TMDIChild> window;
     TFrameClassification* f = nullptr;
     CountingObserver counter;
     ScriptedMessages prompts;

@@ -2,17 +2,11 @@
 
 #include "model/beat.h"
 #include "model/holterStudy.h"
-#include "model/rawFileHolterDatabase.h"
-#include "support/qtApp.h"
 #include "support/shots.h"
-#include "support/studyFixture.h"
-#include "support/studyWindowServices.h"
-#include "support/tempDir.h"
-#include "support/typeLabels.h"
+#include "support/studyInWindow.h"
 #include "views/averageMeasures.h"
 #include "views/beatAverager.h"
 #include "platform/i18n.h"
-#include "views/ui/ChildWin.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -29,36 +23,27 @@
 
 namespace {
 
-class AverageFrameTest : public ::testing::Test {
+class AverageFrameTest : public testsupport::StudyInWindowTest {
 protected:
     void SetUp() override
     {
-        testApp();
-        paths = fixture::copyStudyDatabase(dir.path());
-        openWindow();
+        StudyInWindowTest::SetUp();
+        openAverage();
     }
     // The study, opened afresh, in a window on the average view, its texts
     // in the language then set.
-    void openWindow()
+    void reopenAverage()
     {
-        window.reset();
-        db.reset();
-        db = std::make_unique<TRawFileHolterDatabase>(paths.folder, paths.settings);
-        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
-        study = db->openStudy(fixture::kProcessedStudy);
-        ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>(services->context);
-        window->setStudy(TStudyHandle(*db, study));
-        window->resize(1100, 700);
-        window->showView("average");
-        window->show();
-        QApplication::processEvents();
+        closeWindow();
+        openDatabase();
+        openStudy();
+        openAverage();
+    }
+    void openAverage()
+    {
+        openWindow(Analyses::None, {1100, 700}, "average");
         frame = dynamic_cast<TFrameAverage*>(window->frameAverage);
         ASSERT_NE(frame, nullptr);
-    }
-    void TearDown() override
-    {
-        window.reset();
     }
     // A valid beat about `seconds` into the recording.
     int beatNear(double seconds)
@@ -70,13 +55,6 @@ protected:
         return b.index;
     }
 
-    ScopedTypeLabels labels;
-    TempDir dir;
-    fixture::StudyDatabase paths;
-    std::unique_ptr<TRawFileHolterDatabase> db;
-    std::unique_ptr<testsupport::StudyWindowServices> services;
-    THolterStudy* study = nullptr;
-    std::unique_ptr<TMDIChild> window;
     TFrameAverage* frame = nullptr;
 };
 
@@ -274,7 +252,7 @@ TEST_F(AverageFrameTest, ThePanelWritesTheLanguagesDecimalSeparatorAndEveryLineF
     for (const Case& c : cases) {
         holter::i18n::setLanguage(c.language);
         QLocale::setDefault(c.locale);
-        openWindow();
+        reopenAverage();
         frame->showBeat(beatNear(600));
         const holter::TAverageBeatPicture& pic = frame->picture;
         ASSERT_TRUE(pic.averaged);

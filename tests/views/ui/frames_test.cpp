@@ -1,5 +1,4 @@
 #include "views/eventInput.h"
-#include "views/ui/ChildWin.h"
 #include "views/ui/fEventEdit.h"
 #include "views/ui/frCompressedECG.h"
 #include "views/ui/frData.h"
@@ -7,8 +6,6 @@
 #include "views/ui/frEvents.h"
 #include "views/ui/frameToolBar.h"
 
-#include "analysis/analysisRegistration.h"
-#include "analysis/holterAnalysis.h"
 #include "platform/dateTime.h"
 #include "controls/CompressedEcgDisplay.h"
 #include "controls/LinearEcgDisplay.h"
@@ -18,18 +15,13 @@
 #include "model/holterDatabase.h"
 #include "model/holterEvent.h"
 #include "model/holterStudy.h"
-#include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "processing/ecgFilter.h"
 #include "support/memorySignal.h"
 #include "support/modalDriver.h"
-#include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
-#include "support/studyFixture.h"
-#include "support/studyWindowServices.h"
-#include "support/tempDir.h"
-#include "support/typeLabels.h"
+#include "support/studyInWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,38 +74,15 @@ QStringList treeTexts(QTreeWidget& tree)
     return out;
 }
 
-class FramesTest : public ::testing::Test {
+class FramesTest : public testsupport::StudyInWindowTest {
 protected:
     void SetUp() override
     {
-        testApp();
-        fixture::copyStudyDatabase(dir.path());
-        db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
-        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
+        StudyInWindowTest::SetUp();
         openWindow();
     }
-    void TearDown() override
-    {
-        closeWindow();
-    }
-    void openWindow()
-    {
-        study = db->openStudy(fixture::kProcessedStudy);
-        ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>(services->context);
-        TStudyHandle held(*db, study);
-        attachAnalyses(held, *db);
-        window->setStudy(std::move(held));
-        window->resize(1200, 760);
-        window->show();
-    }
-    void closeWindow()
-    {
-        if (window)
-            window->close();
-        window.reset();
-        study = nullptr;
-    }
+    void openWindow() { StudyInWindowTest::openWindow(Analyses::Registered, {1200, 760}); }
+
     TFrameECG& ecg() { return *static_cast<TFrameECG*>(window->frameECG); }
     TFrameData& data() { return *static_cast<TFrameData*>(window->frameData); }
     TFrameCompressedECG& compressed() { return *static_cast<TFrameCompressedECG*>(window->frameCompressedECG); }
@@ -129,12 +98,6 @@ protected:
         return -1;
     }
 
-    ScopedTypeLabels labels;
-    TempDir dir;
-    std::unique_ptr<TRawFileHolterDatabase> db;
-    std::unique_ptr<testsupport::StudyWindowServices> services;
-    THolterStudy* study = nullptr;
-    std::unique_ptr<TMDIChild> window;
 };
 
 } // namespace

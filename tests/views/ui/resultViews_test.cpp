@@ -16,8 +16,8 @@
 #include "platform/draw/chartScale.h"
 #include "platform/draw/tColor.h"
 #include "support/qtApp.h"
-#include "support/shots.h"
 #include "support/studyFixture.h"
+#include "support/studyInWindow.h"
 #include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
@@ -137,33 +137,9 @@ int binTotal(const THistogramGraphic& h)
     return std::accumulate(h.bins().begin(), h.bins().end(), 0);
 }
 
-class ResultViewsTest : public ::testing::Test {
+class ResultViewsTest : public testsupport::StudyInWindowTest {
 protected:
-    void SetUp() override
-    {
-        testApp();
-        fixture::copyStudyDatabase(dir.path());
-        db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
-        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
-        study = db->openStudy(fixture::kProcessedStudy);
-        ASSERT_NE(study, nullptr);
-        window = std::make_unique<TMDIChild>(services->context);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        if (study && db->isStudyOpen(fixture::kProcessedStudy))
-            db->closeStudy(study);
-    }
-    void openAnalysed()
-    {
-        TStudyHandle held(*db, study);
-        attachAnalyses(held, *db);
-        holter::updateResults(*study, nullptr);
-        window->setStudy(std::move(held));
-        window->resize(1100, 760);
-        window->show();
-    }
+    void openAnalysed() { openWindow(Analyses::Updated, {1100, 760}); }
     template <class T>
     T& frame(View v)
     {
@@ -181,12 +157,6 @@ protected:
         holter::updateResults(*study, nullptr);
     }
 
-    ScopedTypeLabels labels;
-    TempDir dir;
-    std::unique_ptr<TRawFileHolterDatabase> db;
-    std::unique_ptr<testsupport::StudyWindowServices> services;
-    THolterStudy* study = nullptr;
-    std::unique_ptr<TMDIChild> window;
 };
 
 } // namespace
@@ -370,9 +340,7 @@ TEST_F(ResultViewsTest, HrvQtAndPrViewsBindTheirChartsWithTheHourCount)
 
 TEST_F(ResultViewsTest, WithoutAnalysesTheViewsShowEmptyChartsAndDashes)
 {
-    window->setStudy(TStudyHandle(*db, study));
-    window->resize(900, 600);
-    window->show();
+    openWindow(Analyses::None, {900, 600});
     auto& g = frame<TFrameGraphics>(View::Graphics);
     EXPECT_TRUE(g.histogramRR->bins().empty() || binTotal(*g.histogramRR) == 0);
     g.refresh();
@@ -387,36 +355,4 @@ TEST_F(ResultViewsTest, WithoutAnalysesTheViewsShowEmptyChartsAndDashes)
     frame<TFramePR>(View::Pr).refresh();
     for (const char* v : {"graphics", "tables", "hrv", "qt", "pr"})
         window->showView(v);
-}
-
-TEST_F(ResultViewsTest, Screenshots)
-{
-    openAnalysed();
-    auto shot = [this](const char* view, const QString& name) {
-        window->showView(view);
-        QCoreApplication::processEvents();
-        testsupport::saveShot(*window, name);
-    };
-    shot("graphics", "ViewGraphics");
-    auto& t = frame<TFrameTables>(View::Tables);
-    shot("tables", "ViewTablesGeneral");
-    t.btTableBrady->click();
-    shot("tables", "ViewTablesBrady");
-    t.btTableST->click();
-    shot("tables", "ViewTablesST");
-    auto& h = frame<TFrameHRV>(View::Hrv);
-    shot("hrv", "ViewHrvTableTime");
-    h.btGraphicsTime->click();
-    shot("hrv", "ViewHrvGraphicsTime");
-    h.btTableFreq->click();
-    shot("hrv", "ViewHrvTableFreq");
-    h.btGraphicsFreq->click();
-    shot("hrv", "ViewHrvGraphicsFreq");
-    h.scrollBoxFreq->ensureVisible(0, 880, 0, 0);
-    shot("hrv", "ViewHrvGraphicsFreq3D");
-    auto& q = frame<TFrameQT>(View::Qt);
-    shot("qt", "ViewQT");
-    q.btGraphicsQTc->click();
-    shot("qt", "ViewQTc");
-    shot("pr", "ViewPR");
 }

@@ -11,6 +11,7 @@
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
+#include "support/studyInWindow.h"
 #include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
@@ -65,24 +66,8 @@ struct NotingAttachment : IStudyAttachment {
     ~NotingAttachment() override { onGo(); }
 };
 
-class StudyWindowTest : public ::testing::Test {
+class StudyWindowTest : public testsupport::StudyInWindowTest {
 protected:
-    void SetUp() override
-    {
-        testApp();
-        fixture::copyStudyDatabase(dir.path());
-        db = std::make_unique<TRawFileHolterDatabase>(dir.path() / "HOLTER.DB", dir.path() / "settings.ini");
-        services = std::make_unique<testsupport::StudyWindowServices>(*db, dir.path() / "user.ini");
-        study = db->openStudy(fixture::kProcessedStudy);
-        ASSERT_NE(study, nullptr);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        if (study && db->isStudyOpen(fixture::kProcessedStudy))
-            db->closeStudy(study);
-    }
-
     TMDIChild& logWindow()
     {
         window = std::make_unique<TMDIChild>(services->context, nullptr, [this](View v, QWidget* owner) -> TStudyFrame* {
@@ -99,12 +84,6 @@ protected:
         return held;
     }
 
-    ScopedTypeLabels labels;
-    TempDir dir;
-    std::unique_ptr<TRawFileHolterDatabase> db;
-    std::unique_ptr<testsupport::StudyWindowServices> services;
-    THolterStudy* study = nullptr;
-    std::unique_ptr<TMDIChild> window;
     std::vector<std::string> log;
 };
 
@@ -277,18 +256,13 @@ TEST_F(StudyWindowTest, ClosingLetsTheAnalysesGoThenClosesTheStudy)
 
 TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
 {
-    window = std::make_unique<TMDIChild>(services->context);
-    TMDIChild& w = *window;
-    w.setStudy(studyWithAnalyses());
+    TMDIChild& w = openWindow(Analyses::Registered, {900, 600}, "graphics");
     for (int i = 0; i < holter::kViewCount; ++i) {
         EXPECT_NE(w.frame(static_cast<View>(i)), nullptr);
         EXPECT_EQ(dynamic_cast<TPlaceholderFrame*>(w.frame(static_cast<View>(i))), nullptr) << i;
     }
     // The report view is built.
     EXPECT_NE(dynamic_cast<TStudyReportFrame*>(w.frameReport), nullptr);
-    w.resize(900, 600);
-    w.show();
-    w.showView("graphics");
     testsupport::saveShot(w, QStringLiteral("StudyWindow"));
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(db->isStudyOpen(fixture::kProcessedStudy));
@@ -306,12 +280,7 @@ TEST_F(StudyWindowTest, AReportViewWithoutTheReportsOperationsStopsTheWindowBein
 TEST_F(StudyWindowTest, TheReportViewGeneratesTheStudysReportEachTimeItShows)
 {
     ScriptedMessages messages;
-    window = std::make_unique<TMDIChild>(services->context);
-    TMDIChild& w = *window;
-    w.setStudy(studyWithAnalyses());
-    w.resize(1000, 760);
-    w.show();
-    w.showView("report");
+    TMDIChild& w = openWindow(Analyses::Registered, {1000, 760}, "report");
     auto* frame = dynamic_cast<TStudyReportFrame*>(w.frameReport);
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->report->currentGenerator(), nullptr);
