@@ -225,11 +225,8 @@ void TMDIChild::showView(const std::string& name)
 {
     const holter::TViewLayout::Effects effects = layout.showView(name);
     applyLayout();
-    if (effects.prepareReport) {
-        frameReport->setEcgFiltered(frameECG->ecgFiltered());
-        frameReport->updateHeadings();
-        frameReport->generateReport();
-    }
+    if (effects.prepareReport)
+        prepareReport();
     if (effects.showAverageBeat)
         frameAverage->showBeat(frameECG->selectedBeatId);
 }
@@ -245,13 +242,24 @@ bool TMDIChild::isViewVisible(const std::string& name) const
     return layout.isViewVisible(name);
 }
 
+void TMDIChild::prepareReport()
+{
+    frameReport->setEcgFiltered(frameECG->ecgFiltered());
+    frameReport->updateHeadings();
+    frameReport->generateReport();
+}
+
 void TMDIChild::saveReport()
 {
+    if (!isViewVisible("report"))
+        prepareReport();
     frameReport->saveReportAsPdf();
 }
 
 void TMDIChild::printReport()
 {
+    if (!isViewVisible("report"))
+        prepareReport();
     frameReport->printReport();
 }
 
