@@ -190,8 +190,7 @@ void BM_StripRedraw(benchmark::State& state)
     Bench& b = bench();
     double a = 0;
     TMDIChild* w = b.open(a);
-    TFrameECG frame(nullptr, TECGFilterSettings::fromConfig(*b.db), holter::configuredBeatColors(*b.db),
-                    b.services->FormEventEditor);
+    TFrameECG frame(nullptr, TECGFilterSettings::fromConfig(*b.db), holter::configuredBeatColors(*b.db));
     frame.resize(1920, 1080);
     frame.setStudy(w->study);
     frame.show();

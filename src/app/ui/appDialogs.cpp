@@ -24,11 +24,6 @@
 #include "recorders/ui/fAcquire.h"
 #include "recorders/ui/fConnectRecorder.h"
 #include "recorders/ui/fSourceConfig.h"
-#include "report/ui/fReportDataEditor.h"
-#include "report/ui/fReportOptions.h"
-#include "views/ui/fCreateBeatSubclass.h"
-#include "views/ui/fUserSTMeasure.h"
-#include "views/ui/fEventEdit.h"
 
 namespace holter {
 
@@ -68,7 +63,6 @@ WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
     build(*this, FormPatientData, "FormPatientData", [&] { return std::make_unique<TFormPatientData>(parent); });
     build(*this, FormPatientList, "FormPatientList",
           [&] { return std::make_unique<TFormPatientList>(app.database(), *FormPatientData, parent); });
-    build(*this, FormEventEditor, "FormEventEditor", [&] { return std::make_unique<TFormEventEditor>(parent); });
     build(*this, FormAcquire, "FormAcquire", [&] { return std::make_unique<TFormAcquire>(parent); });
     build(*this, FormImportLegacy, "FormImportLegacy",
           [&] { return importDialog<TFormImportLegacy>(app, *this, parent); });
@@ -87,20 +81,12 @@ WorkstationDialogs::WorkstationDialogs(AppContext& app, QWidget* parent)
     build(*this, FormImport, "FormImport", [&] { return importDialog<TFormImport>(app, *this, parent); });
     build(*this, FormAnalysisConfig, "FormAnalysisConfig",
           [&] { return std::make_unique<TFormAnalysisConfig>(app.database(), parent); });
-    build(*this, FormReportDataEditor, "FormReportDataEditor",
-          [&] { return std::make_unique<TFormReportDataEditor>(parent); });
-    build(*this, FormReportOptions, "FormReportOptions",
-          [&] { return std::make_unique<TFormReportOptions>(parent, app.database()); });
     build(*this, FormDumpRecorderEvents, "FormDumpRecorderEvents",
           [&] { return std::make_unique<TFormDumpRecorderEvents>(app.database(), parent); });
-    build(*this, FormUserSTMeasure, "FormUserSTMeasure",
-          [&] { return std::make_unique<TFormUserSTMeasure>(&app.settings(), parent); });
     build(*this, FormLeadsConfig, "FormLeadsConfig",
           [&] { return std::make_unique<TFormLeadsConfig>(app.database(), parent); });
     build(*this, FormStudyOrganizer, "FormStudyOrganizer",
           [&] { return std::make_unique<TFormStudyOrganizer>(app.database(), parent); });
-    build(*this, FormCreateBeatSubclass, "FormCreateBeatSubclass",
-          [&] { return std::make_unique<TFormCreateBeatSubclass>(parent); });
     build(*this, FormFilterConfig, "FormFilterConfig",
           [&] { return std::make_unique<TFormFilterConfig>(app.database(), parent); });
     build(*this, FormLanguageConfig, "FormLanguageConfig",

@@ -40,11 +40,10 @@ void TMainForm::StudyRecalcSTExecute()
     if (!window || !window->study)
         return;
     THolterStudy* study = window->study;
-    auto& d = *app.dialogs().FormUserSTMeasure;
-    d.setStudy(study);
-    d.showModal();
+    TFormUserSTMeasure dialog(&app.settings(), *study, this);
+    dialog.showModal();
     // Stale or not: the ST analysis reads the beats' new measures.
-    if (d.measurementStarted)
+    if (dialog.measurementStarted)
         updateStudyResults(study);
 }
 
@@ -68,11 +67,7 @@ void TMainForm::createStudyWorkflow()
         std::make_unique<TProcessingDialogs>(&app.settings(), this),
     };
     auto update = [this](THolterStudy* study) { updateStudyResults(study); };
-    auto windowContext = [this] {
-        holter::WorkstationDialogs& d = app.dialogs();
-        return TStudyWindowContext{*app.database(), app.settings(), *d.FormEventEditor, *d.FormCreateBeatSubclass,
-                                   *d.FormReportDataEditor, *d.FormReportOptions};
-    };
+    auto windowContext = [this] { return TStudyWindowContext{*app.database(), app.settings()}; };
     workflow_ = std::make_unique<holter::TStudyWorkflow>(*app.database(), windowContext, *MdiArea, this,
                                                          std::move(dialogs), update);
     studyActions_ = std::make_unique<holter::TStudyActions>(*MdiArea, update,

@@ -1,16 +1,23 @@
 #pragma once
 // The main window's actions on the active study window: the fourteen view
 // toggles with their checked state, the recomputation of stale results
-// before the views and the report need them, saving and printing the
-// report, the cycle of the main views, and the action that closes the
+// as the views and the report that need them come up, saving and printing
+// the report, the cycle of the main views, and the action that closes the
 // active study window. "Active" is the MDI area's current sub-window, which
-// stays current while a modal dialog is up.
+// stays current while a modal dialog is up. The update rules only enable and
+// check; results are recomputed by the commands and window changes that show
+// them.
 #include "views/viewNavigation.h"
 
+#include <QMetaObject>
+#include <QPointer>
+
 #include <functional>
+#include <string>
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class TMDIChild;
 class THolterStudy;
 
@@ -22,16 +29,17 @@ public:
     // automatically.
     TStudyActions(QMdiArea& area, std::function<void(THolterStudy*)> updateStudyResults,
                   std::function<bool()> autoUpdate);
+    ~TStudyActions();
+    TStudyActions(const TStudyActions&) = delete;
+    TStudyActions& operator=(const TStudyActions&) = delete;
 
     TMDIChild* activeStudyWindow() const;
 
-    // A view toggle: hides its view when checked, else shows it; the report
-    // is brought up to date first.
+    // A view toggle: hides its view when checked, else shows it. Stale
+    // results are recomputed before the report shows, and after one of the
+    // seven views that need results shows with automatic updating on.
     void viewExecute(const ViewEntry& spec, QAction* action);
-    // Enabled with a study window; checked while its view is visible. For
-    // the seven views that need results, stale results are recomputed once
-    // as the view turns visible, with automatic updating on and no modal
-    // dialog up (the check then waits for the dialog to close).
+    // Enabled with a study window; checked while its view is visible.
     void viewUpdate(const ViewEntry& spec, QAction* action);
 
     void FileSaveReportExecute();
@@ -45,14 +53,22 @@ public:
     void withStudyWindowUpdate(QAction* action);
 
 private:
-    // Shows the report, brought up to date, before the command.
+    // The report brought up to date before the command when it is not shown.
     void reportCommand(void (TMDIChild::*command)());
     void updateIfStale(TMDIChild& window);
+    void show(TMDIChild& window, View view);
+    // Stale results recomputed for a view that needs them, now visible, with
+    // automatic updating on and no modal dialog up.
+    void autoUpdateFor(TMDIChild& window, View view);
+    // Another study window active: as if its visible views had just shown.
+    void activated(QMdiSubWindow* sub);
     void step(const ViewStep& s);
 
     QMdiArea& area;
     std::function<void(THolterStudy*)> updateStudyResults;
     std::function<bool()> autoUpdate;
+    QPointer<QMdiSubWindow> lastActive;
+    QMetaObject::Connection activation;
 };
 
 } // namespace holter

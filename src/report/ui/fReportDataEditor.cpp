@@ -126,7 +126,8 @@ std::map<std::string, QString> translatedLabels()
 
 } // namespace
 
-TFormReportDataEditor::TFormReportDataEditor(QWidget* parent) : THolterDialog(parent), labels(translatedLabels())
+TFormReportDataEditor::TFormReportDataEditor(QWidget* parent, THolterReportData& data, int channelCount_)
+    : THolterDialog(parent), reportData(data), channelCount(channelCount_), labels(translatedLabels())
 {
     setWindowTitle(text("Modificación de datos del informe"));
     setFixedSize(460, 500);
@@ -173,8 +174,6 @@ int TFormReportDataEditor::exec()
 
 void TFormReportDataEditor::FormShow()
 {
-    if (!reportData)
-        throw holter::DialogError("TFormReportDataEditor : reportData no fue asignado");
     keys.clear();
     dataGrid->setRowCount(0);
     int row = 0;
@@ -190,7 +189,7 @@ void TFormReportDataEditor::FormShow()
         // Long labels are cut at the column's width; the tip shows them whole.
         label->setToolTip(label->text());
         dataGrid->setItem(row, 0, label);
-        const std::string value = reportData->hasUserData(key) ? reportData->getUserData(key) : std::string();
+        const std::string value = reportData.hasUserData(key) ? reportData.getUserData(key) : std::string();
         dataGrid->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(value)));
         ++row;
     }
@@ -199,8 +198,6 @@ void TFormReportDataEditor::FormShow()
 
 void TFormReportDataEditor::btOKClick()
 {
-    if (!reportData)
-        throw holter::DialogError("TFormReportDataEditor : reportData no fue asignado");
     // A cell still being typed in holds its text in the editor.
     if (QWidget* editor = dataGrid->focusWidget(); editor && editor != dataGrid)
         dataGrid->setFocus();
@@ -209,10 +206,10 @@ void TFormReportDataEditor::btOKClick()
         const QTableWidgetItem* cell = dataGrid->item(i, 1);
         const std::string value = holter::text::trim(cell ? cell->text().toStdString() : std::string());
         if (!value.empty())
-            reportData->setUserData(key, value);
+            reportData.setUserData(key, value);
         else
-            reportData->removeUserData(key);
+            reportData.removeUserData(key);
     }
-    reportData->save();
+    reportData.save();
     done(mrOk);
 }

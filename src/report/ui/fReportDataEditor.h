@@ -22,15 +22,11 @@ extern const std::array<const char*, 60> reportDataKeys;
 class TFormReportDataEditor : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormReportDataEditor(QWidget* parent = nullptr);
+    // Edits `data` (not owned). The rows of a channel beyond the study's
+    // `channelCount` are not shown (their stored values stay as they are).
+    TFormReportDataEditor(QWidget* parent, THolterReportData& data, int channelCount);
 
-    // The report data edited (not owned); called before every showing.
-    void setReportData(THolterReportData* data) { reportData = data; }
-    // The study's channels: the rows of a channel it lacks are not shown
-    // (their stored values stay as they are). Three until set.
-    void setChannelCount(int count) { channelCount = count; }
-
-    // Fills the grid first; DialogError without report data.
+    // Fills the grid first.
     int exec() override;
 
     void FormShow();
@@ -42,8 +38,8 @@ public:
 private:
     void btOKClick();
 
-    THolterReportData* reportData = nullptr;
-    int channelCount = 3;
+    THolterReportData& reportData;
+    const int channelCount;
     QStringList keys;
     // The label of each key, in the interface language of the dialog's
     // creation, kept for its life.

@@ -104,8 +104,10 @@ std::string flag(bool on)
 
 } // namespace
 
-TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* database)
-    : THolterDialog(parent), database_(database)
+TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* database, THolterReportData& data,
+                                       double recordingStart_, int channelCount_)
+    : THolterDialog(parent), database_(database), reportData(data), recordingStart(recordingStart_),
+      channelCount(channelCount_)
 {
     setWindowTitle(text("Opciones avanzadas de informe"));
     setFixedSize(640, 500);
@@ -222,12 +224,6 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
     connectGuarded(checkPrintFullDisclosure, &QCheckBox::clicked, &TFormReportOptions::checkPrintFullDisclosureClick);
 }
 
-void TFormReportOptions::setReportData(THolterReportData* data, double start)
-{
-    reportData = data;
-    recordingStart = start;
-}
-
 int TFormReportOptions::exec()
 {
     FormShow();
@@ -250,10 +246,8 @@ void TFormReportOptions::setEnd(double dateTime)
 
 void TFormReportOptions::FormShow()
 {
-    if (!reportData)
-        throw holter::DialogError("TFormReportOptions : reportData no fue asignado");
-    auto option = [this](const std::string& key) { return reportData->getOption(key); };
-    auto qoption = [this](const std::string& key) { return QString::fromStdString(reportData->getOption(key)); };
+    auto option = [this](const std::string& key) { return reportData.getOption(key); };
+    auto qoption = [this](const std::string& key) { return QString::fromStdString(reportData.getOption(key)); };
 
     const std::vector<holter::ReportSection>& sections = holter::reportSections();
     for (std::size_t i = 0; i < sections.size(); ++i)
@@ -308,8 +302,6 @@ void TFormReportOptions::checkPrintFullDisclosureClick()
 
 void TFormReportOptions::btOKClick()
 {
-    if (!reportData)
-        throw holter::DialogError("TFormReportOptions : reportData no fue asignado");
     auto refuse = [this](const QString& message, QWidget* focus) {
         holter::userMessages().showMessage(this, message);
         if (focus)
@@ -374,12 +366,12 @@ void TFormReportOptions::btOKClick()
     }
 
     for (const auto& [key, value] : options)
-        reportData->setOption(key, value);
-    reportData->save();
+        reportData.setOption(key, value);
+    reportData.save();
 
     if (database_)
         for (const char* key : kPrintOptionKeys)
-            database_->setDefaultReportOption(key, reportData->getOption(key));
+            database_->setDefaultReportOption(key, reportData.getOption(key));
     done(mrOk);
 }
 

@@ -23,18 +23,15 @@ class THolterReportData;
 class TFormReportOptions : public THolterDialog {
     Q_OBJECT
 public:
-    // The options confirmed become the defaults in `database`; without one
-    // (a workstation that could not open its database) only the study's
-    // options change.
-    TFormReportOptions(QWidget* parent, THolterDatabase* database);
+    // Edits the options of `data` (not owned), a study whose recording starts
+    // at `recordingStart` (days since 1899-12-30) with `channelCount`
+    // channels (a third channel's box shows only with three). The options
+    // confirmed become the defaults in `database`; without one (a workstation
+    // that could not open its database) only the study's options change.
+    TFormReportOptions(QWidget* parent, THolterDatabase* database, THolterReportData& data, double recordingStart,
+                       int channelCount);
 
-    // The report data edited (not owned) and the recording start (days since
-    // 1899-12-30). Called before every showing.
-    void setReportData(THolterReportData* data, double recordingStart);
-    // The recording's channels; a third channel's box shows only with three.
-    void setChannelCount(int count) { channelCount = count; }
-
-    // Loads the controls first; DialogError without report data.
+    // Loads the controls first.
     int exec() override;
 
     // Loads the controls from the options.
@@ -73,9 +70,9 @@ private:
     void setEnd(double dateTime);
 
     THolterDatabase* database_;
-    THolterReportData* reportData = nullptr;
-    double recordingStart = 0.0;
-    int channelCount = 3;
+    THolterReportData& reportData;
+    const double recordingStart;
+    const int channelCount;
 };
 
 namespace holter {

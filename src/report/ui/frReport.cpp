@@ -86,10 +86,8 @@ holter::HandlerGuard guardOver(QWidget* parent)
 
 } // namespace
 
-TFrameReport::TFrameReport(QWidget* owner, THolterDatabase& database, TFormReportDataEditor& FormReportDataEditor,
-                           TFormReportOptions& FormReportOptions, Services s)
-    : QWidget(owner), database(database), FormReportDataEditor(FormReportDataEditor),
-      FormReportOptions(FormReportOptions), services(std::move(s))
+TFrameReport::TFrameReport(QWidget* owner, THolterDatabase& database, Services s)
+    : QWidget(owner), database(database), services(std::move(s))
 {
     if (!services.newGenerator)
         services.newGenerator = [this] { return newHolterReportGenerator(this->database); };
@@ -350,22 +348,26 @@ void TFrameReport::ActionTwoPagesExecute() { frPreview->twoPages(); }
 void TFrameReport::ActionPrintExecute() { printReport(); }
 void TFrameReport::ActionSaveExecute() { saveReportAsPdf(); }
 
+int TFrameReport::channelCount() const
+{
+    return study->signal ? study->signal->channelCount : 3;
+}
+
 void TFrameReport::ActionEditExecute()
 {
-    if (!study)
+    if (!study || !study->reportData)
         return;
-    FormReportDataEditor.setReportData(study->reportData);
-    FormReportDataEditor.setChannelCount(study->signal ? study->signal->channelCount : 3);
-    if (FormReportDataEditor.exec() == mrOk)
+    TFormReportDataEditor editor(this, *study->reportData, channelCount());
+    if (editor.exec() == mrOk)
         generateReport();
 }
 
 void TFrameReport::ActionOptionsExecute()
 {
-    if (!study)
+    if (!study || !study->reportData)
         return;
-    FormReportOptions.setReportData(study->reportData, holter::recordingStartDateTime(study->recordingDateTime));
-    FormReportOptions.setChannelCount(study->signal ? study->signal->channelCount : 3);
-    if (FormReportOptions.exec() == mrOk)
+    TFormReportOptions options(this, &database, *study->reportData,
+                               holter::recordingStartDateTime(study->recordingDateTime), channelCount());
+    if (options.exec() == mrOk)
         generateReport();
 }

@@ -21,8 +21,6 @@ class QMenu;
 class QToolBar;
 class THolterDatabase;
 class THolterStudy;
-class TFormReportDataEditor;
-class TFormReportOptions;
 
 namespace holter {
 class Settings;
@@ -50,10 +48,8 @@ public:
     using Services = TFrameReportServices;
 
     // The letterheads and the report's configuration are read through
-    // `database`, and the chosen letterhead is stored there; the report data
-    // and the options are edited in the given dialogs.
-    TFrameReport(QWidget* owner, THolterDatabase& database, TFormReportDataEditor& FormReportDataEditor,
-                 TFormReportOptions& FormReportOptions, Services services = {});
+    // `database`, and the chosen letterhead is stored there.
+    TFrameReport(QWidget* owner, THolterDatabase& database, Services services = {});
     ~TFrameReport() override;
 
     // Keeps the study; nothing else happens until generateReport.
@@ -122,9 +118,9 @@ protected:
 
 private:
     QAction* makeAction(const char* name, const char* caption, const char* hint, void (TFrameReport::*handler)());
+    int channelCount() const;
+
     THolterDatabase& database;
-    TFormReportDataEditor& FormReportDataEditor;
-    TFormReportOptions& FormReportOptions;
     Services services;
     THolterStudy* study = nullptr;
     bool filteredECG = false;

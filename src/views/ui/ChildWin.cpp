@@ -201,11 +201,8 @@ void TMDIChild::showView(View view)
 {
     const holter::TViewLayout::Effects effects = layout.showView(view);
     applyLayout();
-    if (effects.prepareReport) {
-        frameReport->setEcgFiltered(frameECG->ecgFiltered());
-        frameReport->updateHeadings();
-        frameReport->generateReport();
-    }
+    if (effects.prepareReport)
+        prepareReport();
     if (effects.showAverageBeat)
         frameAverage->showBeat(frameECG->selectedBeatId);
 }
@@ -221,13 +218,24 @@ bool TMDIChild::isViewVisible(View view) const
     return layout.isViewVisible(view);
 }
 
+void TMDIChild::prepareReport()
+{
+    frameReport->setEcgFiltered(frameECG->ecgFiltered());
+    frameReport->updateHeadings();
+    frameReport->generateReport();
+}
+
 void TMDIChild::saveReport()
 {
+    if (!isViewVisible("report"))
+        prepareReport();
     frameReport->saveReportAsPdf();
 }
 
 void TMDIChild::printReport()
 {
+    if (!isViewVisible("report"))
+        prepareReport();
     frameReport->printReport();
 }
 

@@ -43,7 +43,8 @@ public:
     void showView(const std::string& name) { showView(holter::viewNamed(name)); }
     void hideView(const std::string& name) { hideView(holter::viewNamed(name)); }
     bool isViewVisible(const std::string& name) const { return isViewVisible(holter::viewNamed(name)); }
-    // The report view's frame saves or prints the report.
+    // The report view's frame saves or prints the report it shows; with the
+    // view hidden it generates the report first.
     void saveReport();
     void printReport();
     // The events view reads the study's events again.
@@ -106,6 +107,7 @@ private:
     void createFrames(const FrameFactory& createFrame);
     void routeEvents();
     void applyLayout();
+    void prepareReport();
     // Seconds from the recording start of a date-time on the ECG strip.
     double stripSeconds(double dateTime);
     void centreStripOn(double seconds);

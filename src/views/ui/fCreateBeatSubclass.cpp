@@ -54,6 +54,13 @@ TFormCreateBeatSubclass::TFormCreateBeatSubclass(QWidget* parent) : THolterDialo
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+std::optional<TBeatSubclass> TFormCreateBeatSubclass::ask()
+{
+    if (execute() != mrOk)
+        return std::nullopt;
+    return answer;
+}
+
 void TFormCreateBeatSubclass::showEvent(QShowEvent* event)
 {
     THolterDialog::showEvent(event);
@@ -77,9 +84,9 @@ void TFormCreateBeatSubclass::FormShow()
 
 bool TFormCreateBeatSubclass::validate()
 {
-    typeCode = cbType->currentIndex();
-    subtype = edSubtype->text().trimmed();
-    if (subtype.isEmpty()) {
+    answer.typeCode = cbType->currentIndex();
+    answer.subtype = edSubtype->text().trimmed();
+    if (answer.subtype.isEmpty()) {
         holter::userMessages().showMessage(this, text("Debe ingresar una etiqueta de subtipo"));
         edSubtype->setFocus();
         return false;

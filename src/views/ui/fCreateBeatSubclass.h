@@ -1,24 +1,30 @@
 #pragma once
 // The new-subclass dialog: a basic type and a subtype name, which together
-// make a label the class view offers from then on. Created once and reused;
-// it keeps its last answer.
+// make a label the class view offers from then on.
 #include "platform/ui/holterDialog.h"
 
 #include <QString>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// The answer: a basic type's code and the subtype's name, trimmed.
+struct TBeatSubclass {
+    int typeCode = 0;
+    QString subtype;
+};
+
 class TFormCreateBeatSubclass : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormCreateBeatSubclass(QWidget* parent = nullptr);
+    explicit TFormCreateBeatSubclass(QWidget* parent);
 
-    // The answer of the last OK.
-    int typeCode = 0;
-    QString subtype;
+    // Shows the dialog modally: the subclass after OK, none after Cancel.
+    std::optional<TBeatSubclass> ask();
 
     QLabel* lbType;
     QComboBox* cbType;
@@ -33,4 +39,6 @@ protected:
 
 private:
     void FormShow();
+
+    TBeatSubclass answer;
 };

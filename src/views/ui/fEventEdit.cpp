@@ -1,5 +1,6 @@
 #include "views/ui/fEventEdit.h"
 
+#include "model/holterEvent.h"
 #include "platform/dateText.h"
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
@@ -19,7 +20,9 @@ namespace {
 constexpr int kDescriptionLength = 255;
 } // namespace
 
-TFormEventEditor::TFormEventEditor(QWidget* parent) : THolterDialog(parent)
+TFormEventEditor::TFormEventEditor(QWidget* parent, double recordingStart_, int recordingLength_,
+                                   const TEventEntry& event)
+    : THolterDialog(parent), recordingStart(recordingStart_), recordingLength(recordingLength_), entry(event)
 {
     setObjectName(QStringLiteral("FormEventEditor"));
     setWindowTitle(text("Guardar evento"));
@@ -57,12 +60,19 @@ TFormEventEditor::TFormEventEditor(QWidget* parent) : THolterDialog(parent)
     layout->addWidget(buttons);
 }
 
+std::optional<TEventEntry> TFormEventEditor::ask()
+{
+    if (execute() != mrOk)
+        return std::nullopt;
+    return entry;
+}
+
 void TFormEventEditor::showEvent(QShowEvent* event)
 {
-    edDescription->setText(description);
-    edStartTime->setText(holter::formatEventDateTime(eventStart));
-    edLength->setText(QString::number(eventLength));
-    checkReport->setChecked(showInReport);
+    edDescription->setText(entry.description);
+    edStartTime->setText(holter::formatEventDateTime(entry.start));
+    edLength->setText(QString::number(entry.length));
+    checkReport->setChecked(entry.showInReport);
     edDescription->setFocus();
     THolterDialog::showEvent(event);
 }
@@ -76,12 +86,12 @@ void TFormEventEditor::refuse(QLineEdit* field, const QString& message)
 
 bool TFormEventEditor::validate()
 {
-    description = edDescription->text();
-    showInReport = checkReport->isChecked();
+    entry.description = edDescription->text();
+    entry.showInReport = checkReport->isChecked();
     const holter::EventCheck check =
         holter::checkEventInput({edStartTime->text(), edLength->text(), recordingStart, recordingLength});
     if (check.fault != holter::EventCheck::BadStart)
-        eventStart = check.eventStart;
+        entry.start = check.eventStart;
     switch (check.fault) {
     case holter::EventCheck::BadStart: {
         const QLocale locale;
@@ -109,6 +119,15 @@ bool TFormEventEditor::validate()
     case holter::EventCheck::None:
         break;
     }
-    eventLength = check.eventLength;
+    entry.length = check.eventLength;
     return true;
+}
+
+void holter::storeEvent(THolterEvent& event, double recordingStart, const TEventEntry& entry)
+{
+    event.start = holter::dateTimeToRecordingTime(recordingStart, entry.start);
+    event.length = entry.length;
+    const QByteArray utf8 = entry.description.toUtf8();
+    event.setDescription(utf8.constData());
+    event.inReport = entry.showInReport;
 }

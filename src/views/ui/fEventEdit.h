@@ -1,25 +1,33 @@
 #pragma once
-// The event editor: one user event typed and checked, shared by the ECG
-// strip and the events view. The caller fills every public field, runs
-// exec() and reads them back when it answers OK.
+// The event editor: one user event typed and checked, made by the ECG strip
+// and the events view for each event they add or edit.
 #include "platform/ui/holterDialog.h"
 
 #include <QString>
 
+#include <optional>
+
 class QCheckBox;
 class QLineEdit;
+class THolterEvent;
+
+// One user event as the editor shows and answers it.
+struct TEventEntry {
+    double start = 0; // days since 1899-12-30
+    int length = 0;   // s
+    QString description;
+    bool showInReport = false;
+};
 
 class TFormEventEditor : public THolterDialog {
     Q_OBJECT
 public:
-    explicit TFormEventEditor(QWidget* parent = nullptr);
+    // `event` is what the fields show first; its start must lie within the
+    // recording (`recordingStart` in days since 1899-12-30, length in s).
+    TFormEventEditor(QWidget* parent, double recordingStart, int recordingLength, const TEventEntry& event);
 
-    double recordingStart = 0; // days since 1899-12-30
-    int recordingLength = 0;   // s
-    double eventStart = 0;     // days since 1899-12-30
-    int eventLength = 0;       // s
-    QString description;
-    bool showInReport = false;
+    // Shows the dialog modally: the event as typed after OK, none after Cancel.
+    std::optional<TEventEntry> ask();
 
     QLineEdit* edDescription;
     QLineEdit* edStartTime;
@@ -32,4 +40,16 @@ protected:
 
 private:
     void refuse(QLineEdit* field, const QString& message);
+
+    const double recordingStart;
+    const int recordingLength;
+    TEventEntry entry;
 };
+
+namespace holter {
+
+// Writes the editor's answer into an event of a recording that starts at
+// `recordingStart` (days since 1899-12-30), new or edited.
+void storeEvent(THolterEvent& event, double recordingStart, const TEventEntry& entry);
+
+} // namespace holter

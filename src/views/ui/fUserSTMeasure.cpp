@@ -51,8 +51,8 @@ private:
 
 } // namespace
 
-TFormUserSTMeasure::TFormUserSTMeasure(holter::Settings* settings_, QWidget* parent)
-    : THolterDialog(parent), settings(settings_)
+TFormUserSTMeasure::TFormUserSTMeasure(holter::Settings* settings_, THolterStudy& study_, QWidget* parent)
+    : THolterDialog(parent), study(study_), settings(settings_)
 {
     setObjectName(QStringLiteral("FormUserSTMeasure"));
     setWindowTitle(text("Medición manual de parámetros ST"));
@@ -149,7 +149,7 @@ TFormUserSTMeasure::~TFormUserSTMeasure() = default;
 
 ModalResult TFormUserSTMeasure::showModal()
 {
-    if (!study || !study->signal || !study->beats)
+    if (!study.signal || !study.beats)
         throw holter::DialogError("TFormUserSTMeasure : no se determinó el estudio a procesar");
     gaugeProgress->setValue(0);
     btStart->setEnabled(true);
@@ -166,20 +166,20 @@ ModalResult TFormUserSTMeasure::showModal()
 
 void TFormUserSTMeasure::prepareMeasurement()
 {
-    calipers = holter::defaultSTCalipers(*study->signal);
-    averager = std::make_unique<TBeatAverager>(study->signal, study->beats);
+    calipers = holter::defaultSTCalipers(*study.signal);
+    averager = std::make_unique<TBeatAverager>(study.signal, study.beats);
     for (int c = 0; c < 3; ++c)
-        channelCalipers[c]->setVisible(c < study->signal->channelCount);
+        channelCalipers[c]->setVisible(c < study.signal->channelCount);
     // The preview: the first minute of valid beats.
     TBeat beat;
-    if (study->beats->getFirstBeat(beat)) {
+    if (study.beats->getFirstBeat(beat)) {
         const double until = beat.time + 60.0;
         do {
             if (beat.time >= until)
                 break;
             if (beat.valid)
                 averager->addBeat(beat);
-        } while (study->beats->getNextBeat(beat.index, beat));
+        } while (study.beats->getNextBeat(beat.index, beat));
     }
     pbAverageBeatGrid->update();
 }
@@ -194,7 +194,7 @@ void TFormUserSTMeasure::btStartClick()
     btPause->setEnabled(true);
     btStop->setEnabled(true);
     lbStatus->setText(text("Procesando..."));
-    run = std::make_unique<holter::TSTMeasurementRun>(*averager, *study->beats);
+    run = std::make_unique<holter::TSTMeasurementRun>(*averager, *study.beats);
     busyRun.emplace(*this);
     try {
         run->start();
@@ -238,7 +238,7 @@ void TFormUserSTMeasure::finish(bool completed)
     timer.stop();
     // The measured levels reach the file now, not at the study's next save.
     if (run)
-        holter::guarded(guard(), [this] { study->beats->flush(); });
+        holter::guarded(guard(), [this] { study.beats->flush(); });
     run.reset();
     busyRun.reset();
     lbStatus->setText(text("Procesamiento finalizado."));

@@ -26,14 +26,14 @@ class Settings;
 class TFormUserSTMeasure : public THolterDialog {
     Q_OBJECT
 public:
-    // `settings` keeps the ST reference between runs (may be null).
-    explicit TFormUserSTMeasure(holter::Settings* settings, QWidget* parent = nullptr);
+    // Measures the beats of `study`; `settings` keeps the ST reference
+    // between runs (may be null).
+    TFormUserSTMeasure(holter::Settings* settings, THolterStudy& study, QWidget* parent = nullptr);
     ~TFormUserSTMeasure() override;
 
-    void setStudy(THolterStudy* s) { study = s; }
     // Prepares the preview and shows the dialog modally: 1 after a whole
-    // run, 2 after "Finalizar", an error or "Cancelar". DialogError without
-    // a study.
+    // run, 2 after "Finalizar", an error or "Cancelar". DialogError for a
+    // study without its recording or beats.
     ModalResult showModal();
 
     void btStartClick();
@@ -45,7 +45,8 @@ public:
 
     bool isRunning() const { return run != nullptr; }
 
-    THolterStudy* study = nullptr;
+    THolterStudy& study;
+    // Whether a run started in the last showing, however it ended.
     bool measurementStarted = false;
     bool relativeToJ = false;
     bool paused = false;

@@ -82,9 +82,8 @@ void TFrameClassification::guarded(Handler&& handler)
     holter::guarded(HandlerGuard::showing(this, tx("Error no especificado")), std::forward<Handler>(handler));
 }
 
-TFrameClassification::TFrameClassification(QWidget* owner, holter::BeatColors beatColors,
-                                           TFormCreateBeatSubclass& FormCreateBeatSubclass)
-    : TStudyFrame(owner), beatColors(std::move(beatColors)), FormCreateBeatSubclass(FormCreateBeatSubclass)
+TFrameClassification::TFrameClassification(QWidget* owner, holter::BeatColors beatColors)
+    : TStudyFrame(owner), beatColors(std::move(beatColors))
 {
     setObjectName(QStringLiteral("classification"));
     ActionDeleteBeat = new QAction(tx("Falso(s) latido(s)"), this);
@@ -474,10 +473,11 @@ void TFrameClassification::ActionAddSubclassExecute()
 {
     if (!study)
         return;
-    if (FormCreateBeatSubclass.exec() != mrOk)
+    TFormCreateBeatSubclass dialog(this);
+    const std::optional<TBeatSubclass> subclass = dialog.ask();
+    if (!subclass)
         return;
-    study->classification->addSubtypeLabel(FormCreateBeatSubclass.typeCode,
-                                           FormCreateBeatSubclass.subtype.toUtf8().constData());
+    study->classification->addSubtypeLabel(subclass->typeCode, subclass->subtype.toUtf8().constData());
     buildClassTree();
     selectFirstNode();
 }

@@ -18,15 +18,13 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TBeatClassDisplay;
 class TBeatSelectionDisplay;
-class TFormCreateBeatSubclass;
 class TFrameClassificationHolterStudyObserver;
 
 class TFrameClassification : public TStudyFrame {
     Q_OBJECT
 public:
-    // The beats are drawn in the given colours; subclasses are created
-    // through the given dialog.
-    TFrameClassification(QWidget* owner, holter::BeatColors beatColors, TFormCreateBeatSubclass& FormCreateBeatSubclass);
+    // The beats are drawn in the given colours.
+    TFrameClassification(QWidget* owner, holter::BeatColors beatColors);
     ~TFrameClassification() override;
 
     void setStudy(THolterStudy* study) override;
@@ -80,7 +78,6 @@ private:
     void guarded(Handler&& handler);
 
     const holter::BeatColors beatColors;
-    TFormCreateBeatSubclass& FormCreateBeatSubclass;
     std::unique_ptr<TFrameClassificationHolterStudyObserver> observer;
     QMetaObject::Connection focusWatch;
 };

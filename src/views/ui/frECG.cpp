@@ -45,10 +45,8 @@ private:
     TFrameECG* frame;
 };
 
-TFrameECG::TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors,
-                     TFormEventEditor& FormEventEditor)
-    : TStudyFrame(owner), filterSettings(filterSettings), beatColors(std::move(beatColors)),
-      FormEventEditor(FormEventEditor)
+TFrameECG::TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors)
+    : TStudyFrame(owner), filterSettings(filterSettings), beatColors(std::move(beatColors))
 {
     display = new TLinearEcgDisplay(this);
     display->setObjectName(QStringLiteral("ecgDisplay"));
@@ -249,26 +247,19 @@ void TFrameECG::saveEvent()
 {
     if (!study || !study->events)
         return;
-    TFormEventEditor* editor = &FormEventEditor;
     const double signalStart = display->getSignalStart();
     TSignal* signal = display->getSignal();
-    editor->description.clear();
-    editor->recordingStart = signalStart;
-    editor->recordingLength = signal ? static_cast<int>(signal->getDuration()) : 0;
+    const int recordingLength = signal ? static_cast<int>(signal->getDuration()) : 0;
     // The strip may start before the recording (its first beat centred) or
     // run past its end; the event editor refuses such a start.
-    const double stripStart = std::clamp(display->getStartTime(), 0.0, double(editor->recordingLength));
-    editor->eventStart = holter::recordingTimeToDateTime(signalStart, stripStart);
-    editor->eventLength = static_cast<int>(display->getViewTime());
-    editor->showInReport = true;
-    if (editor->exec() != mrOk)
+    const double stripStart = std::clamp(display->getStartTime(), 0.0, double(recordingLength));
+    const TEventEntry proposed{holter::recordingTimeToDateTime(signalStart, stripStart),
+                               static_cast<int>(display->getViewTime()), QString(), true};
+    TFormEventEditor editor(this, signalStart, recordingLength, proposed);
+    const std::optional<TEventEntry> entry = editor.ask();
+    if (!entry)
         return;
-    THolterEvent* event = study->events->addEvent();
-    event->start = holter::dateTimeToRecordingTime(signalStart, editor->eventStart);
-    event->length = editor->eventLength;
-    const QByteArray utf8 = editor->description.toUtf8();
-    event->setDescription(utf8.constData());
-    event->inReport = editor->showInReport;
+    holter::storeEvent(*study->events->addEvent(), signalStart, *entry);
     study->events->save();
     emit eventAdded(this);
 }

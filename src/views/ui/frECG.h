@@ -12,7 +12,6 @@ class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class TFormEventEditor;
 class TFrameECG;
 class TLinearEcgDisplay;
 
@@ -24,10 +23,8 @@ class TJumpToTime;
 class TFrameECG : public TStudyFrame {
     Q_OBJECT
 public:
-    // The filtered strip and the beats are drawn with the given settings;
-    // events are marked through the given editor.
-    TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors,
-              TFormEventEditor& FormEventEditor);
+    // The filtered strip and the beats are drawn with the given settings.
+    TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors);
     ~TFrameECG() override;
 
     void setStudy(THolterStudy* study) override;
@@ -67,7 +64,6 @@ private:
 
     const TECGFilterSettings filterSettings;
     const holter::BeatColors beatColors;
-    TFormEventEditor& FormEventEditor;
     std::unique_ptr<TECGFilter> filter;
     std::unique_ptr<Observer> observer;
 };

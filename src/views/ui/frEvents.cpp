@@ -22,8 +22,7 @@ namespace {
 QString text(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
 } // namespace
 
-TFrameEvents::TFrameEvents(QWidget* owner, TFormEventEditor& FormEventEditor)
-    : TStudyFrame(owner), FormEventEditor(FormEventEditor)
+TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
 {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
@@ -114,32 +113,15 @@ int TFrameEvents::recordingLength() const
     return study->signal ? static_cast<int>(study->signal->getDuration()) : 0;
 }
 
-namespace {
-// Writes the editor's answer into an event (new or edited).
-void storeEvent(THolterEvent& event, const TFormEventEditor& editor)
-{
-    event.start = holter::dateTimeToRecordingTime(editor.recordingStart, editor.eventStart);
-    event.length = editor.eventLength;
-    const QByteArray utf8 = editor.description.toUtf8();
-    event.setDescription(utf8.constData());
-    event.inReport = editor.showInReport;
-}
-} // namespace
-
 void TFrameEvents::newEvent()
 {
     if (!study || !study->events)
         return;
-    TFormEventEditor* editor = &FormEventEditor;
-    editor->description.clear();
-    editor->recordingStart = recordingStart;
-    editor->recordingLength = recordingLength();
-    editor->eventStart = recordingStart;
-    editor->eventLength = 10;
-    editor->showInReport = true;
-    if (editor->exec() != mrOk)
+    TFormEventEditor editor(this, recordingStart, recordingLength(), {recordingStart, 10, QString(), true});
+    const std::optional<TEventEntry> entry = editor.ask();
+    if (!entry)
         return;
-    storeEvent(*study->events->addEvent(), *editor);
+    holter::storeEvent(*study->events->addEvent(), recordingStart, *entry);
     study->events->save();
     refresh();
 }
@@ -151,16 +133,14 @@ void TFrameEvents::editEvent()
     THolterEvent* event = study->events->getEvent(listEvents->indexOfTopLevelItem(listEvents->currentItem()));
     if (!event)
         return;
-    TFormEventEditor* editor = &FormEventEditor;
-    editor->recordingStart = recordingStart;
-    editor->recordingLength = recordingLength();
-    editor->description = QString::fromStdString(event->description);
-    editor->eventStart = holter::recordingTimeToDateTime(recordingStart, event->start);
-    editor->eventLength = static_cast<int>(event->length);
-    editor->showInReport = event->inReport;
-    if (editor->exec() != mrOk)
+    const TEventEntry shown{holter::recordingTimeToDateTime(recordingStart, event->start),
+                            static_cast<int>(event->length), QString::fromStdString(event->description),
+                            event->inReport};
+    TFormEventEditor editor(this, recordingStart, recordingLength(), shown);
+    const std::optional<TEventEntry> entry = editor.ask();
+    if (!entry)
         return;
-    storeEvent(*event, *editor);
+    holter::storeEvent(*event, recordingStart, *entry);
     study->events->save();
     refresh();
 }

@@ -5,13 +5,11 @@
 
 class QAction;
 class QTreeWidget;
-class TFormEventEditor;
 
 class TFrameEvents : public TStudyFrame {
     Q_OBJECT
 public:
-    // Events are added and edited through the given editor.
-    TFrameEvents(QWidget* owner, TFormEventEditor& FormEventEditor);
+    explicit TFrameEvents(QWidget* owner);
 
     void setStudy(THolterStudy* study) override;
     void refresh() override;
@@ -28,8 +26,6 @@ public:
     QAction* ActionDelete;
 
 private:
-    TFormEventEditor& FormEventEditor;
-
     void updateActions();
     int recordingLength() const;
 };

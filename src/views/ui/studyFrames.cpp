@@ -41,20 +41,19 @@ const std::array<FrameSlot, kViewCount>& frameSlots()
     static const std::array<FrameSlot, kViewCount> table = {{
         {View::Ecg, "ECG",
          [](QWidget* o, const Context& c) -> TStudyFrame* {
-             return new TFrameECG(o, c.filter, c.beatColors, c.window.FormEventEditor);
+             return new TFrameECG(o, c.filter, c.beatColors);
          }},
         {View::Data, "Datos del latido", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameData(o); }},
         {View::CompressedEcg, "ECG comprimido",
          [](QWidget* o, const Context& c) -> TStudyFrame* { return new TFrameCompressedECG(o, c.beatColors); }},
         {View::Classification, "Morfologías",
          [](QWidget* o, const Context& c) -> TStudyFrame* {
-             return new TFrameClassification(o, c.beatColors, c.window.FormCreateBeatSubclass);
+             return new TFrameClassification(o, c.beatColors);
          }},
         {View::Graphics, "Gráficos", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameGraphics(o); }},
         {View::Report, "Informe",
          [](QWidget* o, const Context& c) -> TStudyFrame* { return new TStudyReportFrame(o, c.window); }},
-        {View::Events, "Eventos",
-         [](QWidget* o, const Context& c) -> TStudyFrame* { return new TFrameEvents(o, c.window.FormEventEditor); }},
+        {View::Events, "Eventos", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameEvents(o); }},
         {View::Tables, "Tablas", [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameTables(o); }},
         {View::Conclusion, "Conclusiones del estudio",
          [](QWidget* o, const Context& c) -> TStudyFrame* {

@@ -11,8 +11,7 @@ TStudyReportFrame::TStudyReportFrame(QWidget* owner, const TStudyWindowContext& 
 {
     TFrameReportServices services;
     services.settings = &context.settings;
-    report = new TFrameReport(this, context.database, context.FormReportDataEditor, context.FormReportOptions,
-                              std::move(services));
+    report = new TFrameReport(this, context.database, std::move(services));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(report);

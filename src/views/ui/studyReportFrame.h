@@ -9,7 +9,7 @@ struct TStudyWindowContext;
 class TStudyReportFrame : public TReportViewFrame {
     Q_OBJECT
 public:
-    // The report view made with the window's database and dialogs.
+    // The report view made with the window's database and settings.
     TStudyReportFrame(QWidget* owner, const TStudyWindowContext& context);
 
     void setStudy(THolterStudy* study) override;

@@ -4,10 +4,6 @@
 #include "processing/ecgFilter.h"
 #include "views/beatColorCodes.h"
 
-class TFormCreateBeatSubclass;
-class TFormEventEditor;
-class TFormReportDataEditor;
-class TFormReportOptions;
 class THolterDatabase;
 
 namespace holter {
@@ -19,11 +15,6 @@ struct TStudyWindowContext {
     THolterDatabase& database;
     // The user's settings: the conclusion's predefined texts live there.
     holter::Settings& settings;
-    // The workstation's dialogs the views open.
-    TFormEventEditor& FormEventEditor;
-    TFormCreateBeatSubclass& FormCreateBeatSubclass;
-    TFormReportDataEditor& FormReportDataEditor;
-    TFormReportOptions& FormReportOptions;
 };
 
 // The window's context and the display settings it read from the database

@@ -275,7 +275,7 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
     prompts.paths.push_back(QString::fromStdString(pdf.string()));
     idle(w);
     w.FileSaveReport->trigger();
-    EXPECT_TRUE(child->isViewVisible("report"));
+    EXPECT_TRUE(child->isViewVisible("conclusion"));
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(prompts.kinds.back(), ScriptedMessages::SaveFile) << prompts.texts.back();
     const QString pdfPath = QString::fromStdString(pdf.string());

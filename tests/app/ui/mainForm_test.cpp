@@ -56,22 +56,16 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     // The dialogs built so far, in the order of creation.
     EXPECT_EQ(app->createdDialogs(),
               (std::vector<std::string_view>{"AboutBox", "FormStudyData", "FormOpenStudy",
-                                             "FormPatientData", "FormPatientList", "FormEventEditor", "FormAcquire",
+                                             "FormPatientData", "FormPatientList", "FormAcquire",
                                              "FormImportLegacy", "FormInstitutionDataConfig", "FormGainConfig",
                                              "FormSourceConfig", "FormClearRecorder", "FormColorCodeConfig",
-                                             "FormConnectRecorder",
-                                             "FormImport", "FormAnalysisConfig",
-                                             "FormReportDataEditor", "FormReportOptions", "FormDumpRecorderEvents",
-                                             "FormUserSTMeasure", "FormLeadsConfig", "FormStudyOrganizer", "FormCreateBeatSubclass",
+                                             "FormConnectRecorder", "FormImport", "FormAnalysisConfig",
+                                             "FormDumpRecorderEvents", "FormLeadsConfig", "FormStudyOrganizer",
                                              "FormFilterConfig", "FormLanguageConfig"}));
     // Every dialog is there once the workstation has started.
     const holter::WorkstationDialogs& d = app->dialogs();
-    EXPECT_NE(d.FormReportOptions.get(), nullptr);
-    EXPECT_NE(d.FormReportDataEditor.get(), nullptr);
     EXPECT_NE(d.FormAcquire.get(), nullptr);
     EXPECT_NE(d.FormStudyData.get(), nullptr);
-    EXPECT_NE(d.FormEventEditor.get(), nullptr);
-    EXPECT_NE(d.FormCreateBeatSubclass.get(), nullptr);
 
     // Hide the tool bar and turn automatic updating off, then end.
     w.ActionShowToolbar->trigger();

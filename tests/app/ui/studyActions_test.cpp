@@ -4,8 +4,6 @@
 #include "views/ui/ChildWin.h"
 
 #include <QAction>
-#include <QDialog>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -141,20 +139,17 @@ TEST(StudyActions, StaleResultsAreRecomputedOnceWhereTheRulesSay)
     EXPECT_EQ(h.recomputed, 2);
     EXPECT_TRUE(w->study->resultsCurrent);
 
-    // Not while a modal dialog is up; once it has closed.
+    // The rules only enable and check: a view the window shows by itself
+    // recomputes nothing, whether a rule runs or not.
     w->study->deleteBeat(30);
-    h.press("qt");
-    QDialog modal(&h.main);
-    QTimer::singleShot(0, &modal, [&] {
-        h.idle();
-        EXPECT_EQ(h.recomputed, 2);
-        EXPECT_FALSE(h.view("qt")->isChecked());
-        modal.reject();
-    });
-    modal.exec();
+    w->showView("qt");
     h.idle();
-    EXPECT_EQ(h.recomputed, 3);
     EXPECT_TRUE(h.view("qt")->isChecked());
+    EXPECT_EQ(h.recomputed, 2);
+    // Cycling onto a view that needs results is showing it.
+    h.actions->ActionPreviousViewExecute();
+    EXPECT_TRUE(w->isViewVisible("hrv"));
+    EXPECT_EQ(h.recomputed, 3);
 
     // The report is brought up to date before it shows, whatever the setting.
     h.autoOn = false;
@@ -195,16 +190,17 @@ TEST(StudyActions, TogglesCycleAndTheReportCommands)
     h.actions->ActionPreviousViewExecute();
     EXPECT_TRUE(w->isViewVisible("qt"));
 
-    // Saving the report from the graphics view shows the report first,
-    // recomputing stale results, and leaves it shown.
+    // Saving the report from the graphics view recomputes stale results for
+    // the report it generates, and leaves the graphics view shown.
     h.press("graphics");
     w->study->deleteBeat(5);
     h.autoOn = false;
     h.actions->FileSaveReportExecute();
     EXPECT_EQ(h.recomputed, 1);
-    EXPECT_TRUE(w->isViewVisible("report"));
-    EXPECT_FALSE(w->isViewVisible("graphics"));
+    EXPECT_FALSE(w->isViewVisible("report"));
+    EXPECT_TRUE(w->isViewVisible("graphics"));
     // With the report shown, next shows the first view of the cycle.
+    h.press("report");
     h.actions->ActionNextViewExecute();
     EXPECT_TRUE(w->isViewVisible("compressedEcg"));
 

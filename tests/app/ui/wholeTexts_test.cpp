@@ -18,6 +18,7 @@
 #include "app/ui/fStudyData.h"
 #include "app/ui/fStudyOrganizer.h"
 #include "app/ui/studyWorkflow.h"
+#include "model/holterStudy.h"
 #include "processing/ui/fPreProcess.h"
 #include "processing/ui/fProcess.h"
 #include "recorders/ui/fAcquire.h"
@@ -51,7 +52,6 @@ std::vector<QWidget*> everyDialog(const holter::WorkstationDialogs& d)
             d.FormOpenStudy.get(),
             d.FormPatientData.get(),
             d.FormPatientList.get(),
-            d.FormEventEditor.get(),
             d.FormAcquire.get(),
             d.FormImportLegacy.get(),
             d.FormInstitutionDataConfig.get(),
@@ -62,13 +62,9 @@ std::vector<QWidget*> everyDialog(const holter::WorkstationDialogs& d)
             d.FormConnectRecorder.get(),
             d.FormImport.get(),
             d.FormAnalysisConfig.get(),
-            d.FormReportDataEditor.get(),
-            d.FormReportOptions.get(),
             d.FormDumpRecorderEvents.get(),
-            d.FormUserSTMeasure.get(),
             d.FormLeadsConfig.get(),
             d.FormStudyOrganizer.get(),
-            d.FormCreateBeatSubclass.get(),
             d.FormFilterConfig.get(),
             d.FormLanguageConfig.get()};
 }
@@ -122,6 +118,19 @@ TEST_F(ShellTest, EveryTextOfTheDialogsAndViewsIsWholeInEachLanguage)
             child = holter::TStudyWorkflow::studyWindowOf(w.activeStudyWindow());
         }
         ASSERT_NE(child, nullptr) << lang;
+        // The study window's dialogs, made for its study as its views make them.
+        {
+            THolterStudy& study = *child->study;
+            TFormEventEditor event(child, 0, 0, {});
+            TFormCreateBeatSubclass subclass(child);
+            TFormReportDataEditor data(child, *study.reportData, 3);
+            TFormReportOptions options(child, &database(), *study.reportData, 0, 3);
+            TFormUserSTMeasure st(nullptr, study, child);
+            for (QWidget* dialog : std::initializer_list<QWidget*>{&event, &subclass, &data, &options, &st}) {
+                testsupport::layOut(*dialog);
+                expectWhole(*dialog, lang + (" " + std::string(dialog->metaObject()->className())));
+            }
+        }
         for (int v = 0; v < holter::kViewCount; ++v) {
             const auto view = static_cast<holter::View>(v);
             if (view == holter::View::Report || view == holter::View::Ecg || view == holter::View::Data)

@@ -48,8 +48,7 @@ TEST_F(DataEditorTest, ShowsTheSixtyRowsWithTheStoredValues)
 {
     data.setUserData("HRV/RMSSD_AWAKE", "41");
     data.setOption("printSTTable", "false"); // an option is no user value
-    TFormReportDataEditor dialog;
-    dialog.setReportData(&data);
+    TFormReportDataEditor dialog(nullptr, data, 3);
     run(dialog, [&] {
         ASSERT_EQ(dialog.dataGrid->rowCount(), 60);
         std::set<QString> labels;
@@ -91,15 +90,14 @@ TEST_F(DataEditorTest, EachDialogKeepsTheLabelsOfTheLanguageItWasCreatedIn)
 {
     holter::i18n::initialize(HOLTER_TEST_LOCALE_DIR);
     holter::i18n::setLanguage("it");
-    TFormReportDataEditor italian;
+    TFormReportDataEditor italian(nullptr, data, 3);
     holter::i18n::setLanguage("es");
-    TFormReportDataEditor spanish;
+    TFormReportDataEditor spanish(nullptr, data, 3);
     const std::pair<TFormReportDataEditor*, const char*> cases[] = {
         {&italian, "Potenza totale sonno"},
         {&spanish, "Potencia total sueño"},
     };
     for (const auto& [dialog, label] : cases) {
-        dialog->setReportData(&data);
         run(*dialog, [&] {
             EXPECT_EQ(dialog->dataGrid->item(rowOf("HRV/TOTAL_POWER_ASLEEP"), 0)->text().toStdString(), label);
             dialog->btCancel->click();
@@ -112,8 +110,7 @@ TEST_F(DataEditorTest, OkStoresTrimmedValuesAndBlankCellsRemoveThem)
     data.setUserData("PVC/TotalCount", "12");
     data.setUserData("PSVC/TotalCount", "3");
     data.save();
-    TFormReportDataEditor dialog;
-    dialog.setReportData(&data);
+    TFormReportDataEditor dialog(nullptr, data, 3);
     EXPECT_EQ(run(dialog,
                   [&] {
                       type(dialog, "HEART_RATE/avgBPMvalue", "  75\t ");
@@ -137,8 +134,7 @@ TEST_F(DataEditorTest, OkStoresTrimmedValuesAndBlankCellsRemoveThem)
 TEST_F(DataEditorTest, CancelLeavesTheReportDataAndTheNextShowingRereadsIt)
 {
     data.setUserData("PVC/PairCount", "4");
-    TFormReportDataEditor dialog;
-    dialog.setReportData(&data);
+    TFormReportDataEditor dialog(nullptr, data, 3);
     EXPECT_EQ(run(dialog,
                   [&] {
                       type(dialog, "PVC/PairCount", "9");
@@ -155,13 +151,3 @@ TEST_F(DataEditorTest, CancelLeavesTheReportDataAndTheNextShowingRereadsIt)
     });
 }
 
-TEST_F(DataEditorTest, WithoutReportDataNothingShows)
-{
-    TFormReportDataEditor dialog;
-    try {
-        dialog.exec();
-        FAIL() << "shown without report data";
-    } catch (const holter::DialogError& e) {
-        EXPECT_STREQ(e.what(), "TFormReportDataEditor : reportData no fue asignado");
-    }
-}

@@ -132,9 +132,9 @@ TEST(ReportOptionAmplitude, CommaReadsAsTheDecimalPoint)
         EXPECT_DOUBLE_EQ(holter::amplitudeFactor(c.text), c.value) << c.text;
 }
 
-TEST_F(OptionsTest, LoadsTheOptionsOfEachShowing)
+TEST_F(OptionsTest, LoadsTheOptionsOfItsStudy)
 {
-    TFormReportOptions dialog(nullptr, &db);
+    TFormReportOptions dialog(nullptr, &db, data, kStart, 3);
     // A study with everything set.
     data.setOption("printBradyTable", "FALSE");
     data.setOption("printQTGraphic", "no");
@@ -145,7 +145,6 @@ TEST_F(OptionsTest, LoadsTheOptionsOfEachShowing)
     data.setOption("fullDisclosureMinutesPerPage", "60");
     data.setOption("fullDisclosurePrintChannel(1)", "TRUE");
     data.setOption("fullDisclosureHeightFactor", "1.5");
-    dialog.setReportData(&data, kStart);
     run(dialog, [&] {
         EXPECT_TRUE(dialog.sectionBox("printSummaryTable")->isChecked());
         EXPECT_FALSE(dialog.sectionBox("printBradyTable")->isChecked());
@@ -170,49 +169,37 @@ TEST_F(OptionsTest, LoadsTheOptionsOfEachShowing)
     other.setOption("fullDisclosureMinutesPerPage", "45");
     other.setOption("fullDisclosureHeightFactor", "0");
     const double otherStart = encodeDateTime(2026, 11, 3, 22, 10, 0);
-    dialog.setReportData(&other, otherStart);
-    EXPECT_EQ(run(dialog,
+    TFormReportOptions next(nullptr, &db, other, otherStart, 3);
+    EXPECT_EQ(run(next,
                   [&] {
-                      EXPECT_TRUE(dialog.rbPrintCompleteEventFalse->isChecked());
-                      EXPECT_FALSE(dialog.checkPrintFullDisclosure->isChecked());
-                      EXPECT_FALSE(dialog.dtpDateEnd->isEnabled());
-                      EXPECT_FALSE(dialog.lbFullDisclosureHint->isEnabled());
-                      EXPECT_EQ(rangeStart(dialog), at(otherStart));
-                      EXPECT_EQ(rangeEnd(dialog), at(otherStart + 1.0 / 24));
-                      EXPECT_EQ(dialog.comboFullDisclosureMinPerPage->currentText(), "20");
-                      // The factor keeps its text.
-                      EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "1,5");
+                      EXPECT_TRUE(next.rbPrintCompleteEventFalse->isChecked());
+                      EXPECT_FALSE(next.checkPrintFullDisclosure->isChecked());
+                      EXPECT_FALSE(next.dtpDateEnd->isEnabled());
+                      EXPECT_FALSE(next.lbFullDisclosureHint->isEnabled());
+                      EXPECT_EQ(rangeStart(next), at(otherStart));
+                      EXPECT_EQ(rangeEnd(next), at(otherStart + 1.0 / 24));
+                      EXPECT_EQ(next.comboFullDisclosureMinPerPage->currentText(), "20");
+                      // A factor that is no amplitude is not shown.
+                      EXPECT_NE(next.comboFullDisclosureHeightFactor->currentText(), "0");
                       // Ticking the box enables its controls.
-                      dialog.checkPrintFullDisclosure->click();
-                      EXPECT_TRUE(dialog.dtpDateEnd->isEnabled());
-                      EXPECT_TRUE(dialog.comboFullDisclosureHeightFactor->isEnabled());
-                      dialog.btCancel->click();
+                      next.checkPrintFullDisclosure->click();
+                      EXPECT_TRUE(next.dtpDateEnd->isEnabled());
+                      EXPECT_TRUE(next.comboFullDisclosureHeightFactor->isEnabled());
+                      next.btCancel->click();
                   }),
               2);
     EXPECT_EQ(other.getOption("printFullDisclosure"), "false");
 
-    // A range option that does not read shows the default range, not the
-    // pickers of the study before.
+    // Shown again, a range option that does not read shows the default
+    // range, not the pickers of the showing before.
     data.setOption("fullDisclosureStartDateTime", "el martes");
     data.setOption("fullDisclosureEndDateTime", "");
     data.setOption("fullDisclosureEndTime", "7");
-    dialog.setReportData(&data, kStart);
     run(dialog, [&] {
         EXPECT_EQ(rangeStart(dialog), at(kStart));
         EXPECT_EQ(rangeEnd(dialog), at(kStart + 1.0 / 24));
         dialog.btCancel->click();
     });
-}
-
-TEST_F(OptionsTest, WithoutReportDataNothingShows)
-{
-    TFormReportOptions dialog(nullptr, &db);
-    try {
-        dialog.exec();
-        FAIL() << "shown without report data";
-    } catch (const holter::DialogError& e) {
-        EXPECT_STREQ(e.what(), "TFormReportOptions : reportData no fue asignado");
-    }
 }
 
 TEST_F(OptionsTest, OkWithoutFullDisclosureWritesTheFlagsOnly)
@@ -222,8 +209,7 @@ TEST_F(OptionsTest, OkWithoutFullDisclosureWritesTheFlagsOnly)
     data.setOption("fullDisclosurePrintChannel(0)", "true");
     data.setOption("fullDisclosureHeightFactor", "3.0");
     data.save();
-    TFormReportOptions dialog(nullptr, &db);
-    dialog.setReportData(&data, kStart);
+    TFormReportOptions dialog(nullptr, &db, data, kStart, 3);
     EXPECT_EQ(run(dialog,
                   [&] {
                       dialog.sectionBox("printSTTable")->setChecked(false);
@@ -255,8 +241,7 @@ TEST_F(OptionsTest, OkWithoutFullDisclosureWritesTheFlagsOnly)
 
 TEST_F(OptionsTest, OkWithFullDisclosureWritesTheRangeAsIso)
 {
-    TFormReportOptions dialog(nullptr, &db);
-    dialog.setReportData(&data, kStart);
+    TFormReportOptions dialog(nullptr, &db, data, kStart, 3);
     EXPECT_EQ(run(dialog,
                   [&] {
                       dialog.checkPrintFullDisclosure->click();
@@ -284,7 +269,6 @@ TEST_F(OptionsTest, OkWithFullDisclosureWritesTheRangeAsIso)
     EXPECT_EQ(db.getDefaultReportOption("fullDisclosureHeightFactor"), "2.5");
 
     // What was written reads back into the same controls.
-    dialog.setReportData(&data, kStart);
     run(dialog, [&] {
         EXPECT_EQ(dialog.dtpTimeStart->time(), QTime(9, 5));
         EXPECT_EQ(dialog.dtpTimeEnd->time(), QTime(9, 45));
@@ -327,12 +311,11 @@ TEST_F(OptionsTest, ARefusedOkWritesNothing)
         {"amplitude -1", factor("-1"), positiveFactor, factorBox},
         {"amplitude empty", factor(""), positiveFactor, factorBox},
     };
-    TFormReportOptions dialog(nullptr, &db);
+    TFormReportOptions dialog(nullptr, &db, data, kStart, 3);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         messages.texts.clear();
         const auto before = snapshot(data);
-        dialog.setReportData(&data, kStart);
         bool stayedOpen = false;
         bool focused = true;
         EXPECT_EQ(run(dialog,
@@ -364,7 +347,7 @@ TEST_F(OptionsTest, ARefusedOkWritesNothing)
 // studies start with its option.
 TEST_F(OptionsTest, EverySectionHasItsBoxAndADefault)
 {
-    TFormReportOptions dialog(nullptr, &db);
+    TFormReportOptions dialog(nullptr, &db, data, kStart, 3);
     for (const holter::ReportSection& section : holter::reportSections()) {
         EXPECT_NE(std::find(kPrintOptionKeys.begin(), kPrintOptionKeys.end(), std::string_view(section.key)),
                   kPrintOptionKeys.end())

@@ -86,8 +86,6 @@ struct RealisticFrame : ::testing::Test {
     RealisticStudy& s = realistic();
     TempDir dir;
     FrameMessages messages;
-    TFormReportDataEditor dataEditor;
-    TFormReportOptions options{nullptr, &s.db};
     QWidget host;
     TFrameReport* frame = nullptr;
     QString printedPdf;
@@ -125,7 +123,7 @@ struct RealisticFrame : ::testing::Test {
                 pages.push_back(i);
             holter::rpt::printPreparedReport(report, printer, pages);
         };
-        frame = new TFrameReport(&host, s.db, dataEditor, options, services);
+        frame = new TFrameReport(&host, s.db, services);
         auto* layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame);
@@ -187,18 +185,19 @@ TEST_F(RealisticFrame, WhatTheUserChangesReachesThePreviewTheFileAndThePrinter)
 
     // A typed value is printed after OK.
     QTimer::singleShot(0, [&] {
-        dataEditor.dataGrid->item(0, 1)->setText("987 lpm");
-        dataEditor.btOK->click();
+        dataEditor()->dataGrid->item(0, 1)->setText("987 lpm");
+        dataEditor()->btOK->click();
     });
     frame->ActionEditExecute();
     EXPECT_TRUE(preparedText(shown()).contains("987 lpm"));
 
     // Graphics switched off: their pages go.
     QTimer::singleShot(0, [&] {
+        TFormReportOptions& d = *options();
         for (const char* key : {"printBPMGraphic", "printRRGraphic", "printSTGraphic", "printHRVTimeGraphic",
                                 "printHRVFreqGraphic", "printQTGraphic", "printPRGraphic"})
-            options.sectionBox(key)->setChecked(false);
-        options.btOK->click();
+            d.sectionBox(key)->setChecked(false);
+        d.btOK->click();
     });
     frame->ActionOptionsExecute();
     const int fewer = frame->frPreview->pageCount();
@@ -270,11 +269,11 @@ TEST_F(RealisticFrame, CountsReadInTheFormOfTheirNumberInTheReportsLanguage)
         SCOPED_TRACE(c.language);
         s.db.setConfig("language/report", c.language);
         QTimer::singleShot(0, [&] {
-            for (int row = 0; row < dataEditor.dataGrid->rowCount(); ++row)
+            for (int row = 0; row < dataEditor()->dataGrid->rowCount(); ++row)
                 for (const auto& [label, value] : typed)
-                    if (dataEditor.dataGrid->item(row, 0)->text() == QString::fromUtf8(label))
-                        dataEditor.dataGrid->item(row, 1)->setText(QString::fromLatin1(value));
-            dataEditor.btOK->click();
+                    if (dataEditor()->dataGrid->item(row, 0)->text() == QString::fromUtf8(label))
+                        dataEditor()->dataGrid->item(row, 1)->setText(QString::fromLatin1(value));
+            dataEditor()->btOK->click();
         });
         frame->ActionEditExecute();
         const QString text = preparedText(shown());

@@ -304,30 +304,30 @@ TEST_F(FrameTest, EditedValuesAndOptionsRegenerateOnlyAfterOk)
         (f->*execute)();
     };
     command(&TFrameReport::ActionEditExecute, frame, [&] {
-        ASSERT_TRUE(dataEditor.isVisible());
-        dataEditor.dataGrid->item(0, 1)->setText(" 75 ");
-        dataEditor.btOK->click();
+        ASSERT_NE(dataEditor(), nullptr);
+        dataEditor()->dataGrid->item(0, 1)->setText(" 75 ");
+        dataEditor()->btOK->click();
     });
     EXPECT_EQ(plan.made, 2);
     EXPECT_TRUE(shown().contains("Frecuencia: 75"));
     command(&TFrameReport::ActionEditExecute, frame, [&] {
-        dataEditor.dataGrid->item(0, 1)->setText("80");
-        dataEditor.btCancel->click();
+        dataEditor()->dataGrid->item(0, 1)->setText("80");
+        dataEditor()->btCancel->click();
     });
     EXPECT_EQ(plan.made, 2);
     EXPECT_EQ(study->reportData->getUserData("HEART_RATE/avgBPMvalue"), "75");
 
     command(&TFrameReport::ActionOptionsExecute, frame, [&] {
-        ASSERT_TRUE(options.isVisible());
+        ASSERT_NE(options(), nullptr);
         // The recording start reaches the dialog.
-        EXPECT_EQ(options.dtpDateStart->date(), QDate(2026, 12, 11));
-        EXPECT_EQ(options.dtpTimeStart->time().toString("HH:mm"), "08:17");
-        options.sectionBox("printSTTable")->setChecked(false);
-        options.btOK->click();
+        EXPECT_EQ(options()->dtpDateStart->date(), QDate(2026, 12, 11));
+        EXPECT_EQ(options()->dtpTimeStart->time().toString("HH:mm"), "08:17");
+        options()->sectionBox("printSTTable")->setChecked(false);
+        options()->btOK->click();
     });
     EXPECT_EQ(plan.made, 3);
     EXPECT_EQ(study->reportData->getOption("printSTTable"), "false");
-    command(&TFrameReport::ActionOptionsExecute, frame, [&] { options.btCancel->click(); });
+    command(&TFrameReport::ActionOptionsExecute, frame, [&] { options()->btCancel->click(); });
     EXPECT_EQ(plan.made, 3);
 }
 
@@ -347,11 +347,11 @@ TEST_F(FrameTest, TheDataEditorShowsOnlyTheStudysChannels)
         c.study->reportData->setUserData("ST/STLEVEL_AVG(2)", "-0,4");
         frame->setStudy(c.study);
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(dataEditor.isVisible());
-            ASSERT_EQ(dataEditor.dataGrid->rowCount(), c.rows);
+            ASSERT_NE(dataEditor(), nullptr);
+            ASSERT_EQ(dataEditor()->dataGrid->rowCount(), c.rows);
             int third = -1, pauses = -1;
             for (int row = 0; row < c.rows; ++row) {
-                const QString label = dataEditor.dataGrid->item(row, 0)->text();
+                const QString label = dataEditor()->dataGrid->item(row, 0)->text();
                 if (label == "Nivel ST promedio (canal 3)")
                     third = row;
                 if (label == "Cantidad total de pausas")
@@ -359,8 +359,8 @@ TEST_F(FrameTest, TheDataEditorShowsOnlyTheStudysChannels)
             }
             EXPECT_EQ(third >= 0, c.rows == 60);
             ASSERT_GE(pauses, 0);
-            dataEditor.dataGrid->item(pauses, 1)->setText("4");
-            dataEditor.btOK->click();
+            dataEditor()->dataGrid->item(pauses, 1)->setText("4");
+            dataEditor()->btOK->click();
         });
         frame->ActionEditExecute();
         EXPECT_EQ(c.study->reportData->getUserData("PAUSE/PAUSE_COUNT"), "4");

@@ -23,6 +23,7 @@
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QIODevice>
 #include <QVBoxLayout>
@@ -125,6 +126,13 @@ inline QString preparedText(const holter::rpt::Report& report)
     return QString::fromUtf8(out.data());
 }
 
+// The dialog the report frame has up, if it is one of its own.
+inline TFormReportDataEditor* dataEditor()
+{
+    return qobject_cast<TFormReportDataEditor*>(QApplication::activeModalWidget());
+}
+inline TFormReportOptions* options() { return qobject_cast<TFormReportOptions*>(QApplication::activeModalWidget()); }
+
 struct FrameHost {
     ScopedTypeLabels labels;
     TempDir dir;
@@ -132,8 +140,6 @@ struct FrameHost {
     THolterStudy* study = nullptr;
     GeneratorPlan plan;
     FrameMessages messages;
-    TFormReportDataEditor dataEditor;
-    TFormReportOptions options{nullptr, &db};
     struct Printed {
         const holter::rpt::Report* report = nullptr;
         int page = -1;
@@ -161,7 +167,7 @@ struct FrameHost {
             ++printed.times;
         };
         s.settings = &userSettings;
-        frame = new TFrameReport(&host, db, dataEditor, options, std::move(s));
+        frame = new TFrameReport(&host, db, std::move(s));
         auto* layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame);

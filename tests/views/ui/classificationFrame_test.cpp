@@ -242,10 +242,12 @@ TEST_F(ClassificationFrameTest, RelabellingKeepsTheTreePositionAndCounts)
 
 TEST_F(ClassificationFrameTest, NewSubclassDialogRefusesABlankNameThenAddsTheLabel)
 {
-    TFormCreateBeatSubclass& dialog = services->FormCreateBeatSubclass;
     bool stayedOpen = false;
+    int maxLength = 0;
     ModalDriver driver;
-    driver.then([&](QWidget&) {
+    driver.then([&](QWidget& modal) {
+        auto& dialog = dynamic_cast<TFormCreateBeatSubclass&>(modal);
+        maxLength = dialog.edSubtype->maxLength();
         dialog.edSubtype->setText(QStringLiteral("   "));
         dialog.btOK->click();
         stayedOpen = dialog.isVisible();
@@ -258,9 +260,7 @@ TEST_F(ClassificationFrameTest, NewSubclassDialogRefusesABlankNameThenAddsTheLab
 
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{"Debe ingresar una etiqueta de subtipo"}));
-    EXPECT_EQ(dialog.typeCode, 3);
-    EXPECT_EQ(dialog.subtype.toStdString(), "aberrante");
-    EXPECT_EQ(dialog.edSubtype->maxLength(), 32);
+    EXPECT_EQ(maxLength, 32);
     const std::vector<std::string> captions = treeCaptions();
     EXPECT_EQ(captions[6], "S/aberrante   [0]");
     EXPECT_EQ(currentTag(), kAllClassesTag);

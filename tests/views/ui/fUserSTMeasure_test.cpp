@@ -42,8 +42,7 @@ protected:
         settings = std::make_unique<holter::Settings>(dir.path() / "user.ini");
         study = db->openStudy(fixture::kProcessedStudy);
         ASSERT_NE(study, nullptr);
-        form = std::make_unique<TFormUserSTMeasure>(settings.get());
-        form->setStudy(study);
+        form = std::make_unique<TFormUserSTMeasure>(settings.get(), *study);
         // Small chunks, so that a run lasts many ticks.
         form->beatsPerTick = 40;
     }
@@ -126,9 +125,6 @@ TEST_F(UserSTMeasureTest, CancelLeavesTheBeatsAndStartsNothing)
     const auto after = levels();
     EXPECT_EQ(count(after, 0, static_cast<int>(after.size()), kMark),
               static_cast<int>(after.size()) - count(after, 0, static_cast<int>(after.size()), std::nan("")));
-
-    form->setStudy(nullptr);
-    EXPECT_THROW(form->showModal(), holter::DialogError);
 }
 
 TEST_F(UserSTMeasureTest, AWholeRunWritesEveryValidBeatButTheDeleted)
@@ -162,7 +158,7 @@ TEST_F(UserSTMeasureTest, AWholeRunWritesEveryValidBeatButTheDeleted)
     EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::StLevel), deleted.getChannelValue(0, TChannelMeasure::StLevel));
 
     // The reference is read back by the next dialog.
-    TFormUserSTMeasure again(settings.get());
+    TFormUserSTMeasure again(settings.get(), *study);
     EXPECT_TRUE(again.relativeToJ);
     EXPECT_TRUE(again.rbSTLevelRelativeToJ->isChecked());
 }

@@ -324,8 +324,7 @@ TEST(FrameJump, ADayOnInATwoDayRecording)
     // Two days at 10 Hz, starting 09:30.
     MemorySignal signal(1, 10, 48 * 36000);
     const double start = holter::encodeDateTime(2009, 6, 16, 9, 30, 0);
-    TFormEventEditor editor;
-    TFrameECG strip(nullptr, TECGFilterSettings{}, {}, editor);
+    TFrameECG strip(nullptr, TECGFilterSettings{}, {});
     TFrameCompressedECG page(nullptr, {});
     strip.display->setSignal(&signal);
     strip.display->setSignalStart(start);
@@ -403,8 +402,6 @@ TEST_F(FramesTest, EventsAddedEditedAndDeletedAreKeptOnDisk)
     const int viewSeconds = static_cast<int>(ecg().display->getViewTime());
     driver.then([&](QWidget& modal) {
         auto& editor = dynamic_cast<TFormEventEditor&>(modal);
-        // The editor the window was handed, from the strip and from the view.
-        EXPECT_EQ(&editor, &services->FormEventEditor);
         EXPECT_EQ(editor.edLength->text(), QString::number(viewSeconds));
         EXPECT_TRUE(editor.checkReport->isChecked());
         editor.edDescription->setText(QStringLiteral("Palpitaciones"));
@@ -425,7 +422,6 @@ TEST_F(FramesTest, EventsAddedEditedAndDeletedAreKeptOnDisk)
     // refused first, and a description longer than the file keeps is cut.
     driver.then([&](QWidget& modal) {
         auto& editor = dynamic_cast<TFormEventEditor&>(modal);
-        EXPECT_EQ(&editor, &services->FormEventEditor);
         EXPECT_EQ(editor.edLength->text(), QStringLiteral("10"));
         editor.edLength->setText(QStringLiteral("2.5"));
         editor.accept();
