@@ -1,39 +1,18 @@
 #pragma once
-// The about box and the dialogs of the workstation, one typed member each,
-// named as the program has always called them, declared in the order they
-// are created at start-up: the members are destroyed in the reverse order.
+// The dialogs of the study window and of the processing that are still
+// built once at start-up, one typed member each, named as the program has
+// always called them; the main window's own dialogs are made where they are
+// used. Destroyed in the reverse order of the declarations.
 #include <memory>
-#include <string_view>
-#include <vector>
 
 class QWidget;
-class TAboutBox;
-class TFormStudyData;
 class TFormProcess;
-class TFormOpenStudy;
-class TFormPatientData;
-class TFormPatientList;
 class TFormEventEditor;
-class TFormAcquire;
-class TFormImportLegacy;
-class TFormInstitutionDataConfig;
-class TFormGainConfig;
-class TFormSourceConfig;
-class TFormClearRecorder;
-class TFormColorCodeConfig;
-class TFormConnectRecorder;
 class TFormPreProcess;
-class TFormImport;
-class TFormAnalysisConfig;
 class TFormReportDataEditor;
 class TFormReportOptions;
-class TFormDumpRecorderEvents;
 class TFormUserSTMeasure;
-class TFormLeadsConfig;
-class TFormStudyOrganizer;
 class TFormCreateBeatSubclass;
-class TFormFilterConfig;
-class TFormLanguageConfig;
 
 namespace holter {
 
@@ -48,36 +27,13 @@ struct WorkstationDialogs {
     WorkstationDialogs(const WorkstationDialogs&) = delete;
     WorkstationDialogs& operator=(const WorkstationDialogs&) = delete;
 
-    // The names of the dialogs built, in the order of creation.
-    std::vector<std::string_view> created;
-
-    std::unique_ptr<TAboutBox> AboutBox;
-    std::unique_ptr<TFormStudyData> FormStudyData;
     std::unique_ptr<TFormProcess> FormProcess;
-    std::unique_ptr<TFormOpenStudy> FormOpenStudy;
-    std::unique_ptr<TFormPatientData> FormPatientData;
-    std::unique_ptr<TFormPatientList> FormPatientList;
     std::unique_ptr<TFormEventEditor> FormEventEditor;
-    std::unique_ptr<TFormAcquire> FormAcquire;
-    std::unique_ptr<TFormImportLegacy> FormImportLegacy;
-    std::unique_ptr<TFormInstitutionDataConfig> FormInstitutionDataConfig;
-    std::unique_ptr<TFormGainConfig> FormGainConfig;
-    std::unique_ptr<TFormSourceConfig> FormSourceConfig;
-    std::unique_ptr<TFormClearRecorder> FormClearRecorder;
-    std::unique_ptr<TFormColorCodeConfig> FormColorCodeConfig;
-    std::unique_ptr<TFormConnectRecorder> FormConnectRecorder;
     std::unique_ptr<TFormPreProcess> FormPreProcess;
-    std::unique_ptr<TFormImport> FormImport;
-    std::unique_ptr<TFormAnalysisConfig> FormAnalysisConfig;
     std::unique_ptr<TFormReportDataEditor> FormReportDataEditor;
     std::unique_ptr<TFormReportOptions> FormReportOptions;
-    std::unique_ptr<TFormDumpRecorderEvents> FormDumpRecorderEvents;
     std::unique_ptr<TFormUserSTMeasure> FormUserSTMeasure;
-    std::unique_ptr<TFormLeadsConfig> FormLeadsConfig;
-    std::unique_ptr<TFormStudyOrganizer> FormStudyOrganizer;
     std::unique_ptr<TFormCreateBeatSubclass> FormCreateBeatSubclass;
-    std::unique_ptr<TFormFilterConfig> FormFilterConfig;
-    std::unique_ptr<TFormLanguageConfig> FormLanguageConfig;
 };
 
 } // namespace holter
