@@ -10,9 +10,11 @@ point is absent). Every marked beat is matched with the delineated beat
 nearest to it within 37 samples; each boundary's error (delineated minus
 marked, ms) is summed over all pairs given. Prints per boundary the count,
 mean, standard deviation and the share of beats within the published 2-SD
-tolerance of the CSE working party.
+tolerance of the CSE working party; then the T end per record, with each
+record's share of the summed squared deviation from the overall mean, which
+is where the T end's SD comes from.
 """
-import math, sys
+import math, os, sys
 
 RATE = 250.0
 # WFDB codes of the beat labels that mark a QRS in the QT database.
@@ -81,9 +83,11 @@ def main():
     if not args or len(args) % 2:
         sys.exit(__doc__)
     errors = {n: [] for n in NAMES}
+    t_ends = {}
     marked = matched = 0
     for ref_path, csv_path in zip(args[0::2], args[1::2]):
         points = read_points(csv_path)
+        record = t_ends.setdefault(os.path.splitext(os.path.basename(ref_path))[0], [])
         for ref in references(read_annotations(ref_path)):
             marked += 1
             best = None
@@ -97,6 +101,8 @@ def main():
             for n in NAMES:
                 if ref.get(n) is not None and COLUMN[n] in best:
                     errors[n].append((best[COLUMN[n]] - ref[n]) * 1000.0 / RATE)
+                    if n == 'T end':
+                        record.append(errors[n][-1])
     print('%d of %d marked beats delineated' % (matched, marked))
     print('%-10s %6s %8s %8s %9s %8s' % ('point', 'beats', 'mean ms', 'SD ms', 'tolerance', 'within'))
     for n in NAMES:
@@ -108,6 +114,18 @@ def main():
         tol = TOLERANCE.get(n)
         within = '%7.1f%%' % (100.0 * sum(1 for x in e if abs(x) <= tol) / len(e)) if tol else '       -'
         print('%-10s %6d %8.1f %8.1f %9s %8s' % (n, len(e), mean, sd, '%.1f' % tol if tol else '-', within))
+    all_ends = errors['T end']
+    if all_ends:
+        mean = sum(all_ends) / len(all_ends)
+        total = sum((x - mean) ** 2 for x in all_ends) or 1.0
+        print('T end by record: beats, mean ms, SD ms, share of the summed squared deviation')
+        for rec, e in sorted(t_ends.items()):
+            if not e:
+                continue
+            m = sum(e) / len(e)
+            sd = math.sqrt(max(0.0, sum(x * x for x in e) / len(e) - m * m))
+            share = sum((x - mean) ** 2 for x in e) / total
+            print('  %-9s %4d %+8.1f %8.1f %7.1f%%' % (rec, len(e), m, sd, 100.0 * share))
 
 
 if __name__ == '__main__':
