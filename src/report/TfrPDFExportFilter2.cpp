@@ -16,8 +16,12 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <thread>
 #include <vector>
 
@@ -66,58 +70,87 @@ const char* faceOf(const MemoFont& font)
 }
 
 // The full-size drawing of a view is the bulk of a page's memory (a
-// full-disclosure page about 23 MB, its palettised raster 6 MB): views are
-// drawn a few at a time, each into a buffer of its drawing slot kept for the
-// whole export, while more pages are being deflated. (Buffers allocated
-// afresh on each worker thread would stay with that thread's heap.)
-class DrawingSlots {
+// full-disclosure page about 23 MB, its palettised raster 6 MB, packed a few
+// hundred kB). Views are drawn one at a time on one thread of their own, into
+// one buffer kept for the whole export, while more pages are being deflated:
+// what a drawing allocates and frees stays in that thread's heap for the next
+// one, instead of in the heap of every worker that drew a page.
+class DrawingThread {
 public:
-    explicit DrawingSlots(int count) : buffers_(std::size_t(count))
-    {
-        for (int i = 0; i < count; ++i)
-            free_.push_back(i);
-    }
-    // A free slot's buffer, waiting for one.
-    int acquire()
-    {
-        std::unique_lock lock(mutex_);
-        freed_.wait(lock, [this] { return !free_.empty(); });
-        const int slot = free_.back();
-        free_.pop_back();
-        return slot;
-    }
-    void release(int slot)
+    DrawingThread() : thread_([this] { serve(); }) {}
+    ~DrawingThread()
     {
         {
             std::lock_guard lock(mutex_);
-            free_.push_back(slot);
+            stopping_ = true;
         }
-        freed_.notify_one();
+        changed_.notify_all();
+        thread_.join();
     }
-    // The slot's buffer as a white RGB32 image of that size.
-    QImage canvas(int slot, QSize size)
+    DrawingThread(const DrawingThread&) = delete;
+    DrawingThread& operator=(const DrawingThread&) = delete;
+
+    // Runs `job` on the drawing thread with the buffer as a white RGB32
+    // image of that size, after the jobs asked before; waits for it and
+    // rethrows what it raised.
+    void draw(QSize size, const std::function<void(QImage&)>& job)
     {
-        std::vector<uchar>& buffer = buffers_[std::size_t(slot)];
-        const std::size_t bytes = std::size_t(size.width()) * 4 * std::size_t(size.height());
-        if (buffer.size() < bytes)
-            buffer.resize(bytes);
-        QImage image(buffer.data(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        return image;
+        std::packaged_task<void()> task([&] {
+            const std::size_t bytes = std::size_t(size.width()) * 4 * std::size_t(size.height());
+            if (buffer_.size() < bytes)
+                buffer_.resize(bytes);
+            QImage image(buffer_.data(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            job(image);
+        });
+        std::future<void> done = task.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(&task);
+        }
+        changed_.notify_all();
+        done.get();
     }
 
 private:
+    void serve()
+    {
+        for (;;) {
+            std::packaged_task<void()>* task = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty())
+                    return;
+                task = jobs_.front();
+                jobs_.pop_front();
+            }
+            (*task)();
+        }
+    }
+
     std::mutex mutex_;
-    std::condition_variable freed_;
-    std::vector<int> free_;
-    std::vector<std::vector<uchar>> buffers_;
+    std::condition_variable changed_;
+    std::deque<std::packaged_task<void()>*> jobs_;
+    bool stopping_ = false;
+    std::vector<uchar> buffer_;
+    std::thread thread_; // last: started once the rest is built
 };
 
+// Memory freed but still held by malloc's heaps (the run's, each deflating
+// worker's), given back to the system; done off the drawing thread, which
+// bounds the export.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // The 300-dpi raster of a graphic object as the document embeds it; none for
-// an object without area. `drawings`, when given, lends the buffer to draw
-// into and bounds the drawings at once.
+// an object without area. `drawing`, when given, draws it.
 std::optional<pdf::TPdfRaster> graphicRaster(TfrCustomGraphicView& object, bool deflated,
-                                             DrawingSlots* drawings = nullptr)
+                                             DrawingThread* drawing = nullptr)
 {
     const QSize size = TfrPDFExportFilter2::rasterSize(object.dx, object.dy);
     if (size.isEmpty())
@@ -127,49 +160,41 @@ std::optional<pdf::TPdfRaster> graphicRaster(TfrCustomGraphicView& object, bool 
         // Views draw in few solid colours, which fit the palette exactly.
         return bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
     };
-    QImage indexed;
-    if (drawings) {
-        const int slot = drawings->acquire();
-        try {
-            QImage bitmap = drawings->canvas(slot, size);
-            indexed = palettised(bitmap);
-        } catch (...) {
-            drawings->release(slot);
-            throw;
-        }
-        drawings->release(slot);
-    } else {
+    if (!drawing) {
         QImage bitmap(size, QImage::Format_RGB32);
         bitmap.fill(Qt::white);
-        indexed = palettised(bitmap);
+        return pdf::TPdfRaster::encode(palettised(bitmap), deflated);
     }
-    return pdf::TPdfRaster::encode(indexed, deflated);
+    // Packed on the drawing thread: a page waiting to be deflated holds its
+    // packed rows, not its 8-bit raster (6 MB a full page).
+    std::optional<pdf::TPdfPackedRaster> packed;
+    drawing->draw(size, [&](QImage& bitmap) { packed.emplace(palettised(bitmap)); });
+    pdf::TPdfRaster raster = pdf::TPdfRaster::encode(*packed, deflated);
+    packed.reset();
+    releaseFreedMemory();
+    return raster;
 }
 
 // The rasters of one prepared page's graphic objects, in object order.
-std::vector<std::optional<pdf::TPdfRaster>> pageRasters(const PreparedPage& page, DrawingSlots* drawings)
+std::vector<std::optional<pdf::TPdfRaster>> pageRasters(const PreparedPage& page, DrawingThread* drawing)
 {
     std::vector<std::optional<pdf::TPdfRaster>> out;
     for (int i = 0; i < page.objectCount(); ++i) {
         std::unique_ptr<View> view = page.createView(i);
         if (auto* graphic = dynamic_cast<TfrCustomGraphicView*>(view.get()))
-            out.push_back(graphicRaster(*graphic, true, drawings));
+            out.push_back(graphicRaster(*graphic, true, drawing));
     }
     return out;
 }
 
 } // namespace
 
-// One full-size drawing at a time keeps a 48-hour report's export within
-// 150 MB; deflating, two thirds of the work, runs on every page in flight.
-constexpr int kDrawingsAtOnce = 1;
-
 // Pages handed out in order; at most `inFlight` pages are being made or wait
 // to be taken at any time.
 class RasterPipeline {
 public:
     RasterPipeline(const Report& report, int inFlight)
-        : report_(report), inFlight_(inFlight), drawing_(kDrawingsAtOnce)
+        : report_(report), inFlight_(inFlight)
     {
         while (launched_ < report_.preparedPageCount() && launched_ < inFlight_)
             launch();
@@ -202,14 +227,14 @@ private:
 
     const Report& report_;
     const int inFlight_;
-    DrawingSlots drawing_;
+    DrawingThread drawing_; // outlives the pages being made
     int launched_ = 0;
     std::deque<std::future<std::vector<std::optional<pdf::TPdfRaster>>>> pending_;
 };
 
 int TfrPDFExportFilter2::defaultPagesInFlight()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 3);
 }
 
 TfrPDFExportFilter2::TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight)
@@ -237,6 +262,8 @@ QSize TfrPDFExportFilter2::rasterSize(int width, int height)
 
 void TfrPDFExportFilter2::onBeginDoc()
 {
+    // The drawings and deflating reuse none of it.
+    releaseFreedMemory();
     if (pagesInFlight_ > 0 && !pipeline_)
         pipeline_ = std::make_unique<RasterPipeline>(report(), pagesInFlight_);
 }

@@ -39,9 +39,10 @@ public:
     // each on a thread of its own; 0 makes every raster in turn on the
     // calling thread.
     TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight = defaultPagesInFlight());
-    // The processor count, at most 4. Views are drawn one at a time into
-    // one full-size buffer; each page in flight then holds its palettised
-    // raster while it is deflated (a full-disclosure page about 6 MB).
+    // The processor count, at most 3. Views are drawn one at a time into
+    // one full-size buffer, and that drawing bounds the export: two pages
+    // deflating beside it keep up with it, and each further page in flight
+    // only holds memory (its worker's heap, its packed raster).
     static int defaultPagesInFlight();
     ~TfrPDFExportFilter2() noexcept override;
 

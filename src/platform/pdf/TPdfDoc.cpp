@@ -16,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -347,6 +348,67 @@ void TPdfCanvas::drawXObject(double x, double y, double width, double height, co
 
 // --- TPdfDoc -----------------------------------------------------------------
 
+// One temporary file holding every image's bytes end to end; each image's
+// stream reads its own span of it back when the document is written.
+struct TPdfDoc::SpilledImages {
+    struct Span {
+        std::FILE* file;
+        long offset;
+        HPDF_UINT32 size;
+        HPDF_UINT32 position = 0;
+    };
+
+    SpilledImages() : file(std::tmpfile()) {}
+    ~SpilledImages()
+    {
+        if (file)
+            std::fclose(file);
+    }
+    SpilledImages(const SpilledImages&) = delete;
+    SpilledImages& operator=(const SpilledImages&) = delete;
+
+    // The bytes stored and a stream reading them; null when they cannot be
+    // stored, and the caller keeps them in memory.
+    HPDF_Stream store(HPDF_MMgr mmgr, const QByteArray& bytes)
+    {
+        if (!file || std::fseek(file, end, SEEK_SET) != 0
+            || std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file) != std::size_t(bytes.size()))
+            return nullptr;
+        spans.push_back({file, end, static_cast<HPDF_UINT32>(bytes.size())});
+        end += static_cast<long>(bytes.size());
+        return HPDF_CallbackReader_New(mmgr, &read, &seek, &tell, &size, &spans.back());
+    }
+
+    static HPDF_STATUS read(HPDF_Stream stream, HPDF_BYTE* ptr, HPDF_UINT* count)
+    {
+        Span& s = *static_cast<Span*>(stream->attr);
+        const HPDF_UINT wanted = *count;
+        const HPDF_UINT n = std::min<HPDF_UINT>(wanted, s.size - s.position);
+        if (n > 0
+            && (std::fseek(s.file, s.offset + long(s.position), SEEK_SET) != 0 || std::fread(ptr, 1, n, s.file) != n))
+            return HPDF_FILE_IO_ERROR;
+        s.position += n;
+        *count = n;
+        return n < wanted ? HPDF_STREAM_EOF : HPDF_OK;
+    }
+    static HPDF_STATUS seek(HPDF_Stream stream, HPDF_INT pos, HPDF_WhenceMode mode)
+    {
+        Span& s = *static_cast<Span*>(stream->attr);
+        const long base = mode == HPDF_SEEK_SET ? 0 : mode == HPDF_SEEK_CUR ? long(s.position) : long(s.size);
+        const long to = base + pos;
+        if (to < 0 || to > long(s.size))
+            return HPDF_FILE_IO_ERROR;
+        s.position = static_cast<HPDF_UINT32>(to);
+        return HPDF_OK;
+    }
+    static HPDF_INT32 tell(HPDF_Stream stream) { return HPDF_INT32(static_cast<Span*>(stream->attr)->position); }
+    static HPDF_UINT32 size(HPDF_Stream stream) { return static_cast<Span*>(stream->attr)->size; }
+
+    std::FILE* file;
+    long end = 0;
+    std::deque<Span> spans; // stable addresses: the streams point into it
+};
+
 TPdfDoc::TPdfDoc()
 {
     doc_ = HPDF_New(&recordError, &error_);
@@ -376,6 +438,7 @@ void TPdfDoc::check(unsigned long status, const char* operation)
 void TPdfDoc::newDoc()
 {
     check(HPDF_NewDoc(static_cast<HPDF_Doc>(doc_)), "TPdfDoc::newDoc");
+    spilled_.reset(); // the old document's streams went with it
     canvas_->page_ = nullptr;
     canvas_->face_.clear();
     canvas_->fontSize_ = 0;
@@ -518,40 +581,37 @@ int TPdfDoc::measureText(std::string_view face, double size, std::u32string_view
     return count;
 }
 
-TPdfRaster TPdfRaster::encode(const QImage& source, bool deflated)
+namespace {
+
+void appendPalette(TPdfRaster& out, const QList<QRgb>& table)
 {
-    if (source.isNull())
-        throw HolterError("TPdfDoc::addXObject : empty image");
-    const QImage raster = preparedRaster(source);
-    TPdfRaster out;
-    out.width = raster.width();
-    out.height = raster.height();
-    out.deflated = deflated;
-    int rowBytes = raster.width() * 3;
-    if (raster.format() == QImage::Format_Indexed8) {
-        rowBytes = raster.width();
-        const QList<QRgb> table = raster.colorTable();
-        out.palette.reserve(std::size_t(table.size()) * 3);
-        for (QRgb c : table) {
-            out.palette.push_back(static_cast<std::uint8_t>(qRed(c)));
-            out.palette.push_back(static_cast<std::uint8_t>(qGreen(c)));
-            out.palette.push_back(static_cast<std::uint8_t>(qBlue(c)));
-        }
+    out.palette.reserve(std::size_t(table.size()) * 3);
+    for (QRgb c : table) {
+        out.palette.push_back(static_cast<std::uint8_t>(qRed(c)));
+        out.palette.push_back(static_cast<std::uint8_t>(qGreen(c)));
+        out.palette.push_back(static_cast<std::uint8_t>(qBlue(c)));
     }
-    if (!deflated) {
-        out.pixels.reserve(qsizetype(rowBytes) * raster.height());
-        for (int y = 0; y < raster.height(); ++y)
-            out.pixels.append(reinterpret_cast<const char*>(raster.constScanLine(y)), rowBytes);
-        return out;
+}
+
+// The pixel bytes, row(y) giving rowBytes bytes of row y; deflated a row at a
+// time, so any source of the same rows gives the same stream.
+template <class Row>
+void appendPixels(TPdfRaster& out, int rowBytes, Row row)
+{
+    if (!out.deflated) {
+        out.pixels.reserve(qsizetype(rowBytes) * out.height);
+        for (int y = 0; y < out.height; ++y)
+            out.pixels.append(reinterpret_cast<const char*>(row(y)), rowBytes);
+        return;
     }
     z_stream z{};
     if (deflateInit(&z, kRasterDeflateLevel) != Z_OK)
         throw HolterError("TPdfDoc::addXObject : cannot compress the image");
     std::array<Bytef, 65536> buffer;
     int status = Z_OK;
-    for (int y = 0; y < raster.height(); ++y) {
-        const bool last = y + 1 == raster.height();
-        z.next_in = const_cast<Bytef*>(raster.constScanLine(y));
+    for (int y = 0; y < out.height; ++y) {
+        const bool last = y + 1 == out.height;
+        z.next_in = const_cast<Bytef*>(row(y));
         z.avail_in = static_cast<uInt>(rowBytes);
         do {
             z.next_out = buffer.data();
@@ -565,7 +625,87 @@ TPdfRaster TPdfRaster::encode(const QImage& source, bool deflated)
     deflateEnd(&z);
     if (status != Z_STREAM_END)
         throw HolterError("TPdfDoc::addXObject : cannot compress the image");
+}
+
+} // namespace
+
+TPdfRaster TPdfRaster::encode(const QImage& source, bool deflated)
+{
+    if (source.isNull())
+        throw HolterError("TPdfDoc::addXObject : empty image");
+    const QImage raster = preparedRaster(source);
+    TPdfRaster out;
+    out.width = raster.width();
+    out.height = raster.height();
+    out.deflated = deflated;
+    int rowBytes = raster.width() * 3;
+    if (raster.format() == QImage::Format_Indexed8) {
+        rowBytes = raster.width();
+        appendPalette(out, raster.colorTable());
+    }
+    appendPixels(out, rowBytes, [&](int y) { return raster.constScanLine(y); });
     return out;
+}
+
+TPdfRaster TPdfRaster::encode(const TPdfPackedRaster& image, bool deflated)
+{
+    if (image.width() <= 0 || image.height() <= 0)
+        throw HolterError("TPdfDoc::addXObject : empty image");
+    TPdfRaster out;
+    out.width = image.width();
+    out.height = image.height();
+    out.deflated = deflated;
+    appendPalette(out, image.colorTable());
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(image.width()));
+    appendPixels(out, image.width(), [&](int y) {
+        image.row(y, line.data());
+        return line.data();
+    });
+    return out;
+}
+
+TPdfPackedRaster::TPdfPackedRaster(const QImage& indexed)
+    : width_(indexed.width()), height_(indexed.height()), colors_(indexed.colorTable())
+{
+    if (indexed.format() != QImage::Format_Indexed8)
+        throw HolterError("TPdfPackedRaster : not an 8-bit palettised image");
+    starts_.reserve(static_cast<std::size_t>(height_));
+    plain_.reserve(static_cast<std::size_t>(height_));
+    std::vector<std::uint8_t> runs;
+    for (int y = 0; y < height_; ++y) {
+        const uchar* p = indexed.constScanLine(y);
+        runs.clear();
+        for (int x = 0; x < width_ && int(runs.size()) < width_;) {
+            int n = 1;
+            while (n < 256 && x + n < width_ && p[x + n] == p[x])
+                ++n;
+            runs.push_back(static_cast<std::uint8_t>(n - 1));
+            runs.push_back(p[x]);
+            x += n;
+        }
+        starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+        const bool plain = int(runs.size()) >= width_;
+        plain_.push_back(plain);
+        if (plain)
+            bytes_.insert(bytes_.end(), p, p + width_);
+        else
+            bytes_.insert(bytes_.end(), runs.begin(), runs.end());
+    }
+    bytes_.shrink_to_fit();
+}
+
+void TPdfPackedRaster::row(int y, std::uint8_t* out) const
+{
+    const std::uint8_t* p = bytes_.data() + starts_[std::size_t(y)];
+    if (plain_[std::size_t(y)]) {
+        std::copy(p, p + width_, out);
+        return;
+    }
+    for (int x = 0; x < width_; p += 2) {
+        const int n = p[0] + 1;
+        std::fill(out + x, out + x + n, p[1]);
+        x += n;
+    }
 }
 
 void* TPdfDoc::loadRaster(const TPdfRaster& raster)
@@ -604,9 +744,17 @@ void* TPdfDoc::loadRaster(const TPdfRaster& raster)
         image->write_fn = [](HPDF_Dict, HPDF_Stream out) {
             return HPDF_Stream_WriteStr(out, "/Filter /FlateDecode\012");
         };
-    if (!raster.pixels.isEmpty())
-        rc |= HPDF_Stream_Write(image->stream, reinterpret_cast<const HPDF_BYTE*>(raster.pixels.constData()),
-                                static_cast<HPDF_UINT>(raster.pixels.size()));
+    if (!raster.pixels.isEmpty()) {
+        if (!spilled_)
+            spilled_ = std::make_unique<SpilledImages>();
+        if (HPDF_Stream stored = spilled_->store(doc->mmgr, raster.pixels)) {
+            HPDF_Stream_Free(image->stream);
+            image->stream = stored;
+        } else {
+            rc |= HPDF_Stream_Write(image->stream, reinterpret_cast<const HPDF_BYTE*>(raster.pixels.constData()),
+                                    static_cast<HPDF_UINT>(raster.pixels.size()));
+        }
+    }
     check(rc, "TPdfDoc::addXObject");
     return image;
 }

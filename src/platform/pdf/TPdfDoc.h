@@ -42,6 +42,32 @@ private:
     QByteArray jpeg_;
 };
 
+// An 8-bit palettised image with each row run-length packed: a view drawn in
+// few solid colours keeps a small part of its size while it waits to be
+// deflated.
+class TPdfPackedRaster {
+public:
+    // `indexed` must be Format_Indexed8; raises HolterError otherwise.
+    explicit TPdfPackedRaster(const QImage& indexed);
+
+    int width() const noexcept { return width_; }
+    int height() const noexcept { return height_; }
+    const QList<QRgb>& colorTable() const noexcept { return colors_; }
+    // Row y's width() pixel bytes into out.
+    void row(int y, std::uint8_t* out) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    QList<QRgb> colors_;
+    // Per row: its start in bytes_, and whether it is kept as it is (when
+    // packing would not make it smaller) rather than as (count - 1, value)
+    // pairs.
+    std::vector<std::uint32_t> starts_;
+    std::vector<bool> plain_;
+    std::vector<std::uint8_t> bytes_;
+};
+
 // A raster made ready for a document off the writer's thread: 8 bits per pixel
 // with its palette where its colours fit, else RGB; the pixel bytes deflated
 // when `deflated`. What addXObject writes for the same image, byte for byte.
@@ -54,6 +80,8 @@ struct TPdfRaster {
 
     // Safe on any thread; raises HolterError for an empty image.
     static TPdfRaster encode(const QImage& image, bool deflated);
+    // The same bytes as encode() of the image that was packed.
+    static TPdfRaster encode(const TPdfPackedRaster& image, bool deflated);
 };
 
 // The current page. Coordinates are points from the lower-left corner.
@@ -196,8 +224,13 @@ private:
     // Width in thousandths of one character of the text in the face.
     unsigned unitsOfChar(std::string_view face, char32_t c);
 
+    // Image bytes wait in a temporary file until the document is written:
+    // a 48-hour report's rasters would otherwise stay in memory whole.
+    struct SpilledImages;
+
     ErrorState error_;
     void* doc_ = nullptr;
+    std::unique_ptr<SpilledImages> spilled_;
     std::unique_ptr<TPdfCanvas> canvas_;
     std::map<std::string, void*> images_;
     std::map<std::string, void*, std::less<>> fonts_;

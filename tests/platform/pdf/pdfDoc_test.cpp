@@ -408,3 +408,38 @@ TEST(PdfDoc, RastersComeBackPixelForPixel)
         }
     }
 }
+
+TEST(PdfDoc, APackedRasterEncodesAsItsImage)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int (*pixel)(int x, int y);
+    };
+    const Case cases[] = {
+        {"one colour, runs longer than a count holds", 700, 3, [](int, int) { return 0; }},
+        {"runs of exactly 256 and 257", 513, 2, [](int x, int) { return x < 256 ? 1 : 2; }},
+        {"every pixel differs from the next: rows kept as they are", 301, 4, [](int x, int y) { return (x + y) % 2; }},
+        {"one pixel wide", 1, 5, [](int, int y) { return y % 3; }},
+        {"short runs then a long one", 90, 6, [](int x, int y) { return x < 20 ? (x / 3 + y) % 4 : 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.width, c.height, QImage::Format_Indexed8);
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(200, 30, 30), qRgb(0, 0, 255)});
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                image.setPixel(x, y, uint(c.pixel(x, y)));
+        const TPdfPackedRaster packed(image);
+        for (bool deflated : {true, false}) {
+            const TPdfRaster expected = TPdfRaster::encode(image, deflated);
+            const TPdfRaster actual = TPdfRaster::encode(packed, deflated);
+            EXPECT_EQ(actual.width, expected.width);
+            EXPECT_EQ(actual.height, expected.height);
+            EXPECT_EQ(actual.palette, expected.palette);
+            EXPECT_EQ(actual.pixels, expected.pixels) << (deflated ? "deflated" : "plain");
+        }
+    }
+    EXPECT_THROW(TPdfPackedRaster(QImage(4, 4, QImage::Format_RGB32)), HolterError);
+}
