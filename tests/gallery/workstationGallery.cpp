@@ -366,6 +366,8 @@ TEST_F(Gallery, ImportTheRecording)
         });
         d->btImport->click();
         EXPECT_EQ(acquisition.pending(), 0u);
+        // The acquisition dialog goes with the import's showing.
+        midTransfer.reset();
         EXPECT_EQ(d->lastOutcome, TImportFlow::Acquired);
         d->btClose->click();
     });
@@ -815,14 +817,14 @@ TEST_F(Gallery, RecorderDialogsWithoutHardware)
         {w.UtilDumpRecorderEvents, "FormDumpRecorderEvents"},
     });
     {
-        auto* connect = road.app->dialogs().FormConnectRecorder.get();
-        ASSERT_NE(connect, nullptr);
+        // Made as the new-study command makes it.
+        TFormConnectRecorder connect(road.app->database(), road.w);
         ModalDriver driver;
         driver.then([](QWidget& modal) {
             shoot(modal, QStringLiteral("FormConnectRecorder"));
             static_cast<QDialog&>(modal).reject();
         });
-        connect->exec();
+        connect.exec();
         EXPECT_EQ(driver.pending(), 0u);
     }
 

@@ -6,9 +6,6 @@
 #include "app/ui/newStudyWorkflow.h"
 #include "app/helpFile.h"
 #include "app/interfaceLanguage.h"
-#include "model/holterDatabase.h"
-#include "model/rawFileHolterDatabase.h"
-#include "platform/errorText.h"
 #include "platform/i18n.h"
 #include "platform/settings.h"
 #include "platform/ui/handlerGuard.h"
@@ -40,12 +37,13 @@ QString unknownErrorText()
 
 } // namespace
 
-TMainForm::TMainForm(holter::AppContext& app_) : app(app_)
+TMainForm::TMainForm(holter::AppContext& app_, bool startedUp) : app(app_)
 {
     setObjectName(QStringLiteral("MainForm"));
     // An error of the creation handler is reported and the window comes up
     // without the steps after it.
-    holter::guarded(holter::HandlerGuard::showing(nullptr, unknownErrorText()), [this] { FormCreate(); });
+    if (startedUp)
+        holter::guarded(holter::HandlerGuard::showing(nullptr, unknownErrorText()), [this] { FormCreate(); });
 
     // The widgets are built in the chosen language.
     MdiArea = new QMdiArea(this);
@@ -82,29 +80,10 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate()
 {
-    // The language before the database: its refusal of a folder that
-    // another program holds is the first thing the user may read. The
-    // database keeps its settings in the same file.
-    language_ = holter::chooseInterfaceLanguage(app.settings().value("DB/Config/language/application"),
-                                                app.systemLanguage());
-    locale_ = std::make_unique<holter::TInterfaceLocale>(language_);
-    app.createDatabase();
-    if (const TRawFileHolterDatabase* db = app.database(); db && !db->movedAtStartUp().empty())
-        holter::userMessages().showWarning(
-            nullptr, QString::fromStdString(holter::movedUnindexedText(
-                         db->getFolder() / TRawFileHolterDatabase::kUnindexedFolder, db->movedAtStartUp())));
-    if (const TRawFileHolterDatabase* db = app.database())
-        for (const TRawFileHolterDatabase::PartialRecording& r : db->partialRecordingsAtStartUp()) {
-            std::string study = std::to_string(r.studyId);
-            if (!r.patientSurname.empty() || !r.patientName.empty())
-                study += " (" + r.patientSurname + (r.patientSurname.empty() || r.patientName.empty() ? "" : ", ")
-                         + r.patientName + ")";
-            holter::userMessages().showWarning(
-                nullptr, QString::fromStdString(holter::partialRecordingText(study, r.file)));
-        }
     settings_ = holter::MainFormSettings::read(app.settings());
-    if (const std::string& problem = locale_->typeLabelProblem(); !problem.empty())
-        holter::userMessages().showError(nullptr, QString::fromStdString(problem));
+    if (const holter::TInterfaceLocale* locale = app.interfaceLocale();
+        locale && !locale->typeLabelProblem().empty())
+        holter::userMessages().showError(nullptr, QString::fromStdString(locale->typeLabelProblem()));
 }
 
 void TMainForm::FormDestroy() noexcept

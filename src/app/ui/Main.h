@@ -1,12 +1,13 @@
 #pragma once
 // The main window: parent of the study windows, with the main menu, the tool
 // bar, the status bar, the actions and the analysis progress panel.
-// Creating it creates the study database, reads the window's two settings,
-// chooses the interface language and sets the beat-type labels; destroying
-// it writes the two settings back.
+// Creating it after a start-up that went well reads the window's two
+// settings and sets the beat-type labels; destroying it writes the two
+// settings back.
 #include "app/mainFormSettings.h"
 #include "app/ui/actionList.h"
 #include "app/ui/mainCommand.h"
+#include "platform/modalResult.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -26,7 +27,6 @@ class QToolBar;
 
 namespace holter {
 class AppContext;
-class TInterfaceLocale;
 class TNewStudyWorkflow;
 class TStudyActions;
 class TStudyWorkflow;
@@ -37,7 +37,9 @@ class TMDIChild;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(holter::AppContext& app);
+    // `startedUp`: the language was chosen and the database made; without
+    // it the window comes up with its defaults.
+    TMainForm(holter::AppContext& app, bool startedUp);
     ~TMainForm() override;
 
     QMdiArea* mdiArea() const { return MdiArea; }
@@ -47,9 +49,6 @@ public:
     TActionList& actionList() { return *ActionList1; }
     // The user manual chosen at start-up.
     const QString& helpFile() const { return helpFile_; }
-    // The interface language chosen at start-up ("" when start-up failed
-    // before choosing it).
-    const std::string& interfaceLanguage() const { return language_; }
 
     // Closes every study window, last opened first.
     void closeStudyWindows();
@@ -75,7 +74,7 @@ public:
     void ConfigAutoUpdateResultsExecute();
 
     // Binds every command of the table to its handler and rule, once the
-    // dialogs exist; until then each is disabled.
+    // study window's dialogs exist; until then each is disabled.
     void bindCommands();
 
     // A view's toggle ("ShowECG", ...), made from its row of the view table.
@@ -141,6 +140,12 @@ private:
     void createNewStudyWorkflow();
     // The study of the active study window; null without one.
     THolterStudy* activeStudy() const;
+    // "Abrir estudio" with the study chosen last time chosen again; its
+    // button shows the organizer.
+    ModalResult chooseStudy(int& studyId);
+    // An import dialog with its acquisition and processing, for one showing.
+    template <class Dialog>
+    void importRecordings();
 
     holter::AppContext& app;
     std::array<QAction*, holter::kViewCount> viewActions_{};
@@ -148,8 +153,8 @@ private:
     std::unique_ptr<holter::TStudyActions> studyActions_;
     std::unique_ptr<holter::TNewStudyWorkflow> newStudy_;
     holter::MainFormSettings settings_;
-    std::string language_;
-    std::unique_ptr<holter::TInterfaceLocale> locale_;
+    // The study chosen last in "Abrir estudio", chosen again when it opens.
+    int lastOpenedStudy_ = 0;
     QString helpFile_;
     QMdiArea* MdiArea = nullptr;
     TActionList* ActionList1 = nullptr;

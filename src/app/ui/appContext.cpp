@@ -1,11 +1,15 @@
 #include "app/ui/appContext.h"
 
+#include "app/interfaceLanguage.h"
 #include "app/ui/Main.h"
-#include "app/ui/appDialogs.h"
 #include "app/ui/startupCheck.h"
 #include "model/rawFileHolterDatabase.h"
+#include "platform/errorText.h"
+#include "platform/i18n.h"
 #include "platform/settings.h"
 #include "platform/ui/handlerGuard.h"
+#include "platform/ui/userMessages.h"
+#include "views/ui/ChildWin.h"
 
 namespace holter {
 
@@ -13,10 +17,18 @@ AppContext::AppContext(Options options_) : options(std::move(options_))
 {
     settings_ = std::make_unique<Settings>(options.paths.settingsPath);
     try {
-        // The main window comes first: it chooses the language every later
-        // window is built in.
-        mainForm_ = std::make_unique<TMainForm>(*this);
-        dialogs_ = std::make_unique<WorkstationDialogs>(*this, mainForm_.get());
+        // Taken before the language is chosen, as the guard always was.
+        const QString unknownError = QString::fromStdString(i18n::tr("Error no especificado"));
+        // A failure is reported and the window comes up without the steps
+        // after it.
+        const bool started = guarded(
+            HandlerGuard::showing(nullptr, unknownError),
+            [this] {
+                openDatabase();
+                return true;
+            },
+            false);
+        mainForm_ = std::make_unique<TMainForm>(*this, started);
         mainForm_->bindCommands();
         // Without a database the commands stay off on purpose.
         if (database_)
@@ -32,9 +44,23 @@ AppContext::~AppContext()
     teardown();
 }
 
-void AppContext::createDatabase()
+void AppContext::openDatabase()
 {
+    language_ = chooseInterfaceLanguage(settings_->value("DB/Config/language/application"), options.systemLanguage);
+    locale_ = std::make_unique<TInterfaceLocale>(language_);
+    // The database keeps its settings in the same file.
     database_ = std::make_unique<TRawFileHolterDatabase>(options.paths.databaseFolder, options.paths.settingsPath);
+    if (!database_->movedAtStartUp().empty())
+        userMessages().showWarning(nullptr, QString::fromStdString(movedUnindexedText(
+                                                database_->getFolder() / TRawFileHolterDatabase::kUnindexedFolder,
+                                                database_->movedAtStartUp())));
+    for (const TRawFileHolterDatabase::PartialRecording& r : database_->partialRecordingsAtStartUp()) {
+        std::string study = std::to_string(r.studyId);
+        if (!r.patientSurname.empty() || !r.patientName.empty())
+            study += " (" + r.patientSurname + (r.patientSurname.empty() || r.patientName.empty() ? "" : ", ")
+                     + r.patientName + ")";
+        userMessages().showWarning(nullptr, QString::fromStdString(partialRecordingText(study, r.file)));
+    }
 }
 
 void AppContext::teardown() noexcept
@@ -42,9 +68,9 @@ void AppContext::teardown() noexcept
     // The study windows close their studies while the database still exists.
     if (mainForm_)
         guarded(HandlerGuard::logging("closing the study windows"), [this] { mainForm_->closeStudyWindows(); });
-    dialogs_.reset();
     mainForm_.reset();
     database_.reset();
+    locale_.reset();
 }
 
 } // namespace holter

@@ -1,16 +1,14 @@
 #pragma once
-// What the running workstation is made of: its settings, the study
-// database, the main window, the about box and the dialogs, each created
-// once at start-up in a fixed order and destroyed in the reverse order. The
-// paths come in from outside, so tests use temporary folders.
+// What the running workstation is made of: its settings, the interface
+// language, the study database and the main window, created once at
+// start-up in that order and destroyed in the reverse order. The paths come
+// in from outside, so tests use temporary folders.
 #include "app/appPaths.h"
-#include "app/ui/appDialogs.h"
 
 #include <QLocale>
 
 #include <memory>
-#include <string_view>
-#include <vector>
+#include <string>
 
 class TMainForm;
 class TRawFileHolterDatabase;
@@ -18,6 +16,7 @@ class TRawFileHolterDatabase;
 namespace holter {
 
 class Settings;
+class TInterfaceLocale;
 
 class AppContext {
 public:
@@ -27,9 +26,11 @@ public:
         QLocale::Language systemLanguage = QLocale::English;
     };
 
-    // Creates the main window (which creates the database and chooses the
-    // language), then the about box and the dialogs. An error while a
-    // dialog is built leaves nothing behind and reaches the caller.
+    // Chooses the language and creates the database; an error there is
+    // reported and the main window comes up without the database. Then the
+    // main window and the dialogs not yet made where they are used; an
+    // error while one of those is built leaves nothing behind and reaches
+    // the caller.
     explicit AppContext(Options options);
     // Closes the study windows, destroys the dialogs, the main window (which
     // writes its settings) and then the database.
@@ -40,27 +41,28 @@ public:
     const AppPaths& paths() const { return options.paths; }
     QLocale::Language systemLanguage() const { return options.systemLanguage; }
     Settings& settings() { return *settings_; }
+    // The interface language chosen at start-up ("" when start-up failed
+    // before choosing it).
+    const std::string& interfaceLanguage() const { return language_; }
+    // What set the language for the process; null when start-up failed first.
+    const TInterfaceLocale* interfaceLocale() const { return locale_.get(); }
     // Null when the database could not be created.
     TRawFileHolterDatabase* database() const { return database_.get(); }
     TMainForm* mainForm() const { return mainForm_.get(); }
 
-    // The about box and the dialogs, each under its own name and type; all
-    // of them exist once the constructor has returned.
-    WorkstationDialogs& dialogs() const { return *dialogs_; }
-    // The names of the dialogs created, in creation order.
-    const std::vector<std::string_view>& createdDialogs() const { return dialogs_->created; }
-
-    // The creation handler of the main window makes the database here.
-    void createDatabase();
 
 private:
+    // The language, then the database: its refusal of a folder that another
+    // program holds is the first thing the user may read.
+    void openDatabase();
     void teardown() noexcept;
 
     Options options;
     std::unique_ptr<Settings> settings_;
+    std::string language_;
+    std::unique_ptr<TInterfaceLocale> locale_;
     std::unique_ptr<TRawFileHolterDatabase> database_;
     std::unique_ptr<TMainForm> mainForm_;
-    std::unique_ptr<WorkstationDialogs> dialogs_;
 };
 
 } // namespace holter

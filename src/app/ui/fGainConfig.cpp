@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-TFormGainConfig::TFormGainConfig(THolterDatabase* database, QWidget* parent)
-    : THolterDialog(parent), database(database)
+TFormGainConfig::TFormGainConfig(THolterDatabase* database, double studyGain, QWidget* parent)
+    : THolterDialog(parent), studyGain(studyGain), database(database)
 {
     setObjectName(QStringLiteral("FormGainConfig"));
     setWindowTitle(text("Ganancia del ECG"));

@@ -1,6 +1,7 @@
 #pragma once
 // The gain of new studies (the recorder's own or the user's) and the gain of
-// the active study, which the caller hands in as `studyGain` and reads back.
+// the active study, handed in when the dialog is made and read back from
+// `studyGain`.
 // OK checks both gains before it writes anything.
 #include "platform/ui/holterDialog.h"
 
@@ -15,13 +16,14 @@ class TFormGainConfig : public THolterDialog {
     Q_OBJECT
 public:
     // Reads and stores its settings in the database, which is not owned.
-    explicit TFormGainConfig(THolterDatabase* database, QWidget* parent = nullptr);
+    // `studyGain`: the active study's gain, 0 without one.
+    TFormGainConfig(THolterDatabase* database, double studyGain, QWidget* parent = nullptr);
 
     int exec() override;
 
     // mV, the study's signal spanning -studyGain .. +studyGain; 0 when no
     // study is active. Replaced on OK.
-    double studyGain = 0.0;
+    double studyGain;
 
     QRadioButton* rbDeviceGain;
     QRadioButton* rbUserGain;

@@ -28,9 +28,15 @@ QComboBox* leadInput(QWidget* parent, int x, int y)
 
 } // namespace
 
-TFormLeadsConfig::TFormLeadsConfig(THolterDatabase* database, QWidget* parent)
+TFormLeadsConfig::TFormLeadsConfig(THolterDatabase* database, const std::optional<StudyLeads>& study,
+                                   QWidget* parent)
     : THolterDialog(parent), database(database)
 {
+    if (study) {
+        studyMode = true;
+        studyChannels = study->channels;
+        studyLeads = study->names;
+    }
     setObjectName(QStringLiteral("FormLeadsConfig"));
     setWindowTitle(text("Derivaciones del ECG"));
     setFixedSize(400, 300);

@@ -1,10 +1,11 @@
 #pragma once
 // The lead names of new studies and the channel names of the active study,
-// which the caller hands in as `studyLeads` and reads back. OK checks every
+// handed in when the dialog is made and read back from `studyLeads`. OK checks every
 // name before it writes anything.
 #include "platform/ui/holterDialog.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -16,12 +17,20 @@ class THolterDatabase;
 class TFormLeadsConfig : public THolterDialog {
     Q_OBJECT
 public:
+    // The active study's channels.
+    struct StudyLeads {
+        int channels = 3;
+        std::array<std::string, 3> names;
+    };
+
     // Reads and stores its settings in the database, which is not owned.
-    explicit TFormLeadsConfig(THolterDatabase* database, QWidget* parent = nullptr);
+    // Without a study only the names of new studies are edited.
+    TFormLeadsConfig(THolterDatabase* database, const std::optional<StudyLeads>& study,
+                     QWidget* parent = nullptr);
 
     int exec() override;
 
-    // Set by the caller: a study is active and its names are edited.
+    // A study is active and its names are edited.
     bool studyMode = false;
     // How many of the three channels the active study's signal has; the
     // inputs of the others stay disabled and are not checked.

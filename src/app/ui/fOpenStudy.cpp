@@ -12,7 +12,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TFormOpenStudy::TFormOpenStudy(THolterDatabase* db, QWidget* parent) : THolterDialog(parent), database(db)
+TFormOpenStudy::TFormOpenStudy(THolterDatabase* db, int lastStudyId, std::function<void()> organizer,
+                               QWidget* parent)
+    : THolterDialog(parent), studyId(lastStudyId), database(db), showOrganizer(std::move(organizer))
 {
     setObjectName(QStringLiteral("FormOpenStudy"));
     setWindowTitle(text("Abrir estudio"));

@@ -1,7 +1,7 @@
 #pragma once
 // "Abrir estudio": the stored studies that were acquired or processed,
-// sortable by any column; the chosen study's number is left in studyId
-// (result 1). A study already open in a window is refused with a message.
+// sortable by any column; the chosen study's number is the answer, left in
+// studyId (result 1). A study already open in a window is refused with a message.
 #include "app/studyList.h"
 #include "platform/ui/holterDialog.h"
 
@@ -15,8 +15,11 @@ class THolterDatabase;
 class TFormOpenStudy : public THolterDialog {
     Q_OBJECT
 public:
-    // The database is not owned.
-    explicit TFormOpenStudy(THolterDatabase* database, QWidget* parent = nullptr);
+    // The database is not owned. `lastStudyId` is chosen when the list
+    // shows it; `showOrganizer` runs from the dialog's own button, and the
+    // list is read again after it whatever it did.
+    TFormOpenStudy(THolterDatabase* database, int lastStudyId, std::function<void()> showOrganizer,
+                   QWidget* parent = nullptr);
 
     // Refills the list, resets the choice and the sort, and runs modally.
     ModalResult showModal();
@@ -27,10 +30,6 @@ public:
     void listStudiesColumnClick(int column);
     void ActionOKExecute();
     void ActionOrganizerExecute();
-
-    // The study organizer, shown from the dialog's own button; the list is
-    // read again after it whatever it did.
-    std::function<void()> showOrganizer;
 
     int studyId = 0;
     holter::StudyListSort sort;
@@ -48,5 +47,6 @@ private:
     void ActionOKUpdate();
 
     THolterDatabase* database;
+    std::function<void()> showOrganizer;
     std::vector<holter::StudyListRow> rows;
 };

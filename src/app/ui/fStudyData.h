@@ -24,8 +24,7 @@ class THolterDatabase;
 class TFormStudyData : public THolterDialog {
     Q_OBJECT
 public:
-    // The patient dialogs it opens. The workstation builds them after this
-    // one, so they are reached when a button is pressed.
+    // The patient dialogs its buttons open, reached when one is pressed.
     struct PatientDialogs {
         std::function<TFormPatientList&()> list;
         std::function<TFormPatientData&()> data;

@@ -4,7 +4,6 @@
 #include "app/ui/Main.h"
 
 #include "app/ui/appContext.h"
-#include "app/ui/appDialogs.h"
 #include "app/ui/fAbout.h"
 #include "app/ui/fAnalysisConfig.h"
 #include "app/ui/fColorCodeConfig.h"
@@ -22,13 +21,14 @@
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
+#include "processing/ui/processingDialogs.h"
+#include "recorders/ui/fAcquire.h"
 #include "recorders/ui/fClearRecorder.h"
 #include "recorders/ui/fImport.h"
 #include "recorders/ui/fImportLegacy.h"
 #include "recorders/ui/fSourceConfig.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -69,6 +69,16 @@ std::vector<QAction*> joined(std::initializer_list<std::vector<QAction*>> parts)
     for (const auto& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+// An action that makes a dialog for one showing and ignores its answer.
+template <class Dialog, class... Args>
+std::function<void()> showing(Args... args)
+{
+    return [args...] {
+        Dialog dialog(args...);
+        dialog.exec();
+    };
 }
 
 } // namespace
@@ -112,9 +122,25 @@ void TMainForm::bindCommands()
         else if (withDatabase || !c.needsDatabase)
             ActionList1->bind(action, c.execute, c.update);
     }
-    // The open-study dialog's own button shows the organizer too.
-    holter::WorkstationDialogs& d = app.dialogs();
-    d.FormOpenStudy->showOrganizer = [&organizer = *d.FormStudyOrganizer] { organizer.exec(); };
+}
+
+ModalResult TMainForm::chooseStudy(int& studyId)
+{
+    TRawFileHolterDatabase* db = app.database();
+    TFormOpenStudy dialog(db, lastOpenedStudy_, [this, db] { TFormStudyOrganizer(db, this).exec(); }, this);
+    const ModalResult result = dialog.showModal();
+    studyId = lastOpenedStudy_ = dialog.studyId;
+    return result;
+}
+
+template <class Dialog>
+void TMainForm::importRecordings()
+{
+    // The acquisition and the processing of what is imported.
+    TFormAcquire acquire(this);
+    TProcessingDialogs processing(&app.settings(), this);
+    Dialog dialog(app.database(), &app.settings(), &acquire, &processing, this);
+    dialog.exec();
 }
 
 std::vector<holter::MainCommand> TMainForm::commandTable()
@@ -125,10 +151,7 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
     // Enabled exactly while a study window is active.
     const Rule withStudyWindow = [this](QAction* a) { studyActions_->withStudyWindowUpdate(a); };
     auto activeWindow = [this] { return holter::TStudyWorkflow::studyWindowOf(activeStudyWindow()); };
-    // An action that shows one of the start-up dialogs and ignores its answer.
-    auto showing = [this](auto holter::WorkstationDialogs::*dialog) {
-        return [this, dialog] { static_cast<QDialog&>(*(app.dialogs().*dialog)).exec(); };
-    };
+    TRawFileHolterDatabase* db = app.database();
     // A view's toggle, all of it from its row of the view table.
     auto viewToggle = [this](const holter::ViewEntry& v) {
         return holter::MainCommand{
@@ -162,19 +185,19 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
          .statusText =
              textId("Permite archivar estudios, recuperar estudios archivados y eliminar estudios del sistema"),
          .shortcut = K(Qt::CTRL | Qt::Key_O), .needsDatabase = true,
-         .execute = showing(&holter::WorkstationDialogs::FormStudyOrganizer)},
+         .execute = showing<TFormStudyOrganizer>(db, this)},
         {.action = &TMainForm::FileImport, .name = "FileImport", .caption = textId("Grabaciones de Mirovanta Holter 3"),
          .statusText = textId("Importar grabación de Mirovanta Holter 3"),
          .toolTip = textId("Importar grabación de Mirovanta Holter 3"),
          .menuText = textId("Grabaciones de Mirovanta Holter 3 ..."),
          .needsDatabase = true,
-         .execute = showing(&holter::WorkstationDialogs::FormImport)},
+         .execute = [this] { importRecordings<TFormImport>(); }},
         {.action = &TMainForm::FileImportLegacy, .name = "FileImportLegacy",
          .caption = textId("Grabaciones de Mirovanta Holter 2.xx..."),
          .statusText = textId("Importar grabación de Mirovanta Holter 2.xx"),
          .toolTip = textId("Importar grabación de Mirovanta Holter 2.xx"),
          .needsDatabase = true,
-         .execute = showing(&holter::WorkstationDialogs::FormImportLegacy)},
+         .execute = [this] { importRecordings<TFormImportLegacy>(); }},
         {.action = &TMainForm::FileExit, .name = "FileExit", .caption = textId("Salir"),
          .statusText = textId("Salir de la aplicación"), .execute = [this] { FileExitExecute(); }},
 
@@ -221,46 +244,46 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
          .statusText = textId("Modificar los parámetros de análisis del ECG"),
          .menuText = textId("Parámetros de análisis..."),
          .needsDatabase = true,
-         .execute = showing(&holter::WorkstationDialogs::FormAnalysisConfig)},
+         .execute = showing<TFormAnalysisConfig>(db, this)},
         {.action = &TMainForm::ConfigInstitutionData, .name = "ConfigInstitutionData",
          .caption = textId("Datos institucionales"),
          .statusText = textId("Modificar los datos institucionales que aparecen en el informe"),
          .menuText = textId("Datos institucionales..."),
          .needsDatabase = true,
-         .execute = showing(&holter::WorkstationDialogs::FormInstitutionDataConfig)},
+         .execute = showing<TFormInstitutionDataConfig>(db, this)},
         {.action = &TMainForm::ConfigRecordingSource, .name = "ConfigRecordingSource",
          .caption = textId("Origen de la grabación"),
          .statusText = textId("Modificar el tipo de conexión de la grabadora (puerto USB / paralelo)"),
          .menuText = textId("Origen de la grabación..."),
          .needsDatabase = true,
-         .execute = showing(&holter::WorkstationDialogs::FormSourceConfig)},
+         .execute = showing<TFormSourceConfig>(db, this)},
         {.action = &TMainForm::ConfigECGGain, .name = "ConfigECGGain", .caption = textId("Ganancia del ECG"),
          .statusText = textId("Modificar la ganancia por defecto de la señal de ECG"),
          .menuText = textId("Ganancia del ECG..."),
          .needsDatabase = true,
          .execute = [this] {
-             holter::configECGGainExecute(*app.dialogs().FormGainConfig, app.database(), activeStudy());
+             holter::configECGGainExecute(app.database(), activeStudy(), this);
          }},
         {.action = &TMainForm::ConfigECGLeads, .name = "ConfigECGLeads", .caption = textId("Derivaciones del ECG"),
          .statusText = textId("Modificar las derivaciones por defecto de la señal de ECG"),
          .menuText = textId("Derivaciones del ECG..."),
          .needsDatabase = true,
          .execute = [this] {
-             holter::configECGLeadsExecute(*app.dialogs().FormLeadsConfig, app.database(), activeStudy());
+             holter::configECGLeadsExecute(app.database(), activeStudy(), this);
          }},
         {.action = &TMainForm::ConfigFilter, .name = "ConfigFilter", .caption = textId("Filtros de ECG"),
          .statusText = textId("Modificar los filtros de visualización del ECG"), .menuText = textId("Filtros de ECG..."),
          .needsDatabase = true,
-         .execute = showing(&holter::WorkstationDialogs::FormFilterConfig)},
+         .execute = showing<TFormFilterConfig>(db, this)},
         {.action = &TMainForm::ConfigColorCode, .name = "ConfigColorCode", .caption = textId("Colores de latidos"),
          .statusText = textId("Modificar la asignación de colores a latidos según tipo"),
          .menuText = textId("Colores de latidos..."),
          .needsDatabase = true,
-         .execute = showing(&holter::WorkstationDialogs::FormColorCodeConfig)},
+         .execute = showing<TFormColorCodeConfig>(db, this)},
         {.action = &TMainForm::ConfigLanguage, .name = "ConfigLanguage", .caption = textId("Lenguaje"),
          .statusText = textId("Modificar el lenguaje de la aplicación o del informe"), .menuText = textId("Lenguaje..."),
          .needsDatabase = true,
-         .execute = showing(&holter::WorkstationDialogs::FormLanguageConfig)},
+         .execute = showing<TFormLanguageConfig>(db, app.paths().localeDir, this)},
         {.action = &TMainForm::ConfigAutoUpdateResults, .name = "ConfigAutoUpdateResults",
          .caption = textId("Actualizar resultados automáticamente"),
          .statusText = textId("Actualizar los resultados del estudio automáticamente al cambiar vistas o editar"),
@@ -270,7 +293,7 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
         {.action = &TMainForm::UtilClearRecorder, .name = "UtilClearRecorder", .caption = textId("Borrar grabadora"),
          .statusText = textId("Borrar los datos de la grabadora conectada"), .menuText = textId("Borrar grabadora..."),
          .needsDatabase = true,
-         .execute = showing(&holter::WorkstationDialogs::FormClearRecorder)},
+         .execute = showing<TFormClearRecorder>(db, this)},
         {.action = &TMainForm::UtilDumpRecorderEvents, .name = "UtilDumpRecorderEvents",
          .caption = textId("Descargar eventos de grabadora"),
          .statusText = textId("Obtener los eventos marcados por el paciente de la grabadora conectada y agregarlos al "
@@ -278,7 +301,7 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
          .menuText = textId("Descargar eventos de grabadora..."),
          .needsDatabase = true,
          .execute = [this, activeWindow] {
-             holter::utilDumpRecorderEventsExecute(*app.dialogs().FormDumpRecorderEvents, activeWindow());
+             holter::utilDumpRecorderEventsExecute(app.database(), activeWindow(), this);
          },
          .update = [activeWindow](QAction* a) { a->setEnabled(activeWindow() != nullptr); }},
 
@@ -290,7 +313,7 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
          .statusText = textId("Indice de la ayuda")},
         {.action = &TMainForm::HelpAbout, .name = "HelpAbout", .caption = textId("&Acerca de..."),
          .statusText = textId("Información de la aplicación"),
-         .execute = showing(&holter::WorkstationDialogs::AboutBox)},
+         .execute = showing<TAboutBox>(this)},
     });
     return commands;
 }

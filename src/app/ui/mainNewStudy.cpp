@@ -3,7 +3,6 @@
 
 #include "app/studyCaption.h"
 #include "app/ui/appContext.h"
-#include "app/ui/fStudyData.h"
 #include "app/ui/newStudyWorkflow.h"
 #include "app/ui/studyDataAction.h"
 #include "app/ui/studyWorkflow.h"
@@ -20,43 +19,39 @@
 #include <QAction>
 #include <QMdiSubWindow>
 
+#include <optional>
+
 void TMainForm::createNewStudyWorkflow()
 {
     if (!app.database() || !workflow_)
         return; // start-up failed before the database: the actions stay off
-    holter::AppContext& context = app;
+    // Each dialog is made for the one showing the workflow asks for.
+    TRawFileHolterDatabase* db = app.database();
     holter::NewStudyDialogs dialogs;
-    dialogs.sourceConfig = [&context] { context.dialogs().FormSourceConfig->exec(); };
-    dialogs.studyData = [&context](const holter::NewStudyProposal& proposal, ::StudyData& record) {
-        auto& d = *context.dialogs().FormStudyData;
-        d.newStudy = true;
-        d.recordingStart = proposal.recordingStart;
-        d.recordingSource = proposal.recordingSource;
-        d.recordingLength = proposal.recordingLength;
-        d.batteryLoad = proposal.batteryLoad;
-        const ModalResult result = d.execute();
-        if (result == mrOk)
-            record = d.studyData;
-        return result;
+    dialogs.sourceConfig = [this, db] { TFormSourceConfig(db, this).exec(); };
+    dialogs.studyData = [this, db](const holter::NewStudyProposal& proposal, ::StudyData& record) {
+        holter::StudyDataShown shown;
+        shown.recordingStart = proposal.recordingStart;
+        shown.recordingSource = proposal.recordingSource;
+        shown.recordingLength = proposal.recordingLength;
+        shown.batteryLoad = proposal.batteryLoad;
+        const std::optional<::StudyData> answer = holter::askStudyData(*db, shown, this);
+        if (!answer)
+            return mrCancel;
+        record = *answer;
+        return mrOk;
     };
-    dialogs.connectRecorder = [&context] {
-        return context.dialogs().FormConnectRecorder->execute();
+    dialogs.connectRecorder = [this, db] { return TFormConnectRecorder(db, this).execute(); };
+    dialogs.acquire = [this](THolterStudy* study, TSource* source) {
+        TFormAcquire dialog(this);
+        dialog.setStudy(study);
+        dialog.setSource(source);
+        return dialog.run();
     };
-    dialogs.acquire = [&context](THolterStudy* study, TSource* source) {
-        auto& d = *context.dialogs().FormAcquire;
-        d.setStudy(study);
-        d.setSource(source);
-        return d.run();
-    };
-    dialogs.dumpRecorderEvents = [&context](THolterStudy* study) {
-        auto& d = *context.dialogs().FormDumpRecorderEvents;
-        d.setStudy(study);
-        d.exec();
-        d.setStudy(nullptr);
-    };
-    dialogs.clearRecorder = [&context] { context.dialogs().FormClearRecorder->exec(); };
+    dialogs.dumpRecorderEvents = [this, db](THolterStudy* study) { TFormDumpRecorderEvents(db, study, this).exec(); };
+    dialogs.clearRecorder = [this, db] { TFormClearRecorder(db, this).exec(); };
     dialogs.processingTail = [this](TStudyHandle study) { workflow_->processStudy(std::move(study)); };
-    newStudy_ = std::make_unique<holter::TNewStudyWorkflow>(*app.database(), this, std::move(dialogs));
+    newStudy_ = std::make_unique<holter::TNewStudyWorkflow>(*db, this, std::move(dialogs));
 }
 
 void TMainForm::FileNewExecute()
@@ -71,7 +66,7 @@ void TMainForm::FileStudyDataExecute()
     TMDIChild* window = holter::TStudyWorkflow::studyWindowOf(sub);
     if (!window || !window->study)
         return;
-    if (!holter::editStudyData(*app.database(), window->study, *app.dialogs().FormStudyData))
+    if (!holter::editStudyData(*app.database(), window->study, this))
         return;
     // The window must not go on showing the patient and report it was given.
     const QString caption = holter::studyWindowCaption(*window->study);

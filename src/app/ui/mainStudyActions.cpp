@@ -6,7 +6,6 @@
 #include "analysis/holterAnalysis.h"
 #include "app/ui/analysisProgress.h"
 #include "app/ui/appContext.h"
-#include "app/ui/fOpenStudy.h"
 #include "app/ui/studyActions.h"
 #include "app/ui/studyWorkflow.h"
 #include "model/holterDatabase.h"
@@ -58,12 +57,7 @@ void TMainForm::createStudyWorkflow()
     if (!app.database())
         return; // start-up failed before the database: the actions stay off
     holter::WorkflowDialogs dialogs{
-        [this](int& studyId) {
-            auto& d = *app.dialogs().FormOpenStudy;
-            const ModalResult result = d.showModal();
-            studyId = d.studyId;
-            return result;
-        },
+        [this](int& studyId) { return chooseStudy(studyId); },
         std::make_unique<TProcessingDialogs>(&app.settings(), this),
     };
     auto update = [this](THolterStudy* study) { updateStudyResults(study); };

@@ -17,21 +17,20 @@
 
 namespace holter {
 
-void configECGGainExecute(TFormGainConfig& dialog, THolterDatabase* database, THolterStudy* study)
+void configECGGainExecute(THolterDatabase* database, THolterStudy* study, QWidget* parent)
 {
-    dialog.studyGain = study ? studyGain(*study) : 0.0;
+    TFormGainConfig dialog(database, study ? studyGain(*study) : 0.0, parent);
     dialog.exec();
     if (study)
         applyStudyGain(*study, *database, dialog.studyGain);
 }
 
-void configECGLeadsExecute(TFormLeadsConfig& dialog, THolterDatabase* database, THolterStudy* study)
+void configECGLeadsExecute(THolterDatabase* database, THolterStudy* study, QWidget* parent)
 {
-    dialog.studyMode = study != nullptr;
-    if (study) {
-        dialog.studyChannels = studyLeadCount(*study);
-        dialog.studyLeads = studyLeadNames(*study);
-    }
+    std::optional<TFormLeadsConfig::StudyLeads> leads;
+    if (study)
+        leads = TFormLeadsConfig::StudyLeads{studyLeadCount(*study), studyLeadNames(*study)};
+    TFormLeadsConfig dialog(database, leads, parent);
     dialog.exec();
     if (study)
         applyStudyLeads(*study, *database, dialog.studyLeads);
@@ -53,11 +52,11 @@ void helpContentsExecute(const TMainForm& form)
                          .replace(QStringLiteral("%s"), QDir::toNativeSeparators(file)));
 }
 
-void utilDumpRecorderEventsExecute(TFormDumpRecorderEvents& dialog, TMDIChild* window)
+void utilDumpRecorderEventsExecute(THolterDatabase* database, TMDIChild* window, QWidget* parent)
 {
     if (!window || !window->study)
         return;
-    dialog.setStudy(window->study);
+    TFormDumpRecorderEvents dialog(database, window->study, parent);
     if (dialog.exec() == mrYes) {
         window->updateEvents();
         window->showView(View::Events);

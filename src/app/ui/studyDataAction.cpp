@@ -1,24 +1,48 @@
 #include "app/ui/studyDataAction.h"
 
 #include "app/studyDataEdit.h"
+#include "app/ui/fPatientData.h"
+#include "app/ui/fPatientList.h"
 #include "app/ui/fStudyData.h"
 #include "model/holterStudy.h"
 
 namespace holter {
 
-bool editStudyData(THolterDatabase& database, THolterStudy* study, TFormStudyData& dialog)
+std::optional<StudyData> askStudyData(THolterDatabase& database, const StudyDataShown& shown, QWidget* parent)
+{
+    TFormPatientData patientData(parent);
+    TFormPatientList patientList(&database, patientData, parent);
+    TFormStudyData dialog(&database,
+                          {[&patientList]() -> TFormPatientList& { return patientList; },
+                           [&patientData]() -> TFormPatientData& { return patientData; }},
+                          parent);
+    dialog.newStudy = shown.newStudy;
+    dialog.studyData = shown.studyData;
+    dialog.recordingStart = shown.recordingStart;
+    dialog.recordingSource = shown.recordingSource;
+    dialog.recordingLength = shown.recordingLength;
+    dialog.analysedSpan = shown.analysedSpan;
+    dialog.batteryLoad = shown.batteryLoad;
+    if (dialog.exec() != mrOk)
+        return std::nullopt;
+    return dialog.studyData;
+}
+
+bool editStudyData(THolterDatabase& database, THolterStudy* study, QWidget* parent)
 {
     if (!study)
         return false;
-    dialog.newStudy = false;
-    dialog.studyData = studyRecordOf(*study);
-    dialog.recordingSource = holter::recordingSourceText(study->deviceProperties["device_type"]);
-    dialog.recordingLength = QString::fromStdString(study->deviceProperties["recording_length"]);
-    dialog.analysedSpan = analysedSpanText(*study);
-    dialog.batteryLoad = QString::fromStdString(study->deviceProperties["battery_load"]);
-    if (dialog.exec() != mrOk)
+    StudyDataShown shown;
+    shown.newStudy = false;
+    shown.studyData = studyRecordOf(*study);
+    shown.recordingSource = recordingSourceText(study->deviceProperties["device_type"]);
+    shown.recordingLength = QString::fromStdString(study->deviceProperties["recording_length"]);
+    shown.analysedSpan = analysedSpanText(*study);
+    shown.batteryLoad = QString::fromStdString(study->deviceProperties["battery_load"]);
+    const std::optional<StudyData> record = askStudyData(database, shown, parent);
+    if (!record)
         return false;
-    applyStudyRecord(database, *study, dialog.studyData);
+    applyStudyRecord(database, *study, *record);
     return true;
 }
 

@@ -1,13 +1,38 @@
 #pragma once
-// "Datos del estudio" on an open study: the study's data into the dialog in
-// edit mode and, confirmed, back into the study, which is then saved.
-class TFormStudyData;
+// "Datos del estudio", made with the patient dialogs its buttons open for
+// one showing: for a new study from the recording's proposal, or on an open
+// study, whose data goes back into the study, which is then saved.
+#include "model/studyData.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
 class THolterDatabase;
 class THolterStudy;
 
 namespace holter {
 
+// What the dialog shows besides the study's own data.
+struct StudyDataShown {
+    // New-study mode starts empty; edit mode shows `studyData`.
+    bool newStudy = true;
+    StudyData studyData;
+    // The recording start shown in new-study mode.
+    QDateTime recordingStart;
+    QString recordingSource;
+    QString recordingLength;
+    // Shown beside the length for an existing study; empty for none.
+    QString analysedSpan;
+    QString batteryLoad;
+};
+
+// The study's data as confirmed with Aceptar; nothing on Cancelar.
+std::optional<StudyData> askStudyData(THolterDatabase& database, const StudyDataShown& shown, QWidget* parent);
+
 // Nothing without a study. Returns whether the study was changed and saved.
-bool editStudyData(THolterDatabase& database, THolterStudy* study, TFormStudyData& dialog);
+bool editStudyData(THolterDatabase& database, THolterStudy* study, QWidget* parent);
 
 } // namespace holter

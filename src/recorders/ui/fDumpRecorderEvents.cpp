@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-TFormDumpRecorderEvents::TFormDumpRecorderEvents(THolterDatabase* database, QWidget* parent)
-    : THolterDialog(parent), database(database)
+TFormDumpRecorderEvents::TFormDumpRecorderEvents(THolterDatabase* database, THolterStudy* study, QWidget* parent)
+    : THolterDialog(parent), study(study), database(database)
 {
     setWindowTitle(text("Descargar eventos"));
     setFixedSize(440, 116);

@@ -13,12 +13,10 @@ class THolterStudy;
 class TFormDumpRecorderEvents : public THolterDialog {
     Q_OBJECT
 public:
-    // The database is not owned; null when the workstation could not make
-    // one, and showing the dialog then throws DialogError.
-    explicit TFormDumpRecorderEvents(THolterDatabase* database, QWidget* parent = nullptr);
-
-    // Not owned; must be set before showing.
-    void setStudy(THolterStudy* s) { study = s; }
+    // Neither is owned. The database is null when the workstation could
+    // not make one, and showing the dialog then throws DialogError.
+    explicit TFormDumpRecorderEvents(THolterDatabase* database, THolterStudy* study = nullptr,
+                                     QWidget* parent = nullptr);
     // Throws DialogError, before the dialog opens, without a study.
     int exec() override;
     void reject() override;
@@ -37,6 +35,6 @@ private:
     template <class Device, class... Args>
     bool download(const Args&... args);
 
-    THolterStudy* study = nullptr;
+    THolterStudy* study;
     THolterDatabase* database;
 };

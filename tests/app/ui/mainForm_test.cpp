@@ -51,21 +51,8 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
     EXPECT_TRUE(w.ConfigAutoUpdateResults->isChecked());
     EXPECT_TRUE(w.panelAnalysisProgress->isHidden());
     EXPECT_EQ(w.analysisProgressBar->maximum(), 100);
-    EXPECT_EQ(w.interfaceLanguage(), "es");
+    EXPECT_EQ(app->interfaceLanguage(), "es");
     EXPECT_TRUE(prompts.texts.empty());
-    // The dialogs built so far, in the order of creation.
-    EXPECT_EQ(app->createdDialogs(),
-              (std::vector<std::string_view>{"AboutBox", "FormStudyData", "FormOpenStudy",
-                                             "FormPatientData", "FormPatientList", "FormAcquire",
-                                             "FormImportLegacy", "FormInstitutionDataConfig", "FormGainConfig",
-                                             "FormSourceConfig", "FormClearRecorder", "FormColorCodeConfig",
-                                             "FormConnectRecorder", "FormImport", "FormAnalysisConfig",
-                                             "FormDumpRecorderEvents", "FormLeadsConfig", "FormStudyOrganizer",
-                                             "FormFilterConfig", "FormLanguageConfig"}));
-    // Every dialog is there once the workstation has started.
-    const holter::WorkstationDialogs& d = app->dialogs();
-    EXPECT_NE(d.FormAcquire.get(), nullptr);
-    EXPECT_NE(d.FormStudyData.get(), nullptr);
 
     // Hide the tool bar and turn automatic updating off, then end.
     w.ActionShowToolbar->trigger();
@@ -92,19 +79,22 @@ TEST_F(ShellTest, FirstStartCreatesTheDatabaseAndRemembersTheWindowAtTheEnd)
 
 TEST_F(ShellTest, LanguageFromTheConfigurationElseTheSystem)
 {
-    EXPECT_EQ(start(QLocale::Italian).interfaceLanguage(), "it");
+    start(QLocale::Italian);
+    EXPECT_EQ(app->interfaceLanguage(), "it");
     stop();
     TMainForm& english = start(QLocale::French);
-    EXPECT_EQ(english.interfaceLanguage(), "en");
+    EXPECT_EQ(app->interfaceLanguage(), "en");
     EXPECT_EQ(topMenu(english, 0)->title(), "&File");
     EXPECT_EQ(english.windowTitle(), "Mirovanta Holter 3");
     stop();
     configureLanguage("pt");
-    EXPECT_EQ(start(QLocale::English).interfaceLanguage(), "pt");
+    start(QLocale::English);
+    EXPECT_EQ(app->interfaceLanguage(), "pt");
     stop();
     // A stored code that is not a language code counts as empty.
     configureLanguage("../es");
-    EXPECT_EQ(start(QLocale::Italian).interfaceLanguage(), "it");
+    start(QLocale::Italian);
+    EXPECT_EQ(app->interfaceLanguage(), "it");
 }
 
 TEST_F(ShellTest, QtsOwnTextsDatesAndNumbersFollowTheInterfaceLanguage)
@@ -307,7 +297,7 @@ TEST_F(ShellTest, ADatabaseThatCannotBeCreatedIsReportedAndTheWindowStillComesUp
     EXPECT_EQ(app->database(), nullptr);
     // The language is chosen before the database, so its refusal is read
     // in the interface's language.
-    EXPECT_FALSE(w.interfaceLanguage().empty());
+    EXPECT_FALSE(app->interfaceLanguage().empty());
     EXPECT_EQ(w.windowTitle(), "Mirovanta Holter 3");
     // The commands whose dialogs read or write the database stay off, so none
     // opens on a database that is not there; help and the window's own stay on.

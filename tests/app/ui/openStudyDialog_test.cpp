@@ -40,7 +40,7 @@ void choose(TFormOpenStudy& d, int id)
 TEST(OpenStudyDialog, ListsChoosesAndRefusesAStudyAlreadyOpen)
 {
     WorkflowHarness h;
-    TFormOpenStudy dialog(h.db.get(), &h.main);
+    TFormOpenStudy dialog(h.db.get(), 0, nullptr, &h.main);
     ModalDriver driver;
     std::vector<int> listed;
 
@@ -73,33 +73,28 @@ TEST(OpenStudyDialog, ListsChoosesAndRefusesAStudyAlreadyOpen)
     EXPECT_EQ(h.messages.texts,
               (std::vector<std::string>{"El estudio seleccionado ya se encuentra abierto en edición"}));
     h.db->closeStudy(open);
-    // The dialog is down for a moment before it is shown again.
-    QElapsedTimer down;
-    down.start();
-    while (down.elapsed() < 30)
-        QApplication::processEvents();
 
-    // Each show starts afresh; Esc answers Cancel.
+    // Made again with the study chosen last time: it is chosen again; Esc
+    // answers Cancel.
     int organizer = 0;
-    dialog.showOrganizer = [&] { ++organizer; };
+    TFormOpenStudy again(h.db.get(), dialog.studyId, [&] { ++organizer; }, &h.main);
     driver.then([&](QWidget&) {
-        EXPECT_EQ(dialog.studyId, 0);
-        // The study chosen last time is chosen again.
-        EXPECT_TRUE(rowOf(dialog, fixture::kAcquiredStudy)->isSelected());
-        EXPECT_EQ(dialog.listStudies->currentItem(), rowOf(dialog, fixture::kAcquiredStudy));
-        EXPECT_EQ(dialog.sort.column, 0);
-        EXPECT_EQ(dialog.sort.direction, 1);
-        EXPECT_EQ(dialog.listStudies->topLevelItem(0)->text(0).toInt(), fixture::kProcessedStudy);
-        dialog.listStudiesColumnClick(0);
-        EXPECT_EQ(dialog.sort.direction, -1);
-        dialog.btOrganizer->click();
+        EXPECT_EQ(again.studyId, 0);
+        EXPECT_TRUE(rowOf(again, fixture::kAcquiredStudy)->isSelected());
+        EXPECT_EQ(again.listStudies->currentItem(), rowOf(again, fixture::kAcquiredStudy));
+        EXPECT_EQ(again.sort.column, 0);
+        EXPECT_EQ(again.sort.direction, 1);
+        EXPECT_EQ(again.listStudies->topLevelItem(0)->text(0).toInt(), fixture::kProcessedStudy);
+        again.listStudiesColumnClick(0);
+        EXPECT_EQ(again.sort.direction, -1);
+        again.btOrganizer->click();
         // Refilled in the database's order, the sort state kept.
         EXPECT_EQ(organizer, 1);
-        EXPECT_EQ(dialog.listStudies->topLevelItem(0)->text(0).toInt(), fixture::kProcessedStudy);
-        EXPECT_EQ(dialog.sort.direction, -1);
-        dialog.reject();
+        EXPECT_EQ(again.listStudies->topLevelItem(0)->text(0).toInt(), fixture::kProcessedStudy);
+        EXPECT_EQ(again.sort.direction, -1);
+        again.reject();
     });
-    EXPECT_EQ(dialog.showModal(), 2);
+    EXPECT_EQ(again.showModal(), 2);
     EXPECT_EQ(driver.pending(), 0u);
 }
 
@@ -109,7 +104,7 @@ TEST(OpenStudyDialog, ListsChoosesAndRefusesAStudyAlreadyOpen)
 TEST(OpenStudyDialog, AcquiredStudyThroughTheRealDialogsToItsWindow)
 {
     WorkflowHarness h;
-    TFormOpenStudy open(h.db.get(), &h.main);
+    TFormOpenStudy open(h.db.get(), 0, nullptr, &h.main);
     h.workflow = std::make_unique<holter::TStudyWorkflow>(
         *h.db, h.windows(), *h.area, &h.main,
         holter::WorkflowDialogs{[&](int& id) {

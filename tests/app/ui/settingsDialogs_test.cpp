@@ -35,6 +35,7 @@
 #include <QTreeWidget>
 
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -54,20 +55,38 @@ int run(D& dialog, std::function<void(D&)> act)
     return dialog.exec();
 }
 
-// The dialogs of the settings menu and the about box.
-std::vector<THolterDialog*> settingsDialogs(const holter::WorkstationDialogs& d)
-{
-    return {d.FormAnalysisConfig.get(), d.FormGainConfig.get(),      d.FormLeadsConfig.get(),
-            d.FormFilterConfig.get(),   d.FormColorCodeConfig.get(), d.FormLanguageConfig.get(),
-            d.FormInstitutionDataConfig.get(), d.AboutBox.get()};
-}
+// The dialogs of the settings menu and the about box, made as the main
+// window makes them.
+struct SettingsDialogs {
+    explicit SettingsDialogs(holter::AppContext& app, double studyGain = 0,
+                             const std::optional<TFormLeadsConfig::StudyLeads>& studyLeads = {})
+        : analysis(app.database(), app.mainForm()), gain(app.database(), studyGain, app.mainForm()),
+          leads(app.database(), studyLeads, app.mainForm()), filter(app.database(), app.mainForm()),
+          colors(app.database(), app.mainForm()), language(app.database(), app.paths().localeDir, app.mainForm()),
+          institution(app.database(), app.mainForm()), about(app.mainForm())
+    {
+    }
+    std::vector<THolterDialog*> all()
+    {
+        return {&analysis, &gain, &leads, &filter, &colors, &language, &institution, &about};
+    }
+
+    TFormAnalysisConfig analysis;
+    TFormGainConfig gain;
+    TFormLeadsConfig leads;
+    TFormFilterConfig filter;
+    TFormColorCodeConfig colors;
+    TFormLanguageConfig language;
+    TFormInstitutionDataConfig institution;
+    TAboutBox about;
+};
 
 } // namespace
 
 TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
 {
     start();
-    TFormAnalysisConfig& d = *dialogs().FormAnalysisConfig;
+    TFormAnalysisConfig d(&database(), app->mainForm());
     // Nothing stored: the store's defaults.
     run<TFormAnalysisConfig>(d, [](TFormAnalysisConfig& d) {
         EXPECT_EQ(d.editTachyBPM->text(), "120");
@@ -120,22 +139,24 @@ TEST_F(ShellTest, SettingsNumbersShowTheLanguagesDecimalSeparator)
         configureLanguage(c.language);
         start();
         database().setConfig("analysis/arrhythmia/pauseInterval", "2.0");
-        TFormAnalysisConfig& analysis = *dialogs().FormAnalysisConfig;
-        run<TFormAnalysisConfig>(analysis, [&](TFormAnalysisConfig& d) {
-            EXPECT_EQ(d.editPause->text(), c.pause);
-            EXPECT_EQ(d.editTachyBPM->text(), "120");
-            d.editPause->setText(c.typed);
-            d.btOK->click();
-        });
-        EXPECT_EQ(database().getConfig("analysis/arrhythmia/pauseInterval"), "2.5");
-        TFormGainConfig& gain = *dialogs().FormGainConfig;
-        gain.studyGain = 4;
-        run<TFormGainConfig>(gain, [&](TFormGainConfig& d) {
-            EXPECT_EQ(d.edCurrGain->text(), c.gain);
-            // Shown unchanged, the study's gain is kept as it was.
-            d.btOK->click();
-        });
-        EXPECT_EQ(gain.studyGain, 4);
+        // Gone before the main window they belong to.
+        {
+            TFormAnalysisConfig analysis(&database(), app->mainForm());
+            run<TFormAnalysisConfig>(analysis, [&](TFormAnalysisConfig& d) {
+                EXPECT_EQ(d.editPause->text(), c.pause);
+                EXPECT_EQ(d.editTachyBPM->text(), "120");
+                d.editPause->setText(c.typed);
+                d.btOK->click();
+            });
+            EXPECT_EQ(database().getConfig("analysis/arrhythmia/pauseInterval"), "2.5");
+            TFormGainConfig gain(&database(), 4, app->mainForm());
+            run<TFormGainConfig>(gain, [&](TFormGainConfig& d) {
+                EXPECT_EQ(d.edCurrGain->text(), c.gain);
+                // Shown unchanged, the study's gain is kept as it was.
+                d.btOK->click();
+            });
+            EXPECT_EQ(gain.studyGain, 4);
+        }
         stop();
     }
 }
@@ -143,9 +164,8 @@ TEST_F(ShellTest, SettingsNumbersShowTheLanguagesDecimalSeparator)
 TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
 {
     start();
-    TFormGainConfig& d = *dialogs().FormGainConfig;
-    d.studyGain = 0;
-    run<TFormGainConfig>(d, [](TFormGainConfig& d) {
+    TFormGainConfig without(&database(), 0, app->mainForm());
+    run<TFormGainConfig>(without, [](TFormGainConfig& d) {
         EXPECT_TRUE(d.rbDeviceGain->isChecked());
         EXPECT_FALSE(d.edDefaultGain->isEnabled());
         EXPECT_TRUE(d.edDefaultGain->text().isEmpty());
@@ -157,7 +177,7 @@ TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
     EXPECT_EQ(database().getConfig("adquisition/userDefinedECGGain"), "1");
     EXPECT_EQ(database().getConfig("adquisition/ECGGain"), "2.5");
 
-    d.studyGain = 4;
+    TFormGainConfig d(&database(), 4, app->mainForm());
     run<TFormGainConfig>(d, [](TFormGainConfig& d) {
         EXPECT_EQ(d.edDefaultGain->text(), "2,50");
         EXPECT_EQ(d.edCurrGain->text(), "4,00");
@@ -181,10 +201,7 @@ TEST_F(ShellTest, GainDialogStoresTheUserGainAndGivesBackTheStudyGain)
 TEST_F(ShellTest, LeadsDialogRefusesEmptyAndSeparatorNames)
 {
     start();
-    TFormLeadsConfig& d = *dialogs().FormLeadsConfig;
-    d.studyMode = true;
-    d.studyChannels = 2;
-    d.studyLeads = {"I", "II", ""};
+    TFormLeadsConfig d(&database(), TFormLeadsConfig::StudyLeads{2, {"I", "II", ""}}, app->mainForm());
     run<TFormLeadsConfig>(d, [](TFormLeadsConfig& d) {
         EXPECT_EQ(d.edDefaultLead[0]->currentText(), "Canal 1");
         EXPECT_EQ(d.edCurrLead[1]->currentText(), "II");
@@ -206,7 +223,7 @@ TEST_F(ShellTest, LeadsDialogRefusesEmptyAndSeparatorNames)
 TEST_F(ShellTest, FilterDialogFollowsTheStoredTextsExactly)
 {
     start();
-    TFormFilterConfig& d = *dialogs().FormFilterConfig;
+    TFormFilterConfig d(&database(), app->mainForm());
     run<TFormFilterConfig>(d, [](TFormFilterConfig& d) {
         EXPECT_TRUE(d.checkBaseline->isChecked());
         EXPECT_TRUE(d.checkFilter->isChecked());
@@ -230,7 +247,7 @@ TEST_F(ShellTest, FilterDialogFollowsTheStoredTextsExactly)
 TEST_F(ShellTest, ColourDialogStoresThePickedColourAndKeepsBlack)
 {
     start();
-    TFormColorCodeConfig& d = *dialogs().FormColorCodeConfig;
+    TFormColorCodeConfig d(&database(), app->mainForm());
     const std::string v = TBeatClassification::getBasicTypeLabel(1);
     database().setConfig("colorCode/" + v, "0");
     prompts.colors.push_back(QColor(0, 255, 0));
@@ -248,7 +265,7 @@ TEST_F(ShellTest, ColourDialogStoresThePickedColourAndKeepsBlack)
 TEST_F(ShellTest, LanguageDialogListsTheCatalogsAndStoresCodes)
 {
     start();
-    TFormLanguageConfig& d = *dialogs().FormLanguageConfig;
+    TFormLanguageConfig d(&database(), app->paths().localeDir, app->mainForm());
     database().setConfig("language/application", "IT");
     database().setConfig("language/report", "zz");
     run<TFormLanguageConfig>(d, [](TFormLanguageConfig& d) {
@@ -264,34 +281,36 @@ TEST_F(ShellTest, LanguageDialogListsTheCatalogsAndStoresCodes)
 TEST_F(ShellTest, LetterheadsOnlyTheDefaultButtonWritesTheKeys)
 {
     start();
-    TFormInstitutionDataConfig& d = *dialogs().FormInstitutionDataConfig;
-    prompts.answers.push_back(ScriptedMessages::Yes);
-    run<TFormInstitutionDataConfig>(d, [](TFormInstitutionDataConfig& d) {
-        EXPECT_FALSE(d.btEdit->isEnabled());
-        EXPECT_FALSE(d.btDefault->isEnabled());
-        d.btAdd->click();
-        d.editInstitutionName->setText("Hospital");
-        d.memoData->setPlainText("Calle 1\nTel 2\nsobra");
-        d.btOK->click();
-        d.btAdd->click();
-        d.editInstitutionName->setText("Clínica");
-        d.btOK->click();
-        d.lvHeadings->setCurrentItem(d.lvHeadings->topLevelItem(0));
-        d.btDefault->click();
-        EXPECT_TRUE(d.lvHeadings->topLevelItem(0)->font(0).bold());
-        EXPECT_FALSE(d.lvHeadings->topLevelItem(1)->font(0).bold());
-        d.btEdit->click();
-        d.editInstitutionName->setText("Hospital Central");
-        d.btOK->click();
-        d.btDel->click();
-        d.btClose->click();
-    });
-    ASSERT_EQ(database().headings.size(), 1u);
-    EXPECT_EQ(database().headings[0].name, "Clínica");
-    EXPECT_EQ(database().headings[0].selected, "false");
-    EXPECT_EQ(database().getConfig("institution/name"), "Hospital");
-    EXPECT_EQ(database().getConfig("institution/data[0]"), "Calle 1");
-    EXPECT_EQ(database().getConfig("institution/data[1]"), "Tel 2");
+    {
+        TFormInstitutionDataConfig d(&database(), app->mainForm());
+        prompts.answers.push_back(ScriptedMessages::Yes);
+        run<TFormInstitutionDataConfig>(d, [](TFormInstitutionDataConfig& d) {
+            EXPECT_FALSE(d.btEdit->isEnabled());
+            EXPECT_FALSE(d.btDefault->isEnabled());
+            d.btAdd->click();
+            d.editInstitutionName->setText("Hospital");
+            d.memoData->setPlainText("Calle 1\nTel 2\nsobra");
+            d.btOK->click();
+            d.btAdd->click();
+            d.editInstitutionName->setText("Clínica");
+            d.btOK->click();
+            d.lvHeadings->setCurrentItem(d.lvHeadings->topLevelItem(0));
+            d.btDefault->click();
+            EXPECT_TRUE(d.lvHeadings->topLevelItem(0)->font(0).bold());
+            EXPECT_FALSE(d.lvHeadings->topLevelItem(1)->font(0).bold());
+            d.btEdit->click();
+            d.editInstitutionName->setText("Hospital Central");
+            d.btOK->click();
+            d.btDel->click();
+            d.btClose->click();
+        });
+        ASSERT_EQ(database().headings.size(), 1u);
+        EXPECT_EQ(database().headings[0].name, "Clínica");
+        EXPECT_EQ(database().headings[0].selected, "false");
+        EXPECT_EQ(database().getConfig("institution/name"), "Hospital");
+        EXPECT_EQ(database().getConfig("institution/data[0]"), "Calle 1");
+        EXPECT_EQ(database().getConfig("institution/data[1]"), "Tel 2");
+    }
     // Saved to the heading table: a new database reads it back.
     stop();
     TRawFileHolterDatabase db(paths().databaseFolder, paths().settingsPath);
@@ -302,7 +321,7 @@ TEST_F(ShellTest, LetterheadsOnlyTheDefaultButtonWritesTheKeys)
 TEST_F(ShellTest, ALogoThatCannotBeReadGivesAMessageInsteadOfAPicture)
 {
     start();
-    TFormInstitutionDataConfig& d = *dialogs().FormInstitutionDataConfig;
+    TFormInstitutionDataConfig d(&database(), app->mainForm());
     std::ofstream(dir.path() / "logo.png") << "not a picture";
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::red);
@@ -363,20 +382,25 @@ TEST_F(ShellTest, PicturesOfTheDialogsInEachLanguage)
     for (const auto& [lang, expected] : titles) {
         configureLanguage(lang);
         start();
-        const holter::WorkstationDialogs& d = dialogs();
-        EXPECT_EQ(d.FormPatientData->windowTitle(), QString::fromUtf8(expected.first)) << lang;
-        EXPECT_EQ(d.FormStudyData->windowTitle(), QString::fromUtf8(expected.second)) << lang;
-        std::vector<THolterDialog*> shown{d.FormPatientData.get(), d.FormPatientList.get(), d.FormStudyData.get()};
-        for (THolterDialog* dialog : settingsDialogs(dialogs()))
-            shown.push_back(dialog);
-        for (THolterDialog* dialog : shown) {
-            ModalDriver driver;
-            driver.then([dialog, lang = QString::fromLatin1(lang)](QWidget&) {
-                QTest::qWait(50);
-                testsupport::saveShot(*dialog, dialog->objectName() + QLatin1Char('-') + lang);
-                dialog->reject();
-            });
-            dialog->exec();
+        {
+            TFormPatientData patientData(app->mainForm());
+            TFormPatientList patientList(&database(), patientData, app->mainForm());
+            TFormStudyData studyData(&database(), {}, app->mainForm());
+            EXPECT_EQ(patientData.windowTitle(), QString::fromUtf8(expected.first)) << lang;
+            EXPECT_EQ(studyData.windowTitle(), QString::fromUtf8(expected.second)) << lang;
+            SettingsDialogs dialogs(*app);
+            std::vector<THolterDialog*> shown{&patientData, &patientList, &studyData};
+            for (THolterDialog* dialog : dialogs.all())
+                shown.push_back(dialog);
+            for (THolterDialog* dialog : shown) {
+                ModalDriver driver;
+                driver.then([dialog, lang = QString::fromLatin1(lang)](QWidget&) {
+                    QTest::qWait(50);
+                    testsupport::saveShot(*dialog, dialog->objectName() + QLatin1Char('-') + lang);
+                    dialog->reject();
+                });
+                dialog->exec();
+            }
         }
         stop();
     }
@@ -387,7 +411,8 @@ TEST_F(ShellTest, PicturesOfTheDialogsInEachLanguage)
 TEST_F(ShellTest, SettingsDialogLabelsHoldTheirTexts)
 {
     start();
-    for (THolterDialog* dialog : settingsDialogs(dialogs())) {
+    SettingsDialogs dialogs(*app);
+    for (THolterDialog* dialog : dialogs.all()) {
         dialog->ensurePolished();
         for (QLabel* label : dialog->findChildren<QLabel*>()) {
             if (label->wordWrap() || label->text().isEmpty() || label->text().contains(QLatin1Char('<')))
@@ -407,32 +432,34 @@ TEST_F(ShellTest, LetterheadCaptionsAreWholeAndUncoveredInEachLanguage)
     for (const char* lang : {"es", "en", "it", "pt"}) {
         configureLanguage(lang);
         start();
-        TFormInstitutionDataConfig& d = *dialogs().FormInstitutionDataConfig;
-        d.ensurePolished();
-        const QList<QLabel*> labels = d.pnEdit->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-        ASSERT_GE(labels.size(), 4) << lang;
-        for (QLabel* label : labels) {
-            const QRect room = label->contentsRect();
-            const std::string what = std::string(lang) + ": " + label->text().toStdString();
-            const int needed = label->wordWrap() ? label->heightForWidth(room.width())
-                                                 : label->fontMetrics().horizontalAdvance(label->text());
-            EXPECT_LE(needed, label->wordWrap() ? room.height() : room.width()) << what;
-            EXPECT_TRUE(d.pnEdit->rect().contains(label->geometry())) << what;
-            for (QWidget* other : d.pnEdit->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (other != label) {
-                    EXPECT_FALSE(other->geometry().intersects(label->geometry()))
-                        << what << " covered by " << other->metaObject()->className();
+        {
+            TFormInstitutionDataConfig d(&database(), app->mainForm());
+            d.ensurePolished();
+            const QList<QLabel*> labels = d.pnEdit->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+            ASSERT_GE(labels.size(), 4) << lang;
+            for (QLabel* label : labels) {
+                const QRect room = label->contentsRect();
+                const std::string what = std::string(lang) + ": " + label->text().toStdString();
+                const int needed = label->wordWrap() ? label->heightForWidth(room.width())
+                                                     : label->fontMetrics().horizontalAdvance(label->text());
+                EXPECT_LE(needed, label->wordWrap() ? room.height() : room.width()) << what;
+                EXPECT_TRUE(d.pnEdit->rect().contains(label->geometry())) << what;
+                for (QWidget* other : d.pnEdit->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                    if (other != label) {
+                        EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                            << what << " covered by " << other->metaObject()->className();
+                    }
                 }
             }
-        }
-        EXPECT_TRUE(d.rect().contains(d.btClose->geometry())) << lang;
-        EXPECT_TRUE(d.pnEdit->rect().contains(d.btOK->geometry())) << lang;
-        // The list's text columns hold their whole headings.
-        const QHeaderView& header = *d.lvHeadings->header();
-        for (int c = 0; c < 4; ++c) {
-            const QString heading = d.lvHeadings->headerItem()->text(c);
-            EXPECT_GE(d.lvHeadings->columnWidth(c), header.fontMetrics().horizontalAdvance(heading) + 8)
-                << lang << ": " << heading.toStdString();
+            EXPECT_TRUE(d.rect().contains(d.btClose->geometry())) << lang;
+            EXPECT_TRUE(d.pnEdit->rect().contains(d.btOK->geometry())) << lang;
+            // The list's text columns hold their whole headings.
+            const QHeaderView& header = *d.lvHeadings->header();
+            for (int c = 0; c < 4; ++c) {
+                const QString heading = d.lvHeadings->headerItem()->text(c);
+                EXPECT_GE(d.lvHeadings->columnWidth(c), header.fontMetrics().horizontalAdvance(heading) + 8)
+                    << lang << ": " << heading.toStdString();
+            }
         }
         stop();
     }

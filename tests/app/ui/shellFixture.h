@@ -91,8 +91,6 @@ struct ShellTest : ::testing::Test {
         w.actionList().updateAll();
     }
     void stop() { app.reset(); }
-    // The started workstation's dialogs.
-    holter::WorkstationDialogs& dialogs() const { return app->dialogs(); }
     // The started workstation's database.
     TRawFileHolterDatabase& database() const { return *app->database(); }
 };

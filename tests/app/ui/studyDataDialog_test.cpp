@@ -176,22 +176,24 @@ TEST_F(StudyDataActionTest, ConfirmedEditsPersistInTheRecordAndTheEcgHeader)
 {
     const PatientData luis = addPatient("Luis", "Gomez", "HC-3");
     const std::string before = ecgFileOf(db.getFolder(), studyId);
-    driver.then([&](QWidget&) {
-        EXPECT_EQ(studyData.lbPatientName->text(), "Ana Pérez");
-        EXPECT_EQ(studyData.edDoctorName->text(), "Dr. Roca");
-        EXPECT_EQ(studyData.lbRecordingSource->text(), "USB");
-        EXPECT_EQ(studyData.lbRecordingLength->text(), "(desconocida)");
-        EXPECT_EQ(studyData.lbRecordingBattery->text(), "90%");
-        studyData.edDoctorName->setText("Dra. Sosa");
-        testsupport::saveShot(studyData, "FormStudyData-edit-changed");
-        clickLater(studyData.btFindPatient);
+    driver.then([&](QWidget& modal) {
+        auto& d = static_cast<TFormStudyData&>(modal);
+        EXPECT_EQ(d.lbPatientName->text(), "Ana Pérez");
+        EXPECT_EQ(d.edDoctorName->text(), "Dr. Roca");
+        EXPECT_EQ(d.lbRecordingSource->text(), "USB");
+        EXPECT_EQ(d.lbRecordingLength->text(), "(desconocida)");
+        EXPECT_EQ(d.lbRecordingBattery->text(), "90%");
+        d.edDoctorName->setText("Dra. Sosa");
+        testsupport::saveShot(d, "FormStudyData-edit-changed");
+        clickLater(d.btFindPatient);
     });
-    driver.then([&](QWidget&) {
-        ASSERT_TRUE(selectPatient(patientList, luis.id));
-        patientList.btOK->click();
+    driver.then([&](QWidget& modal) {
+        auto& list = static_cast<TFormPatientList&>(modal);
+        ASSERT_TRUE(selectPatient(list, luis.id));
+        list.btOK->click();
     });
-    driver.then([&](QWidget&) { studyData.btOK->click(); });
-    EXPECT_TRUE(holter::editStudyData(db, study, studyData));
+    driver.then([&](QWidget& modal) { static_cast<TFormStudyData&>(modal).btOK->click(); });
+    EXPECT_TRUE(holter::editStudyData(db, study, nullptr));
     EXPECT_EQ(study->properties["patient/name"], "Luis");
 
     reopen();
@@ -208,14 +210,15 @@ TEST_F(StudyDataActionTest, ConfirmedEditsPersistInTheRecordAndTheEcgHeader)
 
     // Cancel: neither changed nor saved.
     QTest::qWait(20);
-    driver.then([&](QWidget&) {
-        studyData.edDoctorName->setText("nobody");
-        studyData.btCancel->click();
+    driver.then([&](QWidget& modal) {
+        auto& d = static_cast<TFormStudyData&>(modal);
+        d.edDoctorName->setText("nobody");
+        d.btCancel->click();
     });
-    EXPECT_FALSE(holter::editStudyData(db, study, studyData));
+    EXPECT_FALSE(holter::editStudyData(db, study, nullptr));
     EXPECT_EQ(study->properties["doctorName"], "Dra. Sosa");
     EXPECT_EQ(ecgFileOf(db.getFolder(), studyId), header);
-    EXPECT_FALSE(holter::editStudyData(db, nullptr, studyData));
+    EXPECT_FALSE(holter::editStudyData(db, nullptr, nullptr));
 }
 
 TEST_F(StudyDataActionTest, AMissingPatientShowsNoOneElsesNameAndATypedDateKeepsItsSeconds)
@@ -223,14 +226,15 @@ TEST_F(StudyDataActionTest, AMissingPatientShowsNoOneElsesNameAndATypedDateKeeps
     // The last patient the table holds must not appear next to the study.
     study->patientId = 999;
     study->properties["patient/name"] = "Ana";
-    driver.then([&](QWidget&) {
-        EXPECT_EQ(studyData.lbPatientName->text(), "");
-        EXPECT_EQ(studyData.lbPatientNumber->text(), "");
-        studyData.edRecordingDateTime->setText(
+    driver.then([&](QWidget& modal) {
+        auto& d = static_cast<TFormStudyData&>(modal);
+        EXPECT_EQ(d.lbPatientName->text(), "");
+        EXPECT_EQ(d.lbPatientNumber->text(), "");
+        d.edRecordingDateTime->setText(
             QLocale().toString(QDate(2026, 3, 8), QLocale::ShortFormat) + " 07:05:09");
-        studyData.btOK->click();
+        d.btOK->click();
     });
-    EXPECT_TRUE(holter::editStudyData(db, study, studyData));
+    EXPECT_TRUE(holter::editStudyData(db, study, nullptr));
     EXPECT_TRUE(prompts.texts.empty());
     EXPECT_EQ(study->recordingDateTime, "20260308070509");
     // Not found: the patient properties keep what they held.
@@ -246,13 +250,11 @@ TEST(StudyDataFixture, TheProcessedStudyOfTheSharedFixtureInEditMode)
     TRawFileHolterDatabase db(copy.folder, copy.settings);
     QLocale previous;
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
-    TFormPatientData patientData;
-    TFormPatientList patientList(&db, patientData);
-    TFormStudyData dialog(&db, patientDialogs(patientList, patientData));
     THolterStudy* study = db.openStudy(fixture::kProcessedStudy);
     ASSERT_NE(study, nullptr);
     ModalDriver driver;
-    driver.then([&](QWidget&) {
+    driver.then([&](QWidget& modal) {
+        auto& dialog = static_cast<TFormStudyData&>(modal);
         EXPECT_EQ(dialog.lbPatientName->text(),
                   QString::fromUtf8(fixture::kProcessedName) + " " + QString::fromUtf8(fixture::kProcessedSurname));
         EXPECT_EQ(dialog.edRecordingDateTime->text(),
@@ -260,7 +262,7 @@ TEST(StudyDataFixture, TheProcessedStudyOfTheSharedFixtureInEditMode)
         testsupport::saveShot(dialog, "FormStudyData-edit");
         dialog.reject();
     });
-    EXPECT_FALSE(holter::editStudyData(db, study, dialog));
+    EXPECT_FALSE(holter::editStudyData(db, study, nullptr));
     db.closeStudy(study);
     QLocale::setDefault(previous);
 }
@@ -271,12 +273,13 @@ TEST_F(StudyDataActionTest, TheAnalysedSpanStandsBesideTheRecordingLength)
 {
     study->deviceProperties["recording_length"] = "10";
     db.saveStudy(study);
-    driver.then([&](QWidget&) {
-        EXPECT_EQ(studyData.lbRecordingLength->text(), "0:00:10");
-        EXPECT_EQ(studyData.lbAnalysedSpan->text(), "");
-        studyData.btCancel->click();
+    driver.then([&](QWidget& modal) {
+        auto& d = static_cast<TFormStudyData&>(modal);
+        EXPECT_EQ(d.lbRecordingLength->text(), "0:00:10");
+        EXPECT_EQ(d.lbAnalysedSpan->text(), "");
+        d.btCancel->click();
     });
-    EXPECT_FALSE(holter::editStudyData(db, study, studyData));
+    EXPECT_FALSE(holter::editStudyData(db, study, nullptr));
 
     // Processed over the dialog's selection, 1 s in to 1 s before the end.
     TFormProcess process;
@@ -290,11 +293,12 @@ TEST_F(StudyDataActionTest, TheAnalysedSpanStandsBesideTheRecordingLength)
     reopen();
 
     QTest::qWait(20);
-    driver.then([&](QWidget&) {
-        EXPECT_EQ(studyData.lbRecordingLength->text(), "0:00:10");
-        EXPECT_EQ(studyData.lbAnalysedSpan->text(), "Analizado: 0:00:01 a 0:00:09");
-        testsupport::saveShot(studyData, "FormStudyData-analysed-span");
-        studyData.btCancel->click();
+    driver.then([&](QWidget& modal) {
+        auto& d = static_cast<TFormStudyData&>(modal);
+        EXPECT_EQ(d.lbRecordingLength->text(), "0:00:10");
+        EXPECT_EQ(d.lbAnalysedSpan->text(), "Analizado: 0:00:01 a 0:00:09");
+        testsupport::saveShot(d, "FormStudyData-analysed-span");
+        d.btCancel->click();
     });
-    EXPECT_FALSE(holter::editStudyData(db, study, studyData));
+    EXPECT_FALSE(holter::editStudyData(db, study, nullptr));
 }

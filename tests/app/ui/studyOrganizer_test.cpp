@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -45,12 +46,13 @@ struct OrganizerTest : ShellTest {
     void select(TFormStudyOrganizer& d, int row) { d.listStudies->setCurrentItem(d.listStudies->topLevelItem(row)); }
     void run(std::function<void(TFormStudyOrganizer&)> act)
     {
+        TFormStudyOrganizer organizer(db, app->mainForm());
         ModalDriver driver;
         driver.then([&](QWidget&) {
-            act(*dialogs().FormStudyOrganizer);
-            dialogs().FormStudyOrganizer->btClose->click();
+            act(organizer);
+            organizer.btClose->click();
         });
-        EXPECT_EQ(dialogs().FormStudyOrganizer->exec(), mrCancel);
+        EXPECT_EQ(organizer.exec(), mrCancel);
     }
 };
 
@@ -121,17 +123,30 @@ TEST_F(OrganizerTest, ReachedFromTheMainWindowAndTheOpenStudyDialog)
     ModalDriver driver;
     driver.then([&](QWidget& modal) {
         ++shown;
-        EXPECT_EQ(&modal, dialogs().FormStudyOrganizer.get());
+        auto* organizer = qobject_cast<TFormStudyOrganizer*>(&modal);
+        ASSERT_NE(organizer, nullptr);
         testsupport::saveShot(modal, modal.objectName());
-        dialogs().FormStudyOrganizer->btClose->click();
+        organizer->btClose->click();
     });
     w.FileOrganizer->trigger();
     EXPECT_EQ(shown, 1);
 
-    TFormOpenStudy* open = app->dialogs().FormOpenStudy.get();
-    ASSERT_TRUE(open->showOrganizer);
+    // The open-study dialog's own button shows it too.
     ModalDriver again;
-    again.then([&](QWidget&) { dialogs().FormStudyOrganizer->btClose->click(); });
-    open->ActionOrganizerExecute();
+    again.then([&](QWidget& modal) {
+        auto* open = qobject_cast<TFormOpenStudy*>(&modal);
+        ASSERT_NE(open, nullptr);
+        QTimer::singleShot(0, open->btOrganizer, &QPushButton::click);
+    });
+    again.then([&](QWidget& modal) {
+        auto* organizer = qobject_cast<TFormStudyOrganizer*>(&modal);
+        ASSERT_NE(organizer, nullptr);
+        organizer->btClose->click();
+    });
+    again.then([&](QWidget& modal) {
+        ASSERT_NE(qobject_cast<TFormOpenStudy*>(&modal), nullptr);
+        static_cast<QDialog&>(modal).reject();
+    });
+    w.FileOpen->trigger();
     EXPECT_EQ(again.pending(), 0u);
 }

@@ -74,25 +74,27 @@ TEST_F(StudySettingsTest, GainAndLeadsReachTheActiveStudyOnlyOnAChange)
     const std::string lead1 = s->signal->channels[0]->getName();
     {
         ModalDriver driver;
-        driver.then([this](QWidget&) { dialogs().FormGainConfig->btOK->click(); });
+        driver.then([](QWidget& modal) { static_cast<TFormGainConfig&>(modal).btOK->click(); });
         w.ConfigECGGain->trigger();
         ModalDriver again;
-        again.then([this](QWidget&) { dialogs().FormLeadsConfig->btOK->click(); });
+        again.then([](QWidget& modal) { static_cast<TFormLeadsConfig&>(modal).btOK->click(); });
         w.ConfigECGLeads->trigger();
     }
     EXPECT_EQ(s->signal->maxValue, gain);
     {
         ModalDriver driver;
-        driver.then([this](QWidget&) {
-            EXPECT_TRUE(dialogs().FormGainConfig->edCurrGain->isEnabled());
-            dialogs().FormGainConfig->edCurrGain->setText("2.5");
-            dialogs().FormGainConfig->btOK->click();
+        driver.then([](QWidget& modal) {
+            auto& d = static_cast<TFormGainConfig&>(modal);
+            EXPECT_TRUE(d.edCurrGain->isEnabled());
+            d.edCurrGain->setText("2.5");
+            d.btOK->click();
         });
         w.ConfigECGGain->trigger();
         ModalDriver again;
-        again.then([this](QWidget&) {
-            dialogs().FormLeadsConfig->edCurrLead[0]->setEditText("V5");
-            dialogs().FormLeadsConfig->btOK->click();
+        again.then([](QWidget& modal) {
+            auto& d = static_cast<TFormLeadsConfig&>(modal);
+            d.edCurrLead[0]->setEditText("V5");
+            d.btOK->click();
         });
         w.ConfigECGLeads->trigger();
     }
@@ -112,10 +114,10 @@ TEST_F(StudySettingsTest, GainAndLeadsReachTheActiveStudyOnlyOnAChange)
 TEST_F(StudySettingsTest, MainWindowWithAStudyInItalian)
 {
     TMainForm& w = startWithStudy("it");
-    EXPECT_EQ(w.interfaceLanguage(), "it");
+    EXPECT_EQ(app->interfaceLanguage(), "it");
     EXPECT_EQ(w.menuBar()->actions().at(0)->text(), "&File");
     EXPECT_EQ(w.ConfigAnalysis->text(), "Parametri di analisi...");
-    EXPECT_EQ(dialogs().FormGainConfig->windowTitle(), "Guadagno ECG");
+    EXPECT_EQ(TFormGainConfig(&database(), 0, &w).windowTitle(), "Guadagno ECG");
     QTest::qWait(200);
     testsupport::saveShot(w, QStringLiteral("MainForm-it"));
 }

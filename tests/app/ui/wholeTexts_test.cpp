@@ -3,7 +3,6 @@
 // longer than the Spanish must not lose its ends.
 #include "app/ui/shellFixture.h"
 
-#include "app/ui/appDialogs.h"
 #include "app/ui/fAbout.h"
 #include "app/ui/fAnalysisConfig.h"
 #include "app/ui/fColorCodeConfig.h"
@@ -43,30 +42,40 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
-std::vector<QWidget*> everyDialog(const holter::WorkstationDialogs& d)
+// The main window's dialogs, made as it makes them.
+std::vector<std::unique_ptr<QWidget>> mainWindowDialogs(holter::AppContext& app)
 {
-    return {d.AboutBox.get(),
-            d.FormStudyData.get(),
-            d.FormOpenStudy.get(),
-            d.FormPatientData.get(),
-            d.FormPatientList.get(),
-            d.FormAcquire.get(),
-            d.FormImportLegacy.get(),
-            d.FormInstitutionDataConfig.get(),
-            d.FormGainConfig.get(),
-            d.FormSourceConfig.get(),
-            d.FormClearRecorder.get(),
-            d.FormColorCodeConfig.get(),
-            d.FormConnectRecorder.get(),
-            d.FormImport.get(),
-            d.FormAnalysisConfig.get(),
-            d.FormDumpRecorderEvents.get(),
-            d.FormLeadsConfig.get(),
-            d.FormStudyOrganizer.get(),
-            d.FormFilterConfig.get(),
-            d.FormLanguageConfig.get()};
+    TRawFileHolterDatabase* db = app.database();
+    QWidget* parent = app.mainForm();
+    auto patientData = std::make_unique<TFormPatientData>(parent);
+    auto patientList = std::make_unique<TFormPatientList>(db, *patientData, parent);
+    std::vector<std::unique_ptr<QWidget>> dialogs;
+    dialogs.push_back(std::make_unique<TAboutBox>(parent));
+    dialogs.push_back(std::make_unique<TFormStudyData>(db, TFormStudyData::PatientDialogs{}, parent));
+    dialogs.push_back(std::make_unique<TFormOpenStudy>(db, 0, nullptr, parent));
+    dialogs.push_back(std::move(patientList));
+    dialogs.push_back(std::move(patientData));
+    dialogs.push_back(std::make_unique<TFormAcquire>(parent));
+    dialogs.push_back(std::make_unique<TFormImportLegacy>(db, &app.settings(), nullptr, nullptr, parent));
+    dialogs.push_back(std::make_unique<TFormInstitutionDataConfig>(db, parent));
+    dialogs.push_back(std::make_unique<TFormGainConfig>(db, 0, parent));
+    dialogs.push_back(std::make_unique<TFormSourceConfig>(db, parent));
+    dialogs.push_back(std::make_unique<TFormClearRecorder>(db, parent));
+    dialogs.push_back(std::make_unique<TFormColorCodeConfig>(db, parent));
+    dialogs.push_back(std::make_unique<TFormConnectRecorder>(db, parent));
+    dialogs.push_back(std::make_unique<TFormImport>(db, &app.settings(), nullptr, nullptr, parent));
+    dialogs.push_back(std::make_unique<TFormAnalysisConfig>(db, parent));
+    dialogs.push_back(std::make_unique<TFormDumpRecorderEvents>(db, nullptr, parent));
+    dialogs.push_back(std::make_unique<TFormLeadsConfig>(db, std::nullopt, parent));
+    dialogs.push_back(std::make_unique<TFormStudyOrganizer>(db, parent));
+    dialogs.push_back(std::make_unique<TFormFilterConfig>(db, parent));
+    dialogs.push_back(std::make_unique<TFormLanguageConfig>(db, app.paths().localeDir, parent));
+    return dialogs;
 }
 
 void expectWhole(const QWidget& window, const std::string& where)
@@ -83,14 +92,19 @@ TEST_F(ShellTest, EveryTextOfTheDialogsAndViewsIsWholeInEachLanguage)
     for (const char* lang : {"es", "en", "it", "pt"}) {
         configureLanguage(lang);
         TMainForm& w = startShown();
-        // The processing dialogs are made where they are shown.
-        TFormPreProcess preProcess(nullptr);
-        TFormProcess process;
-        std::vector<QWidget*> shown = everyDialog(dialogs());
-        shown.insert(shown.end(), {&preProcess, &process});
-        for (QWidget* dialog : shown) {
-            testsupport::layOut(*dialog);
-            expectWhole(*dialog, lang + (" " + dialog->objectName().toStdString()));
+        {
+            // Gone before the main window they belong to; the processing
+            // dialogs are made where they are shown.
+            const std::vector<std::unique_ptr<QWidget>> made = mainWindowDialogs(*app);
+            TFormPreProcess preProcess(nullptr);
+            TFormProcess process;
+            std::vector<QWidget*> every{&preProcess, &process};
+            for (const auto& dialog : made)
+                every.push_back(dialog.get());
+            for (QWidget* dialog : every) {
+                testsupport::layOut(*dialog);
+                expectWhole(*dialog, lang + (" " + dialog->objectName().toStdString()));
+            }
         }
         // The study organizer lists the studies when it shows.
         {
@@ -99,7 +113,7 @@ TEST_F(ShellTest, EveryTextOfTheDialogsAndViewsIsWholeInEachLanguage)
                 expectWhole(modal, std::string(lang) + " shown " + modal.objectName().toStdString());
                 static_cast<QDialog&>(modal).reject();
             });
-            dialogs().FormStudyOrganizer->exec();
+            TFormStudyOrganizer(app->database(), &w).exec();
         }
 
         // The processed study of the fixture in its window, every view, and

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ struct DumpEventsTest : ::testing::Test {
     SimUsbRecorder sim;
     THolterStudy* study;
     int studyId;
-    TFormDumpRecorderEvents dialog{&db};
+    // Made again for the study each time it is opened.
+    std::optional<TFormDumpRecorderEvents> dialog;
 
     DumpEventsTest()
     {
@@ -61,7 +63,7 @@ struct DumpEventsTest : ::testing::Test {
         study = newStudyWithFrames(db, 100, 3, std::string(3 * 100 * 200, '\0'));
         db.saveStudy(study);
         studyId = study->id;
-        dialog.setStudy(study);
+        dialog.emplace(&db, study);
     }
     ~DumpEventsTest() override
     {
@@ -72,11 +74,11 @@ struct DumpEventsTest : ::testing::Test {
     int run(std::function<void()> script)
     {
         QTimer::singleShot(0, std::move(script));
-        return dialog.exec();
+        return dialog->exec();
     }
     int pressYes()
     {
-        return run([this] { dialog.btYes->click(); });
+        return run([this] { dialog->btYes->click(); });
     }
 
     // The events as stored: the study closed and opened again.
@@ -84,7 +86,7 @@ struct DumpEventsTest : ::testing::Test {
     {
         db.closeStudy(study);
         study = db.openStudy(studyId);
-        dialog.setStudy(study);
+        dialog.emplace(&db, study);
         std::vector<Event> out;
         for (int i = 0; i < study->events->getCount(); ++i) {
             const THolterEvent* e = study->events->getEvent(i);
@@ -189,17 +191,17 @@ TEST_F(DumpEventsTest, OtherLinksLeaveTheDialogOpenUntilNo)
 {
     db.setConfig("adquisition/source", "LPT1");
     EXPECT_EQ(run([this] {
-                  dialog.btYes->click();
-                  EXPECT_TRUE(dialog.isVisible());
-                  dialog.btNo->click();
+                  dialog->btYes->click();
+                  EXPECT_TRUE(dialog->isVisible());
+                  dialog->btNo->click();
               }),
               7);
     EXPECT_EQ(messages.texts, std::vector<std::string>{kUnavailable});
-    EXPECT_EQ(dialog.labelDevice->text().toStdString(), "Conexión: LPT1");
+    EXPECT_EQ(dialog->labelDevice->text().toStdString(), "Conexión: LPT1");
     // Esc declines too.
     EXPECT_EQ(run([this] {
                   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                  QApplication::sendEvent(&dialog, &esc);
+                  QApplication::sendEvent(&*dialog, &esc);
               }),
               7);
     EXPECT_TRUE(sim.calls().empty());
@@ -207,10 +209,10 @@ TEST_F(DumpEventsTest, OtherLinksLeaveTheDialogOpenUntilNo)
 
 TEST_F(DumpEventsTest, ShowingWithoutLinkOrStudy)
 {
-    EXPECT_EQ(run([this] { dialog.btNo->click(); }), 7);
+    EXPECT_EQ(run([this] { dialog->btNo->click(); }), 7);
     EXPECT_EQ(messages.texts, std::vector<std::string>{"No se definió el tipo de conexión de la grabadora\n"
                                                        " (ingresar al menú Configurar -> Origen de la grabación)"});
-    EXPECT_EQ(dialog.labelDevice->text().toStdString(), "Conexión: ---");
+    EXPECT_EQ(dialog->labelDevice->text().toStdString(), "Conexión: ---");
 
     TFormDumpRecorderEvents without(&db);
     try {
@@ -227,10 +229,10 @@ TEST_F(DumpEventsTest, EnterAnswersYesAndNoLeavesTheRecorderAlone)
 {
     db.setConfig("adquisition/source", "USB");
     EXPECT_EQ(run([this] {
-                  EXPECT_EQ(dialog.labelDevice->text().toStdString(), "Conexión: USB");
-                  EXPECT_TRUE(dialog.btYes->isDefault());
-                  EXPECT_FALSE(dialog.btNo->isDefault());
-                  dialog.btNo->click();
+                  EXPECT_EQ(dialog->labelDevice->text().toStdString(), "Conexión: USB");
+                  EXPECT_TRUE(dialog->btYes->isDefault());
+                  EXPECT_FALSE(dialog->btNo->isDefault());
+                  dialog->btNo->click();
               }),
               7);
     EXPECT_TRUE(sim.calls().empty());
