@@ -28,12 +28,11 @@ public:
 
     // Chooses the language and creates the database; an error there is
     // reported and the main window comes up without the database. Then the
-    // main window and the dialogs not yet made where they are used; an
-    // error while one of those is built leaves nothing behind and reaches
-    // the caller.
+    // main window; an error while it is built leaves nothing behind and
+    // reaches the caller.
     explicit AppContext(Options options);
-    // Closes the study windows, destroys the dialogs, the main window (which
-    // writes its settings) and then the database.
+    // Closes the study windows, destroys the main window (which writes its
+    // settings), the database and then the interface language.
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -49,7 +48,6 @@ public:
     // Null when the database could not be created.
     TRawFileHolterDatabase* database() const { return database_.get(); }
     TMainForm* mainForm() const { return mainForm_.get(); }
-
 
 private:
     // The language, then the database: its refusal of a folder that another
