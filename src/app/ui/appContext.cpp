@@ -9,7 +9,6 @@
 #include "platform/settings.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
-#include "views/ui/ChildWin.h"
 
 namespace holter {
 
