@@ -155,20 +155,22 @@ std::optional<pdf::TPdfRaster> graphicRaster(TfrCustomGraphicView& object, bool 
     const QSize size = TfrPDFExportFilter2::rasterSize(object.dx, object.dy);
     if (size.isEmpty())
         return std::nullopt;
-    auto palettised = [&](QImage& bitmap) {
-        object.drawToBitmap(bitmap);
-        // Views draw in few solid colours, which fit the palette exactly.
-        return bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    };
     if (!drawing) {
         QImage bitmap(size, QImage::Format_RGB32);
         bitmap.fill(Qt::white);
-        return pdf::TPdfRaster::encode(palettised(bitmap), deflated);
+        object.drawToBitmap(bitmap);
+        // Views draw in few solid colours, which fit the palette exactly.
+        return pdf::TPdfRaster::encode(
+            bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither), deflated);
     }
-    // Packed on the drawing thread: a page waiting to be deflated holds its
-    // packed rows, not its 8-bit raster (6 MB a full page).
+    // Palettised and packed in one pass on the drawing thread: a page
+    // waiting to be deflated holds its packed rows, not an 8-bit raster (6 MB
+    // a full page).
     std::optional<pdf::TPdfPackedRaster> packed;
-    drawing->draw(size, [&](QImage& bitmap) { packed.emplace(palettised(bitmap)); });
+    drawing->draw(size, [&](QImage& bitmap) {
+        object.drawToBitmap(bitmap);
+        packed.emplace(bitmap);
+    });
     pdf::TPdfRaster raster = pdf::TPdfRaster::encode(*packed, deflated);
     packed.reset();
     releaseFreedMemory();
