@@ -253,7 +253,7 @@ private:
 
 int TfrPDFExportFilter2::defaultPagesInFlight()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 3);
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
 }
 
 TfrPDFExportFilter2::TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight)
