@@ -409,14 +409,18 @@ TEST(PdfDoc, RastersComeBackPixelForPixel)
     }
 }
 
+// An image of the packing tests: its pixel (an index or a colour) at (x, y).
+template <class Pixel>
+struct PackingCase {
+    const char* name;
+    int width;
+    int height;
+    Pixel (*pixel)(int x, int y);
+};
+
 TEST(PdfDoc, APackedRasterEncodesAsItsImage)
 {
-    struct Case {
-        const char* name;
-        int width;
-        int height;
-        int (*pixel)(int x, int y);
-    };
+    using Case = PackingCase<int>;
     const Case cases[] = {
         {"one colour, runs longer than a count holds", 700, 3, [](int, int) { return 0; }},
         {"runs of exactly 256 and 257", 513, 2, [](int x, int) { return x < 256 ? 1 : 2; }},
@@ -448,12 +452,7 @@ TEST(PdfDoc, APackedRasterEncodesAsItsImage)
 // conversion to 8 bits, whatever the colours and their order.
 TEST(PdfDoc, APackedDrawingIsPalettisedAsQtPalettisesIt)
 {
-    struct Case {
-        const char* name;
-        int width;
-        int height;
-        QRgb (*pixel)(int x, int y);
-    };
+    using Case = PackingCase<QRgb>;
     const Case cases[] = {
         {"few colours, first seen late and in no order", 600, 7,
          [](int x, int y) { return x < 100 * y ? qRgb(255, 255, 255) : qRgb(40 * y, 0, (x / 300) * 200); }},
