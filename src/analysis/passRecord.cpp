@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -114,24 +115,62 @@ std::uint64_t bitsOf(double v)
     return b;
 }
 
-// The beat as the analyses see it: its type rather than its class number,
-// since a class can change its type without its beats changing.
-std::uint64_t digest(const TBeat& b, TBeatClassification* classification)
-{
-    int type = -1;
-    if (b.classId > 0 && classification) {
-        const TBeatClass* c = classification->getClass(b.classId);
-        type = c ? c->typeCode : -1;
+// The beat's class type, looked up once per class over a whole scan.
+class ClassTypes {
+public:
+    explicit ClassTypes(TBeatClassification* classification) : classification(classification) {}
+    int of(int classId)
+    {
+        if (classId <= 0 || !classification)
+            return -1;
+        if (classId >= LIMIT)
+            return lookUp(classId);
+        const auto i = static_cast<std::size_t>(classId);
+        if (types.size() <= i)
+            types.resize(i + 1, UNKNOWN);
+        if (types[i] == UNKNOWN)
+            types[i] = lookUp(classId);
+        return types[i];
     }
-    std::uint64_t h = mix(static_cast<std::uint64_t>(b.valid), static_cast<std::uint64_t>(type + 2));
-    h = mix(h, bitsOf(b.time));
-    h = mix(h, bitsOf(b.duration));
+
+private:
+    static constexpr int LIMIT = 1 << 16;
+    static constexpr int UNKNOWN = -2;
+    int lookUp(int classId) const
+    {
+        const TBeatClass* c = classification->getClass(classId);
+        return c ? c->typeCode : -1;
+    }
+    TBeatClassification* classification;
+    std::vector<int> types;
+};
+
+// The beat as the analyses see it: its type rather than its class number,
+// since a class can change its type without its beats changing. The words
+// go to four lanes mixed apart, so that they do not wait on each other.
+std::uint64_t digest(const TBeat& b, int type)
+{
+    constexpr int USED = 4 + TBeat::globalKinds + TBeat::maxChannels * static_cast<int>(std::size(READ_KINDS));
+    constexpr int WORDS = (USED + 3) / 4 * 4;
+    std::uint64_t w[WORDS] = {};
+    int n = 0;
+    w[n++] = static_cast<std::uint64_t>(b.valid);
+    w[n++] = static_cast<std::uint64_t>(type + 2);
+    w[n++] = bitsOf(b.time);
+    w[n++] = bitsOf(b.duration);
     for (int k = 0; k < TBeat::globalKinds; ++k)
-        h = mix(h, b.globalPresent[k] ? bitsOf(b.globalValues[k]) : 1);
+        w[n++] = b.globalPresent[k] ? bitsOf(b.globalValues[k]) : 1;
     for (int c = 0; c < TBeat::maxChannels; ++c)
         for (int k : READ_KINDS)
-            h = mix(h, b.channelPresent[c][k] ? bitsOf(b.channelValues[c][k]) : 1);
-    return h;
+            w[n++] = b.channelPresent[c][k] ? bitsOf(b.channelValues[c][k]) : 1;
+    std::uint64_t l0 = 1, l1 = 2, l2 = 3, l3 = 4;
+    for (int i = 0; i < WORDS; i += 4) {
+        l0 = mix(l0, w[i]);
+        l1 = mix(l1, w[i + 1]);
+        l2 = mix(l2, w[i + 2]);
+        l3 = mix(l3, w[i + 3]);
+    }
+    return mix(mix(mix(l0, l1), l2), l3);
 }
 
 bool sameAnalyses(const TPassRecord& r, const std::vector<THolterAnalysis*>& analyses,
@@ -199,6 +238,7 @@ void recordedPass(const std::vector<THolterAnalysis*>& analyses, TBeatClassifica
     if (progress)
         analyzer.addObserver(progress);
     const bool marking = record->hours >= 0;
+    ClassTypes types(classification);
     auto markHour = [&](int beatIndex) {
         const double t = HOUR * static_cast<double>(record->marks.size());
         TPassRecord::Hour hour{beatIndex, {}};
@@ -212,7 +252,7 @@ void recordedPass(const std::vector<THolterAnalysis*>& analyses, TBeatClassifica
         const auto i = static_cast<std::size_t>(beat.index);
         if (record->digests.size() <= i)
             record->digests.resize(i + 1);
-        record->digests[i] = digest(beat, classification);
+        record->digests[i] = digest(beat, types.of(beat.classId));
         while (marking && record->marks.size() <= static_cast<std::size_t>(record->hours)
                && beat.time >= HOUR * static_cast<double>(record->marks.size()))
             markHour(beat.index);
@@ -244,13 +284,14 @@ bool resumePass(const std::vector<THolterAnalysis*>& analyses, TBeatClassificati
     double firstChanged = -1.0;
     double lastChanged = -1.0;
     TBeat beat(0, nullptr);
+    ClassTypes types(classification);
     int read = 0;
     for (bool more = beats.getFirstBeat(beat); more; more = beats.getNextBeat(beat.index, beat)) {
         if (beat.index < 0 || beat.index >= static_cast<int>(digests.size()))
             return false;
         ++read;
         const auto i = static_cast<std::size_t>(beat.index);
-        digests[i] = digest(beat, classification);
+        digests[i] = digest(beat, types.of(beat.classId));
         if (digests[i] != record.digests[i]) {
             if (firstChanged < 0.0)
                 firstChanged = beat.time;

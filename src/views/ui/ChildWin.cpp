@@ -253,8 +253,10 @@ void TMDIChild::FormClose()
     held.detach();
     if (study) {
         for (TStudyFrame* f : frames)
-            if (f)
+            if (f) {
+                f->dropPendingRefresh();
                 f->studyClosing();
+            }
         study = nullptr;
         held.close();
     }

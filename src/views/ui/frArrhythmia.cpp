@@ -30,7 +30,7 @@ class TFrameArrhythmiaHolterStudyObserver : public IHolterStudyObserver {
 public:
     explicit TFrameArrhythmiaHolterStudyObserver(TFrameArrhythmia* frame) : frame(frame) {}
     void studyChanged(THolterStudy*) override {}
-    void resultsUpdated(THolterStudy*) override { frame->refresh(); }
+    void resultsUpdated(THolterStudy*) override { frame->refreshWhenShown(); }
 
 private:
     TFrameArrhythmia* frame;

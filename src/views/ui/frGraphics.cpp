@@ -31,7 +31,7 @@ QScrollArea* chartColumn(QWidget* parent, QVBoxLayout*& layout)
 
 void TFrameGraphicsHolterStudyObserver::resultsUpdated(THolterStudy*)
 {
-    frame->refresh();
+    frame->refreshWhenShown();
 }
 
 TFrameGraphics::TFrameGraphics(QWidget* owner) : TStudyFrame(owner)

@@ -36,7 +36,7 @@ namespace charts = holter::charts;
 
 void TFrameHRVHolterStudyObserver::resultsUpdated(THolterStudy*)
 {
-    frame->refresh();
+    frame->refreshWhenShown();
 }
 
 TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)

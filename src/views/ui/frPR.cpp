@@ -13,7 +13,7 @@
 
 void TFramePRHolterStudyObserver::resultsUpdated(THolterStudy*)
 {
-    frame->refresh();
+    frame->refreshWhenShown();
 }
 
 TFramePR::TFramePR(QWidget* owner) : TStudyFrame(owner)

@@ -18,7 +18,7 @@
 
 void TFrameQTHolterStudyObserver::resultsUpdated(THolterStudy*)
 {
-    frame->refresh();
+    frame->refreshWhenShown();
 }
 
 TFrameQT::TFrameQT(QWidget* owner) : TStudyFrame(owner)

@@ -13,7 +13,7 @@
 
 void TFrameTablesHolterStudyObserver::resultsUpdated(THolterStudy*)
 {
-    frame->refresh();
+    frame->refreshWhenShown();
 }
 
 TFrameTables::TFrameTables(QWidget* owner) : TStudyFrame(owner)

@@ -18,6 +18,12 @@ public:
 
     virtual void setStudy(THolterStudy* study) = 0;
     virtual void refresh() {}
+    // Refreshes now, or, while the frame is hidden, as it is shown again:
+    // the hidden views are not rebuilt after every edit.
+    void refreshWhenShown();
+    // The study is closing: nothing left to refresh from.
+    void dropPendingRefresh() { refreshPending = false; }
+    void setVisible(bool visible) override;
     virtual void showBeat(int beatIndex) { (void)beatIndex; }
     // Before the window closes: false keeps it open (unsaved work that
     // could not be saved).
@@ -45,4 +51,7 @@ signals:
     // The ECG strip: an event was marked; a beat was double-clicked.
     void eventAdded(TStudyFrame* sender);
     void beatDoubleClicked(TStudyFrame* sender);
+
+private:
+    bool refreshPending = false;
 };

@@ -164,6 +164,7 @@ protected:
 TEST_F(ResultViewsTest, GraphicsViewShowsTheResultsAndRecountsAfterAnAnalysisRun)
 {
     openAnalysed();
+    window->showView(View::Graphics);
     auto& g = frame<TFrameGraphics>(View::Graphics);
     const int hours = study->getBeatHours();
     EXPECT_EQ(g.trendHeartRate->title(), QString("Frecuencia cardíaca - tendencia %1 hs.").arg(hours));
@@ -183,6 +184,9 @@ TEST_F(ResultViewsTest, GraphicsViewShowsTheResultsAndRecountsAfterAnAnalysisRun
 
     editBeatsAndUpdate();
     EXPECT_LT(binTotal(*g.histogramRR), before);
+    // A hidden view is brought up to date as it is shown.
+    EXPECT_FALSE(window->isViewVisible(View::Pr));
+    window->showView(View::Pr);
     EXPECT_NE(binTotal(*pr.histogramPR[0]), prBefore);
 
     // A trend click selects the point at or before it and tells the window.
@@ -243,6 +247,7 @@ TEST_F(ResultViewsTest, LineTrendsStopWithTheBeatsInsteadOfFallingToZero)
 TEST_F(ResultViewsTest, TablesViewFillsHourRowsAndARowMovesTheStrip)
 {
     openAnalysed();
+    window->showView(View::Tables);
     auto& t = frame<TFrameTables>(View::Tables);
     const int hours = study->getBeatHours();
     ASSERT_EQ(t.table->rowCount(), hours);
