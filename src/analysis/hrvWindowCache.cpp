@@ -33,8 +33,14 @@ void THRVWindowCache::keep()
 {
     if (!nn || !diff)
         return;
-    lastNN = {nn->times, nn->values};
-    lastDiff = {diff->times, diff->values};
+    // Copied into the vectors already held: a day's series in new ones
+    // would be paged in afresh after every edit.
+    auto copy = [](Series& to, const TTrend& from) {
+        to.times.assign(from.times.begin(), from.times.end());
+        to.values.assign(from.values.begin(), from.values.end());
+    };
+    copy(lastNN, *nn);
+    copy(lastDiff, *diff);
     kept = true;
 }
 
