@@ -20,6 +20,11 @@ void TBeatClusterizer::releaseGroup() noexcept
     }
 }
 
+std::unique_lock<std::mutex> TBeatClusterizer::lockRecording()
+{
+    return recordingLock ? std::unique_lock(*recordingLock) : std::unique_lock<std::mutex>();
+}
+
 void TBeatClusterizer::start(TBeatList* beatList, TSignal* processed, TQRSDetector* qrsDetector)
 {
     releaseGroup();
@@ -36,6 +41,7 @@ void TBeatClusterizer::classifyBeat(TBeat& beat)
 {
     HOLTER_CHECK(group && classification != nullptr, "beatClusterizer");
     const int id = group->addBeat(beat);
+    const auto lock = lockRecording();
     TBeatClass* cls = classification->getClass(id);
     if (cls == nullptr)
         cls = classification->createClass(id);
@@ -57,6 +63,7 @@ void TBeatClusterizer::clustersMerged(int intoId, int fromId)
 {
     // The stale pass runs inside the beat that may have just started the
     // surviving cluster, before classifyBeat gives that cluster its class.
+    const auto lock = lockRecording();
     if (classification->getClass(intoId) == nullptr && classification->getClass(fromId) != nullptr)
         classification->createClass(intoId);
     classification->mergeClasses(intoId, fromId);
@@ -64,6 +71,7 @@ void TBeatClusterizer::clustersMerged(int intoId, int fromId)
 
 void TBeatClusterizer::clusterRemoved(int id)
 {
+    const auto lock = lockRecording();
     if (TBeatClass* cls = classification->getClass(id)) {
         // The list the class wrote its number into.
         TBeatList* list = cls->beats;

@@ -6,6 +6,7 @@
 #include "processing/beatClusterGroup.h"
 
 #include <memory>
+#include <mutex>
 
 class TWaveletTransform;
 
@@ -37,8 +38,14 @@ public:
 
     const TBeatClusterGroup* getGroup() const { return group.get(); }
 
+    // Held while the classification is touched, when given: its classes
+    // read the study's recording, which lead threads read meanwhile under
+    // this lock. Nothing that reads through the lock's gate runs under it.
+    std::mutex* recordingLock = nullptr;
+
 private:
     void releaseGroup() noexcept;
+    std::unique_lock<std::mutex> lockRecording();
 
     TWaveletTransform* transform; // not owned
     std::unique_ptr<TBeatClusterGroup> group;
