@@ -25,6 +25,21 @@ TWaveletQRSDetector<signed char>::Scales views(const std::array<std::shared_ptr<
     return w;
 }
 
+// A stage's own copy of the pipeline, since signals keep no lock.
+struct Pipeline {
+    Pipeline(TSignalGate& recording, int rate, double startTime, double endTime)
+        : reader(recording), signal(signalAtRate(&reader, rate, resampled)), transform(signal), detector(&transform)
+    {
+        detector.start(signal, startTime, endTime, -1);
+    }
+
+    TGatedSignal reader;
+    std::unique_ptr<TSignal> resampled;
+    TSignal* signal;
+    TECGWaveletTransform<signed char> transform;
+    TWaveletQRSDetector<signed char> detector;
+};
+
 } // namespace
 
 template <class Item>
@@ -101,12 +116,8 @@ void TLeadDetection::filter(int lead, Lane& lane)
 {
     std::exception_ptr failure;
     try {
-        TGatedSignal reader(recording);
-        std::unique_ptr<TSignal> resampled;
-        TSignal* signal = signalAtRate(&reader, rate, resampled);
-        TECGWaveletTransform<signed char> transform(signal);
-        TWaveletQRSDetector<signed char> detector(&transform);
-        detector.start(signal, startTime, endTime, -1);
+        Pipeline own(recording, rate, startTime, endTime);
+        TSignal* signal = own.signal;
         const int n = signal->blockSize;
         const int first = signal->timeToSample(startTime) / n;
         auto inSpan = [&](int block) { return block >= first && signal->sampleToTime(block * n) < endTime; };
@@ -120,18 +131,18 @@ void TLeadDetection::filter(int lead, Lane& lane)
             scaled.block = block;
             for (std::size_t k = 0; k < 4; ++k) {
                 auto values = std::make_shared_for_overwrite<double[]>(static_cast<std::size_t>(n));
-                if (transform.scaleBlock(static_cast<int>(k), lead, block, values.get()))
+                if (own.transform.scaleBlock(static_cast<int>(k), lead, block, values.get()))
                     scaled.scales[k] = std::move(values);
             }
             if (inSpan(block - 1)) {
-                detector.findLines(lead, block - 1, views(before, at, scaled.scales, n), scaled.first);
+                own.detector.findLines(lead, block - 1, views(before, at, scaled.scales, n), scaled.first);
                 scaled.searched = true;
             }
             before = std::move(at);
             at = scaled.scales;
             lane.scaled.put(std::move(scaled));
         }
-        detector.finish();
+        own.detector.finish();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -143,13 +154,9 @@ void TLeadDetection::detect(int lead, Lane& lane)
     std::exception_ptr failure;
     try {
         // Its own reader for the QRS energies, read on the combined signal.
-        TGatedSignal reader(recording);
-        std::unique_ptr<TSignal> resampled;
-        TSignal* signal = signalAtRate(&reader, rate, resampled);
-        TECGWaveletTransform<signed char> transform(signal);
-        TWaveletQRSDetector<signed char> detector(&transform);
-        detector.start(signal, startTime, endTime, -1);
-        const int n = signal->blockSize;
+        Pipeline own(recording, rate, startTime, endTime);
+        TWaveletQRSDetector<signed char>& detector = own.detector;
+        const int n = own.signal->blockSize;
         std::vector<BeatData> buffer(static_cast<std::size_t>(n));
         Scales before, at; // blocks b - 1 and b of the block b + 1 taken
         Scaled next;
