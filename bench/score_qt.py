@@ -12,8 +12,9 @@ matched with the system's beat nearest to it within 150 ms.
 
 Prints per record the marked and the read QT (means over the beats read),
 then the median difference over every beat, the beats marked 500 ms or more
-and what they read, the records whose marked QT averages 450 ms or more, and
-the beats whose T end lies past the next beat's QRS onset.
+and what they read (with each lead's QT), the records whose marked QT
+averages 450 ms or more (with each lead's mean difference), and the beats
+whose T end lies past the next beat's QRS onset.
 """
 import os, statistics, sys
 
@@ -26,15 +27,23 @@ LONG_RECORD = 450.0  # ms, a record whose marked QT averages this much is listed
 READ_LONG = 460.0   # ms, what a long beat should read at least
 
 
-def system_qt(row, leads):
-    """Longest QRS onset to T end over the leads, ms; None without one."""
-    best = None
+def lead_qts(row, leads):
+    """QRS onset to T end of each lead, ms; None where a lead lacks either."""
+    out = []
     for c in range(leads):
         on, end = row.get('qrsOnset%d' % c), row.get('tEnd%d' % c)
-        if on is not None and end is not None:
-            qt = (float(end) - float(on)) * 1000.0
-            best = qt if best is None else max(best, qt)
-    return best
+        out.append((float(end) - float(on)) * 1000.0 if on is not None and end is not None else None)
+    return out
+
+
+def system_qt(qts):
+    """Longest of the leads' QTs; None without one."""
+    read = [q for q in qts if q is not None]
+    return max(read) if read else None
+
+
+def ms(v):
+    return '%4.0f' % v if v is not None else '   -'
 
 
 def late_t_ends(rows, leads):
@@ -70,36 +79,45 @@ def main():
             m = (ref['T end'] - ref['QRS onset']) * 1000.0 / RATE
             t = ref['r'] / RATE
             best = min(range(len(times)), key=lambda i: abs(times[i] - t), default=None)
-            s = None
+            qts = [None] * leads
             if best is not None and abs(times[best] - t) <= 0.15:
-                s = system_qt(rows[best], leads)
+                qts = lead_qts(rows[best], leads)
+            s = system_qt(qts)
             if m >= LONG_BEAT:
-                long_beats.append((rec, t, m, s))
+                long_beats.append((rec, t, m, s, qts))
             if s is None:
                 unread += 1
                 continue
-            pairs.append((m, s))
-        d = [s - m for m, s in pairs]
+            pairs.append((m, s, qts))
+        d = [s - m for m, s, _ in pairs]
         diffs.extend(d)
         if not pairs:
             print('%-9s %6d %6d' % (rec, marked, 0))
             continue
-        mm = sum(m for m, _ in pairs) / len(pairs)
-        ms = sum(s for _, s in pairs) / len(pairs)
-        print('%-9s %6d %6d %9.0f %9.0f %+8.0f' % (rec, marked, len(pairs), mm, ms, ms - mm))
+        mm = sum(m for m, _, _ in pairs) / len(pairs)
+        mr = sum(s for _, s, _ in pairs) / len(pairs)
+        print('%-9s %6d %6d %9.0f %9.0f %+8.0f' % (rec, marked, len(pairs), mm, mr, mr - mm))
         if mm >= LONG_RECORD:
-            long_records.append((rec, mm, ms))
+            # Each lead's own mean difference: the longest over the leads can
+            # look right while one lead reads short and another long.
+            per_lead = []
+            for c in range(leads):
+                own = [q[c] - m for m, _, q in pairs if q[c] is not None]
+                per_lead.append('lead %d %+.0f over %d' % (c, sum(own) / len(own), len(own)) if own
+                                else 'lead %d -' % c)
+            long_records.append((rec, mm, mr, per_lead))
     if diffs:
         print('all: %d beats read, %d marked beats without a QT; median difference %+.0f ms, '
               'mean %+.1f ms' % (len(diffs), unread, statistics.median(diffs), sum(diffs) / len(diffs)))
-    read_long = sum(1 for *_, s in long_beats if s is not None and s >= READ_LONG)
+    read_long = sum(1 for *_, s, _ in long_beats if s is not None and s >= READ_LONG)
     print('beats marked %.0f ms or more: %d, %d of them read %.0f ms or more'
           % (LONG_BEAT, len(long_beats), read_long, READ_LONG))
-    for rec, t, m, s in long_beats:
-        print('  %-9s %8.1f s  marked %4.0f ms  read %s' % (rec, t, m, '%4.0f ms' % s if s is not None else '-'))
+    for rec, t, m, s, qts in long_beats:
+        print('  %-9s %8.1f s  marked %4.0f ms  read %s  (leads %s)'
+              % (rec, t, m, '%4.0f ms' % s if s is not None else '-', ' / '.join(ms(q) for q in qts)))
     print('records whose marked QT averages %.0f ms or more: %d' % (LONG_RECORD, len(long_records)))
-    for rec, m, s in long_records:
-        print('  %-9s marked %4.0f ms  read %4.0f ms  (%+.0f)' % (rec, m, s, s - m))
+    for rec, m, s, per_lead in long_records:
+        print('  %-9s marked %4.0f ms  read %4.0f ms  (%+.0f; %s)' % (rec, m, s, s - m, ', '.join(per_lead)))
     print('beats whose T end lies past the next beat\'s QRS onset: %d of %d' % (late, beats))
 
 
