@@ -6,8 +6,9 @@
 #include "processing/beatClusterGroup.h"
 
 #include <memory>
-#include <mutex>
+#include <vector>
 
+class TBeatClass;
 class TWaveletTransform;
 
 class TBeatClusterizer : public TBeatClassificator, public IBeatClusterGroupObserver {
@@ -38,15 +39,22 @@ public:
 
     const TBeatClusterGroup* getGroup() const { return group.get(); }
 
-    // Held while the classification is touched, when given: its classes
-    // read the study's recording, which lead threads read meanwhile under
-    // this lock. Nothing that reads through the lock's gate runs under it.
-    std::mutex* recordingLock = nullptr;
+    // When given, the classes read the recording through it from start
+    // until the labelling (or the clusterizer's end), then through the
+    // classification's signal again: a reader of the run's own, since lead
+    // threads read the study's recording meanwhile and its block cache keeps
+    // no lock. It must give the same samples.
+    TSignal* recordingReader = nullptr;
 
 private:
     void releaseGroup() noexcept;
-    std::unique_lock<std::mutex> lockRecording();
+    // A class to read through recordingReader until the run ends.
+    void readThroughReader(TBeatClass* cls);
+    // Every class given the reader reads the classification's signal again.
+    void readThroughClassification() noexcept;
 
     TWaveletTransform* transform; // not owned
     std::unique_ptr<TBeatClusterGroup> group;
+    std::vector<int> readingThroughReader; // class numbers; looked up, not walked
+    bool specialClassesThroughReader = false;
 };

@@ -133,8 +133,7 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
         clusterizer->setTypeDisabled(3, disableS);
         clusterizer->setTypeDisabled(2, disableF);
         clusterizer->classification = study->classification;
-        // The classes read the study's own recording, not a gated reader.
-        clusterizer->recordingLock = &gate.mutex;
+        clusterizer->recordingReader = &recording;
         {
             const auto lock = beatsLock();
             clusterizer->start(study->beats, signal, detector.get());
