@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <future>
 #ifdef __GLIBC__
@@ -70,11 +71,11 @@ const char* faceOf(const MemoFont& font)
 }
 
 // The full-size drawing of a view is the bulk of a page's memory (a
-// full-disclosure page about 23 MB, its palettised raster 6 MB, packed a few
-// hundred kB). Views are drawn one at a time on one thread of their own, into
+// full-disclosure page about 23 MB, packed a few hundred kB). A page's views
+// are made, drawn and packed one at a time on one thread of their own, into
 // one buffer kept for the whole export, while more pages are being deflated:
-// what a drawing allocates and frees stays in that thread's heap for the next
-// one, instead of in the heap of every worker that drew a page.
+// what views allocate and free stays in that thread's heap for the next page,
+// instead of in the heap of every worker that made one.
 class DrawingThread {
 public:
     DrawingThread() : thread_([this] { serve(); }) {}
@@ -90,19 +91,11 @@ public:
     DrawingThread(const DrawingThread&) = delete;
     DrawingThread& operator=(const DrawingThread&) = delete;
 
-    // Runs `job` on the drawing thread with the buffer as a white RGB32
-    // image of that size, after the jobs asked before; waits for it and
-    // rethrows what it raised.
-    void draw(QSize size, const std::function<void(QImage&)>& job)
+    // Runs `job` on the drawing thread after the jobs asked before; waits for
+    // it and rethrows what it raised.
+    void run(const std::function<void()>& job)
     {
-        std::packaged_task<void()> task([&] {
-            const std::size_t bytes = std::size_t(size.width()) * 4 * std::size_t(size.height());
-            if (buffer_.size() < bytes)
-                buffer_.resize(bytes);
-            QImage image(buffer_.data(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            job(image);
-        });
+        std::packaged_task<void()> task(job);
         std::future<void> done = task.get_future();
         {
             std::lock_guard lock(mutex_);
@@ -110,6 +103,23 @@ public:
         }
         changed_.notify_all();
         done.get();
+    }
+
+    // The buffer as a white RGB32 image of `size`, valid until the next
+    // call; for the job being run.
+    QImage canvas(QSize size)
+    {
+        const std::size_t bytes = std::size_t(size.width()) * 4 * std::size_t(size.height());
+        if (bufferBytes_ < bytes) {
+            // The old drawing goes first: both at once would be the
+            // export's peak.
+            buffer_.reset();
+            buffer_ = std::make_unique_for_overwrite<uchar[]>(bytes);
+            bufferBytes_ = bytes;
+        }
+        QImage image(buffer_.get(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
     }
 
 private:
@@ -133,13 +143,13 @@ private:
     std::condition_variable changed_;
     std::deque<std::packaged_task<void()>*> jobs_;
     bool stopping_ = false;
-    std::vector<uchar> buffer_;
+    std::unique_ptr<uchar[]> buffer_;
+    std::size_t bufferBytes_ = 0;
     std::thread thread_; // last: started once the rest is built
 };
 
-// Memory freed but still held by malloc's heaps (the run's, each deflating
-// worker's), given back to the system; done off the drawing thread, which
-// bounds the export.
+// Memory the run and analyses freed but malloc's heaps still hold, given
+// back to the system.
 void releaseFreedMemory()
 {
 #ifdef __GLIBC__
@@ -148,41 +158,50 @@ void releaseFreedMemory()
 }
 
 // The 300-dpi raster of a graphic object as the document embeds it; none for
-// an object without area. `drawing`, when given, draws it.
-std::optional<pdf::TPdfRaster> graphicRaster(TfrCustomGraphicView& object, bool deflated,
-                                             DrawingThread* drawing = nullptr)
+// an object without area.
+std::optional<pdf::TPdfRaster> graphicRaster(TfrCustomGraphicView& object, bool deflated)
 {
     const QSize size = TfrPDFExportFilter2::rasterSize(object.dx, object.dy);
     if (size.isEmpty())
         return std::nullopt;
-    auto palettised = [&](QImage& bitmap) {
-        object.drawToBitmap(bitmap);
-        // Views draw in few solid colours, which fit the palette exactly.
-        return bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    };
-    if (!drawing) {
-        QImage bitmap(size, QImage::Format_RGB32);
-        bitmap.fill(Qt::white);
-        return pdf::TPdfRaster::encode(palettised(bitmap), deflated);
-    }
-    // Packed on the drawing thread: a page waiting to be deflated holds its
-    // packed rows, not its 8-bit raster (6 MB a full page).
-    std::optional<pdf::TPdfPackedRaster> packed;
-    drawing->draw(size, [&](QImage& bitmap) { packed.emplace(palettised(bitmap)); });
-    pdf::TPdfRaster raster = pdf::TPdfRaster::encode(*packed, deflated);
-    packed.reset();
-    releaseFreedMemory();
-    return raster;
+    QImage bitmap(size, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    object.drawToBitmap(bitmap);
+    // Views draw in few solid colours, which fit the palette exactly.
+    return pdf::TPdfRaster::encode(
+        bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither), deflated);
 }
 
-// The rasters of one prepared page's graphic objects, in object order.
-std::vector<std::optional<pdf::TPdfRaster>> pageRasters(const PreparedPage& page, DrawingThread* drawing)
+// The rasters of one prepared page's graphic objects, in object order, as
+// graphicRaster makes them. The views are made, drawn, palettised and packed
+// in one pass on the drawing thread; the caller deflates. A page waiting to
+// be deflated holds packed rows, not 8-bit rasters (6 MB a full page).
+std::vector<std::optional<pdf::TPdfRaster>> pageRasters(const PreparedPage& page, DrawingThread& drawing)
 {
+    std::vector<std::optional<pdf::TPdfPackedRaster>> packed;
+    drawing.run([&] {
+        for (int i = 0; i < page.objectCount(); ++i) {
+            const std::unique_ptr<View> view = page.createView(i);
+            auto* graphic = dynamic_cast<TfrCustomGraphicView*>(view.get());
+            if (!graphic)
+                continue;
+            const QSize size = TfrPDFExportFilter2::rasterSize(graphic->dx, graphic->dy);
+            if (size.isEmpty()) {
+                packed.emplace_back();
+                continue;
+            }
+            QImage bitmap = drawing.canvas(size);
+            graphic->drawToBitmap(bitmap);
+            packed.emplace_back(std::in_place, bitmap);
+        }
+    });
     std::vector<std::optional<pdf::TPdfRaster>> out;
-    for (int i = 0; i < page.objectCount(); ++i) {
-        std::unique_ptr<View> view = page.createView(i);
-        if (auto* graphic = dynamic_cast<TfrCustomGraphicView*>(view.get()))
-            out.push_back(graphicRaster(*graphic, true, drawing));
+    for (std::optional<pdf::TPdfPackedRaster>& raster : packed) {
+        if (raster)
+            out.push_back(pdf::TPdfRaster::encode(*raster, true));
+        else
+            out.emplace_back();
+        raster.reset();
     }
     return out;
 }
@@ -222,7 +241,7 @@ private:
     void launch()
     {
         const PreparedPage& page = report_.preparedPage(launched_++);
-        pending_.push_back(std::async(std::launch::async, [this, &page] { return pageRasters(page, &drawing_); }));
+        pending_.push_back(std::async(std::launch::async, [this, &page] { return pageRasters(page, drawing_); }));
     }
 
     const Report& report_;
@@ -234,7 +253,7 @@ private:
 
 int TfrPDFExportFilter2::defaultPagesInFlight()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 3);
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
 }
 
 TfrPDFExportFilter2::TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight)

@@ -12,8 +12,13 @@
 #include <hpdf.h>
 #include <zlib.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
@@ -627,6 +632,29 @@ void appendPixels(TPdfRaster& out, int rowBytes, Row row)
         throw HolterError("TPdfDoc::addXObject : cannot compress the image");
 }
 
+constexpr QRgb kRgbMask = 0x00FFFFFFu;
+
+// The first pixel from x on whose colour, alpha ignored, is not c; width when
+// there is none.
+int runEnd(const QRgb* p, int x, int width, QRgb c)
+{
+#ifdef __SSE2__
+    // Four pixels a step: a full-page view is a few million pixels in a few
+    // hundred thousand runs.
+    const __m128i mask = _mm_set1_epi32(int(kRgbMask));
+    const __m128i colour = _mm_set1_epi32(int(c));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)), mask);
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, colour)));
+        if (same != 0xF)
+            return x + std::countr_one(unsigned(same));
+    }
+#endif
+    while (x < width && (p[x] & kRgbMask) == c)
+        ++x;
+    return x;
+}
+
 } // namespace
 
 TPdfRaster TPdfRaster::encode(const QImage& source, bool deflated)
@@ -664,11 +692,38 @@ TPdfRaster TPdfRaster::encode(const TPdfPackedRaster& image, bool deflated)
     return out;
 }
 
-TPdfPackedRaster::TPdfPackedRaster(const QImage& indexed)
-    : width_(indexed.width()), height_(indexed.height()), colors_(indexed.colorTable())
+TPdfPackedRaster::TPdfPackedRaster(const QImage& image) : width_(image.width()), height_(image.height())
 {
-    if (indexed.format() != QImage::Format_Indexed8)
-        throw HolterError("TPdfPackedRaster : not an 8-bit palettised image");
+    if (image.format() == QImage::Format_RGB32) {
+        if (packRgb(image))
+            return;
+        // More colours than a palette holds: Qt's quantisation decides.
+        colors_.clear();
+        starts_.clear();
+        plain_.clear();
+        bytes_.clear();
+        packIndexed(image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither));
+        return;
+    }
+    if (image.format() != QImage::Format_Indexed8)
+        throw HolterError("TPdfPackedRaster : not an 8-bit palettised or RGB32 image");
+    packIndexed(image);
+}
+
+void TPdfPackedRaster::appendRow(const std::uint8_t* runs, std::size_t runBytes, const std::uint8_t* pixels)
+{
+    starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    const bool plain = runBytes >= std::size_t(width_);
+    plain_.push_back(plain);
+    if (plain)
+        bytes_.insert(bytes_.end(), pixels, pixels + width_);
+    else
+        bytes_.insert(bytes_.end(), runs, runs + runBytes);
+}
+
+void TPdfPackedRaster::packIndexed(const QImage& indexed)
+{
+    colors_ = indexed.colorTable();
     starts_.reserve(static_cast<std::size_t>(height_));
     plain_.reserve(static_cast<std::size_t>(height_));
     std::vector<std::uint8_t> runs;
@@ -683,15 +738,65 @@ TPdfPackedRaster::TPdfPackedRaster(const QImage& indexed)
             runs.push_back(p[x]);
             x += n;
         }
-        starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-        const bool plain = int(runs.size()) >= width_;
-        plain_.push_back(plain);
-        if (plain)
-            bytes_.insert(bytes_.end(), p, p + width_);
-        else
-            bytes_.insert(bytes_.end(), runs.begin(), runs.end());
+        appendRow(runs.data(), runs.size(), p);
     }
     bytes_.shrink_to_fit();
+}
+
+bool TPdfPackedRaster::packRgb(const QImage& rgb)
+{
+    // Indices in order of first appearance, row by row, the alpha byte
+    // ignored: what Qt's conversion gives an image of at most 256 colours,
+    // without its per-pixel lookup or the 8-bit copy of the whole image.
+    std::array<QRgb, 256> table{};
+    int used = 0;
+    QRgb lastColour = 0;
+    int lastIndex = -1;
+    auto indexOf = [&](QRgb c) {
+        if (lastIndex >= 0 && c == lastColour)
+            return lastIndex;
+        int i = 0;
+        while (i < used && table[std::size_t(i)] != c)
+            ++i;
+        if (i == used) {
+            if (used == int(table.size()))
+                return -1;
+            table[std::size_t(used++)] = c;
+        }
+        lastColour = c;
+        lastIndex = i;
+        return i;
+    };
+    starts_.reserve(static_cast<std::size_t>(height_));
+    plain_.reserve(static_cast<std::size_t>(height_));
+    std::vector<std::uint8_t> runs(2 * std::size_t(width_));
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_));
+    for (int y = 0; y < height_; ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        std::size_t runBytes = 0;
+        for (int x = 0; x < width_;) {
+            const QRgb c = p[x] & kRgbMask;
+            const int end = runEnd(p, x + 1, width_, c);
+            const int index = indexOf(c);
+            if (index < 0)
+                return false;
+            for (; x < end; x += std::min(end - x, 256)) {
+                runs[runBytes++] = static_cast<std::uint8_t>(std::min(end - x, 256) - 1);
+                runs[runBytes++] = static_cast<std::uint8_t>(index);
+            }
+        }
+        if (runBytes >= std::size_t(width_))
+            for (std::size_t r = 0, x = 0; r < runBytes; r += 2) {
+                std::fill_n(pixels.begin() + std::ptrdiff_t(x), runs[r] + 1, runs[r + 1]);
+                x += runs[r] + 1u;
+            }
+        appendRow(runs.data(), runBytes, pixels.data());
+    }
+    colors_.reserve(used);
+    for (int i = 0; i < used; ++i)
+        colors_.append(0xFF000000u | table[std::size_t(i)]);
+    bytes_.shrink_to_fit();
+    return true;
 }
 
 void TPdfPackedRaster::row(int y, std::uint8_t* out) const

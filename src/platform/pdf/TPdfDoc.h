@@ -47,8 +47,10 @@ private:
 // deflated.
 class TPdfPackedRaster {
 public:
-    // `indexed` must be Format_Indexed8; raises HolterError otherwise.
-    explicit TPdfPackedRaster(const QImage& indexed);
+    // `image` is Format_Indexed8, or Format_RGB32 palettised as
+    // convertToFormat(Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+    // would; raises HolterError for any other format.
+    explicit TPdfPackedRaster(const QImage& image);
 
     int width() const noexcept { return width_; }
     int height() const noexcept { return height_; }
@@ -57,6 +59,11 @@ public:
     void row(int y, std::uint8_t* out) const;
 
 private:
+    void packIndexed(const QImage& indexed);
+    // False, leaving the raster incomplete, when it has more than 256 colours.
+    bool packRgb(const QImage& rgb);
+    void appendRow(const std::uint8_t* runs, std::size_t runBytes, const std::uint8_t* pixels);
+
     int width_ = 0;
     int height_ = 0;
     QList<QRgb> colors_;

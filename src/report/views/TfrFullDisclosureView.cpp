@@ -101,6 +101,10 @@ std::vector<std::vector<std::int16_t>> TfrFullDisclosureView::samples() const
             buffer.assign(std::size_t(n), 0.0);
             signal_->getSamples(ch, firstSample_ + done, n, buffer.data());
             std::transform(buffer.begin(), buffer.end(), copy.begin() + done, [](double v) {
+                // In range, the conversion truncates as trunc does, in one
+                // instruction: a page is a million samples.
+                if (v > -32769.0 && v < 32768.0)
+                    return std::int16_t(int(v));
                 const double t = std::trunc(v);
                 return std::int16_t(std::clamp(t == t ? t : 0.0, -32768.0, 32767.0));
             });

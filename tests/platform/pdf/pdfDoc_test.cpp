@@ -409,14 +409,18 @@ TEST(PdfDoc, RastersComeBackPixelForPixel)
     }
 }
 
+// An image of the packing tests: its pixel (an index or a colour) at (x, y).
+template <class Pixel>
+struct PackingCase {
+    const char* name;
+    int width;
+    int height;
+    Pixel (*pixel)(int x, int y);
+};
+
 TEST(PdfDoc, APackedRasterEncodesAsItsImage)
 {
-    struct Case {
-        const char* name;
-        int width;
-        int height;
-        int (*pixel)(int x, int y);
-    };
+    using Case = PackingCase<int>;
     const Case cases[] = {
         {"one colour, runs longer than a count holds", 700, 3, [](int, int) { return 0; }},
         {"runs of exactly 256 and 257", 513, 2, [](int x, int) { return x < 256 ? 1 : 2; }},
@@ -441,5 +445,37 @@ TEST(PdfDoc, APackedRasterEncodesAsItsImage)
             EXPECT_EQ(actual.pixels, expected.pixels) << (deflated ? "deflated" : "plain");
         }
     }
-    EXPECT_THROW(TPdfPackedRaster(QImage(4, 4, QImage::Format_RGB32)), HolterError);
+    EXPECT_THROW(TPdfPackedRaster(QImage(4, 4, QImage::Format_ARGB32)), HolterError);
+}
+
+// Packed straight from a drawing: the palette and indices are Qt's
+// conversion to 8 bits, whatever the colours and their order.
+TEST(PdfDoc, APackedDrawingIsPalettisedAsQtPalettisesIt)
+{
+    using Case = PackingCase<QRgb>;
+    const Case cases[] = {
+        {"few colours, first seen late and in no order", 600, 7,
+         [](int x, int y) { return x < 100 * y ? qRgb(255, 255, 255) : qRgb(40 * y, 0, (x / 300) * 200); }},
+        {"runs longer than a count holds, then single pixels", 1030, 3,
+         [](int x, int y) { return x < 1000 ? qRgb(0, 0, 0) : qRgb(x % 2 * 255, y * 100, 7); }},
+        {"colours differing only in the alpha byte", 300, 4,
+         [](int x, int y) { return (x + y) % 3 ? 0x00808080u : 0xFF808080u; }},
+        {"every pixel differs from the next", 257, 3, [](int x, int y) { return qRgb(x % 2 * 255, y, 0); }},
+        {"exactly 256 colours", 256, 2, [](int x, int) { return qRgb(x, 255 - x, 0); }},
+        {"more colours than a palette holds", 300, 3, [](int x, int y) { return qRgb(x % 256, x / 256, y); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.width, c.height, QImage::Format_RGB32);
+        for (int y = 0; y < c.height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < c.width; ++x)
+                row[x] = c.pixel(x, y);
+        }
+        const QImage byQt = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        const TPdfRaster expected = TPdfRaster::encode(byQt, true);
+        const TPdfRaster actual = TPdfRaster::encode(TPdfPackedRaster(image), true);
+        EXPECT_EQ(actual.palette, expected.palette);
+        EXPECT_EQ(actual.pixels, expected.pixels);
+    }
 }

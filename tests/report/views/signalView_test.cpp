@@ -12,6 +12,10 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
 
 #include <vector>
 
@@ -118,6 +122,42 @@ TEST(FullDisclosureView, SettersMaskAndCopy)
     const std::uint8_t none[3] = {0, 0, 0};
     view.setSignal(signal, none);
     EXPECT_EQ(view.channelCount(), 0);
+}
+
+// Readings the signal gives as fractions, beyond 16 bits or not at all come
+// to the page truncated toward zero and clamped, the missing ones as 0.
+TEST(FullDisclosureView, ReadsTheSignalTruncatedAndClampedToSixteenBits)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, std::int16_t>> cases = {
+        {-0.5, 0},          {2.9, 2},           {-2.9, -2},   {32767.9, 32767},
+        {32768.0, 32767},   {-32768.9, -32768}, {-32769.0, -32768},
+        {1e9, 32767},       {-1e9, -32768},     {inf, 32767}, {-inf, -32768},
+        {std::nan(""), 0},
+    };
+    struct Readings : MemorySignal {
+        explicit Readings(std::vector<double> v) : MemorySignal(1, 250, int(v.size())), readings(std::move(v)) {}
+        void getSamples(int, int start, int count, double* out) override
+        {
+            for (int i = 0; i < count; ++i)
+                out[i] = readings[std::size_t(start + i)];
+        }
+        std::vector<double> readings;
+    };
+    std::vector<double> readings;
+    for (const auto& c : cases)
+        readings.push_back(c.first);
+    readings.resize(2500, 0.0);
+    Readings signal(readings);
+    TfrFullDisclosureView view;
+    view.setLineCount(1);
+    view.setLineLength(10);
+    const std::uint8_t mask[1] = {1};
+    view.setSignal(signal, mask);
+    const auto samples = view.samples();
+    ASSERT_EQ(samples.size(), 1u);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(samples[0][i], cases[i].second) << cases[i].first;
 }
 
 // A page set from a signal keeps its span and reads the samples when drawn;
