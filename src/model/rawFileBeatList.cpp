@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QtGlobal>
@@ -150,8 +151,18 @@ int32_t TRawFileBeatList::storedTime(int index) const
 
 void TRawFileBeatList::addBlock()
 {
-    // Left uninitialised: a page costs memory once a record is put in it.
-    blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(blockRecords) * recordSize));
+    const size_t bytes = static_cast<size_t>(blockRecords) * recordSize;
+    blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(bytes));
+#ifdef MADV_POPULATE_WRITE
+    // The block's pages taken in one call: a fault per page, as each new
+    // record reaches it, costs several times more, and the block fills
+    // anyway but for the list's last one.
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<uintptr_t>(blocks.back().get()) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(blocks.back().get()) + bytes) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); // a hint: failure is harmless
+#endif
 }
 
 void TRawFileBeatList::write(int first, int end)

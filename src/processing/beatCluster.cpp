@@ -11,9 +11,6 @@
 
 namespace {
 
-// Scale 2^3 of the transform carries the QRS energy best.
-constexpr int segmentScale = 2;
-
 int truncToInt(double v)
 {
     if (std::isnan(v))

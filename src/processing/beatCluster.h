@@ -15,6 +15,9 @@ public:
     static constexpr int maxChannels = 4;
     // Width difference given when only one side has a width.
     static constexpr double noWidth = 9999.9;
+    // The transform's scale the segments come from: 2^3 carries the QRS
+    // energy best.
+    static constexpr int segmentScale = 2;
 
     TBeatCluster(int id, TSignal* signal, TWaveletTransform* transform, double preFiducial,
                  double postFiducial);

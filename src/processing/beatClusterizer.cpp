@@ -10,6 +10,31 @@ TBeatClusterizer::TBeatClusterizer(TWaveletTransform* transform) : transform(tra
 TBeatClusterizer::~TBeatClusterizer()
 {
     releaseGroup();
+    readThroughClassification();
+}
+
+void TBeatClusterizer::readThroughReader(TBeatClass* cls)
+{
+    if (recordingReader && cls) {
+        readingThroughReader.push_back(cls->id);
+        cls->signal = recordingReader;
+    }
+}
+
+void TBeatClusterizer::readThroughClassification() noexcept
+{
+    if (!classification)
+        return;
+    for (int id : readingThroughReader) {
+        if (TBeatClass* cls = classification->getClass(id))
+            cls->signal = classification->signal;
+    }
+    readingThroughReader.clear();
+    if (specialClassesThroughReader) {
+        classification->getUnclassifiedClass()->signal = classification->signal;
+        classification->getDeletedBeatsClass()->signal = classification->signal;
+        specialClassesThroughReader = false;
+    }
 }
 
 void TBeatClusterizer::releaseGroup() noexcept
@@ -30,6 +55,13 @@ void TBeatClusterizer::start(TBeatList* beatList, TSignal* processed, TQRSDetect
     group->setRRTolerance(rrTolerance);
     group->setPreFiducial(preFiducial);
     group->setPostFiducial(postFiducial);
+    if (recordingReader && classification) {
+        for (TBeatClass* cls = classification->getFirstClass(); cls; cls = classification->getNextClass())
+            readThroughReader(cls);
+        classification->getUnclassifiedClass()->signal = recordingReader;
+        classification->getDeletedBeatsClass()->signal = recordingReader;
+        specialClassesThroughReader = true;
+    }
 }
 
 void TBeatClusterizer::classifyBeat(TBeat& beat)
@@ -37,8 +69,10 @@ void TBeatClusterizer::classifyBeat(TBeat& beat)
     HOLTER_CHECK(group && classification != nullptr, "beatClusterizer");
     const int id = group->addBeat(beat);
     TBeatClass* cls = classification->getClass(id);
-    if (cls == nullptr)
+    if (cls == nullptr) {
         cls = classification->createClass(id);
+        readThroughReader(cls);
+    }
     cls->addBeat(beat.index);
 }
 
@@ -50,6 +84,7 @@ void TBeatClusterizer::finish()
             classification->newClass()->addBeat(index);
         releaseGroup();
     }
+    readThroughClassification();
     TBeatClassificator::finish();
 }
 
@@ -58,7 +93,7 @@ void TBeatClusterizer::clustersMerged(int intoId, int fromId)
     // The stale pass runs inside the beat that may have just started the
     // surviving cluster, before classifyBeat gives that cluster its class.
     if (classification->getClass(intoId) == nullptr && classification->getClass(fromId) != nullptr)
-        classification->createClass(intoId);
+        readThroughReader(classification->createClass(intoId));
     classification->mergeClasses(intoId, fromId);
 }
 

@@ -6,7 +6,9 @@
 #include "processing/beatClusterGroup.h"
 
 #include <memory>
+#include <vector>
 
+class TBeatClass;
 class TWaveletTransform;
 
 class TBeatClusterizer : public TBeatClassificator, public IBeatClusterGroupObserver {
@@ -37,9 +39,22 @@ public:
 
     const TBeatClusterGroup* getGroup() const { return group.get(); }
 
+    // When given, the classes read the recording through it from start
+    // until the labelling (or the clusterizer's end), then through the
+    // classification's signal again: a reader of the run's own, since lead
+    // threads read the study's recording meanwhile and its block cache keeps
+    // no lock. It must give the same samples.
+    TSignal* recordingReader = nullptr;
+
 private:
     void releaseGroup() noexcept;
+    // A class to read through recordingReader until the run ends.
+    void readThroughReader(TBeatClass* cls);
+    // Every class given the reader reads the classification's signal again.
+    void readThroughClassification() noexcept;
 
     TWaveletTransform* transform; // not owned
     std::unique_ptr<TBeatClusterGroup> group;
+    std::vector<int> readingThroughReader; // class numbers; looked up, not walked
+    bool specialClassesThroughReader = false;
 };

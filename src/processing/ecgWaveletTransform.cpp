@@ -3,6 +3,8 @@
 #include "platform/errors.h"
 #include "processing/waveletFilters.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 template <class T>
@@ -63,6 +65,22 @@ void TECGWaveletTransform<T>::combinedSamples(int channel, int start, int count,
                      ? 0.0
                      : static_cast<double>(fir::clampToSample(fir::pointValue(c.data(), taps, xs.data() + i)));
     }
+}
+
+template <class T>
+bool TECGWaveletTransform<T>::scaleBlock(int index, int channel, int block, double* out)
+{
+    if (block < 0 || block >= input->blockCount || channel < 0 || channel >= input->channelCount)
+        return false;
+    TFilterWindow<T> window;
+    window.borrow(input, channel, block);
+    scaleFilters[static_cast<std::size_t>(index)]->filterWindow(window, out);
+    // Zeros past the last sample, as the scale's own blocks hold them.
+    const std::int64_t n = input->blockSize;
+    const std::int64_t valid = std::int64_t{input->getSampleCount()} - std::int64_t{block} * n;
+    if (valid < n)
+        std::fill(out + std::max<std::int64_t>(valid, 0), out + n, 0.0);
+    return true;
 }
 
 template class TECGWaveletTransform<signed char>;

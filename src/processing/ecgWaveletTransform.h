@@ -26,6 +26,10 @@ public:
     // gives them, computed at those samples alone: a few samples per beat
     // cost no whole block of the filter.
     void combinedSamples(int channel, int start, int count, double* out);
+    // Block `block` of one channel of scale `index` into out (blockSize
+    // values) as getScale(index) holds it, computed without its cache;
+    // false, out untouched, where the scale has no such block.
+    bool scaleBlock(int index, int channel, int block, double* out);
 
 private:
     TSignal* input;

@@ -1,91 +1,208 @@
 #include "processing/leadDetection.h"
 
 #include "processing/ecgWaveletTransform.h"
+#include "processing/handedScale.h"
 #include "processing/resampledSignal.h"
 #include "processing/signalGate.h"
-#include "processing/waveletQRSDetector.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-// Blocks a lead may run ahead of the merge: enough to keep every core busy
-// while the merge catches up, few enough to hold little memory.
+// Blocks a stage may run ahead of the next: enough to keep every core busy
+// while the next catches up, few enough to hold little memory.
 constexpr std::size_t kAhead = 8;
+
+// The detector's view of blocks b - 1, b and b + 1.
+TWaveletQRSDetector<signed char>::Scales views(const std::array<std::shared_ptr<const double[]>, 4>& before,
+                                               const std::array<std::shared_ptr<const double[]>, 4>& at,
+                                               const std::array<std::shared_ptr<const double[]>, 4>& after, int n)
+{
+    TWaveletQRSDetector<signed char>::Scales w;
+    for (std::size_t k = 0; k < 4; ++k)
+        w[k] = {before[k].get(), at[k].get(), after[k].get(), n};
+    return w;
+}
+
+// A stage's own copy of the pipeline, since signals keep no lock.
+struct Pipeline {
+    Pipeline(TSignalGate& recording, int rate, double startTime, double endTime)
+        : reader(recording), signal(signalAtRate(&reader, rate, resampled)), transform(signal), detector(&transform)
+    {
+        detector.start(signal, startTime, endTime, -1);
+    }
+
+    TGatedSignal reader;
+    std::unique_ptr<TSignal> resampled;
+    TSignal* signal;
+    TECGWaveletTransform<signed char> transform;
+    TWaveletQRSDetector<signed char> detector;
+};
 
 } // namespace
 
-TLeadDetection::TLeadDetection(TSignalGate& recording, int rate, double startTime, double endTime)
-    : recording(recording), rate(rate), startTime(startTime), endTime(endTime)
+template <class Item>
+void TLeadDetection::Queue<Item>::put(Item&& item)
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return stopping || ready.size() < kAhead; });
+    ready.push_back(std::move(item));
+    changed.notify_all();
+}
+
+template <class Item>
+bool TLeadDetection::Queue<Item>::take(Item& item)
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return stopping || !ready.empty() || done; });
+    if (stopping || ready.empty())
+        return false;
+    item = std::move(ready.front());
+    ready.pop_front();
+    changed.notify_all();
+    return true;
+}
+
+template <class Item>
+void TLeadDetection::Queue<Item>::end(std::exception_ptr failure)
+{
+    const std::lock_guard lock(mutex);
+    failed = failure;
+    done = true;
+    changed.notify_all();
+}
+
+template <class Item>
+void TLeadDetection::Queue<Item>::wake()
+{
+    const std::lock_guard lock(mutex);
+    changed.notify_all();
+}
+
+template <class Item>
+std::exception_ptr TLeadDetection::Queue<Item>::failure()
+{
+    const std::lock_guard lock(mutex);
+    return failed;
+}
+
+TLeadDetection::TLeadDetection(TSignalGate& recording, int rate, double startTime, double endTime,
+                               THandedScaleTransform* handed, int handedScale)
+    : recording(recording), rate(rate), startTime(startTime), endTime(endTime), handed(handed),
+      handedScale(handedScale)
 {
     const int count = std::min(recording.signal->channelCount, TQRSDetector::maxLeads);
     for (int i = 0; i < count; ++i)
-        lanes.push_back(std::make_unique<Lane>());
-    for (int i = 0; i < count; ++i)
-        threads.emplace_back([this, i] { detect(i, *lanes[static_cast<std::size_t>(i)]); });
+        lanes.push_back(std::make_unique<Lane>(stopping));
+    for (int i = 0; i < count; ++i) {
+        Lane& lane = *lanes[static_cast<std::size_t>(i)];
+        threads.emplace_back([this, i, &lane] { filter(i, lane); });
+        threads.emplace_back([this, i, &lane] { detect(i, lane); });
+    }
 }
 
 TLeadDetection::~TLeadDetection()
 {
     stopping = true;
     for (auto& lane : lanes) {
-        const std::lock_guard lock(lane->mutex);
-        lane->changed.notify_all();
+        lane->scaled.wake();
+        lane->found.wake();
     }
     threads.clear(); // joins
 }
 
-void TLeadDetection::put(Lane& lane, std::vector<BeatData>&& marks)
+void TLeadDetection::filter(int lead, Lane& lane)
 {
-    std::unique_lock lock(lane.mutex);
-    lane.changed.wait(lock, [&] { return stopping || lane.ready.size() < kAhead; });
-    lane.ready.push_back(std::move(marks));
-    lane.changed.notify_all();
+    std::exception_ptr failure;
+    try {
+        Pipeline own(recording, rate, startTime, endTime);
+        TSignal* signal = own.signal;
+        const int n = signal->blockSize;
+        const int first = signal->timeToSample(startTime) / n;
+        auto inSpan = [&](int block) { return block >= first && signal->sampleToTime(block * n) < endTime; };
+        Scales before, at; // blocks block - 2 and block - 1
+        // The detection of block b reads blocks b - 1 .. b + 1: the blocks
+        // go from the one before the first to the one after the last.
+        for (int block = first - 1; block <= first || inSpan(block - 1); ++block) {
+            if (stopping)
+                break;
+            Scaled scaled;
+            scaled.block = block;
+            for (std::size_t k = 0; k < 4; ++k) {
+                auto values = std::make_shared_for_overwrite<double[]>(static_cast<std::size_t>(n));
+                if (own.transform.scaleBlock(static_cast<int>(k), lead, block, values.get()))
+                    scaled.scales[k] = std::move(values);
+            }
+            if (inSpan(block - 1)) {
+                own.detector.findLines(lead, block - 1, views(before, at, scaled.scales, n), scaled.first);
+                scaled.searched = true;
+            }
+            before = std::move(at);
+            at = scaled.scales;
+            lane.scaled.put(std::move(scaled));
+        }
+        own.detector.finish();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lane.scaled.end(failure);
 }
 
 void TLeadDetection::detect(int lead, Lane& lane)
 {
+    std::exception_ptr failure;
     try {
-        TGatedSignal reader(recording);
-        std::unique_ptr<TSignal> resampled;
-        TSignal* signal = signalAtRate(&reader, rate, resampled);
-        TECGWaveletTransform<signed char> transform(signal);
-        TWaveletQRSDetector<signed char> detector(&transform);
-        detector.start(signal, startTime, endTime, -1);
-        const int n = signal->blockSize;
+        // Its own reader for the QRS energies, read on the combined signal.
+        Pipeline own(recording, rate, startTime, endTime);
+        TWaveletQRSDetector<signed char>& detector = own.detector;
+        const int n = own.signal->blockSize;
         std::vector<BeatData> buffer(static_cast<std::size_t>(n));
-        for (int block = signal->timeToSample(startTime) / n; signal->sampleToTime(block * n) < endTime; ++block) {
-            if (stopping)
-                break;
-            const int found = detector.detectBlock(lead, block, buffer.data());
-            put(lane, std::vector<BeatData>(buffer.begin(), buffer.begin() + found));
+        Scales before, at; // blocks b - 1 and b of the block b + 1 taken
+        Scaled next;
+        while (lane.scaled.take(next)) {
+            if (next.searched) {
+                const int block = next.block - 1;
+                const int found = detector.detectScales(lead, block, views(before, at, next.scales, n), &next.first,
+                                                        buffer.data());
+                detector.measureQrsEnergies(lead, block, buffer.data(), found);
+                Found item;
+                item.block = block;
+                item.marks.assign(buffer.begin(), buffer.begin() + found);
+                if (handed) {
+                    item.scale = at[static_cast<std::size_t>(handedScale)];
+                    item.nextScale = next.scales[static_cast<std::size_t>(handedScale)];
+                }
+                lane.found.put(std::move(item));
+            }
+            before = std::move(at);
+            at = std::move(next.scales);
         }
-        detector.finish();
+        failure = lane.scaled.failure();
+        if (!failure)
+            detector.finish();
     } catch (...) {
-        const std::lock_guard lock(lane.mutex);
-        lane.failure = std::current_exception();
+        failure = std::current_exception();
     }
-    const std::lock_guard lock(lane.mutex);
-    lane.done = true;
-    lane.changed.notify_all();
+    lane.found.end(failure);
 }
 
 void TLeadDetection::take(std::vector<BeatData>* marks)
 {
     for (std::size_t i = 0; i < lanes.size(); ++i) {
-        Lane& lane = *lanes[i];
-        std::unique_lock lock(lane.mutex);
-        lane.changed.wait(lock, [&] { return !lane.ready.empty() || lane.done; });
-        if (lane.ready.empty()) {
-            if (lane.failure)
-                std::rethrow_exception(lane.failure);
+        Found found;
+        if (!lanes[i]->found.take(found)) {
+            if (const std::exception_ptr failure = lanes[i]->found.failure())
+                std::rethrow_exception(failure);
             // Asked past the span: nothing there.
             marks[i].clear();
             continue;
         }
-        marks[i] = std::move(lane.ready.front());
-        lane.ready.pop_front();
-        lane.changed.notify_all();
+        marks[i] = std::move(found.marks);
+        if (handed) {
+            const int lead = static_cast<int>(i);
+            handed->hand(lead, found.block, std::move(found.scale));
+            handed->hand(lead, found.block + 1, std::move(found.nextScale));
+        }
     }
 }

@@ -1,12 +1,19 @@
 #pragma once
-// The detection of every lead on a thread of its own. Each lead thread builds
-// its own copy of the pipeline (the recording through its own gated reader,
-// resampled to 250 Hz when needed, its own wavelet transform and detector),
-// since signals keep no lock, and finds its lead's marks block by block a few
-// blocks ahead of the merge, which takes them in block order. A lead's marks
-// depend only on its own samples, so they are the ones one thread finds.
+// The detection of every lead on threads of its own. Each lead runs in two
+// stages, each on a thread with its own copy of the pipeline (the recording
+// through its own gated reader, resampled to 250 Hz when needed, its own
+// wavelet transform and detector), since signals keep no lock: the first
+// filters the scales block by block and starts each block's detection on
+// them (thresholds, first line search), the second goes on with the
+// detection and delineation on the same blocks and measures each mark's
+// QRS energy. The merge takes the marks in block order a few
+// blocks behind. A lead's marks depend only on its own samples and each
+// stage does what one thread does in the same order, so they are the ones
+// one thread finds.
 #include "processing/qrsDetector.h"
+#include "processing/waveletQRSDetector.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -16,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+class THandedScaleTransform;
 struct TSignalGate;
 
 class TLeadDetection {
@@ -24,7 +32,10 @@ public:
 
     // Blocks firstBlock on of each lead, as long as a block starts before
     // endTime (s); startTime and endTime as the merge's detector has them.
-    TLeadDetection(TSignalGate& recording, int rate, double startTime, double endTime);
+    // When `handed` is given, take() hands it the blocks of its scale that
+    // the lead threads filtered.
+    TLeadDetection(TSignalGate& recording, int rate, double startTime, double endTime,
+                   THandedScaleTransform* handed = nullptr, int handedScale = 0);
     // Stops the lead threads and waits for them.
     ~TLeadDetection();
     TLeadDetection(const TLeadDetection&) = delete;
@@ -37,22 +48,66 @@ public:
     void take(std::vector<BeatData>* marks);
 
 private:
-    struct Lane {
+    using Block = std::shared_ptr<const double[]>;
+    using Scales = std::array<Block, 4>;
+
+    // What the first stage gives for block `block`: its four scale blocks
+    // (null where the scale has none) and the start of the detection of
+    // block - 1.
+    struct Scaled {
+        int block = 0;
+        Scales scales;
+        bool searched = false; // block - 1 is in the span: first holds its start
+        TWaveletQRSDetector<signed char>::FirstSearch first;
+    };
+    // What the second stage gives for one block: its marks, and the handed
+    // scale's blocks of it and of the next one.
+    struct Found {
+        int block = 0;
+        std::vector<BeatData> marks;
+        Block scale;
+        Block nextScale;
+    };
+
+    // Items in block order from one thread to the next, a few ahead at
+    // most; ended by the producer, with its failure if it failed.
+    template <class Item>
+    class Queue {
+    public:
+        explicit Queue(const std::atomic<bool>& stopping) : stopping(stopping) {}
+        void put(Item&& item);
+        // False once the producer ended and nothing is left (failure()
+        // tells why), or when the lead threads stop.
+        bool take(Item& item);
+        void end(std::exception_ptr failure);
+        void wake();
+        std::exception_ptr failure();
+
+    private:
+        const std::atomic<bool>& stopping;
         std::mutex mutex;
         std::condition_variable changed;
-        std::deque<std::vector<BeatData>> ready;
-        std::exception_ptr failure;
+        std::deque<Item> ready;
+        std::exception_ptr failed;
         bool done = false;
     };
 
+    struct Lane {
+        explicit Lane(const std::atomic<bool>& stopping) : scaled(stopping), found(stopping) {}
+        Queue<Scaled> scaled;
+        Queue<Found> found;
+    };
+
+    void filter(int lead, Lane& lane);
     void detect(int lead, Lane& lane);
-    void put(Lane& lane, std::vector<BeatData>&& marks);
 
     TSignalGate& recording;
     const int rate;
     const double startTime;
     const double endTime;
-    std::vector<std::unique_ptr<Lane>> lanes;
+    THandedScaleTransform* const handed;
+    const int handedScale;
     std::atomic<bool> stopping{false};
+    std::vector<std::unique_ptr<Lane>> lanes;
     std::vector<std::jthread> threads;
 };

@@ -9,9 +9,11 @@
 #include "model/studyReview.h"
 #include "platform/errorText.h"
 #include "platform/i18n.h"
+#include "processing/beatCluster.h"
 #include "processing/beatClusterizer.h"
 #include "processing/beatListGate.h"
 #include "processing/ecgWaveletTransform.h"
+#include "processing/handedScale.h"
 #include "processing/leadDetection.h"
 #include "processing/resampledSignal.h"
 #include "processing/signalGate.h"
@@ -120,18 +122,26 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
         detector->beatList = study->beats;
         detector->start(signal, startTime, endTime, -1);
 
-        auto clusterizer = std::make_unique<TBeatClusterizer>(transform.get());
+        // The lead threads filter the clustering's scale anyway: with them,
+        // the merge takes their blocks rather than filter them again.
+        std::unique_ptr<THandedScaleTransform> handed;
+        if (parallelLeads)
+            handed = std::make_unique<THandedScaleTransform>(*transform, TBeatCluster::segmentScale);
+        auto clusterizer = std::make_unique<TBeatClusterizer>(handed ? static_cast<TWaveletTransform*>(handed.get())
+                                                                     : transform.get());
         clusterizer->setTypeDisabled(1, disableV);
         clusterizer->setTypeDisabled(3, disableS);
         clusterizer->setTypeDisabled(2, disableF);
         clusterizer->classification = study->classification;
+        clusterizer->recordingReader = &recording;
         {
             const auto lock = beatsLock();
             clusterizer->start(study->beats, signal, detector.get());
         }
         std::unique_ptr<TLeadDetection> leads;
         if (parallelLeads)
-            leads = std::make_unique<TLeadDetection>(gate, processingRate, startTime, endTime);
+            leads = std::make_unique<TLeadDetection>(gate, processingRate, startTime, endTime, handed.get(),
+                                                     TBeatCluster::segmentScale);
 
         if (observer)
             observer->stageStarted(IProcessingRunObserver::Detecting);

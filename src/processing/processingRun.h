@@ -81,7 +81,7 @@ public:
     bool disableV = false;
     bool disableS = false;
     bool disableF = false;
-    // Each lead detected on a thread of its own, feeding the merge of the
+    // Each lead detected on threads of its own, feeding the merge of the
     // leads on the caller's thread; false detects every lead on the caller's
     // thread. Both give the same beats and classes.
     bool parallelLeads = true;

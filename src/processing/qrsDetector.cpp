@@ -5,6 +5,7 @@
 #include "model/vector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 std::int32_t TQRSDetector::BeatData::* const TQRSDetector::BeatData::pointFields[pointCount] = {
@@ -105,6 +106,19 @@ void TQRSDetector::processBlockMarks(const std::vector<BeatData>* marks)
     }
     mergeLeads(false);
     ++currentBlock;
+}
+
+void TQRSDetector::measureQrsEnergies(int channel, int block, BeatData* marks, int count)
+{
+    const int offset = block * signal->blockSize;
+    for (int k = 0; k < count; ++k) {
+        BeatData at = marks[k];
+        for (auto field : BeatData::pointFields) {
+            if (isPresent(at.*field))
+                at.*field += offset;
+        }
+        marks[k].qrsEnergy = qrsEnergy(channel, at);
+    }
 }
 
 void TQRSDetector::addObserver(IQRSDetectorObserver* observer)
@@ -281,12 +295,32 @@ bool has(std::int32_t p)
     return TQRSDetector::isPresent(p);
 }
 
-// The points of one lead's mark read as times and sample values.
-struct LeadReader {
-    TSignal& signal;
-    int channel;
+// The points of one lead's mark read as times and sample values. The
+// samples around the mark are read as one stretch: a sample read alone
+// costs a block lookup, and a beat's measures read a few dozen.
+class LeadReader {
+public:
+    LeadReader(TSignal& signal, int channel) : signal(signal), channel(channel) {}
     double tm(std::int32_t p) const { return signal.sampleToTime(p); }
-    int x(std::int32_t p) const { return signal.getSample(channel, p); }
+    // As getSample: raw samples are whole, so their doubles truncate back.
+    int x(std::int32_t p) const
+    {
+        if (!loaded || p < first || p - first >= span) {
+            first = p - span / 2;
+            signal.getSamples(channel, first, span, values.data());
+            loaded = true;
+        }
+        return static_cast<int>(values[static_cast<std::size_t>(p - first)]);
+    }
+
+    TSignal& signal;
+    const int channel;
+
+private:
+    static constexpr int span = 256;
+    mutable std::array<double, span> values{};
+    mutable std::int32_t first = 0;
+    mutable bool loaded = false;
 };
 
 // The wave peaks as times, then the three polarities.
@@ -521,7 +555,7 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
 
     for (int i = 0; i < channels; ++i) {
         const BeatData& m = merged[i];
-        const LeadReader r{*signal, i};
+        const LeadReader r(*signal, i);
         beat.setChannelValue(i, TChannelMeasure::Fiducial, t);
         setWavePoints(beat, r, m);
         setStMeasures(beat, r, m, s002, s004);
@@ -530,7 +564,7 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
         setPrInterval(beat, r, m);
         setQtInterval(beat, r, m);
 
-        const double energy = takesPart[i] ? qrsEnergy(i, m) : 0.0;
+        const double energy = !takesPart[i] ? 0.0 : (m.qrsEnergy >= 0.0 ? m.qrsEnergy : qrsEnergy(i, m));
         beat.setChannelValue(i, TChannelMeasure::QrsEnergy, energy);
         beat.setChannelValue(i, TChannelMeasure::MeanQrsEnergy, energyAveragers[i].add(energy));
         ext.take(m);

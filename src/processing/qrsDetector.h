@@ -51,6 +51,9 @@ public:
         std::int16_t pPolarity = 0;
         std::int16_t qrsPolarity = 0;
         std::int16_t tPolarity = 0;
+        // The QRS energy of the lead's mark when measured where it was
+        // found (measureQrsEnergies); negative: measured at the merge.
+        double qrsEnergy = -1.0;
 
         // The 13 characteristic points in field order (not `sample`).
         static constexpr int pointCount = 13;
@@ -88,6 +91,10 @@ public:
 
     virtual void start(TSignal* signal, double startTime, double endTime, int lead);
     virtual void finish();
+
+    // Sets qrsEnergy of count marks of `channel` that detectBlock wrote for
+    // `block`, so that the merge need not read the combined signal.
+    void measureQrsEnergies(int channel, int block, BeatData* marks, int count);
 
     void processNextBlock();
     // processNextBlock with the detection done elsewhere: marks[i] holds

@@ -180,10 +180,8 @@ void TWaveletQRSDetector<T>::readCombined(int channel, int start, int count, dou
 }
 
 template <typename T>
-int TWaveletQRSDetector<T>::detectBlock(int lead_, int block, BeatData* out)
+typename TWaveletQRSDetector<T>::Scales TWaveletQRSDetector<T>::borrowScales(int lead_, int block)
 {
-    if (lead >= 0 && lead != lead_)
-        return 0;
     Scales w;
     for (int k = 0; k < 4; ++k) {
         TFilterWindow<double>& win = *windows[k];
@@ -214,7 +212,26 @@ int TWaveletQRSDetector<T>::detectBlock(int lead_, int block, BeatData* out)
     }
     const int n = leads[lead_].blockSize;
     leads[lead_].blockSamples = std::clamp(signal->getSampleCount() - block * n, 0, n);
-    return detectQRS(leads[lead_], w, out);
+    return w;
+}
+
+template <typename T>
+int TWaveletQRSDetector<T>::detectBlock(int lead_, int block, BeatData* out)
+{
+    if (lead >= 0 && lead != lead_)
+        return 0;
+    return detectQRS(leads[lead_], borrowScales(lead_, block), out);
+}
+
+template <typename T>
+int TWaveletQRSDetector<T>::detectScales(int lead_, int block, const Scales& w, const FirstSearch* first,
+                                         BeatData* out)
+{
+    if (lead >= 0 && lead != lead_)
+        return 0;
+    const int n = leads[lead_].blockSize;
+    leads[lead_].blockSamples = std::clamp(signal->getSampleCount() - block * n, 0, n);
+    return detectQRS(leads[lead_], w, out, first);
 }
 
 // ---------------------------------------------------------------- detection
@@ -238,17 +255,18 @@ int TWaveletQRSDetector<T>::lineReach(const LeadState& state)
     return 2 * (toInt(state.rate * state.searchRadius) + 1);
 }
 
-template <typename T>
-void TWaveletQRSDetector<T>::markLines(LeadState& state, const ScaleView& w2, const ScaleView& w3,
-                                       const ScaleView& w4, const double thr[3], int from, int to)
+namespace {
+
+// The line search of markLines, each mark handed to `mark(index, sign)`:
+// it reads only the scales, so it may run apart from the marker.
+template <typename View, typename Mark>
+void searchLines(int n, double radius, const View& w2, const View& w3, const View& w4, const double thr[3], int from,
+                 int to, Mark&& mark)
 {
-    TMarker& m = *state.marker;
-    const int n = state.blockSize;
     // Outside the three blocks every scale reads 0, which holds no extremum
     // and no mark: the loops need not walk there.
     const int lo = std::max(from, -n);
     const int hi = std::min(to, 2 * n - 1);
-    const double radius = state.rate * state.searchRadius;
 
     for (int i = lo; i <= hi; ++i) {
         const double v4 = w4(i);
@@ -262,10 +280,37 @@ void TWaveletQRSDetector<T>::markLines(LeadState& state, const ScaleView& w2, co
                 const double v2 = w2(h);
                 if (sgn(v2) == sgn(v3) && std::fabs(v2) >= thr[0]
                     && (extremum23(w2, h) || strictExtremum(w2, h, 4)))
-                    m.set(h, sgn(v2));
+                    mark(h, sgn(v2));
             }
         }
     }
+}
+
+} // namespace
+
+template <typename T>
+void TWaveletQRSDetector<T>::markLines(LeadState& state, const ScaleView& w2, const ScaleView& w3,
+                                       const ScaleView& w4, const double thr[3], int from, int to)
+{
+    TMarker& m = *state.marker;
+    searchLines(state.blockSize, state.rate * state.searchRadius, w2, w3, w4, thr, from, to,
+                [&m](int h, int sign) { m.set(h, sign); });
+}
+
+template <typename T>
+void TWaveletQRSDetector<T>::findLines(int lead_, int block, const Scales& w, FirstSearch& out)
+{
+    out.lines.clear();
+    if (lead >= 0 && lead != lead_)
+        return;
+    LeadState& state = leads[lead_];
+    const int n = state.blockSize;
+    state.blockSamples = std::clamp(signal->getSampleCount() - block * n, 0, n);
+    out.flat = blockThresholds(state, w, out.thresholds);
+    if (out.flat)
+        return;
+    searchLines(n, state.rate * state.searchRadius, w[1], w[2], w[3], &out.thresholds[1], 0, n - 1,
+                [&out](int h, int sign) { out.lines.push_back({h, sign}); });
 }
 
 template <typename T>
@@ -309,11 +354,10 @@ void TWaveletQRSDetector<T>::removeRedundant(LeadState& state, const ScaleView& 
 }
 
 template <typename T>
-int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatData* out)
+bool TWaveletQRSDetector<T>::blockThresholds(const LeadState& state, const Scales& w, double thr[4])
 {
     const int n = state.blockSize;
     static constexpr double factor[4] = {1.0, 1.25, 1.25, 0.5};
-    double thr[4];
     bool flat = true;
     const double flatLevel = 0.005 * double(1 << state.resolutionBits);
     // The recording's last block is partial: its thresholds come from the
@@ -329,7 +373,17 @@ int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatDat
         if (thr[k] > flatLevel)
             flat = false;
     }
-    if (flat) {
+    return flat;
+}
+
+template <typename T>
+int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatData* out, const FirstSearch* first)
+{
+    const int n = state.blockSize;
+    double thr[4];
+    if (first)
+        std::copy(first->thresholds, first->thresholds + 4, thr);
+    if (first ? first->flat : blockThresholds(state, w, thr)) {
         // The lead starts afresh after a flat stretch; its marks stay.
         state.meanRR = 0.75;
         state.pending = false;
@@ -345,7 +399,12 @@ int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatDat
     // back: the isolation test waits until every line that could give a
     // mark its partner has been marked, so the last marks of a block are
     // judged with the next one.
-    markLines(state, w[1], w[2], w[3], &thr[1], 0, n - 1);
+    if (first) {
+        for (const LineMark& mark : first->lines)
+            m.set(mark.index, mark.sign);
+    } else {
+        markLines(state, w[1], w[2], w[3], &thr[1], 0, n - 1);
+    }
     const int unsettled = lineReach(state) + toInt(std::ceil(0.15 * state.rate));
     removeIsolated(state, -unsettled, n - 1 - unsettled);
     removeRedundant(state, w[2], 0, n - 1);

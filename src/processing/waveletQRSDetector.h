@@ -75,6 +75,21 @@ public:
     // W1 .. W4, scales 2^1 .. 2^4
     using Scales = std::array<ScaleView, 4>;
 
+    // A mark the line search sets: block-relative index and sign, in the
+    // order the search sets them.
+    struct LineMark {
+        int index;
+        int sign;
+    };
+    // The start of a block's detection, made apart (findLines) so that
+    // another thread may go on with it: the block's thresholds and the
+    // marks of its first line search.
+    struct FirstSearch {
+        bool flat = false;
+        double thresholds[4] = {};
+        std::vector<LineMark> lines;
+    };
+
     explicit TWaveletQRSDetector(TECGWaveletTransform<T>* transform);
     ~TWaveletQRSDetector() override;
 
@@ -83,13 +98,20 @@ public:
     int detectBlock(int lead, int block, BeatData* out) override;
     TSignal* getCombinedSignal() override;
     void readCombined(int channel, int start, int count, double* out) override;
+    // The start of detectBlock alone, on scales the caller holds (blocks
+    // block - 1 .. block + 1 of the lead, as detectBlock borrows them).
+    void findLines(int lead, int block, const Scales& w, FirstSearch& out);
+    // detectBlock on scales the caller holds, going on from `first` when it
+    // is not null (findLines on the same scales).
+    int detectScales(int lead, int block, const Scales& w, const FirstSearch* first, BeatData* out);
 
     static void initLeadState(LeadState& state, TSignal* signal, const Parameters& parameters);
     static void freeLeadState(LeadState& state);
 
     // Finds the R waves of one block of one lead and reports (delineated)
-    // every beat whose successor was found; returns their number.
-    static int detectQRS(LeadState& state, const Scales& w, BeatData* out);
+    // every beat whose successor was found; returns their number. first:
+    // the block's start made beforehand (findLines), or null.
+    static int detectQRS(LeadState& state, const Scales& w, BeatData* out, const FirstSearch* first = nullptr);
     // thresholds: scales 2^2, 2^3, 2^4
     static void markMaxima(LeadState& state, const ScaleView& w2, const ScaleView& w3, const ScaleView& w4,
                            const double thresholds[3], int from, int to);
@@ -108,6 +130,11 @@ public:
 
 private:
     void releaseWindows();
+    // Borrows blocks block - 1 .. block + 1 of every scale of the lead into
+    // the windows and sets the lead's samples in the block.
+    Scales borrowScales(int lead, int block);
+    // The block's thresholds, scales 2^1 .. 2^4; true when the block is flat.
+    static bool blockThresholds(const LeadState& state, const Scales& w, double thr[4]);
 
     TECGWaveletTransform<T>* transform;
     std::unique_ptr<TFilterWindow<double>> windows[4];

@@ -16,11 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -98,6 +101,49 @@ struct FailingBeatList : TBeatList {
 
     TBeatList& inner;
     int failAfter;
+};
+
+// The study's recording for a run, noting when two threads are in it at
+// once: a signal keeps no lock, so every thread reads it under the run's
+// gate. Each block load waits a little, so an unguarded read meets it.
+class OneThreadAtATime : public TRawFileSignal<signed char> {
+public:
+    OneThreadAtATime(const std::filesystem::path& ecg, int channels)
+        : TRawFileSignal<signed char>(ecg.string(), channels, 250, 4096, 0)
+    {
+    }
+
+    int getSample(int channel, int index) override
+    {
+        const Inside in(*this);
+        return TRawFileSignal<signed char>::getSample(channel, index);
+    }
+    void getSamples(int channel, int start, int count, double* out) override
+    {
+        const Inside in(*this);
+        TRawFileSignal<signed char>::getSamples(channel, start, count, out);
+    }
+    void* loadBlock(int channel, int block) override
+    {
+        const Inside in(*this);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return TRawFileSignal<signed char>::loadBlock(channel, block);
+    }
+
+    std::atomic<bool> overlapped{false};
+
+private:
+    struct Inside {
+        explicit Inside(OneThreadAtATime& s) : s(s)
+        {
+            if (s.inside.fetch_add(1) > 0)
+                s.overlapped = true;
+        }
+        ~Inside() { s.inside.fetch_sub(1); }
+        OneThreadAtATime& s;
+    };
+
+    std::atomic<int> inside{0};
 };
 
 struct ProcessingRunTest : ::testing::Test {
@@ -204,6 +250,29 @@ TEST_F(ProcessingRunTest, ThreadPerLeadGivesTheFilesOfOneThread)
         EXPECT_TRUE(files[0][0] == files[1][0]) << "beats file";
         EXPECT_TRUE(files[0][1] == files[1][1]) << "class file";
     }
+}
+
+// The lead threads read the recording while the merge's classes read it
+// for their templates: never at the same time.
+TEST_F(ProcessingRunTest, TheRecordingIsReadByOneThreadAtATime)
+{
+    synth::Options o;
+    o.leads = 3;
+    o.seconds = 300.0;
+    o.noiseSteps = 1.0;
+    THolterStudy* study = newStudyWithFrames(db, 250, 3, synth::interleave(synth::render(synth::regular(0.5, 0.8, o.seconds), o)));
+    auto* stored = study->signal;
+    OneThreadAtATime guarded(db.studyFilePath(study->id, ".ecg"), 3);
+    ASSERT_EQ(guarded.getSampleCount(), stored->getSampleCount());
+    study->signal = &guarded;
+    study->classification->signal = &guarded;
+    TProcessingRun run(study);
+    const bool completed = run.run(nullptr);
+    study->signal = stored;
+    study->classification->signal = stored;
+    EXPECT_TRUE(completed);
+    EXPECT_FALSE(guarded.overlapped);
+    db.closeStudy(study);
 }
 
 TEST_F(ProcessingRunTest, CancelledRunLabelsWhatWasDetected)
