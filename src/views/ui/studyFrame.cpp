@@ -16,9 +16,11 @@ void TStudyFrame::refreshWhenShown()
 
 void TStudyFrame::setVisible(bool visible)
 {
-    QWidget::setVisible(visible);
+    // Brought up to date before it is shown: showing it lays it out and may
+    // draw it, from what it held before the results changed otherwise.
     if (visible && refreshPending) {
         refreshPending = false;
         refresh();
     }
+    QWidget::setVisible(visible);
 }
