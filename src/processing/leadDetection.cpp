@@ -98,6 +98,7 @@ TLeadDetection::TLeadDetection(TSignalGate& recording, int rate, double startTim
     for (int i = 0; i < count; ++i) {
         Lane& lane = *lanes[static_cast<std::size_t>(i)];
         threads.emplace_back([this, i, &lane] { filter(i, lane); });
+        threads.emplace_back([this, i, &lane] { search(i, lane); });
         threads.emplace_back([this, i, &lane] { detect(i, lane); });
     }
 }
@@ -107,6 +108,7 @@ TLeadDetection::~TLeadDetection()
     stopping = true;
     for (auto& lane : lanes) {
         lane->scaled.wake();
+        lane->searched.wake();
         lane->found.wake();
     }
     threads.clear(); // joins
@@ -121,7 +123,6 @@ void TLeadDetection::filter(int lead, Lane& lane)
         const int n = signal->blockSize;
         const int first = signal->timeToSample(startTime) / n;
         auto inSpan = [&](int block) { return block >= first && signal->sampleToTime(block * n) < endTime; };
-        Scales before, at; // blocks block - 2 and block - 1
         // The detection of block b reads blocks b - 1 .. b + 1: the blocks
         // go from the one before the first to the one after the last.
         for (int block = first - 1; block <= first || inSpan(block - 1); ++block) {
@@ -129,17 +130,12 @@ void TLeadDetection::filter(int lead, Lane& lane)
                 break;
             Scaled scaled;
             scaled.block = block;
+            scaled.searched = inSpan(block - 1);
             for (std::size_t k = 0; k < 4; ++k) {
                 auto values = std::make_shared_for_overwrite<double[]>(static_cast<std::size_t>(n));
                 if (own.transform.scaleBlock(static_cast<int>(k), lead, block, values.get()))
                     scaled.scales[k] = std::move(values);
             }
-            if (inSpan(block - 1)) {
-                own.detector.findLines(lead, block - 1, views(before, at, scaled.scales, n), scaled.first);
-                scaled.searched = true;
-            }
-            before = std::move(at);
-            at = scaled.scales;
             lane.scaled.put(std::move(scaled));
         }
         own.detector.finish();
@@ -147,6 +143,30 @@ void TLeadDetection::filter(int lead, Lane& lane)
         failure = std::current_exception();
     }
     lane.scaled.end(failure);
+}
+
+void TLeadDetection::search(int lead, Lane& lane)
+{
+    std::exception_ptr failure;
+    try {
+        Pipeline own(recording, rate, startTime, endTime);
+        const int n = own.signal->blockSize;
+        Scales before, at; // blocks b - 1 and b of the block b + 1 taken
+        Scaled next;
+        while (lane.scaled.take(next)) {
+            if (next.searched)
+                own.detector.findLines(lead, next.block - 1, views(before, at, next.scales, n), next.first);
+            before = std::move(at);
+            at = next.scales;
+            lane.searched.put(std::move(next));
+        }
+        failure = lane.scaled.failure();
+        if (!failure)
+            own.detector.finish();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lane.searched.end(failure);
 }
 
 void TLeadDetection::detect(int lead, Lane& lane)
@@ -160,7 +180,7 @@ void TLeadDetection::detect(int lead, Lane& lane)
         std::vector<BeatData> buffer(static_cast<std::size_t>(n));
         Scales before, at; // blocks b - 1 and b of the block b + 1 taken
         Scaled next;
-        while (lane.scaled.take(next)) {
+        while (lane.searched.take(next)) {
             if (next.searched) {
                 const int block = next.block - 1;
                 const int found = detector.detectScales(lead, block, views(before, at, next.scales, n), &next.first,
@@ -178,7 +198,7 @@ void TLeadDetection::detect(int lead, Lane& lane)
             before = std::move(at);
             at = std::move(next.scales);
         }
-        failure = lane.scaled.failure();
+        failure = lane.searched.failure();
         if (!failure)
             detector.finish();
     } catch (...) {

@@ -1,11 +1,11 @@
 #pragma once
-// The detection of every lead on threads of its own. Each lead runs in two
+// The detection of every lead on threads of its own. Each lead runs in three
 // stages, each on a thread with its own copy of the pipeline (the recording
 // through its own gated reader, resampled to 250 Hz when needed, its own
 // wavelet transform and detector), since signals keep no lock: the first
-// filters the scales block by block and starts each block's detection on
-// them (thresholds, first line search), the second goes on with the
-// detection and delineation on the same blocks and measures each mark's
+// filters the scales block by block, the second starts each block's
+// detection on them (thresholds, first line search), the third goes on with
+// the detection and delineation on the same blocks and measures each mark's
 // QRS energy. The merge takes the marks in block order a few
 // blocks behind. A lead's marks depend only on its own samples and each
 // stage does what one thread does in the same order, so they are the ones
@@ -52,8 +52,8 @@ private:
     using Scales = std::array<Block, 4>;
 
     // What the first stage gives for block `block`: its four scale blocks
-    // (null where the scale has none) and the start of the detection of
-    // block - 1.
+    // (null where the scale has none); the second adds the start of the
+    // detection of block - 1.
     struct Scaled {
         int block = 0;
         Scales scales;
@@ -93,12 +93,14 @@ private:
     };
 
     struct Lane {
-        explicit Lane(const std::atomic<bool>& stopping) : scaled(stopping), found(stopping) {}
-        Queue<Scaled> scaled;
+        explicit Lane(const std::atomic<bool>& stopping) : scaled(stopping), searched(stopping), found(stopping) {}
+        Queue<Scaled> scaled;   // filter to search
+        Queue<Scaled> searched; // search to detect
         Queue<Found> found;
     };
 
     void filter(int lead, Lane& lane);
+    void search(int lead, Lane& lane);
     void detect(int lead, Lane& lane);
 
     TSignalGate& recording;
