@@ -144,29 +144,33 @@ TEST(LeadDetection, GivesEveryBlockTheMarksOfOneThread)
 }
 
 // A block that cannot be read fails the lead at the block one thread fails
-// at, after every block before it came whole.
+// at, after every block before it came whole: at the first block, while
+// every stage is still filling, and a few blocks in.
 TEST(LeadDetection, RaisesAFailureAtTheBlockOneThreadFailsAt)
 {
-    synth::Options o;
-    o.seconds = 120.0;
-    Recording recording(o, 4);
-    OneThread one(&recording, 0.0, o.seconds);
-    TSignalGate gate(&recording);
-    TLeadDetection threads(gate, 250, 0.0, o.seconds);
+    for (const int failFrom : {0, 4}) {
+        SCOPED_TRACE("unreadable from block " + std::to_string(failFrom));
+        synth::Options o;
+        o.seconds = 120.0;
+        Recording recording(o, failFrom);
+        OneThread one(&recording, 0.0, o.seconds);
+        TSignalGate gate(&recording);
+        TLeadDetection threads(gate, 250, 0.0, o.seconds);
 
-    std::vector<BeatData> marks[TQRSDetector::maxLeads];
-    int block = 0;
-    for (; auto expected = one.marks(block); ++block) {
-        threads.take(marks);
-        for (int lead = 0; lead < o.leads; ++lead)
-            expectSameMarks((*expected)[static_cast<std::size_t>(lead)], marks[lead]);
-    }
-    EXPECT_GT(block, 0);
-    try {
-        threads.take(marks);
-        FAIL() << "no failure at block " << block;
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "block 4 unreadable");
+        std::vector<BeatData> marks[TQRSDetector::maxLeads];
+        int block = 0;
+        for (; auto expected = one.marks(block); ++block) {
+            threads.take(marks);
+            for (int lead = 0; lead < o.leads; ++lead)
+                expectSameMarks((*expected)[static_cast<std::size_t>(lead)], marks[lead]);
+        }
+        EXPECT_EQ(block > 0, failFrom > 0);
+        try {
+            threads.take(marks);
+            FAIL() << "no failure at block " << block;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "block " + std::to_string(failFrom) + " unreadable");
+        }
     }
 }
 
