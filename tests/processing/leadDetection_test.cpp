@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -179,7 +181,7 @@ TEST(LeadDetection, RaisesAFailureAtTheBlockOneThreadFailsAt)
 TEST(LeadDetection, EndsItsThreadsWhenLeftMidway)
 {
     synth::Options o;
-    o.seconds = 400.0;
+    o.seconds = 800.0; // more blocks than every stage may hold ahead
     Recording recording(o);
     TSignalGate gate(&recording);
     for (int taken : {0, 1, 3}) {
@@ -188,6 +190,8 @@ TEST(LeadDetection, EndsItsThreadsWhenLeftMidway)
         TLeadDetection threads(gate, 250, 0.0, o.seconds);
         for (int k = 0; k < taken; ++k)
             threads.take(marks);
+        // Time for every stage to fill its queue and wait on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
 }
 
