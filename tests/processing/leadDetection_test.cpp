@@ -55,10 +55,11 @@ private:
 };
 
 // One thread's marks of every lead in block `block`, the energies measured
-// as the lead threads measure them; nullopt when that block fails.
+// as the lead threads measure them; nullopt when that block fails. It reads
+// through the lead threads' gate: the recording itself keeps no lock.
 struct OneThread {
-    OneThread(TSignal* recording, double start, double end)
-        : gate(recording), reader(gate), transform(&reader), detector(&transform)
+    OneThread(TSignalGate& gate, double start, double end)
+        : reader(gate), transform(&reader), detector(&transform)
     {
         detector.start(&reader, start, end, -1);
     }
@@ -78,7 +79,6 @@ struct OneThread {
         return leads;
     }
 
-    TSignalGate gate;
     TGatedSignal reader;
     TECGWaveletTransform<signed char> transform;
     Detector detector;
@@ -118,8 +118,8 @@ TEST(LeadDetection, GivesEveryBlockTheMarksOfOneThread)
         o.leads = c.leads;
         o.seconds = c.seconds;
         Recording recording(o);
-        OneThread one(&recording, c.start, c.end);
         TSignalGate gate(&recording);
+        OneThread one(gate, c.start, c.end);
         TLeadDetection threads(gate, 250, c.start, c.end);
         ASSERT_EQ(threads.leads(), c.leads);
 
@@ -155,8 +155,8 @@ TEST(LeadDetection, RaisesAFailureAtTheBlockOneThreadFailsAt)
         synth::Options o;
         o.seconds = 120.0;
         Recording recording(o, failFrom);
-        OneThread one(&recording, 0.0, o.seconds);
         TSignalGate gate(&recording);
+        OneThread one(gate, 0.0, o.seconds);
         TLeadDetection threads(gate, 250, 0.0, o.seconds);
 
         std::vector<BeatData> marks[TQRSDetector::maxLeads];
