@@ -95,15 +95,27 @@ TLeadDetection::TLeadDetection(TSignalGate& recording, int rate, double startTim
     const int count = std::min(recording.signal->channelCount, TQRSDetector::maxLeads);
     for (int i = 0; i < count; ++i)
         lanes.push_back(std::make_unique<Lane>(stopping));
-    for (int i = 0; i < count; ++i) {
-        Lane& lane = *lanes[static_cast<std::size_t>(i)];
-        threads.emplace_back([this, i, &lane] { filter(i, lane); });
-        threads.emplace_back([this, i, &lane] { search(i, lane); });
-        threads.emplace_back([this, i, &lane] { detect(i, lane); });
+    try {
+        for (int i = 0; i < count; ++i) {
+            Lane& lane = *lanes[static_cast<std::size_t>(i)];
+            threads.emplace_back([this, i, &lane] { filter(i, lane); });
+            threads.emplace_back([this, i, &lane] { search(i, lane); });
+            threads.emplace_back([this, i, &lane] { detect(i, lane); });
+        }
+    } catch (...) {
+        // A thread that could not be made: the ones started would otherwise
+        // wait on their queues for ever while being joined.
+        stop();
+        throw;
     }
 }
 
 TLeadDetection::~TLeadDetection()
+{
+    stop();
+}
+
+void TLeadDetection::stop()
 {
     stopping = true;
     for (auto& lane : lanes) {

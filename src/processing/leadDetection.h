@@ -99,6 +99,8 @@ private:
         Queue<Found> found;
     };
 
+    // Stops every stage and joins its thread.
+    void stop();
     void filter(int lead, Lane& lane);
     void search(int lead, Lane& lane);
     void detect(int lead, Lane& lane);
