@@ -16,7 +16,10 @@ mean of the 20 ms before the QRS onset, in mm at 10 mm/mV.
 250 Hz, "(" before and ")" after each beat label). Each marked beat is matched
 with the system's beat nearest to it within 150 ms; per record and lead the
 mean, SD and share within 0.5 mm of system minus reference, then the median
-difference and the share within 0.5 mm over all records.
+difference and the share within 0.5 mm over all records; then, since the
+level is read 60 ms after the QRS end, each record's mean QRS end per lead
+against the marked J point and the records whose QRS end lies more than
+40 ms early or late on average.
 
 `events`: no marks; the reference level is read at the boundaries the system
 delineated on that lead. Per record and lead the minutes whose mean level
@@ -33,6 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from score_delineation import read_annotations, references  # noqa: E402
 
 LIMIT = 1.0  # mm, the ST analysis's default limits
+QRS_END_OFF = 40.0  # ms, a record's mean QRS end this far from the marks is off
 
 
 def read_recording(path):
@@ -83,24 +87,33 @@ def qt(args):
     print('%-9s %4s %6s %7s %7s %7s %6s %7s' % ('record', 'lead', 'beats', 'marks', 'system', 'diff', 'SD', 'within'))
     every = {}
     off = []
+    qrs_ends = []  # (record, per lead the mean QRS end difference in ms or None)
     for hol, q1c, csv in zip(args[0::3], args[1::3], args[2::3]):
         rec = os.path.basename(q1c).rsplit('.', 1)[0]
         rate, lsb, chans = read_recording(hol)
         rows, leads = read_measures(csv)
         times = [float(r['time']) for r in rows]
+        ends = []
         for lead in range(leads):
             pairs = []
+            j_diffs = []
             for ref in references(read_annotations(q1c)):
                 if ref.get('QRS onset') is None or ref.get('QRS end') is None:
                     continue
                 m = level(chans[lead], rate, lsb, ref['QRS onset'], ref['QRS end'])
                 t = ref['r'] / rate
                 best = min(range(len(times)), key=lambda i: abs(times[i] - t), default=None)
-                if m is None or best is None or abs(times[best] - t) > 0.15:
+                if best is None or abs(times[best] - t) > 0.15:
+                    continue
+                j = rows[best].get('qrsEnd%d' % lead)
+                if j is not None:
+                    j_diffs.append((float(j) - ref['QRS end'] / rate) * 1000.0)
+                if m is None:
                     continue
                 s = rows[best].get('st%d' % lead)
                 if s is not None:
                     pairs.append((m, float(s)))
+            ends.append(sum(j_diffs) / len(j_diffs) if j_diffs else None)
             d = [s - m for m, s in pairs]
             every.setdefault(lead, []).extend(d)
             st = stats(d)
@@ -112,12 +125,26 @@ def qt(args):
             print('%-9s %4d %6d %7.2f %7.2f %7.2f %6.2f %6.1f%%' % (rec, lead, len(d), mm, ms, *st))
             if abs(st[0]) > 1.5:
                 off.append('%s lead %d (%+.2f mm)' % (rec, lead, st[0]))
+        qrs_ends.append((rec, ends))
     for lead, d in sorted(every.items()):
         st = stats(d)
         if st:
             print('all lead %d: %d beats, median difference %+.2f mm, mean %+.2f, SD %.2f, %.1f%% within 0.5 mm'
                   % (lead, len(d), statistics.median(d), st[0], st[1], st[2]))
     print('records off by more than 1.5 mm on average: %s' % (', '.join(off) if off else 'none'))
+    print('QRS end (where the level is read from) by record, system minus the marked J point, mean ms by lead:')
+    early, late = [], []
+    for rec, ends in qrs_ends:
+        print('  %-9s %s' % (rec, ' / '.join('%+6.1f' % e if e is not None else '     -' for e in ends)))
+        for lead, e in enumerate(ends):
+            if e is not None and e < -QRS_END_OFF:
+                early.append('%s lead %d (%+.0f ms)' % (rec, lead, e))
+            if e is not None and e > QRS_END_OFF:
+                late.append('%s lead %d (%+.0f ms)' % (rec, lead, e))
+    print('records whose QRS end lies more than %.0f ms early on average: %s'
+          % (QRS_END_OFF, ', '.join(early) or 'none'))
+    print('records whose QRS end lies more than %.0f ms late on average: %s'
+          % (QRS_END_OFF, ', '.join(late) or 'none'))
 
 
 def minutes(points, count):
