@@ -417,22 +417,19 @@ void setPrInterval(TBeat& beat, const LeadReader& r, const BeatData& m)
         beat.setChannelValue(r.channel, TChannelMeasure::PR, (r.tm(m.rPeak) - 0.02) - (r.tm(m.pPeak) - 0.01));
 }
 
-// QT: QRS onset to T end, either bound guessed from its peak.
+// QT: QRS onset to T end, the onset guessed from its peak. Without a
+// measured T end there is no QT: a T end guessed from its peak would enter
+// the QT trends as a reading.
 void setQtInterval(TBeat& beat, const LeadReader& r, const BeatData& m)
 {
-    if (has(m.tEnd) && has(m.qrsOnset))
+    if (!has(m.tEnd))
+        return;
+    if (has(m.qrsOnset))
         beat.setChannelValue(r.channel, TChannelMeasure::QT, r.tm(m.tEnd) - r.tm(m.qrsOnset));
-    else if (has(m.tEnd)) {
-        if (has(m.qPeak))
-            beat.setChannelValue(r.channel, TChannelMeasure::QT, r.tm(m.tEnd) - (r.tm(m.qPeak) - 0.01));
-        else if (has(m.rPeak))
-            beat.setChannelValue(r.channel, TChannelMeasure::QT, r.tm(m.tEnd) - (r.tm(m.rPeak) - 0.02));
-    } else if (has(m.qrsOnset) && has(m.tPeak))
-        beat.setChannelValue(r.channel, TChannelMeasure::QT, (r.tm(m.tPeak) + 0.1) - r.tm(m.qrsOnset));
-    else if (has(m.qPeak) && has(m.tPeak))
-        beat.setChannelValue(r.channel, TChannelMeasure::QT, (r.tm(m.tPeak) + 0.1) - (r.tm(m.qPeak) - 0.01));
-    else if (has(m.rPeak) && has(m.tPeak))
-        beat.setChannelValue(r.channel, TChannelMeasure::QT, (r.tm(m.tPeak) + 0.1) - (r.tm(m.rPeak) - 0.02));
+    else if (has(m.qPeak))
+        beat.setChannelValue(r.channel, TChannelMeasure::QT, r.tm(m.tEnd) - (r.tm(m.qPeak) - 0.01));
+    else if (has(m.rPeak))
+        beat.setChannelValue(r.channel, TChannelMeasure::QT, r.tm(m.tEnd) - (r.tm(m.rPeak) - 0.02));
 }
 
 // The QRS span of one lead, a missing bound guessed from the nearest peak;

@@ -156,8 +156,7 @@ void TWaveletQRSDetector<T>::initLeadState(LeadState& state, TSignal* signal, co
     state.pendingIndex = 0;
     state.hasLastR = false;
     state.lastR = 0;
-    state.hasLastTEnd = false;
-    state.lastTEnd = 0;
+    state.hasNextP = false;
     state.marker = std::make_unique<TMarker>(state.blockSize);
 }
 
@@ -388,7 +387,7 @@ int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatDat
         state.meanRR = 0.75;
         state.pending = false;
         state.hasLastR = false;
-        state.hasLastTEnd = false;
+        state.hasNextP = false;
         return 0;
     }
 
@@ -428,8 +427,12 @@ int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatDat
     }
     if (state.hasLastR)
         state.lastR -= n;
-    if (state.hasLastTEnd)
-        state.lastTEnd -= n;
+    if (state.hasNextP) {
+        state.nextP.sample -= n;
+        for (std::int32_t* p : {&state.nextP.pOnset, &state.nextP.pPeak, &state.nextP.pEnd})
+            if (present(*p))
+                *p -= n;
+    }
     bool searchedBack = false;
 
     auto goOnAfter = [&](int x) {
@@ -673,28 +676,84 @@ bool waveExtremes(const View& w4, double thr3, int from, int to, int& maxAt, int
     return gotMax && gotMin;
 }
 
-// P wave between the previous beat's T end (or a fixed span before the
-// QRS) and the QRS onset; its peak is the zero crossing between the slopes.
-template <typename View>
-void delineateP(const View& w4, double thr3, double rate, int r, bool hasLastTEnd, int lastTEnd, BeatData& b)
+// Where the QRS begins: its onset, else a guess from its first point found.
+int qrsOnsetOf(const BeatData& b, double rate, int r)
 {
-    int start;
-    if (hasLastTEnd && lastTEnd > r - 0.3 * rate)
-        start = at(rate, lastTEnd, 0.05);
-    else
-        start = firstOf({{b.qrsOnset, at(rate, b.qrsOnset, -0.25)},
-                         {b.qPeak, at(rate, b.qPeak, -0.25)},
-                         {b.rPeak, at(rate, b.rPeak, -0.3)},
-                         {r, at(rate, r, -0.3)}});
-    const int end = firstOf({{b.qrsOnset, at(rate, b.qrsOnset, -0.005)},
-                             {b.qPeak, at(rate, b.qPeak, -0.01)},
-                             {b.rPeak, at(rate, b.rPeak, -0.05)},
-                             {r, at(rate, r, -0.05)}});
-    int mx = 0, mn = 0;
-    if (!waveExtremes(w4, thr3, start, end, mx, mn))
+    return firstOf({{b.qrsOnset, b.qrsOnset},
+                    {b.qPeak, at(rate, b.qPeak, -0.01)},
+                    {b.rPeak, at(rate, b.rPeak, -0.05)},
+                    {r, at(rate, r, -0.05)}});
+}
+
+// The P wave is looked for back from its own QRS onset, from 0.34 s before
+// it (the published wavelet delineator's P window: Martinez et al., IEEE
+// Trans. Biomed. Eng. 51(4), 2004, as its authors set it, whose P wave's two
+// slopes lie within 0.11 s of each other) to this delineator's own 5 ms
+// before it: at a fast rate the PR segment is short and the P wave's last
+// slope lies close to the QRS. The previous beat's T wave comes before the
+// P wave, so the wave nearest the QRS is the P wave: no T end, right or
+// wrong, decides where it may lie.
+constexpr double pWindowStart = 0.34;
+constexpr double pWindowEnd = 0.005;
+constexpr double pSlopesApart = 0.11;
+
+// The sign the QRS's first slope has on the scales (a rising slope reads
+// negative); 0 where the QRS was not delineated.
+int firstSlopeSign(const BeatData& b)
+{
+    if (b.qrsPolarity > 0)
+        return present(b.qPeak) ? 1 : -1;
+    if (b.qrsPolarity < 0)
+        return present(b.rPeak) && present(b.sPeak) && b.rPeak < b.sPeak ? -1 : 1;
+    return 0;
+}
+
+// P wave on W4: going back from the window's end, the first run of
+// significant extrema of one sign is the P wave's last slope, and the run of
+// the other sign before it, within a P wave's span of that slope, its first
+// slope (the largest of each run); its peak is the zero crossing between
+// them.
+template <typename View>
+void delineateP(const View& w4, double thr3, double rate, int r, BeatData& b)
+{
+    const int onset = qrsOnsetOf(b, rate, r);
+    int from = at(rate, onset, -pWindowStart);
+    int to = at(rate, onset, -pWindowEnd);
+    // Scale 2^4 spreads the QRS's first slope over some 60 ms before it: a
+    // lobe of that slope's sign reaching the window's end is the QRS's, up to
+    // where it fades or changes sign.
+    if (const int qrs = firstSlopeSign(b); qrs != 0 && sgn(w4(to)) == qrs) {
+        while (to > from && sgn(w4(to - 1)) == qrs && std::fabs(w4(to - 1)) >= std::fabs(w4(to)))
+            --to;
+        while (to > from && sgn(w4(to - 1)) == qrs && std::fabs(w4(to - 1)) < std::fabs(w4(to)))
+            --to;
+    }
+    const double bar = 0.2 * thr3;
+    int slopes[2] = {0, 0}; // the last slope, then the first
+    int runs = 0;
+    int sign = 0;
+    for (int i = to; i >= from; --i) {
+        const double v = w4(i);
+        if (!(std::fabs(v) > bar && strictExtremum(w4, i, 2)))
+            continue;
+        if (sgn(v) != sign) {
+            if (runs == 2)
+                break;
+            if (runs == 1) {
+                from = std::max(from, toInt(slopes[0] - pSlopesApart * rate));
+                if (i < from)
+                    break;
+            }
+            sign = sgn(v);
+            slopes[runs++] = i;
+        } else if (std::fabs(v) > std::fabs(w4(slopes[runs - 1]))) {
+            slopes[runs - 1] = i;
+        }
+    }
+    const int high = slopes[0], low = slopes[1];
+    if (runs < 2)
         return;
-    const bool upright = mn < mx;
-    const int low = upright ? mn : mx, high = upright ? mx : mn;
+    const bool upright = w4(low) < 0.0;
     int k = high;
     while (k >= low && !(upright ? w4(k) < 0.0 : w4(k) > 0.0))
         --k;
@@ -711,10 +770,18 @@ void delineateP(const View& w4, double thr3, double rate, int r, bool hasLastTEn
 // The T wave's slopes are looked for from 100 ms after r up to where the
 // T wave of the longest QT the rate allows would end: Bazett's QT at a QTc
 // of 600 ms, taken from r, so a little wider than that QT. The next beat
-// bounds both the slopes and the end (`stop`): nothing of this T wave lies
-// within 100 ms of the next R wave or past its QRS onset. The slopes are
-// also bounded by where the next beat's P wave begins (`slopesBefore`).
+// bounds both the slopes and the end (`bound`, see delineateBeat).
 constexpr double longestQTc = 0.6;
+
+// Where the next beat's P wave was not found, the T wave still ends no later
+// than the shortest normal PR interval before its QRS onset: 0.12 s (the
+// normal adult PR interval is 0.12 to 0.20 s; e.g. Surawicz and Knilans,
+// Chou's Electrocardiography in Clinical Practice, 6th ed., 2008).
+constexpr double shortestPR = 0.12;
+
+// A beat is premature under this share of the mean RR (the labelling's own
+// test of prematurity).
+constexpr double prematureRatio = 0.85;
 
 // The T end: where the descending slope has faded, |W4| below this share of
 // its extreme on that slope, or earlier where |W4| turns up again (another
@@ -738,11 +805,10 @@ bool tEndAfter(const View& w4, int slope, int stop, int& end)
 
 // T wave: its peak is the zero crossing between the slopes.
 template <typename View>
-void delineateT(const View& w4, double thr3, double rate, int r, int stop, int slopesBefore, double meanRR,
-                BeatData& b)
+void delineateT(const View& w4, double thr3, double rate, int r, int bound, double meanRR, BeatData& b)
 {
     const int start = at(rate, r, 0.1);
-    const int end = std::min({toInt(r + longestQTc * std::sqrt(std::max(meanRR, 0.0)) * rate), stop, slopesBefore});
+    const int end = std::min(toInt(r + longestQTc * std::sqrt(std::max(meanRR, 0.0)) * rate), bound);
     int mx = 0, mn = 0;
     if (!waveExtremes(w4, thr3, start, end, mx, mn))
         return;
@@ -759,7 +825,7 @@ void delineateT(const View& w4, double thr3, double rate, int r, int stop, int s
     b.tPolarity = upright ? 1 : -1;
     b.tOnset = at(rate, low, -0.02);
     int e = 0;
-    if (tEndAfter(w4, high, stop, e))
+    if (tEndAfter(w4, high, bound, e))
         b.tEnd = e;
 }
 
@@ -790,20 +856,6 @@ void findStPoint(double rate, BeatData& b)
         b.stPoint = at(rate, b.qrsEnd, 0.06);
 }
 
-// Where the next beat's P wave search may start: the T end, else a guess
-// from the latest point found.
-int nextPSearchStart(const BeatData& b, double rate, int r)
-{
-    if (present(b.tEnd))
-        return b.tEnd;
-    return firstOf({{b.tPeak, at(rate, b.tPeak, 0.1)},
-                    {b.tOnset, at(rate, b.tOnset, 0.2)},
-                    {b.qrsEnd, at(rate, b.qrsEnd, 0.3)},
-                    {b.sPeak, at(rate, b.sPeak, 0.4)},
-                    {b.rPeak, at(rate, b.rPeak, 0.4)},
-                    {r, at(rate, r, 0.4)}});
-}
-
 } // namespace
 
 template <typename T>
@@ -815,28 +867,37 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
     BeatData b;
     b.sample = r;
     delineateQrs(w[1], thr[1], rate, r, b);
-    delineateP(w[3], thr[3], rate, r, state.hasLastTEnd, state.lastTEnd, b);
-    // A broad next QRS may begin more than 100 ms before its R wave.
+    // This beat's P wave was looked for when the beat before it was
+    // delineated, and bounded that beat's T wave: keep the same one.
+    if (state.hasNextP && state.nextP.sample == r) {
+        b.pOnset = state.nextP.pOnset;
+        b.pPeak = state.nextP.pPeak;
+        b.pEnd = state.nextP.pEnd;
+        b.pPolarity = state.nextP.pPolarity;
+    } else {
+        delineateP(w[3], thr[3], rate, r, b);
+    }
+    // The next beat bounds the T wave: nothing of it lies within 100 ms of
+    // the next R wave, past the next QRS onset (a broad QRS may begin more
+    // than 100 ms before its R wave) or inside the next P wave. A premature
+    // beat (under 0.85 of the mean RR, as the labelling counts it premature)
+    // is given no P wave: its window would reach back into this T wave.
     BeatData following;
+    following.sample = next;
     delineateQrs(w[1], thr[1], rate, next, following);
-    int tStop = at(rate, next, -0.1);
+    int bound = at(rate, next, -0.1);
     if (present(following.qrsOnset))
-        tStop = std::min(tStop, int(following.qrsOnset));
-    // At a fast rate the next beat's P wave falls inside the T wave's search,
-    // and its slopes may be steeper than the T wave's. The PR interval
-    // changes little from one beat to the next: that P wave begins this
-    // beat's PR before the next QRS onset. Only a beat at the rhythm's pace
-    // (the interval the detector counts as regular) is taken to have one; a
-    // premature beat may have none.
-    int slopesBefore = tStop;
-    const bool paced = next - r > 0.75 * meanRR * rate;
-    if (paced && present(following.qrsOnset) && present(b.qrsOnset) && present(b.pOnset))
-        slopesBefore = following.qrsOnset - (b.qrsOnset - b.pOnset);
-    delineateT(w[3], thr[3], rate, r, tStop, slopesBefore, meanRR, b);
+        bound = std::min(bound, int(following.qrsOnset));
+    if (next - r >= prematureRatio * meanRR * rate) {
+        delineateP(w[3], thr[3], rate, next, following);
+        bound = std::min(bound, present(following.pOnset) ? int(following.pOnset)
+                                                          : at(rate, qrsOnsetOf(following, rate, next), -shortestPR));
+    }
+    delineateT(w[3], thr[3], rate, r, bound, meanRR, b);
     findIsoelectric(w[2], w[3], rate, b);
     findStPoint(rate, b);
-    state.lastTEnd = nextPSearchStart(b, rate, r);
-    state.hasLastTEnd = true;
+    state.nextP = following;
+    state.hasNextP = true;
     return b;
 }
 

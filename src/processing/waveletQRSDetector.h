@@ -51,8 +51,10 @@ public:
         int pendingIndex = 0;
         bool hasLastR = false;
         int lastR = 0;
-        bool hasLastTEnd = false;
-        int lastTEnd = 0;
+        // The next beat's P wave (or none) as the last beat delineated
+        // found it; that beat's own when it comes to be delineated.
+        bool hasNextP = false;
+        BeatData nextP;
     };
 
     // Read access to one scale of the current lead at block-relative index

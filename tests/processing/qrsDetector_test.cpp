@@ -613,10 +613,11 @@ TEST(QRSDetectorRefine, WidthPRAndQTFallBackOnOtherPoints)
         {{{"pPeak", -40}, {"noR", 0}}, TChannelMeasure::PR, NAN},
         {{{"tEnd", 100}}, TChannelMeasure::QT, 0.4 + 0.02},
         {{{"tEnd", 100}, {"qPeak", -5}}, TChannelMeasure::QT, 0.42 + 0.01},
-        {{{"tEnd", 100}, {"tPeak", 80}, {"noR", 0}}, TChannelMeasure::QT, NAN}, // no row below is tried
-        {{{"qrsOnset", -10}, {"tPeak", 80}}, TChannelMeasure::QT, 0.36 + 0.1},
-        {{{"tPeak", 80}, {"qPeak", -5}}, TChannelMeasure::QT, 0.34 + 0.1 + 0.01},
-        {{{"tPeak", 80}}, TChannelMeasure::QT, 0.32 + 0.1 + 0.02},
+        {{{"tEnd", 100}, {"tPeak", 80}, {"noR", 0}}, TChannelMeasure::QT, NAN},
+        // Without a measured T end there is no QT: none is guessed from the T peak.
+        {{{"qrsOnset", -10}, {"tPeak", 80}}, TChannelMeasure::QT, NAN},
+        {{{"tPeak", 80}, {"qPeak", -5}}, TChannelMeasure::QT, NAN},
+        {{{"tPeak", 80}}, TChannelMeasure::QT, NAN},
     };
     for (const Case& c : cases) {
         Fixture f(1, 1);

@@ -264,12 +264,31 @@ TEST(WaveletDetectionRules, AFlatBlockResetsTheLead)
     EXPECT_EQ(std::find(found.begin(), found.end(), zeroCrossing(s, 2 * n + 100)) != found.end(), true);
 }
 
+namespace {
+
+// A wave on W4 alone: its first slope at `first`, its second `apart`
+// samples later, `amplitude` on the first (the second has the other sign).
+void w4Wave(HandScales& s, int first, int apart, double amplitude)
+{
+    for (int at : {first, first + apart}) {
+        for (int i = at - 12; i <= at + 12; ++i) {
+            const double d = (i - at) / 2.0;
+            s.data[3][static_cast<size_t>(i)] += (at == first ? amplitude : -amplitude) * std::exp(-0.5 * d * d);
+        }
+    }
+}
+
+} // namespace
+
 TEST(WaveletDelineationRules, TheTWindowGrowsWithTheRRAndEndsBeforeTheNextBeat)
 {
     // An upright T wave on W4 alone: its rising slope `rise`, its falling one
     // 20 samples later. The T end is where the falling slope has fallen
     // below 0.4 of its extreme: 3 samples after it; a slope that has not
-    // faded by the bound leaves it unknown.
+    // faded by the bound leaves it unknown. Nothing lies on W2, so the next
+    // QRS onset is taken 0.05 s before the next R wave; the next beat has no
+    // P wave, so unless it is premature (under 0.85 of the mean RR) the T
+    // wave also ends 0.12 s before that onset.
     const int r = 1000;
     struct Case {
         int rise;
@@ -280,25 +299,20 @@ TEST(WaveletDelineationRules, TheTWindowGrowsWithTheRRAndEndsBeforeTheNextBeat)
     };
     const int absent = TQRSDetector::absent;
     const Case cases[] = {
-        {60, r + 100, 0.8, false, absent},  // next - 0.1 s = r + 75 cuts the falling slope
+        {60, r + 100, 0.8, false, absent},  // premature: next - 0.1 s = r + 75 cuts the falling slope
         {60, r + 200, 0.8, true, r + 83},
         {60, r + 250, 0.25, false, absent}, // 0.6 x sqrt(0.25) s = r + 75
         {60, r + 250, 0.3, true, r + 83},   // r + 82
-        {60, r + 108, 0.8, true, r + 83},   // next - 0.1 s = r + 83: the end just within
-        {60, r + 105, 0.8, true, absent},   // next - 0.1 s = r + 80: the slope at the bound
+        {60, r + 108, 0.8, true, r + 83},   // premature: next - 0.1 s = r + 83, the end just within
+        {60, r + 105, 0.8, true, absent},   // premature: next - 0.1 s = r + 80, the slope at the bound
         {120, r + 250, 1.0, true, r + 143}, // a late T wave: r + 0.6 s = r + 150
         {120, r + 250, 0.5, false, absent}, // r + 106
-        {120, r + 167, 1.0, true, absent},  // the next beat 0.1 s after r + 142
+        {120, r + 167, 1.0, true, absent},  // premature: the next beat 0.1 s after r + 142
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "rise " << c.rise << " next " << c.next << " meanRR " << c.meanRR);
         HandScales s(1);
-        for (int at : {r + c.rise, r + c.rise + 20}) {
-            for (int i = at - 12; i <= at + 12; ++i) {
-                const double d = (i - at) / 2.0;
-                s.data[3][static_cast<size_t>(i)] += (at == r + c.rise ? -10 : 10) * std::exp(-0.5 * d * d);
-            }
-        }
+        w4Wave(s, r + c.rise, 20, -10);
         const double thresholds[4] = {1, 1, 1, 1};
         const BeatData b = Detector::delineateBeat(s.state, s.views(0), thresholds, r, c.next, c.meanRR);
         EXPECT_EQ(TQRSDetector::isPresent(b.tPeak), c.found);
@@ -307,39 +321,83 @@ TEST(WaveletDelineationRules, TheTWindowGrowsWithTheRRAndEndsBeforeTheNextBeat)
             EXPECT_EQ(b.tPolarity, 1);
             EXPECT_NEAR(b.tPeak, r + c.rise + 10, 1);
             EXPECT_EQ(b.tOnset, r + c.rise - 5);
-            // the next P search starts from the T end, else 0.1 s after the peak
-            EXPECT_EQ(s.state.lastTEnd, c.tEnd != absent ? c.tEnd : b.tPeak + 25);
-        } else {
-            // the next P search starts from the R wave instead
-            EXPECT_EQ(s.state.lastTEnd, r + 100);
         }
-        EXPECT_TRUE(s.state.hasLastTEnd);
         EXPECT_EQ(b.qrsPolarity, 0); // nothing on W2
     }
 }
 
-TEST(WaveletDelineationRules, ARecentTEndMovesThePWindow)
+// The P wave is looked for back from its own QRS: the wave nearest the QRS
+// (within 0.34 s of its onset, its two slopes within 0.11 s) is the P wave,
+// whatever came before it. The QRS onset is taken 0.05 s before the R wave
+// here (nothing on W2): the window reaches back to r - 97.
+TEST(WaveletDelineationRules, ThePWaveIsTheWaveNearestItsQRS)
 {
-    // An inverted P wave on W4: falling slope 45, rising one 35 samples before r.
     const int r = 2000;
-    for (bool recentT : {false, true}) {
+    struct Case {
+        const char* what;
+        int first, apart; // the P wave's slopes
+        bool tBefore;     // a steeper wave (a T wave) 60 samples before it
+        bool found;
+    };
+    const Case cases[] = {
+        {"alone", r - 45, 10, false, true},
+        {"after a steeper T wave", r - 45, 10, true, true},
+        {"slopes 0.11 s apart", r - 60, 27, false, true},
+        {"slopes more than 0.11 s apart", r - 60, 29, false, false},
+        {"beyond the window", r - 100, 10, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         HandScales s(1);
-        for (int at : {r - 45, r - 35}) {
-            for (int i = at - 12; i <= at + 12; ++i) {
-                const double d = (i - at) / 2.0;
-                s.data[3][static_cast<size_t>(i)] += (at == r - 45 ? 10 : -10) * std::exp(-0.5 * d * d);
-            }
-        }
-        s.state.hasLastTEnd = recentT;
-        s.state.lastTEnd = r - 25; // 0.1 s before r: the window would start after its end
+        w4Wave(s, c.first, c.apart, 10); // inverted: falling slope first
+        if (c.tBefore)
+            w4Wave(s, c.first - 60, 20, -30);
         const double thresholds[4] = {1, 1, 1, 1};
         const BeatData b = Detector::delineateBeat(s.state, s.views(0), thresholds, r, r + 200, 0.8);
-        EXPECT_EQ(TQRSDetector::isPresent(b.pPeak), !recentT);
-        if (!recentT) {
+        EXPECT_EQ(TQRSDetector::isPresent(b.pPeak), c.found);
+        if (c.found) {
             EXPECT_EQ(b.pPolarity, -1);
-            EXPECT_NEAR(b.pPeak, r - 40, 1);
-            EXPECT_EQ(b.pOnset, r - 48); // trunc(r - 45 - 2.5)
-            EXPECT_EQ(b.pEnd, r - 33);
+            EXPECT_NEAR(b.pPeak, c.first + c.apart / 2, 1);
+            EXPECT_EQ(b.pOnset, c.first - 3); // trunc(first - 2.5)
+            EXPECT_EQ(b.pEnd, c.first + c.apart + 2);
+        }
+    }
+}
+
+// The next beat's P wave bounds the T wave, and is that beat's own when it
+// comes to be delineated; a premature next beat is given none, and bounds
+// the T wave by its QRS alone.
+TEST(WaveletDelineationRules, TheNextPWaveBoundsTheTWaveAndIsKept)
+{
+    const int r = 1000;
+    // A low upright T wave rising at r + 60, falling at r + 80 (its end at
+    // r + 83), and the next beat's steeper upright P wave rising at r + 100
+    // (its onset r + 97), falling at r + 110: within the T wave's search.
+    struct Case {
+        const char* what;
+        int next;
+        bool premature; // under 0.85 of the mean RR of 0.8 s: 170 samples
+    };
+    const Case cases[] = {{"regular", r + 190, false}, {"premature", r + 160, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandScales s(1);
+        w4Wave(s, r + 60, 20, -4);
+        w4Wave(s, r + 100, 10, -20);
+        const double thresholds[4] = {1, 1, 1, 1};
+        const BeatData b = Detector::delineateBeat(s.state, s.views(0), thresholds, r, c.next, 0.8);
+        ASSERT_TRUE(TQRSDetector::isPresent(b.tEnd));
+        EXPECT_LT(b.tEnd, c.next - 25);
+        if (!c.premature) {
+            EXPECT_EQ(b.tPeak, r + 70);
+            EXPECT_EQ(b.tEnd, r + 83);
+        }
+        const BeatData next = Detector::delineateBeat(s.state, s.views(0), thresholds, c.next, c.next + 200, 0.8);
+        EXPECT_EQ(TQRSDetector::isPresent(next.pOnset), !c.premature);
+        if (!c.premature) {
+            EXPECT_EQ(next.pPolarity, 1);
+            EXPECT_EQ(next.pOnset, r + 97);
+            EXPECT_EQ(next.pEnd, r + 112);
         }
     }
 }

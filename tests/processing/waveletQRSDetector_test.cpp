@@ -263,11 +263,15 @@ TEST(WaveletDelineation, ReadsTheQTOfALongTWave)
         bool pWave; // at 90 bpm a P wave would sit on the long T wave's descent
         double tHeight = 16;
         double pAt = -0.17; // s from R
+        bool read = true;
     };
     // At 100 bpm a low T wave: the next beat's P wave, steeper than its
-    // descent, lies within the T wave's search.
-    const Case cases[] = {{0.36, 1.0, true}, {0.48, 1.0, true}, {0.60, 1.0, true}, {0.70, 1.0, true},
-                          {0.60, 60.0 / 90.0, false}, {0.36, 0.6, true, 6, -0.15}};
+    // descent, lies within the T wave's search. Without P waves a T wave
+    // ends at least the shortest PR interval (0.12 s) before the next QRS:
+    // at 90 bpm a QT of 0.60 s would end 67 ms before it, and is not read.
+    const Case cases[] = {{0.36, 1.0, true},  {0.48, 1.0, true},  {0.60, 1.0, true},
+                          {0.70, 1.0, true},  {0.52, 60.0 / 90.0, false},
+                          {0.60, 60.0 / 90.0, false, 16, -0.17, false}, {0.36, 0.6, true, 6, -0.15}};
     synth::Options o;
     o.leads = 1;
     o.seconds = 2 * 4096 / 250.0;
@@ -289,12 +293,89 @@ TEST(WaveletDelineation, ReadsTheQTOfALongTWave)
         for (size_t k = 12; k + 1 < marks.size(); ++k) {
             const BeatData& m = marks[k];
             SCOPED_TRACE(testing::Message() << "beat at " << m.sample);
+            if (!c.read) {
+                EXPECT_FALSE(TQRSDetector::isPresent(m.tEnd));
+                continue;
+            }
             ASSERT_TRUE(TQRSDetector::isPresent(m.tEnd) && TQRSDetector::isPresent(m.qrsOnset));
             EXPECT_EQ(m.tPolarity, 1);
             EXPECT_NEAR((m.tEnd - m.qrsOnset) / double(o.rate), c.qt, 0.020);
             EXPECT_LT(m.tEnd, marks[k + 1].qrsOnset);
         }
     }
+}
+
+// A fast rhythm whose P waves come at a PR that changes from beat to beat
+// (a wandering pacemaker): the next beat's P wave lies within the T wave's
+// search, steeper than its descent, and earlier than this beat's PR would
+// put it. The T wave is read up to its own end, never into that P wave.
+TEST(WaveletDelineation, ATWaveEndsBeforeTheNextPWaveWhateverItsPR)
+{
+    synth::Options o;
+    o.leads = 1;
+    o.seconds = 2 * 4096 / 250.0;
+    const double qt = 0.34, rr = 0.6; // 100 bpm
+    const double sigma = qt / 9.0, centre = -0.0475 + qt - 2.0 * sigma;
+    std::vector<synth::Beat> beats;
+    int k = 0;
+    for (double t = 0.5; t < o.seconds; t += rr, ++k) {
+        const double pAt = k % 2 ? -0.21 : -0.14;
+        beats.push_back({t, synth::Shape::Normal,
+                         {{-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, {centre, 6, sigma}, {pAt, 9, 0.018}}});
+    }
+    const auto marks = leadMarks(beats, o, 0);
+    ASSERT_GE(marks.size(), beats.size() - 3);
+    for (size_t i = 12; i + 1 < marks.size(); ++i) {
+        const BeatData& m = marks[i];
+        const BeatData& next = marks[i + 1];
+        SCOPED_TRACE(testing::Message() << "beat at " << m.sample);
+        ASSERT_TRUE(TQRSDetector::isPresent(m.tEnd) && TQRSDetector::isPresent(m.qrsOnset));
+        EXPECT_NEAR((m.tEnd - m.qrsOnset) / double(o.rate), qt, 0.020);
+        ASSERT_TRUE(TQRSDetector::isPresent(next.pOnset));
+        EXPECT_LE(m.tEnd, next.pOnset);
+    }
+}
+
+// A normal beat followed by a premature ventricular beat that one lead
+// alone sees (the other is off for its QRS): no lead keeps a T end at or
+// past that beat's QRS onset, so no QT runs into it.
+TEST(WaveletDelineation, NoTEndReachesAPrematureBeatOneLeadSees)
+{
+    synth::Options o;
+    o.leads = 2;
+    o.seconds = 3 * 4096 / 250.0;
+    std::vector<synth::Beat> beats{{0.5}};
+    std::vector<double> premature;
+    while (beats.back().rTime < o.seconds - 2.0) {
+        const double t = beats.back().rTime;
+        if (beats.size() % 6 == 0) {
+            beats.push_back({t + 0.40, synth::Shape::Wide});
+            premature.push_back(t + 0.40);
+            o.flats.push_back({1, t + 0.40 - 0.07, 0.19});
+            beats.push_back({t + 1.2});
+        } else {
+            beats.push_back({t + 0.8});
+        }
+    }
+    DetectionRun run(beats, o);
+    ASSERT_GE(premature.size(), 8u);
+    int checked = 0;
+    for (double v : premature) {
+        const synth::Beat& vBeat = *std::find_if(beats.begin(), beats.end(), [v](const synth::Beat& b) { return b.rTime == v; });
+        const double vOnset = synth::truth(vBeat, o.rate).qrsOnset / double(o.rate);
+        const double nOnset = synth::truth({v - 0.40}, o.rate).qrsOnset / double(o.rate);
+        for (const TBeat& b : run.collector.beats) {
+            if (std::abs(b.getChannelValue(0, TChannelMeasure::Fiducial) - (v - 0.40)) > 0.02)
+                continue;
+            ++checked;
+            for (int lead = 0; lead < 2; ++lead) {
+                SCOPED_TRACE(testing::Message() << "normal beat before " << v << " s, lead " << lead);
+                if (b.hasChannelValue(lead, TChannelMeasure::QT))
+                    EXPECT_LT(b.getChannelValue(lead, TChannelMeasure::QT), vOnset - nOnset);
+            }
+        }
+    }
+    EXPECT_EQ(checked, int(premature.size()));
 }
 
 // The ST level each lead reports, in mm at 10 mm/mV as the ST analysis reads
