@@ -8,7 +8,8 @@
 # (bench/rhythm_figures.py). Then the wave
 # boundaries that lead 0 delineates on the QT database records, against the
 # first cardiologist's marks, the QT of each marked beat against the system's
-# (bench/score_qt.py), and the ST levels (bench/st_accuracy.sh).
+# both ways, long QTs read long and normal ones not (bench/score_qt.py), and
+# the ST levels with the QRS ends they are read from (bench/st_accuracy.sh).
 #
 # Not run in CI: it needs ../shared/data beside the repository (or the folder
 # named by HOLTER_SHARED).
