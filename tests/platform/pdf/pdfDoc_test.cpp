@@ -36,6 +36,18 @@ QByteArray readAll(const fs::path& p)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Pixels of every colour in no order: a raster that does not deflate.
+QImage noiseImage(int width, int height, std::uint32_t seed)
+{
+    QImage noise(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, qRgb(int(seed >> 24), int(seed >> 16) & 0xFF, int(seed >> 8) & 0xFF));
+        }
+    return noise;
+}
+
 // A page with one of everything the canvas draws, uncompressed so the
 // operators can be read.
 QByteArray drawingDocument()
@@ -318,13 +330,7 @@ TEST(PdfDoc, ALongDocumentIsWrittenInPiecesAndAFailedWriteLeavesNothing)
 {
     TempDir tmp;
     TPdfDoc doc; // uncompressed: over 3 MB
-    QImage noise(1100, 1000, QImage::Format_RGB32);
-    std::uint32_t seed = 7;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            noise.setPixel(x, y, qRgb(int(seed >> 24), int(seed >> 16) & 0xFF, int(seed >> 8) & 0xFF));
-        }
+    const QImage noise = noiseImage(1100, 1000, 7);
     for (int page = 0; page < 2; ++page) {
         TPdfCanvas& c = doc.addPage();
         const std::string name = "imageXObject" + std::to_string(page + 1);
@@ -407,13 +413,7 @@ TEST(PdfDoc, RastersComeBackPixelForPixel)
     QImage rgb(17, 17, QImage::Format_RGB32);
     for (int i = 0; i < 17 * 17; ++i)
         rgb.setPixel(i % 17, i / 17, qRgb(i % 256, i / 256, 9));
-    QImage noise(700, 500, QImage::Format_RGB32);
-    std::uint32_t seed = 12345;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            noise.setPixel(x, y, qRgb(int(seed >> 24), int(seed >> 16) & 0xFF, int(seed >> 8) & 0xFF));
-        }
+    const QImage noise = noiseImage(700, 500, 12345);
     const std::array<const QImage*, 3> sources{&palette, &rgb, &noise};
 
     for (bool compressed : {true, false}) {
