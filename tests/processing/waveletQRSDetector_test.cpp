@@ -370,8 +370,9 @@ TEST(WaveletDelineation, NoTEndReachesAPrematureBeatOneLeadSees)
             ++checked;
             for (int lead = 0; lead < 2; ++lead) {
                 SCOPED_TRACE(testing::Message() << "normal beat before " << v << " s, lead " << lead);
-                if (b.hasChannelValue(lead, TChannelMeasure::QT))
+                if (b.hasChannelValue(lead, TChannelMeasure::QT)) {
                     EXPECT_LT(b.getChannelValue(lead, TChannelMeasure::QT), vOnset - nOnset);
+                }
             }
         }
     }
