@@ -268,8 +268,9 @@ TEST_F(ProcessDialogTest, BackgroundModeRunsTheRunsThreadsAtTheLowestPriority)
     EXPECT_EQ(lowest[1], runThreads);
     EXPECT_EQ(lowest[2], 0);
     // Going back up needs a right an ordinary user may lack.
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         EXPECT_EQ(lowest[3], 0);
+    }
     EXPECT_GE(study->beats->getCount(), 900);
     db.closeStudy(study);
 }
