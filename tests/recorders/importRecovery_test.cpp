@@ -52,7 +52,7 @@ TEST_F(ImportRecoveryTest, ClassesThatCannotBeStoredLeaveTheStudyAcquired)
     ASSERT_EQ(studies.size(), 1u);
     EXPECT_EQ(studies[0].status, ACQUIRED_STUDY);
     ASSERT_FALSE(prompts.shown.empty());
-    const std::string expected = "Error al crear estudio: error writing file (archivo \""
+    const std::string expected = "Error al crear estudio: No se pudo escribir el archivo (archivo \""
                                  + db.studyFilePath(studies[0].id, ".class").string() + "\")";
     EXPECT_EQ(prompts.shown.back(), expected);
 }
