@@ -53,7 +53,8 @@ TEST_F(ImportRecoveryTest, ClassesThatCannotBeStoredLeaveTheStudyAcquired)
     EXPECT_EQ(studies[0].status, ACQUIRED_STUDY);
     ASSERT_FALSE(prompts.shown.empty());
     const std::string expected = "Error al crear estudio: No se pudo escribir el archivo (archivo \""
-                                 + db.studyFilePath(studies[0].id, ".class").string() + "\")";
+                                 + db.studyFilePath(studies[0].id, ".class").string()
+                                 + "\"): el archivo supera el tamaño que admite el disco";
     EXPECT_EQ(prompts.shown.back(), expected);
 }
 
