@@ -285,11 +285,13 @@ TEST_F(ShellTest, NoTwoEntriesOfAMenuAnswerTheSameLetterInAnyLanguage)
         std::function<void(const QString&, const QList<QAction*>&)> check = [&](const QString& menu,
                                                                                  const QList<QAction*>& entries) {
             std::map<QChar, QString> keys;
-            for (QAction* a : entries)
-                if (const QChar key = accessKey(a->text()); !a->isSeparator() && !key.isNull())
+            for (QAction* a : entries) {
+                if (const QChar key = accessKey(a->text()); !a->isSeparator() && !key.isNull()) {
                     EXPECT_TRUE(keys.emplace(key, a->text()).second)
                         << language << " " << menu.toStdString() << ": " << a->text().toStdString() << " and "
                         << keys[key].toStdString();
+                }
+            }
             for (QAction* a : entries) {
                 const QString caption = QString(a->text()).remove(QLatin1Char('&'));
                 if (a->isSeparator() || caption.isEmpty() || !accessKey(a->text()).isNull())
