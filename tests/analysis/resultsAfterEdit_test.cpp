@@ -110,50 +110,21 @@ struct Edit {
     std::function<void(THolterStudy&)> apply;
 };
 
-} // namespace
-
-TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
+std::vector<int> beatsBetween(THolterStudy& s, double from, double to)
 {
-    RealisticStudy r;
+    std::vector<int> out;
+    TBeat b;
+    for (bool more = s.beats->findBeatAfter(from, b); more && b.time < to; more = s.beats->getNextBeat(b.index, b))
+        out.push_back(b.index);
+    return out;
+}
+
+// Applies each edit in order, each on the study the earlier ones left, so
+// the kept figures of one update serve the next, and compares the update
+// with new analyses computing everything.
+void expectEveryUpdateWhole(RealisticStudy& r, const std::vector<Edit>& edits)
+{
     THolterStudy& s = *r.study;
-    const double hour = 3600.0;
-    const int runAt = beatAfter(s, 1800.0);
-    const int bigeminyAt = beatAfter(s, 5000.0);
-
-    // Applied in order, each on the study the earlier ones left, so the
-    // kept figures of one update serve the next.
-    const Edit edits[] = {
-        {"first beat deleted", [](THolterStudy& st) { st.deleteBeat(0); }},
-        {"first beat back", [](THolterStudy& st) { st.undeleteBeat(0); }},
-        {"last beat deleted", [](THolterStudy& st) { st.deleteBeat(st.beats->getCount() - 1); }},
-        {"beats on both sides of the hour deleted",
-         [&](THolterStudy& st) {
-             const int both[] = {beatBefore(st, hour), beatAfter(st, hour)};
-             st.deleteBeats(both, 2);
-         }},
-        {"the beat ending the pause deleted",
-         [](THolterStudy& st) { st.deleteBeat(beatAfter(st, RealisticStudy::kPauseAt)); }},
-        {"the beat before the pause back as ventricular",
-         [](THolterStudy& st) { reclassify(st, {beatBefore(st, RealisticStudy::kPauseAt)}, "V"); }},
-        {"a ventricular run made",
-         [&](THolterStudy& st) { reclassify(st, {runAt, runAt + 1, runAt + 2, runAt + 3}, "V"); }},
-        {"a beat inside the run deleted", [&](THolterStudy& st) { st.deleteBeat(runAt + 1); }},
-        {"a bigeminy made",
-         [&](THolterStudy& st) {
-             std::vector<int> every;
-             for (int i = 0; i < 24; i += 2)
-                 every.push_back(bigeminyAt + i);
-             reclassify(st, every, "V");
-         }},
-        {"a bigeminy beat back as normal", [&](THolterStudy& st) { reclassify(st, {bigeminyAt + 10}, "N"); }},
-        {"the run's class relabelled",
-         [&](THolterStudy& st) {
-             TBeat b;
-             ASSERT_TRUE(st.beats->getBeat(runAt, b));
-             st.reclassifyClass(b.classId, "S");
-         }},
-    };
-
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.what);
         e.apply(s);
@@ -184,3 +155,74 @@ TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
             EXPECT_TRUE(updated.at(name) == bits) << name;
     }
 }
+
+} // namespace
+
+TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
+{
+    RealisticStudy r;
+    const double hour = 3600.0;
+    const int runAt = beatAfter(*r.study, 1800.0);
+    const int bigeminyAt = beatAfter(*r.study, 5000.0);
+
+    expectEveryUpdateWhole(r, {
+        {"first beat deleted", [](THolterStudy& st) { st.deleteBeat(0); }},
+        {"first beat back", [](THolterStudy& st) { st.undeleteBeat(0); }},
+        {"last beat deleted", [](THolterStudy& st) { st.deleteBeat(st.beats->getCount() - 1); }},
+        {"beats on both sides of the hour deleted",
+         [&](THolterStudy& st) {
+             const int both[] = {beatBefore(st, hour), beatAfter(st, hour)};
+             st.deleteBeats(both, 2);
+         }},
+        {"the beat ending the pause deleted",
+         [](THolterStudy& st) { st.deleteBeat(beatAfter(st, RealisticStudy::kPauseAt)); }},
+        {"the beat before the pause back as ventricular",
+         [](THolterStudy& st) { reclassify(st, {beatBefore(st, RealisticStudy::kPauseAt)}, "V"); }},
+        {"a ventricular run made",
+         [&](THolterStudy& st) { reclassify(st, {runAt, runAt + 1, runAt + 2, runAt + 3}, "V"); }},
+        {"a beat inside the run deleted", [&](THolterStudy& st) { st.deleteBeat(runAt + 1); }},
+        {"a bigeminy made",
+         [&](THolterStudy& st) {
+             std::vector<int> every;
+             for (int i = 0; i < 24; i += 2)
+                 every.push_back(bigeminyAt + i);
+             reclassify(st, every, "V");
+         }},
+        {"a bigeminy beat back as normal", [&](THolterStudy& st) { reclassify(st, {bigeminyAt + 10}, "N"); }},
+        {"the run's class relabelled",
+         [&](THolterStudy& st) {
+             TBeat b;
+             ASSERT_TRUE(st.beats->getBeat(runAt, b));
+             st.reclassifyClass(b.classId, "S");
+         }},
+    });
+}
+
+// A recording whose first beat starts before the recording does (its P wave
+// would), and a stretch longer than the beats file's RR field holds.
+TEST(ResultsAfterEdit, EqualAFullRecomputationWithABeatBeforeTheStartAndALongGap)
+{
+    RealisticStudy r(0.2);
+    TBeat first;
+    ASSERT_TRUE(r.study->beats->getBeat(0, first));
+    ASSERT_LT(first.time, 0.0);
+    const double gapFrom = 4000.0;
+    const double gapTo = 4040.0;
+    const std::vector<int> gap = beatsBetween(*r.study, gapFrom, gapTo);
+    ASSERT_GT(gap.size(), 30u);
+
+    expectEveryUpdateWhole(r, {
+        {"a beat of the first minute deleted", [](THolterStudy& st) { st.deleteBeat(3); }},
+        {"that beat back", [](THolterStudy& st) { st.undeleteBeat(3); }},
+        {"the first beat deleted", [](THolterStudy& st) { st.deleteBeat(0); }},
+        {"the first beat back", [](THolterStudy& st) { st.undeleteBeat(0); }},
+        {"a gap of 40 s deleted through",
+         [&](THolterStudy& st) { st.deleteBeats(gap.data(), static_cast<int>(gap.size())); }},
+        // The beat after the gap keeps the field's limit while its interval
+        // grows by a beat.
+        {"the beat before the gap deleted", [&](THolterStudy& st) { st.deleteBeat(beatBefore(st, gapFrom)); }},
+        {"a beat inside the gap back", [&](THolterStudy& st) { st.undeleteBeat(gap[gap.size() / 2]); }},
+        {"the first beat reclassified", [](THolterStudy& st) { reclassify(st, {0}, "S"); }},
+    });
+}
+
