@@ -294,6 +294,8 @@ bool resumePass(const std::vector<THolterAnalysis*>& analyses, TBeatClassificati
         if (beat.index < 0 || beat.index >= static_cast<int>(digests.size()))
             return false;
         ++read;
+        // As the pass reads it: a beat's whole RR follows the beat before it.
+        beats.takeWholeRR(beat);
         const auto i = static_cast<std::size_t>(beat.index);
         digests[i] = digest(beat, types.of(beat.classId));
         if (digests[i] != record.digests[i]) {
@@ -367,6 +369,7 @@ bool resumePass(const std::vector<THolterAnalysis*>& analyses, TBeatClassificati
         }
         if (stop || !beat.valid)
             continue;
+        beats.takeWholeRR(beat);
         for (Rerun& r : reruns)
             r.fresh->processBeat(beat);
         if (progress && ++passed % THolterAnalyzer::PROGRESS_STEP == 0)
