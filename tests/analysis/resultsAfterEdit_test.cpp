@@ -1,6 +1,8 @@
 // The results after a beat edit, computed by analyses that keep what they
 // can from their last pass, equal those of new analyses computing everything
-// from nothing, bit for bit, for every named result of every analysis.
+// from nothing, bit for bit, for every named result of every analysis; and
+// an edit undone gives back the results from before it.
+#include "analysis/abnormalBeatAnalysis.h"
 #include "analysis/analysisRegistration.h"
 #include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"
@@ -9,6 +11,8 @@
 #include "analysis/result.h"
 #include "analysis/trend.h"
 #include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
 #include "model/holterStudy.h"
 #include "support/realisticStudy.h"
 
@@ -226,3 +230,62 @@ TEST(ResultsAfterEdit, EqualAFullRecomputationWithABeatBeforeTheStartAndALongGap
     });
 }
 
+// Deleting beats and undeleting them gives back every beat's class, and with
+// it every result: ectopic counts, HRV, all of it.
+TEST(ResultsAfterEdit, UndeletingWhatWasDeletedGivesBackEveryResult)
+{
+    RealisticStudy r;
+    THolterStudy& s = *r.study;
+    auto typeOf = [&s](int index) {
+        TBeat b;
+        const TBeatClass* c = s.beats->getBeat(index, b) && b.classId > 0 ? s.classification->getClass(b.classId)
+                                                                         : nullptr;
+        return c ? c->typeCode : b.classId;
+    };
+    auto typesOfAll = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < s.beats->getCount(); ++i)
+            out.push_back(typeOf(i));
+        return out;
+    };
+    auto count = [&s](const char* analysis) {
+        return dynamic_cast<TValue*>(s.getAnalysis(analysis)->getResult(TAbnormalBeatAnalysis::TOTAL_COUNT))->value;
+    };
+    int ventricular = -1;
+    for (int i = beatAfter(s, 1000.0); ventricular < 0 && i < s.beats->getCount(); ++i)
+        if (typeOf(i) == 1)
+            ventricular = i;
+    ASSERT_GE(ventricular, 0);
+    // A batch around a supraventricular beat.
+    int supraventricular = -1;
+    for (int i = beatAfter(s, 2000.0); supraventricular < 0 && i < s.beats->getCount(); ++i)
+        if (typeOf(i) == 3)
+            supraventricular = i;
+    ASSERT_GE(supraventricular, 0);
+    std::vector<int> batch;
+    for (int i = supraventricular - 6; i <= supraventricular + 6; ++i)
+        batch.push_back(i);
+
+    const std::vector<int> types = typesOfAll();
+    const std::map<std::string, Bits> before = allResults(s);
+    const double vBefore = count(TAbnormalBeatAnalysis::PVC);
+    const double sBefore = count(TAbnormalBeatAnalysis::PSVC);
+
+    s.deleteBeat(ventricular);
+    s.deleteBeats(batch.data(), static_cast<int>(batch.size()));
+    holter::updateResults(s, nullptr);
+    EXPECT_LT(count(TAbnormalBeatAnalysis::PVC), vBefore);
+    EXPECT_LT(count(TAbnormalBeatAnalysis::PSVC), sBefore);
+
+    s.undeleteBeat(ventricular);
+    for (auto i = batch.rbegin(); i != batch.rend(); ++i)
+        s.undeleteBeat(*i);
+    holter::updateResults(s, nullptr);
+    EXPECT_EQ(typesOfAll(), types);
+    EXPECT_EQ(count(TAbnormalBeatAnalysis::PVC), vBefore);
+    EXPECT_EQ(count(TAbnormalBeatAnalysis::PSVC), sBefore);
+    const std::map<std::string, Bits> after = allResults(s);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [name, bits] : before)
+        EXPECT_TRUE(after.at(name) == bits) << name;
+}
