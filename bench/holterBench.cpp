@@ -402,6 +402,18 @@ std::vector<int> deleteUnmatched(THolterStudy& study, const std::vector<double>&
     return unmatched;
 }
 
+// f on each channel of a bundle of T; false when r is no such bundle.
+template <class T, class F>
+bool forChannels(TResult* r, F f)
+{
+    auto* bundle = dynamic_cast<TChannelResult<T>*>(r);
+    if (!bundle)
+        return false;
+    for (int c = 0; c < TChannelResult<T>::CHANNELS; ++c)
+        f(*bundle->channel(c));
+    return true;
+}
+
 // Every value a result holds, in order.
 std::vector<double> resultContent(TResult* r)
 {
@@ -427,18 +439,9 @@ std::vector<double> resultContent(TResult* r)
         out = a->values;
     else if (auto* t = dynamic_cast<TTrend*>(r))
         trend(*t);
-    else if (auto* b = dynamic_cast<TChannelResult<TTrend>*>(r))
-        for (int c = 0; c < TChannelResult<TTrend>::CHANNELS; ++c)
-            trend(*b->channel(c));
-    else if (auto* b = dynamic_cast<TChannelResult<TAvgGroupTrend>*>(r))
-        for (int c = 0; c < TChannelResult<TAvgGroupTrend>::CHANNELS; ++c)
-            trend(*b->channel(c));
-    else if (auto* b = dynamic_cast<TChannelResult<TCountGroupTrend>*>(r))
-        for (int c = 0; c < TChannelResult<TCountGroupTrend>::CHANNELS; ++c)
-            trend(*b->channel(c));
-    else if (auto* b = dynamic_cast<TChannelResult<TMaxGroupTrend>*>(r))
-        for (int c = 0; c < TChannelResult<TMaxGroupTrend>::CHANNELS; ++c)
-            trend(*b->channel(c));
+    else
+        forChannels<TTrend>(r, trend) || forChannels<TAvgGroupTrend>(r, trend)
+            || forChannels<TCountGroupTrend>(r, trend) || forChannels<TMaxGroupTrend>(r, trend);
     return out;
 }
 
