@@ -33,8 +33,8 @@ from score_beats import read_atr
 for sample, _ in read_atr(sys.argv[2]):
     print('%.4f' % (sample / float(sys.argv[3])))
 PY
-"$BENCH" process "$WORK/rec.hol" --delete-unmatched "$WORK/reference.txt" >"$WORK/rec.log"
-grep -E '^(rates|deleted|readable)' "$WORK/rec.log"
+"$BENCH" process "$WORK/rec.hol" --delete-unmatched "$WORK/reference.txt" --undelete >"$WORK/rec.log"
+grep -E '^(rates|figures|whole pass|deleted|readable)' "$WORK/rec.log"
 readable=$(sed -n 's/^readable: \([0-9.]*\) s$/\1/p' "$WORK/rec.log")
 python3 - "$TOOLS" "$ROOT/bench" "$REC.atr" "$fs" "$readable" <<'PY'
 import sys

@@ -2,7 +2,8 @@
 // interface, timed stage by stage. Not part of the product.
 //
 //   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]
-//                        [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE] [--threads 1]
+//                        [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE [--undelete]]
+//                        [--threads 1]
 //   holter-bench delineate RECORDING [--lead N] --marks-csv FILE
 //   holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]
 //
@@ -39,7 +40,13 @@
 // start, one a line), deletes every detected beat with no reference beat
 // within 150 ms, as a technician deletes false beats, and computes the
 // results again; it prints the rates before and after ("rates before:",
-// "rates after:"), and the other outputs hold the corrected study.
+// "rates after:"), and the other outputs hold the corrected study. With it,
+// "figures before:" and "figures after:" give the V and S counts, the
+// longest RR and pause and the beats of the first hour against the total,
+// and "whole pass:" names the results that the update after the deletions
+// (the hours taken up again) left different from a whole pass over the same
+// beats. `--undelete` then undeletes every deleted beat and computes the
+// results again ("rates undeleted:", "figures undeleted:").
 //
 // `delineate` runs the QRS detector alone over one lead of the recording (at
 // 250 Hz, resampled when needed) and writes the points it delineates, one
@@ -93,8 +100,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,13 +131,15 @@ struct Options {
     bool span24 = false;
     fs::path measuresCsv;
     fs::path unmatchedReference;
+    bool undelete = false;
     bool oneThread = false;
 };
 
 int usage()
 {
     std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]\n"
-                 "                     [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE] [--threads 1]\n"
+                 "                     [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE [--undelete]]\n"
+                 "                     [--threads 1]\n"
                  "       holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]\n"
                  "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
     return 2;
@@ -378,8 +389,8 @@ std::vector<double> readTimes(const fs::path& path)
 }
 
 // Deletes every valid beat whose R time is not within 150 ms of a reference
-// beat; returns how many.
-int deleteUnmatched(THolterStudy& study, const std::vector<double>& reference)
+// beat; returns them.
+std::vector<int> deleteUnmatched(THolterStudy& study, const std::vector<double>& reference)
 {
     std::vector<int> unmatched;
     forEachValidBeat(study, [&](const TBeat& beat, double t) {
@@ -388,7 +399,82 @@ int deleteUnmatched(THolterStudy& study, const std::vector<double>& reference)
             unmatched.push_back(beat.index);
     });
     study.deleteBeats(unmatched.data(), static_cast<int>(unmatched.size()));
-    return static_cast<int>(unmatched.size());
+    return unmatched;
+}
+
+// f on each channel of a bundle of T; false when r is no such bundle.
+template <class T, class F>
+bool forChannels(TResult* r, F f)
+{
+    auto* bundle = dynamic_cast<TChannelResult<T>*>(r);
+    if (!bundle)
+        return false;
+    for (int c = 0; c < TChannelResult<T>::CHANNELS; ++c)
+        f(*bundle->channel(c));
+    return true;
+}
+
+// Every value a result holds, in order.
+std::vector<double> resultContent(TResult* r)
+{
+    std::vector<double> out;
+    auto event = [&out](const TEvent& e) {
+        out.push_back(e.time);
+        out.push_back(e.duration);
+        out.push_back(e.value);
+    };
+    auto trend = [&out](const TTrend& t) {
+        for (int i = 0; i < t.count(); ++i) {
+            out.push_back(t.getTime(i));
+            out.push_back(t.getValue(i));
+        }
+    };
+    if (auto* v = dynamic_cast<TValue*>(r))
+        out.push_back(v->value);
+    else if (auto* e = dynamic_cast<TEvent*>(r))
+        event(*e);
+    else if (auto* l = dynamic_cast<TEventList*>(r))
+        std::for_each(l->events.begin(), l->events.end(), event);
+    else if (auto* a = dynamic_cast<TValueArray*>(r))
+        out = a->values;
+    else if (auto* t = dynamic_cast<TTrend*>(r))
+        trend(*t);
+    else
+        forChannels<TTrend>(r, trend) || forChannels<TAvgGroupTrend>(r, trend)
+            || forChannels<TCountGroupTrend>(r, trend) || forChannels<TMaxGroupTrend>(r, trend);
+    return out;
+}
+
+std::map<std::string, std::vector<double>> allResultContents(THolterStudy& study)
+{
+    std::map<std::string, std::vector<double>> out;
+    for (const auto& [analysisName, analysis] : study.analyses)
+        for (const auto& [resultName, result] : analysis->results)
+            out[analysisName + "/" + resultName] = resultContent(result);
+    return out;
+}
+
+// Runs a whole pass over the study's beats and prints the results that
+// differ from those the analyses held.
+void compareWithWholePass(THolterStudy& study)
+{
+    const auto updated = allResultContents(study);
+    for (const auto& entry : study.analyses)
+        entry.second->passRecord.reset();
+    holter::updateResults(study, nullptr);
+    const auto whole = allResultContents(study);
+    std::string differing;
+    int count = 0;
+    for (const auto& [name, values] : whole) {
+        const auto found = updated.find(name);
+        if (found != updated.end() && found->second.size() == values.size()
+            && std::equal(values.begin(), values.end(), found->second.begin(),
+                          [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }))
+            continue;
+        differing += ' ' + name;
+        ++count;
+    }
+    std::printf("whole pass: %d of %zu results differ%s\n", count, whole.size(), differing.c_str());
 }
 
 double resultValue(THolterStudy& study, const char* analysis, const char* name)
@@ -402,6 +488,33 @@ double resultValue(THolterStudy& study, const char* analysis, const char* name)
     if (auto* l = dynamic_cast<TEventList*>(r))
         return static_cast<double>(l->events.size());
     return 0.0;
+}
+
+// The longest value of a trend or of an event list's events.
+double longest(THolterStudy& study, const char* analysis, const char* name)
+{
+    THolterAnalysis* a = study.getAnalysis(analysis);
+    TResult* r = a ? a->getResult(name) : nullptr;
+    double out = 0.0;
+    if (auto* t = dynamic_cast<TTrend*>(r))
+        for (int i = 0; i < t->count(); ++i)
+            out = std::max(out, t->getValue(i));
+    if (auto* l = dynamic_cast<TEventList*>(r))
+        for (const TEvent& e : l->events)
+            out = std::max(out, e.duration);
+    return out;
+}
+
+void printFigures(const char* when, THolterStudy& study)
+{
+    THolterAnalysis* heart = study.getAnalysis("HEART_RATE");
+    const auto* perHour = dynamic_cast<TTrend*>(heart ? heart->getResult("BEAT_COUNT_PER_HOUR") : nullptr);
+    std::printf("figures %s: V %.0f, S %.0f; longest RR %.3f s, longest pause %.3f s; beats %.0f, in the first "
+                "hour %.0f\n",
+                when, resultValue(study, "PVC", "TOTAL_COUNT"), resultValue(study, "PSVC", "TOTAL_COUNT"),
+                longest(study, "HEART_RATE", "RR_TREND"), longest(study, "PAUSE", "PAUSE_EVENTS"),
+                resultValue(study, "HEART_RATE", "TOTAL_BEAT_COUNT"),
+                perHour && perHour->count() > 0 ? perHour->getValue(0) : 0.0);
 }
 
 void printRates(const char* when, THolterStudy& study)
@@ -646,10 +759,20 @@ int process(const Options& o)
     const auto t3 = Clock::now();
     if (!o.unmatchedReference.empty()) {
         printRates("before", *study);
-        const int deleted = deleteUnmatched(*study, readTimes(o.unmatchedReference));
+        printFigures("before", *study);
+        const std::vector<int> deleted = deleteUnmatched(*study, readTimes(o.unmatchedReference));
         holter::updateResults(*study, nullptr);
-        std::printf("deleted: %d beats without a reference beat within 150 ms\n", deleted);
+        std::printf("deleted: %zu beats without a reference beat within 150 ms\n", deleted.size());
         printRates("after", *study);
+        printFigures("after", *study);
+        compareWithWholePass(*study);
+        if (o.undelete) {
+            for (int i : deleted)
+                study->undeleteBeat(i);
+            holter::updateResults(*study, nullptr);
+            printRates("undeleted", *study);
+            printFigures("undeleted", *study);
+        }
     }
 
     const double duration = study->signal->getDuration();
@@ -847,6 +970,10 @@ int main(int argc, char** argv)
     o.recording = argv[2];
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--undelete") {
+            o.undelete = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return usage();
         if (a == "--db")

@@ -74,6 +74,8 @@ void THolterAnalyzer::analyze(TBeatClassification* classification)
     int read = 0;
     for (bool more = list && list->getFirstBeat(beat); more; more = list->getNextBeat(beat.index, beat)) {
         ++read;
+        // A long interval is reported whole, not at the beats file's limit.
+        list->takeWholeRR(beat);
         if (onBeat)
             onBeat(beat);
         if (!beat.valid)

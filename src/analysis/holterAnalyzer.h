@@ -45,7 +45,8 @@ public:
     // analysisFinished once after every analysis has finished.
     //
     // One complete pass: every beat not in the false-beat class goes to
-    // every analysis, in list order. A null classification gives a pass
+    // every analysis, in list order, with its whole RR interval (an interval
+    // longer than the beats file keeps is measured from the beats' times). A null classification gives a pass
     // without beats. An exception of an analysis leaves at once, without
     // analysisFinished, and so does a beat list that cannot be read to its
     // end (holter::FileError "error reading file").

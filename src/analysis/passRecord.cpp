@@ -253,8 +253,11 @@ void recordedPass(const std::vector<THolterAnalysis*>& analyses, TBeatClassifica
         if (record->digests.size() <= i)
             record->digests.resize(i + 1);
         record->digests[i] = digest(beat, types.of(beat.classId));
+        // Hour 0 starts with the first beat, even one before the recording
+        // start (the trends count it in their first group), so that a pass
+        // taken up from hour 0 passes it again.
         while (marking && record->marks.size() <= static_cast<std::size_t>(record->hours)
-               && beat.time >= HOUR * static_cast<double>(record->marks.size()))
+               && (record->marks.empty() || beat.time >= HOUR * static_cast<double>(record->marks.size())))
             markHour(beat.index);
     };
     // The hours after the last beat start where the beats end.
@@ -281,8 +284,9 @@ bool resumePass(const std::vector<THolterAnalysis*>& analyses, TBeatClassificati
 
     // The beats whose digest changed.
     std::vector<std::uint64_t> digests(record.digests.size());
-    double firstChanged = -1.0;
-    double lastChanged = -1.0;
+    bool changed = false;
+    double firstChanged = 0.0; // a beat may lie before the recording start
+    double lastChanged = 0.0;
     TBeat beat(0, nullptr);
     ClassTypes types(classification);
     int read = 0;
@@ -290,11 +294,14 @@ bool resumePass(const std::vector<THolterAnalysis*>& analyses, TBeatClassificati
         if (beat.index < 0 || beat.index >= static_cast<int>(digests.size()))
             return false;
         ++read;
+        // As the pass reads it: a beat's whole RR follows the beat before it.
+        beats.takeWholeRR(beat);
         const auto i = static_cast<std::size_t>(beat.index);
         digests[i] = digest(beat, types.of(beat.classId));
         if (digests[i] != record.digests[i]) {
-            if (firstChanged < 0.0)
+            if (!changed)
                 firstChanged = beat.time;
+            changed = true;
             lastChanged = beat.time;
         }
     }
@@ -304,7 +311,7 @@ bool resumePass(const std::vector<THolterAnalysis*>& analyses, TBeatClassificati
     const int total = classification->countBeats("");
     if (progress)
         progress->analysisStarted(total);
-    if (firstChanged < 0.0) {
+    if (!changed) {
         if (progress)
             progress->analysisFinished();
         return true;
@@ -362,6 +369,7 @@ bool resumePass(const std::vector<THolterAnalysis*>& analyses, TBeatClassificati
         }
         if (stop || !beat.valid)
             continue;
+        beats.takeWholeRR(beat);
         for (Rerun& r : reruns)
             r.fresh->processBeat(beat);
         if (progress && ++passed % THolterAnalyzer::PROGRESS_STEP == 0)

@@ -26,7 +26,7 @@ struct TPassRecord {
         std::vector<double> counted;
     };
     struct Hour {
-        int firstBeat = 0;       // index of the first beat at or after the hour's start
+        int firstBeat = 0;       // index of the first beat at or after the hour's start (hour 0: beat 0)
         std::vector<Mark> marks; // one per analysis
     };
 

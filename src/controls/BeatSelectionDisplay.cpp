@@ -169,7 +169,7 @@ void TBeatSelectionDisplay::drawCell(GdiCanvas& canvas, int i, int x, int y)
             shapes.push_back(getBeatPattern(&beat, m));
     drawTraces(canvas, x, y, shapes, color);
     if (canvas.textWidth(QStringLiteral("RR=0.00")) < cellWidth()) {
-        const TRRText rr = rrText(beat.getGlobalValue(TGlobalMeasure::RR), beat.getGlobalValue(TGlobalMeasure::MeanRR));
+        const TRRText rr = rrText(cls->beats->wholeRR(beat), beat.getGlobalValue(TGlobalMeasure::MeanRR));
         drawCornerText(canvas, x, y, rr.text, rr.color);
     }
 }

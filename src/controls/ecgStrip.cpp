@@ -365,7 +365,7 @@ void Painter::drawAnnotation()
         if (!beat.valid)
             return;
         const double f = beat.getChannelValue(0, TChannelMeasure::Fiducial);
-        const double rr = beat.getGlobalValue(TGlobalMeasure::RR);
+        const double rr = beatList->wholeRR(beat);
         const std::uint32_t color = ecgPrematurityColor(rr, beat.getGlobalValue(TGlobalMeasure::MeanRR));
         const int x = chartTrunc((f - startTime) * P);
         const int rrPixels = chartTrunc(rr * P) - 2;

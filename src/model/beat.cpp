@@ -1,6 +1,9 @@
 #include "model/beat.h"
 
+#include "model/runningRR.h"
 #include "model/signal.h"
+
+#include <algorithm>
 
 static_assert(TBeat::globalKinds == static_cast<int>(TGlobalMeasure::HeartRate) + 1);
 static_assert(TBeat::channelKinds == static_cast<int>(TChannelMeasure::QT) + 1);
@@ -125,4 +128,26 @@ double TBeatList::getLastBeatTime()
     TBeat beat;
     getBeat(count - 1, beat);
     return beat.time;
+}
+
+double TBeatList::wholeRR(const TBeat& beat)
+{
+    // The field reads back within a hair of its limit.
+    constexpr double atLimit = longestKeptRR - 0.0005;
+    const double kept = beat.getGlobalValue(TGlobalMeasure::RR);
+    if (kept < atLimit || !beat.signal)
+        return kept;
+    const int channels = std::min(beat.signal->channelCount, TBeat::maxChannels);
+    TBeat previous;
+    for (int i = beat.index; getPreviousBeat(i, previous); i = previous.index)
+        if (previous.valid && previous.classId >= 0)
+            return std::max(kept, TRunningRR::interval(previous, beat, channels));
+    return kept;
+}
+
+void TBeatList::takeWholeRR(TBeat& beat)
+{
+    const double rr = wholeRR(beat);
+    if (rr != beat.getGlobalValue(TGlobalMeasure::RR))
+        beat.setGlobalValue(TGlobalMeasure::RR, rr);
 }

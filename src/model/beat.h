@@ -94,4 +94,15 @@ public:
     bool findBeatBefore(double t, TBeat& beat);
     // Time of the last beat; 0.0 for an empty list.
     double getLastBeatTime();
+
+    // The longest RR interval a list keeps to the millisecond: the beats
+    // file's field holds no more, and a longer interval reads as this.
+    static constexpr double longestKeptRR = 32767 * 0.001;
+    // The RR interval of a beat read from the list: the one it holds, or,
+    // when that reads at the limit, the one its times give after the valid
+    // beat before it (by the rule detection measured it with).
+    double wholeRR(const TBeat& beat);
+    // The beat read from the list takes its whole RR interval in place of
+    // the one it holds.
+    void takeWholeRR(TBeat& beat);
 };

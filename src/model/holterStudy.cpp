@@ -77,16 +77,19 @@ void THolterStudy::leaveClass(int classId, int beatIndex)
     }
 }
 
-// A valid beat gets a new RR interval and ends in class 0. It leaves its class
-// before the new value is written, so the class subtracts exactly what it
-// added for the beat; a beat of class 0 rejoins it for the same reason.
-void THolterStudy::resetRR(TBeat& beat, double rr)
+// A valid beat gets a new RR interval and ends in class 0, or in `into`. It
+// leaves its class before the new value is written, so the class subtracts
+// exactly what it added for the beat; a beat of class 0 rejoins it for the
+// same reason.
+void THolterStudy::resetRR(TBeat& beat, double rr, TBeatClass* into)
 {
     leaveClass(beat.classId, beat.index);
     beat.setGlobalValue(TGlobalMeasure::RR, rr);
     beats->updateBeat(beat);
-    classification->getUnclassifiedClass()->addBeat(beat.index);
-    beat.classId = 0;
+    if (!into)
+        into = classification->getUnclassifiedClass();
+    into->addBeat(beat.index);
+    beat.classId = into->id;
 }
 
 bool THolterStudy::removeBeat(TBeat& beat)
@@ -103,11 +106,14 @@ bool THolterStudy::removeBeat(TBeat& beat, std::vector<int>& repaired)
     if (isDeleted(beat))
         return false;
     const int oldClass = beat.classId;
+    TBeat previous;
+    const bool hasPrevious = previousValidBeat(beat.index, previous);
+    keepClass(beat, hasPrevious ? previous.index : -1);
     beats->markDeleted(beat.index);
     TBeat next;
     if (nextValidBeat(beat.index, next)) {
-        TBeat previous;
-        resetRR(next, previousValidBeat(beat.index, previous) ? rrInterval(previous, next) : 0.0);
+        keepClass(next, beat.index);
+        resetRR(next, hasPrevious ? rrInterval(previous, next) : 0.0);
         repaired.push_back(next.index);
     }
     leaveClass(oldClass, beat.index);
@@ -212,17 +218,24 @@ void THolterStudy::deleteBeat(int beatIndex)
 
 void THolterStudy::deleteBeats(const int* beatIndices, int count)
 {
-    bool any = false;
-    std::vector<int> repaired;
-    for (int i = 0; i < count; ++i) {
-        TBeat beat;
-        if (beats->getBeat(beatIndices[i], beat) && removeBeat(beat, repaired))
-            any = true;
+    try {
+        bool any = false;
+        std::vector<int> repaired;
+        for (int i = 0; i < count; ++i) {
+            TBeat beat;
+            if (beats->getBeat(beatIndices[i], beat) && removeBeat(beat, repaired))
+                any = true;
+        }
+        if (!any)
+            return;
+        refreshRunningMeasures(std::move(repaired));
+        changed();
+    } catch (...) {
+        // Classes kept beside an edit that did not finish are no base for
+        // giving any back.
+        keptClasses.clear();
+        throw;
     }
-    if (!any)
-        return;
-    refreshRunningMeasures(std::move(repaired));
-    changed();
 }
 
 void THolterStudy::undeleteBeat(int beatIndex)
@@ -230,23 +243,64 @@ void THolterStudy::undeleteBeat(int beatIndex)
     TBeat beat;
     if (!beats->getBeat(beatIndex, beat) || !isDeleted(beat))
         return;
-    // It leaves the deleted-beats class as it was counted there.
-    leaveClass(-1, beatIndex);
-    beats->markUndeleted(beatIndex);
-    if (!beats->getBeat(beatIndex, beat))
-        return;
-    TBeat previous;
-    beat.setGlobalValue(TGlobalMeasure::RR, previousValidBeat(beatIndex, previous) ? rrInterval(previous, beat) : 0.0);
-    beats->updateBeat(beat);
-    std::vector<int> repaired{beatIndex};
-    TBeat next;
-    if (nextValidBeat(beatIndex, next)) {
-        resetRR(next, rrInterval(beat, next));
-        repaired.push_back(next.index);
+    try {
+        // It leaves the deleted-beats class as it was counted there.
+        leaveClass(-1, beatIndex);
+        beats->markUndeleted(beatIndex);
+        if (!beats->getBeat(beatIndex, beat))
+            return;
+        TBeat previous;
+        const bool hasPrevious = previousValidBeat(beatIndex, previous);
+        beat.setGlobalValue(TGlobalMeasure::RR, hasPrevious ? rrInterval(previous, beat) : 0.0);
+        beats->updateBeat(beat);
+        std::vector<int> repaired{beatIndex};
+        TBeatClass* back = classBack(beatIndex, hasPrevious ? previous.index : -1);
+        (back ? back : classification->getUnclassifiedClass())->addBeat(beatIndex);
+        TBeat next;
+        if (nextValidBeat(beatIndex, next)) {
+            // A beat moved since a deletion sent it to class 0 keeps the rule.
+            if (next.classId != 0)
+                keptClasses.erase(next.index);
+            resetRR(next, rrInterval(beat, next), classBack(next.index, beatIndex));
+            repaired.push_back(next.index);
+        }
+        refreshRunningMeasures(std::move(repaired));
+        changed();
+    } catch (...) {
+        keptClasses.clear();
+        throw;
     }
-    classification->getUnclassifiedClass()->addBeat(beatIndex);
-    refreshRunningMeasures(std::move(repaired));
-    changed();
+}
+
+void THolterStudy::keepClass(const TBeat& beat, int previousIndex)
+{
+    // A beat in class 0 keeps what the first deletion that sent it there
+    // kept; one in a class of its own keeps that class.
+    if (beat.classId == 0 || beat.classId < 0)
+        return;
+    const TBeatClass* cls = classification->getClass(beat.classId);
+    if (!cls)
+        return;
+    keptClasses[beat.index] = {cls->id, cls->typeCode, cls->subtype, previousIndex};
+}
+
+TBeatClass* THolterStudy::classBack(int beatIndex, int previousIndex)
+{
+    const auto kept = keptClasses.find(beatIndex);
+    if (kept == keptClasses.end() || kept->second.previousIndex != previousIndex)
+        return nullptr;
+    const KeptClass k = kept->second;
+    keptClasses.erase(kept);
+    // The class may have gone with its last beat: it comes back under its
+    // number (never handed to another class while the study is open) and
+    // its label.
+    TBeatClass* cls = classification->getClass(k.classId);
+    if (!cls) {
+        cls = classification->createClass(k.classId);
+        if (k.typeCode >= 0)
+            cls->setType(k.typeCode, k.subtype.c_str());
+    }
+    return cls;
 }
 
 void THolterStudy::reclassifyBeat(int beatIndex, const char* label)
@@ -267,6 +321,7 @@ void THolterStudy::reclassifyBeats(const int* beatIndices, int count, const char
         if (!movable(beatIndices[i], beat) || (target && beat.classId == target->id))
             continue;  // a repeated index is already in the new class
         leaveClass(beat.classId, beat.index);
+        keptClasses.erase(beat.index);
         if (!target) {
             target = classification->newClass();
             classification->labelClass(target->id, label);

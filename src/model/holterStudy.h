@@ -9,6 +9,7 @@
 #include <vector>
 
 class TBeat;
+class TBeatClass;
 class TBeatList;
 class TBeatClassification;
 class TRunningRR;
@@ -45,6 +46,10 @@ public:
     // observers are told once per call, and only when something changed.
     void deleteBeat(int beatIndex);
     void deleteBeats(const int* beatIndices, int count);
+    // The restored beat and the valid beat after it join class 0, but for
+    // one that deletions sent out of its class while this study is open and
+    // that nothing moved since: it goes back to that class once the valid
+    // beat before it is again the one it had there.
     void undeleteBeat(int beatIndex);
     // The label is checked before any beat moves (a rejected label throws
     // and changes nothing).
@@ -93,7 +98,7 @@ private:
     bool nextValidBeat(int index, TBeat& beat) const;
     bool previousValidBeat(int index, TBeat& beat) const;
     void leaveClass(int classId, int beatIndex);
-    void resetRR(TBeat& beat, double rr);
+    void resetRR(TBeat& beat, double rr, TBeatClass* into = nullptr);
     // removeBeat without the running measures: the index of the repaired
     // neighbour is appended to `repaired`.
     bool removeBeat(TBeat& beat, std::vector<int>& repaired);
@@ -101,4 +106,21 @@ private:
     void refreshRunningMeasures(std::vector<int> changed);
     void setRunningMeasures(const TBeat& beat, const TRunningRR& window);
     void changed();
+    // The class a beat had before a deletion sent it out of it.
+    void keepClass(const TBeat& beat, int previousIndex);
+    // The kept class of a beat whose valid beat before it is again
+    // `previousIndex`, the one it had there (made again when it went), or
+    // null; the beat joins it.
+    TBeatClass* classBack(int beatIndex, int previousIndex);
+
+    // The class a deleted beat, or a valid beat in class 0, had before
+    // deletions sent it out of it, and the valid beat before it then; kept
+    // for the study's life in memory, by beat index.
+    struct KeptClass {
+        int classId;
+        int typeCode;
+        std::string subtype;
+        int previousIndex; // -1: none
+    };
+    std::map<int, KeptClass> keptClasses;
 };

@@ -50,8 +50,10 @@ double milliseconds(double seconds)
 }
 
 int32_t ms32(double seconds) { return saturate<int32_t>(milliseconds(seconds)); }
-// 16-bit fields saturate: a long pause must not come back negative.
+// 16-bit fields saturate: a long pause must not come back negative, and an
+// RR interval at the limit is measured again from the beats' times.
 int16_t ms16(double seconds) { return saturate<int16_t>(milliseconds(seconds)); }
+static_assert(TBeatList::longestKeptRR == std::numeric_limits<int16_t>::max() * 0.001);
 int16_t int16Part(double v) { return saturate<int16_t>(std::trunc(v)); }
 
 // The records are read in one pass and written by runs, at their place on

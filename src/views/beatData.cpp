@@ -73,6 +73,7 @@ std::optional<BeatDataNode> beatDataTree(TBeatList& beats, TBeatClassification* 
     TBeat beat;
     if (beatIndex < 0 || !beats.getBeat(beatIndex, beat))
         return std::nullopt;
+    beats.takeWholeRR(beat);
 
     const QByteArray head = QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, "Latido  [id=%i]")).toUtf8();
     BeatDataNode root{QString::asprintf(head.constData(), beatIndex), {}};

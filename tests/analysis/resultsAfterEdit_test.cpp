@@ -1,6 +1,8 @@
 // The results after a beat edit, computed by analyses that keep what they
 // can from their last pass, equal those of new analyses computing everything
-// from nothing, bit for bit, for every named result of every analysis.
+// from nothing, bit for bit, for every named result of every analysis; and
+// an edit undone gives back the results from before it.
+#include "analysis/abnormalBeatAnalysis.h"
 #include "analysis/analysisRegistration.h"
 #include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"
@@ -9,6 +11,8 @@
 #include "analysis/result.h"
 #include "analysis/trend.h"
 #include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
 #include "model/holterStudy.h"
 #include "support/realisticStudy.h"
 
@@ -110,50 +114,21 @@ struct Edit {
     std::function<void(THolterStudy&)> apply;
 };
 
-} // namespace
-
-TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
+std::vector<int> beatsBetween(THolterStudy& s, double from, double to)
 {
-    RealisticStudy r;
+    std::vector<int> out;
+    TBeat b;
+    for (bool more = s.beats->findBeatAfter(from, b); more && b.time < to; more = s.beats->getNextBeat(b.index, b))
+        out.push_back(b.index);
+    return out;
+}
+
+// Applies each edit in order, each on the study the earlier ones left, so
+// the kept figures of one update serve the next, and compares the update
+// with new analyses computing everything.
+void expectEveryUpdateWhole(RealisticStudy& r, const std::vector<Edit>& edits)
+{
     THolterStudy& s = *r.study;
-    const double hour = 3600.0;
-    const int runAt = beatAfter(s, 1800.0);
-    const int bigeminyAt = beatAfter(s, 5000.0);
-
-    // Applied in order, each on the study the earlier ones left, so the
-    // kept figures of one update serve the next.
-    const Edit edits[] = {
-        {"first beat deleted", [](THolterStudy& st) { st.deleteBeat(0); }},
-        {"first beat back", [](THolterStudy& st) { st.undeleteBeat(0); }},
-        {"last beat deleted", [](THolterStudy& st) { st.deleteBeat(st.beats->getCount() - 1); }},
-        {"beats on both sides of the hour deleted",
-         [&](THolterStudy& st) {
-             const int both[] = {beatBefore(st, hour), beatAfter(st, hour)};
-             st.deleteBeats(both, 2);
-         }},
-        {"the beat ending the pause deleted",
-         [](THolterStudy& st) { st.deleteBeat(beatAfter(st, RealisticStudy::kPauseAt)); }},
-        {"the beat before the pause back as ventricular",
-         [](THolterStudy& st) { reclassify(st, {beatBefore(st, RealisticStudy::kPauseAt)}, "V"); }},
-        {"a ventricular run made",
-         [&](THolterStudy& st) { reclassify(st, {runAt, runAt + 1, runAt + 2, runAt + 3}, "V"); }},
-        {"a beat inside the run deleted", [&](THolterStudy& st) { st.deleteBeat(runAt + 1); }},
-        {"a bigeminy made",
-         [&](THolterStudy& st) {
-             std::vector<int> every;
-             for (int i = 0; i < 24; i += 2)
-                 every.push_back(bigeminyAt + i);
-             reclassify(st, every, "V");
-         }},
-        {"a bigeminy beat back as normal", [&](THolterStudy& st) { reclassify(st, {bigeminyAt + 10}, "N"); }},
-        {"the run's class relabelled",
-         [&](THolterStudy& st) {
-             TBeat b;
-             ASSERT_TRUE(st.beats->getBeat(runAt, b));
-             st.reclassifyClass(b.classId, "S");
-         }},
-    };
-
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.what);
         e.apply(s);
@@ -183,4 +158,134 @@ TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
         for (const auto& [name, bits] : full)
             EXPECT_TRUE(updated.at(name) == bits) << name;
     }
+}
+
+} // namespace
+
+TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
+{
+    RealisticStudy r;
+    const double hour = 3600.0;
+    const int runAt = beatAfter(*r.study, 1800.0);
+    const int bigeminyAt = beatAfter(*r.study, 5000.0);
+
+    expectEveryUpdateWhole(r, {
+        {"first beat deleted", [](THolterStudy& st) { st.deleteBeat(0); }},
+        {"first beat back", [](THolterStudy& st) { st.undeleteBeat(0); }},
+        {"last beat deleted", [](THolterStudy& st) { st.deleteBeat(st.beats->getCount() - 1); }},
+        {"beats on both sides of the hour deleted",
+         [&](THolterStudy& st) {
+             const int both[] = {beatBefore(st, hour), beatAfter(st, hour)};
+             st.deleteBeats(both, 2);
+         }},
+        {"the beat ending the pause deleted",
+         [](THolterStudy& st) { st.deleteBeat(beatAfter(st, RealisticStudy::kPauseAt)); }},
+        {"the beat before the pause back as ventricular",
+         [](THolterStudy& st) { reclassify(st, {beatBefore(st, RealisticStudy::kPauseAt)}, "V"); }},
+        {"a ventricular run made",
+         [&](THolterStudy& st) { reclassify(st, {runAt, runAt + 1, runAt + 2, runAt + 3}, "V"); }},
+        {"a beat inside the run deleted", [&](THolterStudy& st) { st.deleteBeat(runAt + 1); }},
+        {"a bigeminy made",
+         [&](THolterStudy& st) {
+             std::vector<int> every;
+             for (int i = 0; i < 24; i += 2)
+                 every.push_back(bigeminyAt + i);
+             reclassify(st, every, "V");
+         }},
+        {"a bigeminy beat back as normal", [&](THolterStudy& st) { reclassify(st, {bigeminyAt + 10}, "N"); }},
+        {"the run's class relabelled",
+         [&](THolterStudy& st) {
+             TBeat b;
+             ASSERT_TRUE(st.beats->getBeat(runAt, b));
+             st.reclassifyClass(b.classId, "S");
+         }},
+    });
+}
+
+// A recording whose first beat starts before the recording does (its P wave
+// would), and a stretch longer than the beats file's RR field holds.
+TEST(ResultsAfterEdit, EqualAFullRecomputationWithABeatBeforeTheStartAndALongGap)
+{
+    RealisticStudy r(0.2);
+    TBeat first;
+    ASSERT_TRUE(r.study->beats->getBeat(0, first));
+    ASSERT_LT(first.time, 0.0);
+    const double gapFrom = 4000.0;
+    const double gapTo = 4040.0;
+    const std::vector<int> gap = beatsBetween(*r.study, gapFrom, gapTo);
+    ASSERT_GT(gap.size(), 30u);
+
+    expectEveryUpdateWhole(r, {
+        {"a beat of the first minute deleted", [](THolterStudy& st) { st.deleteBeat(3); }},
+        {"that beat back", [](THolterStudy& st) { st.undeleteBeat(3); }},
+        {"the first beat deleted", [](THolterStudy& st) { st.deleteBeat(0); }},
+        {"the first beat back", [](THolterStudy& st) { st.undeleteBeat(0); }},
+        {"a gap of 40 s deleted through",
+         [&](THolterStudy& st) { st.deleteBeats(gap.data(), static_cast<int>(gap.size())); }},
+        // The beat after the gap keeps the field's limit while its interval
+        // grows by a beat.
+        {"the beat before the gap deleted", [&](THolterStudy& st) { st.deleteBeat(beatBefore(st, gapFrom)); }},
+        {"a beat inside the gap back", [&](THolterStudy& st) { st.undeleteBeat(gap[gap.size() / 2]); }},
+        {"the first beat reclassified", [](THolterStudy& st) { reclassify(st, {0}, "S"); }},
+    });
+}
+
+// Deleting beats and undeleting them gives back every beat's class, and with
+// it every result: ectopic counts, HRV, all of it.
+TEST(ResultsAfterEdit, UndeletingWhatWasDeletedGivesBackEveryResult)
+{
+    RealisticStudy r;
+    THolterStudy& s = *r.study;
+    auto typeOf = [&s](int index) {
+        TBeat b;
+        const TBeatClass* c = s.beats->getBeat(index, b) && b.classId > 0 ? s.classification->getClass(b.classId)
+                                                                         : nullptr;
+        return c ? c->typeCode : b.classId;
+    };
+    auto typesOfAll = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < s.beats->getCount(); ++i)
+            out.push_back(typeOf(i));
+        return out;
+    };
+    auto count = [&s](const char* analysis) {
+        return dynamic_cast<TValue*>(s.getAnalysis(analysis)->getResult(TAbnormalBeatAnalysis::TOTAL_COUNT))->value;
+    };
+    int ventricular = -1;
+    for (int i = beatAfter(s, 1000.0); ventricular < 0 && i < s.beats->getCount(); ++i)
+        if (typeOf(i) == 1)
+            ventricular = i;
+    ASSERT_GE(ventricular, 0);
+    // A batch around a supraventricular beat.
+    int supraventricular = -1;
+    for (int i = beatAfter(s, 2000.0); supraventricular < 0 && i < s.beats->getCount(); ++i)
+        if (typeOf(i) == 3)
+            supraventricular = i;
+    ASSERT_GE(supraventricular, 0);
+    std::vector<int> batch;
+    for (int i = supraventricular - 6; i <= supraventricular + 6; ++i)
+        batch.push_back(i);
+
+    const std::vector<int> types = typesOfAll();
+    const std::map<std::string, Bits> before = allResults(s);
+    const double vBefore = count(TAbnormalBeatAnalysis::PVC);
+    const double sBefore = count(TAbnormalBeatAnalysis::PSVC);
+
+    s.deleteBeat(ventricular);
+    s.deleteBeats(batch.data(), static_cast<int>(batch.size()));
+    holter::updateResults(s, nullptr);
+    EXPECT_LT(count(TAbnormalBeatAnalysis::PVC), vBefore);
+    EXPECT_LT(count(TAbnormalBeatAnalysis::PSVC), sBefore);
+
+    s.undeleteBeat(ventricular);
+    for (auto i = batch.rbegin(); i != batch.rend(); ++i)
+        s.undeleteBeat(*i);
+    holter::updateResults(s, nullptr);
+    EXPECT_EQ(typesOfAll(), types);
+    EXPECT_EQ(count(TAbnormalBeatAnalysis::PVC), vBefore);
+    EXPECT_EQ(count(TAbnormalBeatAnalysis::PSVC), sBefore);
+    const std::map<std::string, Bits> after = allResults(s);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [name, bits] : before)
+        EXPECT_TRUE(after.at(name) == bits) << name;
 }

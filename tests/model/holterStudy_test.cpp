@@ -333,24 +333,61 @@ TEST_F(StudyTest, NothingToDoNotifiesNobody)
     expectConsistentClasses();
 }
 
-TEST_F(StudyTest, UndeleteRestoresIntoClassZero)
+TEST_F(StudyTest, UndeleteGivesBackTheClassesADeletionTookUnlessABeatMovedBetween)
 {
-    addBeats({0, 4, 6, 6});
+    addBeats({0, 4, 6, 6, 6, 6});
+    auto classesOf = [this] {
+        std::vector<int> out;
+        for (int i = 0; i < beats->getCount(); ++i)
+            out.push_back(beat(i).classId);
+        return out;
+    };
+    const std::vector<int> before = classesOf();
+
+    // Beat 1 alone in class 4: the class goes with it and comes back.
     study.deleteBeat(1);
+    EXPECT_EQ(classes->getClass(4), nullptr);
     EXPECT_EQ(beat(2).classId, 0);
-    // Put beat 2 back into a class of its own to see it move again.
-    classes->getUnclassifiedClass()->removeBeat(2);
-    classes->createClass(9)->addBeat(2);
     log.clear();
     study.undeleteBeat(1);
-    EXPECT_EQ(beat(1).classId, 0);
+    EXPECT_EQ(classesOf(), before);
     EXPECT_TRUE(beat(1).valid);
     EXPECT_NEAR(rr(1), 1.0, 1e-9);
-    EXPECT_EQ(beat(2).classId, 0);
-    EXPECT_EQ(classes->getClass(9), nullptr);
     EXPECT_NEAR(rr(2), 1.0, 1e-9);
-    EXPECT_EQ(beat(3).classId, 6);  // only the next valid beat moves
     EXPECT_EQ(log.size(), 2u);
+    expectConsistentClasses();
+
+    // Undone in either order, a run comes back whole: a beat goes back once
+    // the beat before it is the one it had.
+    const int run[] = {2, 1, 3};
+    study.deleteBeats(run, 3);
+    study.undeleteBeat(2); // beat 1 is still deleted: unclassified for now
+    EXPECT_EQ(beat(2).classId, 0);
+    study.undeleteBeat(3); // after beat 2 again
+    EXPECT_EQ(beat(3).classId, 6);
+    EXPECT_EQ(beat(4).classId, 6);
+    study.undeleteBeat(1);
+    EXPECT_EQ(classesOf(), before);
+    expectConsistentClasses();
+
+    // The next beat moved by the user between: the rule, class 0, for it;
+    // the restored beat still goes back.
+    study.deleteBeat(1);
+    study.reclassifyBeat(2, "V");
+    study.undeleteBeat(1);
+    EXPECT_EQ(beat(1).classId, 4);
+    EXPECT_EQ(beat(2).classId, 0);
+    expectConsistentClasses();
+
+    // A study opened again keeps nothing: restored beats are unclassified.
+    study.deleteBeat(4);
+    THolterStudy reopened;
+    reopened.signal = signal.get();
+    reopened.beats = beats.get();
+    reopened.classification = classes.get();
+    reopened.undeleteBeat(4);
+    EXPECT_EQ(beat(4).classId, 0);
+    EXPECT_EQ(beat(5).classId, 0);
     expectConsistentClasses();
 }
 

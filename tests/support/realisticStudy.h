@@ -28,10 +28,11 @@ public:
     static constexpr const char* kStart = "20261211081743";
     static constexpr double kPauseAt = 3000.0;
 
-    static std::vector<synth::Beat> rhythm()
+    // The R wave of the first beat at `firstR` s.
+    static std::vector<synth::Beat> rhythm(double firstR = 0.6)
     {
         std::vector<synth::Beat> beats;
-        double t = 0.6;
+        double t = firstR;
         int n = 0;
         while (t < kSeconds - 1.0) {
             const double bpm = 77 + 16 * std::sin(2 * M_PI * t / 3000.0) + 3 * std::sin(2 * M_PI * t / 17.0);
@@ -53,14 +54,14 @@ public:
         return beats;
     }
 
-    RealisticStudy()
+    explicit RealisticStudy(double firstR = 0.6)
     {
         synth::Options o;
         o.rate = kRate;
         o.seconds = kSeconds;
         o.noiseSteps = 1.0;
         o.wanderSteps = 2.0;
-        const std::string frames = synth::interleave(synth::render(rhythm(), o));
+        const std::string frames = synth::interleave(synth::render(rhythm(firstR), o));
         study = newStudyWithFrames(db, kRate, 2, frames, kStart);
         study->signal->channels[0]->setName("CH1 (V5)");
         study->signal->channels[1]->setName("CH2 (V1)");

@@ -84,7 +84,7 @@ void TfrSignalView::setSignalChannels(TSignal& signal, TBeatList* beats, TBeatCl
     const double end = startTime_ + viewTime_;
     while (have && beat.time < end) {
         if (beat.valid)
-            marks_.push_back({beat.getChannelValue(0, TChannelMeasure::Fiducial), beat.getGlobalValue(TGlobalMeasure::RR)});
+            marks_.push_back({beat.getChannelValue(0, TChannelMeasure::Fiducial), beats->wholeRR(beat)});
         have = beats->getNextBeat(beat.index, beat);
     }
 }

@@ -1,17 +1,25 @@
 #include "views/ui/frArrhythmia.h"
 
+#include "analysis/heartRateAnalysis.h"
+#include "analysis/holterStudyResults.h"
 #include "analysis/pauseAnalysis.h"
 #include "analysis/result.h"
+#include "analysis/trend.h"
+#include "model/beat.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/holterReportData.h"
 #include "model/rawFileSignal.h"
+#include "model/runningRR.h"
 #include "model/studyReview.h"
+#include "platform/formatPattern.h"
 #include "platform/i18n.h"
+#include "report/views/TfrSignalView.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/studyInWindow.h"
 #include "views/arrhythmiaEvents.h"
+#include "views/beatData.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -23,6 +31,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -295,4 +304,53 @@ TEST_F(ArrhythmiaFrameTest, ARemovedPauseStaysOutAfterReopeningUntilTheStudyIsPr
         EXPECT_EQ(pauseCount(), total);
         EXPECT_EQ(nodes()[kPausePosition]->text(0), caption);
     }
+}
+
+// The beats of 40 s deleted leave a pause longer than the beats file's RR
+// field holds: the pause list, the longest RR, the beat's data and the
+// report's strip read it whole.
+TEST_F(ArrhythmiaFrameTest, APauseOfFortySecondsReadsWholeInTheListTheLongestRRAndTheReport)
+{
+    TBeat before, after;
+    ASSERT_TRUE(study->beats->findBeatBefore(5000.0, before));
+    std::vector<int> gone;
+    for (bool more = study->beats->getNextBeat(before.index, after); more && after.time < 5040.0;
+         more = study->beats->getNextBeat(after.index, after))
+        gone.push_back(after.index);
+    ASSERT_GT(gone.size(), 30u);
+    study->deleteBeats(gone.data(), static_cast<int>(gone.size()));
+    holter::updateResults(*study, nullptr);
+    const double pause = TRunningRR::interval(before, after, study->signal->channelCount);
+    ASSERT_GT(pause, 40.0);
+
+    TEvent whole;
+    whole.set(after.getChannelValue(0, TChannelMeasure::Fiducial) - pause, pause, pause);
+    selectPosition(kPausePosition);
+    const std::vector<std::string> listed = rows();
+    const std::string row = arrhythmiaRowCaption(kPauseCode, whole, f->recordingStart).toStdString();
+    EXPECT_TRUE(std::find(listed.begin(), listed.end(), row) != listed.end()) << row;
+
+    const auto* rr = dynamic_cast<TTrend*>(
+        study->getAnalysis(THeartRateAnalysis::NAME)->getResult(THeartRateAnalysis::RR_TREND));
+    ASSERT_NE(rr, nullptr);
+    EXPECT_EQ(*std::max_element(rr->values.begin(), rr->values.end()), pause);
+
+    const std::optional<BeatDataNode> data =
+        beatDataTree(*study->beats, study->classification, study->signal, after.index);
+    ASSERT_TRUE(data.has_value());
+    const QString rrLine = formatFloat(QString::fromStdString(i18n::tr("'RR=' 0.00 'seg.'")), pause);
+    EXPECT_TRUE(std::any_of(data->children.begin(), data->children.end(),
+                            [&](const BeatDataNode& n) { return n.text == rrLine; }))
+        << rrLine.toStdString();
+
+    holter::rpt::TfrSignalView strip;
+    strip.setStartTime(after.time - 5.0);
+    strip.setViewTime(10.0);
+    strip.setSignal(*study->signal, study->beats, study->classification);
+    const auto& marks = strip.marks();
+    const auto mark = std::find_if(marks.begin(), marks.end(), [&](const auto& m) {
+        return m.time == after.getChannelValue(0, TChannelMeasure::Fiducial);
+    });
+    ASSERT_NE(mark, marks.end());
+    EXPECT_EQ(mark->rr, pause);
 }

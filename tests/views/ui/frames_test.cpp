@@ -207,8 +207,10 @@ TEST_F(FramesTest, PopupEditsChangeTheStudyAndEveryViewFollows)
 
     const int stripDraws = f.display->drawCount();
     study->resultsCurrent = true;
-    f.miDelete->trigger();
     TBeat beat;
+    ASSERT_TRUE(study->beats->getBeat(id, beat));
+    const int classBefore = beat.classId;
+    f.miDelete->trigger();
     ASSERT_TRUE(study->beats->getBeat(id, beat));
     EXPECT_FALSE(beat.valid);
     EXPECT_FALSE(study->resultsCurrent);
@@ -224,9 +226,10 @@ TEST_F(FramesTest, PopupEditsChangeTheStudyAndEveryViewFollows)
     ASSERT_TRUE(study->beats->getBeat(id, beat));
     EXPECT_TRUE(beat.valid);
 
-    // Undeleted beats are unclassified: the whole-class item goes.
+    // Undone at once, the beat is back in its class.
+    EXPECT_EQ(beat.classId, classBefore);
     f.fillPopupMenu();
-    EXPECT_FALSE(f.miReclassifyClass->menuAction()->isEnabled());
+    EXPECT_TRUE(f.miReclassifyClass->menuAction()->isEnabled());
     EXPECT_TRUE(f.miReclassifyBeat->menuAction()->isEnabled());
     f.miReclassifyBeat->actions().at(1)->trigger();
     ASSERT_TRUE(study->beats->getBeat(id, beat));

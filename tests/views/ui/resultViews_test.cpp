@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
 using holter::View;
@@ -294,6 +295,49 @@ TEST_F(ResultViewsTest, TablesViewFillsHourRowsAndARowMovesTheStrip)
     EXPECT_EQ(told, 1);
     t.table->clearSelection(); // losing the selection tells nothing
     EXPECT_EQ(told, 1);
+}
+
+// The general table counts the beats of the first hour, a first beat that
+// starts before the recording (its window reaches back past the first
+// sample) among them, the same after an edit and its update (F5) as when
+// the study is opened again.
+TEST_F(ResultViewsTest, TheGeneralTableCountsTheSameAfterAnUpdateAsAfterReopening)
+{
+    TBeat first;
+    ASSERT_TRUE(study->beats->getBeat(0, first));
+    first.time = -0.03;
+    study->beats->updateBeat(first);
+    auto validInFirstHour = [this] {
+        int n = 0;
+        TBeat b;
+        for (bool more = study->beats->getFirstBeat(b); more && b.time < 3600.0;
+             more = study->beats->getNextBeat(b.index, b))
+            n += b.valid ? 1 : 0;
+        return std::to_string(n);
+    };
+    auto hourCounts = [this] {
+        auto& t = frame<TFrameTables>(View::Tables);
+        std::vector<std::string> out;
+        for (int r = 0; r < t.table->rowCount(); ++r)
+            out.push_back(t.table->item(r, 1)->text().toStdString());
+        return out;
+    };
+
+    openAnalysed();
+    window->showView(View::Tables);
+    const int gone[] = {5, 6, 7};
+    study->deleteBeats(gone, 3);
+    holter::updateResults(*study, nullptr);
+    const std::vector<std::string> updated = hourCounts();
+    ASSERT_FALSE(updated.empty());
+    EXPECT_EQ(updated.front(), validInFirstHour());
+
+    closeWindow();
+    openDatabase();
+    openStudy();
+    openAnalysed();
+    window->showView(View::Tables);
+    EXPECT_EQ(hourCounts(), updated);
 }
 
 TEST_F(ResultViewsTest, HrvSpectraAndBandTrendsFitTheirValues)
