@@ -5,6 +5,7 @@
 #include "model/beat.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
+#include "model/editJournal.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
@@ -359,6 +360,56 @@ TEST_F(EditJournalTest, AnArchiveEndsAnInterruptedEditFirst)
         ASSERT_TRUE(archive.LocateAndExtractFile(file(work, extension).filename().string(), extracted.string()));
         EXPECT_TRUE(readBytes(extracted) == readBytes(file(base, extension))) << extension;
     }
+}
+
+// The journal as it is stored, and what the opening does with it: a
+// record's old bytes and a class file as it was put back unless every file
+// holds what the edit wrote.
+TEST(EditJournalFile, StoresTheOldBytesAndPutsThemBack)
+{
+    TempDir dir;
+    const fs::path beats = dir.path() / "00000007.beats";
+    const fs::path classes = dir.path() / "00000007.class";
+    writeBytes(beats, "AAAAAAAABBBBBBBBCCCCCCCC");
+    writeBytes(classes, "old classes");
+    TEditJournal journal(beats);
+    journal.keepBytes(beats, 8, "BBBBBBBB", "bbbbbbbb");
+    journal.keepFile(classes, "new classes");
+    EXPECT_TRUE(journal.awaitsFiles());
+    journal.write();
+    const fs::path stored = dir.path() / "00000007.journal";
+    EXPECT_TRUE(readBytes(stored) == dataFile("editJournal.golden"));
+    const std::string golden = readBytes(stored);
+
+    struct Case {
+        const char* name;
+        const char* beatsFound;
+        const char* classesFound;
+        TEditJournal::Recovery recovery;
+        const char* beatsAfter;
+        const char* classesAfter;
+    };
+    const Case cases[] = {
+        {"nothing written", "AAAAAAAABBBBBBBBCCCCCCCC", "old classes", TEditJournal::Recovery::RolledBack,
+         "AAAAAAAABBBBBBBBCCCCCCCC", "old classes"},
+        {"beats written", "AAAAAAAAbbbbbbbbCCCCCCCC", "old classes", TEditJournal::Recovery::RolledBack,
+         "AAAAAAAABBBBBBBBCCCCCCCC", "old classes"},
+        {"record cut", "AAAAAAAAbbbbBBBBCCCCCCCC", "old classes", TEditJournal::Recovery::RolledBack,
+         "AAAAAAAABBBBBBBBCCCCCCCC", "old classes"},
+        {"both written", "AAAAAAAAbbbbbbbbCCCCCCCC", "new classes", TEditJournal::Recovery::Completed,
+         "AAAAAAAAbbbbbbbbCCCCCCCC", "new classes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(beats, c.beatsFound);
+        writeBytes(classes, c.classesFound);
+        writeBytes(stored, golden);
+        EXPECT_EQ(TEditJournal::recover(classes), c.recovery);
+        EXPECT_EQ(readBytes(beats), c.beatsAfter);
+        EXPECT_EQ(readBytes(classes), c.classesAfter);
+        EXPECT_FALSE(fs::exists(stored));
+    }
+    EXPECT_EQ(TEditJournal::recover(beats), TEditJournal::Recovery::None);
 }
 
 } // namespace
