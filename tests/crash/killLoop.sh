@@ -137,6 +137,7 @@ for run in "${runs[@]}"; do
     stages[$stage]=$(( ${stages[$stage]:-0} + 1 ))
     key="${label%: }"
     [ "$mode" = calls ] && key="$key${key:+, }$call"
+    key=${key:-all}
     kindKills[$key]=$(( ${kindKills[$key]:-0} + 1 ))
     if out=$("$crash" check "$db" 2>&1); then
       echo "kill $total (${label}$at, in $stage): ok, $(tail -1 <<<"$out")"
