@@ -142,23 +142,32 @@ void putBack(const fs::path& path, int64_t sizeBefore, const std::vector<std::pa
     ::close(fd);
 }
 
-bool holdsAt(const fs::path& path, int64_t offset, size_t length, uint64_t expected)
+// Whether every place of the file holds what the edit wrote there.
+bool holdsAll(const fs::path& path, const std::vector<std::pair<int64_t, std::string_view>>& places,
+              const std::vector<std::pair<size_t, uint64_t>>& written)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::string bytes(length, '\0');
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, length - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
+    std::string bytes;
+    bool all = true;
+    for (size_t i = 0; all && i < places.size(); ++i) {
+        const auto [length, expected] = written[i];
+        bytes.assign(length, '\0');
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t n =
+                ::pread(fd, bytes.data() + done, length - done, places[i].first + static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        all = done == length && digest(bytes) == expected;
     }
     ::close(fd);
-    return done == length && digest(bytes) == expected;
+    return all;
 }
 
 } // namespace
@@ -340,8 +349,7 @@ TEditJournal::Recovery TEditJournal::recover(const fs::path& studyFile)
 
     bool complete = true;
     for (const auto& [file, p] : inPlace)
-        for (size_t i = 0; complete && i < p.places.size(); ++i)
-            complete = holdsAt(file, p.places[i].first, p.newDigests[i].first, p.newDigests[i].second);
+        complete = complete && holdsAll(file, p.places, p.newDigests);
     for (const auto& [file, w] : whole) {
         std::string content;
         complete = complete && readWhole(file, content) && digest(content) == w.newDigest;
