@@ -364,6 +364,8 @@ void expectEdit(const fs::path& folder, int studyId, const Edit& edit)
         throw std::runtime_error("fork failed");
     if (child == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Not the parent's files: its lock on the folder must go with it.
+        close_range(3, ~0U, 0);
         int code = 0;
         const fs::path copy = folder.parent_path() / ("dry-" + std::to_string(getpid())) / "HOLTER.DB";
         try {
