@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -22,9 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::writeFile(folder / "00000008.class", "another study");
     fuzz::writeFile(folder / "00000007.beats", "AAAAAAAABBBBBBBBCCCCCCCC");
     fuzz::writeFile(folder / "00000007.class", "new classes");
+    // Every file but the study's own (which the journal may put back) with its bytes.
     const auto others = [&] {
-        auto files = fuzz::snapshot(root);
-        std::erase_if(files, [](const auto& f) { return f.first.starts_with("HOLTER.DB/00000007."); });
+        std::map<std::string, std::string> files;
+        for (const auto& e : fuzz::fs::recursive_directory_iterator(root)) {
+            const std::string name = fuzz::fs::relative(e.path(), root).string();
+            if (!name.starts_with("HOLTER.DB/00000007."))
+                files[name] = e.is_regular_file() ? fuzz::readFile(e.path()) : "/";
+        }
         return files;
     };
     const auto before = others();

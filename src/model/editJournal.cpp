@@ -335,7 +335,9 @@ TEditJournal::Recovery TEditJournal::recover(const fs::path& studyFile)
                 const uint64_t newDigest = r.take<uint64_t>();
                 p.places.emplace_back(offset, r.bytes(length));
                 p.newDigests.emplace_back(length, newDigest);
-                valid = valid && offset >= 0;
+                // Only bytes the file held before the edit were overwritten.
+                valid = valid && offset >= 0 && p.sizeBefore >= 0 && length <= p.sizeBefore
+                        && offset <= p.sizeBefore - static_cast<int64_t>(length);
             }
         }
         valid = valid && r.ok() && r.atEnd();
