@@ -11,6 +11,7 @@
 #include "model/rawFileSignal.h"
 #include "model/zipFileExtractor.h"
 #include "platform/errors.h"
+#include "support/acquiredStudy.h"
 #include "support/classConsistency.h"
 #include "support/database.h"
 #include "support/fileBytes.h"
@@ -59,20 +60,10 @@ struct EditJournalTest : ::testing::Test {
     static int processedStudy(const fs::path& folder, int beats, int classes)
     {
         auto db = open(folder);
-        PatientData patient;
-        db->addPatient(patient);
-        StudyData d;
-        d.patientId = patient.id;
-        d.studyDateTime = "20260314093000";
-        d.recordingDateTime = "20260314100000";
-        d.ECGSamplingRate = "250";
-        d.ECGChannels = "2";
-        d.ECGResolution = "8";
-        THolterStudy* s = db->createStudy(d);
         std::string frames;
         for (int i = 0; i < (beats + 2) * 250 * 2; ++i)
             frames += static_cast<char>((i * 7) % 61 - 30);
-        s->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
+        THolterStudy* s = newStudyWithFrames(*db, 250, 2, frames);
         for (int c = 1; c <= classes; ++c)
             s->classification->createClass(c)->setType(c == 2 ? 1 : 0, nullptr);
         for (int i = 0; i < beats; ++i) {
