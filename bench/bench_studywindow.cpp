@@ -183,6 +183,46 @@ void BM_ClassFileSaveOfAnEdit(benchmark::State& state)
 }
 BENCHMARK(BM_ClassFileSaveOfAnEdit)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// A beat edit as it is stored, without the results update: the beat
+// deleted or given back, the beats file synced and the class file replaced.
+void BM_BeatEditSaved(benchmark::State& state)
+{
+    Bench& b = bench();
+    THolterStudy* s = b.db->openStudy(fixture::kProcessedStudy);
+    int n = 0;
+    for (auto _ : state) {
+        if (n++ % 2)
+            s->undeleteBeat(1000);
+        else
+            s->deleteBeat(1000);
+    }
+    b.db->closeStudy(s);
+}
+BENCHMARK(BM_BeatEditSaved)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Every valid beat's ST level written, as the manual ST measurement stores
+// its levels: the largest in-place write of an edit.
+void BM_STLevelsSaved(benchmark::State& state)
+{
+    Bench& b = bench();
+    THolterStudy* s = b.db->openStudy(fixture::kProcessedStudy);
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        TBeat beat;
+        for (int i = 0; s->beats->getBeat(i, beat); ++i) {
+            if (!beat.valid)
+                continue;
+            beat.setChannelValue(0, TChannelMeasure::StLevel, 0.01 * ((i + n) % 7));
+            s->beats->updateBeat(beat);
+        }
+        s->beats->flush();
+    }
+    state.counters["beats"] = s->beats->getCount();
+    b.db->closeStudy(s);
+}
+BENCHMARK(BM_STLevelsSaved)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 // One redraw of the strip filling a 1920 x 1080 window, raw and filtered
 // (arg 1), at start times spread over the day.
 void BM_StripRedraw(benchmark::State& state)

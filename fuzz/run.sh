@@ -39,6 +39,7 @@ seed fuzz_eventFile events2 "" "$data/events_two.bin"
 seed fuzz_reportData report "" "$data/report.golden"
 seed fuzz_studyRecord study "" "$data/study.golden"
 seed fuzz_archive study12 "" "$data/archive/study12.zip"
+seed fuzz_editJournal journal "" "$data/editJournal.golden"
 i=0
 for f in STUDIES.golden PATIENTS.golden HEADINGS.golden report.golden study.golden; do
   seed fuzz_tables "$f" "$i" "$data/$f"; i=$((i + 1))

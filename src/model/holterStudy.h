@@ -81,6 +81,11 @@ public:
     // when none was made); the rest of the study opened. The opener tells
     // the user.
     std::vector<std::pair<std::string, std::string>> damagedFiles;
+    // An edit that a crash or a power cut interrupted, found by the opening:
+    // undone (the study is as before it), or kept, when it had reached every
+    // file. The opener tells the user.
+    enum class InterruptedEdit { None, Undone, Kept };
+    InterruptedEdit interruptedEdit = InterruptedEdit::None;
     // Owned by the database, which deletes them when it closes the study.
     TRawFileSignal<signed char>* signal = nullptr;
     TBeatList* beats = nullptr;

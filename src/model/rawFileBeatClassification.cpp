@@ -125,34 +125,47 @@ TBeatClass* TRawFileBeatClassification::getDeletedBeatsClass()
 
 void TRawFileBeatClassification::save()
 {
-    // The beats file reaches the disk before the class file is replaced. The
-    // class each beat stores is the truth the class file is derived from, and
-    // the beat list writes in place without syncing: a power cut after the
-    // replacement could otherwise leave the new classes over older beats.
-    // This way it leaves either both, or a class file older than the beats,
-    // which the next opening rebuilds from them.
-    if (auto* list = dynamic_cast<TRawFileBeatList*>(beats))
+    // The class each beat stores is the truth the class file is derived
+    // from. An edit wrote the beats in place: the class file as it was joins
+    // their old records in the study's journal, which goes only once both
+    // files are on the disk (the beats synced first, then the class file
+    // replaced), so a kill or a power cut anywhere leaves the edit whole or
+    // absent at the next opening.
+    const std::string content = contents();
+    auto* list = dynamic_cast<TRawFileBeatList*>(beats);
+    TEditJournal* journal = list ? list->editJournal() : nullptr;
+    const bool journaled = journal && (list->overwritesPending() || !journal->isEmpty());
+    if (journaled)
+        journal->keepFile(path, content);
+    if (list)
         list->sync();
-    file = holter::rewriteFile(path, [this](StdioFile& out) { writeAll(out); });
+    file = holter::rewriteFile(path, [&](StdioFile& out) { out.write(content.data(), content.size()); });
+    if (journaled) {
+        journal->fileReplaced(path);
+        journal->finish();
+    }
 }
 
-void TRawFileBeatClassification::writeAll(StdioFile& out)
+std::string TRawFileBeatClassification::contents()
 {
     cursor = LLONG_MAX;
+    std::string out;
     writeClass(out, *deletedBeatsClass);
     writeClass(out, *unclassifiedClass);
     for (const auto& [id, cls] : classes)
         writeClass(out, *cls);
+    return out;
 }
 
-void TRawFileBeatClassification::writeClass(StdioFile& out, const TBeatClass& cls) const
+void TRawFileBeatClassification::writeClass(std::string& out, const TBeatClass& cls) const
 {
     const int channels = channelCount();
     const int n = cls.getBeatCount();
     const int m = cls.getTemplateLength();
-    std::vector<unsigned char> r(static_cast<size_t>(92) + 4 * static_cast<size_t>(n)
-                                 + (8 * static_cast<size_t>(m) + 20) * channels);
-    unsigned char* p = r.data();
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(92) + 4 * static_cast<size_t>(n)
+               + (8 * static_cast<size_t>(m) + 20) * channels);
+    auto* p = reinterpret_cast<unsigned char*>(out.data() + start);
 
     putI32(p, cls.id);
     p += 4;
@@ -191,7 +204,6 @@ void TRawFileBeatClassification::writeClass(StdioFile& out, const TBeatClass& cl
     p += 8 * static_cast<size_t>(channels); // reserved, zero
     for (int c = 0; c < channels; ++c, p += 4)
         putI32(p, static_cast<int32_t>(cls.getPolaritySum(c)));
-    out.write(r.data(), r.size());
 }
 
 void TRawFileBeatClassification::readAll()

@@ -36,8 +36,10 @@ public:
     TBeatClass* getUnclassifiedClass() override;
     TBeatClass* getDeletedBeatsClass() override;
     // Rewrites the whole file (class -1, class 0, then ascending numbers),
-    // after syncing the beats file. On failure the old file stays and
-    // holter::FileError is raised.
+    // after syncing the beats file, as one edit with the beats written in
+    // place since the last save. On failure the old file stays and
+    // holter::FileError is raised; the study's journal then stays too, and
+    // the next save (or the next opening) ends the edit.
     void save() override;
     // The object goes without saving: a study whose opening failed leaves
     // its files as they were.
@@ -53,8 +55,9 @@ public:
 private:
     void readAll();
     bool readClass(int64_t fileSize, std::set<int>& read);
-    void writeAll(holter::StdioFile& out);
-    void writeClass(holter::StdioFile& out, const TBeatClass& cls) const;
+    // The whole file as save writes it.
+    std::string contents();
+    void writeClass(std::string& out, const TBeatClass& cls) const;
     int channelCount() const;
 
     std::string path;

@@ -120,6 +120,8 @@ TRawFileBeatList::TRawFileBeatList(TSignal* signal, const std::string& path, uns
             if (got < bytes)
                 break;
         }
+        onDisk = count;
+        journal = std::make_unique<TEditJournal>(path);
     } else if (mode == 1) {
         if (!file.open(path, "wb+"))
             throw holter::FileError("error creating file", path, errno);
@@ -192,11 +194,64 @@ void TRawFileBeatList::markChanged(int index)
 
 void TRawFileBeatList::flushIfLarge()
 {
-    if (static_cast<int64_t>(pending) * recordSize >= flushBytes)
+    // Changes to a stored study wait for the end of their edit, which
+    // writes them whole: they are in memory already.
+    if (!journal && static_cast<int64_t>(pending) * recordSize >= flushBytes)
         flush();
 }
 
+void TRawFileBeatList::keepOverwrites()
+{
+    const int last = std::min(lastChanged, onDisk - 1);
+    std::vector<unsigned char> old;
+    for (int i = firstChanged; pending > 0 && i <= last;) {
+        if (!changed[static_cast<size_t>(i)]) {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end <= last && changed[static_cast<size_t>(end)])
+            ++end;
+        // The run's old records in one read.
+        const size_t bytes = static_cast<size_t>(end - i) * recordSize;
+        old.resize(bytes);
+        if (readAt(file.handle(), static_cast<int64_t>(i) * recordSize, old.data(), bytes) != bytes)
+            throw holter::FileError("error reading file", path, errno);
+        for (int j = i; j < end; ++j) {
+            const auto* before = reinterpret_cast<const char*>(old.data()) + static_cast<size_t>(j - i) * recordSize;
+            journal->keepBytes(path, static_cast<int64_t>(j) * recordSize, {before, static_cast<size_t>(recordSize)},
+                               {reinterpret_cast<const char*>(at(j)), static_cast<size_t>(recordSize)});
+        }
+        i = end;
+    }
+}
+
 void TRawFileBeatList::flush()
+{
+    commit(false);
+}
+
+void TRawFileBeatList::sync()
+{
+    commit(true);
+}
+
+void TRawFileBeatList::commit(bool sync)
+{
+    if (journal) {
+        keepOverwrites();
+        journal->write();
+    }
+    writePending();
+    // What the journal covers is on the disk before it goes.
+    const bool journaled = journal && !journal->isEmpty();
+    if (journaled || sync)
+        file.sync();
+    if (journaled && !journal->awaitsFiles())
+        journal->finish();
+}
+
+void TRawFileBeatList::writePending()
 {
     // Unchanged records between two changed ones are written with them when
     // they fill less than a page: they hold what the file holds, and one
@@ -235,12 +290,7 @@ void TRawFileBeatList::flush()
     pending = 0;
     firstChanged = 0;
     lastChanged = -1;
-}
-
-void TRawFileBeatList::sync()
-{
-    flush();
-    file.sync();
+    onDisk = count;
 }
 
 bool TRawFileBeatList::getBeat(int index, TBeat& beat)

@@ -4,9 +4,12 @@
 // The records are held in memory as the file stores them, read in one pass
 // at opening; every read is served from memory. Changes are written in bulk:
 // the changed records go to the file together at the next flush (a sync, a
-// megabyte of changes, the destruction), so the file stays the only stored
-// form, byte for byte what a write per change would have made.
+// megabyte of changes while a new file fills, the destruction), so the file
+// stays the only stored form, byte for byte what a write per change would
+// have made. A stored study's file (opened, not created) is written in place
+// through the study's edit journal: a flush is whole or absent.
 #include "model/beat.h"
+#include "model/editJournal.h"
 #include "platform/stdioFile.h"
 
 #include <cstdint>
@@ -50,12 +53,20 @@ public:
     // second): only that many are counted.
     bool isDamaged() const { return damaged; }
     // Writes every changed record to the file, in ascending order; FileError
-    // on failure, the records not written staying pending.
+    // on failure, the records not written staying pending. Records the file
+    // holds are first kept in the journal (when there is one), and the file
+    // is synced before the journal goes; a journal that also awaits a whole
+    // file (the class file of an edit) stays for its writer to finish.
     void flush() override;
     // Flushes, then forces the file to the disk; FileError on failure.
     void sync();
     // Changed records not yet written.
     int pendingCount() const { return pending; }
+    // The journal of in-place writes; null for a file made anew (no stored
+    // study lies under it).
+    TEditJournal* editJournal() { return journal.get(); }
+    // Changed records that overwrite records of the file.
+    bool overwritesPending() const { return pending > 0 && firstChanged < onDisk; }
 
 private:
     // Changes pending beyond this many bytes are written before the next one.
@@ -74,6 +85,11 @@ private:
     }
     void addBlock();
     void write(int first, int end);
+    // flush, and sync when `sync` (or when the journal covers the writes).
+    void commit(bool sync);
+    void writePending();
+    // The file's bytes under every changed record it holds, kept in the journal.
+    void keepOverwrites();
     int32_t storedTime(int index) const;
     void markChanged(int index);
     void flushIfLarge();
@@ -83,9 +99,11 @@ private:
     std::string path;
     holter::StdioFile file;
     int count = 0;
+    int onDisk = 0;  // records the file held at the last write
     int recordSize;
     int channelCount;
     bool damaged = false;
+    std::unique_ptr<TEditJournal> journal;
     std::vector<std::unique_ptr<unsigned char[]>> blocks; // the records, as the file stores them
     std::vector<unsigned char> record;  // a beat encoded before it is taken
     std::vector<bool> changed;          // per record: not yet written

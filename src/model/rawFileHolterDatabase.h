@@ -2,6 +2,7 @@
 // The study database kept as files in one folder ("HOLTER.DB") and its
 // settings in an INI file.
 #include "model/holterDatabase.h"
+#include "model/holterStudy.h"
 
 #include <pugixml.hpp>
 
@@ -184,6 +185,9 @@ private:
     // themselves); for the destructor.
     void releaseOpenStudies() noexcept;
 
+    // Before a study's files are read (opened, archived): an edit that did
+    // not end is undone, or kept when it had reached every file.
+    THolterStudy::InterruptedEdit finishInterruptedEdit(int studyId);
     // Opening a study: the report data, or new report data in place of a
     // damaged file (set aside).
     std::unique_ptr<TXmlFileHolterReportData> openOrRenewReportData(THolterStudy& study);

@@ -1,5 +1,6 @@
 // Study archives: a study's files in one zip file, loaded into another
 // database under its own number or a new one.
+#include "model/beatClassification.h"
 #include "model/ecgHeader.h"
 #include "model/holterStudy.h"
 #include "model/rawFileBeatList.h"
@@ -10,6 +11,8 @@
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/stdioFile.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdint>
@@ -49,10 +52,19 @@ holter::ArchiveError invalidArchive()
 
 void TRawFileHolterDatabase::saveStudyArchive(int studyId, const std::string& archivePath)
 {
-    // An open study's beat list may hold changes not yet in its file.
-    for (THolterStudy* open : openStudies)
-        if (auto* beats = open->id == studyId ? dynamic_cast<TRawFileBeatList*>(open->beats) : nullptr)
-            beats->flush();
+    // An open study's beat list may hold changes not yet in its file, and
+    // a save that failed leaves its edit to the next one; a closed study's
+    // edit that a crash cut short is ended as its opening would.
+    const auto open = std::find_if(openStudies.begin(), openStudies.end(),
+                                   [&](const THolterStudy* s) { return s->id == studyId; });
+    if (open == openStudies.end()) {
+        if (finishInterruptedEdit(studyId) != THolterStudy::InterruptedEdit::None)
+            qWarning("Study %d: an interrupted edit was ended before the study was archived", studyId);
+    } else if ((*open)->classification) {
+        (*open)->classification->save();
+    } else if (auto* beats = dynamic_cast<TRawFileBeatList*>((*open)->beats)) {
+        beats->flush();
+    }
     holter::studyarchive::save(folder, studyId, archivePath);
 }
 

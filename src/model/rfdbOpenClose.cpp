@@ -5,6 +5,7 @@
 #include "model/beatClassRepair.h"
 #include "model/beatClassification.h"
 #include "model/ecgHeader.h"
+#include "model/editJournal.h"
 #include "model/holterEvent.h"
 #include "model/holterReportData.h"
 #include "model/holterStudy.h"
@@ -163,6 +164,20 @@ void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study)
     }
 }
 
+THolterStudy::InterruptedEdit TRawFileHolterDatabase::finishInterruptedEdit(int studyId)
+{
+    switch (TEditJournal::recover(studyFilePath(studyId, ".beats"))) {
+    case TEditJournal::Recovery::None:
+        return THolterStudy::InterruptedEdit::None;
+    case TEditJournal::Recovery::Completed:
+        return THolterStudy::InterruptedEdit::Kept;
+    default:
+        // A journal cut short was being written: the edit had not begun
+        // to overwrite anything.
+        return THolterStudy::InterruptedEdit::Undone;
+    }
+}
+
 THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
 {
     // A second object over the same files would re-create the beats and
@@ -176,6 +191,7 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
         found = nextStudy(record);
     if (!found)
         return nullptr;
+    const THolterStudy::InterruptedEdit interrupted = finishInterruptedEdit(studyId);
     // A state that neither the index nor the study file tells: the study
     // opens as acquired, to be processed again, and whatever processing it
     // had stays aside rather than under the new beats and classes.
@@ -188,6 +204,7 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
     study->id = studyId;
     study->patientId = record.patientId;
     study->status = record.status;
+    study->interruptedEdit = interrupted;
     auto path = [&](const char* extension) { return studyFilePath(studyId, extension).string(); };
     const bool fresh = record.status == NEW_STUDY;
     const bool processed = record.status == PROCESSED_STUDY;
@@ -310,6 +327,8 @@ void TRawFileHolterDatabase::deleteStudy(int studyId)
         std::error_code ec;
         fs::remove(studyFilePath(studyId, extension), ec);
     }
+    std::error_code ec;
+    fs::remove(TEditJournal::pathFor(studyFilePath(studyId, ".beats")), ec);
     // Only the study's own files: a recording kept aside under its number
     // ("NNNNNNNN.ecg.bad") may be an earlier study's, and the number is not
     // given out again while it is there.

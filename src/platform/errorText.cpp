@@ -105,6 +105,18 @@ std::string damagedFileText(const std::string& file, const std::string& copy)
                 {file, copy});
 }
 
+std::string interruptedEditText(int studyId, bool kept)
+{
+    if (kept)
+        return fill(i18n::textId("La última corrección del estudio %s se interrumpió cuando terminaba de guardarse; "
+                                 "ya estaba guardada entera y se conservó."),
+                    {std::to_string(studyId)});
+    return fill(i18n::textId("La última corrección del estudio %s se interrumpió antes de guardarse entera (el "
+                             "programa o el equipo se detuvo mientras la guardaba) y se deshizo: el estudio está "
+                             "como antes de ella."),
+                {std::to_string(studyId)});
+}
+
 std::string movedUnindexedText(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& moved)
 {
     std::string files;

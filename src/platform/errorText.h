@@ -19,6 +19,10 @@ std::string systemReasonText(int errorNumber);
 // kept aside (empty when none was made).
 std::string damagedFileText(const std::string& file, const std::string& copy);
 
+// The notice of a study's edit that a crash or a power cut interrupted,
+// found by its opening: undone, or kept when it had been saved whole.
+std::string interruptedEditText(int studyId, bool kept);
+
 // The notice of study files the index did not list, moved at start-up into
 // `folder` (the paths they were moved to; their names are listed).
 std::string movedUnindexedText(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& moved);

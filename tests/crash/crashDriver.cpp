@@ -4,14 +4,23 @@
 //                              loads studies in FOLDER until it is killed
 //                              (or ROUNDS rounds are done); each stage is
 //                              named on stderr ("stage: <name>") as it begins
-//   holter-crash edits FOLDER [ROUNDS]
-//                              corrects the newest processed study in FOLDER
-//                              (imported and processed first when there is
-//                              none), round after round, at random beats
+//   holter-crash prepare FOLDER
+//                              imports and processes a study in FOLDER
+//                              (unless it holds a processed one)
+//   holter-crash edits FOLDER [ROUNDS [KIND]]
+//                              corrects the newest processed study in FOLDER,
+//                              round after round, at random beats: one edit
+//                              of the kind (numbered as `kinds` lists them;
+//                              all in turn without it) per opening, its study
+//                              files before and after it written first beside
+//                              FOLDER ("edit-expectation")
+//   holter-crash kinds         lists the kinds of edit
 //   holter-crash check FOLDER  opens the database as a start would and every
 //                              study in it; exit 0 when every study opens,
 //                              each beat is listed by exactly the class it
-//                              stores and each class's sums are its beats'
+//                              stores, each class's sums are its beats', and
+//                              the last edit's study files are as before it
+//                              or as after it, both
 // Neither is a test CTest runs: a loop of kills takes minutes.
 #include "model/beat.h"
 #include "model/beatClass.h"
@@ -26,13 +35,23 @@
 #include "support/syntheticEcg.h"
 #include "support/typeLabels.h"
 
+#include "model/rawFileBeatList.h"
+
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -174,67 +193,308 @@ int work(const fs::path& folder, long rounds)
     return 0;
 }
 
-// Every kind of correction, each its own edit, at beats drawn at random:
-// the kills fall in the edit path.
-int edits(const fs::path& folder, long rounds)
+// The corrections of the edits workload: each kind one edit of one open
+// study, at beats drawn at random.
+const char* const kEditKinds[] = {"reclassify beats",  "delete beats",      "undelete a beat",
+                                  "subclass a beat",   "reclassify a class", "delete a class's beats",
+                                  "measure ST"};
+constexpr int kEditKindCount = static_cast<int>(std::size(kEditKinds));
+
+struct Edit {
+    int kind = 0;
+    std::vector<int> beats;
+    int classId = 0;
+    std::string label;
+    int stLevel = 0;
+};
+
+// The beats of a class, as "Eliminar grupo" deletes them.
+std::vector<int> beatsOfClass(THolterStudy& study, int classId)
 {
+    std::vector<int> out;
+    TBeat beat;
+    for (int i = 0; study.beats->getBeat(i, beat); ++i)
+        if (beat.classId == classId)
+            out.push_back(i);
+    return out;
+}
+
+Edit drawEdit(THolterStudy& study, int kind, std::mt19937& random)
+{
+    Edit e;
+    e.kind = kind;
+    const int count = study.beats->getCount();
+    auto beat = [&] { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    std::vector<int> classes;
+    for (TBeatClass* cls = study.classification->getFirstClass(); cls; cls = study.classification->getNextClass())
+        classes.push_back(cls->id);
+    auto someClass = [&] { return classes.empty() ? 0 : classes[random() % classes.size()]; };
+    switch (kind) {
+    case 0:
+        for (int i = 0; i < 6; ++i)
+            e.beats.push_back(beat());
+        e.label = random() % 2 ? "V" : "N";
+        break;
+    case 2: {
+        // A deleted beat back; with none to restore, some are deleted first.
+        const std::vector<int> deleted = beatsOfClass(study, -1);
+        if (!deleted.empty()) {
+            e.beats.push_back(deleted[random() % deleted.size()]);
+            break;
+        }
+        e.kind = 1;
+        [[fallthrough]];
+    }
+    case 1:
+        for (int i = 0; i < 6; ++i)
+            e.beats.push_back(beat());
+        break;
+    case 3:
+        e.beats.push_back(beat());
+        e.label = "S/aberrante";
+        break;
+    case 4:
+        e.classId = someClass();
+        e.label = random() % 2 ? "V" : "N";
+        break;
+    case 5:
+        e.beats = beatsOfClass(study, someClass());
+        break;
+    default:
+        e.stLevel = static_cast<int>(random() % 200) - 100;
+        break;
+    }
+    return e;
+}
+
+void applyEdit(THolterStudy& study, const Edit& e)
+{
+    const int n = static_cast<int>(e.beats.size());
+    switch (e.kind) {
+    case 0:
+        study.reclassifyBeats(e.beats.data(), n, e.label.c_str());
+        break;
+    case 1:
+    case 5:
+        study.deleteBeats(e.beats.data(), n);
+        break;
+    case 2:
+        study.undeleteBeat(e.beats.front());
+        break;
+    case 3:
+        study.classification->addSubtypeLabel(3, "aberrante");
+        study.reclassifyBeat(e.beats.front(), e.label.c_str());
+        break;
+    case 4:
+        study.reclassifyClass(e.classId, e.label.c_str());
+        break;
+    default: {
+        // As the manual ST measurement stores its levels: every valid beat
+        // changed, then the list written.
+        TBeat beat;
+        for (int i = 0; study.beats->getBeat(i, beat); ++i) {
+            if (!beat.valid)
+                continue;
+            beat.setChannelValue(0, TChannelMeasure::StLevel, e.stLevel + i % 7);
+            study.beats->updateBeat(beat);
+        }
+        study.beats->flush();
+        break;
+    }
+    }
+}
+
+// What the last edit may leave: its study's beats and class files as they
+// were before it and as they are after it. Kept beside the database.
+struct Expectation {
+    int studyId = 0;
+    std::string kind;
+    std::string beforeBeats, beforeClasses, afterBeats, afterClasses;
+};
+
+fs::path expectationPath(const fs::path& folder)
+{
+    return folder.parent_path() / "edit-expectation";
+}
+
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeExpectation(const fs::path& folder, const Expectation& e)
+{
+    const fs::path path = expectationPath(folder);
+    const fs::path tmp = path.string() + ".part";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << e.studyId << '\n' << e.kind << '\n';
+        for (const std::string* part : {&e.beforeBeats, &e.beforeClasses, &e.afterBeats, &e.afterClasses})
+            out << part->size() << '\n' << *part;
+        if (!out)
+            throw std::runtime_error("expectation not written");
+    }
+    fs::rename(tmp, path);
+}
+
+bool readExpectation(const fs::path& folder, Expectation& e)
+{
+    std::ifstream in(expectationPath(folder), std::ios::binary);
+    if (!in || !(in >> e.studyId) || in.get() != '\n' || !std::getline(in, e.kind))
+        return false;
+    for (std::string* part : {&e.beforeBeats, &e.beforeClasses, &e.afterBeats, &e.afterClasses}) {
+        size_t size = 0;
+        if (!(in >> size) || in.get() != '\n')
+            return false;
+        part->resize(size);
+        if (!in.read(part->data(), static_cast<std::streamsize>(size)))
+            return false;
+    }
+    return true;
+}
+
+// The edit made first on a copy of the database, by a child process (no
+// call of it reaches the parent's trace, and a kill of the parent takes it
+// along): the study's files before and after it become the expectation.
+void expectEdit(const fs::path& folder, int studyId, const Edit& edit)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Not the parent's files: its lock on the folder must go with it.
+        close_range(3, ~0U, 0);
+        int code = 0;
+        const fs::path copy = folder.parent_path() / ("dry-" + std::to_string(getpid())) / "HOLTER.DB";
+        try {
+            fs::remove_all(copy.parent_path());
+            fs::create_directories(copy.parent_path());
+            fs::copy(folder, copy, fs::copy_options::recursive);
+            fs::remove(copy / "unindexed");
+            auto file = [&](const char* ext) {
+                char name[32];
+                std::snprintf(name, sizeof name, "%08d%s", studyId, ext);
+                return copy / name;
+            };
+            Expectation e;
+            e.studyId = studyId;
+            e.kind = kEditKinds[edit.kind];
+            e.beforeBeats = fileBytes(file(".beats"));
+            e.beforeClasses = fileBytes(file(".class"));
+            {
+                auto db = openDatabase(copy);
+                THolterStudy* study = db->openStudy(studyId);
+                applyEdit(*study, edit);
+                db->closeStudy(study);
+            }
+            e.afterBeats = fileBytes(file(".beats"));
+            e.afterClasses = fileBytes(file(".class"));
+            writeExpectation(folder, e);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "expectation: %s\n", error.what());
+            code = 1;
+        }
+        std::error_code ec;
+        fs::remove_all(copy.parent_path(), ec);
+        _exit(code);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the expected edit could not be made");
+}
+
+int prepare(const fs::path& folder)
+{
+    fs::create_directories(folder.parent_path());
     const fs::path recording = makeRecording(folder);
     stage("start-up");
     auto db = openDatabase(folder);
-    if (newestStudy(*db, PROCESSED_STUDY) == 0) {
-        stage("import");
-        ScriptedAcquire acquire;
-        RunProcessing processing;
-        QuietPrompts prompts;
-        TImportFlow flow(*db, acquire, processing, prompts);
-        if (flow.importRecordingFile(recording.string()) != TImportFlow::Processed)
-            return 3;
-    }
+    if (newestStudy(*db, PROCESSED_STUDY) != 0)
+        return 0;
+    stage("import");
+    ScriptedAcquire acquire;
+    RunProcessing processing;
+    QuietPrompts prompts;
+    TImportFlow flow(*db, acquire, processing, prompts);
+    return flow.importRecordingFile(recording.string()) == TImportFlow::Processed ? 0 : 3;
+}
+
+// Edits of one kind (all kinds in turn when kind < 0) on the newest
+// processed study, each in a study opened for it, each announced by its
+// expectation first: the kills fall in the edit path.
+int edits(const fs::path& folder, long rounds, int kind)
+{
+    stage("start-up");
+    auto db = openDatabase(folder);
+    const int studyId = newestStudy(*db, PROCESSED_STUDY);
+    if (studyId == 0)
+        return 3;
     std::mt19937 random(std::random_device{}());
-    const char* const kinds[] = {"reclassify beats", "delete beats", "undelete beats",
-                                 "reclassify and delete a beat", "reclassify a class"};
     for (long round = 0; rounds <= 0 || round < rounds; ++round) {
-        stage(kinds[round % 5]);
-        THolterStudy* study = db->openStudy(newestStudy(*db, PROCESSED_STUDY));
-        const int count = study->beats->getCount();
-        auto beat = [&] { return static_cast<int>(random() % static_cast<unsigned>(count)); };
-        std::vector<int> some;
-        for (int i = 0; i < 6; ++i)
-            some.push_back(beat());
-        switch (round % 5) {
-        case 0:
-            study->reclassifyBeats(some.data(), static_cast<int>(some.size()), round % 2 ? "V" : "N");
-            break;
-        case 1:
-            study->deleteBeats(some.data(), static_cast<int>(some.size()));
-            break;
-        case 2:
-            for (int i = 0; i < count; i += 1 + beat() % 40)
-                study->undeleteBeat(i);
-            break;
-        case 3:
-            study->reclassifyBeat(beat(), "S");
-            study->deleteBeat(beat());
-            break;
-        default:
-            if (TBeatClass* cls = study->classification->getFirstClass())
-                study->reclassifyClass(cls->id, round % 2 ? "V" : "N");
-            break;
-        }
+        const int k = kind >= 0 ? kind : static_cast<int>(round % kEditKindCount);
+        THolterStudy* study = db->openStudy(studyId);
+        const Edit edit = drawEdit(*study, k, random);
+        expectEdit(folder, studyId, edit);
+        stage(kEditKinds[edit.kind]);
+        applyEdit(*study, edit);
+        stage("closing");
         db->closeStudy(study);
     }
     stage("done");
     return 0;
 }
 
-// The openings' repairs, counted from their log lines.
+// The openings' repairs, counted from their log lines; the last edit found
+// whole, and of those, found as before it.
 int repairs = 0;
+int wholeEdits = 0;
+int absentEdits = 0;
 
 void countRepairs(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     if (message.contains("rebuilt from the beats file"))
         ++repairs;
     std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// The last edit, as the opening leaves it, is whole or absent: the study's
+// beats and class files as before it or as after it, both. Empty when so
+// (or when the study is not the edit's).
+std::string wholeOrAbsent(TRawFileHolterDatabase& db, THolterStudy& study)
+{
+    Expectation e;
+    if (!readExpectation(db.getFolder(), e) || e.studyId != study.id)
+        return {};
+    const std::string beats = fileBytes(db.studyFilePath(study.id, ".beats"));
+    const std::string classes = fileBytes(db.studyFilePath(study.id, ".class"));
+    if ((beats == e.beforeBeats && classes == e.beforeClasses) || (beats == e.afterBeats && classes == e.afterClasses)) {
+        ++wholeEdits;
+        absentEdits += beats == e.beforeBeats && classes == e.beforeClasses && e.beforeBeats != e.afterBeats;
+        return {};
+    }
+    // Which beats are neither as before nor as after.
+    const size_t size = static_cast<size_t>(TRawFileBeatList::fixedSize
+                                            + TRawFileBeatList::channelBlockSize * study.signal->channelCount);
+    int asBefore = 0, asAfter = 0, neither = 0, changed = 0;
+    for (size_t at = 0; at + size <= beats.size(); at += size) {
+        const std::string_view now(beats.data() + at, size);
+        const bool before = at + size <= e.beforeBeats.size() && now == std::string_view(e.beforeBeats).substr(at, size);
+        const bool after = at + size <= e.afterBeats.size() && now == std::string_view(e.afterBeats).substr(at, size);
+        const bool edited = at + size > e.beforeBeats.size() || at + size > e.afterBeats.size()
+                            || e.beforeBeats.compare(at, size, e.afterBeats, at, size) != 0;
+        if (!edited)
+            continue;
+        ++changed;
+        asBefore += before;
+        asAfter += after && !before;
+        neither += !before && !after;
+    }
+    return "study " + std::to_string(study.id) + ": \"" + e.kind + "\" neither whole nor absent: of " +
+           std::to_string(changed) + " beats it changes " + std::to_string(asBefore) + " as before, " +
+           std::to_string(asAfter) + " as after, " + std::to_string(neither) + " neither; class file " +
+           (classes == e.beforeClasses ? "as before" : classes == e.afterClasses ? "as after" : "neither");
 }
 
 int check(const fs::path& folder)
@@ -245,7 +505,7 @@ int check(const fs::path& folder)
     StudyData record;
     for (bool found = db->firstStudy(record); found; found = db->nextStudy(record))
         studies.push_back(record);
-    int processed = 0, failures = 0;
+    int processed = 0, failures = 0, undone = 0, kept = 0;
     for (const StudyData& s : studies) {
         try {
             THolterStudy* study = db->openStudy(s.id);
@@ -259,20 +519,26 @@ int check(const fs::path& folder)
                 ++failures;
             }
             if (s.status == PROCESSED_STUDY) {
-                const std::vector<std::string> faults = classInconsistencies(*study);
+                std::vector<std::string> faults = classInconsistencies(*study);
+                if (const std::string fault = wholeOrAbsent(*db, *study); !fault.empty())
+                    faults.push_back(fault);
                 for (size_t i = 0; i < std::min<size_t>(faults.size(), 5); ++i)
                     std::printf("%s\n", faults[i].c_str());
                 failures += !faults.empty();
             }
             processed += s.status == PROCESSED_STUDY;
+            undone += study->interruptedEdit == THolterStudy::InterruptedEdit::Undone;
+            kept += study->interruptedEdit == THolterStudy::InterruptedEdit::Kept;
             db->closeStudy(study);
         } catch (const std::exception& e) {
             std::printf("study %d: %s\n", s.id, e.what());
             ++failures;
         }
     }
-    std::printf("studies %zu processed %d repaired %d moved at start-up %zu failures %d\n", studies.size(),
-                processed, repairs, db->movedAtStartUp().size(), failures);
+    std::printf("studies %zu processed %d repaired %d moved at start-up %zu interrupted edits undone %d kept %d "
+                "last edit %s failures %d\n",
+                studies.size(), processed, repairs, db->movedAtStartUp().size(), undone, kept,
+                wholeEdits == 0 ? "-" : absentEdits ? "absent" : "whole", failures);
     return failures == 0 ? 0 : 1;
 }
 
@@ -281,18 +547,31 @@ int check(const fs::path& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: holter-crash work|edits FOLDER [ROUNDS] | check FOLDER\n");
+    if (argc == 2 && std::string(argv[1]) == "kinds") {
+        for (const char* kind : kEditKinds)
+            std::printf("%s\n", kind);
+        return 0;
+    }
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: holter-crash work FOLDER [ROUNDS] | prepare FOLDER | edits FOLDER [ROUNDS [KIND]]"
+                             " | check FOLDER\n");
         return 2;
     }
     ScopedTypeLabels labels;
     const std::string mode = argv[1];
     const fs::path folder = argv[2];
+    const long rounds = argc >= 4 ? std::atol(argv[3]) : 0;
     try {
         if (mode == "work")
-            return work(folder, argc == 4 ? std::atol(argv[3]) : 0);
-        if (mode == "edits")
-            return edits(folder, argc == 4 ? std::atol(argv[3]) : 0);
+            return work(folder, rounds);
+        if (mode == "prepare")
+            return prepare(folder);
+        if (mode == "edits") {
+            const int kind = argc == 5 ? std::atoi(argv[4]) : -1;
+            if (kind >= kEditKindCount)
+                return 2;
+            return edits(folder, rounds, kind);
+        }
         if (mode == "check")
             return check(folder);
     } catch (const std::exception& e) {

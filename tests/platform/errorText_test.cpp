@@ -69,25 +69,31 @@ TEST(ErrorTextTest, NoticesNameTheStudyOrFileInTheInterfaceLanguage)
     i18n::initialize(HOLTER_TEST_LOCALE_DIR);
     struct Case {
         const char* language;
-        std::string partial, state, notRecording;
+        std::string partial, state, notRecording, editUndone, editKept;
     };
     const Case cases[] = {
         {"es",
          "La adquisición del estudio 7 (Pérez, Ana) quedó incompleta. Su grabación parcial se guardó en "
          "\"/db/00000007.ecg.bad\". Para usarla, impórtela de nuevo desde esa carpeta con Archivo > Importar > "
          "Grabaciones de Mirovanta Holter 3.",
-         "No se pudo leer el estado del estudio 7:", "No es una grabación de este sistema: /m/x.ecg"},
+         "No se pudo leer el estado del estudio 7:", "No es una grabación de este sistema: /m/x.ecg",
+         "La última corrección del estudio 7 se interrumpió antes de guardarse entera",
+         "La última corrección del estudio 7 se interrumpió cuando terminaba de guardarse;"},
         {"en",
          "The acquisition of study 7 (Pérez, Ana) was not completed. Its partial recording was kept in "
          "\"/db/00000007.ecg.bad\". To use it, import it again from that folder with File > Import > "
          "Mirovanta Holter 3 recordings.",
-         "The state of study 7 could not be read:", "Not a recording of this system: /m/x.ecg"},
+         "The state of study 7 could not be read:", "Not a recording of this system: /m/x.ecg",
+         "The last correction of study 7 was interrupted before it was saved whole",
+         "The last correction of study 7 was interrupted as it finished saving;"},
     };
     for (const Case& c : cases) {
         i18n::setLanguage(c.language);
         EXPECT_EQ(partialRecordingText("7 (Pérez, Ana)", "/db/00000007.ecg.bad"), c.partial) << c.language;
         EXPECT_EQ(unknownStudyStateText(7).substr(0, c.state.size()), c.state) << c.language;
         EXPECT_EQ(notARecordingText("/m/x.ecg"), c.notRecording) << c.language;
+        EXPECT_EQ(interruptedEditText(7, false).substr(0, c.editUndone.size()), c.editUndone) << c.language;
+        EXPECT_EQ(interruptedEditText(7, true).substr(0, c.editKept.size()), c.editKept) << c.language;
     }
     i18n::setLanguage("es");
 }

@@ -69,6 +69,9 @@ void TStudyWorkflow::FileOpenExecute()
             if (record.id == studyId)
                 stateUnknown = record.status == INVALID_STUDY_STATUS;
         TStudyHandle study = TStudyHandle::open(database, studyId);
+        if (study->interruptedEdit != THolterStudy::InterruptedEdit::None)
+            userMessages().showWarning(parent, QString::fromStdString(interruptedEditText(
+                                                   studyId, study->interruptedEdit == THolterStudy::InterruptedEdit::Kept)));
         for (const auto& [file, copy] : study->damagedFiles)
             userMessages().showWarning(parent, QString::fromStdString(damagedFileText(file, copy)));
         if (stateUnknown)

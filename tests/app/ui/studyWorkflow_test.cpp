@@ -1,8 +1,10 @@
 #include "workflowHarness.h"
 
 #include "analysis/holterAnalysis.h"
+#include "model/editJournal.h"
 #include "model/rawFileSignal.h"
 #include "support/acquiredStudy.h"
+#include "support/fileBytes.h"
 #include "views/ui/ChildWin.h"
 #include "analysis/abnormalBeatAnalysis.h"
 #include "analysis/arrhythmiaAnalysis.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 
 using holter::TStudyWorkflow;
@@ -256,6 +259,54 @@ TEST(StudyWorkflow, EveryErrorIsReportedAndClosesTheStudy)
         h.workflow->FileOpenExecute();
         EXPECT_TRUE(h.messages.texts.empty());
         EXPECT_FALSE(h.db->isStudyOpen(fixture::kProcessedStudy));
+    }
+}
+
+// An edit a crash cut short (its journal beside the study): the opening
+// undoes it, or keeps it when it had reached every file, and the user is
+// told which before the study window shows the study.
+TEST(StudyWorkflow, AnEditACrashCutShortIsUndoneOrKeptAndTold)
+{
+    struct Row {
+        const char* name;
+        bool classFileWaits;  // the edit had still to replace the class file
+        bool kept;
+        std::string told;
+    };
+    const Row rows[] = {
+        {"undone", true, false,
+         "La última corrección del estudio 1 se interrumpió antes de guardarse entera (el programa o el equipo se "
+         "detuvo mientras la guardaba) y se deshizo: el estudio está como antes de ella."},
+        {"kept", false, true,
+         "La última corrección del estudio 1 se interrumpió cuando terminaba de guardarse; ya estaba guardada "
+         "entera y se conservó."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WorkflowHarness h;
+        const std::filesystem::path beats = h.db->studyFilePath(fixture::kProcessedStudy, ".beats");
+        const std::filesystem::path classes = h.db->studyFilePath(fixture::kProcessedStudy, ".class");
+        const std::string before = readBytes(beats);
+        ASSERT_GE(before.size(), 64u);
+        // The first record's time overwritten, as the edit's first write left it.
+        std::string edited = before.substr(0, 64);
+        edited[0] = static_cast<char>(edited[0] ^ 0x5a);
+        TEditJournal journal(beats);
+        journal.keepBytes(beats, 0, before.substr(0, 64), edited);
+        if (row.classFileWaits)
+            journal.keepFile(classes, "a class file the edit never wrote");
+        journal.write();
+        {
+            std::fstream f(beats, std::ios::in | std::ios::out | std::ios::binary);
+            f.write(edited.data(), static_cast<std::streamsize>(edited.size()));
+        }
+
+        h.workflow->FileOpenExecute();
+        ASSERT_NE(onlyWindow(h), nullptr);
+        EXPECT_EQ(h.messages.texts, std::vector<std::string>{row.told});
+        EXPECT_EQ(h.messages.kinds, std::vector<ScriptedMessages::Kind>{ScriptedMessages::Warning});
+        EXPECT_EQ(readBytes(beats).substr(0, 64), row.kept ? edited : before.substr(0, 64));
+        EXPECT_FALSE(std::filesystem::exists(TEditJournal::pathFor(beats)));
     }
 }
 
