@@ -205,6 +205,7 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
 
     if (acquired == mrCancel) {
         prompts.showMessage(tr("La adquisición no fue completada. Deberá re-importar el estudio en otro momento."));
+        // The patient came with the recording: it goes with its study.
         study.discard();
         return NotAcquired;
     }

@@ -63,8 +63,8 @@ void TStudyWorkflow::FileOpenExecute()
             if (record.id == studyId)
                 stateUnknown = record.status == INVALID_STUDY_STATUS;
         TStudyHandle study = TStudyHandle::open(database, studyId);
-        for (const auto& [file, copy] : study->damagedFiles)
-            userMessages().showWarning(parent, QString::fromStdString(damagedFileText(file, copy)));
+        for (const StudyFileNotice& notice : study->damagedFiles)
+            userMessages().showWarning(parent, QString::fromStdString(studyFileNoticeText(notice)));
         if (stateUnknown)
             userMessages().showWarning(parent, QString::fromStdString(unknownStudyStateText(studyId)));
         switch (study->status) {
