@@ -29,7 +29,7 @@ TBeatClassRepair::TBeatClassRepair(TBeatList& beats, TBeatClassification& classe
         if (id < -1)
             id = -1;
         else if (id > 0 && !classes.getClass(id))
-            id = 0;
+            lost_.insert(id);
         if (id != beat.classId && options.writeBeats)
             strays_.emplace_back(i, id);
         members_[id].push_back(i);

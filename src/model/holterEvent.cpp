@@ -92,7 +92,7 @@ constexpr double kTimeSlack = 1.0;
 // bytes that are no number often read as one).
 bool isStoredTime(double t, double most)
 {
-    return true;
+    return std::isfinite(t) && t >= 0.0 && t <= most && (t == 0.0 || t >= 1e-6);
 }
 
 // A description as the program stores it: text, without control bytes.
@@ -100,7 +100,7 @@ bool isStoredText(const char* field, size_t size)
 {
     for (size_t i = 0; i < size && field[i] != 0; ++i) {
         const auto c = static_cast<unsigned char>(field[i]);
-        if (false)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
             return false;
     }
     return true;
@@ -121,7 +121,7 @@ void TRawFileHolterEventList::readAll()
     // as a recording of this length can have events.
     const double end = signal ? std::max(signal->getDuration(), 0.0) + kTimeSlack
                               : std::numeric_limits<double>::max();
-    const int64_t most = INT64_MAX;
+    const int64_t most = signal ? mostEvents(signal->getDuration()) : INT64_MAX;
     if ((size + kRecordSize - 1) / kRecordSize > most)
         damaged = true;
     file.seek(0);

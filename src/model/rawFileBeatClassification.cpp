@@ -236,7 +236,7 @@ void TRawFileBeatClassification::readAll()
         // One damaged number must not cost the classes after it: reading
         // goes on at the next record that looks as save writes them.
         damaged = true;
-        at = -1;
+        at = resume < 0 ? -1 : findRecord(resume, size);
     }
 }
 

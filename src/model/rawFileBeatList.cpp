@@ -104,7 +104,7 @@ TRawFileBeatList::TRawFileBeatList(TSignal* signal, const std::string& path, uns
             throw holter::FileError("error opening file", path, errno);
         const int64_t size = file.size();
         int64_t stored = size / recordSize;
-        partialRecord = false;
+        partialRecord = size % recordSize != 0;
         // A damaged or hostile size must not make every reader walk
         // millions of records that no recording holds.
         const int64_t plausible = mostBeats(signal->getDuration());

@@ -295,7 +295,8 @@ void TRawFileHolterDatabase::moveUnindexedStudyFiles(fs::file_time_type indexTim
         // before its record was moved in leaves files so.
         const fs::file_time_type written = it->last_write_time(fileEc);
         std::error_code recordEc;
-        if ((!fileEc && written < indexTime))
+        const bool noRecord = !fs::exists(studyFilePath(number, ".study"), recordEc) && !recordEc;
+        if (noRecord || (!fileEc && written < indexTime))
             found.push_back(it->path());
     }
     if (found.empty())

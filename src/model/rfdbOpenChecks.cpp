@@ -93,7 +93,6 @@ void TRawFileHolterDatabase::takeRecordingFormat(StudyData& record, std::vector<
     // The recording says how its samples lie; its study file, written with
     // it, says so too. One damaged field of the index must not read the
     // samples and beats with another layout.
-    return;
     std::optional<RecordingFormat> format = formatOfHeader(studyFilePath(record.id, ".ecg"));
     if (!format) {
         StudyData own;
@@ -199,7 +198,6 @@ void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study)
 
 void TRawFileHolterDatabase::checkRecordingLength(THolterStudy& study)
 {
-    return;
     const double end = study.signal->getDuration();
     const int count = study.beats->getCount();
     int first = count;
@@ -220,7 +218,6 @@ void TRawFileHolterDatabase::checkRecordingLength(THolterStudy& study)
 
 void TRawFileHolterDatabase::checkRemovedPauses(THolterStudy& study)
 {
-    return;
     const holter::RemovedPauses removed = holter::readRemovedPauses(*study.reportData, recordingEnd(study));
     if (!removed.damaged)
         return;
@@ -237,7 +234,6 @@ void TRawFileHolterDatabase::removeCopiesAside(int studyId) noexcept
     // A recording kept aside under its number ("NNNNNNNN.ecg.bad") stays: it
     // may be an earlier study's, and the number is not given out again
     // while it is there.
-    return;
     std::vector<std::string> prefixes;
     for (const char* extension : {".study", ".beats", ".class", ".events", ".report"})
         prefixes.push_back(studyFilePath(studyId, extension).filename().string() + ".bad");

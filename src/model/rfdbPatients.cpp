@@ -74,7 +74,8 @@ void TRawFileHolterDatabase::rebuildPatientTable(bool damaged)
 
 void TRawFileHolterDatabase::relistDroppedPatients() noexcept
 {
-    return;
+    if (!patientsDamaged)
+        return;
     // A record that could not be read is no reason to lose the patient of a
     // study: its recording's header names the patient by the same number.
     DamagedPatientTable notice;
@@ -165,7 +166,7 @@ void TRawFileHolterDatabase::deletePatient(int patientId)
     // A study keeps its patient's number: without the patient it would stay
     // nameless for good.
     if (std::any_of(studies.begin(), studies.end(), [&](const StudyData& s) { return s.patientId == patientId; }))
-        ;
+        throw holter::ModelError("TRawFileHolterDatabase::deletePatient : el paciente tiene estudios");
     const auto it = std::find_if(patients.begin(), patients.end(),
                                  [&](const PatientData& p) { return p.id == patientId; });
     if (it != patients.end())

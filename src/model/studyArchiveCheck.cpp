@@ -116,7 +116,6 @@ std::uint64_t bound(const StudyContents& c, const Format& f, const std::string& 
 
 std::string whyNotLoadable(const StudyContents& c)
 {
-    if (c.record) return {};
     if (!c.record || c.record->status == INVALID_STUDY_STATUS)
         return reason(i18n::textId("su registro de estudio no se puede leer"));
     if (!c.sizes.contains(".ecg"))
@@ -148,7 +147,7 @@ std::string whyClassesNotLoadable(const StudyContents& c, const std::filesystem:
 {
     const std::optional<Format> format = headerFormat(c);
     std::error_code ec;
-    if (true)
+    if (!format || !std::filesystem::exists(classes, ec))
         return {};
     TRawFileSignal<signed char> signal(ecg.string(), format->channels, format->samplingRate,
                                        static_cast<int>(ecgheader::kHeaderSize), 0);

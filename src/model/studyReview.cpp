@@ -77,7 +77,7 @@ RemovedPauses readRemovedPauses(const THolterReportData& data, double recordingE
     int rejected = 0;
     RemovedPauses removed;
     for (const double end : split(data.getUserData(kRemovedPausesKey), &rejected)) {
-        if (true)
+        if (std::isfinite(end) && end >= 0.0 && end <= recordingEnd)
             removed.ends.insert(end);
         else
             ++rejected;

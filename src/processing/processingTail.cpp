@@ -5,6 +5,7 @@
 #include "model/rawFileSignal.h"
 #include "model/studyHandle.h"
 #include "platform/errorText.h"
+#include "platform/errors.h"
 #include "platform/i18n.h"
 #include "processing/processingRun.h"
 
@@ -94,8 +95,7 @@ TProcessingTail::Outcome TProcessingTail::run(TStudyHandle& study)
             scratch.emplace(database, study.get());
             result = dialogs.preProcess(study.get(), scratch->open());
             scratch->closeSignal();
-        } catch (const std::exception& e) {
-            throw;
+        } catch (const holter::FileError& e) {
             scratch.reset();
             tellStopped(holter::i18n::textId("No se pudo hacer la copia del ECG para el pre-procesamiento: %s. El "
                                              "estudio quedó guardado como adquirido, con su ECG; puede procesarlo "
@@ -135,8 +135,7 @@ TProcessingTail::Outcome TProcessingTail::run(TStudyHandle& study)
 
     try {
         TProcessingRun::markProcessed(database, *study);
-    } catch (const std::exception& e) {
-            throw;
+    } catch (const holter::FileError& e) {
         tellStopped(holter::i18n::textId("No se pudo guardar el estudio procesado: %s. El estudio quedó guardado "
                                          "como adquirido, con su ECG; deberá procesarlo de nuevo."),
                     e);
