@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "processing/ecgFilter.h"
 #include "support/acquiredStudy.h"
+#include "support/oneThreadAtATime.h"
 #include "support/database.h"
 #include "support/syntheticEcg.h"
 #include "support/tempDir.h"
@@ -101,49 +102,6 @@ struct FailingBeatList : TBeatList {
 
     TBeatList& inner;
     int failAfter;
-};
-
-// The study's recording for a run, noting when two threads are in it at
-// once: a signal keeps no lock, so every thread reads it under the run's
-// gate. Each block load waits a little, so an unguarded read meets it.
-class OneThreadAtATime : public TRawFileSignal<signed char> {
-public:
-    OneThreadAtATime(const std::filesystem::path& ecg, int channels)
-        : TRawFileSignal<signed char>(ecg.string(), channels, 250, 4096, 0)
-    {
-    }
-
-    int getSample(int channel, int index) override
-    {
-        const Inside in(*this);
-        return TRawFileSignal<signed char>::getSample(channel, index);
-    }
-    void getSamples(int channel, int start, int count, double* out) override
-    {
-        const Inside in(*this);
-        TRawFileSignal<signed char>::getSamples(channel, start, count, out);
-    }
-    void* loadBlock(int channel, int block) override
-    {
-        const Inside in(*this);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return TRawFileSignal<signed char>::loadBlock(channel, block);
-    }
-
-    std::atomic<bool> overlapped{false};
-
-private:
-    struct Inside {
-        explicit Inside(OneThreadAtATime& s) : s(s)
-        {
-            if (s.inside.fetch_add(1) > 0)
-                s.overlapped = true;
-        }
-        ~Inside() { s.inside.fetch_sub(1); }
-        OneThreadAtATime& s;
-    };
-
-    std::atomic<int> inside{0};
 };
 
 struct ProcessingRunTest : ::testing::Test {
@@ -275,6 +233,21 @@ TEST_F(ProcessingRunTest, TheRecordingIsReadByOneThreadAtATime)
     db.closeStudy(study);
 }
 
+// A Cancel asked for before the worker reaches the run is not lost: the run
+// detects nothing and answers cancelled.
+TEST_F(ProcessingRunTest, ACancelBeforeTheRunStartsIsHonoured)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    TProcessingRun run(study);
+    run.requestCancel();
+    Recorder recorder;
+    EXPECT_FALSE(run.run(&recorder));
+    EXPECT_TRUE(recorder.failures.empty());
+    EXPECT_TRUE(recorder.detecting.empty());
+    EXPECT_EQ(study->beats->getCount(), 0);
+    db.closeStudy(study);
+}
+
 TEST_F(ProcessingRunTest, CancelledRunLabelsWhatWasDetected)
 {
     THolterStudy* study = newStudy(250, 120.0);
@@ -308,7 +281,7 @@ TEST_F(ProcessingRunTest, AnErrorWhileDetectingEndsTheRunAndKeepsWhatWasMade)
 
     EXPECT_FALSE(completed);
     ASSERT_EQ(recorder.failures.size(), 1u);
-    EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: error writing file");
+    EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: No se pudo escribir el archivo");
     // No labelling after the failure; the beats written so far stay.
     using S = IProcessingRunObserver::Stage;
     EXPECT_EQ(recorder.stages, std::vector<S>{S::Detecting});
@@ -328,7 +301,7 @@ TEST_F(ProcessingRunTest, AnUnreadableRecordingFailsTheRunWithItsMessage)
     Recorder recorder;
     EXPECT_FALSE(run.run(&recorder));
     ASSERT_EQ(recorder.failures.size(), 1u);
-    EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: error reading file");
+    EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: No se pudo leer el archivo");
     db.closeStudy(study);
 }
 
