@@ -55,18 +55,10 @@ fuzz::fs::path makeStudy()
     THolterStudy* study = fuzz::newStudy(db, 250 * 32);
     for (int c = 1; c <= 4; ++c)
         study->classification->createClass(c)->setType(c % 4, c == 2 ? "ancho" : nullptr);
-    for (int i = 0; i < 30; ++i) {
-        TBeat beat(0, study->signal);
-        beat.time = 0.5 + i;
-        beat.duration = 0.1;
-        for (int c = 0; c < 2; ++c)
-            beat.setChannelValue(c, TChannelMeasure::Fiducial, beat.time);
-        study->classification->getClass(1 + i % 4)->addBeat(study->beats->addBeat(beat));
-    }
+    for (int i = 0; i < 30; ++i)
+        study->classification->getClass(1 + i % 4)->addBeat(fuzz::addBeatAt(*study, 0.5 + i));
     study->deleteBeat(9);
-    study->status = PROCESSED_STUDY;
-    db.saveStudy(study);
-    db.closeStudy(study);
+    fuzz::storeProcessed(db, study);
     return folder;
 }
 

@@ -29,17 +29,9 @@ fuzz::fs::path makeStudy()
     normal->setType(0, nullptr);
     TBeatClass* wide = study->classification->newClass();
     wide->setType(1, "ancho");
-    for (int i = 0; i < 18; ++i) {
-        TBeat beat(0, study->signal);
-        beat.time = 1.0 + i;
-        beat.duration = 0.1;
-        for (int c = 0; c < 2; ++c)
-            beat.setChannelValue(c, TChannelMeasure::Fiducial, beat.time);
-        (i % 5 ? normal : wide)->addBeat(study->beats->addBeat(beat));
-    }
-    study->status = PROCESSED_STUDY;
-    db.saveStudy(study);
-    db.closeStudy(study);
+    for (int i = 0; i < 18; ++i)
+        (i % 5 ? normal : wide)->addBeat(fuzz::addBeatAt(*study, 1.0 + i));
+    fuzz::storeProcessed(db, study);
     return folder;
 }
 

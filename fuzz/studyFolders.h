@@ -36,6 +36,26 @@ inline THolterStudy* newStudy(TRawFileHolterDatabase& db, int samples)
     return study;
 }
 
+// A beat at `time` seconds with its fiducial point on both channels, added
+// to the study's beats; its index.
+inline int addBeatAt(THolterStudy& study, double time)
+{
+    TBeat beat(0, study.signal);
+    beat.time = time;
+    beat.duration = 0.1;
+    for (int c = 0; c < 2; ++c)
+        beat.setChannelValue(c, TChannelMeasure::Fiducial, time);
+    return study.beats->addBeat(beat);
+}
+
+// The study stored as processed, and closed.
+inline void storeProcessed(TRawFileHolterDatabase& db, THolterStudy* study)
+{
+    study->status = PROCESSED_STUDY;
+    db.saveStudy(study);
+    db.closeStudy(study);
+}
+
 // A copy of a database folder made once, for one input; the program that
 // made it holds no lock on the copy.
 inline fs::path copyOfDatabase(const fs::path& source, const char* name)
