@@ -162,8 +162,9 @@ struct DamagedFilesTest : ::testing::Test {
         for (int i = 0; i < s.beats->getCount(); ++i) {
             ASSERT_TRUE(s.beats->getBeat(i, beat));
             EXPECT_EQ(beat.classId, stored[static_cast<size_t>(i)]) << "beat " << i;
-            if (beat.classId > 0)
+            if (beat.classId > 0) {
                 EXPECT_NE(s.classification->getClass(beat.classId), nullptr) << "beat " << i;
+            }
         }
     }
 };
