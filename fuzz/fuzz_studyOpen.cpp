@@ -3,6 +3,7 @@
 // and no file of the folder has changed. A processed study opens with each
 // beat listed by exactly the class it stores, and sums that are its beats'.
 #include "fuzzSupport.h"
+#include "studyFolders.h"
 #include "support/classConsistency.h"
 
 #include "model/beat.h"
@@ -24,20 +25,8 @@ fuzz::fs::path makeTemplate()
 {
     const fuzz::fs::path folder = fuzz::emptyFolder("studyTemplate");
     TRawFileHolterDatabase db(folder, fuzz::workFolder() / "studyTemplate.ini");
-    PatientData patient;
-    patient.name = "Ana";
-    db.addPatient(patient);
     for (int status : {NEW_STUDY, ACQUIRED_STUDY, PROCESSED_STUDY}) {
-        StudyData record;
-        record.patientId = patient.id;
-        record.ECGSamplingRate = "250";
-        record.ECGChannels = "2";
-        record.ECGResolution = "8";
-        THolterStudy* study = db.createStudy(record);
-        std::vector<signed char> frames(2 * 5000);
-        for (size_t i = 0; i < frames.size(); ++i)
-            frames[i] = static_cast<signed char>(i % 90 - 45);
-        study->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
+        THolterStudy* study = fuzz::newStudy(db, 5000);
         study->events->addEvent()->setDescription("Dolor");
         TBeatClass* wide = study->classification->newClass();
         wide->setType(0, "ancho");
@@ -77,9 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int studyId = 1 + data[0] % 3;
     const char* extension = kExtensions[(data[0] / 3) % 6];
 
-    const fuzz::fs::path folder = fuzz::emptyFolder("study");
-    fuzz::fs::copy(source, folder, fuzz::fs::copy_options::recursive | fuzz::fs::copy_options::overwrite_existing);
-    fuzz::fs::remove(folder / "LOCK");
+    const fuzz::fs::path folder = fuzz::copyOfDatabase(source, "study");
     TRawFileHolterDatabase db(folder, fuzz::workFolder() / "study.ini");
     fuzz::writeFile(db.studyFilePath(studyId, extension),
                     std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));

@@ -44,6 +44,9 @@ i=0
 for f in STUDIES.golden PATIENTS.golden HEADINGS.golden report.golden study.golden; do
   seed fuzz_tables "$f" "$i" "$data/$f"; i=$((i + 1))
 done
+mkdir -p "$work/corpus/fuzz_removedPauses"
+printf '1;2.5;12' > "$work/corpus/fuzz_removedPauses/times"
+printf 'nan;3' > "$work/corpus/fuzz_removedPauses/nan"
 mkdir -p "$work/corpus/fuzz_settings"
 printf '[DB]\nConfig\\adquisition\\ECGGain=4.00\n[MainForm]\nLeft=10\n' > "$work/corpus/fuzz_settings/ini"
 # fuzz_studyOpen: byte = 3 x file + state (file: study ecg beats class events report).

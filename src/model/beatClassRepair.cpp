@@ -6,7 +6,14 @@
 
 #include <algorithm>
 
-TBeatClassRepair::TBeatClassRepair(TBeatList& beats, TBeatClassification& classes)
+namespace {
+
+// The type of a class whose label is gone: none of the others.
+constexpr int kUnlabelledType = 4;
+
+} // namespace
+
+TBeatClassRepair::TBeatClassRepair(TBeatList& beats, TBeatClassification& classes, const Options& options)
     : beats_(beats), classes_(classes)
 {
     const int channels = classes.signal->channelCount;
@@ -15,14 +22,15 @@ TBeatClassRepair::TBeatClassRepair(TBeatList& beats, TBeatClassification& classe
     for (int i = 0; i < count; ++i) {
         if (!beats.getBeat(i, beat))
             continue;
-        // A number no class holds cannot say what the beat is: it is not
-        // classified. Below -1 the analyses already read it as deleted.
+        // Below -1 the analyses already read a beat as deleted. A number no
+        // class holds is a class the class file lost: it comes back from
+        // the beats that name it, and no beat loses its class.
         int32_t id = beat.classId;
         if (id < -1)
             id = -1;
         else if (id > 0 && !classes.getClass(id))
-            id = 0;
-        if (id != beat.classId)
+            lost_.insert(id);
+        if (id != beat.classId && options.writeBeats)
             strays_.emplace_back(i, id);
         members_[id].push_back(i);
         sums_[id].add(beat, channels);
@@ -38,11 +46,15 @@ TBeatClassRepair::TBeatClassRepair(TBeatList& beats, TBeatClassification& classe
         const std::vector<int>& expected = found == members_.end() ? none : found->second;
         std::vector<int> listed = cls->beatIndices;
         std::sort(listed.begin(), listed.end());
-        if (listed != expected)
+        if (listed != expected || options.recount.contains(cls->id))
             recount_.push_back(cls->id);
         else if (!cls->holdsMeasureSums(sums_[cls->id]))
             resum_.push_back(cls->id);
     }
+    recount_.insert(recount_.end(), lost_.begin(), lost_.end());
+    for (const int id : recount_)
+        if (const auto found = members_.find(id); found != members_.end())
+            beatsRecounted_ += static_cast<int>(found->second.size());
 }
 
 TBeatClass* TBeatClassRepair::classOf(int id) const
@@ -56,6 +68,8 @@ TBeatClass* TBeatClassRepair::classOf(int id) const
 
 void TBeatClassRepair::apply()
 {
+    for (const int id : lost_)
+        classes_.createClass(id)->setType(kUnlabelledType, nullptr);
     for (const auto& [index, id] : strays_) {
         if (id < 0)
             beats_.markDeleted(index);

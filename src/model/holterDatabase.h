@@ -41,6 +41,7 @@ public:
     virtual void moveEcgFile(int from, int to) = 0;
     virtual void addPatient(PatientData& data) = 0;
     virtual void updatePatient(const PatientData& data) = 0;
+    // Refused (ModelError) while a study refers to the patient.
     virtual void deletePatient(int patientId) = 0;
     virtual bool findPatient(int patientId, PatientData& data) = 0;
     virtual bool firstStudy(StudyData& data) = 0;

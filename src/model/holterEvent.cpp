@@ -5,9 +5,14 @@
 #include "platform/errors.h"
 #include "platform/textcodec.h"
 
-#include <cerrno>
+#include "model/signal.h"
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using holter::FileError;
 using holter::StdioFile;
@@ -74,37 +79,83 @@ void TRawFileHolterEventList::save()
     file = holter::rewriteFile(path, [this](StdioFile& out) { writeAll(out); });
 }
 
+namespace {
+
+// A recorder's table holds at most this many events; beyond it, a recording
+// holds at most one event a second.
+constexpr int64_t kRecorderEvents = 1280;
+// Times typed in the event editor are whole seconds of a clock.
+constexpr double kTimeSlack = 1.0;
+
+// A time or length as the program stores them: finite, not negative, and
+// either 0 or at least a microsecond (no time of a recording is smaller;
+// bytes that are no number often read as one).
+bool isStoredTime(double t, double most)
+{
+    return std::isfinite(t) && t >= 0.0 && t <= most && (t == 0.0 || t >= 1e-6);
+}
+
+// A description as the program stores it: text, without control bytes.
+bool isStoredText(const char* field, size_t size)
+{
+    for (size_t i = 0; i < size && field[i] != 0; ++i) {
+        const auto c = static_cast<unsigned char>(field[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int64_t TRawFileHolterEventList::mostEvents(double seconds)
+{
+    return kRecorderEvents + static_cast<int64_t>(std::ceil(std::clamp(seconds + kTimeSlack, 0.0, 1e9)));
+}
+
 void TRawFileHolterEventList::readAll()
 {
-    damaged = file.size() % kRecordSize != 0;
+    const int64_t size = file.size();
+    damaged = size % kRecordSize != 0;
+    // The file is bounded by the recording: a huge one is read only as far
+    // as a recording of this length can have events.
+    const double end = signal ? std::max(signal->getDuration(), 0.0) + kTimeSlack
+                              : std::numeric_limits<double>::max();
+    const int64_t most = signal ? mostEvents(signal->getDuration()) : INT64_MAX;
+    if ((size + kRecordSize - 1) / kRecordSize > most)
+        damaged = true;
     file.seek(0);
-    while (readEvent() != nullptr) {
+    for (int64_t records = 0; records < most && readEvent(end); ++records) {
     }
 }
 
-// An event exists as soon as its start has been read; the fields of a cut
-// record that were not read keep their defaults.
-THolterEvent* TRawFileHolterEventList::readEvent()
+// A record that holds no event (a start or length that is no time of the
+// recording, a description that is no text) is passed over and makes the
+// file damaged. An event of a cut record keeps the defaults of the fields
+// that were not read. False once the file ends.
+bool TRawFileHolterEventList::readEvent(double recordingEnd)
 {
-    unsigned char number[8];
-    if (file.read(number, 8) != 8)
-        return nullptr;
-    THolterEvent* event = addEvent();
-    event->start = holter::binio::getF64(number);
-    if (file.read(number, 8) != 8)
-        return nullptr;
-    event->length = holter::binio::getF64(number);
-
+    std::array<unsigned char, kRecordSize> record{};
+    const size_t got = file.read(record.data(), record.size());
+    if (got < 8)
+        return false;
+    const double start = holter::binio::getF64(record.data());
+    const double length = got >= 16 ? holter::binio::getF64(record.data() + 8) : 0.0;
     std::array<char, kDescriptionField + 1> text{};
-    if (file.read(text.data(), kDescriptionField) != kDescriptionField)
-        return nullptr;
+    if (got >= 16 + kDescriptionField)
+        std::memcpy(text.data(), record.data() + 16, kDescriptionField);
+    if (!isStoredTime(start, recordingEnd) || !isStoredTime(length, std::numeric_limits<double>::max())
+        || !isStoredText(text.data(), kDescriptionField)) {
+        damaged = true;
+        return got == record.size();
+    }
+    THolterEvent* event = addEvent();
+    event->start = start;
+    event->length = length;
     event->description = holter::text::latin1ToUtf8(text.data());
-
-    unsigned char flag = 0;
-    if (file.read(&flag, 1) != 1)
-        return nullptr;
-    event->inReport = flag != 0;
-    return event;
+    if (got == record.size())
+        event->inReport = record[272] != 0;
+    return got == record.size();
 }
 
 void TRawFileHolterEventList::writeAll(StdioFile& out) const

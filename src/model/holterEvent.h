@@ -38,6 +38,9 @@ class TRawFileHolterEventList : public THolterEventList {
 public:
     static constexpr int kRecordSize = 273;
     static constexpr int kDescriptionField = 256;
+    // The most events a recording of that many seconds can have: a
+    // recorder's whole table and one a second.
+    static int64_t mostEvents(double seconds);
 
     // mode 0 opens and reads the file, 1 creates (or empties) it; throws
     // holter::FileError "error opening file", "error creating file" or
@@ -59,12 +62,14 @@ public:
     // The object goes without saving: a study whose opening failed leaves
     // its files as they were.
     void discard() noexcept { discarded = true; }
-    // The file ended inside a record (the part read stays as an event).
+    // The file ended inside a record (the part read stays as an event), a
+    // record held no event (passed over), or the file held more records than
+    // the recording can have events (the rest was not read).
     bool isDamaged() const { return damaged; }
 
 private:
     void readAll();
-    THolterEvent* readEvent();
+    bool readEvent(double recordingEnd);
     void writeAll(holter::StdioFile& out) const;
     static void writeEvent(holter::StdioFile& out, const THolterEvent& event);
 

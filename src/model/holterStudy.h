@@ -3,6 +3,8 @@
 // objects, registered analyses and observers. Beat and class corrections go
 // through it so the beat list, the classes and the RR intervals stay
 // consistent and the observers hear of every change once.
+#include "model/studyFileNotice.h"
+
 #include <map>
 #include <string>
 #include <utility>
@@ -77,10 +79,9 @@ public:
     std::map<std::string, std::string> properties;
     std::map<std::string, std::string> deviceProperties;
     std::map<std::string, THolterAnalysis*> analyses;  // not owned
-    // Damaged files the opening found, each with the copy kept aside (empty
-    // when none was made); the rest of the study opened. The opener tells
-    // the user.
-    std::vector<std::pair<std::string, std::string>> damagedFiles;
+    // Damaged files the opening found and what it did about them; the rest
+    // of the study opened. The opener tells the user.
+    std::vector<StudyFileNotice> damagedFiles;
     // An edit that a crash or a power cut interrupted, found by the opening:
     // undone (the study is as before it), or kept, when it had reached every
     // file. The opener tells the user.

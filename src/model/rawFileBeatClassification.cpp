@@ -206,26 +206,100 @@ void TRawFileBeatClassification::writeClass(std::string& out, const TBeatClass& 
         putI32(p, static_cast<int32_t>(cls.getPolaritySum(c)));
 }
 
+namespace {
+
+// A label field as save writes it: "%" and a type letter, optionally "/" and
+// a subtype, then zeros to the end of the field.
+bool isSavedLabel(const unsigned char* field, int width)
+{
+    if (field[0] != '%' || field[1] < 'A' || field[1] > 'Z')
+        return false;
+    int i = 2;
+    if (field[i] == '/') {
+        ++i;
+        if (field[i] == 0)
+            return false;
+        while (i < width && field[i] != 0) {
+            if (field[i] < 0x20 || field[i] == 0x7f)
+                return false;
+            ++i;
+        }
+    }
+    for (; i < width; ++i)
+        if (field[i] != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void TRawFileBeatClassification::readAll()
 {
     const int64_t size = file.size();
-    file.seek(0);
     std::set<int> read;
-    while (file.tell() < size) {
-        if (!readClass(size, read)) {
-            damaged = true;
-            break;
+    int64_t at = 0;
+    while (at >= 0 && at < size) {
+        file.seek(at);
+        int64_t resume = -1;
+        if (readClass(size, read, resume)) {
+            at = file.tell();
+            continue;
         }
+        // One damaged number must not cost the classes after it: reading
+        // goes on at the next record that looks as save writes them.
+        damaged = true;
+        at = resume < 0 ? -1 : findRecord(resume, size);
     }
 }
 
-// Reading stops at the first record that is cut or whose counts cannot be
-// true for the bytes left; what was read of that record stays.
-bool TRawFileBeatClassification::readClass(int64_t fileSize, std::set<int>& read)
+int64_t TRawFileBeatClassification::findRecord(int64_t from, int64_t fileSize)
+{
+    const int channels = channelCount();
+    const int64_t head = 4 + labelField + 4;
+    constexpr int64_t chunk = 1 << 16;
+    std::vector<unsigned char> buffer;
+    for (int64_t base = from; base + head <= fileSize; base += chunk) {
+        const int64_t length = std::min(chunk + head, fileSize - base);
+        buffer.resize(static_cast<size_t>(length));
+        file.seek(base);
+        if (file.read(buffer.data(), buffer.size()) != buffer.size())
+            return -1;
+        for (int64_t i = 0; i < chunk && i + head <= length; ++i) {
+            const unsigned char* p = buffer.data() + i;
+            if (p[4] != '%' || getI32(p) < -1 || !isSavedLabel(p + 4, labelField))
+                continue;
+            const int32_t n = getI32(p + 4 + labelField);
+            const int64_t at = base + i;
+            if (n < 0 || at + head + 4 * static_cast<int64_t>(n) + 4 > fileSize)
+                continue;
+            unsigned char word[4];
+            file.seek(at + head + 4 * static_cast<int64_t>(n));
+            if (file.read(word, 4) != 4 || getI32(word) != templateLength())
+                continue;
+            const int64_t end = at + 92 + 4 * static_cast<int64_t>(n)
+                                + (8 * static_cast<int64_t>(templateLength()) + 20) * channels;
+            if (end <= fileSize)
+                return at;
+        }
+    }
+    return -1;
+}
+
+int TRawFileBeatClassification::templateLength() const
+{
+    return unclassifiedClass->getTemplateLength();
+}
+
+// A record is sound when its counts fit the file and its template has this
+// signal's length, as every save writes it. A damaged one keeps what could
+// be trusted of it (its number and label); its members and sums are taken
+// again from the beats (incompleteClasses).
+bool TRawFileBeatClassification::readClass(int64_t fileSize, std::set<int>& read, int64_t& resume)
 {
     auto readExact = [this](void* buffer, size_t n) { return file.read(buffer, n) == n; };
     auto remaining = [&]() { return fileSize - file.tell(); };
     unsigned char word[8];
+    resume = -1;
 
     if (!readExact(word, 4))
         return false;
@@ -235,6 +309,7 @@ bool TRawFileBeatClassification::readClass(int64_t fileSize, std::set<int>& read
     if (!read.insert(id).second)
         damaged = true;
     TBeatClass* cls = id == -1 ? deletedBeatsClass.get() : id == 0 ? unclassifiedClass.get() : createClass(id);
+    incomplete.insert(id);
 
     char field[labelField + 1] = {};
     if (!readExact(field, labelField))
@@ -270,6 +345,7 @@ bool TRawFileBeatClassification::readClass(int64_t fileSize, std::set<int>& read
 
     if (!readExact(word, 4))
         return false;
+    resume = file.tell();
     const int32_t n = getI32(word);
     if (n < 0 || 4 * static_cast<int64_t>(n) > remaining())
         return false;
@@ -280,6 +356,7 @@ bool TRawFileBeatClassification::readClass(int64_t fileSize, std::set<int>& read
 
     if (!readExact(word, 4))
         return false;
+    resume = file.tell();
     const int32_t m = getI32(word);
     const int channels = channelCount();
     if (m < 1 || 8 * static_cast<int64_t>(m) * channels > remaining())
@@ -312,5 +389,11 @@ bool TRawFileBeatClassification::readClass(int64_t fileSize, std::set<int>& read
             return false;
         cls->setPolaritySum(c, getI32(word));
     }
+    // A template of another length was not written for this signal: the
+    // count before it may be as wrong, and so may be where the next record
+    // begins.
+    if (m != cls->getTemplateLength())
+        return false;
+    incomplete.erase(id);
     return true;
 }

@@ -47,14 +47,23 @@ public:
     // Labels of the file read as damaged (a slash without a subtype); such a
     // class keeps its type without a subtype.
     int getDamagedLabelCount() const { return damagedLabels; }
-    // Reading stopped at a record that was cut or could not be true (the
-    // classes after it were not read), or a class number occurred twice (the
-    // later record holds).
+    // A record was cut or could not be true (reading went on at the next
+    // record that looks as save writes them), or a class number occurred
+    // twice (the later record holds).
     bool isDamaged() const { return damaged; }
+    // The classes whose record was not read whole and sound: their number
+    // and label hold, their members and sums must come from the beats.
+    const std::set<int>& incompleteClasses() const { return incomplete; }
 
 private:
     void readAll();
-    bool readClass(int64_t fileSize, std::set<int>& read);
+    // False when the record is damaged; `resume` is then where the search
+    // for the next record may start (-1 when nothing is left to read).
+    bool readClass(int64_t fileSize, std::set<int>& read, int64_t& resume);
+    // The first position from `from` where a record as save writes it
+    // begins, -1 when there is none.
+    int64_t findRecord(int64_t from, int64_t fileSize);
+    int templateLength() const;
     // The whole file as save writes it.
     std::string contents();
     void writeClass(std::string& out, const TBeatClass& cls) const;
@@ -71,5 +80,6 @@ private:
     bool discarded = false;
     int damagedLabels = 0;
     bool damaged = false;
+    std::set<int> incomplete;
     int highestId = 0;
 };

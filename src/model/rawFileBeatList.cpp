@@ -91,6 +91,12 @@ void writeAt(FILE* file, const std::string& path, int64_t offset, const void* bu
 
 } // namespace
 
+int64_t TRawFileBeatList::mostBeats(double seconds)
+{
+    return static_cast<int64_t>(std::min(std::max(seconds, 0.0) * kMaxBeatsPerSecond, double(INT_MAX)))
+           + kBeatAllowance;
+}
+
 TRawFileBeatList::TRawFileBeatList(TSignal* signal, const std::string& path, unsigned char mode)
     : signal(signal), path(path), recordSize(fixedSize + channelBlockSize * signal->channelCount),
       channelCount(signal->channelCount)
@@ -98,15 +104,14 @@ TRawFileBeatList::TRawFileBeatList(TSignal* signal, const std::string& path, uns
     if (mode == 0) {
         if (!file.open(path, "rb+"))
             throw holter::FileError("error opening file", path, errno);
-        int64_t stored = file.size() / recordSize;
+        const int64_t size = file.size();
+        int64_t stored = size / recordSize;
+        partialRecord = size % recordSize != 0;
         // A damaged or hostile size must not make every reader walk
         // millions of records that no recording holds.
-        const double duration = signal->getDuration();
-        const int64_t plausible =
-            static_cast<int64_t>(std::min(std::max(duration, 0.0) * kMaxBeatsPerSecond, double(INT_MAX)))
-            + kBeatAllowance;
+        const int64_t plausible = mostBeats(signal->getDuration());
         if (stored > plausible) {
-            damaged = true;
+            oversized = true;
             stored = plausible;
         }
         stored = std::min<int64_t>(stored, INT_MAX - blockRecords);

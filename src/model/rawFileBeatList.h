@@ -49,9 +49,16 @@ public:
     void markUndeleted(int index) override;
 
     int getRecordSize() const { return recordSize; }
+    static int recordSizeFor(int channels) { return fixedSize + channelBlockSize * channels; }
+    // The most beats a recording of that many seconds can have (ten a
+    // second and an allowance): a file holding more is damaged.
+    static int64_t mostBeats(double seconds);
     // The file held more records than the recording can have beats (ten a
     // second): only that many are counted.
-    bool isDamaged() const { return damaged; }
+    bool isOversized() const { return oversized; }
+    // Its size is no whole number of records, or it is oversized: the file
+    // is not the beats of this recording as they were written.
+    bool isDamaged() const { return oversized || partialRecord; }
     // Writes every changed record to the file, in ascending order; FileError
     // on failure, the records not written staying pending. Records the file
     // holds are first kept in the journal (when there is one), and the file
@@ -102,8 +109,9 @@ private:
     int onDisk = 0;  // records the file held at the last write
     int recordSize;
     int channelCount;
-    bool damaged = false;
     std::unique_ptr<TEditJournal> journal;
+    bool oversized = false;
+    bool partialRecord = false;
     std::vector<std::unique_ptr<unsigned char[]>> blocks; // the records, as the file stores them
     std::vector<unsigned char> record;  // a beat encoded before it is taken
     std::vector<bool> changed;          // per record: not yet written

@@ -3,11 +3,13 @@
 // settings in an INI file.
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "model/studyFileNotice.h"
 
 #include <pugixml.hpp>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,6 +164,17 @@ public:
         std::filesystem::path file;
     };
     const std::vector<PartialRecording>& partialRecordingsAtStartUp() const noexcept { return partialRecordings; }
+    // The patient table held records that could not be read: where the
+    // table as it was is kept, and how many patients of studies came back
+    // from their recordings' headers.
+    struct DamagedPatientTable {
+        std::filesystem::path copy;  // empty when it could not be kept yet
+        int recovered = 0;
+    };
+    const std::optional<DamagedPatientTable>& damagedPatientTableAtStartUp() const noexcept
+    {
+        return damagedPatients;
+    }
 
 private:
     // The patient of a study record; an empty record when there is none.
@@ -191,11 +204,29 @@ private:
     // Opening a study: the report data, or new report data in place of a
     // damaged file (set aside).
     std::unique_ptr<TXmlFileHolterReportData> openOrRenewReportData(THolterStudy& study);
-    // Opening a processed study: copies of damaged class and event files
-    // kept aside, the classes rebuilt from the classes the beats store where
-    // they disagree (beats in missing classes go to class 0); each damaged
-    // file noted in the study.
+    // Opening a stored study: the channels, sampling rate and resolution
+    // from its ECG header (else its study file) in place of the index's
+    // when they differ; the index is corrected (its copy kept aside) and
+    // the notice appended.
+    void takeRecordingFormat(StudyData& record, std::vector<StudyFileNotice>& notices);
+    // Opening a processed study: damaged event files kept aside; the
+    // classes made to follow the class each beat stores (classes the class
+    // file lacks rebuilt from the beats that name them; a beats file of the
+    // wrong size is never written); every file rewritten kept aside first;
+    // each noted in the study.
     void keepDamagedAside(THolterStudy& study);
+    // Beats past the end of the ECG file, noted.
+    void checkRecordingLength(THolterStudy& study);
+    // Removed pauses that are no times of the recording: the report data
+    // kept aside and stored with only the times; noted.
+    void checkRemovedPauses(THolterStudy& study);
+    // Removes the copies kept aside of a study's files ("<name>.bad",
+    // "<name>.bad.<n>"), but for its recording.
+    void removeCopiesAside(int studyId) noexcept;
+    // Keeps `path` aside (asideName) before the opening rewrites it: a
+    // second name when it is replaced whole by its rewrites, else a copy.
+    // Returns the name kept; FileError when it cannot be kept.
+    std::string keepAside(const std::filesystem::path& path, bool replacedWhole);
 
     // Renames a damaged file out of the way ("<name>.bad", numbered when taken).
     void setAside(const std::filesystem::path& path);
@@ -215,6 +246,10 @@ private:
     // patient table lacks it; a listed record whose status word was damaged
     // takes the study file's. The tables are saved when anything changed.
     void relistStudiesFromFiles() noexcept;
+    // After the patient table is loaded with records left out: the patients
+    // studies name come back from their ECG headers, the table as it was is
+    // kept aside and the table saved; noted for the start-up.
+    void relistDroppedPatients() noexcept;
     // True when the study file of that number reads.
     bool studyRecordReads(int number) noexcept;
     // After the tables are loaded: studies a crash left new (only an
@@ -227,7 +262,8 @@ private:
     // study file does not read, are moved into kUnindexedFolder, never
     // deleted: they may hold a patient's recording. Files newer than the
     // index may belong to a study whose index entry was still being
-    // written; they stay.
+    // written; they stay, unless their number has no study file at all (an
+    // archive load cut short before its record was moved in).
     void moveUnindexedStudyFiles(std::filesystem::file_time_type indexTime) noexcept;
 
     std::filesystem::path folder;
@@ -242,6 +278,7 @@ private:
     std::unique_ptr<TXmlFileHolterReportData> defaultReportOptions;
     std::vector<std::filesystem::path> movedUnindexed;
     std::vector<PartialRecording> partialRecordings;
+    std::optional<DamagedPatientTable> damagedPatients;
     // "HEADINGS" held text that could not be read: the first save keeps it aside.
     bool headingsDamaged = false;
     // A record of "STUDIES" / "PATIENTS" could not be read: the first save

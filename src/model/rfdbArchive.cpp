@@ -6,6 +6,7 @@
 #include "model/rawFileBeatList.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/studyArchive.h"
+#include "model/studyArchiveCheck.h"
 #include "model/zipFileExtractor.h"
 
 #include "platform/errors.h"
@@ -50,6 +51,19 @@ holter::ArchiveError invalidArchive()
 
 } // namespace
 
+namespace {
+
+// An archive refused with the reason the user is told.
+struct Unloadable : holter::ArchiveError {
+    explicit Unloadable(const std::string& reason)
+        : holter::ArchiveError(holter::i18n::fillIn(
+              holter::i18n::translateFormat(holter::i18n::kDefaultDomain, "El archivo no es válido: %s."), {reason}))
+    {
+    }
+};
+
+} // namespace
+
 void TRawFileHolterDatabase::saveStudyArchive(int studyId, const std::string& archivePath)
 {
     // An open study's beat list may hold changes not yet in its file, and
@@ -65,6 +79,31 @@ void TRawFileHolterDatabase::saveStudyArchive(int studyId, const std::string& ar
     } else if (auto* beats = dynamic_cast<TRawFileBeatList*>((*open)->beats)) {
         beats->flush();
     }
+    // "Saved" only for what loads back: the load's own checks, on the files
+    // as they are now.
+    holter::studyarchive::StudyContents contents;
+    StudyData record;
+    std::error_code ec;
+    if (fs::exists(studyFilePath(studyId, ".study"), ec) && readStudyFile(studyFilePath(studyId, ".study"), record))
+        contents.record = record;
+    for (const char* extension : holter::studyarchive::kExtensions) {
+        const auto size = fs::file_size(studyFilePath(studyId, extension), ec);
+        if (!ec)
+            contents.sizes[extension] = size;
+    }
+    if (contents.sizes.contains(".ecg"))
+        contents.ecgHeader = holter::ecgheader::readText(studyFilePath(studyId, ".ecg"));
+    std::string why = holter::studyarchive::whyNotLoadable(contents);
+    if (why.empty())
+        why = holter::studyarchive::whyClassesNotLoadable(
+            contents, studyFilePath(studyId, ".ecg"), studyFilePath(studyId, ".beats"),
+            studyFilePath(studyId, ".class"), holter::studyarchive::fileName(studyId, ".class"));
+    if (!why.empty())
+        throw holter::ArchiveError(holter::i18n::fillIn(
+            holter::i18n::translateFormat(holter::i18n::kDefaultDomain,
+                                          "El estudio no se guardó en el archivo porque no se podría recuperar de "
+                                          "él: %s."),
+            {why}));
     holter::studyarchive::save(folder, studyId, archivePath);
 }
 
@@ -96,18 +135,34 @@ int TRawFileHolterDatabase::loadStudyArchive(const std::string& archivePath)
         if (!staged->has(".study") || !readStudyFile(staged->file(".study"), study)
             || study.status == INVALID_STUDY_STATUS)
             throw invalidArchive();
-        // The ECG's own header bounds its entry before a byte of it is
-        // written: a small archive must not fill the disk.
-        std::string ecgStart;
-        std::uint64_t ecgDeclared = 0;
-        if (!archive.LocateAndReadStart(holter::studyarchive::fileName(archived, ".ecg"),
-                                        holter::ecgheader::kHeaderSize, ecgStart, ecgDeclared))
+        // Every entry is bounded by what the record and the ECG's own header
+        // say the study can hold, before a byte of it is written: a small
+        // archive must not fill the disk.
+        holter::studyarchive::StudyContents contents;
+        contents.record = study;
+        contents.sizes[".study"] = fs::file_size(staged->file(".study"));
+        for (const char* extension : holter::studyarchive::kExtensions) {
+            std::string start;
+            std::uint64_t declared = 0;
+            const bool ecg = std::string_view(extension) == ".ecg";
+            if (std::string_view(extension) != ".study"
+                && archive.LocateAndReadStart(holter::studyarchive::fileName(archived, extension),
+                                              ecg ? holter::ecgheader::kHeaderSize : 0, start, declared))
+                contents.sizes[extension] = declared;
+            if (ecg)
+                contents.ecgHeader = start.substr(0, start.find('\0'));
+        }
+        if (!contents.sizes.contains(".ecg"))
             throw invalidArchive();
-        const std::uint64_t ecgBytes =
-            holter::studyarchive::maxEcgBytes(std::string_view(ecgStart).substr(0, ecgStart.find('\0')));
-        if (ecgDeclared > ecgBytes)
-            throw invalidArchive();
-        staged->extractFiles(archive, archived, ecgBytes);
+        if (const std::string why = holter::studyarchive::whyNotLoadable(contents); !why.empty())
+            throw Unloadable(why);
+        staged->extractFiles(archive, archived,
+                             [&](const std::string& extension) { return boundOf(contents, extension); });
+        if (const std::string why = holter::studyarchive::whyClassesNotLoadable(
+                contents, staged->file(".ecg"), staged->file(".beats"), staged->file(".class"),
+                holter::studyarchive::fileName(archived, ".class"));
+            !why.empty())
+            throw Unloadable(why);
         if (!staged->has(".ecg") || !readPatientFromEcg(staged->file(".ecg"), patient))
             throw invalidArchive();
         // The numbers addPatient and the record below give.
@@ -124,6 +179,8 @@ int TRawFileHolterDatabase::loadStudyArchive(const std::string& archivePath)
         } catch (const holter::ModelError&) {
             throw invalidArchive();  // numbers that no longer fit the header area
         }
+    } catch (const Unloadable&) {
+        throw;
     } catch (const holter::ArchiveError&) {
         throw invalidArchive();
     } catch (const holter::ConversionError&) {

@@ -119,6 +119,7 @@ TRawFileHolterDatabase::TRawFileHolterDatabase(const fs::path& folder_, const fs
         std::error_code ec;
         headingsDamaged = fs::file_size(folder / "HEADINGS", ec) > 0 && !ec;
     }
+    relistDroppedPatients();
     relistStudiesFromFiles();
     clearInterruptedStudies();
     if (!timeEc)
@@ -289,8 +290,13 @@ void TRawFileHolterDatabase::moveUnindexedStudyFiles(fs::file_time_type indexTim
             || std::any_of(studies.begin(), studies.end(), [number](const StudyData& s) { return s.id == number; })
             || studyRecordReads(number))
             continue;
+        // A number without a study record at all was never a study being
+        // written (its record comes first); only an archive load cut short
+        // before its record was moved in leaves files so.
         const fs::file_time_type written = it->last_write_time(fileEc);
-        if (!fileEc && written < indexTime)
+        std::error_code recordEc;
+        const bool noRecord = !fs::exists(studyFilePath(number, ".study"), recordEc) && !recordEc;
+        if (noRecord || (!fileEc && written < indexTime))
             found.push_back(it->path());
     }
     if (found.empty())

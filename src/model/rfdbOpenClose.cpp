@@ -1,9 +1,5 @@
 // Opening a stored study by its state, closing it, and deleting a study that
 // is not open.
-#include "model/beat.h"
-#include "model/beatClass.h"
-#include "model/beatClassRepair.h"
-#include "model/beatClassification.h"
 #include "model/ecgHeader.h"
 #include "model/editJournal.h"
 #include "model/holterEvent.h"
@@ -112,56 +108,8 @@ std::unique_ptr<TXmlFileHolterReportData> TRawFileHolterDatabase::openOrRenewRep
     }
     const fs::path aside = asideName(path);
     setAside(path);
-    study.damagedFiles.emplace_back(path.string(), aside.string());
+    study.damagedFiles.push_back({path.string(), aside.string()});
     return createReportData(path.string());
-}
-
-void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study)
-{
-    auto keep = [&](const char* extension) {
-        const fs::path path = studyFilePath(study.id, extension);
-        const fs::path aside = asideName(path);
-        copyAside(path);
-        study.damagedFiles.emplace_back(path.string(), aside.string());
-    };
-    auto* classes = dynamic_cast<TRawFileBeatClassification*>(study.classification);
-    const bool classesDamaged = classes && classes->isDamaged();
-    if (classesDamaged)
-        keep(".class");
-    if (auto* events = dynamic_cast<TRawFileHolterEventList*>(study.events); events && events->isDamaged())
-        keep(".events");
-    // An oversized beats file is only counted short: a copy could fill the disk.
-    auto* beats = dynamic_cast<TRawFileBeatList*>(study.beats);
-    const bool beatsOversized = beats && beats->isDamaged();
-    if (beatsOversized)
-        study.damagedFiles.emplace_back(studyFilePath(study.id, ".beats").string(), std::string());
-
-    // The class each beat stores is the truth; class listings and sums that
-    // disagree (a crash or a power cut between the two files, a damaged or
-    // foreign file) are rebuilt from the beats. A file the repair rewrites is
-    // kept first; the user hears of a repair that moved beats, once: the
-    // files agree at the next opening. A damaged file already told explains
-    // the repair: beats in classes a cut class file lost, or the records of
-    // an oversized beats file, which are not copied.
-    TBeatClassRepair repair(*study.beats, *study.classification);
-    if (repair.isNeeded()) {
-        qWarning("Study %d: %d beats stored a class that does not exist, the beats of %d classes and the sums "
-                 "of %d were rebuilt from the beats file",
-                 study.id, repair.strayBeats(), repair.classesRecounted(), repair.classesResummed());
-        const bool told = classesDamaged || beatsOversized;
-        if (repair.strayBeats() > 0 && !told)
-            keep(".beats");
-        if (repair.changesCounts() && !told)
-            keep(".class");
-        repair.apply();
-    }
-    if (repair.isNeeded() || classesDamaged) {
-        try {
-            study.classification->save();
-        } catch (...) {
-            // Saved again at the next edit and at the close.
-        }
-    }
 }
 
 THolterStudy::InterruptedEdit TRawFileHolterDatabase::finishInterruptedEdit(int studyId)
@@ -201,6 +149,8 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
 
     const PatientData patient = patientOf(record);
     auto study = std::make_unique<THolterStudy>();
+    if (record.status != NEW_STUDY)
+        takeRecordingFormat(record, study->damagedFiles);
     study->id = studyId;
     study->patientId = record.patientId;
     study->status = record.status;
@@ -248,8 +198,11 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
                                : openEventList(study->signal, path(".events")))
                             .release();
         study->reportData = (fresh ? createReportData(path(".report")) : openOrRenewReportData(*study)).release();
-        if (processed)
+        if (processed) {
+            checkRecordingLength(*study);
             keepDamagedAside(*study);
+            checkRemovedPauses(*study);
+        }
         study->studyDateTime = holter::text::fitToWidth(record.studyDateTime, 16);
         study->recordingDateTime = holter::text::fitToWidth(record.recordingDateTime, 16);
         fillProperties(*study, record, patient);
@@ -329,9 +282,7 @@ void TRawFileHolterDatabase::deleteStudy(int studyId)
     }
     std::error_code ec;
     fs::remove(TEditJournal::pathFor(studyFilePath(studyId, ".beats")), ec);
-    // Only the study's own files: a recording kept aside under its number
-    // ("NNNNNNNN.ecg.bad") may be an earlier study's, and the number is not
-    // given out again while it is there.
+    removeCopiesAside(studyId);
 }
 
 void TRawFileHolterDatabase::releaseOpenStudies() noexcept

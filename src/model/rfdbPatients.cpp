@@ -72,6 +72,37 @@ void TRawFileHolterDatabase::rebuildPatientTable(bool damaged)
     savePatientTable();
 }
 
+void TRawFileHolterDatabase::relistDroppedPatients() noexcept
+{
+    if (!patientsDamaged)
+        return;
+    // A record that could not be read is no reason to lose the patient of a
+    // study: its recording's header names the patient by the same number.
+    DamagedPatientTable notice;
+    for (const StudyData& study : studies) {
+        if (std::any_of(patients.begin(), patients.end(),
+                        [&](const PatientData& p) { return p.id == study.patientId; }))
+            continue;
+        PatientData patient;
+        try {
+            if (readPatientFromEcg(studyFilePath(study.id, ".ecg"), patient) && patient.id == study.patientId) {
+                patients.push_back(patient);
+                ++notice.recovered;
+            }
+        } catch (...) {
+            // A header without a usable patient: the patient stays in the copy.
+        }
+    }
+    try {
+        notice.copy = asideName(folder / "PATIENTS");
+        savePatientTable();
+    } catch (...) {
+        // Kept aside and saved at the next change of the table.
+        notice.copy.clear();
+    }
+    damagedPatients = notice;
+}
+
 bool TRawFileHolterDatabase::readPatientFromEcg(const fs::path& path, PatientData& data)
 {
     holter::StdioFile f;
@@ -132,6 +163,10 @@ void TRawFileHolterDatabase::updatePatient(const PatientData& data)
 
 void TRawFileHolterDatabase::deletePatient(int patientId)
 {
+    // A study keeps its patient's number: without the patient it would stay
+    // nameless for good.
+    if (std::any_of(studies.begin(), studies.end(), [&](const StudyData& s) { return s.patientId == patientId; }))
+        throw holter::ModelError("TRawFileHolterDatabase::deletePatient : el paciente tiene estudios");
     const auto it = std::find_if(patients.begin(), patients.end(),
                                  [&](const PatientData& p) { return p.id == patientId; });
     if (it != patients.end())

@@ -145,14 +145,12 @@ void StagedStudy::extract(TZipFileExtractor& archive, int archivedNumber, const 
         staged_.emplace_back(extension);
 }
 
-void StagedStudy::extractFiles(TZipFileExtractor& archive, int archivedNumber, std::uint64_t ecgBytes)
+void StagedStudy::extractFiles(TZipFileExtractor& archive, int archivedNumber,
+                               const std::function<std::uint64_t(const std::string&)>& boundOf)
 {
     for (const char* extension : kExtensions) {
-        if (has(extension))
-            continue;
-        const std::uint64_t limit = maxEntryBytes(extension);
-        extract(archive, archivedNumber, extension,
-                std::string_view(extension) == ".ecg" ? std::min(limit, ecgBytes) : limit);
+        if (!has(extension))
+            extract(archive, archivedNumber, extension, std::min(maxEntryBytes(extension), boundOf(extension)));
     }
 }
 

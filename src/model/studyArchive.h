@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,8 +65,9 @@ public:
     StagedStudy(const std::filesystem::path& databaseFolder, TZipFileExtractor& archive,
                 int archivedNumber, int newNumber);
     // Then the other entries that exist, each within maxEntryBytes and the
-    // ECG within `ecgBytes` as well.
-    void extractFiles(TZipFileExtractor& archive, int archivedNumber, std::uint64_t ecgBytes);
+    // bound `boundOf` gives its extension.
+    void extractFiles(TZipFileExtractor& archive, int archivedNumber,
+                      const std::function<std::uint64_t(const std::string&)>& boundOf);
     ~StagedStudy();
     StagedStudy(const StagedStudy&) = delete;
     StagedStudy& operator=(const StagedStudy&) = delete;

@@ -2,7 +2,11 @@
 
 #include "model/holterReportData.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +34,9 @@ std::string join(const std::vector<double>& values)
     return text;
 }
 
-std::vector<double> split(std::string_view text)
+// The numbers of a text joined by ';'; `rejected` counts the pieces that are
+// not numbers.
+std::vector<double> split(std::string_view text, int* rejected = nullptr)
 {
     std::vector<double> values;
     while (!text.empty()) {
@@ -40,6 +46,8 @@ std::vector<double> split(std::string_view text)
         const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
         if (ec == std::errc() && end == piece.data() + piece.size())
             values.push_back(v);
+        else if (rejected)
+            ++*rejected;
         if (semicolon == std::string_view::npos)
             break;
         text.remove_prefix(semicolon + 1);
@@ -63,18 +71,34 @@ void recordProcessing(THolterReportData& data, const AnalysedSpan& span)
     data.removeUserData(kRemovedPausesKey);
 }
 
+RemovedPauses readRemovedPauses(const THolterReportData& data, double recordingEnd)
+{
+    // A NaN in the set would match every pause and keep any new one out.
+    int rejected = 0;
+    RemovedPauses removed;
+    for (const double end : split(data.getUserData(kRemovedPausesKey), &rejected)) {
+        if (std::isfinite(end) && end >= 0.0 && end <= recordingEnd)
+            removed.ends.insert(end);
+        else
+            ++rejected;
+    }
+    removed.damaged = rejected > 0;
+    return removed;
+}
+
 std::set<double> removedPauses(const THolterReportData& data)
 {
-    const std::vector<double> v = split(data.getUserData(kRemovedPausesKey));
-    return {v.begin(), v.end()};
+    return readRemovedPauses(data, std::numeric_limits<double>::max()).ends;
 }
 
 void setRemovedPauses(THolterReportData& data, const std::set<double>& ends)
 {
-    if (ends.empty())
+    std::vector<double> times;
+    std::copy_if(ends.begin(), ends.end(), std::back_inserter(times), [](double t) { return std::isfinite(t); });
+    if (times.empty())
         data.removeUserData(kRemovedPausesKey);
     else
-        data.setUserData(kRemovedPausesKey, join({ends.begin(), ends.end()}));
+        data.setUserData(kRemovedPausesKey, join(times));
 }
 
 } // namespace holter

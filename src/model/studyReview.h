@@ -23,8 +23,17 @@ std::optional<AnalysedSpan> analysedSpan(const THolterReportData& data);
 void recordProcessing(THolterReportData& data, const AnalysedSpan& span);
 
 // The times of the beats that end the removed pauses, exactly as the beat
-// list gives them; texts that are not numbers are passed over.
+// list gives them: only finite times from the recording's start to
+// `recordingEnd` (seconds) are read; `damaged` when the text held anything
+// else.
+struct RemovedPauses {
+    std::set<double> ends;
+    bool damaged = false;
+};
+RemovedPauses readRemovedPauses(const THolterReportData& data, double recordingEnd);
+// The same without an end: every finite time from the start.
 std::set<double> removedPauses(const THolterReportData& data);
+// Times that are not finite are not stored.
 void setRemovedPauses(THolterReportData& data, const std::set<double>& ends);
 
 } // namespace holter

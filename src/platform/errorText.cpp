@@ -96,15 +96,6 @@ std::string errorText(const std::exception& error)
     return fill(i18n::textId("%s (archivo \"%s\"): %s"), {what, file->path, reason});
 }
 
-std::string damagedFileText(const std::string& file, const std::string& copy)
-{
-    if (copy.empty())
-        return fill(i18n::textId("El archivo \"%s\" está dañado: se leyó sólo su parte válida."), {file});
-    return fill(i18n::textId("El archivo \"%s\" está dañado: se leyó su parte válida y se guardó una copia en "
-                             "\"%s\"."),
-                {file, copy});
-}
-
 std::string interruptedEditText(int studyId, bool kept)
 {
     if (kept)
@@ -141,6 +132,27 @@ std::string partialRecordingText(const std::string& study, const std::filesystem
                              "\"%s\". Para usarla, impórtela de nuevo desde esa carpeta con Archivo > Importar > "
                              "Grabaciones de Mirovanta Holter 3."),
                 {study, file.string()});
+}
+
+std::string damagedPatientTableText(const std::filesystem::path& copy, int recovered)
+{
+    std::string text =
+        copy.empty()
+            ? i18n::translateFormat(i18n::kDefaultDomain, "El índice de pacientes tenía datos dañados que no se "
+                                                          "pudieron leer.")
+            : fill(i18n::textId("El índice de pacientes tenía datos dañados que no se pudieron leer; se guardó una "
+                                "copia en \"%s\"."),
+                   {copy.string()});
+    if (recovered > 0) {
+        std::string count = i18n::translatePlural(
+            i18n::kDefaultDomain,
+            i18n::pluralId("%i paciente de los estudios se recuperó de su grabación.",
+                           "%i pacientes de los estudios se recuperaron de sus grabaciones."),
+            static_cast<unsigned long>(recovered));
+        count.replace(count.find("%i"), 2, std::to_string(recovered));
+        text += " " + count;
+    }
+    return text;
 }
 
 std::string notARecordingText(const std::string& file)

@@ -15,10 +15,6 @@ std::string errorText(const std::exception& error);
 // general text for 0.
 std::string systemReasonText(int errorNumber);
 
-// The notice of a damaged file that an opening got past, and of the copy
-// kept aside (empty when none was made).
-std::string damagedFileText(const std::string& file, const std::string& copy);
-
 // The notice of a study's edit that a crash or a power cut interrupted,
 // found by its opening: undone, or kept when it had been saved whole.
 std::string interruptedEditText(int studyId, bool kept);
@@ -33,6 +29,11 @@ std::string unknownStudyStateText(int studyId);
 // The notice of a recording cut short and kept aside at start-up: `study`
 // names the study (its number and patient), `file` where the recording is.
 std::string partialRecordingText(const std::string& study, const std::filesystem::path& file);
+
+// The notice of a patient table whose damaged records were left out at
+// start-up: where the table as it was is kept (empty when not yet), and
+// how many patients of studies came back from their recordings.
+std::string damagedPatientTableText(const std::filesystem::path& copy, int recovered);
 
 // A file offered as a recording that is none.
 std::string notARecordingText(const std::string& file);

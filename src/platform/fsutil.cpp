@@ -123,8 +123,10 @@ void atomicReplace(const fs::path& target, const std::function<void(StdioFile&)>
 {
     StdioFile f;
     const fs::path tmp = createTemporarySibling(target, [&](const fs::path& p) { return f.open(p.string(), "wbx"); });
-    if (tmp.empty())
-        throw FileError("Cannot create file \"" + target.string() + "\": " + std::strerror(errno));
+    if (tmp.empty()) {
+        const int code = errno;
+        throw FileError("Cannot create file \"" + target.string() + "\": " + std::strerror(code), code);
+    }
     try {
         write(f);
         f.sync();

@@ -4,8 +4,13 @@
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
 #include "model/studyHandle.h"
+#include "platform/errorText.h"
+#include "platform/errors.h"
 #include "platform/i18n.h"
 #include "processing/processingRun.h"
+
+#include <exception>
+#include <optional>
 
 namespace {
 
@@ -72,24 +77,44 @@ TProcessingTail::TProcessingTail(THolterDatabase& database, IProcessingDialogs& 
 {
 }
 
+// What failed, why, and what the study kept: it stays acquired, with its
+// recording, for a later run.
+void TProcessingTail::tellStopped(const char* what, const std::exception& error)
+{
+    prompts.showMessage(holter::i18n::fillIn(holter::i18n::translateFormat(holter::i18n::kDefaultDomain, what),
+                                             {holter::errorText(error)}));
+}
+
 TProcessingTail::Outcome TProcessingTail::run(TStudyHandle& study)
 {
     {
-        Scratch scratch(database, study.get());
-        const ModalResult result = dialogs.preProcess(study.get(), scratch.open());
-        scratch.closeSignal();
+        // Only the copy failed (a full disk): the study is whole as it was.
+        std::optional<Scratch> scratch;
+        ModalResult result = mrCancel;
+        try {
+            scratch.emplace(database, study.get());
+            result = dialogs.preProcess(study.get(), scratch->open());
+            scratch->closeSignal();
+        } catch (const holter::FileError& e) {
+            scratch.reset();
+            tellStopped(holter::i18n::textId("No se pudo hacer la copia del ECG para el pre-procesamiento: %s. El "
+                                             "estudio quedó guardado como adquirido, con su ECG; puede procesarlo "
+                                             "más tarde."),
+                        e);
+            return Stopped;
+        }
         if (result == mrOk) {
             // The corrected ECG takes the place of the acquired one.
             const int studyId = study->id;
             study.close();
-            scratch.moveOver(studyId);
+            scratch->moveOver(studyId);
             study = TStudyHandle::open(database, studyId);
         } else if (result == mrCancel) {
-            scratch.drop();
+            scratch->drop();
             prompts.showMessage(tr(kNotCompleted));
             return Stopped;
         } else if (result == mrContinue) {
-            scratch.drop();
+            scratch->drop();
         }
         // Any other result: on with the study's own ECG, the scratch file
         // goes with the block.
@@ -108,6 +133,13 @@ TProcessingTail::Outcome TProcessingTail::run(TStudyHandle& study)
                                "análisis de latidos incompleto?")))
         return Stopped;
 
-    TProcessingRun::markProcessed(database, *study);
+    try {
+        TProcessingRun::markProcessed(database, *study);
+    } catch (const holter::FileError& e) {
+        tellStopped(holter::i18n::textId("No se pudo guardar el estudio procesado: %s. El estudio quedó guardado "
+                                         "como adquirido, con su ECG; deberá procesarlo de nuevo."),
+                    e);
+        return Stopped;
+    }
     return Processed;
 }

@@ -6,6 +6,7 @@
 // reprocess and new-study workflows all come through here.
 #include "processing/processingDialogs.h"
 
+#include <exception>
 #include <string>
 
 class THolterDatabase;
@@ -34,11 +35,15 @@ public:
 
     // `study` is open in state acquired. A saved pre-processing closes and
     // reopens it, so the handle may hold another study object after (none
-    // when the reopening failed). Errors pass on; on Processed the study is
-    // open, stored in state processed.
+    // when the reopening failed). A scratch copy that cannot be made and a
+    // processed study that cannot be stored (a full disk) are told, with
+    // their cause, and stop it with the study acquired; other errors pass
+    // on. On Processed the study is open, stored in state processed.
     Outcome run(TStudyHandle& study);
 
 private:
+    void tellStopped(const char* what, const std::exception& error);
+
     THolterDatabase& database;
     IProcessingDialogs& dialogs;
     IProcessingPrompts& prompts;

@@ -52,6 +52,15 @@ private:
     bool armed = true;
 };
 
+// An import that stores no study takes back the patient it added: the next
+// import of the recording adds it again. When the study's delete fails the
+// patient stays with it.
+void discardWithPatient(THolterDatabase& database, TStudyHandle& study, int patientId)
+{
+    study.discard();
+    database.deletePatient(patientId);
+}
+
 // The file must open and hold samples after its header.
 void checkSampleFile(const ImportRecording& r)
 {
@@ -182,10 +191,7 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
     ModalResult acquired = mrCancel;
     {
         // Until the samples are in, a failure takes back the study and the patient.
-        UndoOnError undo([&] {
-            study.discard();
-            database.deletePatient(r.patient.id);
-        });
+        UndoOnError undo([&] { discardWithPatient(database, study, r.patient.id); });
         study = TStudyHandle(database, database.createStudy(r.study));
         for (const auto& [key, value] : r.deviceProperties)
             study->deviceProperties[key] = value;
@@ -205,7 +211,7 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
 
     if (acquired == mrCancel) {
         prompts.showMessage(tr("La adquisición no fue completada. Deberá reimportar el estudio en otro momento."));
-        study.discard();
+        discardWithPatient(database, study, r.patient.id);
         return NotAcquired;
     }
 

@@ -57,14 +57,14 @@ StudyListRow row(int id, const char* surname, const char* date)
 TEST_F(StudyListTest, ListsAcquiredAndProcessedStudiesWithTheirOwnPatientOnly)
 {
     const int ana = addPatient("Ana", "Sosa");
-    const int luis = addPatient("Luis", "Paz");
+    // Studies whose patient the index lacks (a damaged patient table): the
+    // lookup walks past every other patient and must not show the last one
+    // read.
+    const int gone = ana + 100;
     addStudy(ana, 0, "20090616103000");
     const int acquired = addStudy(ana, 1, "20090616103000");
-    const int processed = addStudy(luis, 2, "20100102090500");
-    // A study whose patient was deleted: the lookup walks past every other
-    // patient and must not show the last one read.
-    const int orphan = addStudy(luis, 2, "garbage");
-    db.deletePatient(luis);
+    const int processed = addStudy(gone, 2, "20100102090500");
+    const int orphan = addStudy(gone, 2, "garbage");
     addPatient("Otro", "Paciente");
 
     const QLocale locale(QLocale::Spanish, QLocale::Spain);

@@ -8,10 +8,14 @@
 #include "support/fileBytes.h"
 #include "support/fileSizeLimit.h"
 #include "support/tempDir.h"
+#include "support/typeLabels.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <map>
@@ -32,6 +36,7 @@ StudyData studyRecord(int id, int patientId)
     s.studyDateTime = "20260314093000";
     s.ECGSamplingRate = "250";
     s.ECGChannels = "2";
+    s.ECGResolution = "8";
     s.doctorName = "Dra. Ruiz";
     return s;
 }
@@ -52,7 +57,23 @@ std::string ecgBytes(int studyId, int patientId, const std::string& name)
     return bytes;
 }
 
+// An empty class record as a save writes it, for 2 channels at 250 Hz.
+std::string emptyClassRecord(int32_t id)
+{
+    std::string r(4, '\0');
+    std::memcpy(r.data(), &id, 4);
+    std::string label = "%U";
+    label.resize(64, '\0');
+    const int32_t n = 0, m = 125;
+    r += label;
+    r.append(reinterpret_cast<const char*>(&n), 4);
+    r.append(reinterpret_cast<const char*>(&m), 4);
+    r.append(8 * 125 * 2 + 8 + 16 + 8 + 16 + 8, '\0');
+    return r;
+}
+
 struct ArchiveDatabaseTest : ::testing::Test {
+    ScopedTypeLabels labels;
     TempDir dir;
     fs::path source = dir.path() / "source";
     fs::path target = dir.path() / "target";
@@ -69,8 +90,8 @@ struct ArchiveDatabaseTest : ::testing::Test {
         auto db = openDb(source);
         db->writeStudyFile(db->studyFilePath(12, ".study"), studyRecord(12, 3));
         writeBytes(db->studyFilePath(12, ".ecg"), ecgBytes(12, 3, "Ana"));
-        writeBytes(db->studyFilePath(12, ".beats"), std::string(300, '\x05'));
-        writeBytes(db->studyFilePath(12, ".class"), "classes");
+        writeBytes(db->studyFilePath(12, ".beats"), std::string(3 * 124, '\0'));
+        writeBytes(db->studyFilePath(12, ".class"), emptyClassRecord(-1) + emptyClassRecord(0));
         writeBytes(db->studyFilePath(12, ".events"), "events");
         if (withReport)
             writeBytes(db->studyFilePath(12, ".report"), "<report/>");
@@ -261,7 +282,7 @@ TEST_F(ArchiveDatabaseTest, InvalidArchivesLeaveNothingBehind)
             db->loadStudyArchive(bad.string());
             ADD_FAILURE() << "accepted";
         } catch (const ArchiveError& e) {
-            EXPECT_STREQ(e.what(), "El archivo no es válido.");
+            EXPECT_TRUE(std::string_view(e.what()).starts_with("El archivo no es válido")) << e.what();
         }
         fs::remove(bad);
         EXPECT_EQ(namesIn(dir.path()), before);
@@ -360,7 +381,7 @@ TEST_F(ArchiveDatabaseTest, EntriesBeyondTheirBoundsAreRefused)
             db->loadStudyArchive(zip.string());
             ADD_FAILURE() << "accepted";
         } catch (const ArchiveError& e) {
-            EXPECT_STREQ(e.what(), "El archivo no es válido.");
+            EXPECT_TRUE(std::string_view(e.what()).starts_with("El archivo no es válido")) << e.what();
         }
         EXPECT_EQ(snapshotOf(target), before);
         EXPECT_TRUE(studiesOf(*db).empty());
@@ -403,7 +424,7 @@ TEST_F(ArchiveDatabaseTest, ZipBombEcgIsRefusedBeforeItIsWritten)
             db->loadStudyArchive(zip.string());
             ADD_FAILURE() << "accepted";
         } catch (const ArchiveError& e) {
-            EXPECT_STREQ(e.what(), "El archivo no es válido.");
+            EXPECT_TRUE(std::string_view(e.what()).starts_with("El archivo no es válido")) << e.what();
         }
         EXPECT_EQ(snapshotOf(target), before);
         EXPECT_TRUE(studiesOf(*db).empty());
@@ -412,6 +433,129 @@ TEST_F(ArchiveDatabaseTest, ZipBombEcgIsRefusedBeforeItIsWritten)
     const fs::path fair = dir.path() / "fair.zip";
     withEcg(fair, 2u << 20);
     EXPECT_EQ(db->loadStudyArchive(fair.string()), 12);
+}
+
+// Each entry is bounded by what the study's own record and recording say it
+// can be, before a byte of it is written: the beats and classes by the
+// recording's length, the ECG by its header, which must agree with the
+// record. A 1.5 MB archive holding 1 GiB of beats once loaded as a study
+// that reported itself damaged at every opening; one whose header claimed
+// 4 channels at 10 kHz wrote gigabytes before it was refused.
+TEST_F(ArchiveDatabaseTest, EntriesAreBoundedByTheStudysOwnRecording)
+{
+    makeArchive();
+    const std::string study = readBytes(source / "00000012.study");
+    const std::string ecg = readBytes(source / "00000012.ecg");
+    // 5000 bytes of two channels at 250 Hz: 10 s of recording.
+    const std::string beatRecord(124, '\0');
+    auto bomb = [&](const char* name, const std::string& entry, size_t zeros) {
+        const fs::path zip = dir.path() / (std::string(name) + ".zip");
+        writeBigEntryZip(zip, {{"00000012.study", &study}, {"00000012.ecg", &ecg}}, entry, "", zeros);
+        return zip;
+    };
+    auto claimed = [&](const char* name, const std::string& entry, uint32_t size) {
+        const fs::path zip = bomb(name, entry, 10);
+        std::string bytes = readBytes(zip);
+        declareSize(bytes, entry, size);
+        writeBytes(zip, bytes);
+        return zip;
+    };
+    ecgheader::PropertyMap props{{"patient/name", "Ana"}}, device;
+    ecgheader::SignalFormat fast;
+    fast.channelCount = 4;
+    fast.samplingRate = 10000;
+    fast.resolutionBits = 8;
+    std::string fastEcg = ecgheader::build(12, 3, props, device, "20260314093000", "", fast);
+    fastEcg.resize(ecgheader::kHeaderSize, '\0');
+    const fs::path headerDisagrees = dir.path() / "headerDisagrees.zip";
+    writeBigEntryZip(headerDisagrees, {{"00000012.study", &study}}, "00000012.ecg", fastEcg, 10);
+    std::string bytes = readBytes(headerDisagrees);
+    declareSize(bytes, "00000012.ecg", 3u << 30);
+    writeBytes(headerDisagrees, bytes);
+    const std::string cutClasses = readBytes(source / "00000012.class").substr(0, 3000);
+    const fs::path damagedClasses = dir.path() / "damagedClasses.zip";
+    writeZip(damagedClasses, {{"00000012.study", study}, {"00000012.ecg", ecg}, {"00000012.class", cutClasses}},
+             studyarchive::comment(12));
+    const fs::path cutBeats = dir.path() / "cutBeats.zip";
+    writeZip(cutBeats, {{"00000012.study", study}, {"00000012.ecg", ecg}, {"00000012.beats", beatRecord + "x"}},
+             studyarchive::comment(12));
+
+    struct Case {
+        fs::path zip;
+        const char* file;  // the file the refusal names
+    };
+    const Case cases[] = {
+        {bomb("beats", "00000012.beats", 1u << 30), "00000012.beats"},
+        {claimed("beatsClaimed", "00000012.beats", 200000), "00000012.beats"},
+        {claimed("classes", "00000012.class", 20000), "00000012.class"},
+        {claimed("events", "00000012.events", 2000 * 273), "00000012.events"},
+        {headerDisagrees, "registro"},
+        {damagedClasses, "00000012.class"},
+        {cutBeats, "00000012.beats"},
+    };
+    auto db = openDb(target);
+    const auto before = snapshotOf(target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zip.filename().string());
+        try {
+            FileSizeLimit full(1 << 20);
+            db->loadStudyArchive(c.zip.string());
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_TRUE(std::string_view(e.what()).starts_with("El archivo no es válido: ")) << e.what();
+            EXPECT_NE(std::string_view(e.what()).find(c.file), std::string_view::npos) << e.what();
+        }
+        EXPECT_EQ(snapshotOf(target), before);
+        EXPECT_TRUE(studiesOf(*db).empty());
+        EXPECT_TRUE(patientsOf(*db).empty());
+    }
+    // Within what the recording allows, the same entries load.
+    const fs::path fair = bomb("fair", "00000012.beats", 1100 * 124);
+    EXPECT_EQ(db->loadStudyArchive(fair.string()), 12);
+}
+
+// "Saved" only for what loads back: a study whose ECG header was zeroed,
+// whose class file is damaged or whose beats file is cut is refused before
+// an archive is written, and told why.
+TEST_F(ArchiveDatabaseTest, AStudyThatWouldNotLoadIsNotArchived)
+{
+    makeArchive();
+    struct Case {
+        const char* name;
+        const char* extension;
+        std::function<void(std::string&)> damage;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"ECG header zeroed", ".ecg", [](std::string& b) { std::fill(b.begin(), b.begin() + 4096, '\0'); },
+         "encabezado"},
+        {"class file cut", ".class", [](std::string& b) { b.resize(3000); }, "00000012.class"},
+        {"beats file cut", ".beats", [](std::string& b) { b.resize(b.size() - 7); }, "00000012.beats"},
+        {"no study record", ".study", [](std::string& b) { b.clear(); }, "registro"},
+    };
+    auto db = openDb(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = db->studyFilePath(12, c.extension);
+        const std::string good = readBytes(path);
+        std::string bad = good;
+        c.damage(bad);
+        writeBytes(path, bad);
+        const fs::path zip = dir.path() / "refused.zip";
+        try {
+            db->saveStudyArchive(12, zip.string());
+            ADD_FAILURE() << "saved";
+        } catch (const ArchiveError& e) {
+            EXPECT_TRUE(std::string_view(e.what()).starts_with("El estudio no se guardó en el archivo")) << e.what();
+            EXPECT_NE(std::string_view(e.what()).find(c.said), std::string_view::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(zip));
+        writeBytes(path, good);
+    }
+    // Whole again, it is saved and loads back.
+    const fs::path zip = dir.path() / "whole.zip";
+    db->saveStudyArchive(12, zip.string());
+    EXPECT_EQ(openDb(target)->loadStudyArchive(zip.string()), 12);
 }
 
 // What the header of an archived ECG allows it to hold.
@@ -442,17 +586,29 @@ TEST(ArchiveEcgBound, FollowsTheChannelsAndRateOfTheHeader)
         EXPECT_EQ(studyarchive::maxEcgBytes(c.header), c.bytes) << c.header;
 }
 
-TEST_F(ArchiveDatabaseTest, SavingNeedsNoRecordAndTakesOnlyExistingFiles)
+// "Saved" only for what loads back: without its record or its ECG, a study
+// is refused before any archive is written, and a study whose files are
+// whole is archived with those files that exist.
+TEST_F(ArchiveDatabaseTest, SavingTakesOnlyExistingFilesOfAStudyThatLoadsBack)
 {
     auto db = openDb(source);
     writeBytes(db->studyFilePath(5, ".ecg"), "e");
     writeBytes(db->studyFilePath(5, ".events"), "v");
-    db->saveStudyArchive(5, archive.string());
+    try {
+        db->saveStudyArchive(5, archive.string());
+        ADD_FAILURE() << "saved";
+    } catch (const ArchiveError& e) {
+        EXPECT_TRUE(std::string_view(e.what()).starts_with("El estudio no se guardó en el archivo")) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(archive));
 
+    db->writeStudyFile(db->studyFilePath(5, ".study"), studyRecord(5, 3));
+    writeBytes(db->studyFilePath(5, ".ecg"), ecgBytes(5, 3, "Ana"));
+    db->saveStudyArchive(5, archive.string());
     TZipFileExtractor x(archive.string());
     EXPECT_EQ(x.GetComment(), "[holterArchive]\nStudyID=5\n");
-    ASSERT_EQ(x.GetFileCount(), 2);
-    EXPECT_EQ(x.GetNextFilename(), "00000005.ecg");
+    ASSERT_EQ(x.GetFileCount(), 3);
+    EXPECT_EQ(x.GetNextFilename(), "00000005.study");
 
     EXPECT_THROW(db->saveStudyArchive(5, (dir.path() / "missing/a.zip").string()), FileError);
 }

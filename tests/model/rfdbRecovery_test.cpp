@@ -390,7 +390,7 @@ TEST_F(RecoveryTest, ClassesThatDisagreeWithTheBeatsAreRebuiltFromThem)
     };
     const Case cases[] = {
         {"power cut: beats older than classes", ".beats", {".class"}},
-        {"kill in the edit: classes older than beats", ".class", {".beats", ".class"}},
+        {"kill in the edit: classes older than beats", ".class", {".class"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,20 +422,22 @@ TEST_F(RecoveryTest, ClassesThatDisagreeWithTheBeatsAreRebuiltFromThem)
             }
             EXPECT_EQ(s->classification->getClass(newClass), nullptr);
         } else {
-            // The moved beats name a class the old file lacks: not
-            // classified, and listed by no other class.
+            // The moved beats name a class the old file lacks: it comes
+            // back from them, without its label; no beat is written.
             for (const int i : moved) {
                 ASSERT_TRUE(s->beats->getBeat(i, beat));
-                EXPECT_EQ(beat.classId, 0) << i;
+                EXPECT_EQ(beat.classId, newClass) << i;
             }
+            ASSERT_NE(s->classification->getClass(newClass), nullptr);
+            EXPECT_EQ(s->classification->getClass(newClass)->getBeatCount(), 4);
             ASSERT_TRUE(s->beats->getBeat(20, beat));
             EXPECT_EQ(beat.classId, -1);
         }
         ASSERT_EQ(s->damagedFiles.size(), c.keptAside.size());
         for (size_t i = 0; i < c.keptAside.size(); ++i) {
             const fs::path path = file(id, c.keptAside[i]);
-            EXPECT_EQ(s->damagedFiles[i].first, path.string());
-            EXPECT_TRUE(readBytes(s->damagedFiles[i].second) == damaged[c.keptAside[i]]) << c.keptAside[i];
+            EXPECT_EQ(s->damagedFiles[i].file, path.string());
+            EXPECT_TRUE(readBytes(s->damagedFiles[i].copy) == damaged[c.keptAside[i]]) << c.keptAside[i];
         }
         db->closeStudy(s);
         // Told once: the files agree now.
@@ -447,9 +449,9 @@ TEST_F(RecoveryTest, ClassesThatDisagreeWithTheBeatsAreRebuiltFromThem)
 }
 
 // An archive made elsewhere whose beats hold class numbers no class has
-// (and some below -1) loads and opens consistent: the garbage beats are not
-// classified (or deleted), no beat counts in two classes, and the beats file
-// as it came is kept aside.
+// (and some below -1) loads and opens consistent: a number no class has
+// comes back as a class of its beats, one below -1 is deleted, no beat
+// counts in two classes, and the beats file as it came is kept aside.
 TEST_F(RecoveryTest, ArchiveWithGarbageClassIdsOpensConsistent)
 {
     const int id = processedStudy(3);
@@ -472,11 +474,11 @@ TEST_F(RecoveryTest, ArchiveWithGarbageClassIdsOpensConsistent)
     TBeat beat;
     for (int i = 0; i < 58; i += 3) {
         ASSERT_TRUE(s->beats->getBeat(i, beat));
-        EXPECT_EQ(beat.classId, garbage[(i / 3) % 4] < 0 ? -1 : 0) << i;
+        EXPECT_EQ(beat.classId, garbage[(i / 3) % 4] < 0 ? -1 : garbage[(i / 3) % 4]) << i;
     }
     ASSERT_FALSE(s->damagedFiles.empty());
-    EXPECT_EQ(s->damagedFiles[0].first, file(loaded, ".beats").string());
-    EXPECT_TRUE(readBytes(s->damagedFiles[0].second) == beats);
+    EXPECT_EQ(s->damagedFiles[0].file, file(loaded, ".beats").string());
+    EXPECT_TRUE(readBytes(s->damagedFiles[0].copy) == beats);
     db->closeStudy(s);
 }
 
@@ -546,9 +548,9 @@ TEST_F(RecoveryTest, DamagedFilesAreKeptAsideAndTheRestOpens)
         EXPECT_EQ(s->beats->getCount(), 58);
         EXPECT_EQ(orphanBeats(s), 0);
         ASSERT_EQ(s->damagedFiles.size(), 1u);
-        EXPECT_EQ(s->damagedFiles[0].first, path.string());
+        EXPECT_EQ(s->damagedFiles[0].file, path.string());
         const fs::path aside = fs::path(path) += ".bad";
-        EXPECT_EQ(s->damagedFiles[0].second, aside.string());
+        EXPECT_EQ(s->damagedFiles[0].copy, aside.string());
         EXPECT_TRUE(readBytes(aside) == bytes);
         db->closeStudy(s);
         // Reopened, the study is whole again and nothing more is reported.
@@ -570,9 +572,14 @@ TEST_F(RecoveryTest, OversizedBeatsFileIsCountedShort)
     THolterStudy* s = db->openStudy(id);
     ASSERT_NE(s, nullptr);
     EXPECT_LE(s->beats->getCount(), 60 * 10 + 1000);
-    ASSERT_EQ(s->damagedFiles.size(), 1u);
-    EXPECT_EQ(s->damagedFiles[0].first, file(id, ".beats").string());
-    EXPECT_EQ(s->damagedFiles[0].second, "");
+    // Told, never copied nor written; the classes follow what was read,
+    // their file kept aside first.
+    ASSERT_EQ(s->damagedFiles.size(), 2u);
+    EXPECT_EQ(s->damagedFiles[0].file, file(id, ".beats").string());
+    EXPECT_EQ(s->damagedFiles[0].copy, "");
+    EXPECT_EQ(s->damagedFiles[0].beats, s->beats->getCount());
+    EXPECT_EQ(s->damagedFiles[1].file, file(id, ".class").string());
+    EXPECT_EQ(fs::file_size(file(id, ".beats")), std::uintmax_t{8} << 30);
     db->closeStudy(s);
 }
 

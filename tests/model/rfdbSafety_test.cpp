@@ -148,7 +148,7 @@ TEST_F(SafetyTest, CrashLeftoversGoAtTheNextOpenAndNothingElse)
     const std::vector<std::string> others = {
         "STUDIES.tmp",           "STUDIES.tmp12",        "STUDIES.tmpx_1",      "notes.tmp1_2",
         "00000001.study.tmp",    "0000001.class.tmp1_1", "00000001.ecg.bad",    "00000001.classes.tmp1_1",
-        "00000001.ecg",          "archive",              "mine.txt",
+        "archive",               "mine.txt",
     };
     for (const auto& name : leftovers)
         writeBytes(folder / name, "left over");
@@ -184,7 +184,11 @@ TEST_F(SafetyTest, UnreadableRecordIsKeptAsideBeforeTheTableIsRewritten)
     auto db = open();
     ASSERT_EQ(patientsOf(*db).size(), 1u);
     ASSERT_EQ(studiesOf(*db).size(), 1u);
-    EXPECT_FALSE(fs::exists(folder / "PATIENTS.bad"));  // nothing is lost until a save
+    // The patient table is kept aside at once, for the start to tell of it.
+    ASSERT_TRUE(db->damagedPatientTableAtStartUp().has_value());
+    EXPECT_EQ(db->damagedPatientTableAtStartUp()->copy, folder / "PATIENTS.bad");
+    EXPECT_EQ(readBytes(folder / "PATIENTS.bad"), patients);
+    EXPECT_FALSE(fs::exists(folder / "STUDIES.bad"));  // nothing is lost until a save
     PatientData p;
     p.name = "Luz";
     db->addPatient(p);
@@ -232,7 +236,8 @@ TEST_F(SafetyTest, HostileTextInEveryXmlFileReadsBackAfterSaving)
     // Study record and study table.
     writeBytes(db->studyFilePath(3, ".study"),
                "<holterStudy version=\"1\" id=\"3\"><patientId>1</patientId><status>ACQUIRED_STUDY</status>"
-               "<doctorName>" + hostile + "</doctorName><ECGChannelNames>0=" + hostile + ";</ECGChannelNames>"
+               "<doctorName>" + hostile + "</doctorName><ECGSamplingRate>250</ECGSamplingRate><ECGChannels>2"
+               "</ECGChannels><ECGChannelNames>0=" + hostile + ";</ECGChannelNames><ECGResolution>8</ECGResolution>"
                "</holterStudy>");
     StudyData record;
     ASSERT_TRUE(db->readStudyFile(db->studyFilePath(3, ".study"), record));
@@ -245,7 +250,8 @@ TEST_F(SafetyTest, HostileTextInEveryXmlFileReadsBackAfterSaving)
 
     // ECG header and patient table.
     std::string header = "<holterFile version=\"1\"><studyID>3</studyID><patientID>1</patientID><patient><name>"
-                         + hostile + "</name></patient></holterFile>";
+                         + hostile + "</name></patient><ecg><channels>2</channels><samplingRate>250</samplingRate>"
+                         "<resolution>8</resolution></ecg></holterFile>";
     header.resize(ecgheader::kHeaderSize, '\0');
     writeBytes(db->studyFilePath(3, ".ecg"), header);
     db->rebuildPatientTable();

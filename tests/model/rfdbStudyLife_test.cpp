@@ -605,8 +605,9 @@ TEST_F(StudyLifeTest, FailedOpenOfEachStateChangesNoFile)
     // A damaged report-data file no longer fails an open (it is set aside
     // and renewed), and a restart clears a study still new: neither is a
     // failed open any more.
-    for (const Case& c : {Case{"PROCESSED_STUDY", "3", ".events"}, Case{"ACQUIRED_STUDY", "3", ".events"},
-                          Case{"ACQUIRED_STUDY", "9", ""}}) {
+    // (A channel count the recording does not have no longer fails an open:
+    // the recording's own header gives it.)
+    for (const Case& c : {Case{"PROCESSED_STUDY", "3", ".events"}, Case{"ACQUIRED_STUDY", "3", ".events"}}) {
         SCOPED_TRACE(std::string(c.status) + " " + c.damage);
         setIndex(c.status, c.channels);
         writeBytes(file(1, ".events"), events);

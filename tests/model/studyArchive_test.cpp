@@ -87,7 +87,7 @@ TEST(StudyArchive, StagesUnderTheNewNumberAndPlacesOnlyWhenAsked)
         // The record alone first, to be checked before the big entries.
         EXPECT_TRUE(staged.has(".study"));
         EXPECT_FALSE(staged.has(".ecg"));
-        staged.extractFiles(archive, 12, 1 << 20);
+        staged.extractFiles(archive, 12, [](const std::string&) { return std::uint64_t{1} << 20; });
         EXPECT_TRUE(staged.has(".ecg"));
         EXPECT_FALSE(staged.has(".beats"));
         EXPECT_EQ(staged.file(".ecg").parent_path().parent_path(), db);
@@ -101,7 +101,7 @@ TEST(StudyArchive, StagesUnderTheNewNumberAndPlacesOnlyWhenAsked)
 
     {
         studyarchive::StagedStudy staged(db, archive, 12, 41);
-        staged.extractFiles(archive, 12, 1 << 20);
+        staged.extractFiles(archive, 12, [](const std::string&) { return std::uint64_t{1} << 20; });
         staged.moveIntoPlace();
         staged.keep();
     }

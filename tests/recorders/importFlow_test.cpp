@@ -377,13 +377,15 @@ TEST_F(ImportFlowTest, OutcomesByTheDialogsAnswers)
         EXPECT_EQ(flow.importRecordingFile(file("rec.ecg").string()), c.outcome);
         EXPECT_EQ(prompts.shown, c.shown);
         EXPECT_EQ(processing.calls, c.calls);
-        EXPECT_EQ(patientsOf(db).size(), patientsBefore + 1);
         const auto studies = studiesOf(db);
         if (c.outcome == TImportFlow::NotAcquired) {
+            // Nothing of the import stays: neither its study nor its patient.
+            EXPECT_EQ(patientsOf(db).size(), patientsBefore);
             EXPECT_EQ(studies.size(), studiesBefore);
             EXPECT_EQ(filesOf(dbFolder).size(), folderBefore.size());
             continue;
         }
+        EXPECT_EQ(patientsOf(db).size(), patientsBefore + 1);
         ASSERT_EQ(studies.size(), studiesBefore + 1);
         const StudyData& s = studies.back();
         EXPECT_EQ(s.status, c.outcome == TImportFlow::Processed ? PROCESSED_STUDY : ACQUIRED_STUDY);

@@ -7,6 +7,7 @@
 #include "model/holterStudy.h"
 #include "model/rawFileBeatList.h"
 #include "model/rawFileHolterDatabase.h"
+#include "platform/errors.h"
 #include "recorders/importFixtures.h"
 #include "recorders/importFlow.h"
 #include "support/database.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -45,17 +47,47 @@ TEST_F(ImportRecoveryTest, ClassesThatCannotBeStoredLeaveTheStudyAcquired)
         dynamic_cast<TRawFileBeatList&>(*study->beats).sync();
         fullDisk = std::make_unique<FileSizeLimit>(6000);
     };
-    EXPECT_EQ(flow.importRecordingFile(recording.string()), TImportFlow::Failed);
+    // The import did store the study: it is told what failed, why, and what
+    // was kept, not that the study could not be made.
+    EXPECT_EQ(flow.importRecordingFile(recording.string()), TImportFlow::Acquired);
     fullDisk.reset();
 
     const auto studies = studiesOf(db);
     ASSERT_EQ(studies.size(), 1u);
     EXPECT_EQ(studies[0].status, ACQUIRED_STUDY);
     ASSERT_FALSE(prompts.shown.empty());
-    const std::string expected = "Error al crear estudio: No se pudo escribir el archivo (archivo \""
+    const std::string expected = "No se pudo guardar el estudio procesado: No se pudo escribir el archivo (archivo \""
                                  + db.studyFilePath(studies[0].id, ".class").string()
-                                 + "\"): el archivo supera el tamaño que admite el disco";
+                                 + "\"): el archivo supera el tamaño que admite el disco. El estudio quedó guardado "
+                                   "como adquirido, con su ECG; deberá procesarlo de nuevo.";
     EXPECT_EQ(prompts.shown.back(), expected);
+}
+
+// Only the pre-processing's copy fails for space: the import is no failure
+// to create the study, which stays acquired with its recording, and the
+// user is told what failed, why and what was kept; no scratch file is left.
+TEST_F(ImportRecoveryTest, APreProcessingCopyWithoutSpaceKeepsTheStudyAcquired)
+{
+    std::string scratch;
+    processing.preResults = {mrOk};
+    processing.onPreProcess = [&](THolterStudy*, TSignal*) {
+        scratch = (dbFolder / "19999999.ecg").string();
+        throw holter::FileError("error writing file", scratch, ENOSPC);
+    };
+    prompts.answers = {true};
+    EXPECT_EQ(flow.importRecordingFile(recording.string()), TImportFlow::Acquired);
+    const auto studies = studiesOf(db);
+    ASSERT_EQ(studies.size(), 1u);
+    EXPECT_EQ(studies[0].status, ACQUIRED_STUDY);
+    EXPECT_EQ(processing.calls, std::vector<std::string>{"preProcess"});
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_EQ(prompts.shown.back(), "No se pudo hacer la copia del ECG para el pre-procesamiento: No se pudo escribir el archivo "
+                                    "(archivo \"" + scratch + "\"): no queda espacio en el disco. El estudio quedó "
+                                    "guardado como adquirido, con su ECG; puede procesarlo más tarde.");
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dbFolder))
+        files += entry.path().extension() == ".ecg";
+    EXPECT_EQ(files, 1u);
 }
 
 // The acquisition stops, or fails, and the close of the new study cannot
@@ -68,11 +100,10 @@ TEST_F(ImportRecoveryTest, TakenBackStudyGoesWhenItsCloseFails)
         ModalResult result;
         bool throws;
         TImportFlow::Outcome outcome;
-        size_t patientsKept; // an incomplete acquisition keeps its patient
     };
     const Case cases[] = {
-        {"incomplete", mrCancel, false, TImportFlow::NotAcquired, 1},
-        {"failed", mrOk, true, TImportFlow::Failed, 0},
+        {"incomplete", mrCancel, false, TImportFlow::NotAcquired},
+        {"failed", mrOk, true, TImportFlow::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +120,7 @@ TEST_F(ImportRecoveryTest, TakenBackStudyGoesWhenItsCloseFails)
         EXPECT_EQ(flow.importRecordingFile(recording.string()), c.outcome);
         EXPECT_EQ(prompts.shown.size(), 1u);
         EXPECT_TRUE(studiesOf(db).empty());
-        EXPECT_EQ(patientsOf(db).size(), patientsBefore + c.patientsKept);
+        EXPECT_EQ(patientsOf(db).size(), patientsBefore);
         for (const auto& entry : fs::directory_iterator(dbFolder)) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == "STUDIES" || name == "PATIENTS" || name == "HEADINGS" || name == "LOCK"

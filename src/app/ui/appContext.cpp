@@ -53,6 +53,9 @@ void AppContext::openDatabase()
         userMessages().showWarning(nullptr, QString::fromStdString(movedUnindexedText(
                                                 database_->getFolder() / TRawFileHolterDatabase::kUnindexedFolder,
                                                 database_->movedAtStartUp())));
+    if (const auto& patients = database_->damagedPatientTableAtStartUp())
+        userMessages().showWarning(nullptr, QString::fromStdString(
+                                                damagedPatientTableText(patients->copy, patients->recovered)));
     for (const TRawFileHolterDatabase::PartialRecording& r : database_->partialRecordingsAtStartUp()) {
         std::string study = std::to_string(r.studyId);
         if (!r.patientSurname.empty() || !r.patientName.empty())

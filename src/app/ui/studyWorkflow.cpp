@@ -72,8 +72,8 @@ void TStudyWorkflow::FileOpenExecute()
         if (study->interruptedEdit != THolterStudy::InterruptedEdit::None)
             userMessages().showWarning(parent, QString::fromStdString(interruptedEditText(
                                                    studyId, study->interruptedEdit == THolterStudy::InterruptedEdit::Kept)));
-        for (const auto& [file, copy] : study->damagedFiles)
-            userMessages().showWarning(parent, QString::fromStdString(damagedFileText(file, copy)));
+        for (const StudyFileNotice& notice : study->damagedFiles)
+            userMessages().showWarning(parent, QString::fromStdString(studyFileNoticeText(notice)));
         if (stateUnknown)
             userMessages().showWarning(parent, QString::fromStdString(unknownStudyStateText(studyId)));
         switch (study->status) {

@@ -1,0 +1,562 @@
+// Damaged files of a stored study, opened through the database: no damaged
+// number costs a beat its class, the recording's format comes from the
+// recording, the removed pauses and the events hold only what the recording
+// can have; each file the opening rewrites is kept aside first and the user
+// is told which, and how many beats.
+#include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
+#include "model/holterEvent.h"
+#include "model/holterReportData.h"
+#include "model/holterStudy.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "model/studyReview.h"
+#include "platform/binio.h"
+#include "platform/errors.h"
+#include "support/classConsistency.h"
+#include "support/database.h"
+#include "support/fileBytes.h"
+#include "support/tempDir.h"
+#include "support/typeLabels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kChannels = 2;
+constexpr int kRate = 250;
+constexpr int kTemplate = 125;
+constexpr size_t kBeatRecord = 20 + 52 * kChannels;
+
+// The records of a class file of this study's layout: where each begins and
+// ends, its number and its beat count.
+struct ClassRecord {
+    int32_t id;
+    size_t start;
+    size_t end;
+};
+
+std::vector<ClassRecord> classRecords(const std::string& bytes)
+{
+    std::vector<ClassRecord> out;
+    auto at = [&](size_t offset) {
+        return holter::binio::getI32(reinterpret_cast<const unsigned char*>(bytes.data()) + offset);
+    };
+    for (size_t p = 0; p + 72 <= bytes.size();) {
+        const int32_t n = at(p + 68);
+        const size_t end = p + 92 + 4 * static_cast<size_t>(n) + (8 * kTemplate + 20) * kChannels;
+        out.push_back({at(p), p, end});
+        p = end;
+    }
+    return out;
+}
+
+void putI32(std::string& bytes, size_t offset, int32_t value)
+{
+    holter::binio::putI32(reinterpret_cast<unsigned char*>(bytes.data()) + offset, value);
+}
+
+struct DamagedFilesTest : ::testing::Test {
+    ScopedTypeLabels labels;
+    TempDir dir;
+    fs::path folder = dir.path() / "HOLTER.DB";
+    std::unique_ptr<TRawFileHolterDatabase> db = open();
+    int id = processedStudy();
+
+    std::unique_ptr<TRawFileHolterDatabase> open()
+    {
+        return std::make_unique<TRawFileHolterDatabase>(folder, dir.path() / "settings.ini");
+    }
+    fs::path studyFile(int number, const char* extension) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "%08d%s", number, extension);
+        return folder / name;
+    }
+    fs::path file(const char* extension) const { return studyFile(id, extension); }
+
+    // Two minutes of two channels, a beat each 0.8 s in ten classes of
+    // several types, some with a subtype, and a deleted beat; stored and
+    // closed.
+    int processedStudy()
+    {
+        PatientData patient;
+        patient.name = "Ana";
+        db->addPatient(patient);
+        StudyData d;
+        d.patientId = patient.id;
+        d.studyDateTime = "20260314093000";
+        d.recordingDateTime = "20260314100000";
+        d.ECGSamplingRate = std::to_string(kRate);
+        d.ECGChannels = std::to_string(kChannels);
+        d.ECGResolution = "8";
+        THolterStudy* s = db->createStudy(d);
+        std::string frames;
+        for (int i = 0; i < 120 * kRate; ++i)
+            for (int c = 0; c < kChannels; ++c)
+                frames += static_cast<char>(40.0 * std::sin(i * (0.05 + 0.02 * c)));
+        s->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
+        const char* subtypes[] = {nullptr, "ancho", nullptr, "aberrante", nullptr};
+        for (int c = 1; c <= 10; ++c)
+            s->classification->createClass(c)->setType(c % 5, subtypes[c % 5]);
+        for (int i = 0; i < 145; ++i) {
+            TBeat b(0, s->signal);
+            b.time = 1.0 + 0.8 * i;
+            b.duration = 0.1;
+            b.setGlobalValue(TGlobalMeasure::RR, 0.8);
+            b.setGlobalValue(TGlobalMeasure::MeanRR, 0.8);
+            for (int c = 0; c < kChannels; ++c) {
+                b.setChannelValue(c, TChannelMeasure::Fiducial, b.time + 0.01 * c);
+                b.setChannelValue(c, TChannelMeasure::QrsWidth, 0.08);
+                b.setChannelValue(c, TChannelMeasure::QrsPolarity, i % 3 - 1);
+            }
+            const int index = s->beats->addBeat(b);
+            s->classification->getClass(1 + (i * 7) % 10)->addBeat(index);
+        }
+        s->deleteBeat(40);
+        s->status = PROCESSED_STUDY;
+        db->saveStudy(s);
+        const int number = s->id;
+        db->closeStudy(s);
+        return number;
+    }
+
+    std::vector<int32_t> storedClasses()
+    {
+        const std::string bytes = readBytes(file(".beats"));
+        std::vector<int32_t> out;
+        for (size_t p = 0; p + kBeatRecord <= bytes.size(); p += kBeatRecord)
+            out.push_back(holter::binio::getI32(reinterpret_cast<const unsigned char*>(bytes.data()) + p + 16));
+        return out;
+    }
+
+    static std::vector<StudyFileNotice::What> kinds(const THolterStudy& s)
+    {
+        std::vector<StudyFileNotice::What> out;
+        for (const StudyFileNotice& n : s.damagedFiles)
+            out.push_back(n.what);
+        return out;
+    }
+
+    // Every beat in the class it stores, and that class there.
+    static void expectEveryBeatInItsClass(THolterStudy& s, const std::vector<int32_t>& stored)
+    {
+        EXPECT_EQ(classInconsistencies(s), std::vector<std::string>());
+        TBeat beat;
+        ASSERT_EQ(s.beats->getCount(), static_cast<int>(stored.size()));
+        for (int i = 0; i < s.beats->getCount(); ++i) {
+            ASSERT_TRUE(s.beats->getBeat(i, beat));
+            EXPECT_EQ(beat.classId, stored[static_cast<size_t>(i)]) << "beat " << i;
+            if (beat.classId > 0) {
+                EXPECT_NE(s.classification->getClass(beat.classId), nullptr) << "beat " << i;
+            }
+        }
+    }
+};
+
+// One damaged number of the class file once wiped the whole classification:
+// reading stopped at it, and the opening put every beat naming a lost class
+// in class 0. Now reading goes on at the next record, the classes the file
+// lost come back from the beats that name them (without the label the file
+// lost), the beats file is not written at all, and the class file is kept
+// aside before it is rewritten.
+TEST_F(DamagedFilesTest, ClassFileDamageNeverTakesABeatOutOfItsClass)
+{
+    const std::string original = readBytes(file(".class"));
+    const std::vector<ClassRecord> records = classRecords(original);
+    ASSERT_EQ(records.size(), 12u);  // -1, 0, 1 .. 10
+    const ClassRecord& first = records[0];
+    const ClassRecord& fifth = records[6];  // class 5
+    const size_t fifthCount = fifth.start + 68;
+    const size_t fifthLength = fifth.start + 72
+                               + 4 * static_cast<size_t>(holter::binio::getI32(
+                                   reinterpret_cast<const unsigned char*>(original.data()) + fifthCount));
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        std::set<int> labelsLost;  // classes whose label no record holds any more
+    };
+    const Case cases[] = {
+        {"first count 0x7fffffff", [&](std::string& b) { putI32(b, first.start + 68, 0x7fffffff); }, {}},
+        {"first count -5", [&](std::string& b) { putI32(b, first.start + 68, -5); }, {}},
+        {"class 5 count 0x7fffffff", [&](std::string& b) { putI32(b, fifthCount, 0x7fffffff); }, {}},
+        {"class 5 count 3 short",
+         [&](std::string& b) {
+             putI32(b, fifthCount, holter::binio::getI32(reinterpret_cast<const unsigned char*>(b.data()) + fifthCount) - 3);
+         },
+         {}},
+        {"class 5 template length 0x7fffffff", [&](std::string& b) { putI32(b, fifthLength, 0x7fffffff); }, {}},
+        {"class 5 template length -1", [&](std::string& b) { putI32(b, fifthLength, -1); }, {}},
+        {"class 5 template length 126", [&](std::string& b) { putI32(b, fifthLength, kTemplate + 1); }, {}},
+        // Class 4 keeps its number and label, 5 and 6 are gone.
+        {"zeros over classes 4 to 6",
+         [&](std::string& b) {
+             const size_t from = records[5].start + 10;
+             b.replace(from, records[8].start - from, records[8].start - from, '\0');
+         },
+         {5, 6}},
+        {"cut inside class 8", [&](std::string& b) { b.resize(records[9].start + 300); }, {9, 10}},
+        {"cut inside the first record", [&](std::string& b) { b.resize(30); }, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    const std::vector<int32_t> stored = storedClasses();
+    const std::string beatsBefore = readBytes(file(".beats"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = original;
+        c.damage(damaged);
+        writeBytes(file(".class"), damaged);
+
+        THolterStudy* s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        expectEveryBeatInItsClass(*s, stored);
+        for (int cls = 1; cls <= 10; ++cls) {
+            const TBeatClass* held = s->classification->getClass(cls);
+            ASSERT_NE(held, nullptr) << cls;
+            if (c.labelsLost.contains(cls)) {
+                EXPECT_EQ(held->typeCode, 4) << cls;
+            } else {
+                EXPECT_EQ(held->typeCode, cls % 5) << cls;
+                EXPECT_EQ(held->subtype, cls % 5 == 1 ? "ancho" : cls % 5 == 3 ? "aberrante" : "") << cls;
+            }
+        }
+        // Told once, which file and how many beats; the file as it was kept.
+        ASSERT_EQ(kinds(*s), std::vector<StudyFileNotice::What>{StudyFileNotice::ClassesRebuilt});
+        const StudyFileNotice notice = s->damagedFiles[0];
+        EXPECT_EQ(notice.file, file(".class").string());
+        EXPECT_GT(notice.beats, 0);
+        EXPECT_EQ(notice.classes, static_cast<int>(c.labelsLost.size()));
+        EXPECT_TRUE(readBytes(notice.copy) == damaged);
+        db->closeStudy(s);
+        EXPECT_TRUE(readBytes(file(".beats")) == beatsBefore);
+
+        s = db->openStudy(id);
+        EXPECT_TRUE(s->damagedFiles.empty());
+        expectEveryBeatInItsClass(*s, stored);
+        db->closeStudy(s);
+        fs::remove(notice.copy);
+    }
+}
+
+// The index once gave the recording's format: a damaged channel count read
+// the beats with the wrong layout and rewrote them, a damaged rate or
+// resolution kept the study from opening, a wrong rate opened it silently at
+// that rate. The recording's own header (else its study file) gives it now;
+// the index is corrected, its copy kept, and the user told.
+TEST_F(DamagedFilesTest, TheRecordingFormatComesFromTheRecording)
+{
+    struct Case {
+        const char* name;
+        const char* tag;
+        const char* value;
+        bool headerZeroed;
+    };
+    const Case cases[] = {
+        {"channels 4", "ECGChannels", "4", false},     {"channels 0", "ECGChannels", "0", false},
+        {"rate zz", "ECGSamplingRate", "zz", false},    {"rate 0", "ECGSamplingRate", "0", false},
+        {"rate 360", "ECGSamplingRate", "360", false},  {"resolution zz", "ECGResolution", "zz", false},
+        {"channels 4, header zeroed", "ECGChannels", "4", true},
+    };
+    const std::vector<int32_t> stored = storedClasses();
+    const std::string beatsBefore = readBytes(file(".beats"));
+    const std::string ecg = readBytes(file(".ecg"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.reset();
+        std::string index = readBytes(folder / "STUDIES");
+        const std::string open = std::string("<") + c.tag + ">";
+        const size_t from = index.find(open) + open.size();
+        index.replace(from, index.find('<', from) - from, c.value);
+        writeBytes(folder / "STUDIES", index);
+        if (c.headerZeroed)
+            writeBytes(file(".ecg"), std::string(4096, '\0') + ecg.substr(4096));
+        db = this->open();
+
+        THolterStudy* s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->signal->channelCount, kChannels);
+        EXPECT_EQ(s->signal->samplingRate, kRate);
+        EXPECT_EQ(s->signal->resolutionBits, 8);
+        expectEveryBeatInItsClass(*s, stored);
+        ASSERT_EQ(kinds(*s), std::vector<StudyFileNotice::What>{StudyFileNotice::IndexCorrected});
+        EXPECT_EQ(s->damagedFiles[0].studyId, id);
+        EXPECT_EQ(readBytes(s->damagedFiles[0].copy), index);
+        const StudyData listed = studiesOf(*db)[0];
+        EXPECT_EQ(listed.ECGChannels, "2");
+        EXPECT_EQ(listed.ECGSamplingRate, "250");
+        EXPECT_EQ(listed.ECGResolution, "8");
+        fs::remove(s->damagedFiles[0].copy);
+        db->closeStudy(s);
+        EXPECT_TRUE(readBytes(file(".beats")) == beatsBefore);
+        writeBytes(file(".ecg"), ecg);
+
+        // The index read back at the next start is right.
+        db.reset();
+        db = this->open();
+        s = db->openStudy(id);
+        EXPECT_TRUE(s->damagedFiles.empty());
+        db->closeStudy(s);
+    }
+}
+
+// A beats file whose size is no whole number of records (or more than the
+// recording can hold) may have been read with the wrong layout: it is told
+// and never written, even where its beats name classes the class file
+// lacks (those come back from the beats).
+TEST_F(DamagedFilesTest, ABeatsFileOfTheWrongSizeIsToldAndNeverWritten)
+{
+    std::string beats = readBytes(file(".beats"));
+    putI32(beats, 3 * kBeatRecord + 16, 77);
+    beats += std::string(50, '\x01');
+    writeBytes(file(".beats"), beats);
+    std::vector<int32_t> stored = storedClasses();
+
+    THolterStudy* s = db->openStudy(id);
+    ASSERT_NE(s, nullptr);
+    expectEveryBeatInItsClass(*s, stored);
+    ASSERT_NE(s->classification->getClass(77), nullptr);
+    EXPECT_EQ(s->classification->getClass(77)->getBeatCount(), 1);
+    ASSERT_EQ(kinds(*s), (std::vector<StudyFileNotice::What>{StudyFileNotice::BeatsSizeDamaged,
+                                                             StudyFileNotice::ClassesRebuilt}));
+    EXPECT_EQ(s->damagedFiles[0].file, file(".beats").string());
+    EXPECT_EQ(s->damagedFiles[0].beats, 145);
+    db->closeStudy(s);
+    EXPECT_TRUE(readBytes(file(".beats")) == beats);
+}
+
+// The removed pauses once read "nan" as a time: it matched every pause and
+// kept every new removal out. Only finite times inside the recording are
+// read; anything else is told, the report data kept aside first, and a new
+// removal is stored.
+TEST_F(DamagedFilesTest, RemovedPausesHoldOnlyTimesOfTheRecording)
+{
+    struct Case {
+        const char* text;
+        std::set<double> read;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"12.5;33.3", {12.5, 33.3}, false}, {"nan", {}, true},          {"inf;12.5", {12.5}, true},
+        {"-1;12.5", {12.5}, true},          {"1e9;12.5", {12.5}, true}, {"12.5;abc", {12.5}, true},
+        {"12.5;;33.3", {12.5, 33.3}, true}, {"-nan;nan", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        {
+            THolterStudy* s = db->openStudy(id);
+            s->reportData->setUserData("analysis/removedPauses", c.text);
+            s->reportData->save();
+            db->closeStudy(s);
+        }
+        const std::string report = readBytes(file(".report"));
+        THolterStudy* s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(holter::removedPauses(*s->reportData), c.read);
+        if (c.damaged) {
+            ASSERT_EQ(kinds(*s), std::vector<StudyFileNotice::What>{StudyFileNotice::RemovedPausesDamaged});
+            EXPECT_EQ(s->damagedFiles[0].file, file(".report").string());
+            EXPECT_EQ(readBytes(s->damagedFiles[0].copy), report);
+            fs::remove(s->damagedFiles[0].copy);
+        } else {
+            EXPECT_TRUE(s->damagedFiles.empty());
+        }
+        // A removal after the opening is stored.
+        std::set<double> more = holter::removedPauses(*s->reportData);
+        more.insert(99.2);
+        holter::setRemovedPauses(*s->reportData, more);
+        s->reportData->save();
+        db->closeStudy(s);
+        s = db->openStudy(id);
+        EXPECT_TRUE(holter::removedPauses(*s->reportData).contains(99.2));
+        EXPECT_TRUE(s->damagedFiles.empty());
+        db->closeStudy(s);
+    }
+}
+
+// An events file of random bytes once read as thousands of events, and a
+// huge one was read whole: records that are no events are passed over, the
+// file is read only as far as a recording of this length can have events,
+// and either is told with the file kept aside.
+TEST_F(DamagedFilesTest, EventFilesHoldOnlyEventsOfTheRecording)
+{
+    auto record = [](double start, double length, const std::string& text) {
+        std::string r(TRawFileHolterEventList::kRecordSize, '\0');
+        std::memcpy(r.data(), &start, 8);
+        std::memcpy(r.data() + 8, &length, 8);
+        std::memcpy(r.data() + 16, text.data(), text.size());
+        r[272] = 1;
+        return r;
+    };
+    std::mt19937 random(70);
+    std::string noise(2 << 20, '\0');
+    for (char& b : noise)
+        b = static_cast<char>(random());
+    const std::string good = record(10.0, 5.0, "Dolor") + record(60.0, 2.0, "Mareo");
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: a sparse file of 200 MB of zeros
+        int events;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"two events", good, 2, false},
+        {"random bytes", noise, 0, true},
+        {"a record of NaN between two events", record(10.0, 5.0, "Dolor")
+                                                   + record(std::numeric_limits<double>::quiet_NaN(), 1.0, "x")
+                                                   + record(60.0, 2.0, "Mareo"), 2, true},
+        {"a start after the recording", good + record(500.0, 1.0, "tarde"), 2, true},
+        {"a description that is no text", good + record(30.0, 1.0, "a\x01\x02"), 2, true},
+        {"200 MB of zeros", "", static_cast<int>(TRawFileHolterEventList::mostEvents(120.0)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes.empty()) {
+            writeBytes(file(".events"), "");
+            fs::resize_file(file(".events"), 200u << 20);
+        } else {
+            writeBytes(file(".events"), c.bytes);
+        }
+        THolterStudy* s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->events->getCount(), c.events);
+        if (c.damaged) {
+            ASSERT_EQ(kinds(*s), std::vector<StudyFileNotice::What>{StudyFileNotice::Damaged});
+            EXPECT_EQ(s->damagedFiles[0].file, file(".events").string());
+            EXPECT_EQ(fs::file_size(s->damagedFiles[0].copy), c.bytes.empty() ? 200u << 20 : c.bytes.size());
+            fs::remove(s->damagedFiles[0].copy);
+        } else {
+            EXPECT_TRUE(s->damagedFiles.empty());
+        }
+        db->closeStudy(s);
+    }
+}
+
+// An ECG file cut under a processed study once opened silently: the beats
+// past its end are told (and kept).
+TEST_F(DamagedFilesTest, ACutRecordingIsTold)
+{
+    const std::string ecg = readBytes(file(".ecg"));
+    writeBytes(file(".ecg"), ecg.substr(0, 4096 + 60 * kRate * kChannels));
+    THolterStudy* s = db->openStudy(id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->beats->getCount(), 145);
+    ASSERT_EQ(kinds(*s), std::vector<StudyFileNotice::What>{StudyFileNotice::RecordingCut});
+    EXPECT_EQ(s->damagedFiles[0].file, file(".ecg").string());
+    EXPECT_EQ(s->damagedFiles[0].beats, 145 - 74);  // the beats after 60 s
+    db->closeStudy(s);
+}
+
+// Deleting a study takes the copies its openings kept aside; a recording
+// kept aside under its number, and another study's copies, stay.
+TEST_F(DamagedFilesTest, DeletingAStudyRemovesItsCopiesAside)
+{
+    const int other = processedStudy();
+    std::vector<fs::path> gone;
+    for (const char* name : {".class.bad", ".class.bad.1", ".beats.bad", ".events.bad", ".report.bad.12"})
+        gone.push_back(fs::path(file(".study")).replace_extension(name));
+    std::vector<fs::path> kept = {fs::path(file(".study")).replace_extension(".ecg.bad"),
+                                  fs::path(file(".study")).replace_extension(".class.bad.x"),
+                                  db->studyFilePath(other, ".class.bad")};
+    for (const auto& list : {gone, kept})
+        for (const fs::path& p : list)
+            writeBytes(p, "copy");
+    db->deleteStudy(id);
+    for (const fs::path& p : gone)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path& p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// An archive load killed after its ECG was moved in, before its study
+// record: the files of a number without a study record were never a study
+// (its record comes first), and are moved out of the folder at the next
+// start and told, whatever their age; before, they stayed unlisted through
+// every start.
+TEST_F(DamagedFilesTest, AnArchiveLoadCutShortLeavesNoUnlistedFiles)
+{
+    const fs::path zip = dir.path() / "study.zip";
+    db->saveStudyArchive(id, zip.string());
+    db.reset();
+    const std::string studies = readBytes(folder / "STUDIES");
+    const std::string patients = readBytes(folder / "PATIENTS");
+    const fs::file_time_type indexTime = fs::last_write_time(folder / "STUDIES");
+    db = open();
+    const int loaded = db->loadStudyArchive(zip.string());
+    db.reset();
+    // As the kill left them: the record not yet in, the tables as before
+    // (older than the files the load moved in).
+    fs::remove(studyFile(loaded, ".study"));
+    writeBytes(folder / "STUDIES", studies);
+    writeBytes(folder / "PATIENTS", patients);
+    fs::last_write_time(folder / "STUDIES", indexTime - std::chrono::hours(1));
+
+    db = open();
+    std::vector<std::string> moved;
+    for (const fs::path& p : db->movedAtStartUp())
+        moved.push_back(p.filename().string());
+    std::sort(moved.begin(), moved.end());
+    std::vector<std::string> expected;
+    for (const char* extension : {".beats", ".class", ".ecg", ".events", ".report"})
+        expected.push_back(studyFile(loaded, extension).filename().string());
+    EXPECT_EQ(moved, expected);
+    for (const char* extension : {".ecg", ".beats"})
+        EXPECT_FALSE(fs::exists(studyFile(loaded, extension)));
+    EXPECT_EQ(studiesOf(*db).size(), 1u);
+    db.reset();
+    db = open();
+    EXPECT_TRUE(db->movedAtStartUp().empty());
+}
+
+// The database refuses to delete a patient whom a study refers to; once the
+// study is gone, the patient can go.
+TEST_F(DamagedFilesTest, APatientWithStudiesIsNotDeleted)
+{
+    const int patient = studiesOf(*db)[0].patientId;
+    EXPECT_THROW(db->deletePatient(patient), holter::ModelError);
+    PatientData p;
+    EXPECT_TRUE(db->findPatient(patient, p));
+    db->deleteStudy(id);
+    db->deletePatient(patient);
+    EXPECT_FALSE(db->findPatient(patient, p));
+}
+
+// A patient record whose number does not read once dropped the patient
+// without a word: the start tells it, keeps the table as it was, and brings
+// the patient of a study back from its recording's header.
+TEST_F(DamagedFilesTest, ADamagedPatientRecordIsToldAndItsPatientComesBack)
+{
+    const int patient = studiesOf(*db)[0].patientId;
+    db.reset();
+    std::string table = readBytes(folder / "PATIENTS");
+    const std::string number = "id=\"" + std::to_string(patient) + "\"";
+    table.replace(table.find(number), number.size(), "id=\"2x\"");
+    writeBytes(folder / "PATIENTS", table);
+
+    db = open();
+    const auto& notice = db->damagedPatientTableAtStartUp();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->recovered, 1);
+    EXPECT_EQ(readBytes(notice->copy), table);
+    PatientData p;
+    ASSERT_TRUE(db->findPatient(patient, p));
+    EXPECT_EQ(p.name, "Ana");
+    db.reset();
+    db = open();
+    EXPECT_FALSE(db->damagedPatientTableAtStartUp().has_value());
+}
+
+} // namespace
