@@ -36,6 +36,13 @@ struct ScriptedMessages : holter::IUserMessages {
         record(Question, text);
         return next(answers, harmless);
     }
+    // Recorded and answered as any question, Cancel (Esc) when none is
+    // queued.
+    Answer askYesNoCancel(QWidget*, const QString& text) override
+    {
+        record(Question, text);
+        return next(answers, Cancel);
+    }
     // Recorded and answered as any question, No when none is queued.
     bool confirmDeletion(QWidget*, const QString& text) override
     {

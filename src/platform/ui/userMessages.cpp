@@ -112,6 +112,21 @@ public:
         return ask(parent, text, harmless, false);
     }
 
+    Answer askYesNoCancel(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner(parent));
+        fitTitle(box);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(box.button(QMessageBox::Cancel));
+        box.exec();
+        if (box.clickedButton() == box.button(QMessageBox::Yes))
+            return Yes;
+        if (box.clickedButton() == box.button(QMessageBox::No))
+            return No;
+        return Cancel;
+    }
+
     bool confirmDeletion(QWidget* parent, const QString& text) override
     {
         return ask(parent, text, No, true) == Yes;

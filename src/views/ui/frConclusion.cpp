@@ -194,6 +194,11 @@ TFrameConclusion::TFrameConclusion(QWidget* owner, THolterDatabase& database, ho
 void TFrameConclusion::setStudy(THolterStudy* s)
 {
     study = s;
+    loadConclusion();
+}
+
+void TFrameConclusion::loadConclusion()
+{
     richEditText->clear();
     if (study) {
         auto it = study->properties.find("conclusion");
@@ -269,8 +274,14 @@ bool TFrameConclusion::queryClose()
     if (!study || !richEditText->document()->isModified())
         return true;
     using Answer = holter::IUserMessages::Answer;
-    if (holter::userMessages().askYesNo(this, uiText("¿Guardar las conclusiones?"), Answer::Yes) == Answer::No)
+    const Answer answer = holter::userMessages().askYesNoCancel(this, uiText("¿Guardar las conclusiones?"));
+    if (answer == Answer::Cancel)
+        return false;
+    if (answer == Answer::No) {
+        // What stays on screen is what the report prints.
+        loadConclusion();
         return true;
+    }
     bool saved = false;
     guarded([this, &saved] {
         ActionSaveExecute();

@@ -315,13 +315,17 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
     ScriptedMessages prompts;
     // A failed save keeps the window open, with its study and edits.
     db->failSaves = true;
+    prompts.answers.push_back(holter::IUserMessages::Yes);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{"¿Guardar las conclusiones?", "No se pudo escribir el estudio"}));
     EXPECT_TRUE(db->isStudyOpen(fixture::kProcessedStudy));
     EXPECT_TRUE(f->ActionSave->isEnabled());
 
-    // Esc on the question saves.
+    // Esc on the question goes back to the text; Yes saves and closes.
     db->failSaves = false;
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(db->isStudyOpen(fixture::kProcessedStudy));
+    prompts.answers.push_back(holter::IUserMessages::Yes);
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(db->isStudyOpen(fixture::kProcessedStudy));
     study = db->openStudy(fixture::kProcessedStudy);
