@@ -363,7 +363,7 @@ void Painter::drawAnnotation()
     forEachBeatInView(*beatList, startTime, startTime + viewTime, [&](const TBeat& beat) {
         if (!beat.valid)
             return;
-        const double f = beat.getChannelValue(0, TChannelMeasure::Fiducial);
+        const double f = ecgBeatMark(beat);
         const double rr = beat.getGlobalValue(TGlobalMeasure::RR);
         const std::uint32_t color = ecgPrematurityColor(rr, beat.getGlobalValue(TGlobalMeasure::MeanRR));
         const int x = chartTrunc((f - startTime) * P);
