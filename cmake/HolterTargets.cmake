@@ -56,6 +56,28 @@ function(holter_tests name folder)
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 
+# Builds tests/support/studyFixture.cpp into `target`: the processed study
+# database the window and workflow tests copy, cached in the build tree under
+# a key made from the libraries that process it and the fixture's sources
+# (cmake/fixtureKey.cmake), so that a change to processing builds it anew.
+function(holter_study_fixture target)
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_fixtureKey)
+  set(_inputs
+    $<TARGET_FILE:holter_processing> $<TARGET_FILE:holter_model> $<TARGET_FILE:holter_platform>
+    ${PROJECT_SOURCE_DIR}/tests/support/studyFixture.cpp ${PROJECT_SOURCE_DIR}/tests/support/studyFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/support/syntheticEcg.h)
+  add_custom_command(OUTPUT ${_dir}/fixtureKey.stamp
+    BYPRODUCTS ${_dir}/fixtureKey.h
+    COMMAND ${CMAKE_COMMAND} -DHEADER=${_dir}/fixtureKey.h -DSTAMP=${_dir}/fixtureKey.stamp
+            "-DINPUTS=${_inputs}" -P ${PROJECT_SOURCE_DIR}/cmake/fixtureKey.cmake
+    DEPENDS holter_processing holter_model holter_platform ${_inputs} ${PROJECT_SOURCE_DIR}/cmake/fixtureKey.cmake
+    COMMENT "Key of the test studies' cache"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/studyFixture.cpp ${_dir}/fixtureKey.stamp)
+  target_include_directories(${target} PRIVATE ${_dir})
+  target_compile_definitions(${target} PRIVATE HOLTER_FIXTURE_DIR="${CMAKE_BINARY_DIR}/fixtures")
+endfunction()
+
 # Compiles every <lang>/<domain>.po below src_dir into
 # out_dir/<lang>/LC_MESSAGES/<domain>.mo, checked by msgfmt -c.
 function(holter_catalogs target src_dir out_dir)

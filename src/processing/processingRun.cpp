@@ -99,7 +99,7 @@ int TProcessingRun::gauge(double currentTime) const
 
 bool TProcessingRun::run(IProcessingRunObserver* observer)
 {
-    cancelRequested = false;
+    const holter::TThreadPriority::Member member(&threads);
     TSignal* own = study->signal;
     // The beat list and the classification, held while the run touches them.
     auto beatsLock = [this] {
@@ -143,7 +143,7 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
         std::unique_ptr<TLeadDetection> leads;
         if (parallelLeads)
             leads = std::make_unique<TLeadDetection>(gate, processingRate, startTime, endTime, handed.get(),
-                                                     TBeatCluster::segmentScale);
+                                                     TBeatCluster::segmentScale, &threads);
 
         if (observer)
             observer->stageStarted(IProcessingRunObserver::Detecting);

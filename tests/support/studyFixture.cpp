@@ -7,11 +7,14 @@
 #include "processing/processingRun.h"
 #include "support/syntheticEcg.h"
 
+#include "fixtureKey.h"
+
 #include <unistd.h>
 
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -19,9 +22,10 @@ namespace fixture {
 
 namespace {
 
-// Bump when the content changes: the cached copy in the build tree is then
-// built anew.
-constexpr const char* kVersion = "studies-v1";
+// The cache's name comes from what the studies are made of (the processing,
+// model and platform libraries, this fixture): a changed detector or rhythm
+// names another folder, and the studies are processed anew.
+constexpr const char* kVersion = HOLTER_FIXTURE_KEY;
 
 // Normal sinus rhythm whose rate moves through rest, tachycardia and
 // bradycardia, a ventricular ectopic now and then (a pair once an hour) and
@@ -134,6 +138,21 @@ void build(const fs::path& dir, double processedHours, bool withAcquired)
         TBeatClassification::clearBasicTypeLabels();
 }
 
+// The caches of earlier builds are never read again; only finished ones go,
+// a folder another test program is still building stays.
+void forgetOtherKeys(const fs::path& cache)
+{
+    std::error_code ec;
+    std::vector<fs::path> old;
+    for (const auto& entry : fs::directory_iterator(cache.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path() != cache && name.rfind("studies-", 0) == 0 && name.find(".tmp") == std::string::npos)
+            old.push_back(entry.path());
+    }
+    for (const fs::path& folder : old)
+        fs::remove_all(folder, ec);
+}
+
 fs::path cachedFixture()
 {
     const fs::path cache = fs::path(HOLTER_FIXTURE_DIR) / kVersion;
@@ -157,6 +176,7 @@ fs::path cachedFixture()
         fs::remove_all(mine, ec);
     if (!fs::exists(cache / "ready"))
         throw std::runtime_error("fixture: cannot build " + cache.string());
+    forgetOtherKeys(cache);
     return cache;
 }
 
