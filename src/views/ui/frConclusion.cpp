@@ -74,7 +74,7 @@ TFrameConclusion::TFrameConclusion(QWidget* owner, THolterDatabase& database, ho
     make(ActionTextNew, textId("Nuevo"), textId("Nueva texto predefinido"));
     make(ActionTextEdit, textId("Editar"), textId("Modificar el texto predefinido"));
     make(ActionTextDelete, textId("Eliminar"), textId("Eliminar el texto predefinido"));
-    make(ActionAddToPredefined, textId("Agregar linea como texto predefinido"), nullptr);
+    make(ActionAddToPredefined, textId("Agregar línea como texto predefinido"), nullptr);
     ActionBold->setObjectName(QStringLiteral("ActionBold"));
     ActionItalic->setObjectName(QStringLiteral("ActionItalic"));
     ActionUnderline->setObjectName(QStringLiteral("ActionUnderline"));
@@ -274,13 +274,22 @@ bool TFrameConclusion::queryClose()
     if (!study || !richEditText->document()->isModified())
         return true;
     using Answer = holter::IUserMessages::Answer;
-    const Answer answer = holter::userMessages().askYesNoCancel(this, uiText("¿Guardar las conclusiones?"));
-    if (answer == Answer::Cancel)
-        return false;
-    if (answer == Answer::No) {
+    // Named, as another study's window may be the one asking.
+    const QString name = QString::fromStdString(holter::i18n::tr("N°")) + QLatin1Char(' ') + QString::number(study->id)
+                         + QStringLiteral(" (") + QString::fromStdString(study->properties["patient/name"])
+                         + QLatin1Char(' ') + QString::fromStdString(study->properties["patient/surname"])
+                         + QLatin1Char(')');
+    const QString question =
+        QString::fromStdString(holter::i18n::translateFormat(holter::i18n::kDefaultDomain,
+                                                             "¿Guardar las conclusiones del estudio %s?"))
+            .replace(QStringLiteral("%s"), name);
+    switch (holter::userMessages().askYesNoCancel(this, question)) {
+    case Answer::Cancel: return false;
+    case Answer::No:
         // What stays on screen is what the report prints.
         loadConclusion();
         return true;
+    default: break;
     }
     bool saved = false;
     guarded([this, &saved] {

@@ -333,7 +333,8 @@ TEST_F(StudyWindowTest, AnUnsavedConclusionIsSettledBeforeTheViewIsLeftOrTheRepo
     QTest::keyClicks(conclusion->richEditText, "Ritmo sinusal.");
     log.clear();
 
-    const std::string question = "¿Guardar las conclusiones?";
+    const std::string question = "¿Guardar las conclusiones del estudio N° " +
+                                 std::to_string(fixture::kProcessedStudy) + " (María García)?";
     const std::function<void()> ways[] = {
         [&] { w.showView(View::Graphics); }, [&] { w.showView(View::Report); }, [&] { w.hideView(View::Conclusion); },
         [&] { w.saveReport(); },             [&] { w.printReport(); },
@@ -394,7 +395,8 @@ TEST_F(StudyWindowTest, TheReportSavedRightAfterTypingCarriesTheConclusion)
     prompts.paths = {pdf};
     w.saveReport();
     ASSERT_EQ(prompts.texts.size(), 2u) << prompts.texts.back();
-    EXPECT_EQ(prompts.texts[0], "¿Guardar las conclusiones?");
+    EXPECT_EQ(prompts.texts[0], "¿Guardar las conclusiones del estudio N° " +
+                                    std::to_string(fixture::kProcessedStudy) + " (María García)?");
     const QString text = QString::fromUtf8(testsupport::runTool("pdftotext", {pdf, "-"}).out);
     EXPECT_TRUE(text.contains("Ritmo sinusal sin pausas.")) << text.left(600).toStdString();
     EXPECT_TRUE(w.close());

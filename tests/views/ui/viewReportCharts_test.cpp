@@ -330,9 +330,10 @@ TEST_F(ViewReportCharts, STChartsFollowTheBulkOfTheLevelsAndTheirLabelsNeverOver
         for (std::size_t i = 0; i < labels.size(); ++i) {
             EXPECT_GE(labels[i].left, 0) << where;
             EXPECT_LE(labels[i].left + labels[i].width, right) << where;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(labels[i].left, labels[i - 1].left + labels[i - 1].width)
                     << where << ": " << labels[i - 1].text.toStdString() << " " << labels[i].text.toStdString();
+            }
         }
     };
     expectApart(graphics->histogramST[0]->drawnLabels(), graphics->histogramST[0]->width(), "screen");
