@@ -29,7 +29,7 @@ importFrom() {
   p=$(sized - 484); pause 1; shot "$2"; key Return
   for _ in $(seq 1 120); do
     sleep 2
-    xdotool search --onlyvisible --name 'Procesamiento de ECG|ECG processing|Elaborazione ECG|Processamento de ECG' >/dev/null 2>&1 || break
+    xdotool search --onlyvisible --name 'Procesamiento de ECG|ECG processing|Elaborazione ECG|Processamento do ECG' >/dev/null 2>&1 || break
   done
   pause 2; box >/dev/null; key Return; pause 1
   clickin "$w" 417 259; pause 1
@@ -52,14 +52,19 @@ click 303 41; pause 3; shot 64-st-histograms
 # the levels shown before it starts, under the leads' names; V3's J
 # caliper moved onto the R wave with "J point": the level turns red, Start
 # asks, Enter (No) writes nothing; back to "ST point", Start: what changed.
+# The reference's radio buttons follow their label's width.
+case $language in
+  it) pointST=290 pointJ=375 ;;
+  *) pointST=181 pointJ=266 ;;
+esac
 front; key "$PASS_FILE"; key Right; key Up; key Return; pause 3
 d=$(sized - 442); o=$(origin "$d"); cropped 65-st-dialog $o 640 442
-clickin "$d" 266 68
-for _ in $(seq 1 19); do clickin "$d" 333 135; done
+clickin "$d" "$pointJ" 68
+clickin "$d" 333 135; xdotool click --repeat 18 --delay 200 1; pause
 cropped 66-st-implausible $o 640 442
 clickin "$d" 400 31; box >/dev/null; shot 67-st-asked; key Return; pause 1
 cropped 68-st-nothing-written $o 640 442
-clickin "$d" 181 68; clickin "$d" 400 31; sleep 5; box >/dev/null; shot 69-st-told; key Return; pause 2
+clickin "$d" "$pointST" 68; clickin "$d" 400 31; sleep 5; box >/dev/null; shot 69-st-told; key Return; pause 2
 
 # 3. The conclusions view (tool bar), a text typed, F9: asked; Yes saves,
 # and page 1 of the report (whole page) carries it.
