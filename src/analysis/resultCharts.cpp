@@ -20,6 +20,29 @@ std::string labelFormat(double step)
     return decimals == 0 ? std::string("0") : "0." + std::string(std::size_t(decimals), '0');
 }
 
+// The magnitude the range must reach for a series: its largest value (of
+// either sign when centred on 0), or the one below which `share` of its
+// values lie.
+double bulkOf(std::span<const double> s, double share, bool centred)
+{
+    if (share >= 1.0) {
+        double v = largestFinite(s);
+        if (centred)
+            v = std::fmax(v, -smallestFinite(s));
+        return v;
+    }
+    std::vector<double> m;
+    m.reserve(s.size());
+    for (double v : s)
+        if (std::isfinite(v))
+            m.push_back(centred ? std::fabs(v) : v);
+    if (m.empty())
+        return std::numeric_limits<double>::quiet_NaN();
+    const auto k = std::min(m.size() - 1, std::size_t(std::max(0.0, std::ceil(share * double(m.size())) - 1.0)));
+    std::nth_element(m.begin(), m.begin() + std::ptrdiff_t(k), m.end());
+    return m[k];
+}
+
 } // namespace
 
 double niceCeiling(double largest, double floor)
@@ -84,14 +107,15 @@ ValueAxis fittedAxis(const TResultChart& chart, std::initializer_list<std::span<
     const bool centred = range.min < 0.0 && range.min == -range.max;
     double largest = std::numeric_limits<double>::quiet_NaN();
     for (std::span<const double> s : values) {
-        double v = largestFinite(s);
-        if (centred)
-            v = std::fmax(v, -smallestFinite(s));
+        const double v = bulkOf(s, chart.bulkShare, centred);
         if (std::isnan(largest) || v > largest)
             largest = v;
     }
     const double ticks = std::round((range.max - range.min) / range.labels.step);
     a.max = niceCeiling(largest, range.max);
+    if (chart.widest > 0.0)
+        a.max = std::min(a.max, std::max(chart.widest, range.max));
+    a.outliersAtEdges = chart.bulkShare < 1.0;
     if (centred)
         a.min = -a.max;
     a.step = (a.max - a.min) / ticks;

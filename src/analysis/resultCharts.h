@@ -53,6 +53,12 @@ struct TResultChart {
     // value, with as many ticks (fittedAxis); a range centred on 0 grows
     // both ways to hold the largest value of either sign.
     bool fitsValues = false;
+    // With fitsValues: the share of the values the range must hold, so that
+    // a few outliers do not squeeze the rest into a corner (1: all of them);
+    // the others are drawn at its edges, where a histogram counts them. And
+    // the widest the range grows (0: no bound).
+    double bulkShare = 1.0;
+    double widest = 0.0;
     // The printed page labels a few charts more coarsely than the screen.
     std::optional<TChartLabels> printedLabels{};
 
@@ -93,13 +99,16 @@ inline constexpr TResultChart supraventricularTrend{
     .analysis = TAbnormalBeatAnalysis::PSVC, .result = TAbnormalBeatAnalysis::EVENTS_PER_MINUTE,
     .style = TChartStyle::bars, .values = {0, 25, {5, nullptr}}, .color = TChartRgb{128, 0, 0}};
 // ST (mm): the range of a level within 2.5 mm either way, which deeper
-// levels widen.
+// levels widen to 5 or 10 mm; 99 % of the levels lie within it, the rest
+// at its edges.
 inline constexpr TResultChart stHistogram{
     .analysis = TSTAnalysis::NAME, .result = TSTAnalysis::STLEVEL_TREND, .style = TChartStyle::bars,
-    .values = {-2.5, 2.5, {0.1, nullptr}}, .binSize = 0.3, .color = TChartRgb{0, 128, 0}, .fitsValues = true};
+    .values = {-2.5, 2.5, {0.1, nullptr}}, .binSize = 0.3, .color = TChartRgb{0, 128, 0}, .fitsValues = true,
+    .bulkShare = 0.99, .widest = 10.0};
 inline constexpr TResultChart stTrend{
     .analysis = TSTAnalysis::NAME, .result = TSTAnalysis::STLEVEL_PER_MINUTE, .style = TChartStyle::bars,
-    .values = {-2.5, 2.5, {0.1, nullptr}}, .color = TChartRgb{0, 128, 0}, .fitsValues = true};
+    .values = {-2.5, 2.5, {0.1, nullptr}}, .color = TChartRgb{0, 128, 0}, .fitsValues = true, .bulkShare = 0.99,
+    .widest = 10.0};
 
 // HRV, time domain.
 inline constexpr TResultChart nnHistogram{
@@ -185,12 +194,15 @@ struct ValueAxis {
     double max = 0.0;
     double step = 0.0;
     std::string format;
+    // Values beyond the range are drawn at its edges (a histogram counts
+    // them in its end bins) rather than left out.
+    bool outliersAtEdges = false;
 };
 
 // The value axis of a chart for the values it draws (several series share
 // one axis). A chart that fits its values keeps its defined tick count and
-// labels with as many decimals as the step needs; any other keeps its
-// defined range.
+// labels with as many decimals as the step needs, and holds the share of
+// the values it names; any other keeps its defined range.
 ValueAxis fittedAxis(const TResultChart& chart, std::initializer_list<std::span<const double>> values);
 // The same on the printed page, with the page's labels.
 ValueAxis printedAxis(const TResultChart& chart, std::initializer_list<std::span<const double>> values);

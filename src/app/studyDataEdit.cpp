@@ -8,6 +8,8 @@
 #include "platform/recordingStart.h"
 #include "platform/textcodec.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <cstdio>
 
@@ -101,6 +103,30 @@ QString invalidDateTimeMessage(const QLocale& locale)
         if (at >= 0)
             message.replace(at, 2, patternHint(pattern));
     }
+    return message;
+}
+
+bool acceptableBirthDate(const QString& typed, const QString& shown, const QLocale& locale, QDate today)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty() || typed == shown)
+        return true;
+    // A date alone: no blank, so no time either. Two-digit years are read
+    // in the hundred years that end with this one.
+    if (text.contains(QRegularExpression(QStringLiteral("\\s"))))
+        return false;
+    const QDateTime read = parseShortDateTime(text, locale, today.addYears(-49));
+    return read.isValid() && read.date() <= today;
+}
+
+QString invalidBirthDateMessage(const QLocale& locale)
+{
+    QString message = QString::fromStdString(i18n::translateFormat(
+        i18n::kDefaultDomain, "La fecha de nacimiento no es válida.\nDebe ingresar una fecha en formato << %s >>"));
+    // Filled by hand: the pattern is not a printf argument.
+    const qsizetype at = message.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        message.replace(at, 2, patternHint(locale.dateFormat(QLocale::ShortFormat)));
     return message;
 }
 

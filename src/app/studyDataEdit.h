@@ -72,6 +72,17 @@ QString recordingSourceText(const std::string& deviceType);
 
 QString invalidDateTimeMessage(const QLocale& locale = QLocale());
 
+// A birth date as typed into the patient's data: blank (not known), the
+// text shown left unchanged (a record kept before dates were checked), or
+// a date in the order of the locale's short date format that is not after
+// `today`; a two-digit year lies in the hundred years that end with this
+// one.
+bool acceptableBirthDate(const QString& typed, const QString& shown, const QLocale& locale = QLocale(),
+                         QDate today = QDate::currentDate());
+// The translated message for a birth date that is not one, naming the
+// locale's short date pattern.
+QString invalidBirthDateMessage(const QLocale& locale = QLocale());
+
 // The name label of a patient: name, a blank, surname.
 QString patientLabel(const PatientData& patient);
 

@@ -69,7 +69,10 @@ void THistogramGraphic::clear() { std::fill(bins_.begin(), bins_.end(), 0); }
 
 void THistogramGraphic::addValue(double v)
 {
-    int k = histogramBinIndex(v, min_, max_, static_cast<int>(bins_.size()));
+    const int n = static_cast<int>(bins_.size());
+    int k = histogramBinIndex(v, min_, max_, n);
+    if (k < 0 && outliersAtEdges_ && n > 0 && std::isfinite(v))
+        k = v < min_ ? 0 : n - 1;
     if (k >= 0)
         ++bins_[static_cast<size_t>(k)];
 }
@@ -105,6 +108,14 @@ void THistogramGraphic::setScaleInterval(double interval)
         labelInterval_ = interval;
 }
 
+void THistogramGraphic::setOutliersAtEdges(bool atEdges)
+{
+    if (atEdges == outliersAtEdges_)
+        return;
+    outliersAtEdges_ = atEdges;
+    recalculate();
+}
+
 void THistogramGraphic::setNumberFormat(const QString& format)
 {
     if (format != numberFormat_)
@@ -125,23 +136,16 @@ void THistogramGraphic::draw()
     drawHorizontalBand(c, TChartArea{0, H - 20, W, H}, true);
 
     c.setFont(chartFont());
-    const int lw = c.textWidth(numberFormat_) + 10;
     const int th = c.textHeight(QStringLiteral("1")) + 3;
     const double p = W / (max_ - min_);
-    double s = chartLabelStep(lw, p, labelInterval_);
-    if (std::isfinite(s)) {
-        walkChartLabels(chartFirstLabel(min_, s), s, [&](double v) {
-            int x = chartPixel((v - min_) * p);
-            if (!(x < W))
-                return false;
-            c.setPen(kChartGridColor);
-            c.line(x, 0, x, H - 15);
-            // The labels at the edges stay inside the picture.
-            const QString label = formatFloat(numberFormat_, v);
-            const int left = std::clamp(x - c.textWidth(label) / 2, 0, std::max(0, W - c.textWidth(label)));
-            c.textOut(left, H - th, label);
-            return true;
-        });
+    // The labels at the edges stay inside the picture; none overlaps another.
+    labels_ = horizontalAxisLabels(
+        min_, max_, 0, W, p, labelInterval_, c.textWidth(numberFormat_) + 10, 10,
+        [this](double v) { return formatFloat(numberFormat_, v); }, [&c](const QString& text) { return c.textWidth(text); });
+    for (const AxisLabel& label : labels_) {
+        c.setPen(kChartGridColor);
+        c.line(label.tick, 0, label.tick, H - 15);
+        c.textOut(label.left, H - th, label.text);
     }
 
     const double w = static_cast<double>(W) / n;

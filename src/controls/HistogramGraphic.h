@@ -2,6 +2,7 @@
 // Counts a series into equal bins over a fixed range and draws the counts
 // as shaded bars above a value axis.
 #include "controls/chartFrame.h"
+#include "platform/draw/axisLabels.h"
 
 #include <QString>
 
@@ -29,11 +30,16 @@ public:
     void setBinSize(double size);
     void setScaleInterval(double interval);
     void setNumberFormat(const QString& format);
+    // Values beyond the range counted in the first or last bin, rather than
+    // left out.
+    void setOutliersAtEdges(bool atEdges);
 
     const std::vector<int>& bins() const { return bins_; }
     double minValue() const { return min_; }
     double maxValue() const { return max_; }
     double binSize() const { return binSize_; }
+    // The value labels of the last drawing, left to right.
+    const std::vector<holter::AxisLabel>& drawnLabels() const { return labels_; }
 
 protected:
     void draw() override;
@@ -47,6 +53,8 @@ private:
     double binSize_ = 0.1;
     QString numberFormat_ = QStringLiteral("0.0");
     double labelInterval_ = 0.1;
+    bool outliersAtEdges_ = false;
+    std::vector<holter::AxisLabel> labels_;
 };
 
 namespace holter {

@@ -369,10 +369,13 @@ void TLinearEcgDisplay::mousePressEvent(QMouseEvent* event)
     if (selectionMode_ != 1 || !strip_.beatList || width() <= 0)
         return;
     guarded(HandlerGuard::logging("TLinearEcgDisplay::mouseDown"), [&] {
+        // The beat whose mark is nearest the click, not the first whose span
+        // holds it: spans overlap, and a false beat close after a real one
+        // lies inside the real one's.
         const double t = event->position().x() * strip_.viewTime / width() + strip_.startTime;
-        TBeat beat;
-        if (strip_.beatList->findBeatAt(t, beat) && beat.index != strip_.selectedBeatId) {
-            strip_.selectedBeatId = beat.index;
+        const int beat = holter::ecgBeatNearest(*strip_.beatList, t, holter::kEcgClickTolerance);
+        if (beat >= 0 && beat != strip_.selectedBeatId) {
+            strip_.selectedBeatId = beat;
             changed();
             selectionChanged();
         }

@@ -364,7 +364,7 @@ void Painter::drawAnnotation()
     forEachBeatInView(*beatList, startTime, startTime + viewTime, [&](const TBeat& beat) {
         if (!beat.valid)
             return;
-        const double f = beat.getChannelValue(0, TChannelMeasure::Fiducial);
+        const double f = ecgBeatMark(beat);
         const double rr = beatList->wholeRR(beat);
         const std::uint32_t color = ecgPrematurityColor(rr, beat.getGlobalValue(TGlobalMeasure::MeanRR));
         const int x = chartTrunc((f - startTime) * P);

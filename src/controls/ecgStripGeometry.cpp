@@ -187,6 +187,35 @@ std::uint32_t ecgPrematurityColor(double rr, double meanRR)
     return tColor(2 * k, 127 - k, 0);
 }
 
+double ecgBeatMark(const TBeat& beat)
+{
+    if (beat.hasChannelValue(0, TChannelMeasure::Fiducial))
+        return beat.getChannelValue(0, TChannelMeasure::Fiducial);
+    return beat.time + beat.duration * 0.5;
+}
+
+int ecgBeatNearest(TBeatList& list, double t, double tolerance)
+{
+    // A beat's mark lies within its span, and no beat's span reaches back
+    // further than this before the mark: beats starting earlier are too far.
+    constexpr double kLongestSpan = 5.0;
+    TBeat beat;
+    if (!(tolerance >= 0) || !list.findBeatAfter(t - tolerance - kLongestSpan, beat))
+        return -1;
+    int nearest = -1;
+    double best = tolerance;
+    for (int guard = list.getCount(); beat.time <= t + tolerance && guard >= 0; --guard) {
+        const double distance = std::fabs(ecgBeatMark(beat) - t);
+        if (distance < best || (nearest < 0 && distance <= best)) {
+            best = distance;
+            nearest = beat.index;
+        }
+        if (!list.getNextBeat(beat.index, beat))
+            break;
+    }
+    return nearest;
+}
+
 int ecgBeatColor(const TBeat& beat, TBeatClassification* classification, const ColorCodeMap& codes)
 {
     if (!classification || beat.classId == 0)

@@ -83,6 +83,16 @@ std::uint32_t ecgPrematurityColor(double rr, double meanRR);
 // a type label with a colour code.
 int ecgBeatColor(const TBeat& beat, TBeatClassification* classification, const ColorCodeMap& codes);
 
+// Where the strip marks a beat (its triangle), in s: the first channel's
+// detection mark, or the middle of the beat's span without one.
+double ecgBeatMark(const TBeat& beat);
+// How far from a beat's mark (s) a click still selects that beat.
+inline constexpr double kEcgClickTolerance = 0.5;
+// The index of the beat whose mark lies nearest `t` and not more than
+// `tolerance` s from it, deleted beats included (they keep their place); -1
+// for none. Of two marks equally near, the earlier.
+int ecgBeatNearest(TBeatList& list, double t, double tolerance);
+
 // Calls f(beat) for every beat of the list that starts before the view ends,
 // from the one spanning `from` (else the first one after it).
 template <class F>

@@ -62,7 +62,9 @@ private:
 
 TProcessingRun::Span TProcessingRun::defaultSpan(const THolterStudy& study)
 {
-    return study.getRecordingHours() > 28 ? Span48 : Span24;
+    // "24 hs." processes a recording of more than 24 whole hours for 24
+    // hours only: Enter must not leave its tail unanalysed.
+    return study.getRecordingHours() > 24 ? Span48 : Span24;
 }
 
 TProcessingRun::TProcessingRun(THolterStudy* study) : study(study) {}

@@ -49,8 +49,9 @@ public:
     static constexpr double span24Limit = 86400.0;  // s
     static constexpr double span48Limit = 172800.0; // s
 
-    // The span the dialog chooses first: 48 hours for a recording of more
-    // than 28 whole hours, else 24.
+    // The span the dialog chooses first, the shortest that holds the whole
+    // recording: 48 hours for a recording of more than 24 whole hours, else
+    // 24.
     static Span defaultSpan(const THolterStudy& study);
 
     // The study is not owned; its signal, beat list and classification are used.

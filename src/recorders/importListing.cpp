@@ -30,17 +30,20 @@ QString shortDateTimeText(const RecordingDateTime& t, const QLocale& locale)
            + locale.toString(QTime(t.hour, t.minute, t.second), QLocale::ShortFormat);
 }
 
-std::vector<ImportListRow> listRecordingFiles(const fs::path& folder, const QLocale& locale)
+ImportFolderListing listRecordingFiles(const fs::path& folder, const QLocale& locale)
 {
-    std::vector<ImportListRow> rows;
+    ImportFolderListing listing;
     for (const fs::path& file : regularFilesOf(folder)) {
+        const QString name = QString::fromStdString(file.filename().string());
         const std::optional<RecordingSummary> s = summarizeRecording(file);
-        if (!s)
+        if (!s) {
+            listing.leftOut.push_back(name);
             continue;
-        rows.push_back({QString::fromStdString(file.filename().string()), QString::fromStdString(s->patient),
-                        s->recorded ? shortDateTimeText(*s->recorded, locale) : QString()});
+        }
+        listing.rows.push_back({name, QString::fromStdString(s->patient),
+                                s->recorded ? shortDateTimeText(*s->recorded, locale) : QString()});
     }
-    return rows;
+    return listing;
 }
 
 std::vector<ImportListRow> listLegacyFiles(const fs::path& folder)

@@ -205,6 +205,7 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
                 h->setMaxValue(axis.max);
                 h->setBinSize(o.chart.binSize);
                 h->setScaleInterval(axis.step);
+                h->setOutliersAtEdges(axis.outliersAtEdges);
                 if (!axis.format.empty())
                     h->setNumberFormat(QString::fromStdString(axis.format));
                 h->setValues(trend);

@@ -392,6 +392,8 @@ void TFormHolterReport::reportGetValue(const QString& name, Value& value)
     } else if (name == QLatin1String("channelCount")) {
         value = static_cast<long long>(channelCount());
     } else if (name == QLatin1String("hoursCount")) {
-        value = static_cast<long long>(beatHours() > 24 ? 48 : 24);
+        // The hours analysed, as the hourly tables and trends count them; a
+        // study without beats keeps the day's.
+        value = static_cast<long long>(beatHours() > 0 ? beatHours() : 24);
     }
 }

@@ -55,6 +55,9 @@ QString averageMeasureText(const TAverageBeatPicture& pic, int measure)
 {
     if (!pic.averaged)
         return QStringLiteral("---");
+    // A value that cannot be is not shown as one.
+    if (!std::isfinite(pic.measures[measure].value))
+        return QStringLiteral("–");
     // Only the separator follows the language: no grouping, three decimals.
     QString value = QString::fromStdString(numtext::formatFixed(pic.measures[measure].value, 3));
     value.replace(QLatin1Char('.'), localeNumberSymbols().decimalPoint);
@@ -119,7 +122,7 @@ void paintAverageBeat(QPainter& p, const QRect& r, TAverageBeatPicture& pic)
     QFont font = p.font();
     for (int c = 0; c < kAverageCursorCount; ++c) {
         const TAverageCursor& k = pic.cursors[c];
-        if (!k.visible)
+        if (!k.visible || !k.known)
             continue;
         const bool hot = c == pic.hotCursor;
         const int x = L + static_cast<int>(w * k.position / dur);
@@ -173,7 +176,7 @@ int averageCursorAt(const std::array<TAverageCursor, kAverageCursorCount>& curso
 {
     const int plot = width - kAveragePanelWidth;
     for (int c = 0; c < kAverageCursorCount; ++c) {
-        if (!cursors[c].visible)
+        if (!cursors[c].visible || !cursors[c].known)
             continue;
         const int cx = static_cast<int>(plot * cursors[c].position / duration);
         if (std::abs(cx - x) < 4)

@@ -36,7 +36,8 @@ struct TAverageBeatPicture {
 inline constexpr int kAveragePanelWidth = 300;
 
 // A measure's value as the panel shows it: three decimals with the interface
-// language's decimal separator, then the unit; "---" while nothing averaged.
+// language's decimal separator, then the unit; "---" while nothing averaged,
+// "–" for a value that cannot be.
 QString averageMeasureText(const TAverageBeatPicture& picture, int measure);
 
 // Where the measurement panel stands in a picture drawn into rect: its box at
@@ -60,7 +61,8 @@ void paintAverageBeat(QPainter& painter, const QRect& rect, TAverageBeatPicture&
 // them when none does, the first when the picture has no room yet.
 double fittingAverageScale(const TAverageBeatPicture& picture, const QSize& size);
 
-// The first visible cursor whose line lies within 3 px of x; -1 for none.
+// The first visible and known cursor whose line lies within 3 px of x; -1
+// for none.
 int averageCursorAt(const std::array<TAverageCursor, kAverageCursorCount>& cursors, int x, int width,
                     double duration);
 // The position of a cursor dragged to x, x kept within the plot.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 
 namespace holter {
@@ -81,21 +83,31 @@ std::array<double, kAverageMeasureCount> computeAverageMeasures(
     auto amplitude = [&](int peak, int from, int to) {
         return std::trunc(a(peak)) - std::trunc((a(from) + a(to)) * 0.5);
     };
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    auto known = [&](std::initializer_list<int> used) {
+        return std::all_of(used.begin(), used.end(), [&](int c) { return cursors[c].known; });
+    };
+    // From one cursor to a later one: no value when either is not known or
+    // the end comes first.
+    auto interval = [&](int from, int to) {
+        const double d = pos(to) - pos(from);
+        return known({from, to}) && d >= 0 ? d : none;
+    };
     const double k = step * 10.0;
     std::array<double, kAverageMeasureCount> m{};
-    m[0] = pos(Pf) - pos(Pi);
-    m[1] = pos(QRSi) - pos(Pf);
-    m[2] = pos(QRSi) - pos(Pi);
-    m[3] = pos(QRSf) - pos(QRSi);
-    m[4] = pos(Ti) - pos(QRSf);
+    m[0] = interval(Pi, Pf);
+    m[1] = interval(Pf, QRSi);
+    m[2] = interval(Pi, QRSi);
+    m[3] = interval(QRSi, QRSf);
+    m[4] = interval(QRSf, Ti);
     m[5] = (a(ST) - a(ISO)) * k;
     m[6] = n(J) < n(ST) ? (a(ST) - a(J)) * k / (static_cast<double>(n(ST) - n(J)) / rate) : 0.0;
-    m[7] = pos(Tf) - pos(Ti);
-    m[8] = pos(Tf) - pos(QRSf);
-    m[9] = pos(Tf) - pos(QRSi);
-    m[10] = amplitude(P, Pi, Pf) * k;
-    m[11] = amplitude(R, QRSi, QRSf) * k;
-    m[12] = amplitude(T, Ti, Tf) * k;
+    m[7] = interval(Ti, Tf);
+    m[8] = interval(QRSf, Tf);
+    m[9] = interval(QRSi, Tf);
+    m[10] = known({Pi, Pf}) ? amplitude(P, Pi, Pf) * k : none;
+    m[11] = known({QRSi, QRSf}) ? amplitude(R, QRSi, QRSf) * k : none;
+    m[12] = known({Ti, Tf}) ? amplitude(T, Ti, Tf) * k : none;
     return m;
 }
 
@@ -175,8 +187,28 @@ bool fitWindowToTheQT(TBeatAverager& averager, const std::vector<TBeat>& beats)
     return true;
 }
 
-void placeWaveCursors(std::array<TAverageCursor, kAverageCursorCount>& cursors, const TBeatAverager& averager,
-                      const std::vector<TBeat>& beats, int channel)
+namespace {
+
+// The order the waves keep: Pi <= P <= Pf <= QRSi < QRSf <= Ti <= T <= Tf.
+// The QRS bounds and the peaks are what the detector measured; the P and T
+// boundaries are derived from them and give way.
+void markImpossibleBoundaries(std::array<TAverageCursor, kAverageCursorCount>& c)
+{
+    auto at = [&](int k) { return c[k].position; };
+    if (at(QRSf) <= at(QRSi))
+        c[QRSf].known = false;
+    if (at(Pi) > at(P) || at(Pi) >= at(QRSi))
+        c[Pi].known = false;
+    if (at(Pf) < at(P) || at(Pf) > at(QRSi) || (c[Pi].known && at(Pf) <= at(Pi)))
+        c[Pf].known = false;
+    if (at(Tf) < at(T) || (c[QRSf].known && at(Tf) <= at(QRSf)))
+        c[Tf].known = false;
+    if (at(Ti) > at(T) || (c[QRSf].known && at(Ti) < at(QRSf)) || (c[Tf].known && at(Ti) >= at(Tf)))
+        c[Ti].known = false;
+}
+
+void placeOnTheWaves(std::array<TAverageCursor, kAverageCursorCount>& cursors, const TBeatAverager& averager,
+                     const std::vector<TBeat>& beats, int channel)
 {
     const int rate = averager.signal ? averager.signal->samplingRate : 0;
     if (rate <= 0 || channel < 0 || channel >= TBeat::maxChannels)
@@ -202,7 +234,10 @@ void placeWaveCursors(std::array<TAverageCursor, kAverageCursorCount>& cursors, 
             qt.add(b.getChannelValue(channel, QT));
     }
     const double last = static_cast<double>(averager.windowLength - 1) / rate;
-    auto put = [&](int cursor, double position) { cursors[cursor].position = std::clamp(position, 0.0, last); };
+    auto put = [&](int cursor, double position) {
+        cursors[cursor].position = std::clamp(position, 0.0, last);
+        cursors[cursor].known = true;
+    };
     if (p.any())
         put(P, p.value());
     if (r.any())
@@ -224,6 +259,15 @@ void placeWaveCursors(std::array<TAverageCursor, kAverageCursorCount>& cursors, 
         put(Pf, 2.0 * p.value() - (onset.value() - pr.value()));
     if (t.any() && qt.any())
         put(Ti, 2.0 * t.value() - (onset.value() + qt.value()));
+}
+
+} // namespace
+
+void placeWaveCursors(std::array<TAverageCursor, kAverageCursorCount>& cursors, const TBeatAverager& averager,
+                      const std::vector<TBeat>& beats, int channel)
+{
+    placeOnTheWaves(cursors, averager, beats, channel);
+    markImpossibleBoundaries(cursors);
 }
 
 } // namespace holter

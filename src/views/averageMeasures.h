@@ -20,6 +20,9 @@ struct TAverageCursor {
     double position = 0.0;
     QColor color;
     QString name;
+    // False for a wave boundary placed where none can be (an end after the
+    // next wave's onset): neither drawn nor measured until placed again.
+    bool known = true;
 };
 
 struct TAverageMeasure {
@@ -39,7 +42,9 @@ std::array<TAverageMeasure, kAverageMeasureCount> averageMeasureLabels();
 int averageIndex(double position, int rate, int averageSize);
 // "ST = J + <ms>", the J to ST distance truncated toward zero.
 QString stCursorName(const std::array<TAverageCursor, kAverageCursorCount>& cursors);
-// The thirteen values; `step` is mV per sample step.
+// The thirteen values; `step` is mV per sample step. A value that cannot be
+// (a negative duration or interval, or one read at a boundary not known) is
+// NaN.
 std::array<double, kAverageMeasureCount> computeAverageMeasures(
     const std::array<TAverageCursor, kAverageCursorCount>& cursors, const Vector& average, int rate, double step);
 
@@ -59,7 +64,9 @@ bool fitWindowToTheQT(TBeatAverager& averager, const std::vector<TBeat>& beats);
 // detector marked on those beats, the QRS onset where the beats' PR, QRS and
 // QT intervals start (so the cursors' intervals are the beats' mean ones). A
 // wave none of the beats has keeps its cursor where it was; the ST cursors
-// stay the user's.
+// stay the user's. A boundary out of the waves' order (a P wave ending after
+// the QRS onset, a T wave starting before the QRS end, an end before its
+// peak) is marked not known.
 void placeWaveCursors(std::array<TAverageCursor, kAverageCursorCount>& cursors, const TBeatAverager& averager,
                       const std::vector<TBeat>& beats, int channel);
 

@@ -1,11 +1,13 @@
 #include "views/stMeasurement.h"
 
 #include "model/signal.h"
+#include "views/averageMeasures.h"
 #include "views/beatAverager.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace holter {
 
@@ -24,6 +26,47 @@ STCaliperSet defaultSTCalipers(TSignal& signal)
     for (int c = 0; c < signal.channelCount && c < TBeat::maxChannels; ++c)
         out[c] = {signal.timeToSample(-0.05), signal.timeToSample(0.04), signal.timeToSample(0.12)};
     return out;
+}
+
+STCaliperSet delineatedSTCalipers(const TBeatAverager& averager, const std::vector<TBeat>& beats)
+{
+    TSignal& s = *averager.signal;
+    STCaliperSet out = defaultSTCalipers(s);
+    const int width = std::max(1, s.timeToSample(0.02));
+    const int before = s.timeToSample(0.06);
+    for (int c = 0; c < s.channelCount && c < TBeat::maxChannels; ++c) {
+        std::array<TAverageCursor, kAverageCursorCount> waves = defaultAverageCursors();
+        for (TAverageCursor& w : waves)
+            w.known = false;
+        placeWaveCursors(waves, averager, beats, c);
+        if (!waves[QRSi].known || !waves[QRSf].known)
+            continue;
+        const Vector a = averager.getAverage(c);
+        const int onset = averageIndex(waves[QRSi].position, s.samplingRate, a.size);
+        const int end = averageIndex(waves[QRSf].position, s.samplingRate, a.size);
+        // The flattest window, the nearest the QRS of equals.
+        int iso = std::max(0, onset - width / 2);
+        double flattest = -1.0;
+        for (int last = onset; last - width >= std::max(0, onset - before); --last) {
+            const auto [low, high] = std::minmax_element(a.data + last - width, a.data + last);
+            if (flattest < 0 || *high - *low < flattest) {
+                flattest = *high - *low;
+                iso = last - width + width / 2;
+            }
+        }
+        out[c] = {iso - averager.preSamples, end - averager.preSamples,
+                  within(end + s.timeToSample(0.06), a.size) - averager.preSamples};
+    }
+    return out;
+}
+
+double stLevelMm(const TBeatAverager& averager, int channel, const TSTCalipers& k, bool relativeToJ)
+{
+    const Vector a = averager.getAverage(channel);
+    const int I = within(averager.preSamples + k.iso, a.size);
+    const int J = within(averager.preSamples + k.j, a.size);
+    const int S = within(averager.preSamples + k.st, a.size);
+    return ((relativeToJ ? a.data[J] : a.data[S]) - a.data[I]) * averager.signal->lsb * 10.0;
 }
 
 void moveSTCaliper(int& offset, int delta, int preSamples, int windowLength)
@@ -55,6 +98,7 @@ TSTMeasurementRun::TSTMeasurementRun(TBeatAverager& averager, TBeatList& beats) 
 void TSTMeasurementRun::start()
 {
     averager.reset();
+    changed = {};
     count = beats.getCount();
     hasBeat = beats.getFirstBeat(beat);
 }
@@ -66,8 +110,19 @@ bool TSTMeasurementRun::step(int maxBeats, const STCaliperSet& calipers, bool re
         if (beat.valid) {
             averager.addBeat(beat);
             repaint = repaint || beat.index % 10 == 0;
+            const int channels = std::min(averager.signal->channelCount, int(TBeat::maxChannels));
+            for (int c = 0; c < channels; ++c)
+                if (beat.hasChannelValue(c, TChannelMeasure::StLevel)) {
+                    changed[c].before += beat.getChannelValue(c, TChannelMeasure::StLevel);
+                    ++changed[c].beforeCount;
+                }
             measureBeatST(beat, averager, calipers, relativeToJ);
             beats.updateBeat(beat);
+            for (int c = 0; c < channels; ++c)
+                if (beat.hasChannelValue(c, TChannelMeasure::StLevel)) {
+                    changed[c].after += beat.getChannelValue(c, TChannelMeasure::StLevel);
+                    ++changed[c].afterCount;
+                }
         }
         hasBeat = beats.getNextBeat(beat.index, beat);
     }
@@ -85,7 +140,8 @@ int TSTMeasurementRun::progress() const
 
 namespace {
 
-void drawChannel(QPainter& p, const QRect& r, const TBeatAverager& averager, const Vector& a, const TSTCalipers& k)
+void drawChannel(QPainter& p, const QRect& r, const TBeatAverager& averager, const Vector& a, const TSTCalipers& k,
+                 const STColumnCaption& caption)
 {
     p.save();
     p.setClipRect(r);
@@ -112,13 +168,17 @@ void drawChannel(QPainter& p, const QRect& r, const TBeatAverager& averager, con
     }
     const int ms = static_cast<int>((static_cast<double>(k.st - k.j) / s.samplingRate) * 1000);
     p.drawText(QPoint(x0 + rw - 60, y0 + 5 + p.fontMetrics().ascent()), QStringLiteral("ST=J+%1").arg(ms));
+    if (!caption.text.isEmpty()) {
+        p.setPen(caption.warn ? QColor(255, 0, 0) : QColor(128, 128, 128));
+        p.drawText(QPoint(x0 + 6, y0 + 5 + p.fontMetrics().ascent()), caption.text);
+    }
     p.restore();
 }
 
 } // namespace
 
 void paintSTAverages(QPainter& p, const QRect& rect, const TBeatAverager& averager, const STCaliperSet& calipers,
-                     const QColor& separator)
+                     const QColor& separator, const std::array<STColumnCaption, TBeat::maxChannels>& captions)
 {
     const int n = std::min(averager.signal->channelCount, TBeat::maxChannels);
     if (n <= 0)
@@ -126,7 +186,7 @@ void paintSTAverages(QPainter& p, const QRect& rect, const TBeatAverager& averag
     const int cw = rect.width() / n;
     for (int i = 0; i < n; ++i)
         drawChannel(p, QRect(rect.left() + i * cw, rect.top(), cw, rect.height()), averager, averager.getAverage(i),
-                    calipers[i]);
+                    calipers[i], captions[std::size_t(i)]);
     p.setPen(QPen(separator, 2));
     for (int i = 1; i < n; ++i)
         p.drawLine(rect.left() + i * cw, rect.top(), rect.left() + i * cw, rect.bottom());

@@ -6,8 +6,10 @@
 #include "model/beat.h"
 
 #include <QRect>
+#include <QString>
 
 #include <array>
+#include <vector>
 
 class QColor;
 class QPainter;
@@ -25,6 +27,19 @@ using STCaliperSet = std::array<TSTCalipers, TBeat::maxChannels>;
 
 // ISO -0.05 s, J 0.04 s, ST 0.12 s from the reference sample.
 STCaliperSet defaultSTCalipers(TSignal& signal);
+// The calipers on the points the detector delineated on the beats of the
+// average (those it took): ISO in the middle of the flattest 20 ms of the
+// 60 ms before the QRS onset (the isoelectric PR segment, as the detector
+// takes it), J at the QRS end and ST 60 ms after J (the detector's ST
+// point). A channel without a delineated QRS keeps the default calipers.
+STCaliperSet delineatedSTCalipers(const TBeatAverager& averager, const std::vector<TBeat>& beats);
+
+// The ST level in mm (10 mm a mV) that a channel's calipers give on its
+// current average: at J or at ST, against ISO.
+double stLevelMm(const TBeatAverager& averager, int channel, const TSTCalipers& calipers, bool relativeToJ);
+// No ST segment lies further than this (mm, either way) from the
+// isoelectric line: calipers that give more sit on the QRS or the T wave.
+inline constexpr double kPlausibleStLevelMm = 10.0;
 // Moves an offset one step, stopping at the ends of the average.
 void moveSTCaliper(int& offset, int delta, int preSamples, int windowLength);
 // Measures 11 (ST level in sample steps, at J or at ST against ISO) and 12
@@ -35,6 +50,15 @@ void measureBeatST(TBeat& beat, const TBeatAverager& averager, const STCaliperSe
 // written back; deleted beats are passed over untouched.
 class TSTMeasurementRun {
 public:
+    // What a run changed on one channel: the sums of the levels (sample
+    // steps) the measured beats had and have, and how many had one.
+    struct Change {
+        double before = 0.0;
+        int beforeCount = 0;
+        double after = 0.0;
+        int afterCount = 0;
+    };
+
     TSTMeasurementRun(TBeatAverager& averager, TBeatList& beats);
 
     // Drops the averages and goes to the first beat.
@@ -45,6 +69,8 @@ public:
     bool finished() const { return !hasBeat; }
     // Percent of the list reached: the current beat's index x 100 / count.
     int progress() const;
+    // Per channel, since start().
+    const std::array<Change, TBeat::maxChannels>& changes() const { return changed; }
 
 private:
     TBeatAverager& averager;
@@ -52,11 +78,18 @@ private:
     TBeat beat;
     bool hasBeat = false;
     int count = 0;
+    std::array<Change, TBeat::maxChannels> changed{};
 };
 
 // The averages of the signal's channels side by side, each with its three
-// calipers and its "ST=J+<ms>" label, at 1 mV/cm.
+// calipers, its "ST=J+<ms>" label and, at its top left, the caption given
+// for it (its level), in red when `warn` says so, at 1 mV/cm.
+struct STColumnCaption {
+    QString text;
+    bool warn = false;
+};
 void paintSTAverages(QPainter& painter, const QRect& rect, const TBeatAverager& averager,
-                     const STCaliperSet& calipers, const QColor& separator);
+                     const STCaliperSet& calipers, const QColor& separator,
+                     const std::array<STColumnCaption, TBeat::maxChannels>& captions = {});
 
 } // namespace holter

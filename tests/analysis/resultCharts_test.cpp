@@ -106,7 +106,8 @@ TEST(ResultCharts, STAxesWidenBothWaysFromZero)
         {{0.4, -2.5, 2.5, kNaN}, 2.5, 0.1},
         {{-2.7, -3.9, 0.3}, 5, 0.2},
         {{1.0, 6.2, -0.3}, 10, 0.4},
-        {{-12.0, 14.2}, 20, 0.8},
+        // No wider than 10 mm.
+        {{-12.0, 14.2}, 10, 0.4},
     };
     for (const Case& c : cases) {
         for (const TResultChart* chart : {&charts::stTrend, &charts::stHistogram}) {
@@ -117,6 +118,40 @@ TEST(ResultCharts, STAxesWidenBothWaysFromZero)
             EXPECT_EQ(printedAxis(*chart, {c.levels}).max, c.max);
         }
     }
+}
+
+// The ST range follows the bulk of the levels: 99 % of them lie within it.
+// A few outliers (levels measured on noise) do not widen it; they are drawn
+// at its edges, where the histogram counts them.
+TEST(ResultCharts, STAxesHoldTheBulkOfTheLevelsAndLeaveOutliersAtTheEdges)
+{
+    auto levels = [](int n, double from, double to, std::vector<double> extra) {
+        std::vector<double> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back(from + (to - from) * i / (n - 1));
+        v.insert(v.end(), extra.begin(), extra.end());
+        return v;
+    };
+    struct Case {
+        std::vector<double> levels;
+        double max;
+    } cases[] = {
+        {levels(400, -7.0, 0.0, {-48.0}), 10},          // a deep lead and one outlier
+        {levels(400, -2.0, 2.0, {-48.0, 31.0}), 2.5},   // 0.5 % beyond: no wider
+        {levels(300, -2.0, 2.0, {-4.0, -4.1, -3.9, -4.2, 30.0}), 5},
+        {levels(10, -1.0, 1.0, {-48.0}), 10}, // few levels: each counts, 10 mm at most
+    };
+    for (const Case& c : cases) {
+        for (const TResultChart* chart : {&charts::stTrend, &charts::stHistogram}) {
+            const ValueAxis a = fittedAxis(*chart, {c.levels});
+            EXPECT_DOUBLE_EQ(a.max, c.max) << chart->result << " " << c.max;
+            EXPECT_DOUBLE_EQ(a.min, -c.max) << chart->result << " " << c.max;
+            EXPECT_TRUE(a.outliersAtEdges);
+        }
+    }
+    // Other charts still hold every value.
+    EXPECT_FALSE(fittedAxis(charts::vlfPowerTrend, {levels(400, 0, 100, {9000})}).outliersAtEdges);
+    EXPECT_EQ(fittedAxis(charts::vlfPowerTrend, {levels(400, 0, 100, {9000})}).max, 10000);
 }
 
 TEST(ResultCharts, FixedChartsKeepTheirRangeAndThePageItsOwnLabels)

@@ -201,6 +201,27 @@ TEST(StudyDataEdit, TheInvalidDateMessageNamesTheUsersPatternsInWords)
               "dd/mm/aaaa hh:mm >>");
 }
 
+TEST(StudyDataEdit, ABirthDateIsADateNotAfterToday)
+{
+    const QLocale locale(QLocale::Spanish, QLocale::Spain);
+    const QDate today(2026, 12, 12);
+    const struct {
+        const char* typed;
+        bool accepted;
+    } cases[] = {
+        {"", true},           {"  ", true},          {"15/3/1950", true},  {"15/03/50", true},
+        {"12/12/2026", true}, {"29/2/2000", true},   {"99/99/1950", false}, {"31/2/1950", false},
+        {"13/12/2026", false}, {"1/1/2999", false},  {"15/3/1950 10:00", false}, {"1950", false},
+        {"ayer", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(acceptableBirthDate(c.typed, "", locale, today), c.accepted) << c.typed;
+    // A stored text shown and left as it was passes as it is.
+    EXPECT_TRUE(acceptableBirthDate("1950", "1950", locale, today));
+    EXPECT_EQ(invalidBirthDateMessage(locale).toStdString(),
+              "La fecha de nacimiento no es válida.\nDebe ingresar una fecha en formato << dd/mm/aa >>");
+}
+
 TEST(StudyDataEdit, TheRecordingSourceReadsInTheInterfacesWords)
 {
     const std::pair<const char*, const char*> sources[] = {

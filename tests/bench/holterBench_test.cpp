@@ -431,7 +431,8 @@ TEST(HolterBench, ReportOfAShortRecording)
     text.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf.string()), QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char* w : {"Estudio Mirovanta Holter", "Frecuencia cardíaca", "Sumario 24 hs.", "Total de latidos clasificados",
+    // Two minutes analysed: the tables are of one hour.
+    for (const char* w : {"Estudio Mirovanta Holter", "Frecuencia cardíaca", "Sumario 1 hs.", "Total de latidos clasificados",
                           "full disclosure"})
         EXPECT_TRUE(words.contains(QString::fromUtf8(w))) << w;
 }

@@ -521,7 +521,7 @@ TEST_F(StripFixture, HomeEndAndPagingFireInTheirOrder)
     EXPECT_NEAR(fired[0].start, 10, 1e-9);
 }
 
-TEST_F(StripFixture, ClickSelectsTheBeatUnderIt)
+TEST_F(StripFixture, ClickSelectsTheBeatOfTheNearestMark)
 {
     strip.setSignal(&sig);
     beatEverySecond();
@@ -536,16 +536,63 @@ TEST_F(StripFixture, ClickSelectsTheBeatUnderIt)
     charttest::press(&strip, QPoint(255, 50));
     EXPECT_EQ(strip.drawCount(), draws);
     EXPECT_EQ(fired.size(), 1u);
-    // Between beats nothing; any button selects, deleted beats too.
+    // Between beats the beat of the nearer mark; any button selects,
+    // deleted beats too.
     charttest::press(&strip, QPoint(100, 50));
-    EXPECT_EQ(strip.getSelectedBeatId(), 2);
+    EXPECT_EQ(strip.getSelectedBeatId(), 0);
     charttest::mouse(&strip, QEvent::MouseButtonPress, QPoint(355, 50), Qt::RightButton);
     EXPECT_EQ(strip.getSelectedBeatId(), 3);
-    EXPECT_EQ(fired.size(), 2u);
+    EXPECT_EQ(fired.size(), 3u);
     // Selection off: clicks only take the focus.
     strip.setSelectionMode(0);
     charttest::press(&strip, QPoint(455, 50));
     EXPECT_EQ(strip.getSelectedBeatId(), 3);
+}
+
+// Beat windows overlap: a false beat 0.29 s after a real one lies inside
+// the real one's span. A click selects by the marks, the triangles drawn at
+// each beat's detection mark: the nearest one, never one farther away, and
+// none more than half a second from the click.
+TEST_F(StripFixture, AClickBetweenCloseBeatsSelectsTheBeatOfTheNearestMark)
+{
+    // Spans as the detector makes them: from before the P wave to after the
+    // T wave, never starting before the previous beat's.
+    auto marked = [this](double begin, double end, double mark, int classId) {
+        TBeat b = makeBeat(begin, end - begin, classId);
+        b.signal = &sig; // the channels a beat may carry
+        b.setChannelValue(0, TChannelMeasure::Fiducial, mark);
+        ASSERT_TRUE(b.hasChannelValue(0, TChannelMeasure::Fiducial));
+        beats.addBeat(b);
+    };
+    marked(0.40, 1.60, 0.80, 1); // 0: real
+    marked(0.40, 1.90, 1.09, 2); // 1: false, RR 0.29, span inside the real one's
+    marked(1.50, 2.60, 1.90, 1); // 2: real
+    marked(2.40, 3.50, 2.70, 1); // 3: real, then a pause
+    marked(8.40, 9.50, 8.80, 1); // 4: real
+    strip.setSignal(&sig);
+    strip.setBeatList(&beats);
+    strip.setSelectionMode(1);
+    show();
+    ASSERT_NEAR(strip.getStartTime(), 0, 1e-9);
+    strip.setSelectedBeatId(3);
+    const struct {
+        double t; // s, where the click falls
+        int selected;
+    } clicks[] = {
+        {1.09, 1}, // on the false beat's mark
+        {1.24, 1}, {1.48, 1}, // 15 and 40 px right of it at 100 px/s: still nearer than the next
+        {0.80, 0}, {0.93, 0}, // the real beat's mark, and left of the middle
+        {1.52, 2}, {1.90, 2}, // past the middle, nearer the next mark
+        {3.15, 3}, // 0.45 s after the last mark before the pause
+        {5.60, 3}, // in the pause: no mark within 0.5 s, nothing changes
+        {8.45, 4},
+    };
+    for (const auto& c : clicks) {
+        const QPoint at(static_cast<int>(c.t * strip.width() / strip.getViewTime() + 0.5), 50);
+        charttest::press(&strip, at);
+        charttest::release(&strip, at);
+        EXPECT_EQ(strip.getSelectedBeatId(), c.selected) << "t " << c.t << " x " << at.x();
+    }
 }
 
 TEST_F(StripFixture, WithoutASignalKeysAndWheelDoNothing)

@@ -287,6 +287,10 @@ TEST_F(Gallery, Splash)
         w.setGeometry(available);
     settle(200);
 
+    // The report in the pictures' language: left unset, it would follow the
+    // machine's own language, not the technician's the gallery stands for.
+    r().app->database()->setConfig("language/report", language().code);
+
     // A letterhead with a logo, for the report and its dialog.
     const fs::path logo = r().dir.path() / "logo.png";
     QImage picture(240, 120, QImage::Format_RGB32);

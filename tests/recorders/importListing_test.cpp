@@ -57,7 +57,11 @@ TEST_F(ListingTest, RecordingFilesOnlySortedByName)
         {".hidden.ecg", " Sola", ""},
         {"b.ecg", "Ana Diaz", "6/17/2009 2:30 PM"},
     };
-    EXPECT_EQ(rowsOf(listRecordingFiles(dir.path(), QLocale(QLocale::English, QLocale::UnitedStates))), expected);
+    const ImportFolderListing listing = listRecordingFiles(dir.path(), QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(rowsOf(listing.rows), expected);
+    // The other regular files are named as left out; the sub-folder and the
+    // FIFO are no files.
+    EXPECT_EQ(listing.leftOut, (std::vector<QString>{"a.dat", "dtd.ecg", "junk.bin", "other.xml"}));
 }
 
 TEST_F(ListingTest, LegacyListsEveryRegularFile)
@@ -73,7 +77,8 @@ TEST_F(ListingTest, LegacyListsEveryRegularFile)
 TEST(Listing, MissingFolderListsNothing)
 {
     TempDir dir;
-    EXPECT_TRUE(listRecordingFiles(dir.path() / "none").empty());
+    EXPECT_TRUE(listRecordingFiles(dir.path() / "none").rows.empty());
+    EXPECT_TRUE(listRecordingFiles(dir.path() / "none").leftOut.empty());
     EXPECT_TRUE(listLegacyFiles(dir.path() / "none").empty());
 }
 

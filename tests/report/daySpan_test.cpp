@@ -1,4 +1,4 @@
-// "24 hs." on a recording a little longer than a day: the processing ends at
+// "24 hs." chosen on a recording a little longer than a day: the processing ends at
 // 24 hours, keeps no beat after it, and the report prints the day's tables
 // without the bands of a second day.
 #include "model/beat.h"
@@ -41,9 +41,10 @@ TEST(DaySpan, TwentyFourHoursAreProcessedAndReportedAsOneDay)
     THolterStudy* study = newStudyWithFrames(db, rate, 1, frames);
     ASSERT_EQ(study->getRecordingHours(), 25);
 
+    // The dialog proposes "48 hs.", which holds it all; the user chose "24 hs.".
+    ASSERT_EQ(TProcessingRun::defaultSpan(*study), TProcessingRun::Span48);
     TProcessingRun run(study);
-    run.span = TProcessingRun::defaultSpan(*study);
-    ASSERT_EQ(run.span, TProcessingRun::Span24);
+    run.span = TProcessingRun::Span24;
     ASSERT_TRUE(run.run(nullptr));
     EXPECT_DOUBLE_EQ(run.endTime, 86400.0);
 

@@ -115,13 +115,17 @@ TEST_F(Values, DatesAndRows)
     EXPECT_EQ(valueOf(f, "channelName(-1)"), kNone);
 }
 
-TEST_F(Values, HoursCountFollowsTheLastBeat)
+// The span printed is the span analysed, in the whole hours the tables
+// count: a recording of 24 h 04 min processed whole is not "48 hs.".
+TEST_F(Values, HoursCountIsTheHoursAnalysed)
 {
-    EXPECT_EQ(valueOf(f, "hoursCount"), QStringLiteral("int:24"));
-    s.addBeat(86400.0);
-    EXPECT_EQ(valueOf(f, "hoursCount"), QStringLiteral("int:24"));
-    s.addBeat(86401.0);
-    EXPECT_EQ(valueOf(f, "hoursCount"), QStringLiteral("int:48"));
+    EXPECT_EQ(valueOf(f, "hoursCount"), QStringLiteral("int:24")); // no beats
+    const std::pair<double, const char*> lastBeats[] = {
+        {5400.0, "int:2"}, {86400.0, "int:24"}, {86644.0, "int:25"}, {172800.0, "int:48"}};
+    for (const auto& [time, hours] : lastBeats) {
+        s.addBeat(time);
+        EXPECT_EQ(valueOf(f, "hoursCount"), QString::fromLatin1(hours)) << time;
+    }
 }
 
 TEST_F(Values, WholeRecordingTable)

@@ -18,6 +18,24 @@ done
 for po in "$root"/locale/*/*.po; do
   msgfmt -c -o /dev/null "$po" || status=1
 done
+# No translated line starts with a blank: a message's second line shows
+# flush left, whatever its id's spacing.
+for po in "$root"/locale/*/*.po; do
+  if ! python3 - "$po" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+bad = False
+for m in re.finditer(r'^msgstr(?:\[\d+\])? ((?:"(?:[^"\\]|\\.)*"\n?)+)', text, re.M):
+    value = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', m.group(1)))
+    if "\\n " in value:
+        print(sys.argv[1] + ": a line starts with a blank: " + value[:70])
+        bad = True
+sys.exit(1 if bad else 0)
+PY
+  then
+    status=1
+  fi
+done
 # The format flags come from the sources: merged with the template, every
 # translation of a format keeps its conversions even where the catalog lacks
 # the flag (msgmerge marks a mismatch fuzzy, so fuzzy entries are checked too).

@@ -36,17 +36,18 @@ struct ScriptedMessages : holter::IUserMessages {
         record(Question, text);
         return next(answers, harmless);
     }
+    // Recorded and answered as any question, Cancel (Esc) when none is
+    // queued.
+    Answer askYesNoCancel(QWidget*, const QString& text) override
+    {
+        record(Question, text);
+        return next(answers, Cancel);
+    }
     // Recorded and answered as any question, No when none is queued.
     bool confirmDeletion(QWidget*, const QString& text) override
     {
         record(Question, text);
         return next(answers, No) == Yes;
-    }
-    // Cancel when none is queued, as Esc.
-    Answer askYesNoCancel(QWidget*, const QString& text) override
-    {
-        record(Question, text);
-        return next(answers, Cancel);
     }
     std::optional<QString> askText(QWidget*, const QString&, const QString& label, const QString&) override
     {

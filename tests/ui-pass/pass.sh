@@ -13,6 +13,8 @@
 # study's data (data.sh): then RECORDING_FOLDER holds a recording cut short
 # (head -c 100000 DIR/m119.hol > CUT/m119-cut.hol) and PASS_DB names the
 # folder of the tests' two-study database (build-nosan/fixtures/<version>).
+# With PASS_STEPS=review it runs the review of the study window (review.sh):
+# then RECORDING_FOLDER holds the three folders review.sh names.
 # The interface and the report speak the pass's language.
 # No window manager runs: a new message box or a main window left without
 # the keyboard is given it (xdotool windowfocus) before keys are sent, and
@@ -56,6 +58,14 @@ case $language in
   *) PASS_YES=alt+y PASS_FILE=alt+f PASS_CLOSE=c ;;
 esac
 export PASS_YES PASS_FILE PASS_CLOSE
+
+if [ "$steps" = review ]; then
+  REVIEW_RECORDINGS=$recordings
+  # shellcheck source=review.sh
+  source "$here/review.sh"
+  echo "ui-pass: pictures in $PASS_DIR/shots"
+  exit 0
+fi
 
 if [ "$steps" = data ]; then
   DATA_RECORDINGS=$recordings

@@ -2,7 +2,9 @@
 
 #include "app/settingsInputs.h"
 #include "model/holterDatabase.h"
+#include "platform/i18n.h"
 #include "platform/localeText.h"
+#include "platform/numtext.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
 
@@ -26,6 +28,15 @@ const char* const kTimeKeys[] = {
     "analysis/HRV/awakeStartTime", "analysis/HRV/awakeEndTime",
     "analysis/HRV/asleepStartTime", "analysis/HRV/asleepEndTime",
 };
+
+// Refuses limits that meet or cross, with both as typed.
+QString rateLimitsMessage(const QString& brady, const QString& tachy)
+{
+    return QString::fromStdString(holter::i18n::fillIn(
+        holter::i18n::translateFormat(holter::i18n::kDefaultDomain,
+                                      "El límite de bradicardia (%s bpm) debe ser menor que el de taquicardia (%s bpm)."),
+        {brady.trimmed().toStdString(), tachy.trimmed().toStdString()}));
+}
 
 // What the masked field shows, its blanks as blanks ("9_:30" is "9 :30").
 QString maskedTimeText(const QLineEdit* edit)
@@ -124,6 +135,13 @@ void TFormAnalysisConfig::btOKClick()
             return;
         }
         values.emplace_back(kNumberKeys[i], *value);
+    }
+    // A rate below the bradycardia limit is slow, one above the tachycardia
+    // limit fast: limits that meet or cross leave no normal rate.
+    if (holter::numtext::leadingDouble(values[1].second) >= holter::numtext::leadingDouble(values[0].second)) {
+        holter::userMessages().showMessage(this, rateLimitsMessage(editBradyBPM->text(), editTachyBPM->text()));
+        editBradyBPM->setFocus();
+        return;
     }
     for (int i = 0; i < 4; ++i) {
         const std::optional<std::string> stored = holter::storedTimeOfDay(maskedTimeText(times[i]));

@@ -1,7 +1,9 @@
 #include "app/ui/fPatientData.h"
-#include "platform/i18n.h"
 
+#include "app/studyDataEdit.h"
+#include "platform/i18n.h"
 #include "platform/ui/formHelpers.h"
+#include "platform/ui/userMessages.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,11 +78,17 @@ void TFormPatientData::FormShow()
 {
     for (const Input& in : inputs)
         in.edit->setText(newPatient ? QString() : QString::fromStdString(patient.*in.member));
+    shownBirthDate = edBirthDate->text();
     edName->setFocus();
 }
 
 void TFormPatientData::btOKClick()
 {
+    if (!holter::acceptableBirthDate(edBirthDate->text(), shownBirthDate)) {
+        holter::userMessages().showMessage(this, holter::invalidBirthDateMessage());
+        edBirthDate->setFocus();
+        return;
+    }
     for (const Input& in : inputs)
         patient.*in.member = in.edit->text().toStdString();
     done(mrOk);

@@ -1,6 +1,7 @@
 #pragma once
 // One patient's record, shown and typed; whoever shows the dialog stores
-// it. No input is checked. Results: 1 Aceptar, 2 Cancelar.
+// it. Only a birth date typed anew is checked. Results: 1 Aceptar, 2
+// Cancelar.
 #include "model/patientData.h"
 #include "platform/ui/holterDialog.h"
 
@@ -46,4 +47,6 @@ private:
         std::string PatientData::*member;
     };
     std::array<Input, 11> inputs;
+    // The birth date as shown: kept as it is when left unchanged.
+    QString shownBirthDate;
 };

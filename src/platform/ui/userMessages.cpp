@@ -112,16 +112,12 @@ public:
         return ask(parent, text, harmless, false);
     }
 
-    bool confirmDeletion(QWidget* parent, const QString& text) override
-    {
-        return ask(parent, text, No, true) == Yes;
-    }
-
     Answer askYesNoCancel(QWidget* parent, const QString& text) override
     {
         QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner(parent));
         fitTitle(box);
+        box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(box.button(QMessageBox::Cancel));
         box.exec();
         if (box.clickedButton() == box.button(QMessageBox::Yes))
@@ -129,6 +125,11 @@ public:
         if (box.clickedButton() == box.button(QMessageBox::No))
             return No;
         return Cancel;
+    }
+
+    bool confirmDeletion(QWidget* parent, const QString& text) override
+    {
+        return ask(parent, text, No, true) == Yes;
     }
 
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,

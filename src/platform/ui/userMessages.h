@@ -37,8 +37,8 @@ public:
     // Esc and the close box give `harmless`: where No destroys data, the
     // caller names Yes, and the other way round.
     virtual Answer askYesNo(QWidget* parent, const QString& text, Answer harmless) = 0;
-    // A question with Yes, No and Cancel (a step the user may still take
-    // back): Esc and the close box cancel.
+    // A question with Yes, No and Cancel, for unsaved work: Yes (the default
+    // button) saves, No drops it, Cancel, Esc and the close box go back to it.
     virtual Answer askYesNoCancel(QWidget* parent, const QString& text) = 0;
     // A Yes/No question whose Yes deletes something: No is the default
     // button, Esc and the close box; true only when Yes is chosen.

@@ -25,10 +25,12 @@ TFormClearRecorder::TFormClearRecorder(THolterDatabase* database, QWidget* paren
 
     btYes = new QPushButton(text("Sí"), this);
     btYes->setGeometry(124, 72, 80, 28);
-    btYes->setDefault(true);
+    btYes->setAutoDefault(false);
+    // Erasing loses a recording that may not be downloaded yet: Enter, like
+    // Esc, answers No.
     btNo = new QPushButton(text("No"), this);
     btNo->setGeometry(210, 72, 80, 28);
-    btNo->setAutoDefault(false);
+    btNo->setDefault(true);
     connectGuarded(btYes, &QPushButton::clicked, &TFormClearRecorder::btYesClick);
     connectGuarded(btNo, &QPushButton::clicked, &TFormClearRecorder::btNoClick);
 }
@@ -58,7 +60,7 @@ void TFormClearRecorder::FormShow()
         value = "---";
     }
     labelDevice->setText(text("Conexión: ") + QString::fromStdString(value));
-    btYes->setFocus();
+    btNo->setFocus();
 }
 
 void TFormClearRecorder::btYesClick()

@@ -19,7 +19,7 @@ TFormImport::TFormImport(THolterDatabase* database, holter::Settings* settings, 
     labelImportDir->setObjectName(QStringLiteral("labelImportDir"));
 }
 
-std::vector<ImportListRow> TFormImport::listFolder(const QString& folder)
+ImportFolderListing TFormImport::listFolder(const QString& folder)
 {
     return listRecordingFiles(folder.toStdString());
 }

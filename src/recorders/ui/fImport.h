@@ -11,6 +11,6 @@ public:
                 IProcessingDialogs* processing, QWidget* parent = nullptr);
 
 protected:
-    std::vector<ImportListRow> listFolder(const QString& folder) override;
+    ImportFolderListing listFolder(const QString& folder) override;
     TImportFlow::Outcome importWith(TImportFlow& flow, const std::string& path) override;
 };

@@ -19,9 +19,10 @@ TFormImportLegacy::TFormImportLegacy(THolterDatabase* database, holter::Settings
     labelMirovantaDir->setObjectName(QStringLiteral("labelMirovantaDir"));
 }
 
-std::vector<ImportListRow> TFormImportLegacy::listFolder(const QString& folder)
+ImportFolderListing TFormImportLegacy::listFolder(const QString& folder)
 {
-    return listLegacyFiles(folder.toStdString());
+    // Any file may be a legacy recording: none is left out.
+    return {listLegacyFiles(folder.toStdString()), {}};
 }
 
 TImportFlow::Outcome TFormImportLegacy::importWith(TImportFlow& flow, const std::string& path)

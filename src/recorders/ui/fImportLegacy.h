@@ -14,6 +14,6 @@ public:
     QLabel* const labelMirovantaDir;
 
 protected:
-    std::vector<ImportListRow> listFolder(const QString& folder) override;
+    ImportFolderListing listFolder(const QString& folder) override;
     TImportFlow::Outcome importWith(TImportFlow& flow, const std::string& path) override;
 };

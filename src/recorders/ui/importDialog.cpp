@@ -72,6 +72,10 @@ TImportDialog::TImportDialog(const Texts& texts, THolterDatabase* database, holt
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     fileList->setPalette(palette);
 
+    labelLeftOut = holter::addLabel(this, QString(), 8, 251, 276, 17);
+    labelLeftOut->setObjectName(QStringLiteral("labelLeftOut"));
+    labelLeftOut->hide();
+
     btImport = new QPushButton(text("Importar"), this);
     btImport->setGeometry(292, 247, 75, 25);
     btImport->setDefault(true);
@@ -119,8 +123,29 @@ void TImportDialog::fillFileList(const QString& folder)
 {
     const holter::WaitCursor wait;
     fileList->clear();
-    for (const ImportListRow& row : listFolder(folder))
+    const ImportFolderListing listing = listFolder(folder);
+    for (const ImportListRow& row : listing.rows)
         fileList->addTopLevelItem(new QTreeWidgetItem(QStringList{row.fileName, row.patient, row.dateTime}));
+    // The files left out are told, so a missing one is not a mystery.
+    const auto count = static_cast<unsigned long>(listing.leftOut.size());
+    labelLeftOut->setVisible(count > 0);
+    if (count == 0)
+        return;
+    const std::string notice = holter::i18n::translatePlural(
+        holter::i18n::kDefaultDomain,
+        holter::i18n::pluralId("%i archivo de la carpeta no es una grabación", "%i archivos de la carpeta no son grabaciones"),
+        count);
+    char counted[256];
+    // translatePlural keeps the one integer conversion of the original.
+    std::snprintf(counted, sizeof counted, notice.c_str(), static_cast<int>(count));
+    labelLeftOut->setText(QString::fromUtf8(counted));
+    constexpr std::size_t kNamesShown = 20;
+    QStringList names;
+    for (std::size_t i = 0; i < listing.leftOut.size() && i < kNamesShown; ++i)
+        names.append(listing.leftOut[i]);
+    if (listing.leftOut.size() > kNamesShown)
+        names.append(QStringLiteral("…"));
+    labelLeftOut->setToolTip(names.join(QLatin1Char('\n')));
 }
 
 void TImportDialog::btSearchClick()

@@ -58,12 +58,15 @@ public:
     QTreeWidget* fileList;
     QPushButton* btImport;
     QPushButton* btClose;
+    // How many files of the folder are no recordings, named on its tip;
+    // hidden when there are none.
+    QLabel* labelLeftOut;
 
     // The outcome of the last import, for tests.
     TImportFlow::Outcome lastOutcome = TImportFlow::Failed;
 
 protected:
-    virtual std::vector<ImportListRow> listFolder(const QString& folder) = 0;
+    virtual ImportFolderListing listFolder(const QString& folder) = 0;
     virtual TImportFlow::Outcome importWith(TImportFlow& flow, const std::string& path) = 0;
 
 private:

@@ -49,7 +49,9 @@ void TfrHistogramView::setValues(const TTrend& trend)
         return;
     const double perUnit = n / (max_ - min_);
     for (int i = 0, count = trend.count(); i < count; ++i) {
-        const double index = std::trunc(perUnit * (trend.getValue(i) - min_));
+        double index = std::trunc(perUnit * (trend.getValue(i) - min_));
+        if (outliersAtEdges_ && std::isfinite(index))
+            index = std::clamp(index, 0.0, double(n - 1));
         if (std::isfinite(index) && index >= 0 && index < n)
             ++bins_[std::size_t(index)];
     }
@@ -66,7 +68,7 @@ void TfrHistogramView::customDraw(GdiCanvas& c)
     const int top = *std::max_element(bins_.begin(), bins_.end());
     if (top <= 0 || !chartSpanUsable(min_, max_))
         return;
-    const int lw = int(1.5 * c.textWidth(numberFormat_));
+    const int formatWidth = c.textWidth(numberFormat_);
     const int lh = int(1.5 * c.textHeight(QStringLiteral("1")));
     const TViewArea g{x, y, x + dx, y + dy - lh};
     if (g.empty())
@@ -78,17 +80,14 @@ void TfrHistogramView::customDraw(GdiCanvas& c)
     c.setPenWidth(1);
     c.setPenStyle(GdiCanvas::PenStyle::Dot);
     const double xs = (g.right - g.left) / (max_ - min_);
-    const double step = chartLabelStep(lw, xs, scaleInterval_);
-    walkChartLabels(chartFirstLabel(min_, step), step, [&](double v) {
-        const int px = chartPixel((v - min_) * xs) + scale.left;
-        if (!(px < scale.right))
-            return false;
-        c.line(px, g.top, px, g.bottom + 5);
-        const QString label = formatFloat(numberFormat_, v);
-        const int w = c.textWidth(label);
-        c.textOut(labelInside(px - w / 2, w, scale.left, scale.right), scale.bottom - 3 * lh / 4, label);
-        return true;
-    });
+    // None of the labels overlaps another, a sign or a wide range included.
+    labels_ = horizontalAxisLabels(
+        min_, max_, scale.left, scale.right, xs, scaleInterval_, int(1.5 * formatWidth), formatWidth / 2,
+        [this](double v) { return formatFloat(numberFormat_, v); }, [&c](const QString& text) { return c.textWidth(text); });
+    for (const AxisLabel& label : labels_) {
+        c.line(label.tick, g.top, label.tick, g.bottom + 5);
+        c.textOut(label.left, scale.bottom - 3 * lh / 4, label.text);
+    }
 
     c.setPenStyle(GdiCanvas::PenStyle::Solid);
     const double bw = double(g.right - g.left) / double(bins_.size());

@@ -2,6 +2,7 @@
 // A histogram on a report page: bars of equal width between the bounds,
 // shaded from half to full colour by height, a value scale below them. The
 // view keeps only the bin counts.
+#include "platform/draw/axisLabels.h"
 #include "report/views/TfrCustomGraphicView.h"
 
 #include <vector>
@@ -32,8 +33,12 @@ public:
     void setScaleInterval(double v) { scaleInterval_ = v; }
     void setNumberFormat(const QString& format) { numberFormat_ = format; }
     void setTitle(const QString& title) { title_ = title; }
+    // Values beyond the bounds counted in the first or last bin by the next
+    // setValues, rather than dropped.
+    void setOutliersAtEdges(bool atEdges) { outliersAtEdges_ = atEdges; }
     // Counts the series' values into new bins with the bounds and bin size
-    // in force; values outside them or not finite are dropped.
+    // in force; values outside them (unless counted at the edges) or not
+    // finite are dropped.
     void setValues(const TTrend& trend);
 
     const std::vector<std::int32_t>& bins() const { return bins_; }
@@ -43,12 +48,16 @@ public:
     double scaleInterval() const { return scaleInterval_; }
     const QString& numberFormat() const { return numberFormat_; }
     const QString& title() const { return title_; }
+    // The value labels of the last drawing, left to right.
+    const std::vector<AxisLabel>& drawnLabels() const { return labels_; }
 
     std::uint32_t color_ = 0;
 
 private:
     std::vector<std::int32_t> bins_;
     double min_ = 0.0, max_ = 1.0, binSize_ = 0.1, scaleInterval_ = 0.1;
+    bool outliersAtEdges_ = false;
+    std::vector<AxisLabel> labels_;
     QString numberFormat_ = QStringLiteral("0.0");
     QString title_;
 };

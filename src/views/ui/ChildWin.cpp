@@ -199,6 +199,10 @@ void TMDIChild::applyLayout()
 
 void TMDIChild::showView(View view)
 {
+    // Another main view takes the conclusion's place, or the report is made
+    // from the study: the conclusion's unsaved edits are settled first.
+    if (holter::isMainView(view) && view != View::Conclusion && !frameConclusion->queryClose())
+        return;
     const holter::TViewLayout::Effects effects = layout.showView(view);
     applyLayout();
     if (effects.prepareReport)
@@ -209,6 +213,8 @@ void TMDIChild::showView(View view)
 
 void TMDIChild::hideView(View view)
 {
+    if (holter::isMainView(view) && isViewVisible(View::Conclusion) && !frameConclusion->queryClose())
+        return;
     layout.hideView(view);
     applyLayout();
 }
@@ -227,6 +233,8 @@ void TMDIChild::prepareReport()
 
 void TMDIChild::saveReport()
 {
+    if (!frameConclusion->queryClose())
+        return;
     if (!isViewVisible("report"))
         prepareReport();
     frameReport->saveReportAsPdf();
@@ -234,6 +242,8 @@ void TMDIChild::saveReport()
 
 void TMDIChild::printReport()
 {
+    if (!frameConclusion->queryClose())
+        return;
     if (!isViewVisible("report"))
         prepareReport();
     frameReport->printReport();

@@ -35,6 +35,9 @@ public:
     // construction. Should a frame fail, the window holds the study already.
     void setStudy(TStudyHandle study);
 
+    // A view that takes the conclusion's place, or the report made, asks
+    // about the conclusion's unsaved edits first, and goes back to them on
+    // the user's word.
     void showView(holter::View view);
     void hideView(holter::View view);
     bool isViewVisible(holter::View view) const;

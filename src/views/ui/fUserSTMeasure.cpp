@@ -7,17 +7,24 @@
 #include "platform/settings.h"
 #include "platform/ui/userMessages.h"
 #include "views/beatAverager.h"
+#include "views/studyResults.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -41,7 +48,8 @@ protected:
             QPainter p(this);
             p.fillRect(rect(), palette().window());
             if (form->averager)
-                holter::paintSTAverages(p, rect(), *form->averager, form->calipers, palette().window().color());
+                holter::paintSTAverages(p, rect(), *form->averager, form->calipers, palette().window().color(),
+                                        form->levelCaptions());
         });
     }
 
@@ -88,13 +96,13 @@ TFormUserSTMeasure::TFormUserSTMeasure(holter::Settings* settings_, THolterStudy
 
     auto* caliperRow = new QHBoxLayout;
     const char* caliperNames[3] = {"ISO", "J", "ST"};
-    using holter::i18n::textId;
-    const char* channelNames[3] = {textId("Canal 1"), textId("Canal 2"), textId("Canal 3")};
     for (int c = 0; c < 3; ++c) {
         channelCalipers[c] = new QWidget(this);
         auto* column = new QGridLayout(channelCalipers[c]);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new QLabel(text(channelNames[c]), this), 0, 0, 1, 3);
+        // The lead's name, as the views and the report call it.
+        channelNames[c] = new QLabel(QString::fromStdString(holter::studyChannelName(&study, c)), this);
+        column->addWidget(channelNames[c], 0, 0, 1, 3);
         for (int k = 0; k < 3; ++k) {
             column->addWidget(new QLabel(QString::fromLatin1(caliperNames[k]), this), 1, k, Qt::AlignHCenter);
             auto* pair = new QHBoxLayout;
@@ -166,26 +174,108 @@ ModalResult TFormUserSTMeasure::showModal()
 
 void TFormUserSTMeasure::prepareMeasurement()
 {
-    calipers = holter::defaultSTCalipers(*study.signal);
     averager = std::make_unique<TBeatAverager>(study.signal, study.beats);
     for (int c = 0; c < 3; ++c)
         channelCalipers[c]->setVisible(c < study.signal->channelCount);
     // The preview: the first minute of valid beats.
+    std::vector<TBeat> taken;
     TBeat beat;
     if (study.beats->getFirstBeat(beat)) {
         const double until = beat.time + 60.0;
         do {
             if (beat.time >= until)
                 break;
-            if (beat.valid)
-                averager->addBeat(beat);
+            if (beat.valid && averager->addBeat(beat))
+                taken.push_back(beat);
         } while (study.beats->getNextBeat(beat.index, beat));
     }
+    // The calipers start where the detector measured, on the preview's
+    // beats: their isoelectric line, QRS end and ST point.
+    calipers = holter::delineatedSTCalipers(*averager, taken);
     pbAverageBeatGrid->update();
+}
+
+std::array<holter::STColumnCaption, TBeat::maxChannels> TFormUserSTMeasure::levelCaptions() const
+{
+    std::array<holter::STColumnCaption, TBeat::maxChannels> out;
+    if (!averager || averager->count == 0)
+        return out;
+    const std::string format = holter::i18n::translateFormat(holter::i18n::kDefaultDomain, "Nivel ST: %s mm");
+    for (int c = 0; c < std::min(study.signal->channelCount, int(TBeat::maxChannels)); ++c) {
+        const double level = holter::stLevelMm(*averager, c, calipers[c], relativeToJ);
+        out[std::size_t(c)].text =
+            QString::fromStdString(holter::i18n::fillIn(format, {QLocale().toString(level, 'f', 1).toStdString()}));
+        out[std::size_t(c)].warn = !(std::fabs(level) <= holter::kPlausibleStLevelMm);
+    }
+    return out;
+}
+
+namespace {
+
+// The question before a level no ST segment has is written.
+QString implausibleLevelMessage(const std::string& lead, double level)
+{
+    return QString::fromStdString(holter::i18n::fillIn(
+        holter::i18n::translateFormat(
+            holter::i18n::kDefaultDomain,
+            "Con estos cursores el nivel ST de %s es de %s mm: ningún segmento ST se aleja tanto de la línea de base, "
+            "los cursores parecen estar sobre el QRS o la onda T. ¿Escribir ese nivel en todos los latidos?"),
+        {lead, QLocale().toString(level, 'f', 1).toStdString()}));
+}
+
+} // namespace
+
+bool TFormUserSTMeasure::implausibleLevelsAccepted()
+{
+    for (int c = 0; c < std::min(study.signal->channelCount, int(TBeat::maxChannels)); ++c) {
+        const double level = holter::stLevelMm(*averager, c, calipers[c], relativeToJ);
+        if (std::fabs(level) <= holter::kPlausibleStLevelMm)
+            continue;
+        // Writing replaces every beat's level: only Yes does it.
+        if (!holter::userMessages().confirmDeletion(this, implausibleLevelMessage(holter::studyChannelName(&study, c), level)))
+            return false;
+    }
+    return true;
+}
+
+void TFormUserSTMeasure::tellChanges()
+{
+    if (!run)
+        return;
+    const double mm = study.signal->lsb * 10.0;
+    auto mean = [mm](double sum, int n) {
+        return n > 0 ? QLocale().toString(sum / n * mm, 'f', 1).toStdString() : std::string("–");
+    };
+    const std::string line =
+        holter::i18n::translateFormat(holter::i18n::kDefaultDomain, "%s: nivel ST medio %s mm (antes %s mm)");
+    int measured = 0;
+    QStringList lines;
+    for (int c = 0; c < std::min(study.signal->channelCount, int(TBeat::maxChannels)); ++c) {
+        const holter::TSTMeasurementRun::Change& change = run->changes()[std::size_t(c)];
+        if (change.afterCount == 0)
+            continue;
+        measured = std::max(measured, change.afterCount);
+        lines.append(QString::fromStdString(holter::i18n::fillIn(
+            line, {holter::studyChannelName(&study, c), mean(change.after, change.afterCount),
+                   mean(change.before, change.beforeCount)})));
+    }
+    if (measured == 0)
+        return;
+    const std::string head = holter::i18n::translatePlural(
+        holter::i18n::kDefaultDomain,
+        holter::i18n::pluralId("Se midió de nuevo el ST de %i latido.", "Se midió de nuevo el ST de %i latidos."),
+        static_cast<unsigned long>(measured));
+    char buffer[256];
+    // translatePlural keeps the one integer conversion of the original.
+    std::snprintf(buffer, sizeof buffer, head.c_str(), measured);
+    lines.prepend(QString::fromUtf8(buffer));
+    holter::userMessages().showInformation(this, lines.join(QLatin1Char('\n')));
 }
 
 void TFormUserSTMeasure::btStartClick()
 {
+    if (!averager || !implausibleLevelsAccepted())
+        return;
     measurementStarted = true;
     stopRequested = false;
     paused = false;
@@ -239,6 +329,7 @@ void TFormUserSTMeasure::finish(bool completed)
     // The measured levels reach the file now, not at the study's next save.
     if (run)
         holter::guarded(guard(), [this] { study.beats->flush(); });
+    tellChanges();
     run.reset();
     busyRun.reset();
     lbStatus->setText(text("Procesamiento finalizado."));
@@ -280,6 +371,8 @@ void TFormUserSTMeasure::setRelativeToJ(bool toJ)
     if (toJ == relativeToJ)
         return;
     relativeToJ = toJ;
+    // The level shown follows the reference.
+    pbAverageBeatGrid->update();
     if (settings)
         holter::guarded(guard(), [this] { settings->setValue(kRelativeToJ, relativeToJ ? "true" : "false"); });
 }

@@ -42,6 +42,10 @@ public:
     // Moves caliper 0 (ISO), 1 (J) or 2 (ST) of a channel one sample.
     void caliperClick(int channel, int caliper, int delta);
     void setRelativeToJ(bool toJ);
+    // The level each channel's calipers give on its average, as the picture
+    // writes it over the channel ("Nivel ST: -1,2 mm"), marked when no ST
+    // segment could have it.
+    std::array<holter::STColumnCaption, TBeat::maxChannels> levelCaptions() const;
 
     bool isRunning() const { return run != nullptr; }
 
@@ -67,8 +71,10 @@ public:
     QWidget* pbAverageBeatGrid = nullptr;
     // [channel][caliper][0 left, 1 right]
     QToolButton* caliperButtons[3][3][2] = {};
-    // A channel's name over its calipers; only the recording's channels show.
+    // A channel's calipers under its lead's name; only the recording's
+    // channels show.
     QWidget* channelCalipers[3] = {};
+    QLabel* channelNames[3] = {};
 
 protected:
     void cancelWhileBusy() override { btStopClick(); }
@@ -79,6 +85,11 @@ private:
     void tick();
     void finish(bool completed);
     void failed(const QString& message);
+    // Whether the user, told which levels no ST segment could have, still
+    // wants them written; true when every level is plausible.
+    bool implausibleLevelsAccepted();
+    // What the run changed, lead by lead, told once it has ended.
+    void tellChanges();
 
     holter::Settings* settings;
     std::unique_ptr<holter::TSTMeasurementRun> run;

@@ -194,6 +194,11 @@ TFrameConclusion::TFrameConclusion(QWidget* owner, THolterDatabase& database, ho
 void TFrameConclusion::setStudy(THolterStudy* s)
 {
     study = s;
+    loadConclusion();
+}
+
+void TFrameConclusion::loadConclusion()
+{
     richEditText->clear();
     if (study) {
         auto it = study->properties.find("conclusion");
@@ -280,7 +285,10 @@ bool TFrameConclusion::queryClose()
             .replace(QStringLiteral("%s"), name);
     switch (holter::userMessages().askYesNoCancel(this, question)) {
     case Answer::Cancel: return false;
-    case Answer::No: return true;
+    case Answer::No:
+        // What stays on screen is what the report prints.
+        loadConclusion();
+        return true;
     default: break;
     }
     bool saved = false;

@@ -23,7 +23,9 @@ public:
     TFrameConclusion(QWidget* owner, THolterDatabase& database, holter::Settings& settings);
 
     void setStudy(THolterStudy* study) override;
-    // Asks about unsaved edits; false while they could not be saved.
+    // Asks about unsaved edits: Yes saves them, No drops them (the editor
+    // shows the stored conclusion again, the one the report prints), Cancel
+    // goes back to them. False after Cancel or a failed save.
     bool queryClose() override;
 
     void loadPredefinedTexts();
@@ -66,6 +68,8 @@ private:
     THolterDatabase& database;
     holter::Settings& settings;
 
+    // The study's stored conclusion into the editor, unmodified.
+    void loadConclusion();
     void richEditTextSelectionChange();
     void updateActions();
     void toggleStyle(QAction* action, void (*apply)(class QTextCharFormat&, bool));

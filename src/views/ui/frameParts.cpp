@@ -79,6 +79,7 @@ void applyValueAxis(THistogramGraphic& histogram, const ValueAxis& axis)
     if (!axis.format.empty())
         histogram.setNumberFormat(QString::fromStdString(axis.format));
     histogram.setScaleInterval(axis.step);
+    histogram.setOutliersAtEdges(axis.outliersAtEdges);
 }
 
 void applyValueAxis(TPlotGraphic& plot, const TResultChart& chart, const ValueAxis& axis)

@@ -25,7 +25,9 @@ public:
     void dropPendingRefresh() { refreshPending = false; }
     void setVisible(bool visible) override;
     virtual void showBeat(int beatIndex) { (void)beatIndex; }
-    // Before the window closes: false keeps it open (unsaved work that
+    // Before the window closes, another view takes this one's place or the
+    // report is made: unsaved work is saved or dropped as the user answers;
+    // false keeps things as they are (the user went back to the work, or it
     // could not be saved).
     virtual bool queryClose() { return true; }
     // The study closes next: let go of what reads its signal.

@@ -152,6 +152,39 @@ TEST_F(PatientDialogsTest, PatientInputsKeepRoomForTheTerminatorAndCancelLeavesT
     EXPECT_EQ(patientData.patient.id, 12);
 }
 
+// A birth date typed is a date: refused with the message and the focus on
+// it, the dialog open; a stored one left as shown passes.
+TEST_F(PatientDialogsTest, ABirthDateThatIsNotADateIsRefusedWhereItIsTyped)
+{
+    patientData.newPatient = false;
+    patientData.patient.birthDate = "1950";
+    std::vector<bool> focused;
+    driver.then([&](QWidget&) {
+        EXPECT_EQ(patientData.edBirthDate->text(), "1950");
+        for (const char* typed : {"99/99/1950", "31/2/1950", "1/1/2999"}) {
+            patientData.edBirthDate->setText(typed);
+            patientData.btOK->click();
+            focused.push_back(patientData.focusWidget() == patientData.edBirthDate);
+        }
+        EXPECT_TRUE(patientData.isVisible());
+        patientData.edBirthDate->setText("15/3/1950");
+        patientData.btOK->click();
+    });
+    EXPECT_EQ(patientData.exec(), mrOk);
+    EXPECT_EQ(patientData.patient.birthDate, "15/3/1950");
+    EXPECT_EQ(focused, std::vector<bool>(3, true));
+    ASSERT_EQ(prompts.texts.size(), 3u);
+    for (const std::string& t : prompts.texts)
+        EXPECT_EQ(t.rfind("La fecha de nacimiento no es válida.\n", 0), 0u) << t;
+
+    QTest::qWait(20);
+    patientData.patient.birthDate = "1950";
+    driver.then([&](QWidget&) { patientData.btOK->click(); });
+    EXPECT_EQ(patientData.exec(), mrOk);
+    EXPECT_EQ(patientData.patient.birthDate, "1950");
+    EXPECT_EQ(prompts.texts.size(), 3u);
+}
+
 // A study keeps its patient: the list refuses to delete a patient any study
 // refers to, whatever the study's state, and says which studies.
 TEST_F(PatientDialogsTest, APatientOfStudiesIsNotDeletedAndTheMessageNamesTheStudies)

@@ -124,6 +124,47 @@ TEST_F(ShellTest, AnalysisParametersAreAllCheckedBeforeAnyIsWritten)
                 1e-6);
 }
 
+// A bradycardia limit must lie below the tachycardia limit: limits that
+// meet or cross are refused, naming both, and nothing is written.
+TEST_F(ShellTest, RateLimitsThatMeetOrCrossAreRefused)
+{
+    start();
+    TFormAnalysisConfig d(&database(), app->mainForm());
+    const struct {
+        const char* tachy;
+        const char* brady;
+        const char* refusal; // empty: accepted
+    } cases[] = {
+        {"130", "150", "El límite de bradicardia (150 bpm) debe ser menor que el de taquicardia (130 bpm)."},
+        {"120", " 120,0", "El límite de bradicardia (120,0 bpm) debe ser menor que el de taquicardia (120 bpm)."},
+        {"130", "129,5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.brady);
+        prompts.texts.clear();
+        bool focused = false;
+        const int result = run<TFormAnalysisConfig>(d, [&](TFormAnalysisConfig& d) {
+            d.editTachyBPM->setText(c.tachy);
+            d.editBradyBPM->setText(c.brady);
+            d.editPause->setText("3");
+            d.btOK->click();
+            focused = d.focusWidget() == d.editBradyBPM;
+            if (d.isVisible())
+                d.btCancel->click();
+        });
+        if (*c.refusal) {
+            EXPECT_EQ(result, mrCancel);
+            EXPECT_EQ(prompts.texts, std::vector<std::string>{c.refusal});
+            EXPECT_TRUE(focused);
+            EXPECT_EQ(database().getConfig("analysis/arrhythmia/pauseInterval"), "2.0");
+        } else {
+            EXPECT_EQ(result, mrOk);
+            EXPECT_TRUE(prompts.texts.empty());
+            EXPECT_EQ(database().getConfig("analysis/arrhythmia/bradycardiaBPMLimit"), "129.5");
+        }
+    }
+}
+
 // Numbers read as the interface's language writes them; stored as files
 // hold them.
 TEST_F(ShellTest, SettingsNumbersShowTheLanguagesDecimalSeparator)

@@ -102,6 +102,39 @@ TEST(UserMessages, AQuestionThatDeletesDeletesOnlyOnYes)
     }
 }
 
+// Unsaved work: Enter saves (Yes), No drops it, Esc and the close box go
+// back to it (Cancel).
+TEST(UserMessages, YesNoCancelGoesBackOnEscAndTheCloseBox)
+{
+    enum How { Enter, Escape, CloseBox, ClickYes, ClickNo, ClickCancel };
+    const std::pair<How, IUserMessages::Answer> cases[] = {
+        {Enter, IUserMessages::Yes},      {Escape, IUserMessages::Cancel},  {CloseBox, IUserMessages::Cancel},
+        {ClickYes, IUserMessages::Yes},   {ClickNo, IUserMessages::No},     {ClickCancel, IUserMessages::Cancel},
+    };
+    for (const auto& [how, answer] : cases) {
+        onPrompt([how = how](QDialog& prompt) {
+            auto& box = static_cast<QMessageBox&>(prompt);
+            if (how == Enter) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(&box, &press);
+            } else if (how == Escape) {
+                pressEscape(box);
+            } else if (how == CloseBox) {
+                box.close();
+            } else {
+                const auto which = how == ClickYes ? QMessageBox::Yes : how == ClickNo ? QMessageBox::No
+                                                                                        : QMessageBox::Cancel;
+                box.button(which)->click();
+            }
+            if (box.isVisible()) {
+                ADD_FAILURE() << "still open after " << how;
+                box.button(QMessageBox::Cancel)->click();
+            }
+        });
+        EXPECT_EQ(userMessages().askYesNoCancel(nullptr, "¿Guardar las conclusiones?"), answer) << "how " << how;
+    }
+}
+
 TEST(UserMessages, OkCancelIsOkOnlyWhenOkIsClicked)
 {
     onPrompt([](QDialog& prompt) { static_cast<QMessageBox&>(prompt).button(QMessageBox::Ok)->click(); });

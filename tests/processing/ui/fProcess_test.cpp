@@ -325,7 +325,8 @@ TEST_F(ProcessDialogTest, FixedSpanChoiceFollowsTheRecordingLength)
         double hours;
         bool chose48, enabled48;
     };
-    const Case cases[] = {{20, false, false}, {24, false, false}, {25.5, false, true}, {28, false, true}, {28.5, true, true}};
+    // The shortest span that holds the whole recording.
+    const Case cases[] = {{20, false, false}, {24, false, false}, {24.05, true, true}, {25.5, true, true}, {28.5, true, true}};
     for (const Case& c : cases) {
         THolterStudy* study = flatStudy(10, c.hours);
         TFormProcess dlg;
@@ -345,9 +346,9 @@ TEST_F(ProcessDialogTest, FixedSpanChoiceFollowsTheRecordingLength)
     }
 }
 
-// The default span stays, and the dialog says what it leaves out: "24 hs."
-// on a recording a little longer than a day, any selection short of the
-// whole; nothing when the span reaches the end.
+// The default span holds the whole recording; the dialog says what a span
+// leaves out: "24 hs." chosen on a recording a little longer than a day, any
+// selection short of the whole; nothing when the span reaches the end.
 TEST_F(ProcessDialogTest, TheDialogSaysHowMuchTheChosenSpanLeavesOut)
 {
     const std::string line = "El rango elegido deja sin analizar ";
@@ -357,8 +358,8 @@ TEST_F(ProcessDialogTest, TheDialogSaysHowMuchTheChosenSpanLeavesOut)
         std::string shown;
     };
     const Case cases[] = {
-        {24.0 + 4.5 / 60, "", line + "0:04:30 de los 24:04:30 de la grabación."},
-        {24.0 + 4.5 / 60, "48", ""},
+        {24.0 + 4.5 / 60, "", ""},
+        {24.0 + 4.5 / 60, "24", line + "0:04:30 de los 24:04:30 de la grabación."},
         {20.0, "", ""},
         {30.0, "", ""},
         {30.0, "24", line + "6:00:00 de los 30:00:00 de la grabación."},
@@ -372,7 +373,7 @@ TEST_F(ProcessDialogTest, TheDialogSaysHowMuchTheChosenSpanLeavesOut)
         std::string shown;
         bool defaultKept = true;
         whenShown([&] {
-            defaultKept = dlg.rbSelect24->isChecked() == (c.hours <= 28);
+            defaultKept = dlg.rbSelect24->isChecked() == (c.hours <= 24);
             if (std::string(c.choice) == "48")
                 dlg.rbSelect48->click();
             else if (std::string(c.choice) == "24")

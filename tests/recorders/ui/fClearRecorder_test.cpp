@@ -87,7 +87,7 @@ TEST_F(ClearRecorderTest, TheDialogNamesTheConfiguredLink)
                       label = d.labelDevice->text().toStdString();
                       EXPECT_EQ(d.Label1->text().toStdString(), "¿Desea borrar la grabadora?");
                       EXPECT_EQ(d.windowTitle().toStdString(), "Borrar grabadora");
-                      EXPECT_EQ(d.focusWidget(), d.btYes);
+                      EXPECT_EQ(d.focusWidget(), d.btNo);
                       testsupport::saveShot(d, "TFormClearRecorder");
                       d.btNo->click();
                   }),
@@ -107,19 +107,23 @@ TEST_F(ClearRecorderTest, TheDialogNamesTheConfiguredLink)
     EXPECT_EQ(messages.kinds, (std::vector<Kind>{Kind::Information}));
 }
 
-TEST_F(ClearRecorderTest, NoEscAndTheCloseBoxEraseNothing)
+TEST_F(ClearRecorderTest, NoEscEnterAndTheCloseBoxEraseNothing)
 {
     SimParallelPort sim;
     SimUsbRecorder usb;
     CardDrives drives;
     drives.add(dir.path() / "card", true);
     writeBytes(dir.path() / "card/HOLTER.ECG", std::string(5632, '\0'));
+    // The keys reach the widget with the focus, as a user's do.
+    auto press = [](TFormClearRecorder& d, Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(d.focusWidget() ? d.focusWidget() : &d, &event);
+    };
     const std::function<void(TFormClearRecorder&)> ways[] = {
         [](TFormClearRecorder& d) { d.btNo->click(); },
-        [](TFormClearRecorder& d) {
-            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(&d, &esc);
-        },
+        [&](TFormClearRecorder& d) { press(d, Qt::Key_Escape); },
+        [&](TFormClearRecorder& d) { press(d, Qt::Key_Return); },
+        [&](TFormClearRecorder& d) { press(d, Qt::Key_Enter); },
         [](TFormClearRecorder& d) { d.close(); },
     };
     for (const auto& way : ways) {

@@ -120,6 +120,10 @@ TEST_F(ImportDialogTest, ListsTheLastFolderAndImportsTheSelectedFile)
         EXPECT_EQ(shown[0], (QStringList{"24h-0611.ecg", "María Núñez",
                                          "11/12/2026 " + locale.toString(QTime(8, 30), QLocale::ShortFormat)}));
         EXPECT_EQ(shown[2], (QStringList{"fecha-mala.ecg", "Luis Gómez", ""}));
+        // The file that is no recording is not listed, and that is said.
+        EXPECT_TRUE(dialog.labelLeftOut->isVisible());
+        EXPECT_EQ(dialog.labelLeftOut->text().toStdString(), "1 archivo de la carpeta no es una grabación");
+        EXPECT_EQ(dialog.labelLeftOut->toolTip().toStdString(), "notas.txt");
         select(*dialog.fileList, "24h-0612.ecg");
         testsupport::saveShot(dialog, "FormImport");
 
@@ -280,7 +284,16 @@ TEST_F(ImportDialogTest, SearchChoosesAndStoresTheFolder)
     EXPECT_EQ(messages.texts.back(), "Seleccione la carpeta con las grabaciones de Mirovanta Holter 3");
     EXPECT_EQ(dialog.labelImportDir->text().toStdString(), recordings.string());
     EXPECT_EQ(dialog.fileList->topLevelItemCount(), 1);
+    EXPECT_TRUE(dialog.labelLeftOut->isHidden());
     EXPECT_EQ(settings.value("FormImport/LastLocation"), recordings.string());
+    // Two files that are no recordings: counted, named on the tip.
+    writeBytes(recordings / "notes.hol", "Paciente citado a las 8");
+    writeBytes(recordings / "z.txt", "");
+    dialog.fillFileList(QString::fromStdString(recordings.string()));
+    EXPECT_EQ(dialog.fileList->topLevelItemCount(), 1);
+    EXPECT_FALSE(dialog.labelLeftOut->isHidden());
+    EXPECT_EQ(dialog.labelLeftOut->text().toStdString(), "2 archivos de la carpeta no son grabaciones");
+    EXPECT_EQ(dialog.labelLeftOut->toolTip().toStdString(), "notes.hol\nz.txt");
     EXPECT_FALSE(settings.contains("FormImportLegacy/LastLocation"));
 }
 
@@ -308,6 +321,7 @@ TEST_F(ImportDialogTest, LegacyDialogListsEveryFileAndImportsThroughTheAcquisiti
         EXPECT_EQ(shown[0], (QStringList{"LEEME.TXT", "quipo anterior", "Grabacione  del "}));
         EXPECT_EQ(shown[1], (QStringList{"PAC0001.DAT", "Juan Pérez", "05-03-2001 14:30"}));
         EXPECT_EQ(shown[2], (QStringList{"PAC0002.DAT", "Rosa Ibáñez", "17-11-1999 08:05"}));
+        EXPECT_FALSE(dialog.labelLeftOut->isVisible());
         select(*dialog.fileList, "PAC0001.DAT");
         testsupport::saveShot(dialog, "FormImportLegacy");
 

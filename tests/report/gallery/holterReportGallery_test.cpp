@@ -100,7 +100,8 @@ TEST_F(HolterReportGallery, ExportsToAPdfThatReadsLikeAHolterReport)
                           pdf);
     EXPECT_EQ(runTool("qpdf", {"--check", pdf}).exitCode, 0);
     const QString text = QString::fromUtf8(runTool("pdftotext", {"-layout", pdf, "-"}).out);
-    for (const char* expected : {"María José Núñez", "Clínica del Sur", "Frecuencia cardíaca", "Sumario 24 hs.",
+    // The two hours analysed label the tables.
+    for (const char* expected : {"María José Núñez", "Clínica del Sur", "Frecuencia cardíaca", "Sumario 2 hs.",
                                  "Total de latidos clasificados", "SDNN", "Variabilidad de la frecuencia cardíaca",
                                  "61 kg", "Palpitaciones referidas por la paciente", "full disclosure", "Hoja 15"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;

@@ -37,14 +37,15 @@ struct LanguageCase {
     std::vector<const char*> shown; // texts of the catalog the PDF must hold
 };
 
+// The study's two hours analysed label its tables.
 const LanguageCase kCases[] = {
-    {"en", {"Heart rate", "Ventricular ectopic beats", "Longest run:", "Total classified beats", "24-hour summary",
+    {"en", {"Heart rate", "Ventricular ectopic beats", "Longest run:", "Total classified beats", "2-hour summary",
             "Heart rate variability", "QT interval analysis", "Printed:", "Page 15"}},
     {"it", {"Frequenza cardiaca", "Extrasistoli ventricolari", "Tachicardia più lunga:", "Totale battiti classificati",
-            "Riepilogo 24 ore", "Variabilità della frequenza cardiaca", "Analisi dell'intervallo QT", "Stampato:",
+            "Riepilogo 2 h", "Variabilità della frequenza cardiaca", "Analisi dell'intervallo QT", "Stampato:",
             "Pagina 15"}},
     {"pt", {"Frequência cardíaca", "Extrassístoles ventriculares", "Taquicardia mais longa:",
-            "Total de batimentos classificados", "Resumo 24 h", "Variabilidade da frequência cardíaca",
+            "Total de batimentos classificados", "Resumo 2 h", "Variabilidade da frequência cardíaca",
             "Análise do intervalo QT", "Impresso:", "Página 15"}},
 };
 

@@ -15,6 +15,10 @@
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 #include "views/beatAverager.h"
+#include "views/stMeasurement.h"
+#include "views/studyResults.h"
+
+#include <QLabel>
 
 #include <QCloseEvent>
 #include <QProgressBar>
@@ -101,6 +105,8 @@ protected:
     std::unique_ptr<holter::Settings> settings;
     THolterStudy* study = nullptr;
     std::unique_ptr<TFormUserSTMeasure> form;
+    // What the dialog tells and asks, answered as Esc would.
+    ScriptedMessages prompts;
 };
 
 } // namespace
@@ -114,8 +120,6 @@ TEST_F(UserSTMeasureTest, CancelLeavesTheBeatsAndStartsNothing)
         EXPECT_TRUE(f.btStart->isEnabled());
         EXPECT_FALSE(f.btStop->isEnabled());
         EXPECT_GT(f.averager->count, 10); // the first minute's preview
-        EXPECT_EQ(f.calipers[0].iso, -12);
-        EXPECT_EQ(f.calipers[2].st, 30);
         m.resize(700, 480);
         testsupport::saveShot(m, QStringLiteral("FormUserSTMeasure"));
         f.btCancel->click();
@@ -223,14 +227,72 @@ TEST_F(UserSTMeasureTest, CalipersStopAtTheAverageEnds)
     ModalDriver driver;
     driver.then([&](QWidget& m) {
         auto& f = static_cast<TFormUserSTMeasure&>(m);
+        const int firstSt = f.calipers[0].st;
         for (int i = 0; i < 300; ++i)
             f.caliperButtons[1][2][1]->click();
         EXPECT_EQ(f.averager->preSamples + f.calipers[1].st, f.averager->windowLength - 1);
         for (int i = 0; i < 300; ++i)
             f.caliperButtons[1][0][0]->click();
         EXPECT_EQ(f.averager->preSamples + f.calipers[1].iso, 0);
-        EXPECT_EQ(f.calipers[0].st, 30);
+        EXPECT_EQ(f.calipers[0].st, firstSt);
         f.btCancel->click();
     });
     EXPECT_EQ(form->showModal(), mrCancel);
+}
+
+// The dialog starts on what the detector measured, names the leads, shows
+// the level its calipers give before it writes anything, asks before it
+// writes a level no ST segment has (calipers on the QRS), and says what it
+// changed when done.
+TEST_F(UserSTMeasureTest, ItShowsTheLevelFirstAndAsksBeforeWritingAnImplausibleOne)
+{
+    markLevels();
+    ScriptedMessages& messages = prompts;
+    ModalDriver driver;
+    bool warned = false;
+    driver.then([&](QWidget& m) {
+        auto& f = static_cast<TFormUserSTMeasure&>(m);
+        for (int c = 0; c < study->signal->channelCount; ++c) {
+            EXPECT_EQ(f.channelNames[c]->text().toStdString(), holter::studyChannelName(study, c));
+            // J at the QRS end, after the R wave; ST 60 ms later; ISO before the QRS.
+            EXPECT_GT(f.calipers[c].j, 0) << c;
+            EXPECT_EQ(f.calipers[c].st - f.calipers[c].j, 15) << c;
+            EXPECT_LT(f.calipers[c].iso, -2) << c;
+            EXPECT_FALSE(f.levelCaptions()[c].warn) << c;
+            EXPECT_EQ(f.levelCaptions()[c].text.left(10), QStringLiteral("Nivel ST: ")) << c;
+        }
+        // The J caliper walked back onto the QRS, the level read at J.
+        f.rbSTLevelRelativeToJ->click();
+        const holter::TSTCalipers delineated = f.calipers[0];
+        for (int i = 0; i < 40 && !f.levelCaptions()[0].warn; ++i)
+            f.caliperButtons[0][1][0]->click();
+        warned = f.levelCaptions()[0].warn;
+        m.resize(700, 480);
+        testsupport::saveShot(m, QStringLiteral("FormUserSTMeasure-implausible"));
+        // Iniciar asks; No (the default) writes nothing and starts nothing.
+        f.btStart->click();
+        EXPECT_FALSE(f.isRunning());
+        EXPECT_FALSE(f.measurementStarted);
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0].rfind("Con estos cursores el nivel ST de " + holter::studyChannelName(study, 0), 0),
+                  0u)
+            << messages.texts[0];
+        // Back on the delineated J: the run goes through, then says what it changed.
+        f.calipers[0] = delineated;
+        f.rbSTLevelRelativeToST->click();
+        f.btStart->click();
+        EXPECT_TRUE(f.isRunning());
+    });
+    EXPECT_EQ(form->showModal(), mrOk);
+    EXPECT_TRUE(warned);
+    ASSERT_EQ(messages.texts.size(), 2u);
+    const std::string& told = messages.texts[1];
+    EXPECT_EQ(told.rfind("Se midió de nuevo el ST de ", 0), 0u) << told;
+    for (int c = 0; c < study->signal->channelCount; ++c)
+        EXPECT_NE(told.find("\n" + holter::studyChannelName(study, c) + ": nivel ST medio "), std::string::npos) << told;
+    // Before: the marks every beat held.
+    const double markMm = kMark * study->signal->lsb * 10.0;
+    EXPECT_NE(told.find("(antes " + QLocale().toString(markMm, 'f', 1).toStdString() + " mm)"), std::string::npos)
+        << told;
+    EXPECT_EQ(count(levels(), 0, static_cast<int>(levels().size()), kMark), 0);
 }

@@ -190,6 +190,66 @@ TEST_F(AverageFrameTest, ALongQTReadsWholeInAWiderWindow)
     EXPECT_LT(frame->picture.measures[9].value, 0.5);
 }
 
+// A P wave found late on every beat, with a long PR: mirrored about its
+// peak, its end would lie after the QRS onset ("Dur. P 0,290", "Seg. PR
+// -0,044"). Such a boundary is neither shown as a value nor drawn; a
+// cursor dragged past the one after it gives no interval either.
+TEST_F(AverageFrameTest, ABoundaryThatCannotBeIsNeitherMeasuredNorDrawn)
+{
+    const int index = beatNear(600);
+    TBeat beat;
+    ASSERT_TRUE(study->beats->getBeat(index, beat));
+    const double end = beat.time;
+    ASSERT_TRUE(study->beats->findBeatAfter(end - 12.0, beat));
+    int moved = 0;
+    do {
+        if (beat.hasChannelValue(0, TChannelMeasure::RWave)) {
+            const double onset = beat.hasChannelValue(0, TChannelMeasure::QWave)
+                                     ? beat.getChannelValue(0, TChannelMeasure::QWave) - 0.01
+                                     : beat.getChannelValue(0, TChannelMeasure::RWave) - 0.02;
+            beat.setChannelValue(0, TChannelMeasure::PWave, onset - 0.03);
+            beat.setChannelValue(0, TChannelMeasure::PR, 0.25);
+            study->beats->updateBeat(beat);
+            ++moved;
+        }
+    } while (beat.time < end && study->beats->getNextBeat(beat.index, beat));
+    ASSERT_GT(moved, 5);
+
+    frame->showBeat(index);
+    frame->sbChannel[0]->click();
+    const holter::TAverageBeatPicture& pic = frame->picture;
+    EXPECT_FALSE(pic.cursors[holter::Pf].known);
+    EXPECT_TRUE(pic.cursors[holter::Pi].known);
+    EXPECT_TRUE(pic.cursors[holter::QRSi].known);
+    // Dur. P, Seg. PR and Amp. P read at the P wave's end; Int. PR does not.
+    for (int m : {0, 1, 10})
+        EXPECT_EQ(holter::averageMeasureText(pic, m), QStringLiteral("–")) << m;
+    EXPECT_NEAR(pic.measures[2].value, 0.25, 1e-9);
+    EXPECT_NE(holter::averageMeasureText(pic, 3), QStringLiteral("–"));
+
+    // Not drawn: no blue line where its cursor stands, one where Pi does; and
+    // never hot under the mouse.
+    const QImage shot = frame->pbAverageBeat->grab().toImage();
+    const int plot = frame->pbAverageBeat->width() - holter::kAveragePanelWidth;
+    auto blueRows = [&](int cursor) {
+        const int x = static_cast<int>(plot * pic.cursors[cursor].position / pic.duration());
+        int blue = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            blue += shot.pixelColor(x, y) == QColor(0, 0, 255);
+        return blue;
+    };
+    EXPECT_EQ(blueRows(holter::Pf), 0);
+    EXPECT_GT(blueRows(holter::Pi), shot.height() / 2);
+    frame->pbAverageBeatMouseMove(static_cast<int>(plot * pic.cursors[holter::Pf].position / pic.duration()), false);
+    EXPECT_NE(frame->picture.hotCursor, holter::Pf);
+
+    // A cursor dragged before the one it ends: no interval.
+    frame->picture.cursors[holter::QRSf].position = frame->picture.cursors[holter::QRSi].position - 0.01;
+    frame->computeMeasures();
+    EXPECT_EQ(holter::averageMeasureText(pic, 3), QStringLiteral("–"));
+    testsupport::saveShot(*window, QStringLiteral("FrameAverage-impossible"));
+}
+
 TEST_F(AverageFrameTest, DraggingACursorUpdatesTheMeasures)
 {
     frame->showBeat(beatNear(600));

@@ -12,9 +12,11 @@
 #include "support/shots.h"
 #include "support/studyFixture.h"
 #include "support/studyInWindow.h"
+#include "support/reportReadBack.h"
 #include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
+#include "views/ui/frConclusion.h"
 #include "views/ui/placeholderFrame.h"
 #include "views/ui/reportViewFrame.h"
 #include "views/ui/studyFrame.h"
@@ -23,6 +25,8 @@
 #include "report/ui/frReport.h"
 
 #include <QSplitter>
+#include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +309,96 @@ TEST_F(StudyWindowTest, TheReportViewGeneratesTheStudysReportEachTimeItShows)
     EXPECT_FALSE(frame->report->ActionSave->isEnabled());
     w.showView("report");
     EXPECT_NE(frame->report->currentGenerator(), first);
+    EXPECT_TRUE(w.close());
+    study = nullptr;
+}
+
+// A conclusion typed and not saved never goes out without a word: before
+// another view takes its place, the report is made, saved or printed, the
+// window asks. Cancel (Esc) stays with the text and does nothing else; Yes
+// saves it first; No drops it, so the editor shows what the report prints.
+TEST_F(StudyWindowTest, AnUnsavedConclusionIsSettledBeforeTheViewIsLeftOrTheReportMade)
+{
+    study->properties.erase("conclusion");
+    // The real conclusion frame among frames that note what they are asked.
+    window = std::make_unique<TMDIChild>(services->context, nullptr, [this](View v, QWidget* owner) -> TStudyFrame* {
+        return v == View::Conclusion ? nullptr : new LogFrame(v, owner, log);
+    });
+    TMDIChild& w = *window;
+    w.setStudy(TStudyHandle(*db, study));
+    w.show();
+    w.showView(View::Conclusion);
+    auto* conclusion = dynamic_cast<TFrameConclusion*>(w.frameConclusion);
+    ASSERT_NE(conclusion, nullptr);
+    QTest::keyClicks(conclusion->richEditText, "Ritmo sinusal.");
+    log.clear();
+
+    const std::string question = "¿Guardar las conclusiones del estudio N° " +
+                                 std::to_string(fixture::kProcessedStudy) + " (María García)?";
+    const std::function<void()> ways[] = {
+        [&] { w.showView(View::Graphics); }, [&] { w.showView(View::Report); }, [&] { w.hideView(View::Conclusion); },
+        [&] { w.saveReport(); },             [&] { w.printReport(); },
+    };
+    for (const auto& way : ways) {
+        ScriptedMessages prompts; // nothing queued: Esc, Cancel
+        way();
+        EXPECT_EQ(prompts.texts, std::vector<std::string>{question});
+        EXPECT_TRUE(w.isViewVisible(View::Conclusion));
+    }
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_EQ(conclusion->richEditText->toPlainText(), "Ritmo sinusal.");
+    EXPECT_EQ(study->properties.count("conclusion"), 0u);
+
+    {
+        // Printing with Yes: saved, then the report made and printed.
+        ScriptedMessages prompts;
+        prompts.answers = {holter::IUserMessages::Yes};
+        w.printReport();
+        EXPECT_EQ(prompts.texts, std::vector<std::string>{question});
+        EXPECT_NE(study->properties["conclusion"].find("Ritmo sinusal."), std::string::npos);
+        EXPECT_EQ(log.back(), "report.printReport");
+        // Nothing left unsaved: nothing asked.
+        w.showView(View::Graphics);
+        EXPECT_EQ(prompts.texts.size(), 1u);
+    }
+    {
+        // Typed again, then No on leaving: the stored text is back on screen.
+        w.showView(View::Conclusion);
+        QTest::keyClicks(conclusion->richEditText, " Sin cambios.");
+        ScriptedMessages prompts;
+        prompts.answers = {holter::IUserMessages::No};
+        w.showView(View::Report);
+        EXPECT_EQ(prompts.texts, std::vector<std::string>{question});
+        EXPECT_TRUE(w.isViewVisible(View::Report));
+        EXPECT_EQ(log.back(), "report.generateReport");
+        EXPECT_EQ(conclusion->richEditText->toPlainText(), "Ritmo sinusal.");
+        EXPECT_FALSE(conclusion->ActionSave->isEnabled());
+    }
+    EXPECT_TRUE(w.close());
+    study = nullptr;
+}
+
+// The same through the real report: the saved PDF carries the conclusion
+// that was on screen when "Guardar informe" was chosen.
+TEST_F(StudyWindowTest, TheReportSavedRightAfterTypingCarriesTheConclusion)
+{
+    if (!testsupport::haveTools({"pdftotext"}))
+        GTEST_SKIP() << "pdftotext not installed";
+    study->properties.erase("conclusion");
+    ScriptedMessages prompts;
+    TMDIChild& w = openWindow(Analyses::Registered, {1000, 760}, "conclusion");
+    auto* conclusion = dynamic_cast<TFrameConclusion*>(w.frameConclusion);
+    ASSERT_NE(conclusion, nullptr);
+    QTest::keyClicks(conclusion->richEditText, "Ritmo sinusal sin pausas.");
+    const QString pdf = QString::fromStdString((dir.path() / "informe.pdf").string());
+    prompts.answers = {holter::IUserMessages::Yes};
+    prompts.paths = {pdf};
+    w.saveReport();
+    ASSERT_EQ(prompts.texts.size(), 2u) << prompts.texts.back();
+    EXPECT_EQ(prompts.texts[0], "¿Guardar las conclusiones del estudio N° " +
+                                    std::to_string(fixture::kProcessedStudy) + " (María García)?");
+    const QString text = QString::fromUtf8(testsupport::runTool("pdftotext", {pdf, "-"}).out);
+    EXPECT_TRUE(text.contains("Ritmo sinusal sin pausas.")) << text.left(600).toStdString();
     EXPECT_TRUE(w.close());
     study = nullptr;
 }

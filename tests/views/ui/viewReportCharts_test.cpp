@@ -274,37 +274,76 @@ TEST_F(ViewReportCharts, EveryResultIsDrawnByItsDefinitionOnScreenAndOnThePage)
     }
 }
 
-// A channel whose ST goes deeper than 2.5 mm: its trend and histogram widen
-// on the screen and on the page alike, and narrow again with the next run.
-TEST_F(ViewReportCharts, STChartsFollowTheLevels)
+// A channel whose ST goes deeper than 5 mm on more than a few beats: its
+// trend and histogram widen to 10 mm on the screen and on the page alike (the
+// widest range, with the widest labels), and narrow
+// again with the next run. One level far off (measured on noise) does not
+// widen them: it is counted in the histogram's end bin. No axis label
+// overlaps another, on the screen or on the page.
+TEST_F(ViewReportCharts, STChartsFollowTheBulkOfTheLevelsAndTheirLabelsNeverOverlap)
 {
     auto* st = dynamic_cast<TSTAnalysis*>(study->getAnalysis(TSTAnalysis::NAME));
     ASSERT_NE(st, nullptr);
     TAvgGroupTrend& minutes = *st->stLevelPerMinute->channel(0);
-    ASSERT_GT(minutes.count(), 3);
-    minutes.groupValues[3] = -3.9;
-    st->stLevelTrend->channel(0)->add(200.0, -4.2);
+    TTrend& beats = *st->stLevelTrend->channel(0);
+    ASSERT_GT(minutes.count(), 100);
+    for (int i = 0; i < minutes.count(); i += 20)
+        minutes.groupValues[std::size_t(i)] = -7.9;
+    minutes.groupValues[7] = -48.0;
+    const int ordinary = beats.count();
+    for (int i = 0; i < ordinary / 20; ++i)
+        beats.add(200.0 + i, -8.2);
+    beats.add(199.0, -48.0);
+    graphics->resize(1000, 700);
+    graphics->show();
     graphics->refresh();
+    QApplication::processEvents();
     QStringList lines;
+    std::vector<std::unique_ptr<View>> objects;
     auto page = [&](const char* cls, const char* name) {
-        std::unique_ptr<View> object = pageObject(cls, name);
-        report->reportEnterRect(lines, *object);
-        return onPage(*object);
+        objects.push_back(pageObject(cls, name));
+        report->reportEnterRect(lines, *objects.back());
+        return onPage(*objects.back());
     };
     const Drawn trend = onScreen(graphics->trendST[0]), histogram = onScreen(graphics->histogramST[0]);
     for (const Drawn& d : {trend, histogram, page("trend", "STTrendGraphic1"), page("histogram", "STHistogramGraphic1")}) {
-        EXPECT_EQ(d.min, -5.0);
-        EXPECT_EQ(d.max, 5.0);
+        EXPECT_EQ(d.min, -10.0);
+        EXPECT_EQ(d.max, 10.0);
     }
-    // The deep beat is counted, not dropped off the histogram's edge.
-    int counted = 0;
-    for (int n : graphics->histogramST[0]->bins())
-        counted += n;
-    EXPECT_EQ(counted, st->stLevelTrend->channel(0)->count());
-    graphics->resize(1000, 700);
-    graphics->show();
-    QApplication::processEvents();
+    // Every level is counted, the far one in the first bin.
+    for (const std::vector<int>& bins :
+         {graphics->histogramST[0]->bins(),
+          std::vector<int>(dynamic_cast<holter::rpt::TfrHistogramView&>(*objects.back()).bins().begin(),
+                           dynamic_cast<holter::rpt::TfrHistogramView&>(*objects.back()).bins().end())}) {
+        int counted = 0;
+        for (int n : bins)
+            counted += n;
+        EXPECT_EQ(counted, beats.count());
+        EXPECT_GE(bins.front(), 1);
+    }
     testsupport::saveShot(*graphics, QStringLiteral("FrameGraphics-deepST"));
+
+    // The labels as drawn: on the screen, and on the page at the chart's
+    // size (116 x 112 points) on the screen and in print, and wider.
+    auto expectApart = [](const std::vector<holter::AxisLabel>& labels, int right, const char* where) {
+        ASSERT_GE(labels.size(), 3u) << where;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_GE(labels[i].left, 0) << where;
+            EXPECT_LE(labels[i].left + labels[i].width, right) << where;
+            if (i > 0) {
+                EXPECT_GT(labels[i].left, labels[i - 1].left + labels[i - 1].width)
+                    << where << ": " << labels[i - 1].text.toStdString() << " " << labels[i].text.toStdString();
+            }
+        }
+    };
+    expectApart(graphics->histogramST[0]->drawnLabels(), graphics->histogramST[0]->width(), "screen");
+    auto& onPaper = dynamic_cast<holter::rpt::TfrHistogramView&>(*objects.back());
+    for (QSize size : {QSize(116, 112), QSize(484, 467), QSize(700, 250), QSize(2400, 800)}) {
+        QImage bitmap(size, QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+        onPaper.drawToBitmap(bitmap);
+        expectApart(onPaper.drawnLabels(), size.width(), "page");
+    }
     graphics->hide();
 
     holter::updateResults(*study, nullptr);
