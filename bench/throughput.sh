@@ -6,7 +6,9 @@
 #   - the whole run (processing, labelling, analyses): seconds per stage, the
 #     real-time factor and the peak resident memory;
 #   - the results after a beat edit in a processed day (BM_UpdateAfterBeatEdit);
-#   - the 24-hour report to PDF and the 48-hour report's peak memory;
+#   - the 24-, 48- and 96-hour reports to PDF and their peak memory;
+#   - the 24-hour recording through the processing dialog in the foreground
+#     and in background mode (bench_background), with the load average;
 # then the figures beside a QRS detector alone and the targets they answer to.
 #
 # The detector's time is not measured here: WFDB's gqrs is not installed on
@@ -22,10 +24,12 @@ set -euo pipefail
 RECORD=$SHARED/data/mitdb/100
 require_data "$RECORD.hea"
 ensure_bench
-# The import and the study window are Google Benchmark programs of their own.
-if [ ! -x "$BUILD/bin/bench_import" ] || [ ! -x "$BUILD/bin/bench_studywindow" ]; then
+# The import, the study window and the background mode are benchmark
+# programs of their own.
+if [ ! -x "$BUILD/bin/bench_import" ] || [ ! -x "$BUILD/bin/bench_studywindow" ] \
+   || [ ! -x "$BUILD/bin/bench_background" ]; then
   cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DHOLTER_TESTS=OFF -DHOLTER_BENCH=ON >/dev/null
-  cmake --build "$BUILD" -j "${JOBS:-3}" --target bench_import bench_studywindow >/dev/null
+  cmake --build "$BUILD" -j "${JOBS:-3}" --target bench_import bench_studywindow bench_background >/dev/null
 fi
 GQRS_SOURCE="taken from issue 62, not measured here"
 if [ -n "${GQRS_SECONDS_PER_LEAD:-}" ]; then
@@ -34,15 +38,20 @@ fi
 GQRS_SECONDS_PER_LEAD=${GQRS_SECONDS_PER_LEAD:-0.8}
 export QT_QPA_PLATFORM=offscreen
 
-for hours in 24 48; do
+for hours in 24 48 96; do
   repeat=$((hours * 2))
   python3 "$TOOLS/wfdb2holter.py" "$RECORD" "$WORK/$hours.hol" --repeat "$repeat" --rate 250 >/dev/null
   if [ "$hours" = 24 ]; then
     "$BUILD/bin/bench_import" --recording "$WORK/$hours.hol" >"$WORK/import.log"
+    "$BUILD/bin/bench_background" --recording "$WORK/$hours.hol" --pairs "${BACKGROUND_PAIRS:-1}" \
+      >"$WORK/background.log"
   fi
-  "$BENCH" process "$WORK/$hours.hol" --db "$WORK/db$hours" >"$WORK/$hours.log"
+  if [ "$hours" != 96 ]; then
+    "$BENCH" process "$WORK/$hours.hol" --db "$WORK/db$hours" >"$WORK/$hours.log"
+  fi
   # The whole report: every print option, full disclosure of the whole
-  # recording at 30 minutes a page.
+  # recording at 30 minutes a page (96 hours: a recording longer than the
+  # processing's 48, for the report's memory alone).
   "$BENCH" report "$WORK/$hours.hol" --pdf "$WORK/report$hours.pdf" >"$WORK/report$hours.log"
   rm -rf "$WORK/db$hours" "$WORK/$hours.hol" "$WORK/report$hours.pdf"
 done
@@ -76,7 +85,7 @@ for hours in ('24', '48'):
              num('labelling'), num('analyses'), total, rec / total if total else 0, num('cpu'), num('peak resident memory')))
 
 report = {}
-for hours in ('24', '48'):
+for hours in ('24', '48', '96'):
     num = figures('report%s.log' % hours)
     report[hours] = (num('preparation') + num('export'), num('peak resident memory'))
     print('report of %s h: preparation %.2f s, export %.2f s, %d pages, PDF %.2f MB; peak resident memory of the'
@@ -92,6 +101,9 @@ try:
 except (ValueError, KeyError, OSError):
     pass
 print('beat edit in a processed day (BM_UpdateAfterBeatEdit): %.0f ms' % (edit * 1000))
+bg = figures('background.log')
+print('24 h through the processing dialog: foreground %.2f s, background mode %.2f s (load average %.2f)'
+      % (bg('foreground'), bg('background'), bg('load average')))
 
 gqrs = 2 * gqrs_lead
 print()
@@ -100,11 +112,18 @@ print('QRS detector alone: WFDB gqrs on both leads of a 24 h recording, %.2f s (
 def line(what, value, ratio, target, unit='s'):
     ok = 'met' if value == value and ratio <= target else 'NOT met'
     print('  %-34s %8.3f %s  %6.3f x gqrs   target <= %.2f x: %s' % (what, value, unit, ratio, target, ok))
-line('whole run of 24 h', run['24'], run['24'] / gqrs, 0.75)
+line('whole run of 24 h', run['24'], run['24'] / gqrs, 0.5)
 line('results after a beat edit', edit, edit / gqrs, 0.04)
-line('24 h report to PDF', report['24'][0], report['24'][0] / gqrs, 1.5)
-print('  %-34s %8.3f s                      target < 0.5 s: %s'
-      % ('import of a 24 h file', imp('import'), 'met' if imp('import') < 0.5 else 'NOT met'))
-print('  %-34s %8.1f MB                     target < 150 MB: %s'
-      % ('peak memory of the 48 h report', report['48'][1], 'met' if report['48'][1] < 150 else 'NOT met'))
+line('24 h report to PDF', report['24'][0], report['24'][0] / gqrs, 1.0)
+def limit(what, value, unit, target, ok):
+    print('  %-34s %8.3f %-2s                     target %s: %s'
+          % (what, value, unit, target, 'met' if ok else 'NOT met'))
+limit('import of a 24 h file', imp('import'), 's', '< 0.5 s', imp('import') < 0.5)
+mem96, mem48 = report['96'][1], report['48'][1]
+limit('peak memory of the 96 h report', mem96, 'MB', '<= 100 MB', mem96 <= 100)
+limit('96 h report over the 48 h one', mem96 / mem48, 'x', '<= 1.10 x', mem96 <= 1.1 * mem48)
+print('  %-34s %8.1f MB / %.1f MB   target: no larger than the commit before (run it beside)'
+      % ('peak memory of the 24 / 48 h report', report['24'][1], mem48))
+ratio = bg('background') / bg('foreground')
+limit('background over foreground, 24 h', ratio, 'x', '<= 3 x on an idle machine', ratio <= 3)
 PY

@@ -116,12 +116,17 @@ void replaceFile(const fs::path& from, const fs::path& to)
 
 void atomicReplace(const fs::path& target, std::string_view bytes)
 {
+    atomicReplace(target, [bytes](StdioFile& f) { f.write(bytes.data(), bytes.size()); });
+}
+
+void atomicReplace(const fs::path& target, const std::function<void(StdioFile&)>& write)
+{
     StdioFile f;
     const fs::path tmp = createTemporarySibling(target, [&](const fs::path& p) { return f.open(p.string(), "wbx"); });
     if (tmp.empty())
         throw FileError("Cannot create file \"" + target.string() + "\": " + std::strerror(errno));
     try {
-        f.write(bytes.data(), bytes.size());
+        write(f);
         f.sync();
         if (!f.close())
             throw FileError("error writing file", target.string(), errno);

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace holter {
+class StdioFile;
+}
+
 namespace holter::fsutil {
 
 // Folder of the running executable (from /proc/self/exe).
@@ -23,6 +27,9 @@ std::vector<std::string> listFilesChecked(const std::filesystem::path& folder, s
 // Writes `bytes` to a temporary file beside `target`, syncs it and renames it
 // over `target`. On failure the old file is untouched and FileError is raised.
 void atomicReplace(const std::filesystem::path& target, std::string_view bytes);
+// The same for bytes that `write` writes into the temporary file as they are
+// made; whatever it raises leaves no file behind and passes on.
+void atomicReplace(const std::filesystem::path& target, const std::function<void(StdioFile&)>& write);
 
 // A temporary name in the same folder as `target` for a later atomic rename.
 std::filesystem::path temporarySibling(const std::filesystem::path& target);

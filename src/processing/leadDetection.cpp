@@ -5,6 +5,10 @@
 #include "processing/resampledSignal.h"
 #include "processing/signalGate.h"
 
+#include "platform/errors.h"
+#include "platform/i18n.h"
+#include "platform/threadPriority.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -88,7 +92,8 @@ std::exception_ptr TLeadDetection::Queue<Item>::failure()
 }
 
 TLeadDetection::TLeadDetection(TSignalGate& recording, int rate, double startTime, double endTime,
-                               THandedScaleTransform* handed, int handedScale)
+                               THandedScaleTransform* handed, int handedScale,
+                               holter::TThreadPriority* priority)
     : recording(recording), rate(rate), startTime(startTime), endTime(endTime), handed(handed),
       handedScale(handedScale)
 {
@@ -98,9 +103,18 @@ TLeadDetection::TLeadDetection(TSignalGate& recording, int rate, double startTim
     try {
         for (int i = 0; i < count; ++i) {
             Lane& lane = *lanes[static_cast<std::size_t>(i)];
-            threads.emplace_back([this, i, &lane] { filter(i, lane); });
-            threads.emplace_back([this, i, &lane] { search(i, lane); });
-            threads.emplace_back([this, i, &lane] { detect(i, lane); });
+            threads.emplace_back([this, i, &lane, priority] {
+                const holter::TThreadPriority::Member member(priority);
+                filter(i, lane);
+            });
+            threads.emplace_back([this, i, &lane, priority] {
+                const holter::TThreadPriority::Member member(priority);
+                search(i, lane);
+            });
+            threads.emplace_back([this, i, &lane, priority] {
+                const holter::TThreadPriority::Member member(priority);
+                detect(i, lane);
+            });
         }
     } catch (...) {
         // A thread that could not be made: the ones started would otherwise
@@ -226,9 +240,13 @@ void TLeadDetection::take(std::vector<BeatData>* marks)
         if (!lanes[i]->found.take(found)) {
             if (const std::exception_ptr failure = lanes[i]->found.failure())
                 std::rethrow_exception(failure);
-            // Asked past the span: nothing there.
-            marks[i].clear();
-            continue;
+            // The merge asks only for blocks of the span: a lead that has no
+            // more would leave the rest of the recording without its beats.
+            throw holter::HolterError(holter::i18n::fillIn(
+                holter::i18n::translateFormat(holter::i18n::kDefaultDomain,
+                                              "La detección de la derivación %s terminó antes del final del "
+                                              "rango a procesar."),
+                {std::to_string(i + 1)}));
         }
         marks[i] = std::move(found.marks);
         if (handed) {

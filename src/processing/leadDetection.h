@@ -26,6 +26,10 @@
 class THandedScaleTransform;
 struct TSignalGate;
 
+namespace holter {
+class TThreadPriority;
+}
+
 class TLeadDetection {
 public:
     using BeatData = TQRSDetector::BeatData;
@@ -33,9 +37,10 @@ public:
     // Blocks firstBlock on of each lead, as long as a block starts before
     // endTime (s); startTime and endTime as the merge's detector has them.
     // When `handed` is given, take() hands it the blocks of its scale that
-    // the lead threads filtered.
+    // the lead threads filtered. The lead threads join `priority` when given.
     TLeadDetection(TSignalGate& recording, int rate, double startTime, double endTime,
-                   THandedScaleTransform* handed = nullptr, int handedScale = 0);
+                   THandedScaleTransform* handed = nullptr, int handedScale = 0,
+                   holter::TThreadPriority* priority = nullptr);
     // Stops the lead threads and waits for them.
     ~TLeadDetection();
     TLeadDetection(const TLeadDetection&) = delete;
@@ -44,7 +49,7 @@ public:
     int leads() const { return static_cast<int>(lanes.size()); }
     // The next block's marks of every lead into marks[0 .. leads() - 1],
     // waiting for them; a lead's failure is raised here, at the block where
-    // it happened.
+    // it happened, and so is a lead that has no more blocks.
     void take(std::vector<BeatData>* marks);
 
 private:

@@ -97,7 +97,7 @@ int TProcessingRun::gauge(double currentTime) const
 
 bool TProcessingRun::run(IProcessingRunObserver* observer)
 {
-    cancelRequested = false;
+    const holter::TThreadPriority::Member member(&threads);
     TSignal* own = study->signal;
     // The beat list and the classification, held while the run touches them.
     auto beatsLock = [this] {
@@ -141,7 +141,7 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
         std::unique_ptr<TLeadDetection> leads;
         if (parallelLeads)
             leads = std::make_unique<TLeadDetection>(gate, processingRate, startTime, endTime, handed.get(),
-                                                     TBeatCluster::segmentScale);
+                                                     TBeatCluster::segmentScale, &threads);
 
         if (observer)
             observer->stageStarted(IProcessingRunObserver::Detecting);

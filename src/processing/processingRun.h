@@ -7,6 +7,8 @@
 //
 // The run neither changes the study's state nor saves it: its caller does
 // both after a completed run (markProcessed).
+#include "platform/threadPriority.h"
+
 #include <atomic>
 #include <string>
 
@@ -63,8 +65,15 @@ public:
     bool run(IProcessingRunObserver* observer);
 
     // Ends the block loop after the block under way; labelling still runs.
+    // Asked before run(), the run detects nothing.
     void requestCancel() { cancelRequested = true; }
     bool isCancelRequested() const { return cancelRequested; }
+
+    // Background work: every thread of the run, those still to come too, at
+    // the system's lowest scheduling and I/O priority, or back at the
+    // caller's. False when the system refused a change (going back up may
+    // need a right the user lacks).
+    bool setBackground(bool background) { return threads.setLowest(background); }
 
     // The caller's part after a run it accepts: the labelled classes saved,
     // then the state processed and the study saved. Any failure raises and
@@ -108,4 +117,5 @@ private:
 
     THolterStudy* study;
     std::atomic<bool> cancelRequested{false};
+    holter::TThreadPriority threads;
 };

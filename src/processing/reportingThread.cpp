@@ -28,6 +28,4 @@ void TReportingThread::report(std::function<void()> f)
     } else {
         post(std::move(f));
     }
-    if (const int ms = pauseAfterReport)
-        QThread::msleep(static_cast<unsigned long>(ms));
 }

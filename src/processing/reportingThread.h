@@ -6,7 +6,6 @@
 // makes the worker wait for the owner): it waits for finished.
 #include <QThread>
 
-#include <atomic>
 #include <functional>
 
 class TReportingThread : public QThread {
@@ -18,14 +17,10 @@ public:
     // thread (tests act between two steps there); an error the report raises
     // there is raised on the worker, as an error of the work. Set before start.
     bool waitForReports = false;
-    // Milliseconds the worker sleeps after each report, leaving processor
-    // time to other programs.
-    std::atomic<int> pauseAfterReport{0};
 
 protected:
     // f on the owning thread, queued; the worker never waits for it.
     void post(std::function<void()> f);
-    // A progress report: f on the owning thread, as waitForReports says,
-    // then the pause.
+    // A progress report: f on the owning thread, as waitForReports says.
     void report(std::function<void()> f);
 };

@@ -17,6 +17,7 @@
 
 class THolterStudy;
 class TResult;
+struct TSignalGate;
 
 namespace holter::rpt {
 class View;
@@ -122,6 +123,8 @@ private:
     THolterDatabase* database_;
     mutable std::unique_ptr<holter::i18n::Catalogs> language_;
     bool filteredECG = false;
+    // The full-disclosure pages read the study's recording through it.
+    std::shared_ptr<TSignalGate> recordingGate;
     QStringList warnings_;
 };
 

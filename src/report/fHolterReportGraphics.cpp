@@ -15,6 +15,7 @@
 #include "platform/report/PictureView.h"
 #include "platform/report/RichView.h"
 #include "processing/ecgFilter.h"
+#include "processing/signalGate.h"
 #include "report/views/TfrFullDisclosureView.h"
 #include "report/views/TfrHistogramView.h"
 #include "report/views/TfrPlot3DView.h"
@@ -329,7 +330,9 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         std::uint8_t mask[4];
         for (int i = 0; i < 4; ++i)
             mask[i] = fullDisclosureChannels[i] ? 1 : 0;
-        f->setSignal(*study->signal, mask);
+        if (!recordingGate || recordingGate->signal != study->signal)
+            recordingGate = std::make_shared<TSignalGate>(study->signal);
+        f->setSignal(recordingGate, mask);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "processing/leadDetection.h"
 #include "processing/signalGate.h"
 #include "processing/waveletQRSDetector.h"
+#include "platform/errors.h"
 #include "support/memorySignal.h"
 #include "support/syntheticEcg.h"
 
@@ -105,7 +106,7 @@ void expectSameMarks(const std::vector<BeatData>& expected, const std::vector<Be
 
 // Every block of the span in order, with no block lost, doubled or moved,
 // from a span that starts and ends inside blocks to the partial last block
-// of the recording; past the span there is nothing.
+// of the recording; a block asked for past the span is a failure.
 TEST(LeadDetection, GivesEveryBlockTheMarksOfOneThread)
 {
     struct Case {
@@ -139,9 +140,30 @@ TEST(LeadDetection, GivesEveryBlockTheMarksOfOneThread)
         }
         // Most beats, each lead's at most once.
         EXPECT_GT(found, c.leads * (c.end - c.start) / 0.8 / 2);
+        EXPECT_THROW(threads.take(marks), holter::HolterError);
+    }
+}
+
+// Lead threads that end before the merge has the span's last block, without
+// an error of their own: the merge's next block fails, naming the lead,
+// rather than going on with no beats for the rest of the recording.
+TEST(LeadDetection, LeadsEndingBeforeTheMergeFailTheNextBlock)
+{
+    synth::Options o;
+    o.seconds = 60.0;
+    Recording recording(o);
+    TSignalGate gate(&recording);
+    TLeadDetection threads(gate, 250, 0.0, 30.0);
+    std::vector<BeatData> marks[TQRSDetector::maxLeads];
+    const int blocks = (30 * 250 + recording.blockSize - 1) / recording.blockSize;
+    for (int block = 0; block < blocks; ++block)
         threads.take(marks);
-        for (int lead = 0; lead < c.leads; ++lead)
-            EXPECT_TRUE(marks[lead].empty());
+    try {
+        threads.take(marks);
+        FAIL() << "no failure past the lead threads' last block";
+    } catch (const holter::HolterError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "La detección de la derivación 1 terminó antes del final del rango a procesar.");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "processing/ecgFilter.h"
 #include "support/acquiredStudy.h"
+#include "support/oneThreadAtATime.h"
 #include "support/database.h"
 #include "support/syntheticEcg.h"
 #include "support/tempDir.h"
@@ -101,49 +102,6 @@ struct FailingBeatList : TBeatList {
 
     TBeatList& inner;
     int failAfter;
-};
-
-// The study's recording for a run, noting when two threads are in it at
-// once: a signal keeps no lock, so every thread reads it under the run's
-// gate. Each block load waits a little, so an unguarded read meets it.
-class OneThreadAtATime : public TRawFileSignal<signed char> {
-public:
-    OneThreadAtATime(const std::filesystem::path& ecg, int channels)
-        : TRawFileSignal<signed char>(ecg.string(), channels, 250, 4096, 0)
-    {
-    }
-
-    int getSample(int channel, int index) override
-    {
-        const Inside in(*this);
-        return TRawFileSignal<signed char>::getSample(channel, index);
-    }
-    void getSamples(int channel, int start, int count, double* out) override
-    {
-        const Inside in(*this);
-        TRawFileSignal<signed char>::getSamples(channel, start, count, out);
-    }
-    void* loadBlock(int channel, int block) override
-    {
-        const Inside in(*this);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return TRawFileSignal<signed char>::loadBlock(channel, block);
-    }
-
-    std::atomic<bool> overlapped{false};
-
-private:
-    struct Inside {
-        explicit Inside(OneThreadAtATime& s) : s(s)
-        {
-            if (s.inside.fetch_add(1) > 0)
-                s.overlapped = true;
-        }
-        ~Inside() { s.inside.fetch_sub(1); }
-        OneThreadAtATime& s;
-    };
-
-    std::atomic<int> inside{0};
 };
 
 struct ProcessingRunTest : ::testing::Test {
@@ -272,6 +230,21 @@ TEST_F(ProcessingRunTest, TheRecordingIsReadByOneThreadAtATime)
     study->classification->signal = stored;
     EXPECT_TRUE(completed);
     EXPECT_FALSE(guarded.overlapped);
+    db.closeStudy(study);
+}
+
+// A Cancel asked for before the worker reaches the run is not lost: the run
+// detects nothing and answers cancelled.
+TEST_F(ProcessingRunTest, ACancelBeforeTheRunStartsIsHonoured)
+{
+    THolterStudy* study = newStudy(250, 120.0);
+    TProcessingRun run(study);
+    run.requestCancel();
+    Recorder recorder;
+    EXPECT_FALSE(run.run(&recorder));
+    EXPECT_TRUE(recorder.failures.empty());
+    EXPECT_TRUE(recorder.detecting.empty());
+    EXPECT_EQ(study->beats->getCount(), 0);
     db.closeStudy(study);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/fsutil.h"
+#include "platform/stdioFile.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -888,36 +890,67 @@ void TPdfDoc::addXObject(const std::string& name, const TPdfRaster& raster)
     images_.emplace(name, loadRaster(raster));
 }
 
+namespace {
+
+// What libharu writes while it saves the document, handed on in pieces of a
+// megabyte. An error of the sink is kept until libharu has returned: it must
+// not pass through the C code.
+struct PieceWriter {
+    const std::function<void(const char*, std::size_t)>& sink;
+    std::vector<char> piece;
+    std::exception_ptr failure;
+
+    void flush()
+    {
+        if (!piece.empty())
+            sink(piece.data(), piece.size());
+        piece.clear();
+    }
+
+    static HPDF_STATUS write(HPDF_Stream stream, const HPDF_BYTE* ptr, HPDF_UINT size) noexcept
+    {
+        auto& self = *static_cast<PieceWriter*>(stream->attr);
+        if (self.failure)
+            return HPDF_FILE_IO_ERROR;
+        try {
+            if (self.piece.size() + size > self.piece.capacity())
+                self.flush();
+            if (size >= self.piece.capacity())
+                self.sink(reinterpret_cast<const char*>(ptr), size);
+            else
+                self.piece.insert(self.piece.end(), ptr, ptr + size);
+            return HPDF_OK;
+        } catch (...) {
+            self.failure = std::current_exception();
+            return HPDF_SetError(stream->error, HPDF_FILE_IO_ERROR, 0);
+        }
+    }
+};
+
+} // namespace
+
 void TPdfDoc::writeDocument(const std::function<void(const char*, std::size_t)>& sink)
 {
     auto* doc = static_cast<HPDF_Doc>(doc_);
-    check(HPDF_SaveToStream(doc), "TPdfDoc::saveToStream");
-    const HPDF_UINT32 size = HPDF_GetStreamSize(doc);
-    // In pieces, so a long report is not held twice over.
-    std::vector<HPDF_BYTE> piece(std::min<HPDF_UINT32>(size, 1u << 20));
-    HPDF_UINT32 done = 0;
-    try {
-        while (done < size) {
-            HPDF_UINT32 chunk = std::min<HPDF_UINT32>(size - done, HPDF_UINT32(piece.size()));
-            const HPDF_STATUS rc = HPDF_ReadFromStream(doc, piece.data(), &chunk);
-            if (chunk)
-                sink(reinterpret_cast<const char*>(piece.data()), chunk);
-            done += chunk;
-            if (rc == HPDF_STREAM_EOF || chunk == 0) {
-                // The end of the stream is reported as an error too.
-                error_ = {};
-                HPDF_ResetError(doc);
-                break;
-            }
-            check(rc, "TPdfDoc::saveToStream");
-        }
-    } catch (...) {
-        HPDF_ResetStream(doc);
-        throw;
+    PieceWriter writer{sink, {}, {}};
+    writer.piece.reserve(std::size_t(1) << 20);
+    // libharu saves into the document's stream, a memory stream it makes
+    // unless one is there: given a writer instead, the file goes out as it is
+    // written and is never held whole.
+    if (doc->stream)
+        HPDF_Stream_Free(doc->stream);
+    doc->stream = HPDF_CallbackWriter_New(doc->mmgr, &PieceWriter::write, &writer);
+    check(doc->stream ? HPDF_OK : HPDF_FAILD_TO_ALLOC_MEM, "TPdfDoc::saveToStream");
+    const HPDF_STATUS rc = HPDF_SaveToStream(doc);
+    HPDF_Stream_Free(doc->stream);
+    doc->stream = nullptr;
+    if (writer.failure) {
+        error_ = {};
+        HPDF_ResetError(doc);
+        std::rethrow_exception(writer.failure);
     }
-    HPDF_ResetStream(doc);
-    if (done != size)
-        throw HolterError("TPdfDoc::saveToStream : PDF writer error (short stream)");
+    check(rc, "TPdfDoc::saveToStream");
+    writer.flush();
 }
 
 QByteArray TPdfDoc::saveToBytes()
@@ -938,8 +971,9 @@ void TPdfDoc::saveToStream(QIODevice& out)
 
 void TPdfDoc::saveToFile(const std::filesystem::path& path)
 {
-    const QByteArray bytes = saveToBytes();
-    fsutil::atomicReplace(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    fsutil::atomicReplace(path, [this](StdioFile& file) {
+        writeDocument([&file](const char* data, std::size_t n) { file.write(data, n); });
+    });
 }
 
 } // namespace holter::pdf

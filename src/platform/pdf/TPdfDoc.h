@@ -195,7 +195,8 @@ public:
     void addXObject(const std::string& name, const TPdfRaster& raster);
     bool hasXObject(const std::string& name) const { return images_.count(name) != 0; }
 
-    // The whole file. FileError when the device cannot be written.
+    // The whole file, written out as it is made (saveToBytes alone holds it
+    // whole). FileError when the device cannot be written.
     QByteArray saveToBytes();
     void saveToStream(QIODevice& out);
     // Written beside `path` and renamed over it, so a failure leaves no
@@ -223,7 +224,7 @@ private:
     // standard fonts' code page lacks; null when no such font is installed.
     void* fallbackFont(std::string_view name);
     void* loadRaster(const TPdfRaster& raster);
-    // The whole file, handed to `sink` piece by piece.
+    // The whole file, handed to `sink` piece by piece as libharu writes it.
     void writeDocument(const std::function<void(const char*, std::size_t)>& sink);
     // Width of cp1252 bytes (or UTF-8 bytes in a fallback font) in
     // thousandths of the font size.

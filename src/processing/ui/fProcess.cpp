@@ -490,9 +490,10 @@ void TFormProcess::enterBackground()
     if (backgroundMode)
         return;
     backgroundMode = true;
-    // Leaves processor time to other programs.
-    if (worker)
-        worker->pauseAfterReport = 100;
+    // Other programs get the processor and the disk first; on a machine
+    // otherwise idle the run goes on at full speed.
+    if (currentRun)
+        currentRun->setBackground(true);
     if (backgroundAvailable()) {
         if (!trayIcon) {
             trayIcon = new QSystemTrayIcon(this);
@@ -530,8 +531,8 @@ void TFormProcess::leaveBackground()
         return;
     // Cleared first: restoring the dialog below reaches changeEvent.
     backgroundMode = false;
-    if (worker)
-        worker->pauseAfterReport = 0;
+    if (currentRun)
+        currentRun->setBackground(false);
     // Un-minimised, not shown normal: a maximised main window stays so.
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
         main->setWindowState(main->windowState() & ~Qt::WindowMinimized);

@@ -3,6 +3,7 @@
 #include "model/signal.h"
 #include "platform/dateTime.h"
 #include "platform/draw/chartScale.h"
+#include "processing/signalGate.h"
 #include "report/views/TfrSignalView.h"
 
 #include <algorithm>
@@ -60,11 +61,12 @@ void TfrFullDisclosureView::setLineLength(double seconds)
         rowLength_ = seconds;
 }
 
-void TfrFullDisclosureView::setSignal(TSignal& signal, const std::uint8_t* mask)
+void TfrFullDisclosureView::setSignal(std::shared_ptr<TSignalGate> recording, const std::uint8_t* mask)
 {
     samples_.clear();
     channels_.clear();
-    signal_ = &signal;
+    recording_ = std::move(recording);
+    TSignal& signal = *recording_->signal;
     samplesPerChannel_ = std::max(0, signal.timeToSample(rows_ * rowLength_));
     firstSample_ = signal.timeToSample(startTime_);
     for (int ch = 0; ch < std::min(signal.channelCount, TSignal::maxChannels); ++ch)
@@ -78,19 +80,15 @@ void TfrFullDisclosureView::setSignal(TSignal& signal, const std::uint8_t* mask)
 
 int TfrFullDisclosureView::sampleCount() const
 {
-    if (signal_)
+    if (recording_)
         return channels_.empty() ? 0 : samplesPerChannel_;
     return samples_.empty() ? 0 : int(samples_.front().size());
 }
 
 std::vector<std::vector<std::int16_t>> TfrFullDisclosureView::samples() const
 {
-    if (!signal_)
+    if (!recording_)
         return samples_;
-    // Pages are drawn on several threads at once and a signal's block cache
-    // is not shared safely: one read at a time.
-    static std::mutex reading;
-    std::lock_guard lock(reading);
     std::vector<std::vector<std::int16_t>> out;
     constexpr int kChunk = 65536;
     std::vector<double> buffer;
@@ -99,7 +97,12 @@ std::vector<std::vector<std::int16_t>> TfrFullDisclosureView::samples() const
         for (int done = 0; done < samplesPerChannel_; done += kChunk) {
             const int n = std::min(kChunk, samplesPerChannel_ - done);
             buffer.assign(std::size_t(n), 0.0);
-            signal_->getSamples(ch, firstSample_ + done, n, buffer.data());
+            {
+                // A signal's block cache is not shared safely: every other
+                // reader of the recording takes the gate too.
+                const std::lock_guard lock(recording_->mutex);
+                recording_->signal->getSamples(ch, firstSample_ + done, n, buffer.data());
+            }
             std::transform(buffer.begin(), buffer.end(), copy.begin() + done, [](double v) {
                 // In range, the conversion truncates as trunc does, in one
                 // instruction: a page is a million samples.
@@ -236,7 +239,7 @@ void TfrFullDisclosureView::loadFromStream(RecordReader& in)
     TfrCustomGraphicView::loadFromStream(in);
     std::int32_t channels = 0, samples = 0;
     readSampleCounts(in, channels, samples);
-    signal_ = nullptr;
+    recording_.reset();
     channels_.clear();
     samples_.assign(std::size_t(channels), std::vector<std::int16_t>(std::size_t(samples)));
     for (auto& channel : samples_)

@@ -7,9 +7,10 @@
 // outlive the page. A page read from a record holds the record's samples.
 #include "report/views/TfrCustomGraphicView.h"
 
+#include <memory>
 #include <vector>
 
-class TSignal;
+struct TSignalGate;
 
 namespace holter::rpt {
 
@@ -35,11 +36,14 @@ public:
     void setLineLength(double seconds);
     void setHeightFactor(double factor) { heightFactor_ = factor; }
     // The page's span: row count x row length seconds from the start time of
-    // the channels whose mask byte is not 0 (mask: one byte per channel).
-    void setSignal(TSignal& signal, const std::uint8_t* mask);
-    bool refersToSource() const override { return signal_ != nullptr; }
+    // the channels whose mask byte is not 0 (mask: one byte per channel), of
+    // the signal behind `recording`. Pages are drawn off the thread that
+    // shows the study: they read the signal through its gate, like every
+    // reader of a signal shared between threads.
+    void setSignal(std::shared_ptr<TSignalGate> recording, const std::uint8_t* mask);
+    bool refersToSource() const override { return recording_ != nullptr; }
 
-    int channelCount() const { return int(signal_ ? channels_.size() : samples_.size()); }
+    int channelCount() const { return int(recording_ ? channels_.size() : samples_.size()); }
     int sampleCount() const;
     // The page's samples, channel after channel, each truncated toward zero.
     std::vector<std::vector<std::int16_t>> samples() const;
@@ -61,9 +65,9 @@ private:
     void drawTimeLabels(GdiCanvas& canvas);
     void drawSignal(GdiCanvas& canvas);
 
-    // Set from a signal: the signal (not owned), its channels on the page and
-    // the page's first sample and sample count.
-    TSignal* signal_ = nullptr;
+    // Set from a signal: its gate (the signal is not owned), its channels on
+    // the page and the page's first sample and sample count.
+    std::shared_ptr<TSignalGate> recording_;
     std::vector<int> channels_;
     int firstSample_ = 0, samplesPerChannel_ = 0;
     // Read from a record.

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/pdf/TPdfDoc.h"
+#include "support/fileSizeLimit.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 
@@ -32,6 +34,18 @@ QByteArray readAll(const fs::path& p)
 {
     QFile f(QString::fromStdString(p.string()));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Pixels of every colour in no order: a raster that does not deflate.
+QImage noiseImage(int width, int height, std::uint32_t seed)
+{
+    QImage noise(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, qRgb(int(seed >> 24), int(seed >> 16) & 0xFF, int(seed >> 8) & 0xFF));
+        }
+    return noise;
 }
 
 // A page with one of everything the canvas draws, uncompressed so the
@@ -309,6 +323,45 @@ TEST(PdfDoc, AFailedSaveLeavesNothingUnderTheTargetName)
     EXPECT_THROW(doc.saveToStream(closed), FileError);
 }
 
+// The file is written as it is made, in pieces: every way of saving gives
+// the same bytes, and a write that fails midway (the disk full) leaves
+// neither the file nor its temporary behind, and says why.
+TEST(PdfDoc, ALongDocumentIsWrittenInPiecesAndAFailedWriteLeavesNothing)
+{
+    TempDir tmp;
+    TPdfDoc doc; // uncompressed: over 3 MB
+    const QImage noise = noiseImage(1100, 1000, 7);
+    for (int page = 0; page < 2; ++page) {
+        TPdfCanvas& c = doc.addPage();
+        const std::string name = "imageXObject" + std::to_string(page + 1);
+        doc.addXObject(name, TPdfImage::bitmap(noise));
+        c.drawXObject(10, 10, 500, 500, name);
+    }
+    const QByteArray bytes = doc.saveToBytes();
+    ASSERT_GT(bytes.size(), 3 << 20);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    doc.saveToStream(buffer);
+    EXPECT_TRUE(buffer.data() == bytes);
+    const fs::path file = tmp.path() / "long.pdf";
+    doc.saveToFile(file);
+    EXPECT_TRUE(readAll(file) == bytes);
+
+    const fs::path full = tmp.path() / "full" / "long.pdf";
+    fs::create_directories(full.parent_path());
+    try {
+        FileSizeLimit limit(1 << 20);
+        doc.saveToFile(full);
+        FAIL() << "the save did not fail";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.errorNumber, EFBIG);
+    }
+    EXPECT_TRUE(fs::is_empty(full.parent_path()));
+    // The document can still be saved once there is room.
+    doc.saveToFile(full);
+    EXPECT_TRUE(readAll(full) == bytes);
+}
+
 TEST(PdfDoc, RendersFillsAndImagesWhereTheyWereDrawn)
 {
     if (!pdftest::haveTool("pdftoppm"))
@@ -360,13 +413,7 @@ TEST(PdfDoc, RastersComeBackPixelForPixel)
     QImage rgb(17, 17, QImage::Format_RGB32);
     for (int i = 0; i < 17 * 17; ++i)
         rgb.setPixel(i % 17, i / 17, qRgb(i % 256, i / 256, 9));
-    QImage noise(700, 500, QImage::Format_RGB32);
-    std::uint32_t seed = 12345;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            noise.setPixel(x, y, qRgb(int(seed >> 24), int(seed >> 16) & 0xFF, int(seed >> 8) & 0xFF));
-        }
+    const QImage noise = noiseImage(700, 500, 12345);
     const std::array<const QImage*, 3> sources{&palette, &rgb, &noise};
 
     for (bool compressed : {true, false}) {

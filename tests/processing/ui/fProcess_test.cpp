@@ -8,6 +8,7 @@
 #include "model/beatClassification.h"
 #include "model/rawFileBeatList.h"
 #include "platform/errors.h"
+#include "platform/threadPriority.h"
 #include "processing/ui/dialogFixture.h"
 #include "support/fileSizeLimit.h"
 
@@ -20,6 +21,10 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -214,12 +219,59 @@ TEST_F(ProcessDialogTest, BackgroundModeRestoresTheWindowsAsTheyWere)
     EXPECT_TRUE(dlg.isVisible());
 
     // Restored from the task bar rather than the icon: background mode ends
-    // too (no more pauses, no icon left behind).
+    // too (the run back at its priority, no icon left behind).
     dlg.enterBackground();
     ASSERT_TRUE(dlg.isInBackground());
     dlg.showNormal();
     EXPECT_FALSE(dlg.isInBackground());
     EXPECT_FALSE(main.isMinimized());
+}
+
+// The threads of this program at the system's lowest scheduling and I/O
+// priority.
+int threadsAtTheLowest()
+{
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        n += holter::TThreadPriority::atLowest(static_cast<pid_t>(std::stoi(task.path().filename().string())));
+    return n;
+}
+
+// Background mode leaves the processor and the disk to other programs by
+// priority, not by pauses: every thread of the run, the lead threads too,
+// goes to the lowest and comes back with the window; the dialog's never.
+TEST_F(ProcessDialogTest, BackgroundModeRunsTheRunsThreadsAtTheLowestPriority)
+{
+    // Long enough that no stage has finished at the first report.
+    THolterStudy* study = newStudy(250, 800.0);
+    const int runThreads = 1 + 3 * study->signal->channelCount; // the merge and three stages a lead
+    TFormProcess dlg;
+    dlg.setStudy(study);
+    int reports = 0;
+    std::vector<int> lowest;
+    dlg.onProgress = [&](int) {
+        ++reports;
+        if (reports == 1) {
+            lowest.push_back(threadsAtTheLowest());
+            dlg.enterBackground();
+            lowest.push_back(threadsAtTheLowest());
+            lowest.push_back(holter::TThreadPriority::atLowest(::gettid()));
+        } else if (reports == 2) {
+            dlg.leaveBackground();
+            lowest.push_back(threadsAtTheLowest());
+        }
+    };
+    whenShown([&] { dlg.btStart->click(); });
+    EXPECT_EQ(dlg.showModal(), 1);
+    ASSERT_EQ(lowest.size(), 4u);
+    EXPECT_EQ(lowest[0], 0);
+    EXPECT_EQ(lowest[1], runThreads);
+    EXPECT_EQ(lowest[2], 0);
+    // Going back up needs a right an ordinary user may lack.
+    if (::geteuid() == 0)
+        EXPECT_EQ(lowest[3], 0);
+    EXPECT_GE(study->beats->getCount(), 900);
+    db.closeStudy(study);
 }
 
 // An error in background mode is shown where the technician sees it: the

@@ -1,9 +1,12 @@
 #include "platform/dateTime.h"
+#include "processing/signalGate.h"
 #include "report/views/TfrFullDisclosureView.h"
 #include "report/views/TfrSignalView.h"
 #include "support/memoryBeatList.h"
 #include "support/memorySignal.h"
+#include "support/oneThreadAtATime.h"
 #include "support/shots.h"
+#include "support/tempDir.h"
 #include "viewSamples.h"
 #include "viewTestUtil.h"
 
@@ -14,7 +17,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include <vector>
@@ -114,13 +120,13 @@ TEST(FullDisclosureView, SettersMaskAndCopy)
     view.setLineLength(10);
     view.setStartTime(2);
     const std::uint8_t mask[3] = {1, 0, 3};
-    view.setSignal(signal, mask);
+    view.setSignal(std::make_shared<TSignalGate>(&signal), mask);
     ASSERT_EQ(view.channelCount(), 2);
     EXPECT_EQ(view.sampleCount(), 2500);
     EXPECT_EQ(view.samples()[0][0], 0 + 500 % 7);
     EXPECT_EQ(view.samples()[1][0], 20 + 500 % 7);
     const std::uint8_t none[3] = {0, 0, 0};
-    view.setSignal(signal, none);
+    view.setSignal(std::make_shared<TSignalGate>(&signal), none);
     EXPECT_EQ(view.channelCount(), 0);
 }
 
@@ -153,11 +159,53 @@ TEST(FullDisclosureView, ReadsTheSignalTruncatedAndClampedToSixteenBits)
     view.setLineCount(1);
     view.setLineLength(10);
     const std::uint8_t mask[1] = {1};
-    view.setSignal(signal, mask);
+    view.setSignal(std::make_shared<TSignalGate>(&signal), mask);
     const auto samples = view.samples();
     ASSERT_EQ(samples.size(), 1u);
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(samples[0][i], cases[i].second) << cases[i].first;
+}
+
+// A page is drawn off the thread that shows the study, and reads the
+// study's recording through its gate: never inside the recording while
+// another reader of the same gate (the study window's, a processing run's)
+// is.
+TEST(FullDisclosureView, ReadsTheRecordingThroughItsGate)
+{
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "recording.ecg";
+    const int seconds = 1300;
+    {
+        TRawFileSignal<signed char> writer(file.string(), 2, 250, 4096, 1);
+        std::string frames(std::size_t(2 * 250 * seconds), '\0');
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            frames[i] = static_cast<char>(int(i / 2 % 61) - 30);
+        writer.appendInterleaved(frames.data(), int(frames.size()));
+    }
+    OneThreadAtATime recording(file, 2);
+    auto gate = std::make_shared<TSignalGate>(&recording);
+    TfrFullDisclosureView view; // 40 rows of 30 s
+    const std::uint8_t mask[2] = {1, 1};
+    view.setSignal(gate, mask);
+
+    // The other reader goes from the recording's end, a reader of its own
+    // for every block, as the page goes from its start.
+    std::thread other([&] {
+        const int blocks = recording.getSampleCount() / recording.blockSize;
+        double value = 0;
+        for (int block = blocks - 1; block >= 0; --block)
+            for (int channel = 0; channel < 2; ++channel) {
+                TGatedSignal reader(*gate);
+                reader.getSamples(channel, block * reader.blockSize, 1, &value);
+            }
+    });
+    const auto samples = view.samples();
+    other.join();
+    EXPECT_FALSE(recording.overlapped);
+    ASSERT_EQ(samples.size(), 2u);
+    ASSERT_EQ(samples[1].size(), std::size_t(1200 * 250));
+    for (const std::size_t i : {std::size_t(0), std::size_t(4095), std::size_t(299999)})
+        EXPECT_EQ(samples[1][i], int(i % 61) - 30) << i;
 }
 
 // A page set from a signal keeps its span and reads the samples when drawn;
@@ -175,7 +223,7 @@ TEST(FullDisclosureView, ASpanOfTheSignalDrawsAsItsRecord)
     view.setLineLength(10);
     view.setStartTime(60);
     const std::uint8_t mask[2] = {1, 1};
-    view.setSignal(*signal, mask);
+    view.setSignal(std::make_shared<TSignalGate>(signal.get()), mask);
     view.setBounds(0, 0, 300, 200);
     EXPECT_TRUE(view.refersToSource());
     // 40 s from 60 s: past the end of the 80-s signal, zeros.
@@ -246,7 +294,7 @@ TEST(FullDisclosureView, RowsLabelsAndTheDrawingPath)
     TfrFullDisclosureView view;
     view.setSignalStart(holter::encodeDateTime(2026, 12, 11, 8, 17, 43));
     const std::uint8_t mask[1] = {1};
-    view.setSignal(signal, mask);
+    view.setSignal(std::make_shared<TSignalGate>(&signal), mask);
     EXPECT_EQ(view.sampleCount(), 300000); // 40 rows of 30 s, f = 7500
     view.setBounds(0, 0, 700, 1000);
     const QImage wide = bitmap(view, 2000, 2800);
@@ -261,7 +309,7 @@ TEST(FullDisclosureView, RowsLabelsAndTheDrawingPath)
     TfrFullDisclosureView shortRows;
     shortRows.setLineCount(2);
     shortRows.setLineLength(10);
-    shortRows.setSignal(signal, mask);
+    shortRows.setSignal(std::make_shared<TSignalGate>(&signal), mask);
     shortRows.setBounds(0, 0, 700, 200);
     const QImage expanded = bitmap(shortRows, 3000, 400);
     EXPECT_FALSE(shortRows.drewCompressed());

@@ -4,6 +4,7 @@
 #include "analysis/trend.h"
 #include "model/beat.h"
 #include "platform/dateTime.h"
+#include "processing/signalGate.h"
 #include "report/views/TfrFullDisclosureView.h"
 #include "report/views/TfrHistogramView.h"
 #include "report/views/TfrPlot3DView.h"
@@ -145,7 +146,7 @@ struct Samples {
         v->setLineLength(10);
         v->setHeightFactor(2.5);
         const std::uint8_t mask[2] = {1, 1};
-        v->setSignal(signal, mask);
+        v->setSignal(std::make_shared<TSignalGate>(&signal), mask);
         v->setBounds(36, 36, 700, 300);
         return v;
     }

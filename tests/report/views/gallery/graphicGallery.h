@@ -8,6 +8,7 @@
 #include "model/beatClassification.h"
 #include "platform/dateTime.h"
 #include "platform/report/Report.h"
+#include "processing/signalGate.h"
 #include "report/views/TfrFullDisclosureView.h"
 #include "report/views/TfrHistogramView.h"
 #include "report/views/TfrPlot3DView.h"
@@ -135,7 +136,7 @@ struct Gallery {
             page->setLineLength(30);
             page->setHeightFactor(2.5);
             const std::uint8_t mask[2] = {1, 1};
-            page->setSignal(*st.signal, mask);
+            page->setSignal(std::make_shared<TSignalGate>(st.signal), mask);
         }
     }
 };

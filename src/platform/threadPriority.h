@@ -1,0 +1,55 @@
+#pragma once
+// The threads of one piece of work that can be sent to the background: each
+// thread joins the group while it runs, and the group goes to the system's
+// lowest scheduling and I/O priority (its threads then run only when no other
+// program wants the processor or the disk) and back, as a whole, at any
+// time, also for threads that join afterwards.
+#include <sys/types.h>
+
+#include <mutex>
+#include <vector>
+
+namespace holter {
+
+class TThreadPriority {
+public:
+    // The calling thread in `group` (null: in none) for the member's life,
+    // at the group's priority from the start.
+    class Member {
+    public:
+        explicit Member(TThreadPriority* group);
+        ~Member();
+        Member(const Member&) = delete;
+        Member& operator=(const Member&) = delete;
+
+    private:
+        TThreadPriority* group;
+        pid_t thread;
+    };
+
+    // The threads' own priority is the one of the thread making the group.
+    TThreadPriority();
+    TThreadPriority(const TThreadPriority&) = delete;
+    TThreadPriority& operator=(const TThreadPriority&) = delete;
+
+    // Every member at the lowest priority, or back at its own. False when the
+    // system refused a change: going back up needs a right an ordinary user
+    // may lack (a thread left at the lowest still runs whenever a processor
+    // is free).
+    bool setLowest(bool lowest);
+    bool isLowest() const;
+
+    // Whether the thread runs at the lowest scheduling and I/O priority.
+    static bool atLowest(pid_t thread);
+
+private:
+    bool apply(pid_t thread, bool lowest) const;
+
+    const int ownPolicy;
+    const int ownIoPriority;
+    mutable std::mutex mutex;
+    std::vector<pid_t> threads;
+    bool lowest = false;
+};
+
+} // namespace holter
