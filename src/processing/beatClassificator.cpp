@@ -186,6 +186,10 @@ void TBeatClassificator::labelClasses()
             }
         }
 
+        // Deliberately above 0: a class like a smaller, already labelled one
+        // takes its type, but one like the largest class (position 0) goes
+        // through the rules below as if it matched nothing, so that its
+        // prematurity and width still decide.
         int type;
         if (match > 0) {
             type = info[static_cast<size_t>(match)].cls->typeCode;
