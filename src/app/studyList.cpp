@@ -2,6 +2,7 @@
 
 #include "model/holterDatabase.h"
 #include "platform/i18n.h"
+#include "platform/uiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,11 +10,6 @@
 namespace holter {
 
 namespace {
-
-QString tr(const char* msgid)
-{
-    return QString::fromStdString(i18n::tr(msgid));
-}
 
 int sign(long long v)
 {
@@ -111,7 +107,7 @@ std::vector<StudyListRow> readStudyList(THolterDatabase& database, const QLocale
         if (row.date.isValid())
             row.dateText = locale.toString(row.date.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                            + locale.toString(row.date.time(), QLocale::ShortFormat);
-        row.stateText = record.status == ACQUIRED_STUDY ? tr("Adquirido") : tr("Procesado");
+        row.stateText = record.status == ACQUIRED_STUDY ? uiText("Adquirido") : uiText("Procesado");
         rows.push_back(std::move(row));
     }
     return rows;

@@ -21,3 +21,12 @@ struct PatientData {
 
 // The eleven text fields in file order; all trimmed when written.
 extern const std::array<RecordTextField<PatientData>, 11> kPatientTextFields;
+
+// The same fields as a study's properties copy them, "patient/name" ..
+// "patient/phoneNumber", in the record's order: the ECG header and the
+// report read them there.
+struct PatientProperty {
+    const char* property;
+    std::string PatientData::*member;
+};
+extern const std::array<PatientProperty, 11> kPatientProperties;

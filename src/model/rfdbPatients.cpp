@@ -25,6 +25,20 @@ const std::array<RecordTextField<PatientData>, 11> kPatientTextFields = {{
     {"phoneNumber", &PatientData::phoneNumber, 50, true},
 }};
 
+const std::array<PatientProperty, 11> kPatientProperties = {{
+    {"patient/name", &PatientData::name},
+    {"patient/surname", &PatientData::surname},
+    {"patient/gender", &PatientData::gender},
+    {"patient/birthDate", &PatientData::birthDate},
+    {"patient/personID", &PatientData::personID},
+    {"patient/hospitalID", &PatientData::hospitalID},
+    {"patient/socialSecurity", &PatientData::socialSecurity},
+    {"patient/address", &PatientData::address},
+    {"patient/city", &PatientData::city},
+    {"patient/state", &PatientData::state},
+    {"patient/phoneNumber", &PatientData::phoneNumber},
+}};
+
 void TRawFileHolterDatabase::readPatientElement(pugi::xml_node element, PatientData& data)
 {
     PatientData work;

@@ -21,6 +21,7 @@
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
+#include "platform/uiText.h"
 #include "processing/ui/processingDialogs.h"
 #include "recorders/ui/fAcquire.h"
 #include "recorders/ui/fClearRecorder.h"
@@ -40,10 +41,7 @@
 
 namespace {
 
-QString text(const char* msgid)
-{
-    return QString::fromStdString(holter::i18n::tr(msgid));
-}
+using holter::uiText;
 
 // How the menu and the tool bar group the view toggles.
 enum class ViewGroup { Panels, MainViews, Report };
@@ -86,11 +84,11 @@ std::function<void()> showing(Args... args)
 void TMainForm::createActions()
 {
     for (const holter::MainCommand& c : commandTable()) {
-        auto* action = new QAction(text(c.caption), this);
+        auto* action = new QAction(uiText(c.caption), this);
         action->setObjectName(QString::fromLatin1(c.name));
-        action->setStatusTip(text(c.statusText));
+        action->setStatusTip(uiText(c.statusText));
         // The short hint is the caption without its access-key mark.
-        action->setToolTip(c.toolTip ? text(c.toolTip) : action->text().remove(QLatin1Char('&')));
+        action->setToolTip(c.toolTip ? uiText(c.toolTip) : action->text().remove(QLatin1Char('&')));
         const QIcon icon = actionIcon(QString::fromLatin1(c.name));
         // Every view's toggle sits on the tool bar.
         if (c.view && icon.isNull())
@@ -98,7 +96,7 @@ void TMainForm::createActions()
         action->setIcon(icon);
         ActionList1->add(action);
         if (c.menuText)
-            action->setText(text(c.menuText));
+            action->setText(uiText(c.menuText));
         if (!c.shortcut.isEmpty())
             action->setShortcut(c.shortcut);
         action->setCheckable(c.checkable);
@@ -323,7 +321,7 @@ void TMainForm::createMenus()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     auto menu = [this, bar](const char* caption, const std::vector<QAction*>& entries) {
-        QMenu* m = bar->addMenu(text(caption));
+        QMenu* m = bar->addMenu(uiText(caption));
         for (QAction* a : entries) {
             if (a)
                 m->addAction(a);
@@ -336,9 +334,9 @@ void TMainForm::createMenus()
 
     QMenu* file = menu("&Archivo", {FileNew, FileOpen, FileClose, nullptr, FileSaveReport, FilePrintReport, nullptr,
                                     FileOrganizer});
-    QMenu* import = file->addMenu(text("&Importar"));
-    import->menuAction()->setToolTip(text("Importar"));
-    import->menuAction()->setStatusTip(text("Importa estudios archivados o grabaciones de otros sistemas"));
+    QMenu* import = file->addMenu(uiText("&Importar"));
+    import->menuAction()->setToolTip(uiText("Importar"));
+    import->menuAction()->setStatusTip(uiText("Importa estudios archivados o grabaciones de otros sistemas"));
     import->addAction(FileImport);
     import->addAction(FileImportLegacy);
     ActionList1->watch(import);

@@ -8,6 +8,7 @@
 #include "platform/localeText.h"
 #include "platform/numtext.h"
 #include "platform/recordingStart.h"
+#include "platform/uiText.h"
 #include "views/beatColorCodes.h"
 #include "views/ui/frameParts.h"
 #include "views/ui/frameToolBar.h"
@@ -18,13 +19,13 @@
 #include <QVBoxLayout>
 
 namespace {
-QString text(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
+using holter::uiText;
 
 QComboBox* addCombo(QWidget* bar, QHBoxLayout* row, const char* caption, const char* name, QStringList items,
                     bool editable)
 {
     row->addSpacing(8);
-    row->addWidget(new QLabel(text(caption), bar));
+    row->addWidget(new QLabel(uiText(caption), bar));
     auto* combo = new QComboBox(bar);
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(editable);
@@ -68,7 +69,6 @@ TFrameCompressedECG::TFrameCompressedECG(QWidget* owner, holter::BeatColors beat
     cbHeightFactor = addCombo(bar, row, textId("Factor de amplitud"), "cbHeightFactor",
                               {"0.5", "1.0", "1.5", "2.0", "2.5"}, true);
     row->addStretch();
-
 
     connect(cbLines, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)

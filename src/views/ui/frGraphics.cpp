@@ -3,6 +3,7 @@
 #include "controls/HistogramGraphic.h"
 #include "controls/TrendGraphic.h"
 #include "platform/ui/formHelpers.h"
+#include "platform/uiText.h"
 #include "views/studyResults.h"
 #include "views/ui/chartValues.h"
 #include "views/ui/frameParts.h"
@@ -129,14 +130,14 @@ void TFrameGraphics::createRRAverageTrend()
 void TFrameGraphics::createVentricularTrend()
 {
     if (!trendVentricular)
-        trendVentricular = makeTrend(charts::ventricularTrend, -1, holter::viewText("Cantidad de eventos ventriculares por minuto"));
+        trendVentricular = makeTrend(charts::ventricularTrend, -1, holter::uiText("Cantidad de eventos ventriculares por minuto"));
 }
 
 void TFrameGraphics::createSupraventricularTrend()
 {
     if (!trendSupraventricular)
         trendSupraventricular =
-            makeTrend(charts::supraventricularTrend, -1, holter::viewText("Cantidad de eventos supra ventriculares por minuto"));
+            makeTrend(charts::supraventricularTrend, -1, holter::uiText("Cantidad de eventos supra ventriculares por minuto"));
 }
 
 void TFrameGraphics::createSTHistogram(int c)

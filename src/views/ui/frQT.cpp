@@ -9,6 +9,7 @@
 #include "views/ui/frameTableView.h"
 #include "analysis/qtAnalysis.h"
 #include "analysis/resultCharts.h"
+#include "platform/uiText.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -29,8 +30,8 @@ TFrameQT::TFrameQT(QWidget* owner) : TStudyFrame(owner)
     panel1->setFixedWidth(153);
     QVBoxLayout* column = holter::createPanelColumn(panel1);
     buttons = new QButtonGroup(this);
-    btGraphicsQT = holter::createViewButton(holter::viewText("Gráficos QT"), *buttons, panel1, 153);
-    btGraphicsQTc = holter::createViewButton(holter::viewText("Gráficos QTc"), *buttons, panel1, 153);
+    btGraphicsQT = holter::createViewButton(holter::uiText("Gráficos QT"), *buttons, panel1, 153);
+    btGraphicsQTc = holter::createViewButton(holter::uiText("Gráficos QTc"), *buttons, panel1, 153);
     column->addWidget(btGraphicsQT);
     column->addWidget(btGraphicsQTc);
     column->addStretch(1);

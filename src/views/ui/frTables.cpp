@@ -4,6 +4,7 @@
 #include "views/studyResults.h"
 #include "views/ui/frameParts.h"
 #include "views/ui/frameTableView.h"
+#include "platform/uiText.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -25,9 +26,9 @@ TFrameTables::TFrameTables(QWidget* owner) : TStudyFrame(owner)
     QVBoxLayout* buttonColumn = holter::createPanelColumn(panel1);
     buttons = new QButtonGroup(this);
     buttons->setExclusive(true);
-    btTable = holter::createViewButton(holter::viewText("Tabla general"), *buttons, panel1, 137);
-    btTableBrady = holter::createViewButton(holter::viewText("Tabla bradicardia"), *buttons, panel1, 137);
-    btTableST = holter::createViewButton(holter::viewText("Tabla ST"), *buttons, panel1, 137);
+    btTable = holter::createViewButton(holter::uiText("Tabla general"), *buttons, panel1, 137);
+    btTableBrady = holter::createViewButton(holter::uiText("Tabla bradicardia"), *buttons, panel1, 137);
+    btTableST = holter::createViewButton(holter::uiText("Tabla ST"), *buttons, panel1, 137);
     for (QAbstractButton* b : {btTable, btTableBrady, btTableST})
         buttonColumn->addWidget(b);
     buttonColumn->addStretch(1);
