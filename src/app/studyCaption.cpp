@@ -2,6 +2,7 @@
 
 #include "app/studyList.h"
 #include "model/holterStudy.h"
+#include "platform/dateText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 
@@ -14,7 +15,7 @@ QString studyWindowCaption(THolterStudy& study, const QLocale& locale)
         throw ConversionError("'" + study.studyDateTime + "' is not a valid date");
     return QString::fromStdString(i18n::tr("Estudio: ")) + QString::fromStdString(study.properties["patient/name"])
            + QLatin1Char(' ') + QString::fromStdString(study.properties["patient/surname"]) + QStringLiteral(" - ")
-           + locale.toString(date, QLocale::ShortFormat) + QStringLiteral(" - ")
+           + shortDateText(date, locale) + QStringLiteral(" - ")
            // Two studies of one patient on one day differ by their number.
            + QString::fromStdString(i18n::tr("N°")) + QLatin1Char(' ') + QString::number(study.id);
 }

@@ -49,7 +49,7 @@ QString dateTimeFieldText(const QDateTime& dateTime, const QLocale& locale)
 {
     if (!dateTime.isValid())
         return {};
-    return locale.toString(dateTime.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+    return shortDateText(dateTime.date(), locale) + QLatin1Char(' ')
            + locale.toString(dateTime.time(), QLocale::ShortFormat);
 }
 
@@ -82,7 +82,7 @@ QString invalidDateTimeMessage(const QLocale& locale)
         i18n::kDefaultDomain,
         "La fecha/hora de inicio de la grabación no es válida.\nDebe ingresar una fecha/hora en formato << %s %s >>"));
     // Filled by hand: the patterns are not printf arguments.
-    for (const QString& pattern : {locale.dateFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::ShortFormat)}) {
+    for (const QString& pattern : {shortDateFormat(locale), locale.timeFormat(QLocale::ShortFormat)}) {
         const qsizetype at = message.indexOf(QLatin1String("%s"));
         if (at >= 0)
             message.replace(at, 2, patternHint(pattern));

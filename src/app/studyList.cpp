@@ -1,8 +1,11 @@
 #include "app/studyList.h"
 
 #include "model/holterDatabase.h"
+#include "platform/dateText.h"
 #include "platform/i18n.h"
 #include "platform/uiText.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -87,6 +90,13 @@ QString StudyListRow::cell(int column) const
     return {};
 }
 
+QString StudyListRow::label() const
+{
+    return QString::fromStdString(i18n::tr("N°")) + QLatin1Char(' ') + QString::number(id) + QStringLiteral(" (")
+           + QStringList{name, surname}.join(QLatin1Char(' ')).trimmed() + QStringLiteral(", ") + dateText
+           + QLatin1Char(')');
+}
+
 std::vector<StudyListRow> readStudyList(THolterDatabase& database, const QLocale& locale)
 {
     std::vector<StudyListRow> rows;
@@ -105,7 +115,7 @@ std::vector<StudyListRow> readStudyList(THolterDatabase& database, const QLocale
         }
         row.date = parseStudyDateTime(record.studyDateTime);
         if (row.date.isValid())
-            row.dateText = locale.toString(row.date.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+            row.dateText = shortDateText(row.date.date(), locale) + QLatin1Char(' ')
                            + locale.toString(row.date.time(), QLocale::ShortFormat);
         row.stateText = record.status == ACQUIRED_STUDY ? uiText("Adquirido") : uiText("Procesado");
         rows.push_back(std::move(row));

@@ -24,6 +24,8 @@ struct StudyListRow {
     QString stateText;
     // The cell of column 0..4 as shown.
     QString cell(int column) const;
+    // The study as a question names it: "N° 5 (Ana García, 14/12/2026 10:30)".
+    QString label() const;
 };
 
 // The study's "yyyymmddhhnnss" text read as six numbers of 4, 2, 2, 2, 2

@@ -5,6 +5,7 @@
 #include "controls/selectionBox.h"
 #include "model/beat.h"
 #include "model/signal.h"
+#include "platform/dateText.h"
 #include "platform/dateTime.h"
 #include "platform/draw/gdiCanvas.h"
 #include "platform/draw/tColor.h"
@@ -305,7 +306,7 @@ void TCompressedEcgDisplay::drawTimeLabels()
     c.setTextColor(kLabelGrey);
     if (signalStart > 0) {
         const QDate date = toQDateTime(signalStart + startTime / kSecondsPerDay).date();
-        c.textOut(70, 0, QLocale().toString(date, QLocale::ShortFormat));
+        c.textOut(70, 0, holter::shortDateText(date));
     }
     const int lh = lineHeight();
     for (int k = 0; k < lineCount; ++k)

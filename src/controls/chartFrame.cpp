@@ -1,5 +1,6 @@
 #include "controls/chartFrame.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -11,6 +12,11 @@
 static void initCursorResources() { Q_INIT_RESOURCE(cursors); }
 
 namespace holter {
+
+namespace {
+// Where the title starts, and the margin it keeps on the right.
+constexpr int kTitleLeft = 5;
+} // namespace
 
 TChartLayout chartLayout(int width, int height)
 {
@@ -144,6 +150,16 @@ void TChartFrame::setTitle(const QString& title)
     update();
 }
 
+QFont TChartFrame::titleFont() const
+{
+    constexpr double kSmallestTitlePoints = 6.0;
+    QFont f = font();
+    const int room = width() - 2 * kTitleLeft;
+    while (QFontMetrics(f).horizontalAdvance(title_) > room && f.pointSizeF() > kSmallestTitlePoints)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    return f;
+}
+
 void TChartFrame::setColor(std::uint32_t color)
 {
     if (color == color_)
@@ -203,8 +219,9 @@ void TChartFrame::paintEvent(QPaintEvent*)
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
     p.setPen(palette().windowText().color());
-    p.setFont(font());
-    p.drawText(5, 2 + QFontMetrics(font()).ascent(), title_);
+    const QFont f = titleFont();
+    p.setFont(f);
+    p.drawText(kTitleLeft, 2 + QFontMetrics(f).ascent(), title_);
 }
 
 } // namespace holter

@@ -93,6 +93,9 @@ public:
 
     const QString& title() const { return title_; }
     void setTitle(const QString& title);
+    // The font the title is drawn in: the chart's, smaller where the whole
+    // title would not fit its width otherwise.
+    QFont titleFont() const;
     std::uint32_t color() const { return color_; }
     virtual void setColor(std::uint32_t color);
 

@@ -5,6 +5,7 @@
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/signal.h"
+#include "platform/dateText.h"
 #include "platform/dateTime.h"
 #include "platform/draw/gdiCanvas.h"
 #include "platform/draw/tColor.h"
@@ -320,7 +321,7 @@ void Painter::drawTimeLabels()
     const int T = c.textWidth(pattern), E = c.textHeight(pattern);
     if (signalStart > 0) {
         const QDate date = toQDateTime(signalStart + startTime / kSecondsPerDay).date();
-        c.textOut(5, H - 2 * E - 5, QLocale().toString(date, QLocale::ShortFormat));
+        c.textOut(5, H - 2 * E - 5, holter::shortDateText(date));
     }
     for (const EcgTimeLabel& label : ecgTimeLabels(signalStart, startTime, viewTime, W, T))
         c.textOut(label.x, H - E - 5, ecgClockText(label.second));

@@ -1,7 +1,6 @@
 #include "model/zipFileCreator.h"
 
 #include "model/dosDateTime.h"
-#include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/fsutil.h"
 #include "platform/stdioFile.h"
@@ -10,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -24,15 +22,13 @@ namespace {
 constexpr size_t kTransferSize = 16384;
 
 // A failure of the archive file: with the system's reason, the archive is
-// named and the reason given as the other file errors give them (a full
-// disk in the user's words); the zip library's own failures keep the bare
-// text.
+// named and the reason kept for the user's message (errorText), as the other
+// file errors keep them; the zip library's own failures keep the bare text.
 [[noreturn]] void fail(const char* text, const fs::path& archivePath, int error)
 {
     if (error == 0)
         throw ArchiveError(text);
-    const std::string cause = holter::isDiskFull(error) ? std::string() : std::string(": ") + std::strerror(error);
-    throw FileError(text + cause, archivePath.string(), error);
+    throw FileError(text, archivePath.string(), error);
 }
 
 // The archive's temporary file is only ever created new, never opened

@@ -107,6 +107,19 @@ QString patternHint(const QString& pattern)
     return hint.trimmed();
 }
 
+QString shortDateFormat(const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression year(QStringLiteral("y+"));
+    format.replace(year, QStringLiteral("yyyy"));
+    return format;
+}
+
+QString shortDateText(QDate date, const QLocale& locale)
+{
+    return locale.toString(date, shortDateFormat(locale));
+}
+
 QString longTimeFormat(const QLocale& locale)
 {
     return withoutZone(locale.timeFormat(QLocale::LongFormat));

@@ -9,6 +9,12 @@
 
 namespace holter {
 
+// The locale's short date format with the year in four digits ("dd/MM/yy"
+// gives "dd/MM/yyyy"): a date is always shown with its whole year.
+QString shortDateFormat(const QLocale& locale = QLocale());
+// A date in that format.
+QString shortDateText(QDate date, const QLocale& locale = QLocale());
+
 // The locale's long time format without its time zone ("HH:mm:ss t" gives
 // "HH:mm:ss").
 QString longTimeFormat(const QLocale& locale = QLocale());

@@ -4,7 +4,9 @@
 #include "platform/i18n.h"
 
 #include <cerrno>
+#include <cstring>
 #include <initializer_list>
+#include <utility>
 
 namespace holter {
 
@@ -34,16 +36,64 @@ bool isDiskFull(int errorNumber) noexcept
     return errorNumber == ENOSPC || errorNumber == EDQUOT;
 }
 
+std::string systemReasonText(int errorNumber)
+{
+    switch (errorNumber) {
+    case 0: return i18n::tr("el sistema no informó la causa");
+    case EACCES:
+    case EPERM: return i18n::tr("permiso denegado");
+    case ENOSPC:
+    case EDQUOT: return i18n::tr("no queda espacio en el disco");
+    case EROFS: return i18n::tr("el disco es de solo lectura");
+    case ENOENT:
+    case ENOTDIR: return i18n::tr("el archivo o la carpeta no existe");
+    case EISDIR: return i18n::tr("el nombre es el de una carpeta");
+    case ENAMETOOLONG: return i18n::tr("el nombre del archivo es demasiado largo");
+    case EFBIG: return i18n::tr("el archivo supera el tamaño que admite el disco");
+    case EIO: return i18n::tr("error de entrada/salida del disco");
+    default:
+        // Rare reasons keep the system's own words.
+        return std::strerror(errorNumber);
+    }
+}
+
+namespace {
+
+// The fixed texts of the file and archive layers, in the user's words.
+std::string userWords(const std::string& text)
+{
+    static const std::pair<const char*, const char*> words[] = {
+        {"error opening file", i18n::textId("No se pudo abrir el archivo")},
+        {"error creating file", i18n::textId("No se pudo crear el archivo")},
+        {"error writing file", i18n::textId("No se pudo escribir el archivo")},
+        {"error reading file", i18n::textId("No se pudo leer el archivo")},
+        {"Cannot create zip file", i18n::textId("No se pudo crear el archivo zip")},
+        {"Cannot write zip file", i18n::textId("No se pudo escribir el archivo zip")},
+        {"Cannot open zip file", i18n::textId("No se pudo abrir el archivo zip")},
+        {"Cannot read zip file", i18n::textId("No se pudo leer el archivo zip")},
+        {"Zip file corrupted", i18n::textId("El archivo zip está dañado")},
+        {"Zip file entry too large", i18n::textId("El archivo zip guarda un archivo demasiado grande")},
+    };
+    for (const auto& [raw, id] : words)
+        if (text == raw)
+            return i18n::tr(id);
+    return text;
+}
+
+} // namespace
+
 std::string errorText(const std::exception& error)
 {
     const auto* file = dynamic_cast<const FileError*>(&error);
     if (!file)
-        return error.what();
-    const bool full = isDiskFull(file->errorNumber);
+        return dynamic_cast<const ArchiveError*>(&error) ? userWords(error.what()) : std::string(error.what());
+    const std::string what = userWords(file->what());
+    if (file->errorNumber == 0)
+        return file->path.empty() ? what : fill(i18n::textId("%s (archivo \"%s\")"), {what, file->path});
+    const std::string reason = systemReasonText(file->errorNumber);
     if (file->path.empty())
-        return full ? fill(i18n::textId("%s: no queda espacio en el disco"), {file->what()}) : std::string(file->what());
-    return full ? fill(i18n::textId("%s (archivo \"%s\"): no queda espacio en el disco"), {file->what(), file->path})
-                : fill(i18n::textId("%s (archivo \"%s\")"), {file->what(), file->path});
+        return fill(i18n::textId("%s: %s"), {what, reason});
+    return fill(i18n::textId("%s (archivo \"%s\"): %s"), {what, file->path, reason});
 }
 
 std::string damagedFileText(const std::string& file, const std::string& copy)

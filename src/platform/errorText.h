@@ -1,7 +1,7 @@
 #pragma once
-// The text of an error as the user reads it: the error's own text, and for
-// a file error the file it concerns and, when the disk is full, that too,
-// in the interface's language.
+// The text of an error as the user reads it, in the interface's language:
+// the error's own text (the file and archive layers' fixed texts in the
+// user's words), and for a file error the file it concerns and the reason.
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -10,6 +10,10 @@
 namespace holter {
 
 std::string errorText(const std::exception& error);
+
+// The system's reason for an error number, in the interface's language; a
+// general text for 0.
+std::string systemReasonText(int errorNumber);
 
 // The notice of a damaged file that an opening got past, and of the copy
 // kept aside (empty when none was made).

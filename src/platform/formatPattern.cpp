@@ -1,5 +1,6 @@
 #include "platform/formatPattern.h"
 
+#include "platform/dateText.h"
 #include "platform/dateTime.h"
 
 #include <QLocale>
@@ -324,7 +325,7 @@ QString formatDateTime(const QString& pattern, double dateTime)
             else if (k == 4)
                 out += loc.dayName(date.dayOfWeek(), QLocale::LongFormat);
             else
-                out += loc.toString(date, k == 5 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out += k == 5 ? shortDateText(date, loc) : loc.toString(date, QLocale::LongFormat);
             k = std::min(k, 6);
         } else if (lc == QLatin1Char('h')) {
             k = std::min(run(lc), 2);

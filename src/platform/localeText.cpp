@@ -1,5 +1,6 @@
 #include "platform/localeText.h"
 
+#include "platform/dateText.h"
 #include "platform/dateTime.h"
 
 #include <QLocale>
@@ -63,21 +64,21 @@ QString floatToStr(double value)
 
 QString shortDateText(double dateTime)
 {
-    return QLocale().toString(toQDateTime(dateTime).date(), QLocale::ShortFormat);
+    return holter::shortDateText(toQDateTime(dateTime).date());
 }
 
 QString shortDateTimeText(double dateTime)
 {
     const QDateTime dt = toQDateTime(dateTime);
     const QLocale loc;
-    return loc.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') + loc.toString(dt.time(), QLocale::ShortFormat);
+    return holter::shortDateText(dt.date(), loc) + QLatin1Char(' ') + loc.toString(dt.time(), QLocale::ShortFormat);
 }
 
 QString localeDateTimeText(double dateTime)
 {
     const QDateTime dt = toQDateTime(dateTime);
     const QLocale loc;
-    return loc.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') + loc.toString(dt.time(), timeWithSeconds(loc));
+    return holter::shortDateText(dt.date(), loc) + QLatin1Char(' ') + loc.toString(dt.time(), timeWithSeconds(loc));
 }
 
 QString isoDateTimeText(double dateTime)
@@ -91,9 +92,11 @@ bool readDateTimeOption(const QString& text, double& dateTime)
     if (t.isEmpty())
         return false;
     QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
-    if (!dt.isValid()) {
-        const QLocale loc;
-        const QString date = loc.dateFormat(QLocale::ShortFormat);
+    // Dates once written with the locale's own year, two digits or four.
+    const QLocale loc;
+    for (const QString& date : {loc.dateFormat(QLocale::ShortFormat), shortDateFormat(loc)}) {
+        if (dt.isValid())
+            break;
         for (const QString& format : {date + QLatin1Char(' ') + timeWithSeconds(loc),
                                       date + QLatin1Char(' ') + loc.timeFormat(QLocale::ShortFormat)}) {
             dt = loc.toDateTime(t, format);

@@ -12,7 +12,7 @@ namespace {
 using holter::i18n::tr;
 
 constexpr const char* kNotCompleted =
-    holter::i18n::textId("El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ");
+    holter::i18n::textId("El procesamiento no fue completado. Deberá reprocesar el ECG en otro momento. ");
 
 // The scratch copy lives until it has replaced the study's ECG or has been
 // deleted; its signal only while the dialog is up.
@@ -103,8 +103,8 @@ TProcessingTail::Outcome TProcessingTail::run(TStudyHandle& study)
         return Stopped;
     }
     if (processed == mrCancel
-        && !prompts.confirm(tr("El procesamiento no fue completado. Puede re-procesar el ECG en otro momento, o "
-                               "bien continuar con el análisis incompleto.\n ¿Desea proseguir el estudio con el "
+        && !prompts.confirm(tr("El procesamiento no fue completado. Puede reprocesar el ECG en otro momento, o "
+                               "bien continuar con el análisis incompleto.\n¿Desea proseguir el estudio con el "
                                "análisis de latidos incompleto?")))
         return Stopped;
 

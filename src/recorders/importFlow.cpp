@@ -204,7 +204,7 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
     }
 
     if (acquired == mrCancel) {
-        prompts.showMessage(tr("La adquisición no fue completada. Deberá re-importar el estudio en otro momento."));
+        prompts.showMessage(tr("La adquisición no fue completada. Deberá reimportar el estudio en otro momento."));
         study.discard();
         return NotAcquired;
     }

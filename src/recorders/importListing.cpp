@@ -1,5 +1,6 @@
 #include "recorders/importListing.h"
 
+#include "platform/dateText.h"
 #include "recorders/legacyHeader.h"
 
 #include <QDate>
@@ -25,7 +26,7 @@ std::vector<fs::path> regularFilesOf(const fs::path& folder)
 
 QString shortDateTimeText(const RecordingDateTime& t, const QLocale& locale)
 {
-    return locale.toString(QDate(t.year, t.month, t.day), QLocale::ShortFormat) + ' '
+    return holter::shortDateText(QDate(t.year, t.month, t.day), locale) + ' '
            + locale.toString(QTime(t.hour, t.minute, t.second), QLocale::ShortFormat);
 }
 

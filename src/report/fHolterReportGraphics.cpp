@@ -172,7 +172,7 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             picture->visible = false;
             warnOnce(QString::fromStdString(texts().translate(
                          holter::i18n::kReportDomain,
-                         "Advertencia: no se pudo abrir el archivo con el logo de la institucion : ")) +
+                         "Advertencia: no se pudo abrir el archivo con el logo de la institución: ")) +
                      QString::fromStdString(path));
         }
         return;

@@ -14,7 +14,7 @@ QString eventDateFormat(const QLocale& locale)
     // The dates typed back are read as three numbers before the first blank,
     // so month names become numbers and blanks inside the date slashes
     // ("d MMM yyyy" of the C locale gives "d/MM/yyyy").
-    QString format = locale.dateFormat(QLocale::ShortFormat);
+    QString format = shortDateFormat(locale);
     format.replace(QRegularExpression(QStringLiteral("M{3,}")), QStringLiteral("MM"));
     if (format.contains(QRegularExpression(QStringLiteral("\\s")))) {
         format.replace(QRegularExpression(QStringLiteral("[^dMy]+")), QStringLiteral("/"));

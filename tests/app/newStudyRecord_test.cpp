@@ -168,8 +168,7 @@ TEST(StudyDataEdit, TheDateTimeFieldKeepsAnUntouchedValueAndReadsATypedOne)
     const QDate today(2026, 12, 12);
     const QDateTime stored(QDate(2026, 3, 7), QTime(10, 30, 45));
     const QString shown = dateTimeFieldText(stored, locale);
-    ASSERT_EQ(shown, locale.toString(stored.date(), QLocale::ShortFormat) + " " +
-                         locale.toString(stored.time(), QLocale::ShortFormat));
+    ASSERT_EQ(shown, "7/3/2026 " + locale.toString(stored.time(), QLocale::ShortFormat));
     EXPECT_FALSE(shown.contains("45"));
     struct Case {
         QString typed;
@@ -195,11 +194,11 @@ TEST(StudyDataEdit, TheDateTimeFieldKeepsAnUntouchedValueAndReadsATypedOne)
 
 TEST(StudyDataEdit, TheInvalidDateMessageNamesTheUsersPatternsInWords)
 {
-    // Qt's codes ("d/M/yy H:mm") read as the user's words.
+    // Qt's codes ("d/M/yy H:mm", the year widened) read as the user's words.
     const QLocale locale(QLocale::Spanish, QLocale::Spain);
     EXPECT_EQ(invalidDateTimeMessage(locale).toStdString(),
               "La fecha/hora de inicio de la grabación no es válida.\nDebe ingresar una fecha/hora en formato << "
-              "dd/mm/aa hh:mm >>");
+              "dd/mm/aaaa hh:mm >>");
 }
 
 TEST(StudyDataEdit, TheRecordingSourceReadsInTheInterfacesWords)

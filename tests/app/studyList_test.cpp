@@ -76,8 +76,7 @@ TEST_F(StudyListTest, ListsAcquiredAndProcessedStudiesWithTheirOwnPatientOnly)
     EXPECT_EQ(rows[0].stateText, "Adquirido");
     EXPECT_EQ(rows[1].stateText, "Procesado");
     const QDateTime when(QDate(2009, 6, 16), QTime(10, 30));
-    EXPECT_EQ(rows[0].dateText, locale.toString(when.date(), QLocale::ShortFormat) + " "
-                                    + locale.toString(when.time(), QLocale::ShortFormat));
+    EXPECT_EQ(rows[0].dateText, "16/6/2009 " + locale.toString(when.time(), QLocale::ShortFormat));
     for (int i : {1, 2}) {
         EXPECT_TRUE(rows[static_cast<size_t>(i)].surname.isEmpty()) << i;
         EXPECT_TRUE(rows[static_cast<size_t>(i)].name.isEmpty()) << i;
@@ -184,7 +183,7 @@ TEST(StudyCaption, NameSurnameShortDateAndNumber)
     study.properties["patient/name"] = "Ana";
     study.properties["patient/surname"] = "Sosa";
     const QLocale locale(QLocale::Spanish, QLocale::Spain);
-    const QString date = locale.toString(QDate(2009, 6, 16), QLocale::ShortFormat);
+    const QString date = QStringLiteral("16/6/2009");
     EXPECT_EQ(holter::studyWindowCaption(study, locale), "Estudio: Ana Sosa - " + date + " - N° 7");
     // A second study of the same patient on the same day reads otherwise.
     THolterStudy second;

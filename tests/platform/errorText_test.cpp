@@ -1,5 +1,5 @@
-// The user's text of an error: the file it concerns, and a full disk said
-// as such, in the interface's language.
+// The user's text of an error, wholly in the interface's language: the file
+// it concerns and the system's reason, a full disk said as such.
 #include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
@@ -30,7 +30,7 @@ FileError fullDiskError()
     return FileError("none");
 }
 
-TEST(ErrorTextTest, NamesTheFileAndAFullDisk)
+TEST(ErrorTextTest, NamesTheFileAndTheReasonInTheInterfaceLanguage)
 {
     const FileError full = fullDiskError();
     EXPECT_EQ(full.errorNumber, ENOSPC);
@@ -42,10 +42,12 @@ TEST(ErrorTextTest, NamesTheFileAndAFullDisk)
         std::string full, file, bare;
     };
     const Case cases[] = {
-        {"es", "error writing file (archivo \"/dev/full\"): no queda espacio en el disco",
-         "error opening file (archivo \"/x/1.class\")", "error writing file: no queda espacio en el disco"},
-        {"en", "error writing file (file \"/dev/full\"): the disk is full", "error opening file (file \"/x/1.class\")",
-         "error writing file: the disk is full"},
+        {"es", "No se pudo escribir el archivo (archivo \"/dev/full\"): no queda espacio en el disco",
+         "No se pudo abrir el archivo (archivo \"/x/1.class\"): el archivo o la carpeta no existe",
+         "No se pudo escribir el archivo: no queda espacio en el disco"},
+        {"en", "The file could not be written (file \"/dev/full\"): no space left on the disk",
+         "The file could not be opened (file \"/x/1.class\"): the file or folder does not exist",
+         "The file could not be written: no space left on the disk"},
     };
     for (const Case& c : cases) {
         i18n::setLanguage(c.language);
@@ -56,7 +58,8 @@ TEST(ErrorTextTest, NamesTheFileAndAFullDisk)
     i18n::setLanguage("es");
     // Other errors keep their own text.
     EXPECT_EQ(errorText(std::runtime_error("otro")), "otro");
-    EXPECT_EQ(errorText(FileError("error writing file")), "error writing file");
+    EXPECT_EQ(errorText(FileError("error writing file")), "No se pudo escribir el archivo");
+    EXPECT_EQ(errorText(FileError("otro")), "otro");
 }
 
 // The start-up and import notices name their study or file in the

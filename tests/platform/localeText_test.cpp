@@ -96,10 +96,32 @@ TEST_F(LocaleText, HintsAndCountsTakeTheInterfacesWords)
 TEST_F(LocaleText, ShortDatesAndTimes)
 {
     const double t = encodeDateTime(2009, 6, 17, 14, 30, 5);
-    EXPECT_EQ(shortDateText(t), QStringLiteral("17/6/09"));
-    EXPECT_EQ(shortDateTimeText(t), QStringLiteral("17/6/09 14:30"));
-    EXPECT_EQ(localeDateTimeText(t), QStringLiteral("17/6/09 14:30:05"));
+    EXPECT_EQ(shortDateText(t), QStringLiteral("17/6/2009"));
+    EXPECT_EQ(shortDateTimeText(t), QStringLiteral("17/6/2009 14:30"));
+    EXPECT_EQ(localeDateTimeText(t), QStringLiteral("17/6/2009 14:30:05"));
     EXPECT_EQ(isoDateTimeText(t), QStringLiteral("2009-06-17T14:30:05"));
+}
+
+// Every language shows a date with its whole year, in its own order, where
+// the locale's short form has two digits.
+TEST_F(LocaleText, ShortDatesShowFourDigitYearsInEveryLanguage)
+{
+    const QDate date(2026, 12, 14);
+    const struct {
+        QLocale locale;
+        const char* shown;
+    } cases[] = {
+        {QLocale(QLocale::Spanish, QLocale::Spain), "14/12/2026"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12/14/2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "14/12/2026"},
+        {QLocale(QLocale::Italian, QLocale::Italy), "14/12/2026"},
+        {QLocale(QLocale::Portuguese, QLocale::Brazil), "14/12/2026"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shortDateText(date, c.locale), QString::fromLatin1(c.shown)) << c.locale.name().toStdString();
+        EXPECT_TRUE(shortDateFormat(c.locale).contains(QLatin1String("yyyy"))) << c.locale.name().toStdString();
+        EXPECT_FALSE(shortDateFormat(c.locale).contains(QLatin1String("yyyyy"))) << c.locale.name().toStdString();
+    }
 }
 
 TEST_F(LocaleText, DateTimeOptionsReadIsoFirstThenTheLocaleForm)
@@ -114,6 +136,7 @@ TEST_F(LocaleText, DateTimeOptionsReadIsoFirstThenTheLocaleForm)
         {"11/12/26 08:30:00", true, t},
         {"11/12/26 08:30", true, t},
         {"11/12/26", true, encodeDateTime(2026, 12, 11)},
+        {"11/12/2026 08:30", true, t},
         {"  2026-12-11T08:30:00 ", true, t},
         {"", false, 0},
         {"mañana", false, 0},

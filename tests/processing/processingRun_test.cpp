@@ -281,7 +281,7 @@ TEST_F(ProcessingRunTest, AnErrorWhileDetectingEndsTheRunAndKeepsWhatWasMade)
 
     EXPECT_FALSE(completed);
     ASSERT_EQ(recorder.failures.size(), 1u);
-    EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: error writing file");
+    EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: No se pudo escribir el archivo");
     // No labelling after the failure; the beats written so far stay.
     using S = IProcessingRunObserver::Stage;
     EXPECT_EQ(recorder.stages, std::vector<S>{S::Detecting});

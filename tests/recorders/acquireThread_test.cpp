@@ -166,7 +166,7 @@ TEST_F(AcquireThreadTest, AFailureWhileAppendingEndsTheWorkerWithItsText)
     run(worker);
 
     EXPECT_FALSE(worker.isCompleted());
-    EXPECT_EQ(worker.getErrorText(), "error writing file");
+    EXPECT_EQ(worker.getErrorText(), "No se pudo escribir el archivo");
     EXPECT_EQ(reports, 1);
     EXPECT_FALSE(source.called("close"));
 }

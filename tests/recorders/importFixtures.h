@@ -184,12 +184,12 @@ inline const std::string kProcessQuestion =
     "A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un momento posterior ¿Desea "
     "procesar el ECG ahora?";
 inline const std::string kNotAcquired =
-    "La adquisición no fue completada. Deberá re-importar el estudio en otro momento.";
+    "La adquisición no fue completada. Deberá reimportar el estudio en otro momento.";
 inline const std::string kPreProcessCancelled =
-    "El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ";
+    "El procesamiento no fue completado. Deberá reprocesar el ECG en otro momento. ";
 inline const std::string kIncompleteQuestion =
-    "El procesamiento no fue completado. Puede re-procesar el ECG en otro momento, o bien continuar con el "
-    "análisis incompleto.\n ¿Desea proseguir el estudio con el análisis de latidos incompleto?";
+    "El procesamiento no fue completado. Puede reprocesar el ECG en otro momento, o bien continuar con el "
+    "análisis incompleto.\n¿Desea proseguir el estudio con el análisis de latidos incompleto?";
 
 // An import's partners over a database of its own in a temporary folder.
 struct ImportParts {

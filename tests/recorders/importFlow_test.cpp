@@ -285,7 +285,7 @@ TEST_F(ImportFlowTest, FailuresStoreNothing)
          },
          false, "Error al crear estudio: 'x' is not a valid integer value"},
         {"header only", [&](const fs::path& f) { writeRecordingFile(f, kMinimalHeader, ""); }, false, kNotValid},
-        {"missing", [](const fs::path&) {}, false, "Error al crear estudio: error opening file"},
+        {"missing", [](const fs::path&) {}, false, "Error al crear estudio: No se pudo abrir el archivo"},
         {"legacy header only", [&](const fs::path& f) { writeLegacyFile(f, LegacyFields{}, ""); }, true, kNotValid},
         {"legacy short", [&](const fs::path& f) { writeBytes(f, legacyHeaderBytes(LegacyFields{})); }, true,
          kNotValid},

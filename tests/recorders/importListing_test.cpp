@@ -55,7 +55,7 @@ TEST_F(ListingTest, RecordingFilesOnlySortedByName)
 {
     const std::vector<Row> expected = {
         {".hidden.ecg", " Sola", ""},
-        {"b.ecg", "Ana Diaz", "6/17/09 2:30 PM"},
+        {"b.ecg", "Ana Diaz", "6/17/2009 2:30 PM"},
     };
     EXPECT_EQ(rowsOf(listRecordingFiles(dir.path(), QLocale(QLocale::English, QLocale::UnitedStates))), expected);
 }

@@ -52,8 +52,9 @@ TEST_F(ImportRecoveryTest, ClassesThatCannotBeStoredLeaveTheStudyAcquired)
     ASSERT_EQ(studies.size(), 1u);
     EXPECT_EQ(studies[0].status, ACQUIRED_STUDY);
     ASSERT_FALSE(prompts.shown.empty());
-    const std::string expected = "Error al crear estudio: error writing file (archivo \""
-                                 + db.studyFilePath(studies[0].id, ".class").string() + "\")";
+    const std::string expected = "Error al crear estudio: No se pudo escribir el archivo (archivo \""
+                                 + db.studyFilePath(studies[0].id, ".class").string()
+                                 + "\"): el archivo supera el tamaño que admite el disco";
     EXPECT_EQ(prompts.shown.back(), expected);
 }
 

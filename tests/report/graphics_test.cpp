@@ -322,7 +322,7 @@ TEST_F(Graphics, LogoAndConclusion)
     f.reportEnterRect(lines, *logo);
     EXPECT_FALSE(logo->visible);
     ASSERT_EQ(f.warnings().size(), 1);
-    EXPECT_TRUE(f.warnings()[0].endsWith(QStringLiteral(" : ") + missing)) << f.warnings()[0].toStdString();
+    EXPECT_TRUE(f.warnings()[0].endsWith(QStringLiteral(": ") + missing)) << f.warnings()[0].toStdString();
 
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);

@@ -129,7 +129,7 @@ TEST(ReportLanguage, CatalogsLookUpAsGettextForTheirLanguage)
     TFormHolterReport form(nullptr);
     QStringList ids;
     form.report.forEachMemo([&](MemoView& m) { ids << m.lines; });
-    ids << QStringLiteral("Advertencia: no se pudo abrir el archivo con el logo de la institucion : ");
+    ids << QStringLiteral("Advertencia: no se pudo abrir el archivo con el logo de la institución: ");
     for (const char* language : {"pt", "es", "it"}) {
         const Catalogs catalogs(language);
         holter::i18n::setLanguage(language);

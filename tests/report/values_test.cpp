@@ -88,8 +88,8 @@ TEST_F(Values, StudyAndLetterheadTexts)
 TEST_F(Values, DatesAndRows)
 {
     s.study->studyDateTime = "20090617000000";
-    EXPECT_EQ(valueOf(f, "studyDateTime"), QStringLiteral("17/6/09"));
-    EXPECT_EQ(valueOf(f, "recordingDateTime"), QStringLiteral("17/6/09 22:30"));
+    EXPECT_EQ(valueOf(f, "studyDateTime"), QStringLiteral("17/6/2009"));
+    EXPECT_EQ(valueOf(f, "recordingDateTime"), QStringLiteral("17/6/2009 22:30"));
     s.study->studyDateTime = "00000000000000";
     s.study->recordingDateTime = "20090617256000";
     EXPECT_EQ(valueOf(f, "studyDateTime"), QStringLiteral("???"));
@@ -109,7 +109,7 @@ TEST_F(Values, DatesAndRows)
     f.eventIndex = 0;
     EXPECT_EQ(valueOf(f, "eventDescription"), QStringLiteral("Dolor precordial"));
     f.fullDisclosurePageStart = 5400;
-    EXPECT_EQ(valueOf(f, "fullDisclosurePageStartTime"), QStringLiteral("18/6/09 00:00"));
+    EXPECT_EQ(valueOf(f, "fullDisclosurePageStartTime"), QStringLiteral("18/6/2009 00:00"));
     EXPECT_EQ(valueOf(f, "channelName(1)"), QString::fromUtf8(s.study->signal->channels[1]->getName()));
     EXPECT_EQ(valueOf(f, "channelName(7)"), kNone);
     EXPECT_EQ(valueOf(f, "channelName(-1)"), kNone);

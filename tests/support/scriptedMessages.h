@@ -42,6 +42,12 @@ struct ScriptedMessages : holter::IUserMessages {
         record(Question, text);
         return next(answers, No) == Yes;
     }
+    // Cancel when none is queued, as Esc.
+    Answer askYesNoCancel(QWidget*, const QString& text) override
+    {
+        record(Question, text);
+        return next(answers, Cancel);
+    }
     std::optional<QString> askText(QWidget*, const QString&, const QString& label, const QString&) override
     {
         record(TextInput, label);

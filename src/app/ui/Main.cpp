@@ -105,15 +105,17 @@ QMdiSubWindow* TMainForm::activeStudyWindow() const
 void TMainForm::closeStudyWindows()
 {
     const auto windows = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    // A window that stays (its question cancelled) stops the rest.
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        (*it)->close();
+        if (!(*it)->close())
+            return;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     holter::guarded(holter::HandlerGuard::showing(this, unknownErrorText()), [this] { closeStudyWindows(); });
-    // A window whose unsaved conclusion could not be saved stays, and so
-    // does the program.
+    // A window whose unsaved conclusion could not be saved, or whose
+    // question was cancelled, stays, and so does the program.
     if (MdiArea->subWindowList().isEmpty())
         event->accept();
     else

@@ -96,6 +96,8 @@ public:
     QAction* StudyRecalcST = nullptr;
     QAction* ActionNextView = nullptr;
     QAction* ActionPreviousView = nullptr;
+    QAction* WindowNext = nullptr;
+    QAction* WindowPrevious = nullptr;
     QAction* ActionShowToolbar = nullptr;
     QAction* ConfigAnalysis = nullptr;
     QAction* ConfigInstitutionData = nullptr;

@@ -42,7 +42,7 @@ TFormColorCodeConfig::TFormColorCodeConfig(THolterDatabase* database, QWidget* p
     setFixedSize(300, 282);
 
     QLabel* hint = holter::addLabel(
-        this, text("Seleccione el color que desea modificar y presione <Color...> o haga doble click"), 12, 8, 276,
+        this, text("Seleccione el color que desea modificar y presione <Color...> o haga doble clic"), 12, 8, 276,
         32);
     hint->setWordWrap(true);
     listColors = new QListWidget(this);

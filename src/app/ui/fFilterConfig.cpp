@@ -24,7 +24,7 @@ TFormFilterConfig::TFormFilterConfig(THolterDatabase* database, QWidget* parent)
     // Two lines: one does not hold it in every font and language.
     holter::addLabel(this, text("Estudios de grabadoras USB o tarjetas de memoria únicamente"), 12, 28, 316, 32)
         ->setWordWrap(true);
-    checkBaseline = new QCheckBox(text("Eliminar movimiento de linea de base"), this);
+    checkBaseline = new QCheckBox(text("Eliminar movimiento de línea de base"), this);
     checkBaseline->setGeometry(20, 70, 300, 20);
     checkFilter = new QCheckBox(text("Filtrar señal"), this);
     checkFilter->setGeometry(20, 96, 300, 20);

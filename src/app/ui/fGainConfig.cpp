@@ -30,7 +30,7 @@ TFormGainConfig::TFormGainConfig(THolterDatabase* database, double studyGain, QW
     edDefaultGain = new QLineEdit(defaults);
     edDefaultGain->setGeometry(58, 74, 70, 22);
     edDefaultGain->setMaxLength(holter::kGainTextMax);
-    lbDefaultGainUnits = holter::addLabel(defaults, text("milivolts"), 134, 77, 100, 16);
+    lbDefaultGainUnits = holter::addLabel(defaults, text("milivoltios"), 134, 77, 100, 16);
 
     lbCurrGain = new QGroupBox(text("Ganancia del estudio activo"), this);
     lbCurrGain->setGeometry(8, 124, 384, 112);
@@ -38,8 +38,8 @@ TFormGainConfig::TFormGainConfig(THolterDatabase* database, double studyGain, QW
     edCurrGain = new QLineEdit(lbCurrGain);
     edCurrGain->setGeometry(58, 26, 70, 22);
     edCurrGain->setMaxLength(holter::kGainTextMax);
-    lbCurrGainUnits = holter::addLabel(lbCurrGain, text("milivolts"), 134, 29, 100, 16);
-    lbCurrGainHint = holter::addLabel(lbCurrGain, text("NOTA: Debe reabrir el estudio para que tenga efecto esta modicación"),
+    lbCurrGainUnits = holter::addLabel(lbCurrGain, text("milivoltios"), 134, 29, 100, 16);
+    lbCurrGainHint = holter::addLabel(lbCurrGain, text("NOTA: Debe reabrir el estudio para que tenga efecto esta modificación"),
                                       12, 58, 360, 40);
     lbCurrGainHint->setWordWrap(true);
 

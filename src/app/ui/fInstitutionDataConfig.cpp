@@ -38,10 +38,19 @@ void fitColumns(QTreeWidget* list)
     list->setColumnWidth(cSelected, 1);
 }
 
-// Lines 1 and 2 of the memo; a missing line is empty, further lines dropped.
+// The memo's lines without the empty ones at its end.
+QStringList memoText(const QPlainTextEdit* memo)
+{
+    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Lines 1 and 2 of the memo; a missing line is empty.
 std::pair<QString, QString> memoLines(const QPlainTextEdit* memo)
 {
-    const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = memoText(memo);
     return {lines.value(0), lines.value(1)};
 }
 
@@ -176,10 +185,20 @@ void TFormInstitutionDataConfig::updateButtons()
     btDefault->setEnabled(selected);
 }
 
+void TFormInstitutionDataConfig::clearLogo()
+{
+    imgLogo->setPixmap(QPixmap());
+    imgLogo->setText(QString());
+}
+
 void TFormInstitutionDataConfig::loadLogo()
 {
     const QString path = editLogo->text();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty()) {
+        clearLogo();
+        return;
+    }
+    if (!QFileInfo(path).isFile())
         return; // the preview keeps what it showed
     QImageReader reader(path);
     const QImage image = reader.read();
@@ -203,8 +222,14 @@ void TFormInstitutionDataConfig::lvHeadingsChange()
 
 void TFormInstitutionDataConfig::showRow(QTreeWidgetItem* row)
 {
-    if (!row)
+    // No letterhead: an empty panel (a cancelled first one leaves nothing).
+    if (!row) {
+        editInstitutionName->clear();
+        editDepartment->clear();
+        memoData->clear();
+        editLogo->clear();
         return;
+    }
     editInstitutionName->setText(row->text(cName));
     editDepartment->setText(row->text(cDepartment));
     memoData->clear();
@@ -263,6 +288,14 @@ void TFormInstitutionDataConfig::Button1Click()
 
 void TFormInstitutionDataConfig::btOKClick()
 {
+    // The letterhead keeps two lines: a third is not dropped unseen.
+    if (memoText(memoData).size() > 2) {
+        holter::userMessages().showMessage(
+            this, text("Los datos adicionales admiten hasta 2 líneas: reúna el texto en 2 líneas para no perder "
+                       "las siguientes."));
+        memoData->setFocus();
+        return;
+    }
     QTreeWidgetItem* row = adding ? nullptr : lvHeadings->currentItem();
     if (adding) {
         row = new QTreeWidgetItem(lvHeadings);
@@ -285,6 +318,9 @@ void TFormInstitutionDataConfig::btOKClick()
 void TFormInstitutionDataConfig::btCancelClick()
 {
     showRow(lvHeadings->currentItem());
+    // The preview shows the letterhead shown again, not the file tried.
+    clearLogo();
+    loadLogo();
     setEditMode(false);
 }
 
@@ -293,7 +329,7 @@ void TFormInstitutionDataConfig::btDelClick()
     QTreeWidgetItem* row = lvHeadings->currentItem();
     if (!row)
         return;
-    if (!holter::userMessages().confirmDeletion(this, text("Desea eliminar este rótulo?")))
+    if (!holter::userMessages().confirmDeletion(this, text("¿Desea eliminar este rótulo?")))
         return;
     delete row;
     storeHeadings();

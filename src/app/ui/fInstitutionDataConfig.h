@@ -43,6 +43,7 @@ public:
 
     void setEditMode(bool edit);
     void loadLogo();
+    void clearLogo();
     void storeHeadings();
 
 private:

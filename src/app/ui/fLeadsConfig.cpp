@@ -52,7 +52,7 @@ TFormLeadsConfig::TFormLeadsConfig(THolterDatabase* database, const std::optiona
         holter::addLabel(lbCurrLeads, channels[i], 12 + 124 * i, 22, 110, 16);
         edCurrLead[i] = leadInput(lbCurrLeads, 12 + 124 * i, 40);
     }
-    lbCurrLeadHint = holter::addLabel(lbCurrLeads, text("NOTA: Debe reabrir el estudio para que tenga efecto esta modicación"),
+    lbCurrLeadHint = holter::addLabel(lbCurrLeads, text("NOTA: Debe reabrir el estudio para que tenga efecto esta modificación"),
                                       12, 76, 360, 40);
     lbCurrLeadHint->setWordWrap(true);
 

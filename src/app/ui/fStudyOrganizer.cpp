@@ -150,8 +150,11 @@ void TFormStudyOrganizer::ActionDeleteExecute()
         return;
     }
     // Enter, Esc and the close box keep the study.
-    if (!holter::userMessages().confirmDeletion(this, text("ATENCIÓN: se eliminará el ECG y todos los archivos\nasociados "
-                                                           "al estudio seleccionado. ¿Desea eliminar este estudio?")))
+    const QString question = QString::fromStdString(holter::i18n::translateFormat(
+                                 holter::i18n::kDefaultDomain, "ATENCIÓN: se eliminará el ECG y todos los archivos\n"
+                                                               "asociados al estudio %s. ¿Desea eliminar este estudio?"))
+                                 .replace(QStringLiteral("%s"), row->label());
+    if (!holter::userMessages().confirmDeletion(this, question))
         return;
     database->deleteStudy(id);
     fillStudyList();

@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -97,7 +98,9 @@ void TMainForm::createActions()
         ActionList1->add(action);
         if (c.menuText)
             action->setText(uiText(c.menuText));
-        if (!c.shortcut.isEmpty())
+        if (!c.otherShortcut.isEmpty())
+            action->setShortcuts({c.shortcut, c.otherShortcut});
+        else if (!c.shortcut.isEmpty())
             action->setShortcut(c.shortcut);
         action->setCheckable(c.checkable);
         actionOf(c) = action;
@@ -149,6 +152,8 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
     // Enabled exactly while a study window is active.
     const Rule withStudyWindow = [this](QAction* a) { studyActions_->withStudyWindowUpdate(a); };
     auto activeWindow = [this] { return holter::TStudyWorkflow::studyWindowOf(activeStudyWindow()); };
+    // Enabled while there is another window to go to.
+    const Rule withOtherWindow = [this](QAction* a) { a->setEnabled(MdiArea->subWindowList().size() > 1); };
     TRawFileHolterDatabase* db = app.database();
     // A view's toggle, all of it from its row of the view table.
     auto viewToggle = [this](const holter::ViewEntry& v) {
@@ -196,7 +201,7 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
          .toolTip = textId("Importar grabación de Mirovanta Holter 2.xx"),
          .needsDatabase = true,
          .execute = [this] { importRecordings<TFormImportLegacy>(); }},
-        {.action = &TMainForm::FileExit, .name = "FileExit", .caption = textId("Salir"),
+        {.action = &TMainForm::FileExit, .name = "FileExit", .caption = textId("&Salir"),
          .statusText = textId("Salir de la aplicación"), .execute = [this] { FileExitExecute(); }},
 
         // Estudio
@@ -215,7 +220,7 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
          .statusText = textId("Procesar todo el estudio nuevamente (se perderán los cambios realizados)"),
          .needsDatabase = true, .execute = [this] { StudyReprocessExecute(); }, .update = withStudyWindow},
         {.action = &TMainForm::StudyRecalcST, .name = "StudyRecalcST", .caption = textId("Recalcular mediciones ST"),
-         .statusText = textId("Recallcular las mediciones de desnivel y pendiente ST manualmente"),
+         .statusText = textId("Recalcular las mediciones de desnivel y pendiente ST manualmente"),
          .needsDatabase = true, .execute = [this] { StudyRecalcSTExecute(); }, .update = withStudyWindow},
 
     };
@@ -231,6 +236,17 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
          .statusText = textId("Vista anterior"), .toolTip = textId("Vista anterior"), .shortcut = K(Qt::Key_F8),
          .needsDatabase = true, .execute = [this] { studyActions_->ActionPreviousViewExecute(); },
          .update = withStudyWindow},
+        // The study windows in turn, by the keys of an MDI area, also while
+        // they are maximised.
+        {.action = &TMainForm::WindowNext, .name = "WindowNext", .caption = textId("Estudio siguiente"),
+         .statusText = textId("Pasar a la ventana del estudio siguiente"), .shortcut = K(Qt::CTRL | Qt::Key_F6),
+         .otherShortcut = K(Qt::CTRL | Qt::Key_Tab), .needsDatabase = true,
+         .execute = [this] { MdiArea->activateNextSubWindow(); }, .update = withOtherWindow},
+        {.action = &TMainForm::WindowPrevious, .name = "WindowPrevious", .caption = textId("Estudio anterior"),
+         .statusText = textId("Pasar a la ventana del estudio anterior"),
+         .shortcut = K(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), .otherShortcut = K(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+         .needsDatabase = true, .execute = [this] { MdiArea->activatePreviousSubWindow(); },
+         .update = withOtherWindow},
         {.action = &TMainForm::ActionShowToolbar, .name = "ActionShowToolbar",
          .caption = textId("Barra de herramientas"),
          .statusText = textId("Ver/ocultar Barra de herramientas"), .checkable = true,
@@ -307,8 +323,8 @@ std::vector<holter::MainCommand> TMainForm::commandTable()
         {.action = &TMainForm::HelpContents, .name = "HelpContents", .caption = textId("&Contenido"),
          .statusText = textId("Contenido de la ayuda"), .shortcut = K(Qt::Key_F1),
          .execute = [this] { holter::helpContentsExecute(*this); }},
-        {.action = &TMainForm::HelpIndex, .name = "HelpIndex", .caption = textId("&Indice"),
-         .statusText = textId("Indice de la ayuda")},
+        {.action = &TMainForm::HelpIndex, .name = "HelpIndex", .caption = textId("Í&ndice"),
+         .statusText = textId("Índice de la ayuda")},
         {.action = &TMainForm::HelpAbout, .name = "HelpAbout", .caption = textId("&Acerca de..."),
          .statusText = textId("Información de la aplicación"),
          .execute = showing<TAboutBox>(this)},
@@ -334,7 +350,7 @@ void TMainForm::createMenus()
 
     QMenu* file = menu("&Archivo", {FileNew, FileOpen, FileClose, nullptr, FileSaveReport, FilePrintReport, nullptr,
                                     FileOrganizer});
-    QMenu* import = file->addMenu(uiText("&Importar"));
+    QMenu* import = file->addMenu(uiText("I&mportar"));
     import->menuAction()->setToolTip(uiText("Importar"));
     import->menuAction()->setStatusTip(uiText("Importa estudios archivados o grabaciones de otros sistemas"));
     import->addAction(FileImport);
@@ -351,6 +367,8 @@ void TMainForm::createMenus()
                          ConfigFilter, ConfigColorCode, ConfigLanguage, nullptr, ConfigAutoUpdateResults});
     menu("&Utilidades", {UtilClearRecorder, UtilDumpRecorderEvents});
     menu("A&yuda", {HelpContents, HelpIndex, HelpAbout});
+    // In no menu: their keys work anywhere in the window.
+    addActions({WindowNext, WindowPrevious});
 }
 
 void TMainForm::createToolBar()

@@ -21,6 +21,7 @@ struct MainCommand {
     const char* toolTip = nullptr;  // when not the caption without its access-key mark
     const char* menuText = nullptr; // when the menu says more than the caption
     QKeySequence shortcut = {};
+    QKeySequence otherShortcut = {}; // a second key for the same command
     bool checkable = false;
     // Left off when start-up could not create the database.
     bool needsDatabase = false;

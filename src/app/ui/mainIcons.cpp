@@ -421,6 +421,20 @@ const std::map<QString, Drawer>& drawers()
          }},
         {QStringLiteral("ActionNextView"), [](QPainter& g) { arrow(g, QPointF(5, 16), QPointF(25, 16), kTrace); }},
         {QStringLiteral("ActionPreviousView"), [](QPainter& g) { arrow(g, QPointF(27, 16), QPointF(7, 16), kTrace); }},
+        {QStringLiteral("WindowNext"), [](QPainter& g) {
+             g.setPen(pen(kInk, 1.2));
+             g.setBrush(kPaper);
+             g.drawRect(QRectF(3, 4, 18, 14));
+             g.drawRect(QRectF(11, 12, 18, 14));
+             arrow(g, QPointF(6, 24), QPointF(14, 16), kTrace);
+         }},
+        {QStringLiteral("WindowPrevious"), [](QPainter& g) {
+             g.setPen(pen(kInk, 1.2));
+             g.setBrush(kPaper);
+             g.drawRect(QRectF(11, 12, 18, 14));
+             g.drawRect(QRectF(3, 4, 18, 14));
+             arrow(g, QPointF(26, 8), QPointF(18, 16), kTrace);
+         }},
         {QStringLiteral("ActionShowToolbar"), [](QPainter& g) {
              g.setPen(pen(kInk, 1.2));
              g.setBrush(kPaper);

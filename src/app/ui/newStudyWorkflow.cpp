@@ -136,8 +136,8 @@ void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, StudyData
     }
     if (acquired == mrCancel
         && prompts.askYesNo(parent,
-                            uiText("La adquisición no fue completada. Puede re-adquirir el ECG en otro momento, o bien "
-                               "continuar con el ECG incompleto.\n ¿Desea proseguir el estudio con el ECG "
+                            uiText("La adquisición no fue completada. Puede readquirir el ECG en otro momento, o bien "
+                               "continuar con el ECG incompleto.\n¿Desea proseguir el estudio con el ECG "
                                "incompleto?"),
                             Answer::Yes)
                == Answer::No) {

@@ -18,11 +18,17 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
 namespace holter {
 
 namespace {
 
 using Answer = IUserMessages::Answer;
+
+// The least a restored study window takes, however small the main window.
+constexpr int kRestoredWidth = 640;
+constexpr int kRestoredHeight = 480;
 
 } // namespace
 
@@ -155,6 +161,9 @@ TMDIChild* TStudyWorkflow::openStudyWindow(TStudyHandle study)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(caption);
     sub->setWindowTitle(caption);
+    // Restored from maximised, the window keeps a size to work in.
+    const QSize room = area.viewport()->size();
+    sub->resize(std::max(room.width() * 3 / 4, kRestoredWidth), std::max(room.height() * 3 / 4, kRestoredHeight));
     sub->showMaximized();
     area.setActiveSubWindow(sub);
     try {

@@ -1,5 +1,6 @@
 #include "platform/report/bandRunner.h"
 
+#include "platform/dateText.h"
 #include "platform/report/Band.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/RichView.h"
@@ -30,7 +31,7 @@ QString expandVariables(const QString& line, const std::function<QString(const Q
 void BandRunner::run()
 {
     QDate date = report_.printDate_.isValid() ? report_.printDate_ : QDate::currentDate();
-    dateText_ = QLocale().toString(date, QLocale::ShortFormat);
+    dateText_ = shortDateText(date);
     for (auto& page : report_.pages_)
         runPage(*page);
 }

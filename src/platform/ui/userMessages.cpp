@@ -117,6 +117,20 @@ public:
         return ask(parent, text, No, true) == Yes;
     }
 
+    Answer askYesNoCancel(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner(parent));
+        fitTitle(box);
+        box.setEscapeButton(box.button(QMessageBox::Cancel));
+        box.exec();
+        if (box.clickedButton() == box.button(QMessageBox::Yes))
+            return Yes;
+        if (box.clickedButton() == box.button(QMessageBox::No))
+            return No;
+        return Cancel;
+    }
+
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& initial) override
     {

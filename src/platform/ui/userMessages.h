@@ -23,8 +23,8 @@ struct FileQuestion {
 
 class IUserMessages {
 public:
-    // The answers of a Yes/No question, valued as the dialogs' results.
-    enum Answer { Yes = 6, No = 7 };
+    // The answers of a question, valued as the dialogs' results.
+    enum Answer { Cancel = 2, Yes = 6, No = 7 };
 
     // A plain box, an information box and an error box, each with OK.
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
@@ -37,6 +37,9 @@ public:
     // Esc and the close box give `harmless`: where No destroys data, the
     // caller names Yes, and the other way round.
     virtual Answer askYesNo(QWidget* parent, const QString& text, Answer harmless) = 0;
+    // A question with Yes, No and Cancel (a step the user may still take
+    // back): Esc and the close box cancel.
+    virtual Answer askYesNoCancel(QWidget* parent, const QString& text) = 0;
     // A Yes/No question whose Yes deletes something: No is the default
     // button, Esc and the close box; true only when Yes is chosen.
     virtual bool confirmDeletion(QWidget* parent, const QString& text) = 0;

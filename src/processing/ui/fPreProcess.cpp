@@ -33,7 +33,7 @@ using holter::panel;
 TFormPreProcess::TFormPreProcess(holter::Settings* settings, QWidget* parent)
     : THolterDialog(parent), settings(settings)
 {
-    setWindowTitle(text("Pre-procesamiento de ECG"));
+    setWindowTitle(text("Preprocesamiento de ECG"));
     setFixedSize(672, 464);
 
     // Two lines: the status after a save is two sentences.

@@ -4,6 +4,7 @@
 #include "model/holterEvent.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
+#include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
@@ -72,7 +73,7 @@ void TFormDumpRecorderEvents::FormShow()
 }
 
 template <class Device, class... Args>
-bool TFormDumpRecorderEvents::download(const Args&... args)
+bool TFormDumpRecorderEvents::download(QString& reason, const Args&... args)
 {
     // The device's texts arrive translated; a failed save of the events
     // counts as a failed download too, with its own text.
@@ -92,7 +93,7 @@ bool TFormDumpRecorderEvents::download(const Args&... args)
         study->events->save();
         return true;
     } catch (const holter::HolterError& e) {
-        holter::userMessages().showError(this, QString::fromStdString(e.what()));
+        reason = QString::fromStdString(holter::errorText(e));
         return false;
     }
 }
@@ -100,12 +101,13 @@ bool TFormDumpRecorderEvents::download(const Args&... args)
 void TFormDumpRecorderEvents::btYesClick()
 {
     bool succeeded = false;
+    QString reason;
     switch (storedRecorderLink(*database)) {
     case TRecorderLink::Usb:
-        succeeded = download<TUSBHolterDevice>(storedDeviceSettings(*database));
+        succeeded = download<TUSBHolterDevice>(reason, storedDeviceSettings(*database));
         break;
     case TRecorderLink::MemoryCard:
-        succeeded = download<TMemoryCardHolterDevice>();
+        succeeded = download<TMemoryCardHolterDevice>(reason);
         break;
     default:
         holter::userMessages().showInformation(
@@ -113,11 +115,17 @@ void TFormDumpRecorderEvents::btYesClick()
                        "disponible para el tipo de conexión utilizado."));
         return;
     }
-    if (succeeded)
+    if (succeeded) {
         holter::userMessages().showInformation(this, text("Los eventos del paciente fueron descargados."));
-    else
-        holter::userMessages().showError(this, text("Los eventos del paciente NO pudieron ser descargados."));
-    done(mrYes);
+        done(mrYes);
+        return;
+    }
+    // One box says that it failed and why; the caller stays where it was.
+    QString failure = text("Los eventos del paciente NO pudieron ser descargados.");
+    if (!reason.isEmpty())
+        failure += QLatin1Char('\n') + reason;
+    holter::userMessages().showError(this, failure);
+    done(mrNo);
 }
 
 void TFormDumpRecorderEvents::btNoClick()

@@ -1,8 +1,8 @@
 #pragma once
 // Asks whether to download the patient's event marks from the configured
 // recorder (USB or memory card) and adds them to a study's events, then
-// saves its event list. Results: 6 after a download attempt, successful or
-// not; 7 when the user declines (No, Esc, the close box).
+// saves its event list. Results: 6 after a download; 7 when it failed (one
+// box said why) or the user declines (No, Esc, the close box).
 #include "platform/ui/holterDialog.h"
 
 class QLabel;
@@ -33,7 +33,7 @@ private:
     // The marks of the device (made from `args`) added and saved; false when
     // its table could not be read or it threw (the thrown text shown already).
     template <class Device, class... Args>
-    bool download(const Args&... args);
+    bool download(QString& reason, const Args&... args);
 
     THolterStudy* study;
     THolterDatabase* database;

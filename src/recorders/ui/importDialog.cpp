@@ -136,8 +136,10 @@ void TImportDialog::btSearchClick()
 void TImportDialog::btImportClick()
 {
     const QList<QTreeWidgetItem*> selected = fileList->selectedItems();
-    if (selected.isEmpty())
+    if (selected.isEmpty()) {
+        holter::userMessages().showMessage(this, text("Seleccione en la lista la grabación que desea importar."));
         return;
+    }
     QString path = labelImportDir->text();
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');

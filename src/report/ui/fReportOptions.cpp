@@ -149,10 +149,10 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
 
     QGroupBox* strips = group(textId("Impresión de tiras de eventos"), 8, 240, 316 + graphicsWidth, 70);
     rbPrintCompleteEventFalse =
-        new QRadioButton(text("Imprimir solamente el comienzo (una sola tira de 7.5 seg.)"), strips);
+        new QRadioButton(text("Imprimir solamente el comienzo (una sola tira de 7,5 seg.)"), strips);
     rbPrintCompleteEventFalse->setGeometry(12, 22, 600, 20);
     rbPrintCompleteEventTrue =
-        new QRadioButton(text("Imprimir toda la duración (una o más tiras de 7.5 seg.)"), strips);
+        new QRadioButton(text("Imprimir toda la duración (una o más tiras de 7,5 seg.)"), strips);
     rbPrintCompleteEventTrue->setGeometry(12, 44, 600, 20);
 
     auto* fullDisclosure = new QGroupBox(this);
@@ -185,7 +185,7 @@ TFormReportOptions::TFormReportOptions(QWidget* parent, THolterDatabase* databas
     auto datePicker = [fullDisclosure](int x) {
         auto* d = new QDateEdit(fullDisclosure);
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        d->setDisplayFormat(holter::shortDateFormat());
         d->setGeometry(x, 90, 110, 24);
         return d;
     };
@@ -331,7 +331,7 @@ void TFormReportOptions::btOKClick()
             const std::string format =
                 holter::i18n::translateFormat(holter::i18n::kDefaultDomain, "Debe ingresar una fecha/hora en formato << %s %s >>");
             QString m = QString::fromStdString(format);
-            m.replace(m.indexOf(QLatin1String("%s")), 2, holter::patternHint(QLocale().dateFormat(QLocale::ShortFormat)));
+            m.replace(m.indexOf(QLatin1String("%s")), 2, holter::patternHint(holter::shortDateFormat()));
             m.replace(m.indexOf(QLatin1String("%s")), 2, holter::patternHint(holter::longTimeFormat()));
             return m;
         }();

@@ -1,9 +1,9 @@
 #include "report/ui/reportFailures.h"
 
+#include "platform/errorText.h"
 #include "platform/i18n.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace holter {
 
@@ -28,39 +28,19 @@ QString fill(QString text, std::initializer_list<QString> values)
     return text;
 }
 
-} // namespace
-
-QString systemReasonText(int code)
+// A report goes into a folder: a missing one is said as such.
+QString reasonText(int code)
 {
-    switch (code) {
-    case 0:
-        return QString::fromStdString(i18n::tr("el sistema no informó la causa"));
-    case EACCES:
-    case EPERM:
-        return QString::fromStdString(i18n::tr("permiso denegado"));
-    case ENOSPC:
-    case EDQUOT:
-        return QString::fromStdString(i18n::tr("no queda espacio en el disco"));
-    case EROFS:
-        return QString::fromStdString(i18n::tr("el disco es de solo lectura"));
-    case ENOENT:
-    case ENOTDIR:
+    if (code == ENOENT || code == ENOTDIR)
         return QString::fromStdString(i18n::tr("la carpeta no existe"));
-    case EISDIR:
-        return QString::fromStdString(i18n::tr("el nombre es el de una carpeta"));
-    case ENAMETOOLONG:
-        return QString::fromStdString(i18n::tr("el nombre del archivo es demasiado largo"));
-    case EIO:
-        return QString::fromStdString(i18n::tr("error de entrada/salida del disco"));
-    default:
-        // Rare reasons keep the system's own words.
-        return QString::fromLocal8Bit(std::strerror(code));
-    }
+    return QString::fromStdString(systemReasonText(code));
 }
+
+} // namespace
 
 QString saveFailureText(const QString& path, int code)
 {
-    return fill(format(i18n::textId("No se pudo guardar el informe en \"%s\": %s")), {path, systemReasonText(code)});
+    return fill(format(i18n::textId("No se pudo guardar el informe en \"%s\": %s")), {path, reasonText(code)});
 }
 
 QString printFailureText(PrintStage stage, const QString& printer, int code)
@@ -69,7 +49,7 @@ QString printFailureText(PrintStage stage, const QString& printer, int code)
         stage == PrintStage::Start     ? i18n::textId("La impresora \"%s\" no pudo comenzar a imprimir el informe: %s")
         : stage == PrintStage::NewPage ? i18n::textId("La impresora \"%s\" no pudo comenzar una nueva hoja: %s")
                                        : i18n::textId("La impresora \"%s\" no pudo terminar de imprimir el informe: %s");
-    return fill(format(msgid), {printer, systemReasonText(code)});
+    return fill(format(msgid), {printer, reasonText(code)});
 }
 
 } // namespace holter

@@ -5,9 +5,6 @@
 
 namespace holter {
 
-// The system's reason for an error number, translated; a general text for 0.
-QString systemReasonText(int code);
-
 // "The report could not be saved in <path>: <reason>".
 QString saveFailureText(const QString& path, int code);
 

@@ -2,6 +2,7 @@
 
 #include "model/beat.h"
 #include "model/signal.h"
+#include "platform/dateText.h"
 #include "platform/dateTime.h"
 #include "platform/draw/chartScale.h"
 #include "platform/formatPattern.h"
@@ -27,7 +28,7 @@ std::int16_t storedSample(double v)
 
 QString reportDateText(double dateTime)
 {
-    return QLocale().toString(toQDateTime(dateTime).date(), QLocale::ShortFormat);
+    return holter::shortDateText(toQDateTime(dateTime).date());
 }
 
 QString reportClockText(long long second)

@@ -4,17 +4,29 @@
 #include "platform/ui/userMessages.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kMaxSubtypeLength = 32;
+// What a title bar takes beside its text: the icon and three buttons.
+constexpr int kTitleBarExtras = 120;
+
+// The width a window's title needs on its title bar.
+int titleWidth(const QWidget& window)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + kTitleBarExtras;
 }
+} // namespace
 
 TFormCreateBeatSubclass::TFormCreateBeatSubclass(QWidget* parent) : THolterDialog(parent)
 {
@@ -51,6 +63,8 @@ TFormCreateBeatSubclass::TFormCreateBeatSubclass(QWidget* parent) : THolterDialo
     layout->addLayout(fields);
     layout->addSpacing(8);
     layout->addLayout(buttons);
+    // Wide enough for the whole title in every language.
+    layout->addItem(new QSpacerItem(titleWidth(*this), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

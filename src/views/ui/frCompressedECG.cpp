@@ -16,9 +16,11 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
+
 using holter::uiText;
 
 QComboBox* addCombo(QWidget* bar, QHBoxLayout* row, const char* caption, const char* name, QStringList items,
@@ -31,9 +33,22 @@ QComboBox* addCombo(QWidget* bar, QHBoxLayout* row, const char* caption, const c
     combo->setEditable(editable);
     for (const QString& item : items)
         combo->addItem(holter::localDecimalText(item));
-    combo->setCurrentIndex(-1); // the display keeps its defaults until a pick
     row->addWidget(combo);
     return combo;
+}
+
+// The list shows the value the page has, without giving it back.
+void showCurrent(QComboBox* combo, double value)
+{
+    const QSignalBlocker quiet(combo);
+    for (int i = 0; i < combo->count(); ++i)
+        if (holter::numtext::leadingDouble(holter::plainDecimalText(combo->itemText(i)).toStdString()) == value) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    combo->setCurrentIndex(-1);
+    if (combo->isEditable())
+        combo->setEditText(holter::localDecimalText(QString::number(value, 'f', 1)));
 }
 } // namespace
 
@@ -64,11 +79,14 @@ TFrameCompressedECG::TFrameCompressedECG(QWidget* owner, holter::BeatColors beat
                                           [this] { return display->signalStart; },
                                           [this](double t) { display->setStartTime(t); }});
     using holter::i18n::textId;
-    cbLines = addCombo(bar, row, textId("Lineas"), "cbLines", {"5", "6", "8", "10"}, false);
-    cbSecsLine = addCombo(bar, row, textId("Segs/linea"), "cbSecsLine", {"10", "15", "20", "30"}, false);
+    cbLines = addCombo(bar, row, textId("Líneas"), "cbLines", {"5", "6", "8", "10"}, false);
+    cbSecsLine = addCombo(bar, row, textId("Segs/línea"), "cbSecsLine", {"10", "15", "20", "30"}, false);
     cbHeightFactor = addCombo(bar, row, textId("Factor de amplitud"), "cbHeightFactor",
                               {"0.5", "1.0", "1.5", "2.0", "2.5"}, true);
     row->addStretch();
+    showCurrent(cbLines, display->lineCount);
+    showCurrent(cbSecsLine, display->lineLength);
+    showCurrent(cbHeightFactor, display->getChannelHeight(0));
 
     connect(cbLines, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)

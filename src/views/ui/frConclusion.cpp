@@ -72,7 +72,7 @@ TFrameConclusion::TFrameConclusion(QWidget* owner, THolterDatabase& database, ho
     make(ActionTextNew, textId("Nuevo"), textId("Nueva texto predefinido"));
     make(ActionTextEdit, textId("Editar"), textId("Modificar el texto predefinido"));
     make(ActionTextDelete, textId("Eliminar"), textId("Eliminar el texto predefinido"));
-    make(ActionAddToPredefined, textId("Agregar linea como texto predefinido"), nullptr);
+    make(ActionAddToPredefined, textId("Agregar línea como texto predefinido"), nullptr);
     ActionBold->setObjectName(QStringLiteral("ActionBold"));
     ActionItalic->setObjectName(QStringLiteral("ActionItalic"));
     ActionUnderline->setObjectName(QStringLiteral("ActionUnderline"));
@@ -267,8 +267,20 @@ bool TFrameConclusion::queryClose()
     if (!study || !richEditText->document()->isModified())
         return true;
     using Answer = holter::IUserMessages::Answer;
-    if (holter::userMessages().askYesNo(this, uiText("¿Guardar las conclusiones?"), Answer::Yes) == Answer::No)
-        return true;
+    // Named, as another study's window may be the one asking.
+    const QString name = QString::fromStdString(holter::i18n::tr("N°")) + QLatin1Char(' ') + QString::number(study->id)
+                         + QStringLiteral(" (") + QString::fromStdString(study->properties["patient/name"])
+                         + QLatin1Char(' ') + QString::fromStdString(study->properties["patient/surname"])
+                         + QLatin1Char(')');
+    const QString question =
+        QString::fromStdString(holter::i18n::translateFormat(holter::i18n::kDefaultDomain,
+                                                             "¿Guardar las conclusiones del estudio %s?"))
+            .replace(QStringLiteral("%s"), name);
+    switch (holter::userMessages().askYesNoCancel(this, question)) {
+    case Answer::Cancel: return false;
+    case Answer::No: return true;
+    default: break;
+    }
     bool saved = false;
     guarded([this, &saved] {
         ActionSaveExecute();

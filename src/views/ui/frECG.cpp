@@ -9,6 +9,7 @@
 #include "model/signal.h"
 #include "platform/dateText.h"
 #include "platform/i18n.h"
+#include "platform/localeText.h"
 #include "platform/numtext.h"
 #include "platform/recordingStart.h"
 #include "platform/ui/handlerGuard.h"
@@ -68,6 +69,7 @@ TFrameECG::TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, h
     edScale = new QLineEdit(bar);
     edScale->setObjectName(QStringLiteral("edScale"));
     edScale->setFixedWidth(48);
+    edScale->setText(holter::localDecimalText(QString::number(display->getHeightUnit(), 'f', 1)));
     row->addWidget(edScale);
     checkAnnotations = new QCheckBox(uiText("Anotaciones"), bar);
     checkAnnotations->setObjectName(QStringLiteral("checkAnnotations"));
@@ -166,7 +168,7 @@ void TFrameECG::displaySelectedBeat(bool doubleClick)
 
 void TFrameECG::scaleChanged()
 {
-    const double value = holter::numtext::leadingDouble(edScale->text().toStdString());
+    const double value = holter::numtext::leadingDouble(holter::plainDecimalText(edScale->text()).toStdString());
     if (value > 0)
         display->setHeightUnit(value);
 }

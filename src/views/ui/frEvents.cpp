@@ -19,8 +19,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 using holter::uiText;
+constexpr int kStartColumnIndex = 2;
+constexpr int kStartColumnWidth = 120;
 } // namespace
 
 TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
@@ -45,8 +49,8 @@ TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
     listEvents->setSelectionBehavior(QAbstractItemView::SelectRows);
     listEvents->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listEvents->setHeaderLabels({uiText("#"), uiText("Descripción"), uiText("Fecha/hora Inicio"), uiText("Duración (seg.)"),
-                                 uiText("En informe?")});
-    const int widths[] = {30, 200, 120, 100, 80};
+                                 uiText("¿En informe?")});
+    const int widths[] = {30, 200, kStartColumnWidth, 100, 80};
     for (int i = 0; i < 5; ++i)
         listEvents->setColumnWidth(i, widths[i]);
 
@@ -96,9 +100,14 @@ void TFrameEvents::refresh()
             item->setText(1, QString::fromStdString(e->description));
             item->setText(2, holter::formatEventDateTime(holter::recordingTimeToDateTime(recordingStart, e->start)));
             item->setText(3, QString::number(static_cast<long long>(e->length)));
-            item->setText(4, e->inReport ? uiText("si") : QStringLiteral("-"));
+            item->setText(4, e->inReport ? uiText("sí") : QStringLiteral("-"));
         }
     }
+    // The start column as wide as its dates and times, never cut.
+    const QAbstractItemView* view = listEvents;
+    listEvents->setColumnWidth(kStartColumnIndex,
+                               std::max({kStartColumnWidth, view->sizeHintForColumn(kStartColumnIndex),
+                                         listEvents->header()->sectionSizeHint(kStartColumnIndex)}));
     updateActions();
 }
 

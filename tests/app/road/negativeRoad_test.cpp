@@ -84,7 +84,7 @@ TEST_F(RoadTest, ProcessingDeclinedOrStoppedLeavesTheStudyAcquired)
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
     EXPECT_FALSE(database().isStudyOpen(id));
     EXPECT_EQ(storedStatus(id), 1);
-    EXPECT_EQ(prompts.texts.back(), "El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ");
+    EXPECT_EQ(prompts.texts.back(), "El procesamiento no fue completado. Deberá reprocesar el ECG en otro momento. ");
     prompts.answers = {Answer::No};
     openStudy(w, id);
     EXPECT_EQ(listed, QStringLiteral("Adquirido"));

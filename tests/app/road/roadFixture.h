@@ -77,7 +77,7 @@ struct RoadTest : ShellTest {
             modal.close();
     }
 
-    // The menu an action sits in ("&Importar", ...); empty when in none.
+    // The menu an action sits in ("I&mportar", ...); empty when in none.
     static QString menuOf(TMainForm& w, QAction* action)
     {
         for (QMenu* m : w.findChildren<QMenu*>())
@@ -119,7 +119,7 @@ struct RoadTest : ShellTest {
             d->btClose->click();
         });
         idle(w);
-        EXPECT_EQ(menuOf(w, w.FileImport), QStringLiteral("&Importar"));
+        EXPECT_EQ(menuOf(w, w.FileImport), QStringLiteral("I&mportar"));
         w.FileImport->trigger();
         EXPECT_EQ(driver.pending(), 0u);
         return outcome;

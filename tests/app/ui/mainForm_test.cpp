@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDate>
 #include <QDialog>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -29,6 +30,8 @@
 #include <QTest>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <optional>
 
@@ -37,6 +40,13 @@ namespace {
 QMenu* topMenu(TMainForm& w, int index)
 {
     return w.menuBar()->actions().at(index)->menu();
+}
+
+// The letter an entry's access key is, upper case; null without one.
+QChar accessKey(const QString& caption)
+{
+    const QKeySequence key = QKeySequence::mnemonic(caption);
+    return key.isEmpty() ? QChar() : QChar(key[0].key()).toUpper();
 }
 
 } // namespace
@@ -230,7 +240,7 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
         return out;
     }();
     EXPECT_EQ(titles, (QStringList{"&Archivo", "&Estudio", "&Ver", "&Configurar", "&Utilidades", "A&yuda"}));
-    EXPECT_EQ(w.actionList().actions().size(), 44u);
+    EXPECT_EQ(w.actionList().actions().size(), 46u);
     EXPECT_EQ(w.StudyData->text(), "Datos del estudio...");
     EXPECT_EQ(w.StudyData->toolTip(), "Datos del estudio");
     EXPECT_EQ(w.FileSaveReport->toolTip(), "Guardar informe");
@@ -262,6 +272,42 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
     ASSERT_NE(ecg, nullptr);
     EXPECT_TRUE(ecg->isCheckable());
     EXPECT_EQ(ecg->size(), QSize(44, 38));
+}
+
+// In every language, no two entries of a menu share an access key, and an
+// entry without one does not begin with another entry's key (a user who
+// presses that letter for it gets the other).
+TEST_F(ShellTest, NoTwoEntriesOfAMenuAnswerTheSameLetterInAnyLanguage)
+{
+    for (const char* language : {"es", "en", "it", "pt"}) {
+        configureLanguage(language);
+        TMainForm& w = start();
+        std::function<void(const QString&, const QList<QAction*>&)> check = [&](const QString& menu,
+                                                                                 const QList<QAction*>& entries) {
+            std::map<QChar, QString> keys;
+            for (QAction* a : entries) {
+                if (const QChar key = accessKey(a->text()); !a->isSeparator() && !key.isNull()) {
+                    EXPECT_TRUE(keys.emplace(key, a->text()).second)
+                        << language << " " << menu.toStdString() << ": " << a->text().toStdString() << " and "
+                        << keys[key].toStdString();
+                }
+            }
+            for (QAction* a : entries) {
+                const QString caption = QString(a->text()).remove(QLatin1Char('&'));
+                if (a->isSeparator() || caption.isEmpty() || !accessKey(a->text()).isNull())
+                    continue;
+                const auto other = keys.find(caption.at(0).toUpper());
+                EXPECT_TRUE(other == keys.end()) << language << " " << menu.toStdString() << ": "
+                                                  << caption.toStdString() << " begins with the key of "
+                                                  << (other == keys.end() ? "" : other->second.toStdString());
+            }
+            for (QAction* a : entries)
+                if (a->menu())
+                    check(a->text(), a->menu()->actions());
+        };
+        check(QStringLiteral("menu bar"), w.menuBar()->actions());
+        stop();
+    }
 }
 
 TEST(Splash, ShowsAtOnceAndClosesWhenTheLoopRuns)

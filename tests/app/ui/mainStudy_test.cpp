@@ -254,7 +254,7 @@ TEST_F(MainStudyTest, ReprocessingStoppedAtPreProcessingLeavesTheStudyAcquired)
     EXPECT_FALSE(database().isStudyOpen(fixture::kProcessedStudy));
     EXPECT_EQ(storedStatus(fixture::kProcessedStudy), 1);
     EXPECT_EQ(prompts.texts.back(),
-              "El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ");
+              "El procesamiento no fue completado. Deberá reprocesar el ECG en otro momento. ");
 }
 
 TEST_F(MainStudyTest, TheConclusionEditorsKeysComeBeforeTheWorkstationsCommands)
@@ -311,6 +311,34 @@ TEST_F(MainStudyTest, TheConclusionEditorsKeysComeBeforeTheWorkstationsCommands)
     frame->listPredefinedText->setFocus();
     QTest::keyClick(frame->listPredefinedText, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(opened);
+}
+
+// The MDI keys go from study window to study window, maximised or not.
+TEST_F(MainStudyTest, CtrlF6AndCtrlTabGoFromWindowToWindow)
+{
+    TMainForm& w = startWithStudies();
+    openStudy(w, fixture::kProcessedStudy);
+    QMdiSubWindow* study = w.mdiArea()->activeSubWindow();
+    ASSERT_NE(study, nullptr);
+    QMdiSubWindow* other = w.mdiArea()->addSubWindow(new QWidget);
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    other->showMaximized();
+    w.mdiArea()->setActiveSubWindow(study);
+    ASSERT_TRUE(study->isMaximized());
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Key& k : {Key{Qt::Key_F6, Qt::ControlModifier}, Key{Qt::Key_Tab, Qt::ControlModifier},
+                         Key{Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier},
+                         Key{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}}) {
+        QMdiSubWindow* before = w.mdiArea()->activeSubWindow();
+        idle(w);
+        QTest::keyClick(before->widget(), k.key, k.modifiers);
+        EXPECT_NE(w.mdiArea()->activeSubWindow(), before)
+            << QKeySequence(QKeyCombination(k.modifiers, k.key)).toString().toStdString();
+    }
+    other->close();
 }
 
 TEST_F(MainStudyTest, CtrlF4ClosesTheStudyWindowMaximisedOrNot)

@@ -289,7 +289,12 @@ TEST_F(ShellTest, LetterheadsOnlyTheDefaultButtonWritesTheKeys)
             EXPECT_FALSE(d.btDefault->isEnabled());
             d.btAdd->click();
             d.editInstitutionName->setText("Hospital");
+            // A third line is not dropped unseen: told, and the edit stays.
             d.memoData->setPlainText("Calle 1\nTel 2\nsobra");
+            d.btOK->click();
+            EXPECT_TRUE(d.btOK->isEnabled());
+            EXPECT_EQ(d.lvHeadings->topLevelItemCount(), 0);
+            d.memoData->setPlainText("Calle 1\nTel 2\n");
             d.btOK->click();
             d.btAdd->click();
             d.editInstitutionName->setText("Clínica");
@@ -304,6 +309,8 @@ TEST_F(ShellTest, LetterheadsOnlyTheDefaultButtonWritesTheKeys)
             d.btDel->click();
             d.btClose->click();
         });
+        EXPECT_EQ(prompts.texts.front(), "Los datos adicionales admiten hasta 2 líneas: reúna el texto en 2 líneas para "
+                                         "no perder las siguientes.");
         ASSERT_EQ(database().headings.size(), 1u);
         EXPECT_EQ(database().headings[0].name, "Clínica");
         EXPECT_EQ(database().headings[0].selected, "false");
@@ -335,7 +342,11 @@ TEST_F(ShellTest, ALogoThatCannotBeReadGivesAMessageInsteadOfAPicture)
         d.Button1->click();
         EXPECT_TRUE(d.imgLogo->pixmap().isNull());
         EXPECT_FALSE(d.imgLogo->text().isEmpty());
+        // Cancelled, the letterhead shown again has no logo: neither the
+        // message nor a picture stays.
         d.btCancel->click();
+        EXPECT_TRUE(d.imgLogo->text().isEmpty());
+        EXPECT_TRUE(d.imgLogo->pixmap().isNull());
         d.btClose->click();
     });
 }

@@ -210,3 +210,42 @@ TEST(StudyActions, TogglesCycleAndTheReportCommands)
     h.idle();
     EXPECT_FALSE(h.next->isEnabled());
 }
+
+// With two study windows, the toggles show the active window's views, and
+// follow each change of window; a restored window keeps a size to work in.
+TEST(StudyActions, TogglesShowTheActiveWindowsViews)
+{
+    ActionsHarness h;
+    h.main.show();
+    TMDIChild* first = h.open();
+    ASSERT_NE(first, nullptr);
+    QMdiSubWindow* firstSub = h.area->currentSubWindow();
+    h.dialogs.preProcess = [](THolterStudy*, TSignal*) { return mrContinue; };
+    h.dialogs.process = [](THolterStudy*) { return mrOk; };
+    h.chosen = fixture::kAcquiredStudy;
+    h.messages.answers = {holter::IUserMessages::Yes};
+    TMDIChild* second = h.open();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+
+    h.press("events");
+    h.idle();
+    EXPECT_TRUE(h.view("events")->isChecked());
+    h.press("tables");
+    h.idle();
+    EXPECT_FALSE(h.view("events")->isChecked());
+    EXPECT_TRUE(h.view("tables")->isChecked());
+
+    // The first window shows no main view: no main toggle stays down.
+    h.area->setActiveSubWindow(firstSub);
+    ASSERT_EQ(h.actions->activeStudyWindow(), first);
+    h.idle();
+    for (const char* v : {"events", "tables", "conclusion"})
+        EXPECT_FALSE(h.view(v)->isChecked()) << v;
+    EXPECT_TRUE(h.view("ecg")->isChecked());
+
+    // Restored from maximised, a window is not shrunk to its least size.
+    firstSub->showNormal();
+    EXPECT_GE(firstSub->width(), 640);
+    EXPECT_GE(firstSub->height(), 480);
+}

@@ -84,6 +84,9 @@ TEST_F(OrganizerTest, DeletesOnlyClosedStudiesAndOnlyAfterYes)
     EXPECT_EQ(prompts.texts[0], "El estudio seleccionado se encuentra abierto en edición.\n"
                                 "Antes de eliminarlo debe cerrar la ventana correspondiente.");
     EXPECT_EQ(prompts.kinds[1], ScriptedMessages::Question);
+    // The question names the study it deletes.
+    const std::string named = "asociados al estudio N° " + std::to_string(first) + " (Ana García/López, ";
+    EXPECT_NE(prompts.texts[1].find(named), std::string::npos) << prompts.texts[1];
     db->closeStudy(open);
 }
 
@@ -110,6 +113,25 @@ TEST_F(OrganizerTest, ArchivesAndLoadsBackUnderANewNumberAndSurvivesADamagedFile
     EXPECT_NE(prompts.texts[3], "Estudio recuperado con el número " + std::to_string(id));
     EXPECT_TRUE(prompts.texts[3].starts_with("Estudio recuperado con el número ")) << prompts.texts[3];
     EXPECT_TRUE(prompts.texts[5].starts_with("Error al cargar estudio de archivo: ")) << prompts.texts[5];
+}
+
+// An archive that cannot be made is told wholly in the interface's
+// language: what failed, the file and why.
+TEST_F(OrganizerTest, AFailedArchiveIsToldInTheInterfaceLanguage)
+{
+    configureLanguage("pt");
+    start();
+    db = app->database();
+    addStudy();
+    const std::string zip = (dir.path() / "sem" / "pasta.zip").string();
+    prompts.paths = {QString::fromStdString(zip)};
+    run([&](TFormStudyOrganizer& d) {
+        select(d, 0);
+        d.btArchiveSave->click();
+    });
+    ASSERT_EQ(prompts.texts.size(), 2u);
+    EXPECT_EQ(prompts.texts[1], "Erro ao salvar o estudo em arquivo: Não foi possível criar o arquivo zip (arquivo \"" +
+                                    zip + "\"): o arquivo ou a pasta não existe");
 }
 
 TEST_F(OrganizerTest, ReachedFromTheMainWindowAndTheOpenStudyDialog)

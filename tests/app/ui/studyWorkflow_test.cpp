@@ -123,7 +123,7 @@ TEST(StudyWorkflow, AcquiredStudyExitsOfTheProcessingTail)
         int storedStatus;
         std::vector<std::string> messages;
     };
-    const std::string notCompleted = "El procesamiento no fue completado. Deberá re-procesar el ECG en otro momento. ";
+    const std::string notCompleted = "El procesamiento no fue completado. Deberá reprocesar el ECG en otro momento. ";
     const Row rows[] = {
         {"declined", Answer::No, mrContinue, mrOk, Answer::Yes, false, ACQUIRED_STUDY, {}},
         {"pre-processing cancelled", Answer::Yes, mrCancel, mrOk, Answer::Yes, false, ACQUIRED_STUDY, {notCompleted}},

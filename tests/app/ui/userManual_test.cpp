@@ -184,7 +184,7 @@ public:
                 sources.push_back(withoutComments(QString::fromUtf8(file.readAll())));
         }
         static const QRegularExpression prompt(QStringLiteral(
-            "\\b(?:showMessage|showInformation|showError|showWarning|confirmOkCancel|askYesNo|confirmDeletion|confirm)"
+            "\\b(?:showMessage|showInformation|showError|showWarning|confirmOkCancel|askYesNoCancel|askYesNo|confirmDeletion|confirm)"
             "\\s*\\("));
         // A declaration or definition of a prompt is no call of it.
         static const QRegularExpression declared(QStringLiteral("\\b(?:void|bool|Answer)\\s*$"));
@@ -546,10 +546,12 @@ TEST_F(UserManualTest, TheShortcutTableNamesEveryActionWithAKeyInEveryLanguage)
 
     // Spanish captions are the message ids.
     std::map<QString, std::pair<QKeySequence, QByteArray>> withKeys;
+    // Ours with each of their keys; Qt's own by their first.
     for (QAction* a : w.findChildren<QAction*>())
-        if (!a->shortcut().isEmpty())
-            withKeys[a->objectName().isEmpty() ? a->shortcut().toString() : a->objectName()] = {
-                a->shortcut(), a->objectName().isEmpty() ? QByteArray() : a->text().toUtf8()};
+        for (const QKeySequence& key : a->objectName().isEmpty() ? QList<QKeySequence>{a->shortcut()} : a->shortcuts())
+            if (!key.isEmpty())
+                withKeys[(a->objectName().isEmpty() ? QString() : a->objectName() + QLatin1Char(' ')) + key.toString()] = {
+                    key, a->objectName().isEmpty() ? QByteArray() : a->text().toUtf8()};
     // Keys bound without an action (closing the study window).
     for (QShortcut* s : w.findChildren<QShortcut*>())
         if (!s->key().isEmpty())

@@ -268,8 +268,9 @@ TEST_F(ProcessDialogTest, BackgroundModeRunsTheRunsThreadsAtTheLowestPriority)
     EXPECT_EQ(lowest[1], runThreads);
     EXPECT_EQ(lowest[2], 0);
     // Going back up needs a right an ordinary user may lack.
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         EXPECT_EQ(lowest[3], 0);
+    }
     EXPECT_GE(study->beats->getCount(), 900);
     db.closeStudy(study);
 }
@@ -494,8 +495,10 @@ TEST_F(ProcessDialogTest, LabellingStageAndReentrantStart)
         if (k.what == FullDiskSavingClasses) {
             // The message names the class file.
             ASSERT_EQ(messages.texts.size(), 1u);
-            EXPECT_EQ(messages.texts[0].rfind("Error durante el procesamiento: error writing file (archivo \"", 0), 0u);
-            EXPECT_TRUE(messages.texts[0].ends_with(".class\")")) << messages.texts[0];
+            EXPECT_EQ(messages.texts[0].rfind("Error durante el procesamiento: No se pudo escribir el archivo (archivo \"", 0),
+                      0u);
+            EXPECT_TRUE(messages.texts[0].ends_with(".class\"): el archivo supera el tamaño que admite el disco"))
+                << messages.texts[0];
         }
         EXPECT_EQ(messages.texts.size(), k.messages) << k.what;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << k.what;

@@ -151,6 +151,7 @@ TEST_F(DumpEventsTest, OutcomeOfEachCase)
         std::vector<std::string> texts;
         std::vector<ScriptedMessages::Kind> kinds;
         size_t saved; // events file rewritten with no events: 0
+        int result;   // a failure answers No: the caller stays where it was
     };
     const std::string openFailed = "No se pudo abrir el dispositivo USB (verifique que se encuentre conectado)";
     const std::string noCard = "No se encontró ningún dispositivo removible o tarjeta de memoria con grabación Holter.";
@@ -160,16 +161,19 @@ TEST_F(DumpEventsTest, OutcomeOfEachCase)
          [](DumpEventsTest& t) { t.sim.eventBlocks = {std::string(528, '\xff')}; },
          {kDone},
          {ScriptedMessages::Information},
-         0},
+         0,
+         6},
+        // One box each, saying that it failed and why.
         {"recorder not attached",
          "USB",
          [](DumpEventsTest& t) { t.sim.openFailure = OpenFailure::NotFound; },
-         {openFailed, kNotDone},
-         {ScriptedMessages::Error, ScriptedMessages::Error},
-         0},
-        {"table unreadable", "USB", [](DumpEventsTest&) {}, {kNotDone}, {ScriptedMessages::Error}, 0},
-        {"no card", "Memory card", [](DumpEventsTest&) {}, {noCard, kNotDone},
-         {ScriptedMessages::Error, ScriptedMessages::Error}, 0},
+         {kNotDone + "\n" + openFailed},
+         {ScriptedMessages::Error},
+         0,
+         7},
+        {"table unreadable", "USB", [](DumpEventsTest&) {}, {kNotDone}, {ScriptedMessages::Error}, 0, 7},
+        {"no card", "Memory card", [](DumpEventsTest&) {}, {kNotDone + "\n" + noCard}, {ScriptedMessages::Error}, 0,
+         7},
     };
     FakeDrives drives; // no drives at all
     for (const Case& c : cases) {
@@ -180,7 +184,7 @@ TEST_F(DumpEventsTest, OutcomeOfEachCase)
         sim.openFailure = OpenFailure::None;
         sim.eventBlocks.clear();
         c.setUp(*this);
-        EXPECT_EQ(pressYes(), 6);
+        EXPECT_EQ(pressYes(), c.result);
         EXPECT_EQ(messages.texts, c.texts);
         EXPECT_EQ(messages.kinds, c.kinds);
         EXPECT_EQ(savedEvents().size(), c.saved);

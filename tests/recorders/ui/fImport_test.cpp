@@ -118,8 +118,7 @@ TEST_F(ImportDialogTest, ListsTheLastFolderAndImportsTheSelectedFile)
         ASSERT_EQ(shown.size(), 3u);
         const QLocale locale;
         EXPECT_EQ(shown[0], (QStringList{"24h-0611.ecg", "María Núñez",
-                                         locale.toString(QDate(2026, 12, 11), QLocale::ShortFormat) + " "
-                                             + locale.toString(QTime(8, 30), QLocale::ShortFormat)}));
+                                         "11/12/2026 " + locale.toString(QTime(8, 30), QLocale::ShortFormat)}));
         EXPECT_EQ(shown[2], (QStringList{"fecha-mala.ecg", "Luis Gómez", ""}));
         select(*dialog.fileList, "24h-0612.ecg");
         testsupport::saveShot(dialog, "FormImport");
@@ -143,7 +142,7 @@ TEST_F(ImportDialogTest, ListsTheLastFolderAndImportsTheSelectedFile)
     EXPECT_EQ(messages.kinds.back(), ScriptedMessages::Information);
 }
 
-TEST_F(ImportDialogTest, WithoutSelectionImportDoesNothingAndDoubleClickImports)
+TEST_F(ImportDialogTest, WithoutSelectionImportSaysSoAndDoubleClickImports)
 {
     writeRecording("a.ecg", "<name>Ana</name>", "20261211083000");
     settings.setValue("FormImport/LastLocation", recordings.string() + "/");
@@ -151,6 +150,9 @@ TEST_F(ImportDialogTest, WithoutSelectionImportDoesNothingAndDoubleClickImports)
     run(dialog, [&] {
         dialog.btImport->click();
         EXPECT_EQ(acquire.runs, 0);
+        EXPECT_EQ(messages.texts,
+                  (std::vector<std::string>{"Seleccione en la lista la grabación que desea importar."}));
+        messages.texts.clear();
         QTreeWidgetItem* item = dialog.fileList->topLevelItem(0);
         ASSERT_NE(item, nullptr);
         dialog.fileList->setCurrentItem(item);

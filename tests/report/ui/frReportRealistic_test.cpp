@@ -247,8 +247,8 @@ TEST_F(RealisticFrame, WhatTheUserChangesReachesThePreviewTheFileAndThePrinter)
 }
 
 // The report's counts in the form their number takes in the report's
-// language: counts typed in the data editor, 1 and 0 (the singular in
-// Portuguese, the plural elsewhere) and 2.
+// language: counts typed in the data editor, 1, 0 (the plural, as a zero
+// count reads beside the others) and 2.
 TEST_F(RealisticFrame, CountsReadInTheFormOfTheirNumberInTheReportsLanguage)
 {
     const struct {
@@ -259,7 +259,7 @@ TEST_F(RealisticFrame, CountsReadInTheFormOfTheirNumberInTheReportsLanguage)
     } cases[] = {
         {"es", "Total: 1 latido\n", "Total: 0 latidos\n", "Pares: 2 eventos\n"},
         {"it", "Totale: 1 battito\n", "Totale: 0 battiti\n", "Coppie: 2 eventi\n"},
-        {"pt", "Total: 1 batimento\n", "Total: 0 batimento\n", "Pares: 2 eventos\n"},
+        {"pt", "Total: 1 batimento\n", "Total: 0 batimentos\n", "Pares: 2 eventos\n"},
         {"en", "Total: 1 beat\n", "Total: 0 beats\n", "Couplets: 2 events\n"},
     };
     const std::pair<const char*, const char*> typed[] = {{"Cantidad total de latidos ventriculares", "1"},

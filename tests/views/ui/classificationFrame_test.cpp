@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -244,10 +245,16 @@ TEST_F(ClassificationFrameTest, NewSubclassDialogRefusesABlankNameThenAddsTheLab
 {
     bool stayedOpen = false;
     int maxLength = 0;
+    int width = 0, titleWidth = 0;
     ModalDriver driver;
     driver.then([&](QWidget& modal) {
         auto& dialog = dynamic_cast<TFormCreateBeatSubclass&>(modal);
         maxLength = dialog.edSubtype->maxLength();
+        // The whole title fits beside a title bar's icon and buttons.
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 120;
+        width = dialog.width();
         dialog.edSubtype->setText(QStringLiteral("   "));
         dialog.btOK->click();
         stayedOpen = dialog.isVisible();
@@ -261,6 +268,7 @@ TEST_F(ClassificationFrameTest, NewSubclassDialogRefusesABlankNameThenAddsTheLab
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(prompts.texts, (std::vector<std::string>{"Debe ingresar una etiqueta de subtipo"}));
     EXPECT_EQ(maxLength, 32);
+    EXPECT_GE(width, titleWidth);
     const std::vector<std::string> captions = treeCaptions();
     EXPECT_EQ(captions[6], "S/aberrante   [0]");
     EXPECT_EQ(currentTag(), kAllClassesTag);
@@ -331,7 +339,7 @@ TEST_F(ClassificationFrameTest, CountsReadInTheFormOfTheirNumberInEachLanguage)
          "Verranno eliminati 2 battiti selezionati. Continuare?", "Falsi battiti  (0 battiti)",
          "Falsi battiti  (1 battito)"},
         {"pt", "Será excluído 1 batimento selecionado. Continuar?",
-         "Serão excluídos 2 batimentos selecionados. Continuar?", "Falsos batimentos  (0 batimento)",
+         "Serão excluídos 2 batimentos selecionados. Continuar?", "Falsos batimentos  (0 batimentos)",
          "Falsos batimentos  (1 batimento)"},
         {"en", "1 selected beat will be deleted. Continue?", "2 selected beats will be deleted. Continue?",
          "False beats  (0 beats)", "False beats  (1 beat)"},

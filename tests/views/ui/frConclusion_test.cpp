@@ -313,15 +313,27 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
     testsupport::saveShot(*window, QStringLiteral("StudyWindowConclusion"));
 
     ScriptedMessages prompts;
-    // A failed save keeps the window open, with its study and edits.
-    db->failSaves = true;
+    // Esc cancels: the window stays with its study and edits, unsaved; the
+    // question names the study.
+    const std::string question = "¿Guardar las conclusiones del estudio N° " +
+                                 std::to_string(fixture::kProcessedStudy) + " (María García)?";
     EXPECT_FALSE(window->close());
-    EXPECT_EQ(prompts.texts, (std::vector<std::string>{"¿Guardar las conclusiones?", "No se pudo escribir el estudio"}));
+    EXPECT_EQ(prompts.texts, (std::vector<std::string>{question}));
     EXPECT_TRUE(db->isStudyOpen(fixture::kProcessedStudy));
     EXPECT_TRUE(f->ActionSave->isEnabled());
 
-    // Esc on the question saves.
+    // A failed save keeps the window open, with its study and edits.
+    prompts.texts.clear();
+    db->failSaves = true;
+    prompts.answers = {holter::IUserMessages::Yes};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(prompts.texts, (std::vector<std::string>{question, "No se pudo escribir el estudio"}));
+    EXPECT_TRUE(db->isStudyOpen(fixture::kProcessedStudy));
+    EXPECT_TRUE(f->ActionSave->isEnabled());
+
+    // Yes saves and closes.
     db->failSaves = false;
+    prompts.answers = {holter::IUserMessages::Yes};
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(db->isStudyOpen(fixture::kProcessedStudy));
     study = db->openStudy(fixture::kProcessedStudy);

@@ -367,6 +367,29 @@ TEST_F(FramesTest, PageToolBar)
     EXPECT_EQ(page.getChannelHeight(2), 0.5);
 }
 
+// The bars show the values in force from the start, in the locale's
+// decimals, and read a scale typed with the locale's comma.
+TEST(FrameBars, ShowTheValuesInForce)
+{
+    testApp();
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    {
+        TFrameECG strip(nullptr, TECGFilterSettings{}, {});
+        TFrameCompressedECG page(nullptr, {});
+        EXPECT_EQ(strip.edScale->text(), QStringLiteral("1,0"));
+        EXPECT_EQ(page.cbLines->currentText(), QStringLiteral("10"));
+        EXPECT_EQ(page.cbSecsLine->currentText(), QStringLiteral("10"));
+        EXPECT_EQ(page.cbHeightFactor->currentText(), QStringLiteral("2,0"));
+        // Shown, not applied: the page keeps its own values.
+        EXPECT_EQ(page.display->lineCount, 10);
+        EXPECT_EQ(page.display->getChannelHeight(0), 2.0);
+        strip.edScale->setText(QStringLiteral("0,5"));
+        EXPECT_EQ(strip.display->getHeightUnit(), 0.5);
+    }
+    QLocale::setDefault(previous);
+}
+
 // A strip that starts before the recording (its first beat centred) proposes
 // the recording's start, which the editor then takes as it is.
 TEST_F(FramesTest, TheStripProposesAnEventStartWithinTheRecording)
@@ -417,6 +440,11 @@ TEST_F(FramesTest, EventsAddedEditedAndDeletedAreKeptOnDisk)
     EXPECT_FALSE(added->inReport);
     ASSERT_EQ(events().listEvents->topLevelItemCount(), before + 1);
     EXPECT_EQ(events().listEvents->topLevelItem(before)->text(1), QStringLiteral("Palpitaciones"));
+    // The start shows whole, four-digit year and seconds included.
+    QTreeWidget& list = *events().listEvents;
+    EXPECT_TRUE(list.topLevelItem(before)->text(2).contains(QStringLiteral("2009")))
+        << list.topLevelItem(before)->text(2).toStdString();
+    EXPECT_GE(list.columnWidth(2), static_cast<QAbstractItemView&>(list).sizeHintForColumn(2));
 
     // From the view: the recording start and 10 s proposed; a bad length is
     // refused first, and a description longer than the file keeps is cut.

@@ -24,6 +24,7 @@
 #include "views/studyResults.h"
 #include "views/ui/chartPage.h"
 #include "views/ui/chartValues.h"
+#include "controls/chartFrame.h"
 #include "views/ui/frGraphics.h"
 #include "views/ui/frHRV.h"
 #include "views/ui/frPR.h"
@@ -35,6 +36,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTableWidget>
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +199,23 @@ TEST_F(ResultViewsTest, GraphicsViewShowsTheResultsAndRecountsAfterAnAnalysisRun
     g.trendHeartRate->setSelectedTime(t);
     EXPECT_NEAR(g.selectedTime, g.recordingStart + 3600.0 / 86400.0, 1e-9);
     EXPECT_EQ(told, 1);
+}
+
+// A chart's whole title shows, in a smaller font where the chart is narrow
+// (the ST histograms beside each other in a small window).
+TEST_F(ResultViewsTest, EveryChartTitleShowsWhole)
+{
+    openWindow(Analyses::Updated, {900, 640});
+    for (View v : {View::Graphics, View::Hrv, View::Qt, View::Pr}) {
+        window->showView(v);
+        QApplication::processEvents();
+        for (const holter::TChartFrame* chart : window->frame(v)->findChildren<holter::TChartFrame*>()) {
+            if (!chart->isVisible() || chart->title().isEmpty())
+                continue;
+            EXPECT_LE(QFontMetrics(chart->titleFont()).horizontalAdvance(chart->title()), chart->width() - 10)
+                << chart->title().toStdString() << " in " << chart->width() << " px";
+        }
+    }
 }
 
 TEST_F(ResultViewsTest, LineTrendsStopWithTheBeatsInsteadOfFallingToZero)

@@ -57,7 +57,7 @@ TEST(ReportPrinting, DemoReportPrintsToAValidPdfWithItsTextsAndPictures)
     const QString text = QString::fromUtf8(run("pdftotext", {"-layout", pdf, "-"}).out);
     for (const char* expected : {"Informe de prueba", "Hospital de demostración", "Servicio de Cardiología",
                                  "Estilo 6", "Grupo 2 (0 elementos)", "Elemento 3.14", "Hoja 1", "Hoja 2", "Hoja 3",
-                                 "Impreso: 12/12/26", "segunda línea", "Derecha", "Vertical"})
+                                 "Impreso: 12/12/2026", "segunda línea", "Derecha", "Vertical"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
 
     // Page 1 at 36 dpi: one report unit is 36 / 91.44 pixels.
