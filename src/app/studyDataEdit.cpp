@@ -116,8 +116,7 @@ void applyStudyRecord(THolterDatabase& database, THolterStudy& study, const Stud
     study.recordingDateTime = record.recordingDateTime;
     PatientData patient;
     if (database.findPatient(record.patientId, patient))
-        for (const PatientProperty& p : kPatientProperties)
-            study.properties[p.property] = patient.*p.member;
+        copyPatientProperties(study.properties, patient);
     database.saveStudy(&study);
 }
 

@@ -72,8 +72,7 @@ void TRawFileHolterDatabase::fillProperties(THolterStudy& study, const StudyData
     for (const StudyKey& k : kStudyKeys)
         study.properties[k.key] = fitToWidth(data.*k.member, k.width);
     // Copies of the patient index entry.
-    for (const PatientProperty& p : kPatientProperties)
-        study.properties[p.property] = patient.*p.member;
+    copyPatientProperties(study.properties, patient);
 }
 
 void TRawFileHolterDatabase::deleteParts(THolterStudy& study) noexcept

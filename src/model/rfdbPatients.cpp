@@ -25,19 +25,11 @@ const std::array<RecordTextField<PatientData>, 11> kPatientTextFields = {{
     {"phoneNumber", &PatientData::phoneNumber, 50, true},
 }};
 
-const std::array<PatientProperty, 11> kPatientProperties = {{
-    {"patient/name", &PatientData::name},
-    {"patient/surname", &PatientData::surname},
-    {"patient/gender", &PatientData::gender},
-    {"patient/birthDate", &PatientData::birthDate},
-    {"patient/personID", &PatientData::personID},
-    {"patient/hospitalID", &PatientData::hospitalID},
-    {"patient/socialSecurity", &PatientData::socialSecurity},
-    {"patient/address", &PatientData::address},
-    {"patient/city", &PatientData::city},
-    {"patient/state", &PatientData::state},
-    {"patient/phoneNumber", &PatientData::phoneNumber},
-}};
+void copyPatientProperties(std::map<std::string, std::string>& properties, const PatientData& patient)
+{
+    for (const auto& f : kPatientTextFields)
+        properties[std::string("patient/") + f.tag] = patient.*f.member;
+}
 
 void TRawFileHolterDatabase::readPatientElement(pugi::xml_node element, PatientData& data)
 {
