@@ -90,11 +90,8 @@ void TMainForm::createActions()
         action->setStatusTip(uiText(c.statusText));
         // The short hint is the caption without its access-key mark.
         action->setToolTip(c.toolTip ? uiText(c.toolTip) : action->text().remove(QLatin1Char('&')));
-        const QIcon icon = actionIcon(QString::fromLatin1(c.name));
-        // Every view's toggle sits on the tool bar.
-        if (c.view && icon.isNull())
-            throw holter::DialogError(std::string("TMainForm : vista sin icono: ") + c.name);
-        action->setIcon(icon);
+        // A view's toggle has its picture (start-up checks that it does).
+        action->setIcon(c.view ? viewIcon(*c.view) : actionIcon(QString::fromLatin1(c.name)));
         ActionList1->add(action);
         if (c.menuText)
             action->setText(uiText(c.menuText));

@@ -28,16 +28,6 @@
 
 using namespace holter;
 
-class TFrameArrhythmiaHolterStudyObserver : public IHolterStudyObserver {
-public:
-    explicit TFrameArrhythmiaHolterStudyObserver(TFrameArrhythmia* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override {}
-    void resultsUpdated(THolterStudy*) override { frame->refreshWhenShown(); }
-
-private:
-    TFrameArrhythmia* frame;
-};
-
 namespace {
 
 // Both controls are painted once per filling.
@@ -119,8 +109,7 @@ TFrameArrhythmia::~TFrameArrhythmia() = default;
 void TFrameArrhythmia::setStudy(THolterStudy* s)
 {
     study = s;
-    observer = std::make_unique<TFrameArrhythmiaHolterStudyObserver>(this);
-    study->addObserver(observer.get());
+    followStudy(*study, {}, [this] { refreshWhenShown(); });
     recordingStart = recordingStartDateTime(study->recordingDateTime);
     refresh();
 }

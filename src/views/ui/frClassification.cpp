@@ -36,16 +36,6 @@
 
 using namespace holter;
 
-class TFrameClassificationHolterStudyObserver : public IHolterStudyObserver {
-public:
-    explicit TFrameClassificationHolterStudyObserver(TFrameClassification* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override { frame->refresh(); }
-    void resultsUpdated(THolterStudy*) override {}
-
-private:
-    TFrameClassification* frame;
-};
-
 namespace {
 
 QWidget* statusPanel(QWidget* parent, QWidget* content, QLabel* status)
@@ -166,8 +156,7 @@ TFrameClassification::~TFrameClassification()
 void TFrameClassification::setStudy(THolterStudy* s)
 {
     study = s;
-    observer = std::make_unique<TFrameClassificationHolterStudyObserver>(this);
-    study->addObserver(observer.get());
+    followStudy(*study, [this] { refresh(); }, {});
     classDisplay->setBeatClassification(study->classification);
     beatsDisplay->setBeatClassification(study->classification);
     for (const auto& [label, colour] : beatColors) {

@@ -52,16 +52,6 @@ void showCurrent(QComboBox* combo, double value)
 }
 } // namespace
 
-class TFrameCompressedECG::Observer : public IHolterStudyObserver {
-public:
-    explicit Observer(TFrameCompressedECG* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override { frame->display->updateGraphic(); }
-    void resultsUpdated(THolterStudy*) override {}
-
-private:
-    TFrameCompressedECG* frame;
-};
-
 TFrameCompressedECG::TFrameCompressedECG(QWidget* owner, holter::BeatColors beatColors)
     : TStudyFrame(owner), beatColors(std::move(beatColors))
 {
@@ -109,8 +99,7 @@ TFrameCompressedECG::~TFrameCompressedECG() = default;
 
 void TFrameCompressedECG::setStudy(THolterStudy* study)
 {
-    observer = std::make_unique<Observer>(this);
-    study->addObserver(observer.get());
+    followStudy(*study, [this] { display->updateGraphic(); }, {});
     display->setSignal(study->signal);
     display->setBeatList(study->beats);
     display->setBeatClassification(study->classification);

@@ -37,16 +37,6 @@ namespace {
 using holter::uiText;
 } // namespace
 
-class TFrameECG::Observer : public IHolterStudyObserver {
-public:
-    explicit Observer(TFrameECG* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override { frame->display->updateGraphic(); }
-    void resultsUpdated(THolterStudy*) override {}
-
-private:
-    TFrameECG* frame;
-};
-
 TFrameECG::TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors)
     : TStudyFrame(owner), filterSettings(filterSettings), beatColors(std::move(beatColors))
 {
@@ -123,8 +113,7 @@ void TFrameECG::setStudy(THolterStudy* s)
     TSignal* signal = s->signal;
     filter = std::make_unique<TECGFilter>(signal, filterSettings);
     checkFilteredECG->setEnabled(signal && signal->samplingRate == 250);
-    observer = std::make_unique<Observer>(this);
-    s->addObserver(observer.get());
+    followStudy(*s, [this] { display->updateGraphic(); }, {});
     display->setSignal(signal);
     display->setBeatList(s->beats);
     display->setBeatClassification(s->classification);

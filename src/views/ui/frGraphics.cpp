@@ -30,11 +30,6 @@ QScrollArea* chartColumn(QWidget* parent, QVBoxLayout*& layout)
 
 } // namespace
 
-void TFrameGraphicsHolterStudyObserver::resultsUpdated(THolterStudy*)
-{
-    frame->refreshWhenShown();
-}
-
 TFrameGraphics::TFrameGraphics(QWidget* owner) : TStudyFrame(owner)
 {
     QVBoxLayout* layout = holter::createFrameColumn(this);
@@ -59,10 +54,8 @@ TFrameGraphics::~TFrameGraphics()
 void TFrameGraphics::setStudy(THolterStudy* s)
 {
     study = s;
-    if (study) {
-        observer = std::make_unique<TFrameGraphicsHolterStudyObserver>(this);
-        study->addObserver(observer.get());
-    }
+    if (study)
+        followStudy(*study, {}, [this] { refreshWhenShown(); });
     recordingStart = holter::studyRecordingStart(study);
     hours = holter::studyBeatHours(study);
     createHeartRateTrend();

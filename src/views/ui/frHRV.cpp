@@ -35,11 +35,6 @@ using holter::uiText;
 using holter::viewTitle;
 namespace charts = holter::charts;
 
-void TFrameHRVHolterStudyObserver::resultsUpdated(THolterStudy*)
-{
-    frame->refreshWhenShown();
-}
-
 TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
 {
     QHBoxLayout* body = holter::createFrameRow(this);
@@ -170,10 +165,8 @@ void TFrameHRV::createCharts()
 void TFrameHRV::setStudy(THolterStudy* s)
 {
     study = s;
-    if (study) {
-        observer = std::make_unique<TFrameHRVHolterStudyObserver>(this);
-        study->addObserver(observer.get());
-    }
+    if (study)
+        followStudy(*study, {}, [this] { refreshWhenShown(); });
     recordingStart = holter::studyRecordingStart(study);
     const int hours = holter::studyBeatHours(study);
     const double end = recordingStart + hours / 24.0;

@@ -17,11 +17,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-void TFrameQTHolterStudyObserver::resultsUpdated(THolterStudy*)
-{
-    frame->refreshWhenShown();
-}
-
 TFrameQT::TFrameQT(QWidget* owner) : TStudyFrame(owner)
 {
     QHBoxLayout* body = holter::createFrameRow(this);
@@ -84,10 +79,8 @@ void TFrameQT::bindTrend(TTrendGraphic* t, const TTrend* series)
 void TFrameQT::setStudy(THolterStudy* s)
 {
     study = s;
-    if (study) {
-        observer = std::make_unique<TFrameQTHolterStudyObserver>(this);
-        study->addObserver(observer.get());
-    }
+    if (study)
+        followStudy(*study, {}, [this] { refreshWhenShown(); });
     recordingStart = holter::studyRecordingStart(study);
     const int hours = holter::studyBeatHours(study);
     const int channels = holter::studyChannelCount(study);

@@ -12,11 +12,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-void TFrameTablesHolterStudyObserver::resultsUpdated(THolterStudy*)
-{
-    frame->refreshWhenShown();
-}
-
 TFrameTables::TFrameTables(QWidget* owner) : TStudyFrame(owner)
 {
     QHBoxLayout* body = holter::createFrameRow(this);
@@ -61,10 +56,8 @@ TFrameTables::~TFrameTables() = default;
 void TFrameTables::setStudy(THolterStudy* s)
 {
     study = s;
-    if (study) {
-        observer = std::make_unique<TFrameTablesHolterStudyObserver>(this);
-        study->addObserver(observer.get());
-    }
+    if (study)
+        followStudy(*study, {}, [this] { refreshWhenShown(); });
     recordingStart = holter::studyRecordingStart(study);
     refresh();
     btTableClick();
