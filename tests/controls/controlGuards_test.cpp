@@ -62,13 +62,13 @@ TEST(ControlGuards, FailedReadIsLoggedAndTheControlGoesOn)
         const char* warning;
         std::function<std::unique_ptr<QWidget>(TSignal*)> make;
     } cases[] = {
-        {"TLinearEcgDisplay::resize: error reading file",
+        {"TLinearEcgDisplay::resize: No se pudo leer el archivo",
          [](TSignal* s) {
              auto w = std::make_unique<TLinearEcgDisplay>();
              w->setSignal(s);
              return std::unique_ptr<QWidget>(std::move(w));
          }},
-        {"TCompressedEcgDisplay::event: error reading file",
+        {"TCompressedEcgDisplay::event: No se pudo leer el archivo",
          [](TSignal* s) {
              auto w = std::make_unique<TCompressedEcgDisplay>();
              w->setSignal(s);

@@ -301,7 +301,7 @@ TEST_F(ProcessingRunTest, AnUnreadableRecordingFailsTheRunWithItsMessage)
     Recorder recorder;
     EXPECT_FALSE(run.run(&recorder));
     ASSERT_EQ(recorder.failures.size(), 1u);
-    EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: error reading file");
+    EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: No se pudo leer el archivo");
     db.closeStudy(study);
 }
 

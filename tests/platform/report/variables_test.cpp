@@ -35,9 +35,9 @@ TEST(Variables, NamesAreHandedOverExactlyAndValuesReplaceThem)
     report.prepare();
     EXPECT_EQ(asked, (Log{"Name", " int ", "lines", "DATE", "PAGE#", "unknown", "answered DATE"}));
     // A multi-line value gives several output lines; [DATE] is the locale's
-    // short date; an unanswered name prints empty; "[x" without ']' stays.
+    // short date with its four-digit year; an unanswered name prints empty; "[x" without ']' stays.
     EXPECT_EQ(pageLines(report.preparedPage(0)),
-              (Log{"a Ana b 42 c one", "two", "three", "3/4/26 p1 |[x", "mine"}));
+              (Log{"a Ana b 42 c one", "two", "three", "3/4/2026 p1 |[x", "mine"}));
 }
 
 TEST(Variables, ExpansionIsOffWhereTheObjectSaysSo)

@@ -339,7 +339,7 @@ TEST_F(PreProcessDialogTest, WriteErrorIsShownAndGivesCancel)
     dlg.setOutputSignal(&out);
     whenShown([&] { dlg.btStart->click(); });
     EXPECT_EQ(dlg.showModal(), 2);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"error writing file"});
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"No se pudo escribir el archivo"});
     db.closeStudy(study);
 }
 
