@@ -89,15 +89,15 @@ protected:
 
 } // namespace
 
-TEST_F(StudyWindowTest, BindsTheFramesInTheirOrderAndShowsOnlyStripAndData)
+TEST_F(StudyWindowTest, BindsEveryFrameOnceAndShowsOnlyStripAndData)
 {
     TMDIChild& w = logWindow();
     w.setStudy(TStudyHandle(*db, study));
-    EXPECT_EQ(log, (std::vector<std::string>{"ecg.setStudy", "data.setStudy", "compressedEcg.setStudy",
-                                             "graphics.setStudy", "classification.setStudy", "events.setStudy",
-                                             "tables.setStudy", "conclusion.setStudy", "report.setStudy",
-                                             "arrhythmia.setStudy", "average.setStudy", "pr.setStudy",
-                                             "hrv.setStudy", "qt.setStudy"}));
+    // Each view's frame once, in the order the frames are made.
+    std::vector<std::string> expected;
+    for (int i = 0; i < holter::kViewCount; ++i)
+        expected.push_back(std::string(holter::viewName(static_cast<View>(i))) + ".setStudy");
+    EXPECT_EQ(log, expected);
     EXPECT_EQ(w.study, study);
     EXPECT_TRUE(w.isViewVisible("ecg"));
     EXPECT_TRUE(w.isViewVisible("data"));
