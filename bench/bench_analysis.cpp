@@ -84,8 +84,8 @@ private:
 
 struct Analyses {
     THeartRateAnalysis heartRate;
-    TAbnormalBeatAnalysis pvc{1};
-    TAbnormalBeatAnalysis psvc{3};
+    TAbnormalBeatAnalysis pvc{typeV};
+    TAbnormalBeatAnalysis psvc{typeS};
     TBigeminyAnalysis bigeminy;
     TTrigeminyAnalysis trigeminy;
     TPauseAnalysis pause{2.0};

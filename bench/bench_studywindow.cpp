@@ -241,6 +241,7 @@ void BM_StripRedraw(benchmark::State& state)
         frame.display->repaint();
     }
     frame.hide();
+    frame.leaveStudy();
     frame.studyClosing();
     b.closeAll();
 }
@@ -266,6 +267,7 @@ void BM_CompressedPageRedraw(benchmark::State& state)
         frame.display->setStartTime(((i++ * 7919) % 1440) * 60.0);
         frame.display->repaint();
     }
+    frame.leaveStudy();
     frame.studyClosing();
     b.closeAll();
 }

@@ -2,7 +2,7 @@
 
 #include "model/beat.h"
 
-TAbnormalBeatAnalysis::TAbnormalBeatAnalysis(int typeCode)
+TAbnormalBeatAnalysis::TAbnormalBeatAnalysis(TBeatType typeCode)
     : totalCount(createResult<TValue>(TOTAL_COUNT)),
       pairCount(createResult<TValue>(PAIR_COUNT)),
       runCount(createResult<TValue>(RUN_COUNT)),

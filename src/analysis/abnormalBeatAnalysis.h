@@ -21,7 +21,7 @@ public:
     static constexpr const char* PAIR_EVENTS = "PAIR_EVENTS";
     static constexpr const char* RUN_EVENTS = "RUN_EVENTS";
 
-    explicit TAbnormalBeatAnalysis(int typeCode);
+    explicit TAbnormalBeatAnalysis(TBeatType typeCode);
 
     void start() override;
     void processBeat(const TBeat& beat) override;
@@ -48,7 +48,7 @@ public:
     const std::unique_ptr<TEventList> runEvents;
     int runLength = 0;
     double runStart = 0.0;
-    const int typeCode;
+    const TBeatType typeCode;
 
 private:
     void endSequence(double t);

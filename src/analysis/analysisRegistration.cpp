@@ -143,8 +143,8 @@ const std::vector<std::pair<const char*, Factory>>& analysisTable()
     using S = const AnalysisSettings&;
     static const std::vector<std::pair<const char*, Factory>> table = {
         {THeartRateAnalysis::NAME, [](S) { return std::make_unique<THeartRateAnalysis>(); }},
-        {TAbnormalBeatAnalysis::PVC, [](S) { return std::make_unique<TAbnormalBeatAnalysis>(1); }},
-        {TAbnormalBeatAnalysis::PSVC, [](S) { return std::make_unique<TAbnormalBeatAnalysis>(3); }},
+        {TAbnormalBeatAnalysis::PVC, [](S) { return std::make_unique<TAbnormalBeatAnalysis>(typeV); }},
+        {TAbnormalBeatAnalysis::PSVC, [](S) { return std::make_unique<TAbnormalBeatAnalysis>(typeS); }},
         {TSTAnalysis::NAME, [](S s) { return std::make_unique<TSTAnalysis>(s.stDepressionLimit, s.stElevationLimit); }},
         {TBigeminyAnalysis::NAME, [](S) { return std::make_unique<TBigeminyAnalysis>(); }},
         {TTrigeminyAnalysis::NAME, [](S) { return std::make_unique<TTrigeminyAnalysis>(); }},

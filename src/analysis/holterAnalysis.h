@@ -2,6 +2,7 @@
 // Base of every analysis: the hours its per-hour and per-minute results
 // cover, the classification of the pass under way, and its named results.
 #include "analysis/result.h"
+#include "model/beatClassification.h"
 
 #include <map>
 #include <memory>
@@ -9,7 +10,6 @@
 #include <vector>
 
 class TBeat;
-class TBeatClassification;
 class TValue;
 struct TPassRecord;
 
@@ -82,8 +82,8 @@ protected:
         return result;
     }
 
-    // Basic type code (0 N, 1 V, 2 F, 3 S, 4 U) of the beat's class, or -1
-    // for an unclassified beat, a false beat or a class that does not exist.
+    // The basic type (a TBeatType) of the beat's class, or -1 for an
+    // unclassified beat, a false beat or a class that does not exist.
     int beatTypeCode(const TBeat& beat) const;
 
 private:

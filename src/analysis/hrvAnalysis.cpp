@@ -128,7 +128,7 @@ void THRVAnalysis::resetFinished()
 void THRVAnalysis::processBeat(const TBeat& beat)
 {
     const double rr = beat.getGlobalValue(TGlobalMeasure::RR);
-    if (beatTypeCode(beat) != 0 || !(rr > 0.0)) {
+    if (beatTypeCode(beat) != typeN || !(rr > 0.0)) {
         lastBeatNormal = false;
         lastNN = 0.0;
         return;

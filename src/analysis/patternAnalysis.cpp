@@ -1,11 +1,7 @@
 #include "analysis/patternAnalysis.h"
 
 #include "model/beat.h"
-
-namespace {
-constexpr int TYPE_N = 0;
-constexpr int TYPE_V = 1;
-} // namespace
+#include "model/beatClassification.h"
 
 TPatternAnalysis::TPatternAnalysis(const Names& names, const Machine& machine)
     : count(createResult<TValue>(names.count)),
@@ -47,7 +43,7 @@ void TPatternAnalysis::start()
 void TPatternAnalysis::processBeat(const TBeat& beat)
 {
     const int type = beatTypeCode(beat);
-    beatKind = type == TYPE_N ? KIND_NORMAL : type == TYPE_V ? KIND_VENTRICULAR : KIND_OTHER;
+    beatKind = type == typeN ? KIND_NORMAL : type == typeV ? KIND_VENTRICULAR : KIND_OTHER;
 
     if (state == machine.startState)
         episodeStart = beat.time - machine.startBeats * beat.duration;

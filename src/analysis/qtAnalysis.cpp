@@ -1,6 +1,7 @@
 #include "analysis/qtAnalysis.h"
 
 #include "model/beat.h"
+#include "model/beatClassification.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@
 namespace {
 
 constexpr int CHANNELS = TChannelResult<TAvgGroupTrend>::CHANNELS;
-constexpr int TYPE_N = 0;
 
 } // namespace
 
@@ -43,7 +43,7 @@ void TQTAnalysis::start()
 
 void TQTAnalysis::processBeat(const TBeat& beat)
 {
-    if (beatTypeCode(beat) != TYPE_N)
+    if (beatTypeCode(beat) != typeN)
         return;
     const double t = beat.time;
     const double rr = beat.getGlobalValue(TGlobalMeasure::RR);

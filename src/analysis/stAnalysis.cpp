@@ -10,14 +10,12 @@
 namespace {
 
 constexpr int CHANNELS = TChannelResult<TValue>::CHANNELS;
-constexpr int TYPE_N = 0;
-constexpr int TYPE_S = 3;
 
 // Only normally conducted beats show ischaemia in their ST segment; after a
 // ventricular, fused or unrecognised QRS the segment follows the QRS.
 bool conductedNormally(int typeCode)
 {
-    return typeCode == TYPE_N || typeCode == TYPE_S;
+    return typeCode == typeN || typeCode == typeS;
 }
 
 } // namespace

@@ -15,7 +15,7 @@ std::vector<ColorCode> readColorCodes(THolterDatabase& database)
         const std::string label = TBeatClassification::getBasicTypeLabel(code);
         if (label.empty())
             break;
-        ColorCode entry{label, code == 1 ? 255u : code == 3 ? 16711680u : 0u};
+        ColorCode entry{label, code == typeV ? 255u : code == typeS ? 16711680u : 0u};
         const std::string stored = database.getConfig("colorCode/" + label);
         std::size_t skip = 0;
         while (skip < stored.size() && std::isspace(static_cast<unsigned char>(stored[skip])))

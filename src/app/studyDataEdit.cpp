@@ -27,20 +27,6 @@ const std::array<StudyTextField, 9> kStudyDataTexts = {{
     {"comments", &StudyData::comments, 100},
 }};
 
-const std::array<PatientProperty, 11> kPatientProperties = {{
-    {"patient/name", &PatientData::name},
-    {"patient/surname", &PatientData::surname},
-    {"patient/gender", &PatientData::gender},
-    {"patient/birthDate", &PatientData::birthDate},
-    {"patient/personID", &PatientData::personID},
-    {"patient/hospitalID", &PatientData::hospitalID},
-    {"patient/socialSecurity", &PatientData::socialSecurity},
-    {"patient/address", &PatientData::address},
-    {"patient/city", &PatientData::city},
-    {"patient/state", &PatientData::state},
-    {"patient/phoneNumber", &PatientData::phoneNumber},
-}};
-
 QDateTime recordingDateTimeOf(const std::string& text)
 {
     const DateTimeText t = readDateTimeText(text);
@@ -156,8 +142,7 @@ void applyStudyRecord(THolterDatabase& database, THolterStudy& study, const Stud
     study.recordingDateTime = record.recordingDateTime;
     PatientData patient;
     if (database.findPatient(record.patientId, patient))
-        for (const PatientProperty& p : kPatientProperties)
-            study.properties[p.property] = patient.*p.member;
+        copyPatientProperties(study.properties, patient);
     database.saveStudy(&study);
 }
 

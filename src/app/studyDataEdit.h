@@ -29,13 +29,6 @@ struct StudyTextField {
 // indication, comments.
 extern const std::array<StudyTextField, 9> kStudyDataTexts;
 
-struct PatientProperty {
-    const char* property;
-    std::string PatientData::*member;
-};
-// "patient/name" .. "patient/phoneNumber", in the record's order.
-extern const std::array<PatientProperty, 11> kPatientProperties;
-
 // The recorder's "recording_length" as the dialog shows it: a number of
 // seconds as a duration "h:mm:ss"; any other text (the memory card's
 // "24:00 horas") unchanged.

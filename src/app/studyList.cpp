@@ -3,6 +3,7 @@
 #include "model/holterDatabase.h"
 #include "platform/dateText.h"
 #include "platform/i18n.h"
+#include "platform/uiText.h"
 
 #include <QStringList>
 
@@ -12,11 +13,6 @@
 namespace holter {
 
 namespace {
-
-QString tr(const char* msgid)
-{
-    return QString::fromStdString(i18n::tr(msgid));
-}
 
 int sign(long long v)
 {
@@ -121,7 +117,7 @@ std::vector<StudyListRow> readStudyList(THolterDatabase& database, const QLocale
         if (row.date.isValid())
             row.dateText = shortDateText(row.date.date(), locale) + QLatin1Char(' ')
                            + locale.toString(row.date.time(), QLocale::ShortFormat);
-        row.stateText = record.status == ACQUIRED_STUDY ? tr("Adquirido") : tr("Procesado");
+        row.stateText = record.status == ACQUIRED_STUDY ? uiText("Adquirido") : uiText("Procesado");
         rows.push_back(std::move(row));
     }
     return rows;

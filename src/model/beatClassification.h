@@ -4,10 +4,22 @@
 // class labels: five program-wide basic type labels and, per classification,
 // the labels made of a basic label, "/" and a subtype name.
 //
-// Basic types: 0 N, 1 V, 2 F, 3 S, 4 U, stored in files as the tokens "%N",
+// Basic types (TBeatType): N, V, F, S, U, stored in files as the tokens "%N",
 // "%V", "%F", "%S", "%U" and shown through the "TypeLabels" catalogs.
 #include <deque>
 #include <string>
+
+// The basic beat types by their codes: what a class's typeCode holds and the
+// file tokens and labels stand for, in this order. Code that means a type
+// names it here, never by its number; a call that takes one type takes a
+// TBeatType, which no plain number converts to.
+enum TBeatType : int {
+    typeN = 0, // normal
+    typeV = 1, // ventricular
+    typeF = 2, // fusion
+    typeS = 3, // supraventricular
+    typeU = 4, // unknown
+};
 
 class TBeatClass;
 class TBeatList;
@@ -15,7 +27,7 @@ class TSignal;
 
 class TBeatClassification {
 public:
-    static constexpr int typeCount = 5;
+    static constexpr int typeCount = typeU + 1;
     // Token, "/" and subtype fit the 63 bytes of the class file's label.
     static constexpr int maxSubtypeLength = 60;
 

@@ -348,6 +348,11 @@ void THolterStudy::addObserver(IHolterStudyObserver* observer)
     observers.push_back(observer);
 }
 
+void THolterStudy::removeObserver(IHolterStudyObserver* observer) noexcept
+{
+    std::erase(observers, observer);
+}
+
 void THolterStudy::notifyStudyChanged()
 {
     for (IHolterStudyObserver* o : observers)

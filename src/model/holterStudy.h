@@ -64,8 +64,10 @@ public:
     // already deleted.
     bool removeBeat(TBeat& beat);
 
-    // Appended; observers are not owned.
+    // Appended; observers are not owned. An observer taken off is told
+    // nothing more; not from within a notification.
     void addObserver(IHolterStudyObserver* observer);
+    void removeObserver(IHolterStudyObserver* observer) noexcept;
     void notifyStudyChanged();
     void notifyResultsUpdated();
 

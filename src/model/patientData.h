@@ -2,6 +2,9 @@
 // The fixed-size record of one patient as the patient table holds it.
 #include "model/studyData.h"
 
+#include <map>
+#include <string>
+
 struct PatientData {
     int id = 0;
     std::string name;           // 50
@@ -21,3 +24,8 @@ struct PatientData {
 
 // The eleven text fields in file order; all trimmed when written.
 extern const std::array<RecordTextField<PatientData>, 11> kPatientTextFields;
+
+// Copies the eleven fields into a study's properties as "patient/" and the
+// field's tag ("patient/name" .. "patient/phoneNumber"), where the ECG
+// header and the report read them.
+void copyPatientProperties(std::map<std::string, std::string>& properties, const PatientData& patient);

@@ -41,26 +41,6 @@ constexpr StudyKey kStudyKeys[] = {
     {"patient/height", &StudyData::patientHeight, 10},
 };
 
-struct PatientKey {
-    const char* key;
-    std::string PatientData::*member;
-};
-
-// Copies of the patient index entry; they reach only the ECG header.
-constexpr PatientKey kPatientKeys[] = {
-    {"patient/name", &PatientData::name},
-    {"patient/surname", &PatientData::surname},
-    {"patient/gender", &PatientData::gender},
-    {"patient/birthDate", &PatientData::birthDate},
-    {"patient/personID", &PatientData::personID},
-    {"patient/hospitalID", &PatientData::hospitalID},
-    {"patient/socialSecurity", &PatientData::socialSecurity},
-    {"patient/address", &PatientData::address},
-    {"patient/city", &PatientData::city},
-    {"patient/state", &PatientData::state},
-    {"patient/phoneNumber", &PatientData::phoneNumber},
-};
-
 constexpr size_t kDateTimeWidth = 16;
 constexpr size_t kChannelNamesWidth = 100;
 
@@ -91,8 +71,8 @@ void TRawFileHolterDatabase::fillProperties(THolterStudy& study, const StudyData
 {
     for (const StudyKey& k : kStudyKeys)
         study.properties[k.key] = fitToWidth(data.*k.member, k.width);
-    for (const PatientKey& k : kPatientKeys)
-        study.properties[k.key] = patient.*k.member;
+    // Copies of the patient index entry.
+    copyPatientProperties(study.properties, patient);
 }
 
 void TRawFileHolterDatabase::deleteParts(THolterStudy& study) noexcept

@@ -25,6 +25,12 @@ const std::array<RecordTextField<PatientData>, 11> kPatientTextFields = {{
     {"phoneNumber", &PatientData::phoneNumber, 50, true},
 }};
 
+void copyPatientProperties(std::map<std::string, std::string>& properties, const PatientData& patient)
+{
+    for (const auto& f : kPatientTextFields)
+        properties[std::string("patient/") + f.tag] = patient.*f.member;
+}
+
 void TRawFileHolterDatabase::readPatientElement(pugi::xml_node element, PatientData& data)
 {
     PatientData work;

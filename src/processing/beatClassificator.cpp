@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr int typeN = 0;
-constexpr int typeV = 1;
-constexpr int typeS = 3;
-constexpr int typeU = 4;
-
 // Candidates compared per class in the search for a like class.
 constexpr int maxCandidates = 100;
 
@@ -86,13 +81,13 @@ void TBeatClassificator::finish()
     labelClasses();
 }
 
-void TBeatClassificator::setTypeDisabled(int typeCode, bool disabled)
+void TBeatClassificator::setTypeDisabled(TBeatType typeCode, bool disabled)
 {
     if (typeCode >= 0 && typeCode < typeCount)
         typeDisabled[typeCode] = disabled;
 }
 
-bool TBeatClassificator::isTypeDisabled(int typeCode) const
+bool TBeatClassificator::isTypeDisabled(TBeatType typeCode) const
 {
     return typeCode >= 0 && typeCode < typeCount && typeDisabled[typeCode];
 }
@@ -191,6 +186,10 @@ void TBeatClassificator::labelClasses()
             }
         }
 
+        // Deliberately above 0: a class like a smaller, already labelled one
+        // takes its type, but one like the largest class (position 0) goes
+        // through the rules below as if it matched nothing, so that its
+        // prematurity and width still decide.
         int type;
         if (match > 0) {
             type = info[static_cast<size_t>(match)].cls->typeCode;

@@ -2,6 +2,7 @@
 // The base of the beat classifiers: it follows the QRS detector, hands every
 // new beat to its kind, and when detection is over saves the study's
 // classification and labels every class N, V, S or U.
+#include "model/beatClassification.h"
 #include "model/vector.h"
 #include "processing/qrsDetector.h"
 
@@ -23,7 +24,7 @@ protected:
 
 class TBeatClassificator : public IQRSDetectorObserver {
 public:
-    static constexpr int typeCount = 5; // 0 N, 1 V, 2 F, 3 S, 4 U
+    static constexpr int typeCount = TBeatClassification::typeCount;
 
     TBeatClassificator() = default;
     // Leaves the detector when finish did not: the detector must outlive an
@@ -40,9 +41,9 @@ public:
     // A failed save raises its holter::FileError and labels nothing.
     virtual void finish();
 
-    // Codes outside 0..4 are ignored.
-    void setTypeDisabled(int typeCode, bool disabled);
-    bool isTypeDisabled(int typeCode) const;
+    // A value outside the five types is ignored.
+    void setTypeDisabled(TBeatType type, bool disabled);
+    bool isTypeDisabled(TBeatType type) const;
     void addObserver(IBeatClassificatorObserver* observer);
     void removeObserver(IBeatClassificatorObserver* observer);
     void notifyProgress(double percent);

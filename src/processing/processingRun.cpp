@@ -131,9 +131,9 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
             handed = std::make_unique<THandedScaleTransform>(*transform, TBeatCluster::segmentScale);
         auto clusterizer = std::make_unique<TBeatClusterizer>(handed ? static_cast<TWaveletTransform*>(handed.get())
                                                                      : transform.get());
-        clusterizer->setTypeDisabled(1, disableV);
-        clusterizer->setTypeDisabled(3, disableS);
-        clusterizer->setTypeDisabled(2, disableF);
+        clusterizer->setTypeDisabled(typeV, disableV);
+        clusterizer->setTypeDisabled(typeS, disableS);
+        clusterizer->setTypeDisabled(typeF, disableF);
         clusterizer->classification = study->classification;
         clusterizer->recordingReader = &recording;
         {

@@ -58,11 +58,10 @@ public:
     explicit TProcessingRun(THolterStudy* study);
 
     // The pipeline, true when it ended without cancellation or error. The
-    // observer is told on the caller's thread. Errors
-    // while the pipeline is built pass to the caller; errors while blocks are
-    // processed or classes labelled reach failed() and give false, keeping
-    // the beats and classes made so far. A cancelled run still labels what
-    // was detected.
+    // observer is told on the caller's thread. No error leaves the call: one
+    // while the pipeline is built, blocks are processed or classes labelled
+    // reaches failed() and gives false, keeping the beats and classes made
+    // so far. A cancelled run still labels what was detected.
     bool run(IProcessingRunObserver* observer);
 
     // Ends the block loop after the block under way; labelling still runs.

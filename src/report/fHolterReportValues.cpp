@@ -311,7 +311,7 @@ QString TFormHolterReport::classificationText() const
             if (!label)
                 break;
             const int code = TBeatClassification::getBasicTypeCode(label);
-            if (code == 4)
+            if (code == typeU)
                 continue;
             const int n = c->countBeats(label);
             if (n == 0)

@@ -10,6 +10,7 @@
 #include "model/studyReview.h"
 #include "platform/formatPattern.h"
 #include "platform/i18n.h"
+#include "platform/uiText.h"
 #include "analysis/abnormalBeatAnalysis.h"
 #include "analysis/bigeminyAnalysis.h"
 #include "analysis/trigeminyAnalysis.h"
@@ -22,7 +23,6 @@ namespace holter {
 
 namespace {
 
-QString trText(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
 QString trFormat(const char* msgid)
 {
     return QString::fromStdString(i18n::translateFormat(i18n::kDefaultDomain, msgid));
@@ -66,7 +66,7 @@ QString arrhythmiaNodeCaption(const THolterStudy& study, int position)
 {
     const TArrhythmiaKind& kind = arrhythmiaKinds().at(static_cast<size_t>(position));
     if (kind.code < 0)
-        return trText(kind.text);
+        return uiText(kind.text);
     // Without its analysis a kind names the limits the analyses start with.
     const AnalysisSettings defaults;
     QString caption;
@@ -82,7 +82,7 @@ QString arrhythmiaNodeCaption(const THolterStudy& study, int position)
                                    : (a ? a->tachyBPMLimit : defaults.tachycardiaBPMLimit);
         caption = QString::asprintf(trFormat(kind.text).toUtf8().constData(), limit);
     } else {
-        caption = trText(kind.text);
+        caption = uiText(kind.text);
     }
     const TEventList* events = arrhythmiaEvents(study, kind.code);
     const int n = events ? static_cast<int>(events->events.size()) : 0;
@@ -93,17 +93,17 @@ QString arrhythmiaNodeCaption(const THolterStudy& study, int position)
                 .c_str(),
             n);
     else
-        caption += trText("  (no se registraron eventos)");
+        caption += uiText("  (no se registraron eventos)");
     return caption;
 }
 
 QString durationText(const char* pattern, const char* hoursPattern, double seconds)
 {
     if (seconds < 3600.0)
-        return formatDateTime(trText(pattern), seconds / 86400.0);
+        return formatDateTime(uiText(pattern), seconds / 86400.0);
     // The hours go in as quoted text, so a day or more is not wrapped.
     const double hours = std::floor(seconds / 3600.0);
-    QString p = trText(hoursPattern);
+    QString p = uiText(hoursPattern);
     p.replace(QStringLiteral("h:"), QStringLiteral("'%1:'").arg(static_cast<long long>(hours)));
     return formatDateTime(p, (seconds - hours * 3600.0) / 86400.0);
 }
@@ -115,20 +115,20 @@ QString arrhythmiaRowCaption(int code, const TEvent& e, double recordingStart)
     switch (code) {
     case 1:
     case 5:
-        row += formatFloat(trText("  (0 latidos)"), e.value);
+        row += formatFloat(uiText("  (0 latidos)"), e.value);
         break;
     case 2:
     case 3:
-        row += d < 60.0 ? formatFloat(trText("  (0.0 'seg.')"), d)
+        row += d < 60.0 ? formatFloat(uiText("  (0.0 'seg.')"), d)
                         : durationText(i18n::textId("  (n:ss 'min.')"), i18n::textId("  (h:nn:ss)"), d);
         break;
     case 6:
-        row += formatFloat(trText("  (0.0 'seg.')"), e.value);
+        row += formatFloat(uiText("  (0.0 'seg.')"), e.value);
         break;
     case 7:
     case 8:
-        row += formatFloat(trText("  (0 bpm / "), e.value);
-        row += d < 60.0 ? formatFloat(trText("0.0 'seg.')"), d)
+        row += formatFloat(uiText("  (0 bpm / "), e.value);
+        row += d < 60.0 ? formatFloat(uiText("0.0 'seg.')"), d)
                         : durationText(i18n::textId("n:ss 'min.')"), i18n::textId("h:nn:ss)"), d);
         break;
     default:

@@ -4,6 +4,7 @@
 #include "model/signal.h"
 #include "model/vector.h"
 #include "platform/i18n.h"
+#include "platform/uiText.h"
 #include "views/beatAverager.h"
 
 #include <algorithm>
@@ -13,15 +14,6 @@
 #include <optional>
 
 namespace holter {
-
-namespace {
-
-QString tr(const char* msgid)
-{
-    return QString::fromStdString(i18n::tr(msgid));
-}
-
-} // namespace
 
 std::array<TAverageCursor, kAverageCursorCount> defaultAverageCursors()
 {
@@ -56,7 +48,7 @@ std::array<TAverageMeasure, kAverageMeasureCount> averageMeasureLabels()
         textId("mm.")};
     std::array<TAverageMeasure, kAverageMeasureCount> out;
     for (int i = 0; i < kAverageMeasureCount; ++i)
-        out[i] = {tr(names[i]), 0.0, tr(units[i])};
+        out[i] = {uiText(names[i]), 0.0, uiText(units[i])};
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "model/signal.h"
 #include "platform/formatPattern.h"
 #include "platform/i18n.h"
+#include "platform/uiText.h"
 
 #include <QLocale>
 
@@ -15,7 +16,6 @@ namespace holter {
 
 namespace {
 
-QString tr(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
 QString number(const QString& pattern, double value) { return formatFloat(pattern, value); }
 
 BeatDataNode channelNode(const TBeat& beat, const TSignal& signal, int channel)
@@ -28,14 +28,14 @@ BeatDataNode channelNode(const TBeat& beat, const TSignal& signal, int channel)
     auto value = [&](TChannelMeasure kind) { return beat.getChannelValue(channel, kind); };
 
     if (has(QWave) && has(RWave) && has(SWave)) {
-        add(tr("QRS presente"));
+        add(uiText("QRS presente"));
     } else {
         if (!has(QWave))
-            add(tr("Onda Q ausente"));
+            add(uiText("Onda Q ausente"));
         if (!has(RWave))
-            add(tr("Onda R ausente"));
+            add(uiText("Onda R ausente"));
         if (!has(SWave))
-            add(tr("Onda S ausente"));
+            add(uiText("Onda S ausente"));
     }
     const double mm = signal.lsb * 10.0;
     if (has(StLevel)) {
@@ -47,20 +47,20 @@ BeatDataNode channelNode(const TBeat& beat, const TSignal& signal, int channel)
     }
     if (has(StSlope)) {
         const int slope = static_cast<int>(value(StSlope));
-        add(tr("Pendiente ST= ") +
-            (slope == -1 ? tr("negativa") : slope == 1 ? tr("positiva") : tr("horizontal")));
+        add(uiText("Pendiente ST= ") +
+            (slope == -1 ? uiText("negativa") : slope == 1 ? uiText("positiva") : uiText("horizontal")));
     }
     if (has(QrsAmplitude))
-        add(number(tr("'Amplitud QRS=' 0.0 'mm'"), value(QrsAmplitude) * mm));
+        add(number(uiText("'Amplitud QRS=' 0.0 'mm'"), value(QrsAmplitude) * mm));
     if (has(QrsWidth))
-        add(number(tr("'Ancho QRS=' 0.00 'seg.'"), value(QrsWidth)));
+        add(number(uiText("'Ancho QRS=' 0.00 'seg.'"), value(QrsWidth)));
     if (has(PR))
-        add(number(tr("'Intervalo PR=' 0.00 'seg.'"), value(PR)));
+        add(number(uiText("'Intervalo PR=' 0.00 'seg.'"), value(PR)));
     if (has(QT)) {
-        add(number(tr("'Intervalo QT=' 0.00 'seg.'"), value(QT)));
+        add(number(uiText("'Intervalo QT=' 0.00 'seg.'"), value(QT)));
         const double rr = beat.getGlobalValue(TGlobalMeasure::RR);
         if (rr > 0)
-            add(number(tr("'Intervalo QTc=' 0.00 'seg.'"), value(QT) / std::sqrt(rr)));
+            add(number(uiText("'Intervalo QTc=' 0.00 'seg.'"), value(QT) / std::sqrt(rr)));
     }
     return node;
 }
@@ -80,13 +80,13 @@ std::optional<BeatDataNode> beatDataTree(TBeatList& beats, TBeatClassification* 
     auto add = [&root](QString text) { root.children.push_back({std::move(text), {}}); };
     if (beat.valid) {
         const TBeatClass* c = (beat.classId > 0 && classification) ? classification->getClass(beat.classId) : nullptr;
-        add(tr("Tipo= ") + (c ? QString::fromStdString(c->label) : tr("No clasificado")));
+        add(uiText("Tipo= ") + (c ? QString::fromStdString(c->label) : uiText("No clasificado")));
     } else {
-        add(tr("Falso latido"));
+        add(uiText("Falso latido"));
     }
-    add(number(tr("'RR=' 0.00 'seg.'"), beat.getGlobalValue(TGlobalMeasure::RR)));
-    add(number(tr("'RR prom.=' 0.00 'seg.'"), beat.getGlobalValue(TGlobalMeasure::MeanRR)));
-    add(number(tr("'BPM=' 0 'bpm'"), beat.getGlobalValue(TGlobalMeasure::HeartRate)));
+    add(number(uiText("'RR=' 0.00 'seg.'"), beat.getGlobalValue(TGlobalMeasure::RR)));
+    add(number(uiText("'RR prom.=' 0.00 'seg.'"), beat.getGlobalValue(TGlobalMeasure::MeanRR)));
+    add(number(uiText("'BPM=' 0 'bpm'"), beat.getGlobalValue(TGlobalMeasure::HeartRate)));
     if (signal)
         for (int ch = 0; ch < signal->channelCount; ++ch)
             root.children.push_back(channelNode(beat, *signal, ch));

@@ -4,6 +4,7 @@
 #include "analysis/trend.h"
 #include "platform/formatPattern.h"
 #include "platform/i18n.h"
+#include "platform/uiText.h"
 #include "views/studyResults.h"
 #include "analysis/abnormalBeatAnalysis.h"
 #include "analysis/arrhythmiaAnalysis.h"
@@ -71,7 +72,7 @@ QStringList translated(std::initializer_list<const char*> texts)
 {
     QStringList l;
     for (const char* s : texts)
-        l << viewText(s);
+        l << uiText(s);
     return l;
 }
 
@@ -162,11 +163,11 @@ TTableContent stTable(const THolterStudy* study, double start)
     }};
     // A two-channel recording has no third column of each kind.
     const int channels = study && study->signal ? std::clamp(study->signal->channelCount, 1, 3) : 3;
-    QStringList headers{viewText("Hora (inicio)")};
+    QStringList headers{uiText("Hora (inicio)")};
     std::vector<Column> columns;
     for (const Group& g : groups)
         for (int c = 0; c < channels; ++c) {
-            headers << viewText(g.headers[static_cast<std::size_t>(c)]);
+            headers << uiText(g.headers[static_cast<std::size_t>(c)]);
             columns.push_back({studyChannelTrend(study, TSTAnalysis::NAME, g.result, c), g.format});
         }
     const TTrend* first = studyChannelTrend(study, TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_HOUR, 0);
@@ -203,8 +204,8 @@ TTableContent hrvTable(const THolterStudy* study, double start, QStringList head
     };
     const Summary summaries[] = {
         {viewTitle("%d hs.", studyBeatHours(study)), ""},
-        {viewText("Vigilia"), THRVAnalysis::AWAKE_SUFFIX},
-        {viewText("Sueño"), THRVAnalysis::ASLEEP_SUFFIX},
+        {uiText("Vigilia"), THRVAnalysis::AWAKE_SUFFIX},
+        {uiText("Sueño"), THRVAnalysis::ASLEEP_SUFFIX},
     };
     for (const Summary& s : summaries) {
         QStringList row;
@@ -291,7 +292,7 @@ QStringList hrvSummary(const THolterStudy* study)
     for (const Row& r : rows) {
         const TValue* v = studyValue(study, THRVAnalysis::NAME, r.result);
         // Shown as numbers whatever their sign; only a missing result is a dash.
-        l << (v ? formatFloat(viewText(r.format), v->value) : kDash);
+        l << (v ? formatFloat(uiText(r.format), v->value) : kDash);
     }
     return l;
 }

@@ -113,11 +113,6 @@ int studyBeatHours(const THolterStudy* study)
     return study ? study->getBeatHours() : 0;
 }
 
-QString viewText(const char* msgid)
-{
-    return QString::fromStdString(i18n::tr(msgid));
-}
-
 QString viewTitle(const char* msgid, int n)
 {
     return formatChecked(msgid, n);

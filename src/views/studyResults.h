@@ -30,9 +30,8 @@ std::string studyChannelName(const THolterStudy* study, int channel);
 double studyRecordingStart(const THolterStudy* study);
 int studyBeatHours(const THolterStudy* study);
 
-// Translated texts of the default domain; formats through the checked
-// translation, so a catalog text never changes what printf reads.
-QString viewText(const char* msgid);
+// Formats of the default domain, filled in through the checked translation,
+// so a catalog text never changes what printf reads.
 QString viewTitle(const char* msgid, int n);
 // A title with a count, in the form its number takes ("1 hora", "2 horas").
 QString viewTitle(i18n::PluralId id, int n);

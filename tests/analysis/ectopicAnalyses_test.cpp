@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
+
+// The analysis counts one named type; a bare code does not make one.
+static_assert(!std::is_constructible_v<TAbnormalBeatAnalysis, int>);
 
 namespace {
 
@@ -64,7 +68,7 @@ TEST_F(EctopicAnalyses, SequencesOfOneType)
          {}, {{0, 5, 5}, {6, 5, 5}, {12, 3, 3}}, {0, 5, 5}, 3},
     };
     for (const Case& c : cases) {
-        TAbnormalBeatAnalysis pvc(1);
+        TAbnormalBeatAnalysis pvc(typeV);
         runOver(pvc, classes.beats(c.types, c.times), 1, classes.get());
         EXPECT_EQ(pvc.totalCount->value, c.total) << c.name;
         EXPECT_EQ(pvc.pairCount->value, c.pairs) << c.name;
@@ -81,7 +85,7 @@ TEST_F(EctopicAnalyses, SequencesOfOneType)
 
 TEST_F(EctopicAnalyses, SupraventricularCountsOnlySBeats)
 {
-    TAbnormalBeatAnalysis psvc(3);
+    TAbnormalBeatAnalysis psvc(typeS);
     runOver(psvc, classes.beats("SSVSSSN"), 1, classes.get());
     EXPECT_EQ(psvc.totalCount->value, 5.0);
     EXPECT_EQ(eventsOf(*psvc.pairEvents), (std::vector<Ev>{{0, 2, 2}}));
@@ -90,7 +94,7 @@ TEST_F(EctopicAnalyses, SupraventricularCountsOnlySBeats)
 
 TEST_F(EctopicAnalyses, GroupedByTheFirstBeatAcrossMinuteAndHour)
 {
-    TAbnormalBeatAnalysis pvc(1);
+    TAbnormalBeatAnalysis pvc(typeV);
     runOver(pvc, classes.beats("VVNVVN", {59, 61, 62, 3599, 3601, 3602}), 2, classes.get());
     EXPECT_EQ(eventsOf(*pvc.pairEvents), (std::vector<Ev>{{59, 3, 2}, {3599, 3, 2}}));
     EXPECT_EQ(pvc.eventsPerMinute->count(), 120);

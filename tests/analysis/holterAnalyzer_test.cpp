@@ -280,7 +280,7 @@ TEST_F(Analyzer, TwoRunsOfTheRealAnalysesGiveTheSameResults)
     study.beats = &list;
     study.classification = classes.get();
     THeartRateAnalysis hr;
-    TAbnormalBeatAnalysis pvc(1);
+    TAbnormalBeatAnalysis pvc(typeV);
     hr.setHours(2);
     pvc.setHours(2);
     study.addAnalysis("HEART_RATE", &hr);

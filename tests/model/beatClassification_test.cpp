@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 using namespace std::string_literals;
 
@@ -108,6 +110,18 @@ TEST(BasicTypeLabels, ErrorsAndLookups)
                           Case{"U/", 4}, Case{nullptr, -1}})
         EXPECT_EQ(TBeatClassification::getBasicTypeCode(c.label), c.code) << (c.label ? c.label : "null");
     TBeatClassification::clearBasicTypeLabels();
+}
+
+// Each named type is the code its file token stands for, and a plain number
+// is no type: a call that takes one type cannot be handed a swapped code.
+TEST(BasicTypes, NamedInTheOrderOfTheirTokens)
+{
+    const std::pair<TBeatType, const char*> types[] = {
+        {typeN, "%N"}, {typeV, "%V"}, {typeF, "%F"}, {typeS, "%S"}, {typeU, "%U"}};
+    for (const auto& [type, token] : types)
+        EXPECT_STREQ(typeToken(type), token);
+    EXPECT_EQ(TBeatClassification::typeCount, 5);
+    static_assert(!std::is_convertible_v<int, TBeatType>);
 }
 
 TEST(BasicTypeLabels, TranslateThroughTheTypeLabelsDomain)

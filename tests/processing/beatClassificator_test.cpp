@@ -133,7 +133,7 @@ TEST_F(Labelling, RulesInOrder)
         addClass(1, reference());
         addClass(2, rc.cls);
         for (int code = 0; code < 5; ++code)
-            labeller.setTypeDisabled(code, code == rc.disabled);
+            labeller.setTypeDisabled(static_cast<TBeatType>(code), code == rc.disabled);
         labeller.labelClasses();
         EXPECT_EQ(label(1), "N") << rc.name << ": the reference is N, even with N disabled";
         EXPECT_EQ(label(2), rc.expected) << rc.name;
@@ -161,7 +161,7 @@ TEST_F(Labelling, ReferenceIsTheLargestRegularClassInTheNormalRange)
     fast.meanRR = 0.4;
     addClass(1, fast);
     addClass(2, slow);
-    labeller.setTypeDisabled(0, true);
+    labeller.setTypeDisabled(typeN, true);
     labeller.labelClasses();
     EXPECT_EQ(label(1), "N");
 }
@@ -237,7 +237,7 @@ TEST_F(Labelling, EqualSizesAreTakenInClassNumberOrder)
     // Forty classes all fit to be the reference; the first by number is.
     for (int id = 1; id <= 40; ++id)
         addClass(id, reference());
-    labeller.setTypeDisabled(0, true);
+    labeller.setTypeDisabled(typeN, true);
     labeller.labelClasses();
     EXPECT_EQ(label(1), "N");
     for (int id = 2; id <= 40; ++id)
@@ -278,15 +278,15 @@ TEST_F(Labelling, ProgressEveryTenClassesExceptAtTheReference)
     EXPECT_EQ(progress.seen.size(), 3u);
 }
 
-TEST(TypeSwitches, OnlyCodesZeroToFour)
+TEST(TypeSwitches, OnlyTheFiveTypes)
 {
     LabelOnly c;
-    c.setTypeDisabled(1, true);
-    c.setTypeDisabled(5, true);
-    c.setTypeDisabled(-1, true);
-    EXPECT_TRUE(c.isTypeDisabled(1));
-    EXPECT_FALSE(c.isTypeDisabled(0));
-    EXPECT_FALSE(c.isTypeDisabled(5));
+    c.setTypeDisabled(typeV, true);
+    c.setTypeDisabled(static_cast<TBeatType>(5), true);
+    c.setTypeDisabled(static_cast<TBeatType>(-1), true);
+    EXPECT_TRUE(c.isTypeDisabled(typeV));
+    EXPECT_FALSE(c.isTypeDisabled(typeN));
+    EXPECT_FALSE(c.isTypeDisabled(static_cast<TBeatType>(5)));
 }
 
 TEST(MaxCrossCorrelation, EqualsTheLargestElementOfTheConvolution)

@@ -228,7 +228,7 @@ TEST_F(Clusterizer, EdgeInputsEndWithEveryBeatInALabelledClass)
         TRawFileBeatClassification classes{&signal, &list, (dir.path() / (std::string("c") + k.name)).string(), 1};
         clusterizer->classification = &classes;
         for (int code = 0; code < 5; ++code)
-            clusterizer->setTypeDisabled(code, k.disableAll);
+            clusterizer->setTypeDisabled(static_cast<TBeatType>(code), k.disableAll);
         clusterizer->start(&list, &signal, &detector);
         for (int i = 0; i < k.beats; ++i) {
             TBeat b = makeBeat(&signal, list.getCount(), k.spec(i));

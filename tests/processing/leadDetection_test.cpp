@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -199,7 +202,8 @@ TEST(LeadDetection, RaisesAFailureAtTheBlockOneThreadFailsAt)
 }
 
 // A run left midway (a Cancel, a failure of the merge) with every queue full
-// ends its threads and frees what they held.
+// ends its threads and frees what they held. A run that cannot end fails
+// here within a bounded wait, not by the test runner's time-out.
 TEST(LeadDetection, EndsItsThreadsWhenLeftMidway)
 {
     synth::Options o;
@@ -208,12 +212,22 @@ TEST(LeadDetection, EndsItsThreadsWhenLeftMidway)
     TSignalGate gate(&recording);
     for (int taken : {0, 1, 3}) {
         SCOPED_TRACE(taken);
-        std::vector<BeatData> marks[TQRSDetector::maxLeads];
-        TLeadDetection threads(gate, 250, 0.0, o.seconds);
-        for (int k = 0; k < taken; ++k)
-            threads.take(marks);
-        // Time for every stage to fill its queue and wait on it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        auto leftMidway = std::async(std::launch::async, [&] {
+            std::vector<BeatData> marks[TQRSDetector::maxLeads];
+            TLeadDetection threads(gate, 250, 0.0, o.seconds);
+            for (int k = 0; k < taken; ++k)
+                threads.take(marks);
+            // Time for every stage to fill its queue and wait on it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        });
+        if (leftMidway.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            // The threads never end: nothing to wait for, and nothing to
+            // return to either.
+            ADD_FAILURE() << "a run left after " << taken << " blocks did not end its threads within 60 s";
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+        leftMidway.get();
     }
 }
 

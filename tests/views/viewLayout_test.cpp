@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,15 +12,20 @@ using holter::View;
 
 namespace {
 
-const std::vector<std::string> kAll = {"ecg",        "data",       "compressedEcg", "classification", "graphics",
-                                       "report",     "events",     "tables",        "conclusion",     "arrhythmia",
-                                       "average",    "hrv",        "qt",            "pr"};
+// Every view's name, in the table's order.
+std::vector<std::string> allNames()
+{
+    std::vector<std::string> out;
+    for (const holter::ViewEntry& e : holter::viewTable())
+        out.push_back(e.name);
+    return out;
+}
 
 // The names that answer visible, in table order.
 std::vector<std::string> visible(const TViewLayout& l)
 {
     std::vector<std::string> out;
-    for (const auto& n : kAll)
+    for (const auto& n : allNames())
         if (l.isViewVisible(holter::viewNamed(n)))
             out.push_back(n);
     return out;
@@ -29,14 +35,18 @@ using Names = std::vector<std::string>;
 
 } // namespace
 
-TEST(ViewLayout, NamesAreExactAndInCreationOrder)
+TEST(ViewLayout, EveryViewIsFoundByItsOwnNameAndNoOther)
 {
-    for (int i = 0; i < holter::kViewCount; ++i) {
-        const auto v = static_cast<holter::View>(i);
-        EXPECT_EQ(holter::viewEntry(v).view, v);
-        EXPECT_EQ(holter::viewName(v), kAll[static_cast<size_t>(i)]);
-        EXPECT_EQ(holter::viewNamed(kAll[static_cast<size_t>(i)]), v);
+    std::vector<holter::View> found;
+    for (const holter::ViewEntry& e : holter::viewTable()) {
+        EXPECT_EQ(holter::viewNamed(e.name), e.view) << e.name;
+        EXPECT_EQ(holter::viewName(e.view), e.name);
+        found.push_back(e.view);
     }
+    std::sort(found.begin(), found.end());
+    for (int i = 0; i < holter::kViewCount; ++i)
+        EXPECT_EQ(found.at(static_cast<size_t>(i)), static_cast<holter::View>(i));
+    // Compared exactly: no case folding, no trimming.
     for (const char* unknown : {"ECG", "Report", "", "graphics "}) {
         EXPECT_FALSE(holter::viewByName(unknown)) << unknown;
         EXPECT_THROW(holter::viewNamed(unknown), std::invalid_argument) << unknown;

@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
+#include "platform/uiText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -25,14 +26,11 @@
 
 namespace {
 
-QString text(const char* msgid)
-{
-    return QString::fromStdString(holter::i18n::tr(msgid));
-}
+using holter::uiText;
 
 QString unknownErrorText()
 {
-    return text("Error no especificado");
+    return uiText("Error no especificado");
 }
 
 } // namespace
@@ -160,7 +158,7 @@ void TMainForm::createProgressPanel()
     panelAnalysisProgress->setAutoFillBackground(true);
     panelAnalysisProgress->setFixedSize(201, 47);
 
-    Label1 = new QLabel(text("Analizando..."), panelAnalysisProgress);
+    Label1 = new QLabel(uiText("Analizando..."), panelAnalysisProgress);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);

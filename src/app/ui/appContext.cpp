@@ -27,6 +27,7 @@ AppContext::AppContext(Options options_) : options(std::move(options_))
                 return true;
             },
             false);
+        checkViewsComplete();
         mainForm_ = std::make_unique<TMainForm>(*this, started);
         mainForm_->bindCommands();
         // Without a database the commands stay off on purpose.

@@ -21,6 +21,7 @@
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
+#include "platform/uiText.h"
 #include "processing/ui/processingDialogs.h"
 #include "recorders/ui/fAcquire.h"
 #include "recorders/ui/fClearRecorder.h"
@@ -41,10 +42,7 @@
 
 namespace {
 
-QString text(const char* msgid)
-{
-    return QString::fromStdString(holter::i18n::tr(msgid));
-}
+using holter::uiText;
 
 // How the menu and the tool bar group the view toggles.
 enum class ViewGroup { Panels, MainViews, Report };
@@ -87,19 +85,16 @@ std::function<void()> showing(Args... args)
 void TMainForm::createActions()
 {
     for (const holter::MainCommand& c : commandTable()) {
-        auto* action = new QAction(text(c.caption), this);
+        auto* action = new QAction(uiText(c.caption), this);
         action->setObjectName(QString::fromLatin1(c.name));
-        action->setStatusTip(text(c.statusText));
+        action->setStatusTip(uiText(c.statusText));
         // The short hint is the caption without its access-key mark.
-        action->setToolTip(c.toolTip ? text(c.toolTip) : action->text().remove(QLatin1Char('&')));
-        const QIcon icon = actionIcon(QString::fromLatin1(c.name));
-        // Every view's toggle sits on the tool bar.
-        if (c.view && icon.isNull())
-            throw holter::DialogError(std::string("TMainForm : vista sin icono: ") + c.name);
-        action->setIcon(icon);
+        action->setToolTip(c.toolTip ? uiText(c.toolTip) : action->text().remove(QLatin1Char('&')));
+        // A view's toggle has its picture (start-up checks that it does).
+        action->setIcon(c.view ? viewIcon(*c.view) : actionIcon(QString::fromLatin1(c.name)));
         ActionList1->add(action);
         if (c.menuText)
-            action->setText(text(c.menuText));
+            action->setText(uiText(c.menuText));
         if (!c.otherShortcut.isEmpty())
             action->setShortcuts({c.shortcut, c.otherShortcut});
         else if (!c.shortcut.isEmpty())
@@ -339,7 +334,7 @@ void TMainForm::createMenus()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     auto menu = [this, bar](const char* caption, const std::vector<QAction*>& entries) {
-        QMenu* m = bar->addMenu(text(caption));
+        QMenu* m = bar->addMenu(uiText(caption));
         for (QAction* a : entries) {
             if (a)
                 m->addAction(a);
@@ -352,9 +347,9 @@ void TMainForm::createMenus()
 
     QMenu* file = menu("&Archivo", {FileNew, FileOpen, FileClose, nullptr, FileSaveReport, FilePrintReport, nullptr,
                                     FileOrganizer});
-    QMenu* import = file->addMenu(text("I&mportar"));
-    import->menuAction()->setToolTip(text("Importar"));
-    import->menuAction()->setStatusTip(text("Importa estudios archivados o grabaciones de otros sistemas"));
+    QMenu* import = file->addMenu(uiText("I&mportar"));
+    import->menuAction()->setToolTip(uiText("Importar"));
+    import->menuAction()->setStatusTip(uiText("Importa estudios archivados o grabaciones de otros sistemas"));
     import->addAction(FileImport);
     import->addAction(FileImportLegacy);
     ActionList1->watch(import);

@@ -10,6 +10,8 @@
 
 namespace {
 
+using holter::View;
+
 const QColor kInk(0x2b, 0x3a, 0x4a);
 const QColor kTrace(0x1a, 0x6f, 0xb5);
 const QColor kAccent(0xc0, 0x39, 0x2b);
@@ -179,26 +181,27 @@ void recorder(QPainter& g)
 
 using Drawer = std::function<void(QPainter&)>;
 
-const std::map<QString, Drawer>& drawers()
+// A view's toggle by its View: every view has one.
+const std::map<View, Drawer>& viewDrawers()
 {
-    static const std::map<QString, Drawer> table = {
-        {QStringLiteral("ShowECG"), [](QPainter& g) {
+    static const std::map<View, Drawer> table = {
+        {View::Ecg, [](QPainter& g) {
              ecgPaper(g, QRectF(1, 6, 30, 20));
              trace(g, QRectF(2, 8, 28, 16), 2, kTrace);
          }},
-        {QStringLiteral("ShowData"), [](QPainter& g) {
+        {View::Data, [](QPainter& g) {
              g.setPen(pen(kInk, 1.4));
              g.setBrush(kPaper);
              g.drawRoundedRect(QRectF(3, 3, 26, 26), 2, 2);
              trace(g, QRectF(5, 5, 22, 12), 1, kTrace);
              textLines(g, 7, 20, 18, 3, 3);
          }},
-        {QStringLiteral("ShowCompressedECG"), [](QPainter& g) {
+        {View::CompressedEcg, [](QPainter& g) {
              ecgPaper(g, QRectF(1, 2, 30, 28));
              for (int i = 0; i < 3; ++i)
                  trace(g, QRectF(2, 4 + i * 8.5, 28, 7), 3, kTrace, 1.1);
          }},
-        {QStringLiteral("ShowClassification"), [](QPainter& g) {
+        {View::Classification, [](QPainter& g) {
              const QColor colours[] = {kTrace, kAccent, kGreen, QColor(0x8e, 0x44, 0xad)};
              for (int i = 0; i < 4; ++i) {
                  const QRectF r(2 + (i % 2) * 15, 2 + (i / 2) * 15, 13, 13);
@@ -208,7 +211,7 @@ const std::map<QString, Drawer>& drawers()
                  trace(g, r.adjusted(1, 2, -1, -2), 1, colours[i], 1.2);
              }
          }},
-        {QStringLiteral("ShowArrhythmia"), [](QPainter& g) {
+        {View::Arrhythmia, [](QPainter& g) {
              ecgPaper(g, QRectF(1, 6, 30, 20));
              g.setPen(pen(kTrace, 1.4));
              g.drawPath(beat(QRectF(2, 8, 8, 16)));
@@ -216,13 +219,13 @@ const std::map<QString, Drawer>& drawers()
              g.setPen(pen(kAccent, 1.6));
              g.drawPath(beat(QRectF(16, 8, 14, 16)));
          }},
-        {QStringLiteral("ShowAverage"), [](QPainter& g) {
+        {View::Average, [](QPainter& g) {
              ecgPaper(g, QRectF(2, 2, 28, 28));
              for (int i = 0; i < 4; ++i)
                  trace(g, QRectF(3, 6 + i * 1.2, 26, 20), 1, QColor(0xa9, 0xbc, 0xcf), 1);
              trace(g, QRectF(3, 7, 26, 20), 1, kAccent, 2);
          }},
-        {QStringLiteral("ShowGraphics"), [](QPainter& g) {
+        {View::Graphics, [](QPainter& g) {
              g.setPen(pen(kInk, 1.6));
              g.drawLine(QPointF(4, 3), QPointF(4, 28));
              g.drawLine(QPointF(4, 28), QPointF(30, 28));
@@ -235,7 +238,7 @@ const std::map<QString, Drawer>& drawers()
              g.drawPolyline(QPolygonF({QPointF(6, 16), QPointF(11, 9), QPointF(16, 13), QPointF(21, 6),
                                        QPointF(28, 10)}));
          }},
-        {QStringLiteral("ShowTables"), [](QPainter& g) {
+        {View::Tables, [](QPainter& g) {
              g.setPen(pen(kInk, 1.2));
              g.setBrush(kPaper);
              g.drawRect(QRectF(3, 4, 26, 24));
@@ -246,7 +249,7 @@ const std::map<QString, Drawer>& drawers()
              for (int x = 11; x < 29; x += 9)
                  g.drawLine(QPointF(x, 4), QPointF(x, 28));
          }},
-        {QStringLiteral("ShowEvents"), [](QPainter& g) {
+        {View::Events, [](QPainter& g) {
              g.setPen(pen(kInk, 2));
              g.drawLine(QPointF(8, 4), QPointF(8, 29));
              g.setPen(Qt::NoPen);
@@ -258,7 +261,7 @@ const std::map<QString, Drawer>& drawers()
              p.closeSubpath();
              g.drawPath(p);
          }},
-        {QStringLiteral("ShowConclusion"), [](QPainter& g) {
+        {View::Conclusion, [](QPainter& g) {
              page(g, QRectF(4, 2, 20, 27));
              textLines(g, 8, 9, 12, 5);
              g.setPen(pen(QColor(0x6b, 0x4a, 0x1f), 3));
@@ -266,16 +269,23 @@ const std::map<QString, Drawer>& drawers()
              g.setPen(pen(kInk, 1.2));
              g.drawLine(QPointF(16, 30), QPointF(18, 27));
          }},
-        {QStringLiteral("ShowPR"), [](QPainter& g) { waveWithText(g, QStringLiteral("PR")); }},
-        {QStringLiteral("ShowHRV"), [](QPainter& g) { waveWithText(g, QStringLiteral("HRV")); }},
-        {QStringLiteral("ShowQT"), [](QPainter& g) { waveWithText(g, QStringLiteral("QT")); }},
-        {QStringLiteral("StudyRecalcST"), [](QPainter& g) { waveWithText(g, QStringLiteral("ST")); }},
-        {QStringLiteral("ShowReport"), [](QPainter& g) {
+        {View::Pr, [](QPainter& g) { waveWithText(g, QStringLiteral("PR")); }},
+        {View::Hrv, [](QPainter& g) { waveWithText(g, QStringLiteral("HRV")); }},
+        {View::Qt, [](QPainter& g) { waveWithText(g, QStringLiteral("QT")); }},
+        {View::Report, [](QPainter& g) {
              page(g, QRectF(5, 2, 22, 28));
              g.setPen(pen(kTrace, 1.2));
              g.drawPath(beat(QRectF(8, 6, 14, 7)));
              textLines(g, 9, 16, 14, 4);
          }},
+    };
+    return table;
+}
+
+const std::map<QString, Drawer>& drawers()
+{
+    static const std::map<QString, Drawer> table = {
+        {QStringLiteral("StudyRecalcST"), [](QPainter& g) { waveWithText(g, QStringLiteral("ST")); }},
         {QStringLiteral("StudyData"), [](QPainter& g) {
              g.setPen(pen(kInk, 1.4));
              g.setBrush(kPaper);
@@ -476,16 +486,26 @@ QPixmap draw(const Drawer& drawer, int size)
     return pixmap;
 }
 
+QIcon iconOf(const Drawer& drawer)
+{
+    QIcon icon;
+    icon.addPixmap(draw(drawer, 32));
+    icon.addPixmap(draw(drawer, 16));
+    return icon;
+}
+
 } // namespace
 
 QIcon actionIcon(const QString& actionName)
 {
     const auto& table = drawers();
     const auto it = table.find(actionName);
-    if (it == table.end())
-        return QIcon();
-    QIcon icon;
-    icon.addPixmap(draw(it->second, 32));
-    icon.addPixmap(draw(it->second, 16));
-    return icon;
+    return it == table.end() ? QIcon() : iconOf(it->second);
+}
+
+QIcon viewIcon(holter::View view)
+{
+    const auto& table = viewDrawers();
+    const auto it = table.find(view);
+    return it == table.end() ? QIcon() : iconOf(it->second);
 }

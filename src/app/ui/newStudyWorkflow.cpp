@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
+#include "platform/uiText.h"
 #include "recorders/memoryCardHolterDevice.h"
 #include "recorders/recorderDevices.h"
 #include "recorders/recorderLink.h"
@@ -17,11 +18,6 @@
 namespace holter {
 
 namespace {
-
-QString tr(const char* msgid)
-{
-    return QString::fromStdString(i18n::tr(msgid));
-}
 
 using Answer = IUserMessages::Answer;
 
@@ -77,7 +73,7 @@ void TNewStudyWorkflow::FileNewExecute()
     IUserMessages& prompts = userMessages();
     const std::string sourceKey = database.getConfig(kRecorderLinkKey);
     if (sourceKey.empty()) {
-        prompts.showInformation(parent, tr("Debe definir el origen de la grabación para poder adquirir la señal."));
+        prompts.showInformation(parent, uiText("Debe definir el origen de la grabación para poder adquirir la señal."));
         dialogs.sourceConfig();
         return;
     }
@@ -88,13 +84,13 @@ void TNewStudyWorkflow::FileNewExecute()
     proposal.recordingSource = QString::fromStdString(sourceKey);
     if (link == TRecorderLink::MemoryCard) {
         if (!prompts.confirmOkCancel(parent,
-                                     tr("Inserte una tarjeta de memoria con grabación Holter\n y presione Aceptar.")))
+                                     uiText("Inserte una tarjeta de memoria con grabación Holter\n y presione Aceptar.")))
             return;
         MemoryCardHeader card;
         try {
             card = readCard();
         } catch (const DeviceError& e) {
-            prompts.showMessage(parent, tr("Error: ") + QString::fromStdString(e.what()));
+            prompts.showMessage(parent, uiText("Error: ") + QString::fromStdString(e.what()));
             return;
         }
         proposal.recordingStart = proposedRecordingStart(card.recordingDate, QDate::currentDate());
@@ -114,9 +110,9 @@ void TNewStudyWorkflow::FileNewExecute()
     try {
         createAndAcquire(sourceKey, record);
     } catch (const std::exception& e) {
-        prompts.showMessage(parent, tr("Error al crear estudio: ") + QString::fromStdString(errorText(e)));
+        prompts.showMessage(parent, uiText("Error al crear estudio: ") + QString::fromStdString(errorText(e)));
     } catch (...) {
-        prompts.showMessage(parent, tr("Error no especificado al crear estudio"));
+        prompts.showMessage(parent, uiText("Error no especificado al crear estudio"));
     }
 }
 
@@ -140,7 +136,7 @@ void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, StudyData
     }
     if (acquired == mrCancel
         && prompts.askYesNo(parent,
-                            tr("La adquisición no fue completada. Puede readquirir el ECG en otro momento, o bien "
+                            uiText("La adquisición no fue completada. Puede readquirir el ECG en otro momento, o bien "
                                "continuar con el ECG incompleto.\n¿Desea proseguir el estudio con el ECG "
                                "incompleto?"),
                             Answer::Yes)
@@ -166,7 +162,7 @@ void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, StudyData
         dialogs.clearRecorder();
 
     if (prompts.askYesNo(parent,
-                         tr("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un momento "
+                         uiText("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un momento "
                             "posterior ¿Desea procesar el ECG ahora?"),
                          Answer::Yes)
         == Answer::No)

@@ -10,5 +10,7 @@ namespace holter {
 
 // Every action added to the list is bound or disabled for good.
 void checkActionsBound(const TActionList& actions);
+// Every view of the view table has its frame and its toggle's icon.
+void checkViewsComplete();
 
 } // namespace holter

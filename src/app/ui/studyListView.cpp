@@ -1,6 +1,7 @@
 #include "app/ui/studyListView.h"
 
 #include "platform/i18n.h"
+#include "platform/uiText.h"
 
 #include <QHeaderView>
 #include <QStyle>
@@ -11,7 +12,6 @@
 namespace holter {
 
 namespace {
-QString text(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
 constexpr int kColumnWidths[] = {70, 120, 120, 120, 80};
 } // namespace
 
@@ -24,7 +24,7 @@ QTreeWidget* createStudyListView(QWidget* parent)
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSortingEnabled(false);
-    list->setHeaderLabels({text("Estudio N°"), text("Apellido"), text("Nombre"), text("Fecha estudio"), text("Estado")});
+    list->setHeaderLabels({uiText("Estudio N°"), uiText("Apellido"), uiText("Nombre"), uiText("Fecha estudio"), uiText("Estado")});
     for (int c = 0; c < 5; ++c)
         list->setColumnWidth(c, std::max(kColumnWidths[c], list->header()->sectionSizeHint(c)));
     list->header()->setSectionsClickable(true);

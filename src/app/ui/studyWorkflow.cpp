@@ -10,6 +10,7 @@
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
+#include "platform/uiText.h"
 #include "processing/processableRate.h"
 #include "processing/processingTail.h"
 #include "views/ui/ChildWin.h"
@@ -22,11 +23,6 @@
 namespace holter {
 
 namespace {
-
-QString tr(const char* msgid)
-{
-    return QString::fromStdString(i18n::tr(msgid));
-}
 
 using Answer = IUserMessages::Answer;
 
@@ -50,9 +46,9 @@ void TStudyWorkflow::reportOpenError(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        userMessages().showMessage(parent, tr("Error al abrir estudio: ") + QString::fromStdString(errorText(e)));
+        userMessages().showMessage(parent, uiText("Error al abrir estudio: ") + QString::fromStdString(errorText(e)));
     } catch (...) {
-        userMessages().showMessage(parent, tr("Error no especificado al abrir estudio"));
+        userMessages().showMessage(parent, uiText("Error no especificado al abrir estudio"));
     }
 }
 
@@ -81,7 +77,7 @@ void TStudyWorkflow::FileOpenExecute()
             if (!isProcessableRate(study->signal->samplingRate))
                 throw HolterError(unprocessableRateMessage(study->signal->samplingRate));
             if (userMessages().askYesNo(parent,
-                                        tr("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa "
+                                        uiText("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa "
                                            "para un momento posterior ¿Desea procesar el ECG ahora?"),
                                         Answer::Yes)
                 == Answer::No)
@@ -113,7 +109,7 @@ void TStudyWorkflow::StudyReprocessExecute()
     }
     // Yes throws the processing away: neither Esc nor Enter answers it.
     if (!userMessages().confirmDeletion(parent,
-                                        tr("ATENCIÓN: Se perderán los resultados del procesamiento actual y los "
+                                        uiText("ATENCIÓN: Se perderán los resultados del procesamiento actual y los "
                                            "cambios realizados. ¿Está seguro que desea procesar nuevamente el estudio?")))
         return;
     try {

@@ -1,6 +1,7 @@
 #include "platform/ui/holterDialog.h"
 
 #include "platform/i18n.h"
+#include "platform/uiText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,7 +44,7 @@ void THolterDialog::closeEvent(QCloseEvent* event)
 
 QString THolterDialog::text(const char* msgid)
 {
-    return QString::fromStdString(holter::i18n::tr(msgid));
+    return holter::uiText(msgid);
 }
 
 void THolterDialog::showEvent(QShowEvent* event)

@@ -14,6 +14,7 @@
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
+#include "platform/uiText.h"
 #include "report/TfrPDFExportFilter2.h"
 #include "report/ui/fReportDataEditor.h"
 #include "report/ui/fReportOptions.h"
@@ -71,17 +72,14 @@ QString reportFileProposal(const std::string& surname, const std::string& name, 
 
 namespace {
 
+using holter::uiText;
+
 // The folder of the last report saved, in the user's settings.
 const std::string kReportFolderKey = "FrameReport/SaveFolder";
 
-QString text(const char* msgid)
-{
-    return QString::fromStdString(holter::i18n::tr(msgid));
-}
-
 holter::HandlerGuard guardOver(QWidget* parent)
 {
-    return holter::HandlerGuard::showing(parent, text("Error no especificado"));
+    return holter::HandlerGuard::showing(parent, uiText("Error no especificado"));
 }
 
 } // namespace
@@ -140,7 +138,7 @@ TFrameReport::TFrameReport(QWidget* owner, THolterDatabase& database, Services s
     ToolBar1->addSeparator();
     ToolBar1->addActions({ActionPrint, ActionSave});
     ToolBar1->addSeparator();
-    lbHeading = new QLabel(text("Encabezado: "), ToolBar1);
+    lbHeading = new QLabel(uiText("Encabezado: "), ToolBar1);
     ToolBar1->addWidget(lbHeading);
     cbHeadings = new QComboBox(ToolBar1);
     cbHeadings->setObjectName(QStringLiteral("cbHeadings"));
@@ -181,10 +179,10 @@ TFrameReport::~TFrameReport()
 QAction* TFrameReport::makeAction(const char* name, const char* caption, const char* hint,
                                   void (TFrameReport::*handler)())
 {
-    auto* action = new QAction(reportActionIcon(QString::fromLatin1(name)), text(caption), this);
+    auto* action = new QAction(reportActionIcon(QString::fromLatin1(name)), uiText(caption), this);
     action->setObjectName(QString::fromLatin1(name));
-    action->setToolTip(text(hint));
-    action->setStatusTip(text(hint));
+    action->setToolTip(uiText(hint));
+    action->setStatusTip(uiText(hint));
     // The keys act while the focus is in the report view, so that other
     // views of the study window keep theirs.
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -269,10 +267,10 @@ void TFrameReport::generateReport()
     } catch (const std::exception& e) {
         frPreview->setPreparedReport(generator ? &generator->report() : nullptr);
         holter::userMessages().showMessage(
-            this, text("Error durante generación del informe: ") + QString::fromStdString(holter::errorText(e)));
+            this, uiText("Error durante generación del informe: ") + QString::fromStdString(holter::errorText(e)));
     } catch (...) {
         frPreview->setPreparedReport(generator ? &generator->report() : nullptr);
-        holter::userMessages().showMessage(this, text("Error no identificado durante generación del informe"));
+        holter::userMessages().showMessage(this, uiText("Error no identificado durante generación del informe"));
     }
     ActionGenericUpdate();
     for (const QString& w : warnings)
@@ -296,8 +294,8 @@ void TFrameReport::saveReportAsPdf()
     };
     holter::FileQuestion question;
     question.fileName =
-        holter::reportFileProposal(property("patient/surname"), property("patient/name"), text("Informe Holter"));
-    question.filter = text("Archivos Adobe PDF (*.pdf)");
+        holter::reportFileProposal(property("patient/surname"), property("patient/name"), uiText("Informe Holter"));
+    question.filter = uiText("Archivos Adobe PDF (*.pdf)");
     question.defaultSuffix = QStringLiteral("pdf");
     // Not the folder Qt's file dialog visited last (the recordings').
     const std::string stored = services.settings ? services.settings->value(kReportFolderKey) : std::string();

@@ -4,7 +4,7 @@
 #include "model/holterDatabase.h"
 #include "model/holterEvent.h"
 #include "model/holterStudy.h"
-#include "platform/i18n.h"
+#include "platform/uiText.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
 #include "views/ui/reportViewFrame.h"
@@ -24,13 +24,6 @@
 using holter::View;
 
 namespace {
-
-// The order in which the frames are bound to a study.
-constexpr View kBindOrder[] = {
-    View::Ecg,    View::Data,       View::CompressedEcg, View::Graphics, View::Classification,
-    View::Events, View::Tables,     View::Conclusion,    View::Report,   View::Arrhythmia,
-    View::Average, View::Pr,        View::Hrv,           View::Qt,
-};
 
 QWidget* hostPanel(QWidget* parent, const char* name)
 {
@@ -123,28 +116,15 @@ void TMDIChild::createFrames(const FrameFactory& createFrame)
             f->hide();
         }
     }
-    frameECG = frame(View::Ecg);
-    frameCompressedECG = frame(View::CompressedEcg);
-    frameClassification = frame(View::Classification);
-    frameGraphics = frame(View::Graphics);
-    frameEvents = frame(View::Events);
-    frameTables = frame(View::Tables);
-    frameReport = qobject_cast<TReportViewFrame*>(frame(View::Report));
-    if (!frameReport)
+    report = qobject_cast<TReportViewFrame*>(frame(View::Report));
+    if (!report)
         throw std::logic_error("TMDIChild: the report view's frame is not a report frame");
-    frameData = frame(View::Data);
-    frameConclusion = frame(View::Conclusion);
-    frameArrhythmia = frame(View::Arrhythmia);
-    frameAverage = frame(View::Average);
-    frameHRV = frame(View::Hrv);
-    frameQT = frame(View::Qt);
-    framePR = frame(View::Pr);
 }
 
 template <class Handler>
 void TMDIChild::guarded(Handler&& handler)
 {
-    holter::guarded(holter::HandlerGuard::showing(this, QString::fromStdString(holter::i18n::tr("Error no especificado"))),
+    holter::guarded(holter::HandlerGuard::showing(this, holter::uiText("Error no especificado")),
                     std::forward<Handler>(handler));
 }
 
@@ -153,26 +133,26 @@ void TMDIChild::routeEvents()
     auto route = [this](TStudyFrame* f, void (TStudyFrame::*signal)(TStudyFrame*), void (TMDIChild::*handler)()) {
         connect(f, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    route(frameECG, &TStudyFrame::selectBeat, &TMDIChild::onEcgBeatSelected);
-    route(frameECG, &TStudyFrame::eventAdded, &TMDIChild::onEcgEventAdded);
-    route(frameECG, &TStudyFrame::beatDoubleClicked, &TMDIChild::onShowBeatClass);
-    route(frameCompressedECG, &TStudyFrame::selectBeat, &TMDIChild::onCompressedEcgBeatSelected);
-    route(frameClassification, &TStudyFrame::selectBeat, &TMDIChild::onClassificationBeatSelected);
-    route(frameEvents, &TStudyFrame::selectEvent, &TMDIChild::onEventSelected);
-    route(frameGraphics, &TStudyFrame::selectTime, &TMDIChild::onGraphicsTimeSelected);
-    route(frameTables, &TStudyFrame::selectTime, &TMDIChild::onTableHourSelected);
-    route(frameArrhythmia, &TStudyFrame::selectEvent, &TMDIChild::onArrhythmiaEventSelected);
-    route(frameHRV, &TStudyFrame::selectTime, &TMDIChild::onHrvTimeSelected);
-    route(frameQT, &TStudyFrame::selectTime, &TMDIChild::onQtTimeSelected);
-    route(framePR, &TStudyFrame::selectTime, &TMDIChild::onPrTimeSelected);
+    route(frame(View::Ecg), &TStudyFrame::selectBeat, &TMDIChild::onEcgBeatSelected);
+    route(frame(View::Ecg), &TStudyFrame::eventAdded, &TMDIChild::onEcgEventAdded);
+    route(frame(View::Ecg), &TStudyFrame::beatDoubleClicked, &TMDIChild::onShowBeatClass);
+    route(frame(View::CompressedEcg), &TStudyFrame::selectBeat, &TMDIChild::onCompressedEcgBeatSelected);
+    route(frame(View::Classification), &TStudyFrame::selectBeat, &TMDIChild::onClassificationBeatSelected);
+    route(frame(View::Events), &TStudyFrame::selectEvent, &TMDIChild::onEventSelected);
+    route(frame(View::Graphics), &TStudyFrame::selectTime, &TMDIChild::onGraphicsTimeSelected);
+    route(frame(View::Tables), &TStudyFrame::selectTime, &TMDIChild::onTableHourSelected);
+    route(frame(View::Arrhythmia), &TStudyFrame::selectEvent, &TMDIChild::onArrhythmiaEventSelected);
+    route(frame(View::Hrv), &TStudyFrame::selectTime, &TMDIChild::onHrvTimeSelected);
+    route(frame(View::Qt), &TStudyFrame::selectTime, &TMDIChild::onQtTimeSelected);
+    route(frame(View::Pr), &TStudyFrame::selectTime, &TMDIChild::onPrTimeSelected);
 }
 
 void TMDIChild::setStudy(TStudyHandle s)
 {
     held = std::move(s);
     study = held.get();
-    for (View v : kBindOrder)
-        frame(v)->setStudy(study);
+    for (TStudyFrame* f : frames)
+        f->setStudy(study);
     // No main view: the strip fills the space left of the data panel.
     layout.hideView(View::CompressedEcg);
     applyLayout();
@@ -201,19 +181,19 @@ void TMDIChild::showView(View view)
 {
     // Another main view takes the conclusion's place, or the report is made
     // from the study: the conclusion's unsaved edits are settled first.
-    if (holter::isMainView(view) && view != View::Conclusion && !frameConclusion->queryClose())
+    if (holter::isMainView(view) && view != View::Conclusion && !frame(View::Conclusion)->queryClose())
         return;
     const holter::TViewLayout::Effects effects = layout.showView(view);
     applyLayout();
     if (effects.prepareReport)
         prepareReport();
     if (effects.showAverageBeat)
-        frameAverage->showBeat(frameECG->selectedBeatId);
+        frame(View::Average)->showBeat(frame(View::Ecg)->selectedBeatId);
 }
 
 void TMDIChild::hideView(View view)
 {
-    if (holter::isMainView(view) && isViewVisible(View::Conclusion) && !frameConclusion->queryClose())
+    if (holter::isMainView(view) && isViewVisible(View::Conclusion) && !frame(View::Conclusion)->queryClose())
         return;
     layout.hideView(view);
     applyLayout();
@@ -226,32 +206,32 @@ bool TMDIChild::isViewVisible(View view) const
 
 void TMDIChild::prepareReport()
 {
-    frameReport->setEcgFiltered(frameECG->ecgFiltered());
-    frameReport->updateHeadings();
-    frameReport->generateReport();
+    report->setEcgFiltered(frame(View::Ecg)->ecgFiltered());
+    report->updateHeadings();
+    report->generateReport();
 }
 
 void TMDIChild::saveReport()
 {
-    if (!frameConclusion->queryClose())
+    if (!frame(View::Conclusion)->queryClose())
         return;
     if (!isViewVisible("report"))
         prepareReport();
-    frameReport->saveReportAsPdf();
+    report->saveReportAsPdf();
 }
 
 void TMDIChild::printReport()
 {
-    if (!frameConclusion->queryClose())
+    if (!frame(View::Conclusion)->queryClose())
         return;
     if (!isViewVisible("report"))
         prepareReport();
-    frameReport->printReport();
+    report->printReport();
 }
 
 void TMDIChild::updateEvents()
 {
-    frameEvents->refresh();
+    frame(View::Events)->refresh();
 }
 
 void TMDIChild::FormClose()
@@ -264,7 +244,7 @@ void TMDIChild::FormClose()
     if (study) {
         for (TStudyFrame* f : frames)
             if (f) {
-                f->dropPendingRefresh();
+                f->leaveStudy();
                 f->studyClosing();
             }
         study = nullptr;
@@ -294,61 +274,61 @@ void TMDIChild::splitterECGMoved()
 
 double TMDIChild::stripSeconds(double dateTime)
 {
-    TLinearEcgDisplay* d = frameECG->ecgDisplay();
+    TLinearEcgDisplay* d = frame(View::Ecg)->ecgDisplay();
     return d ? (dateTime - d->getSignalStart()) * 24.0 * 60.0 * 60.0 : 0.0;
 }
 
 void TMDIChild::centreStripOn(double seconds)
 {
-    if (TLinearEcgDisplay* d = frameECG->ecgDisplay())
+    if (TLinearEcgDisplay* d = frame(View::Ecg)->ecgDisplay())
         d->setStartTime(seconds - 0.5 * d->getViewTime());
 }
 
 void TMDIChild::startStripAt(double seconds)
 {
-    if (TLinearEcgDisplay* d = frameECG->ecgDisplay())
+    if (TLinearEcgDisplay* d = frame(View::Ecg)->ecgDisplay())
         d->setStartTime(seconds);
 }
 
 void TMDIChild::highlightStrip(double from, double to)
 {
-    if (TLinearEcgDisplay* d = frameECG->ecgDisplay())
+    if (TLinearEcgDisplay* d = frame(View::Ecg)->ecgDisplay())
         d->setHighlight(from, to);
 }
 
 void TMDIChild::onEcgBeatSelected()
 {
-    frameData->showBeat(frameECG->selectedBeatId);
+    frame(View::Data)->showBeat(frame(View::Ecg)->selectedBeatId);
     if (isViewVisible(View::Average))
-        frameAverage->showBeat(frameECG->selectedBeatId);
+        frame(View::Average)->showBeat(frame(View::Ecg)->selectedBeatId);
 }
 
 void TMDIChild::onEcgEventAdded()
 {
-    frameEvents->refresh();
+    frame(View::Events)->refresh();
 }
 
 void TMDIChild::onShowBeatClass()
 {
     showView(View::Classification);
-    frameClassification->showBeat(frameECG->selectedBeatId);
+    frame(View::Classification)->showBeat(frame(View::Ecg)->selectedBeatId);
 }
 
 void TMDIChild::onCompressedEcgBeatSelected()
 {
-    frameECG->showBeat(frameCompressedECG->selectedBeatId);
+    frame(View::Ecg)->showBeat(frame(View::CompressedEcg)->selectedBeatId);
 }
 
 void TMDIChild::onClassificationBeatSelected()
 {
-    frameECG->showBeat(frameClassification->selectedBeatId);
+    frame(View::Ecg)->showBeat(frame(View::Classification)->selectedBeatId);
 }
 
 void TMDIChild::onEventSelected()
 {
     if (!study || !study->events)
         return;
-    const THolterEvent* e = study->events->getEvent(frameEvents->selectedEvent);
+    const THolterEvent* e = study->events->getEvent(frame(View::Events)->selectedEvent);
     if (!e)
         return;
     centreStripOn(e->start + e->length * 0.5);
@@ -357,31 +337,31 @@ void TMDIChild::onEventSelected()
 
 void TMDIChild::onGraphicsTimeSelected()
 {
-    centreStripOn(stripSeconds(frameGraphics->selectedTime));
+    centreStripOn(stripSeconds(frame(View::Graphics)->selectedTime));
 }
 
 void TMDIChild::onTableHourSelected()
 {
-    startStripAt(stripSeconds(frameTables->selectedTime));
+    startStripAt(stripSeconds(frame(View::Tables)->selectedTime));
 }
 
 void TMDIChild::onArrhythmiaEventSelected()
 {
-    centreStripOn((frameArrhythmia->selectedEventStart + frameArrhythmia->selectedEventEnd) * 0.5);
-    highlightStrip(frameArrhythmia->selectedEventStart, frameArrhythmia->selectedEventEnd);
+    centreStripOn((frame(View::Arrhythmia)->selectedEventStart + frame(View::Arrhythmia)->selectedEventEnd) * 0.5);
+    highlightStrip(frame(View::Arrhythmia)->selectedEventStart, frame(View::Arrhythmia)->selectedEventEnd);
 }
 
 void TMDIChild::onHrvTimeSelected()
 {
-    startStripAt(stripSeconds(frameHRV->selectedTime));
+    startStripAt(stripSeconds(frame(View::Hrv)->selectedTime));
 }
 
 void TMDIChild::onQtTimeSelected()
 {
-    startStripAt(stripSeconds(frameQT->selectedTime));
+    startStripAt(stripSeconds(frame(View::Qt)->selectedTime));
 }
 
 void TMDIChild::onPrTimeSelected()
 {
-    startStripAt(stripSeconds(framePR->selectedTime));
+    startStripAt(stripSeconds(frame(View::Pr)->selectedTime));
 }

@@ -61,21 +61,6 @@ public:
     // after the close.
     THolterStudy* study = nullptr;
 
-    TStudyFrame* frameECG = nullptr;
-    TStudyFrame* frameCompressedECG = nullptr;
-    TStudyFrame* frameClassification = nullptr;
-    TStudyFrame* frameGraphics = nullptr;
-    TStudyFrame* frameEvents = nullptr;
-    TStudyFrame* frameTables = nullptr;
-    TReportViewFrame* frameReport = nullptr;
-    TStudyFrame* frameData = nullptr;
-    TStudyFrame* frameConclusion = nullptr;
-    TStudyFrame* frameArrhythmia = nullptr;
-    TStudyFrame* frameAverage = nullptr;
-    TStudyFrame* frameHRV = nullptr;
-    TStudyFrame* frameQT = nullptr;
-    TStudyFrame* framePR = nullptr;
-
     QWidget* panelECG = nullptr;
     QWidget* panelData = nullptr;
     QWidget* panelView = nullptr;
@@ -86,7 +71,10 @@ public:
     int ecgPanelHeight = 198;
 
     const holter::TViewLayout& layoutState() const { return layout; }
+    // Every view's frame, made in the window's constructor.
     TStudyFrame* frame(holter::View view) const { return frames[static_cast<int>(view)]; }
+    // The report view's frame, with the report's operations.
+    TReportViewFrame* reportFrame() const { return report; }
 
     // The routing of frame events.
     void onEcgBeatSelected();
@@ -120,7 +108,8 @@ private:
     void guarded(Handler&& handler);
 
     const TStudyWindowContext context;
-    std::array<TStudyFrame*, holter::kViewCount> frames{};
+    std::array<TStudyFrame*, holter::kViewCount> frames{}; // by View, in creation and binding order
+    TReportViewFrame* report = nullptr;
     holter::TViewLayout layout;
     TStudyHandle held;
     bool applying = false;

@@ -7,7 +7,9 @@
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
+#include "platform/uiText.h"
 #include "views/arrhythmiaEvents.h"
+#include "views/ui/frameParts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -26,31 +28,7 @@
 
 using namespace holter;
 
-class TFrameArrhythmiaHolterStudyObserver : public IHolterStudyObserver {
-public:
-    explicit TFrameArrhythmiaHolterStudyObserver(TFrameArrhythmia* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override {}
-    void resultsUpdated(THolterStudy*) override { frame->refreshWhenShown(); }
-
-private:
-    TFrameArrhythmia* frame;
-};
-
 namespace {
-
-QString tx(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
-
-std::vector<QTreeWidgetItem*> preOrder(QTreeWidget* tree)
-{
-    std::vector<QTreeWidgetItem*> items;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* top = tree->topLevelItem(i);
-        items.push_back(top);
-        for (int j = 0; j < top->childCount(); ++j)
-            items.push_back(top->child(j));
-    }
-    return items;
-}
 
 // Both controls are painted once per filling.
 class UpdateBracket {
@@ -69,7 +47,7 @@ private:
 template <class Handler>
 void TFrameArrhythmia::guarded(Handler&& handler)
 {
-    holter::guarded(HandlerGuard::showing(this, tx("Error no especificado")), std::forward<Handler>(handler));
+    holter::guarded(HandlerGuard::showing(this, uiText("Error no especificado")), std::forward<Handler>(handler));
 }
 
 TFrameArrhythmia::TFrameArrhythmia(QWidget* owner) : TStudyFrame(owner)
@@ -104,7 +82,7 @@ TFrameArrhythmia::TFrameArrhythmia(QWidget* owner) : TStudyFrame(owner)
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { treeSized = true; });
 
     PopupMenu1 = new QMenu(this);
-    miDeleteEvent = PopupMenu1->addAction(tx("Borrar Evento"));
+    miDeleteEvent = PopupMenu1->addAction(uiText("Borrar Evento"));
     connect(miDeleteEvent, &QAction::triggered, this, [this] { guarded([this] { miDeleteEventClick(); }); });
     listArrhythmia->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listArrhythmia, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -131,8 +109,7 @@ TFrameArrhythmia::~TFrameArrhythmia() = default;
 void TFrameArrhythmia::setStudy(THolterStudy* s)
 {
     study = s;
-    observer = std::make_unique<TFrameArrhythmiaHolterStudyObserver>(this);
-    study->addObserver(observer.get());
+    followStudy(*study, {}, [this] { refreshWhenShown(); });
     recordingStart = recordingStartDateTime(study->recordingDateTime);
     refresh();
 }
@@ -248,7 +225,7 @@ void TFrameArrhythmia::miDeleteEventClick()
     const QList<QListWidgetItem*> rows = listArrhythmia->selectedItems();
     if (rows.isEmpty())
         return;
-    if (!userMessages().confirmDeletion(this, tx("¿Eliminar el evento seleccionado?")))
+    if (!userMessages().confirmDeletion(this, uiText("¿Eliminar el evento seleccionado?")))
         return;
     if (!removePause(*study, listArrhythmia->row(rows.front())))
         return;

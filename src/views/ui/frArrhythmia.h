@@ -12,7 +12,6 @@ class QMenu;
 class QSplitter;
 class QToolBar;
 class QTreeWidget;
-class TFrameArrhythmiaHolterStudyObserver;
 
 class TFrameArrhythmia : public TStudyFrame {
     Q_OBJECT
@@ -48,5 +47,4 @@ private:
     template <class Handler>
     void guarded(Handler&& handler);
 
-    std::unique_ptr<TFrameArrhythmiaHolterStudyObserver> observer;
 };

@@ -7,6 +7,7 @@
 #include "platform/localeText.h"
 #include "platform/numtext.h"
 #include "platform/ui/handlerGuard.h"
+#include "platform/uiText.h"
 #include "views/beatAverager.h"
 
 #include <QButtonGroup>
@@ -21,13 +22,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
-QString uiText(const char* msgid)
-{
-    return QString::fromStdString(holter::i18n::tr(msgid));
-}
+using holter::uiText;
 
 // The paint box: draws the frame's picture and hands the mouse on.
 class AverageBox : public QWidget {

@@ -10,10 +10,12 @@
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
+#include "platform/uiText.h"
 #include "views/beatColorCodes.h"
 #include "views/classificationTree.h"
 #include "views/studyResults.h"
 #include "views/ui/fCreateBeatSubclass.h"
+#include "views/ui/frameParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,32 +36,7 @@
 
 using namespace holter;
 
-class TFrameClassificationHolterStudyObserver : public IHolterStudyObserver {
-public:
-    explicit TFrameClassificationHolterStudyObserver(TFrameClassification* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override { frame->refresh(); }
-    void resultsUpdated(THolterStudy*) override {}
-
-private:
-    TFrameClassification* frame;
-};
-
 namespace {
-
-QString tx(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
-
-// The tree's pre-order, which is what "the same position" means there.
-std::vector<QTreeWidgetItem*> preOrder(QTreeWidget* tree)
-{
-    std::vector<QTreeWidgetItem*> items;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* top = tree->topLevelItem(i);
-        items.push_back(top);
-        for (int j = 0; j < top->childCount(); ++j)
-            items.push_back(top->child(j));
-    }
-    return items;
-}
 
 QWidget* statusPanel(QWidget* parent, QWidget* content, QLabel* status)
 {
@@ -79,18 +56,18 @@ QWidget* statusPanel(QWidget* parent, QWidget* content, QLabel* status)
 template <class Handler>
 void TFrameClassification::guarded(Handler&& handler)
 {
-    holter::guarded(HandlerGuard::showing(this, tx("Error no especificado")), std::forward<Handler>(handler));
+    holter::guarded(HandlerGuard::showing(this, uiText("Error no especificado")), std::forward<Handler>(handler));
 }
 
 TFrameClassification::TFrameClassification(QWidget* owner, holter::BeatColors beatColors)
     : TStudyFrame(owner), beatColors(std::move(beatColors))
 {
     setObjectName(QStringLiteral("classification"));
-    ActionDeleteBeat = new QAction(tx("Falso(s) latido(s)"), this);
-    ActionUndeleteBeat = new QAction(tx("Recuperar latido"), this);
-    ActionDeleteGroup = new QAction(tx("Falso(s) latido(s)"), this);
-    ActionAddSubclass = new QAction(tx("Crear subclase..."), this);
-    ActionAddSubclass->setToolTip(tx("Crear una nueva subclase de latidos"));
+    ActionDeleteBeat = new QAction(uiText("Falso(s) latido(s)"), this);
+    ActionUndeleteBeat = new QAction(uiText("Recuperar latido"), this);
+    ActionDeleteGroup = new QAction(uiText("Falso(s) latido(s)"), this);
+    ActionAddSubclass = new QAction(uiText("Crear subclase..."), this);
+    ActionAddSubclass->setToolTip(uiText("Crear una nueva subclase de latidos"));
     connect(ActionDeleteBeat, &QAction::triggered, this, [this] { guarded([this] { ActionDeleteBeatExecute(); }); });
     connect(ActionUndeleteBeat, &QAction::triggered, this,
             [this] { guarded([this] { ActionUndeleteBeatExecute(); }); });
@@ -137,11 +114,11 @@ TFrameClassification::TFrameClassification(QWidget* owner, holter::BeatColors be
             [this] { guarded([this] { beatsDisplaySelectBeat(); }); });
 
     popupBeat = new QMenu(this);
-    miReclassifyBeat = popupBeat->addMenu(tx("Reclasificar latidos(s)"));
+    miReclassifyBeat = popupBeat->addMenu(uiText("Reclasificar latidos(s)"));
     popupBeat->addAction(ActionDeleteBeat);
     popupBeat->addAction(ActionUndeleteBeat);
     popupClass = new QMenu(this);
-    miReclassifyClass = popupClass->addMenu(tx("Reclasificar grupo(s)"));
+    miReclassifyClass = popupClass->addMenu(uiText("Reclasificar grupo(s)"));
     popupClass->addAction(ActionDeleteGroup);
     connect(popupBeat, &QMenu::aboutToShow, this, [this] { guarded([this] { popupBeatPopup(); }); });
     connect(popupClass, &QMenu::aboutToShow, this, [this] { guarded([this] { popupClassPopup(); }); });
@@ -179,8 +156,7 @@ TFrameClassification::~TFrameClassification()
 void TFrameClassification::setStudy(THolterStudy* s)
 {
     study = s;
-    observer = std::make_unique<TFrameClassificationHolterStudyObserver>(this);
-    study->addObserver(observer.get());
+    followStudy(*study, [this] { refresh(); }, {});
     classDisplay->setBeatClassification(study->classification);
     beatsDisplay->setBeatClassification(study->classification);
     for (const auto& [label, colour] : beatColors) {
@@ -455,8 +431,8 @@ void TFrameClassification::ActionDeleteGroupExecute()
     if (!study)
         return;
     const bool marked = classDisplay->getMultipleSelectionCount() > 0;
-    const QString question = marked ? tx("Se eliminarán todos los latidos de los grupos seleccionados. ¿Continuar?")
-                                    : tx("Se eliminarán todos los latidos del grupo seleccionado. ¿Continuar?");
+    const QString question = marked ? uiText("Se eliminarán todos los latidos de los grupos seleccionados. ¿Continuar?")
+                                    : uiText("Se eliminarán todos los latidos del grupo seleccionado. ¿Continuar?");
     if (!userMessages().confirmDeletion(this, question))
         return;
     WaitCursor wait;

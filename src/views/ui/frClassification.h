@@ -18,7 +18,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TBeatClassDisplay;
 class TBeatSelectionDisplay;
-class TFrameClassificationHolterStudyObserver;
 
 class TFrameClassification : public TStudyFrame {
     Q_OBJECT
@@ -78,6 +77,5 @@ private:
     void guarded(Handler&& handler);
 
     const holter::BeatColors beatColors;
-    std::unique_ptr<TFrameClassificationHolterStudyObserver> observer;
     QMetaObject::Connection focusWatch;
 };

@@ -8,6 +8,7 @@
 #include "platform/localeText.h"
 #include "platform/numtext.h"
 #include "platform/recordingStart.h"
+#include "platform/uiText.h"
 #include "views/beatColorCodes.h"
 #include "views/ui/frameParts.h"
 #include "views/ui/frameToolBar.h"
@@ -19,13 +20,14 @@
 #include <QVBoxLayout>
 
 namespace {
-QString text(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
+
+using holter::uiText;
 
 QComboBox* addCombo(QWidget* bar, QHBoxLayout* row, const char* caption, const char* name, QStringList items,
                     bool editable)
 {
     row->addSpacing(8);
-    row->addWidget(new QLabel(text(caption), bar));
+    row->addWidget(new QLabel(uiText(caption), bar));
     auto* combo = new QComboBox(bar);
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(editable);
@@ -49,16 +51,6 @@ void showCurrent(QComboBox* combo, double value)
         combo->setEditText(holter::localDecimalText(QString::number(value, 'f', 1)));
 }
 } // namespace
-
-class TFrameCompressedECG::Observer : public IHolterStudyObserver {
-public:
-    explicit Observer(TFrameCompressedECG* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override { frame->display->updateGraphic(); }
-    void resultsUpdated(THolterStudy*) override {}
-
-private:
-    TFrameCompressedECG* frame;
-};
 
 TFrameCompressedECG::TFrameCompressedECG(QWidget* owner, holter::BeatColors beatColors)
     : TStudyFrame(owner), beatColors(std::move(beatColors))
@@ -107,8 +99,7 @@ TFrameCompressedECG::~TFrameCompressedECG() = default;
 
 void TFrameCompressedECG::setStudy(THolterStudy* study)
 {
-    observer = std::make_unique<Observer>(this);
-    study->addObserver(observer.get());
+    followStudy(*study, [this] { display->updateGraphic(); }, {});
     display->setSignal(study->signal);
     display->setBeatList(study->beats);
     display->setBeatClassification(study->classification);

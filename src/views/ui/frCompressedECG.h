@@ -32,9 +32,7 @@ public:
     holter::TJumpToTime* jumpToTime;
 
 private:
-    class Observer;
     void heightFactorChanged(const QString& text);
 
     const holter::BeatColors beatColors;
-    std::unique_ptr<Observer> observer;
 };

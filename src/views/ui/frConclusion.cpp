@@ -7,6 +7,7 @@
 #include "platform/rtf/rtfTextDocument.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
+#include "platform/uiText.h"
 #include "views/predefinedTexts.h"
 
 #include <QAction>
@@ -26,10 +27,7 @@
 
 namespace {
 
-QString uiText(const char* msgid)
-{
-    return QString::fromStdString(holter::i18n::tr(msgid));
-}
+using holter::uiText;
 
 void setBold(QTextCharFormat& f, bool on)
 {

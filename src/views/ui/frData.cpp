@@ -9,16 +9,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-class TFrameData::Observer : public IHolterStudyObserver {
-public:
-    explicit Observer(TFrameData* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override { frame->refresh(); }
-    void resultsUpdated(THolterStudy*) override {}
-
-private:
-    TFrameData* frame;
-};
-
 namespace {
 void addNode(QTreeWidgetItem* parent, const holter::BeatDataNode& node)
 {
@@ -51,8 +41,7 @@ TFrameData::~TFrameData() = default;
 void TFrameData::setStudy(THolterStudy* s)
 {
     study = s;
-    observer = std::make_unique<Observer>(this);
-    s->addObserver(observer.get());
+    followStudy(*s, [this] { refresh(); }, {});
     recordingStart = holter::recordingStartDateTime(s->recordingDateTime);
 }
 

@@ -24,6 +24,4 @@ public:
     QTreeWidget* treeData;
 
 private:
-    class Observer;
-    std::unique_ptr<Observer> observer;
 };

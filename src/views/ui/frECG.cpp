@@ -14,6 +14,7 @@
 #include "platform/recordingStart.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/waitCursor.h"
+#include "platform/uiText.h"
 #include "processing/ecgFilter.h"
 #include "views/beatColorCodes.h"
 #include "views/beatEditMenu.h"
@@ -33,18 +34,8 @@
 #include <cmath>
 
 namespace {
-QString text(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
+using holter::uiText;
 } // namespace
-
-class TFrameECG::Observer : public IHolterStudyObserver {
-public:
-    explicit Observer(TFrameECG* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override { frame->display->updateGraphic(); }
-    void resultsUpdated(THolterStudy*) override {}
-
-private:
-    TFrameECG* frame;
-};
 
 TFrameECG::TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, holter::BeatColors beatColors)
     : TStudyFrame(owner), filterSettings(filterSettings), beatColors(std::move(beatColors))
@@ -64,30 +55,30 @@ TFrameECG::TFrameECG(QWidget* owner, const TECGFilterSettings& filterSettings, h
          [this] { return display->getSignal() ? display->getSignal()->getDuration() : 0.0; },
          [this] { return display->getSignalStart(); }, [this](double t) { display->setStartTime(t); }});
     row->addSpacing(8);
-    row->addWidget(new QLabel(text("Escala (mV/cm)"), bar));
+    row->addWidget(new QLabel(uiText("Escala (mV/cm)"), bar));
     edScale = new QLineEdit(bar);
     edScale->setObjectName(QStringLiteral("edScale"));
     edScale->setFixedWidth(48);
     edScale->setText(holter::localDecimalText(QString::number(display->getHeightUnit(), 'f', 1)));
     row->addWidget(edScale);
-    checkAnnotations = new QCheckBox(text("Anotaciones"), bar);
+    checkAnnotations = new QCheckBox(uiText("Anotaciones"), bar);
     checkAnnotations->setObjectName(QStringLiteral("checkAnnotations"));
     checkAnnotations->setChecked(true);
     row->addWidget(checkAnnotations);
-    checkFilteredECG = new QCheckBox(text("ECG filtrado"), bar);
+    checkFilteredECG = new QCheckBox(uiText("ECG filtrado"), bar);
     checkFilteredECG->setObjectName(QStringLiteral("checkFilteredECG"));
     row->addWidget(checkFilteredECG);
-    btSaveEvent = new QPushButton(text("Guardar evento..."), bar);
+    btSaveEvent = new QPushButton(uiText("Guardar evento..."), bar);
     btSaveEvent->setObjectName(QStringLiteral("btSaveEvent"));
     row->addWidget(btSaveEvent);
     row->addStretch();
 
     popupMenu = new QMenu(this);
-    miReclassifyClass = popupMenu->addMenu(text("Reclasificar grupo"));
-    miReclassifyBeat = popupMenu->addMenu(text("Reclasificar latido"));
-    miDelete = popupMenu->addAction(text("Falso latido"));
+    miReclassifyClass = popupMenu->addMenu(uiText("Reclasificar grupo"));
+    miReclassifyBeat = popupMenu->addMenu(uiText("Reclasificar latido"));
+    miDelete = popupMenu->addAction(uiText("Falso latido"));
     miDelete->setObjectName(QStringLiteral("ActionDeleteBeat"));
-    miUndelete = popupMenu->addAction(text("Recuperar latido"));
+    miUndelete = popupMenu->addAction(uiText("Recuperar latido"));
     miUndelete->setObjectName(QStringLiteral("ActionUndeleteBeat"));
     popupMenu->addSeparator();
     for (QAction* a : channels->actions)
@@ -122,8 +113,7 @@ void TFrameECG::setStudy(THolterStudy* s)
     TSignal* signal = s->signal;
     filter = std::make_unique<TECGFilter>(signal, filterSettings);
     checkFilteredECG->setEnabled(signal && signal->samplingRate == 250);
-    observer = std::make_unique<Observer>(this);
-    s->addObserver(observer.get());
+    followStudy(*s, [this] { display->updateGraphic(); }, {});
     display->setSignal(signal);
     display->setBeatList(s->beats);
     display->setBeatClassification(s->classification);

@@ -57,7 +57,6 @@ public:
     QAction* miUndelete;
 
 private:
-    class Observer;
     void scaleChanged();
     void filteredChanged();
     void displaySelectedBeat(bool doubleClick);
@@ -65,5 +64,4 @@ private:
     const TECGFilterSettings filterSettings;
     const holter::BeatColors beatColors;
     std::unique_ptr<TECGFilter> filter;
-    std::unique_ptr<Observer> observer;
 };

@@ -9,6 +9,7 @@
 #include "platform/recordingStart.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
+#include "platform/uiText.h"
 #include "views/eventInput.h"
 #include "views/ui/fEventEdit.h"
 
@@ -21,7 +22,7 @@
 #include <algorithm>
 
 namespace {
-QString text(const char* msgid) { return QString::fromStdString(holter::i18n::tr(msgid)); }
+using holter::uiText;
 constexpr int kStartColumnIndex = 2;
 constexpr int kStartColumnWidth = 120;
 } // namespace
@@ -32,8 +33,8 @@ TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto action = [this, bar](const char* caption, const char* hint, const char* name) {
-        QAction* a = bar->addAction(text(caption));
-        a->setToolTip(text(hint));
+        QAction* a = bar->addAction(uiText(caption));
+        a->setToolTip(uiText(hint));
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
@@ -47,8 +48,8 @@ TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
     listEvents->setRootIsDecorated(false);
     listEvents->setSelectionBehavior(QAbstractItemView::SelectRows);
     listEvents->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listEvents->setHeaderLabels({text("#"), text("Descripción"), text("Fecha/hora Inicio"), text("Duración (seg.)"),
-                                 text("¿En informe?")});
+    listEvents->setHeaderLabels({uiText("#"), uiText("Descripción"), uiText("Fecha/hora Inicio"), uiText("Duración (seg.)"),
+                                 uiText("¿En informe?")});
     const int widths[] = {30, 200, kStartColumnWidth, 100, 80};
     for (int i = 0; i < 5; ++i)
         listEvents->setColumnWidth(i, widths[i]);
@@ -99,7 +100,7 @@ void TFrameEvents::refresh()
             item->setText(1, QString::fromStdString(e->description));
             item->setText(2, holter::formatEventDateTime(holter::recordingTimeToDateTime(recordingStart, e->start)));
             item->setText(3, QString::number(static_cast<long long>(e->length)));
-            item->setText(4, e->inReport ? text("sí") : QStringLiteral("-"));
+            item->setText(4, e->inReport ? uiText("sí") : QStringLiteral("-"));
         }
     }
     // The start column as wide as its dates and times, never cut.
@@ -159,7 +160,7 @@ void TFrameEvents::deleteEvent()
     if (!study || !study->events || !listEvents->currentItem())
         return;
     const int row = listEvents->indexOfTopLevelItem(listEvents->currentItem());
-    if (!holter::userMessages().confirmDeletion(this, text("¿Eliminar el evento seleccionado?")))
+    if (!holter::userMessages().confirmDeletion(this, uiText("¿Eliminar el evento seleccionado?")))
         return;
     study->events->removeEvent(row);
     // Saved now, as new and edited events are: a crash keeps the deletion.

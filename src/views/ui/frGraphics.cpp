@@ -3,6 +3,7 @@
 #include "controls/HistogramGraphic.h"
 #include "controls/TrendGraphic.h"
 #include "platform/ui/formHelpers.h"
+#include "platform/uiText.h"
 #include "views/studyResults.h"
 #include "views/ui/chartValues.h"
 #include "views/ui/frameParts.h"
@@ -29,11 +30,6 @@ QScrollArea* chartColumn(QWidget* parent, QVBoxLayout*& layout)
 
 } // namespace
 
-void TFrameGraphicsHolterStudyObserver::resultsUpdated(THolterStudy*)
-{
-    frame->refreshWhenShown();
-}
-
 TFrameGraphics::TFrameGraphics(QWidget* owner) : TStudyFrame(owner)
 {
     QVBoxLayout* layout = holter::createFrameColumn(this);
@@ -58,10 +54,8 @@ TFrameGraphics::~TFrameGraphics()
 void TFrameGraphics::setStudy(THolterStudy* s)
 {
     study = s;
-    if (study) {
-        observer = std::make_unique<TFrameGraphicsHolterStudyObserver>(this);
-        study->addObserver(observer.get());
-    }
+    if (study)
+        followStudy(*study, {}, [this] { refreshWhenShown(); });
     recordingStart = holter::studyRecordingStart(study);
     hours = holter::studyBeatHours(study);
     createHeartRateTrend();
@@ -129,14 +123,14 @@ void TFrameGraphics::createRRAverageTrend()
 void TFrameGraphics::createVentricularTrend()
 {
     if (!trendVentricular)
-        trendVentricular = makeTrend(charts::ventricularTrend, -1, holter::viewText("Cantidad de eventos ventriculares por minuto"));
+        trendVentricular = makeTrend(charts::ventricularTrend, -1, holter::uiText("Cantidad de eventos ventriculares por minuto"));
 }
 
 void TFrameGraphics::createSupraventricularTrend()
 {
     if (!trendSupraventricular)
         trendSupraventricular =
-            makeTrend(charts::supraventricularTrend, -1, holter::viewText("Cantidad de eventos supra ventriculares por minuto"));
+            makeTrend(charts::supraventricularTrend, -1, holter::uiText("Cantidad de eventos supra ventriculares por minuto"));
 }
 
 void TFrameGraphics::createSTHistogram(int c)

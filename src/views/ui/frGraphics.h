@@ -22,14 +22,6 @@ namespace holter {
 struct TResultChart;
 }
 
-class TFrameGraphicsHolterStudyObserver : public IHolterStudyObserver {
-public:
-    explicit TFrameGraphicsHolterStudyObserver(TFrameGraphics* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override {}
-    void resultsUpdated(THolterStudy*) override;
-    TFrameGraphics* frame;
-};
-
 class TFrameGraphics : public TStudyFrame {
     Q_OBJECT
 public:
@@ -74,7 +66,6 @@ private:
     QVBoxLayout* histogramLayout = nullptr;
     QVBoxLayout* trendLayout = nullptr;
     int hours = 0;
-    std::unique_ptr<TFrameGraphicsHolterStudyObserver> observer;
     std::vector<std::unique_ptr<TTrendGraphicValues>> trendValues;
     std::vector<std::unique_ptr<THistogramGraphicValues>> histogramValues;
 };

@@ -8,6 +8,7 @@
 #include "controls/PlotGraphic.h"
 #include "controls/TrendGraphic.h"
 #include "platform/i18n.h"
+#include "platform/uiText.h"
 #include "views/hourTables.h"
 #include "views/studyResults.h"
 #include "views/ui/chartPage.h"
@@ -30,14 +31,9 @@
 
 using holter::i18n::pluralId;
 using holter::i18n::textId;
-using holter::viewText;
+using holter::uiText;
 using holter::viewTitle;
 namespace charts = holter::charts;
-
-void TFrameHRVHolterStudyObserver::resultsUpdated(THolterStudy*)
-{
-    frame->refreshWhenShown();
-}
 
 TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
 {
@@ -51,11 +47,11 @@ TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
     // The captions' column widens to the longest translated caption.
     int captionWidth = 90;
     for (const char* caption : captions)
-        captionWidth = std::max(captionWidth, QFontMetrics(bold).horizontalAdvance(viewText(caption)) + 2);
+        captionWidth = std::max(captionWidth, QFontMetrics(bold).horizontalAdvance(uiText(caption)) + 2);
     const int panelWidth = captionWidth + 63;
     panel1->setFixedWidth(panelWidth);
     for (int i = 0; i < 7; ++i) {
-        auto* caption = new QLabel(viewText(captions[i]), panel1);
+        auto* caption = new QLabel(uiText(captions[i]), panel1);
         caption->setFont(bold);
         caption->setGeometry(6, 8 + 20 * i, captionWidth, 18);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -69,10 +65,10 @@ TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
         summary[static_cast<std::size_t>(i)] = value;
     }
     buttons = new QButtonGroup(this);
-    btTableTime = holter::createViewButton(viewText("Tabla (tiempo)"), *buttons, panel1, panelWidth);
-    btGraphicsTime = holter::createViewButton(viewText("Gráficos (tiempo)"), *buttons, panel1, panelWidth);
-    btTableFreq = holter::createViewButton(viewText("Tabla (frec.)"), *buttons, panel1, panelWidth);
-    btGraphicsFreq = holter::createViewButton(viewText("Gráficos (frec.)"), *buttons, panel1, panelWidth);
+    btTableTime = holter::createViewButton(uiText("Tabla (tiempo)"), *buttons, panel1, panelWidth);
+    btGraphicsTime = holter::createViewButton(uiText("Gráficos (tiempo)"), *buttons, panel1, panelWidth);
+    btTableFreq = holter::createViewButton(uiText("Tabla (frec.)"), *buttons, panel1, panelWidth);
+    btGraphicsFreq = holter::createViewButton(uiText("Gráficos (frec.)"), *buttons, panel1, panelWidth);
     int top = 152;
     for (QAbstractButton* b : {btTableTime, btGraphicsTime, btTableFreq, btGraphicsFreq}) {
         b->move(0, top);
@@ -111,7 +107,7 @@ TTrendGraphic* TFrameHRV::makeTrend(TChartPage* page, int left, int top, int mar
 {
     auto* t = new TTrendGraphic(page->page());
     holter::applyChart(*t, chart);
-    t->setTitle(viewText(title));
+    t->setTitle(uiText(title));
     page->place(t, left, top, 0, height, margin);
     holter::connectTrend(t, this);
     return t;
@@ -121,7 +117,7 @@ TPlotGraphic* TFrameHRV::makePSDPlot(int top, const holter::TResultChart& chart,
 {
     auto* p = new TPlotGraphic(scrollBoxFreq->page());
     holter::applyChart(*p, chart);
-    p->setTitle(viewText(title));
+    p->setTitle(uiText(title));
     scrollBoxFreq->place(p, 0, top, 240, 160);
     return p;
 }
@@ -131,7 +127,7 @@ void TFrameHRV::createCharts()
     auto histogram = [this](int top, const holter::TResultChart& chart, const char* title) {
         auto* h = new THistogramGraphic(scrollBoxTime->page());
         holter::applyChart(*h, chart);
-        h->setTitle(viewText(title));
+        h->setTitle(uiText(title));
         scrollBoxTime->place(h, 0, top, 160, 160);
         return h;
     };
@@ -140,7 +136,7 @@ void TFrameHRV::createCharts()
 
     plotLorenz = new TPlotGraphic(scrollBoxTime->page());
     holter::applyChart(*plotLorenz, charts::lorenzPlot);
-    plotLorenz->setTitle(viewText("Lorenz - NN(i)/NN(i-1)"));
+    plotLorenz->setTitle(uiText("Lorenz - NN(i)/NN(i-1)"));
     scrollBoxTime->place(plotLorenz, 0, 320, 160, 160);
 
     trendSDNN = makeTrend(scrollBoxTime, 160, 0, 180, 160, charts::sdnnHourlyTrend, textId("SDNN - 24 horas"));
@@ -162,17 +158,15 @@ void TFrameHRV::createCharts()
     plot3DPSD = new TPlot3DGraphic(scrollBoxFreq->page());
     holter::applyChart(*plot3DPSD, charts::hourlySpectraPlot);
     plot3DPSD->setInteraction(TPlot3DGraphic::giZoom);
-    plot3DPSD->setTitle(viewText("Espectro de potencia - 24 horas"));
+    plot3DPSD->setTitle(uiText("Espectro de potencia - 24 horas"));
     scrollBoxFreq->place(plot3DPSD, 0, 480, 0, 400, 20);
 }
 
 void TFrameHRV::setStudy(THolterStudy* s)
 {
     study = s;
-    if (study) {
-        observer = std::make_unique<TFrameHRVHolterStudyObserver>(this);
-        study->addObserver(observer.get());
-    }
+    if (study)
+        followStudy(*study, {}, [this] { refreshWhenShown(); });
     recordingStart = holter::studyRecordingStart(study);
     const int hours = holter::studyBeatHours(study);
     const double end = recordingStart + hours / 24.0;

@@ -30,14 +30,6 @@ namespace holter {
 struct TResultChart;
 }
 
-class TFrameHRVHolterStudyObserver : public IHolterStudyObserver {
-public:
-    explicit TFrameHRVHolterStudyObserver(TFrameHRV* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override {}
-    void resultsUpdated(THolterStudy*) override;
-    TFrameHRV* frame;
-};
-
 class TFrameHRV : public TStudyFrame {
     Q_OBJECT
 public:
@@ -98,7 +90,6 @@ private:
 
     QStackedLayout* panes = nullptr;
     QButtonGroup* buttons = nullptr;
-    std::unique_ptr<TFrameHRVHolterStudyObserver> observer;
     std::vector<std::unique_ptr<TTrendGraphicValues>> trendValues;
     std::vector<std::unique_ptr<THistogramGraphicValues>> histogramValues;
     std::vector<std::unique_ptr<TLorenzPlotGraphicValues>> lorenzValues;

@@ -11,11 +11,6 @@
 
 #include <QVBoxLayout>
 
-void TFramePRHolterStudyObserver::resultsUpdated(THolterStudy*)
-{
-    frame->refreshWhenShown();
-}
-
 TFramePR::TFramePR(QWidget* owner) : TStudyFrame(owner)
 {
     QVBoxLayout* layout = holter::createFrameColumn(this);
@@ -31,10 +26,8 @@ TFramePR::~TFramePR()
 void TFramePR::setStudy(THolterStudy* s)
 {
     study = s;
-    if (study) {
-        observer = std::make_unique<TFramePRHolterStudyObserver>(this);
-        study->addObserver(observer.get());
-    }
+    if (study)
+        followStudy(*study, {}, [this] { refreshWhenShown(); });
     recordingStart = holter::studyRecordingStart(study);
     const int hours = holter::studyBeatHours(study);
     const int channels = holter::studyChannelCount(study);

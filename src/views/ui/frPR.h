@@ -16,14 +16,6 @@ class TTrendGraphic;
 class TTrendGraphicValues;
 class TFramePR;
 
-class TFramePRHolterStudyObserver : public IHolterStudyObserver {
-public:
-    explicit TFramePRHolterStudyObserver(TFramePR* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override {}
-    void resultsUpdated(THolterStudy*) override;
-    TFramePR* frame;
-};
-
 class TFramePR : public TStudyFrame {
     Q_OBJECT
 public:
@@ -43,7 +35,6 @@ public:
     TChartPage* scrollBox = nullptr;
 
 private:
-    std::unique_ptr<TFramePRHolterStudyObserver> observer;
     std::vector<std::unique_ptr<TTrendGraphicValues>> trendValues;
     std::vector<std::unique_ptr<THistogramGraphicValues>> histogramValues;
 };

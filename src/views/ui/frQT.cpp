@@ -9,17 +9,13 @@
 #include "views/ui/frameTableView.h"
 #include "analysis/qtAnalysis.h"
 #include "analysis/resultCharts.h"
+#include "platform/uiText.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-void TFrameQTHolterStudyObserver::resultsUpdated(THolterStudy*)
-{
-    frame->refreshWhenShown();
-}
 
 TFrameQT::TFrameQT(QWidget* owner) : TStudyFrame(owner)
 {
@@ -29,8 +25,8 @@ TFrameQT::TFrameQT(QWidget* owner) : TStudyFrame(owner)
     panel1->setFixedWidth(153);
     QVBoxLayout* column = holter::createPanelColumn(panel1);
     buttons = new QButtonGroup(this);
-    btGraphicsQT = holter::createViewButton(holter::viewText("Gráficos QT"), *buttons, panel1, 153);
-    btGraphicsQTc = holter::createViewButton(holter::viewText("Gráficos QTc"), *buttons, panel1, 153);
+    btGraphicsQT = holter::createViewButton(holter::uiText("Gráficos QT"), *buttons, panel1, 153);
+    btGraphicsQTc = holter::createViewButton(holter::uiText("Gráficos QTc"), *buttons, panel1, 153);
     column->addWidget(btGraphicsQT);
     column->addWidget(btGraphicsQTc);
     column->addStretch(1);
@@ -83,10 +79,8 @@ void TFrameQT::bindTrend(TTrendGraphic* t, const TTrend* series)
 void TFrameQT::setStudy(THolterStudy* s)
 {
     study = s;
-    if (study) {
-        observer = std::make_unique<TFrameQTHolterStudyObserver>(this);
-        study->addObserver(observer.get());
-    }
+    if (study)
+        followStudy(*study, {}, [this] { refreshWhenShown(); });
     recordingStart = holter::studyRecordingStart(study);
     const int hours = holter::studyBeatHours(study);
     const int channels = holter::studyChannelCount(study);

@@ -25,14 +25,6 @@ namespace holter {
 struct TResultChart;
 }
 
-class TFrameQTHolterStudyObserver : public IHolterStudyObserver {
-public:
-    explicit TFrameQTHolterStudyObserver(TFrameQT* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override {}
-    void resultsUpdated(THolterStudy*) override;
-    TFrameQT* frame;
-};
-
 class TFrameQT : public TStudyFrame {
     Q_OBJECT
 public:
@@ -68,7 +60,6 @@ private:
 
     QStackedLayout* pages = nullptr;
     QButtonGroup* buttons = nullptr;
-    std::unique_ptr<TFrameQTHolterStudyObserver> observer;
     std::vector<std::unique_ptr<TTrendGraphicValues>> trendValues;
     std::vector<std::unique_ptr<TQTvsRRPlotGraphicValues>> qtValues;
     std::vector<std::unique_ptr<TQTcvsRRPlotGraphicValues>> qtcValues;

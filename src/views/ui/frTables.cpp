@@ -4,17 +4,13 @@
 #include "views/studyResults.h"
 #include "views/ui/frameParts.h"
 #include "views/ui/frameTableView.h"
+#include "platform/uiText.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-void TFrameTablesHolterStudyObserver::resultsUpdated(THolterStudy*)
-{
-    frame->refreshWhenShown();
-}
 
 TFrameTables::TFrameTables(QWidget* owner) : TStudyFrame(owner)
 {
@@ -25,9 +21,9 @@ TFrameTables::TFrameTables(QWidget* owner) : TStudyFrame(owner)
     QVBoxLayout* buttonColumn = holter::createPanelColumn(panel1);
     buttons = new QButtonGroup(this);
     buttons->setExclusive(true);
-    btTable = holter::createViewButton(holter::viewText("Tabla general"), *buttons, panel1, 137);
-    btTableBrady = holter::createViewButton(holter::viewText("Tabla bradicardia"), *buttons, panel1, 137);
-    btTableST = holter::createViewButton(holter::viewText("Tabla ST"), *buttons, panel1, 137);
+    btTable = holter::createViewButton(holter::uiText("Tabla general"), *buttons, panel1, 137);
+    btTableBrady = holter::createViewButton(holter::uiText("Tabla bradicardia"), *buttons, panel1, 137);
+    btTableST = holter::createViewButton(holter::uiText("Tabla ST"), *buttons, panel1, 137);
     for (QAbstractButton* b : {btTable, btTableBrady, btTableST})
         buttonColumn->addWidget(b);
     buttonColumn->addStretch(1);
@@ -60,10 +56,8 @@ TFrameTables::~TFrameTables() = default;
 void TFrameTables::setStudy(THolterStudy* s)
 {
     study = s;
-    if (study) {
-        observer = std::make_unique<TFrameTablesHolterStudyObserver>(this);
-        study->addObserver(observer.get());
-    }
+    if (study)
+        followStudy(*study, {}, [this] { refreshWhenShown(); });
     recordingStart = holter::studyRecordingStart(study);
     refresh();
     btTableClick();

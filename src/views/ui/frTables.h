@@ -13,14 +13,6 @@ class QButtonGroup;
 class QTableWidget;
 class TFrameTables;
 
-class TFrameTablesHolterStudyObserver : public IHolterStudyObserver {
-public:
-    explicit TFrameTablesHolterStudyObserver(TFrameTables* frame) : frame(frame) {}
-    void studyChanged(THolterStudy*) override {}
-    void resultsUpdated(THolterStudy*) override;
-    TFrameTables* frame;
-};
-
 class TFrameTables : public TStudyFrame {
     Q_OBJECT
 public:
@@ -51,5 +43,4 @@ public:
 private:
     void showOnly(QTableWidget* shown);
     QButtonGroup* buttons = nullptr;
-    std::unique_ptr<TFrameTablesHolterStudyObserver> observer;
 };

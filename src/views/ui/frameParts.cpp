@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace holter {
@@ -160,6 +161,18 @@ void resetTrendZoom(QObject* sender)
 {
     if (auto* t = qobject_cast<TTrendGraphic*>(sender))
         t->reset();
+}
+
+std::vector<QTreeWidgetItem*> preOrder(QTreeWidget* tree)
+{
+    std::vector<QTreeWidgetItem*> items;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = tree->topLevelItem(i);
+        items.push_back(top);
+        for (int j = 0; j < top->childCount(); ++j)
+            items.push_back(top->child(j));
+    }
+    return items;
 }
 
 } // namespace holter

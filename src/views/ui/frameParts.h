@@ -4,8 +4,11 @@
 #include "controls/TrendGraphic.h"
 
 #include <cstdint>
+#include <vector>
 
 class QHBoxLayout;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QVBoxLayout;
 class QWidget;
 class THistogramGraphic;
@@ -43,6 +46,10 @@ QHBoxLayout* createFrameRow(QWidget* frame);
 QHBoxLayout* createControlBar(QWidget* frame, QWidget* body);
 // A column on a side panel, no margins or spacing.
 QVBoxLayout* createPanelColumn(QWidget* panel);
+
+// A two-level tree's items in pre-order: what "the same position" means
+// when a tree is filled again.
+std::vector<QTreeWidgetItem*> preOrder(QTreeWidget* tree);
 
 // The charts go before the value adapters they read, which the frame owns.
 void deleteFrameCharts(QWidget* frame);

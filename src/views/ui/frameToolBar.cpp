@@ -2,6 +2,7 @@
 
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
+#include "platform/uiText.h"
 #include "views/jumpToTime.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 namespace holter {
 
 namespace {
-QString text(const char* msgid) { return QString::fromStdString(i18n::tr(msgid)); }
 
 // The time field of a masked "hh:mm": the click that enters it starts the
 // typing at the first digit, whatever place was clicked (a caret left at the
@@ -54,11 +54,11 @@ TChannelToggles::TChannelToggles(QWidget* owner, QBoxLayout* bar, std::function<
                                  std::function<void(int, bool)> setVisible)
     : QObject(owner), visible(std::move(visibleOf))
 {
-    bar->addWidget(new QLabel(text("Ver canales"), owner));
+    bar->addWidget(new QLabel(uiText("Ver canales"), owner));
     static const char* const captions[] = {"1°", "2°", "3°"};
     static const char* const names[] = {i18n::textId("Canal 1"), i18n::textId("Canal 2"), i18n::textId("Canal 3")};
     for (int i = 0; i < 3; ++i) {
-        auto* action = new QAction(text(names[i]), owner);
+        auto* action = new QAction(uiText(names[i]), owner);
         action->setObjectName(QStringLiteral("ActionChannel%1").arg(i + 1));
         action->setCheckable(true);
         action->setIconText(QString::fromUtf8(captions[i]));
@@ -100,7 +100,7 @@ TJumpToTime::TJumpToTime(QWidget* owner_, QBoxLayout* bar, View view_)
     : QObject(owner_), owner(owner_), view(std::move(view_))
 {
     bar->addSpacing(8);
-    bar->addWidget(new QLabel(text("Ir a horario"), owner));
+    bar->addWidget(new QLabel(uiText("Ir a horario"), owner));
     edJumpToTime = new TTimeOfDayEdit(owner);
     edJumpToTime->setObjectName(QStringLiteral("edJumpToTime"));
     edJumpToTime->setInputMask(QString::fromLatin1(kJumpTimeMask));
@@ -120,7 +120,7 @@ void TJumpToTime::jump()
     const std::optional<double> start = jumpStartTime(
         {edJumpToTime->displayText(), edJumpToTime->isModified(), view.startTime(), view.duration(), view.signalStart()});
     if (!start) {
-        userMessages().showMessage(owner, text("La hora ingresada no es válida"));
+        userMessages().showMessage(owner, uiText("La hora ingresada no es válida"));
         edJumpToTime->setFocus();
         return;
     }

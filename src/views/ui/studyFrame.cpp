@@ -1,8 +1,22 @@
 #include "views/ui/studyFrame.h"
 
+#include "views/studyFollower.h"
+
 TStudyFrame::TStudyFrame(QWidget* owner) : QWidget(owner) {}
 
 TStudyFrame::~TStudyFrame() = default;
+
+void TStudyFrame::followStudy(THolterStudy& study, std::function<void()> onChange, std::function<void()> onResults)
+{
+    follower.reset();
+    follower = std::make_unique<holter::TStudyFollower>(study, std::move(onChange), std::move(onResults));
+}
+
+void TStudyFrame::leaveStudy()
+{
+    refreshPending = false;
+    follower.reset();
+}
 
 void TStudyFrame::refreshWhenShown()
 {

@@ -1,14 +1,21 @@
 #pragma once
 // What every view of the study window is to the window: a widget bound to
 // the study, rebuilt and pointed at a beat on request, announcing what the
-// user selects. A frame keeps the study as a pointer only; a frame that
-// follows the study owns its observer adapter, which the study never frees.
-// The study is closed before any frame is destroyed, so no adapter is called
-// after its frame has gone.
+// user selects. A frame keeps the study as a pointer only; one that follows
+// the study's changes does so through followStudy, and is taken off the
+// study when the window leaves it (before the study closes) or when the
+// frame goes, whichever comes first.
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 class THolterStudy;
 class TLinearEcgDisplay;
+
+namespace holter {
+class TStudyFollower;
+}
 
 class TStudyFrame : public QWidget {
     Q_OBJECT
@@ -21,8 +28,8 @@ public:
     // Refreshes now, or, while the frame is hidden, as it is shown again:
     // the hidden views are not rebuilt after every edit.
     void refreshWhenShown();
-    // The study is closing: nothing left to refresh from.
-    void dropPendingRefresh() { refreshPending = false; }
+    // The study is closing: nothing left to refresh from or to follow.
+    void leaveStudy();
     void setVisible(bool visible) override;
     virtual void showBeat(int beatIndex) { (void)beatIndex; }
     // Before the window closes, another view takes this one's place or the
@@ -54,6 +61,13 @@ signals:
     void eventAdded(TStudyFrame* sender);
     void beatDoubleClicked(TStudyFrame* sender);
 
+protected:
+    // What the frame does on the study's changes and on its new results
+    // (either may be empty), from now until it leaves the study; a second
+    // call replaces the first.
+    void followStudy(THolterStudy& study, std::function<void()> onChange, std::function<void()> onResults);
+
 private:
     bool refreshPending = false;
+    std::unique_ptr<holter::TStudyFollower> follower;
 };

@@ -218,7 +218,7 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
     clock.lap("every view");
 
     // A beat marked false from the strip's pop-up: results stale, F5.
-    auto& ecg = dynamic_cast<TFrameECG&>(*child->frameECG);
+    auto& ecg = dynamic_cast<TFrameECG&>(*child->frame(holter::View::Ecg));
     int beatIndex = beatCount / 2;
     for (TBeat b; study->beats->getBeat(beatIndex, b) && !b.valid;)
         ++beatIndex;
@@ -261,7 +261,7 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
     // The conclusion written and saved.
     idle(w);
     w.viewAction(holter::View::Conclusion)->trigger();
-    auto& conclusion = dynamic_cast<TFrameConclusion&>(*child->frameConclusion);
+    auto& conclusion = dynamic_cast<TFrameConclusion&>(*child->frame(holter::View::Conclusion));
     conclusion.richEditText->setFocus();
     conclusion.richEditText->textCursor().insertText(kConclusion);
     ASSERT_TRUE(conclusion.richEditText->document()->isModified());
@@ -303,7 +303,7 @@ TEST_F(RoadTest, FromARecordingFileToTheReportAndBack)
         EXPECT_TRUE(falseBeat(s, beatIndex));
         ASSERT_EQ(s.events->getCount(), eventsBefore + 1);
         EXPECT_EQ(QString::fromStdString(s.events->getEvent(eventsBefore)->description), kEventText);
-        auto& c = dynamic_cast<TFrameConclusion&>(*window.frameConclusion);
+        auto& c = dynamic_cast<TFrameConclusion&>(*window.frame(holter::View::Conclusion));
         EXPECT_EQ(c.richEditText->toPlainText(), kConclusion);
         EXPECT_FALSE(c.richEditText->document()->isModified());
         EXPECT_TRUE(s.resultsCurrent);

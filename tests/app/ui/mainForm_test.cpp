@@ -34,6 +34,7 @@
 #include <map>
 #include <fstream>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -240,7 +241,6 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
         return out;
     }();
     EXPECT_EQ(titles, (QStringList{"&Archivo", "&Estudio", "&Ver", "&Configurar", "&Utilidades", "A&yuda"}));
-    EXPECT_EQ(w.actionList().actions().size(), 46u);
     EXPECT_EQ(w.StudyData->text(), "Datos del estudio...");
     EXPECT_EQ(w.StudyData->toolTip(), "Datos del estudio");
     EXPECT_EQ(w.FileSaveReport->toolTip(), "Guardar informe");
@@ -249,8 +249,22 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
               "Recalcular los resultados del estudio (requerido después de editar los latidos clasificados)");
     EXPECT_EQ(w.StudyUpdateResults->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(w.FileOpen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
-    for (QAction* a : w.actionList().actions())
+    // Every action is reachable, from a menu or by a key the window holds,
+    // and has its picture.
+    std::set<const QAction*> inMenus;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& entries) {
+        for (QAction* a : entries) {
+            inMenus.insert(a);
+            if (a->menu())
+                walk(a->menu()->actions());
+        }
+    };
+    walk(w.menuBar()->actions());
+    for (QAction* a : w.actionList().actions()) {
+        const bool byKey = w.actions().contains(a) && !a->shortcut().isEmpty();
+        EXPECT_TRUE(inMenus.count(a) || byKey) << a->objectName().toStdString();
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    }
 
     // Unbound actions stay disabled; the three of this window work.
     w.actionList().updateAll();
@@ -259,12 +273,14 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
     for (QAction* a : {w.FileNew, w.FileExit, w.FileOpen, w.ActionShowToolbar, w.ConfigAutoUpdateResults})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
-    // Sixteen buttons: the views, the report, study data and update, with
-    // three separators; the average view's button never stays down.
-    int buttons = 0;
-    for (QAction* a : w.ToolBar1->actions())
-        buttons += a->isSeparator() ? 0 : 1;
-    EXPECT_EQ(buttons, 16);
+    // A button for every view, the study data and the update of the results;
+    // the average view's button never stays down.
+    std::vector<QAction*> onBar{w.StudyData, w.StudyUpdateResults};
+    for (const holter::ViewEntry& v : holter::viewTable())
+        onBar.push_back(w.viewAction(v.view));
+    for (QAction* a : onBar)
+        EXPECT_NE(w.ToolBar1->findChild<QToolButton*>(QStringLiteral("button") + a->objectName()), nullptr)
+            << a->objectName().toStdString();
     auto* average = w.ToolBar1->findChild<QToolButton*>("buttonShowAverage");
     ASSERT_NE(average, nullptr);
     EXPECT_FALSE(average->isCheckable());

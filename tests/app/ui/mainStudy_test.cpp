@@ -265,7 +265,7 @@ TEST_F(MainStudyTest, TheConclusionEditorsKeysComeBeforeTheWorkstationsCommands)
     ASSERT_NE(child, nullptr);
     idle(w);
     w.viewAction(holter::View::Conclusion)->trigger();
-    auto* frame = static_cast<TFrameConclusion*>(child->frameConclusion);
+    auto* frame = static_cast<TFrameConclusion*>(child->frame(holter::View::Conclusion));
     QTextEdit* editor = frame->richEditText;
     ASSERT_TRUE(editor->isVisible());
     editor->setFocus();

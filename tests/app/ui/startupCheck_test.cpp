@@ -42,3 +42,9 @@ TEST(StartupCheck, AnActionNeitherBoundNorDisabledIsNamed)
     list.bind(forgotten, [] {});
     EXPECT_EQ(failure([&] { holter::checkActionsBound(list); }), "");
 }
+
+TEST(StartupCheck, EveryViewOfTheBuildHasItsFrameAndIcon)
+{
+    testApp();
+    EXPECT_EQ(failure([] { holter::checkViewsComplete(); }), "");
+}

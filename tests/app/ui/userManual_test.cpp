@@ -274,7 +274,7 @@ private:
     void collect(const QString& source, const QString& code, int depth)
     {
         static const QRegularExpression helper(QStringLiteral(
-            "\\b(?:text|tr|tx|uiText|viewText|viewTitle|trText|trFormat|textId|translateFormat)\\s*\\("));
+            "\\b(?:text|tr|uiText|viewTitle|trFormat|textId|translateFormat)\\s*\\("));
         static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
         // A text with a count: both forms, the manual lists the plural.
         static const QRegularExpression plural(QStringLiteral("\\bpluralId\\s*\\("));

@@ -52,7 +52,7 @@ protected:
     void openArrhythmia()
     {
         openWindow(Analyses::Updated, {1100, 700}, "arrhythmia");
-        f = dynamic_cast<TFrameArrhythmia*>(window->frameArrhythmia);
+        f = dynamic_cast<TFrameArrhythmia*>(window->frame(holter::View::Arrhythmia));
         ASSERT_NE(f, nullptr);
         QObject::connect(f, &TStudyFrame::selectEvent, [this] { ++announced; });
     }

@@ -48,7 +48,7 @@ protected:
         StudyInWindowTest::SetUp();
         openWindow(Analyses::Updated, {1100, 700}, "classification");
         study->addObserver(&counter);
-        f = dynamic_cast<TFrameClassification*>(window->frameClassification);
+        f = dynamic_cast<TFrameClassification*>(window->frame(holter::View::Classification));
         ASSERT_NE(f, nullptr);
     }
 
@@ -300,8 +300,8 @@ TEST_F(ClassificationFrameTest, AStripDoubleClickOpensTheViewOnTheBeatsClassAndB
     study->deleteBeat(cls->beatIndices[0]);
     cases.push_back({classes().getDeletedBeatsClass()->beatIndices.back(), kFalseBeatsTag, -1});
     for (const Case& c : cases) {
-        window->frameECG->selectedBeatId = c.beat;
-        emit window->frameECG->beatDoubleClicked(window->frameECG);
+        window->frame(holter::View::Ecg)->selectedBeatId = c.beat;
+        emit window->frame(holter::View::Ecg)->beatDoubleClicked(window->frame(holter::View::Ecg));
         EXPECT_TRUE(window->isViewVisible("classification"));
         EXPECT_EQ(currentTag(), c.tag) << c.beat;
         EXPECT_EQ(f->beatsDisplay->selectedClassId, c.classId);

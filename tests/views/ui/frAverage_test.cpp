@@ -42,7 +42,7 @@ protected:
     void openAverage()
     {
         openWindow(Analyses::None, {1100, 700}, "average");
-        frame = dynamic_cast<TFrameAverage*>(window->frameAverage);
+        frame = dynamic_cast<TFrameAverage*>(window->frame(holter::View::Average));
         ASSERT_NE(frame, nullptr);
     }
     // A valid beat about `seconds` into the recording.

@@ -303,7 +303,7 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
     window->setStudy(TStudyHandle(*db, study));
     window->resize(1000, 700);
     window->showView("conclusion");
-    auto* f = dynamic_cast<TFrameConclusion*>(window->frameConclusion);
+    auto* f = dynamic_cast<TFrameConclusion*>(window->frame(holter::View::Conclusion));
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->listPredefinedText->count(), 2);
     f->richEditText->clear();
@@ -346,7 +346,7 @@ TEST_F(ConclusionTest, NoOnTheQuestionClosesWithoutSaving)
     study->properties["conclusion"] = "Previa";
     window = std::make_unique<TMDIChild>(services->context);
     window->setStudy(TStudyHandle(*db, study));
-    auto* f = dynamic_cast<TFrameConclusion*>(window->frameConclusion);
+    auto* f = dynamic_cast<TFrameConclusion*>(window->frame(holter::View::Conclusion));
     ASSERT_NE(f, nullptr);
     type(*f, QStringLiteral(" cambiada"));
     ScriptedMessages prompts;

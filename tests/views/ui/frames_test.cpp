@@ -83,10 +83,10 @@ protected:
     }
     void openWindow() { StudyInWindowTest::openWindow(Analyses::Registered, {1200, 760}); }
 
-    TFrameECG& ecg() { return *static_cast<TFrameECG*>(window->frameECG); }
-    TFrameData& data() { return *static_cast<TFrameData*>(window->frameData); }
-    TFrameCompressedECG& compressed() { return *static_cast<TFrameCompressedECG*>(window->frameCompressedECG); }
-    TFrameEvents& events() { return *static_cast<TFrameEvents*>(window->frameEvents); }
+    TFrameECG& ecg() { return *static_cast<TFrameECG*>(window->frame(holter::View::Ecg)); }
+    TFrameData& data() { return *static_cast<TFrameData*>(window->frame(holter::View::Data)); }
+    TFrameCompressedECG& compressed() { return *static_cast<TFrameCompressedECG*>(window->frame(holter::View::CompressedEcg)); }
+    TFrameEvents& events() { return *static_cast<TFrameEvents*>(window->frame(holter::View::Events)); }
 
     // The first beat of a class of its own with the wanted validity.
     int findBeat(bool classified)
@@ -104,10 +104,10 @@ protected:
 
 TEST_F(FramesTest, TheFourFramesTakeTheirPlaces)
 {
-    EXPECT_NE(dynamic_cast<TFrameECG*>(window->frameECG), nullptr);
-    EXPECT_NE(dynamic_cast<TFrameData*>(window->frameData), nullptr);
-    EXPECT_NE(dynamic_cast<TFrameCompressedECG*>(window->frameCompressedECG), nullptr);
-    EXPECT_NE(dynamic_cast<TFrameEvents*>(window->frameEvents), nullptr);
+    EXPECT_NE(dynamic_cast<TFrameECG*>(window->frame(holter::View::Ecg)), nullptr);
+    EXPECT_NE(dynamic_cast<TFrameData*>(window->frame(holter::View::Data)), nullptr);
+    EXPECT_NE(dynamic_cast<TFrameCompressedECG*>(window->frame(holter::View::CompressedEcg)), nullptr);
+    EXPECT_NE(dynamic_cast<TFrameEvents*>(window->frame(holter::View::Events)), nullptr);
     // The fixture is recorded at 250 Hz.
     EXPECT_TRUE(ecg().checkFilteredECG->isEnabled());
 }

@@ -17,9 +17,9 @@
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 #include "views/ui/frConclusion.h"
-#include "views/ui/placeholderFrame.h"
 #include "views/ui/reportViewFrame.h"
 #include "views/ui/studyFrame.h"
+#include "views/ui/studyFrames.h"
 #include "views/ui/studyReportFrame.h"
 #include "platform/report/ui/ReportPreview.h"
 #include "report/ui/frReport.h"
@@ -93,15 +93,15 @@ protected:
 
 } // namespace
 
-TEST_F(StudyWindowTest, BindsTheFramesInTheirOrderAndShowsOnlyStripAndData)
+TEST_F(StudyWindowTest, BindsEveryFrameOnceAndShowsOnlyStripAndData)
 {
     TMDIChild& w = logWindow();
     w.setStudy(TStudyHandle(*db, study));
-    EXPECT_EQ(log, (std::vector<std::string>{"ecg.setStudy", "data.setStudy", "compressedEcg.setStudy",
-                                             "graphics.setStudy", "classification.setStudy", "events.setStudy",
-                                             "tables.setStudy", "conclusion.setStudy", "report.setStudy",
-                                             "arrhythmia.setStudy", "average.setStudy", "pr.setStudy",
-                                             "hrv.setStudy", "qt.setStudy"}));
+    // Each view's frame once, in the order the frames are made.
+    std::vector<std::string> expected;
+    for (int i = 0; i < holter::kViewCount; ++i)
+        expected.push_back(std::string(holter::viewName(static_cast<View>(i))) + ".setStudy");
+    EXPECT_EQ(log, expected);
     EXPECT_EQ(w.study, study);
     EXPECT_TRUE(w.isViewVisible("ecg"));
     EXPECT_TRUE(w.isViewVisible("data"));
@@ -125,11 +125,11 @@ TEST_F(StudyWindowTest, PanelsFollowTheViewsAndTheReportIsPreparedEachTimeItIsSh
     EXPECT_EQ(log, (std::vector<std::string>{"report.setEcgFiltered 1", "report.updateHeadings", "report.generateReport"}));
     EXPECT_FALSE(w.panelECG->isVisibleTo(&w));
     EXPECT_FALSE(w.panelData->isVisibleTo(&w));
-    EXPECT_TRUE(w.frameReport->isVisibleTo(&w));
+    EXPECT_TRUE(w.reportFrame()->isVisibleTo(&w));
 
     w.showView("graphics");
-    EXPECT_FALSE(w.frameReport->isVisibleTo(&w));
-    EXPECT_TRUE(w.frameGraphics->isVisibleTo(&w));
+    EXPECT_FALSE(w.reportFrame()->isVisibleTo(&w));
+    EXPECT_TRUE(w.frame(holter::View::Graphics)->isVisibleTo(&w));
     EXPECT_FALSE(w.panelECG->isVisibleTo(&w));
 
     log.clear();
@@ -151,7 +151,7 @@ TEST_F(StudyWindowTest, PanelsFollowTheViewsAndTheReportIsPreparedEachTimeItIsSh
     EXPECT_EQ(log, (std::vector<std::string>{"report.setEcgFiltered 1", "report.updateHeadings",
                                              "report.generateReport", "report.printReport"}));
     EXPECT_FALSE(w.isViewVisible("report"));
-    EXPECT_FALSE(w.frameReport->isVisibleTo(&w));
+    EXPECT_FALSE(w.reportFrame()->isVisibleTo(&w));
 }
 
 TEST_F(StudyWindowTest, TheStripKeepsItsMovedHeight)
@@ -191,22 +191,22 @@ TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
 
     // A beat chosen on the strip: the data panel, and the average view only
     // while it is shown.
-    w.frameECG->selectedBeatId = 12;
-    emit w.frameECG->selectBeat(w.frameECG);
+    w.frame(holter::View::Ecg)->selectedBeatId = 12;
+    emit w.frame(holter::View::Ecg)->selectBeat(w.frame(holter::View::Ecg));
     w.showView("average");
-    w.frameECG->selectedBeatId = 13;
-    emit w.frameECG->selectBeat(w.frameECG);
+    w.frame(holter::View::Ecg)->selectedBeatId = 13;
+    emit w.frame(holter::View::Ecg)->selectBeat(w.frame(holter::View::Ecg));
     EXPECT_EQ(log, (std::vector<std::string>{"data.showBeat 12", "average.showBeat 12", "data.showBeat 13",
                                              "average.showBeat 13"}));
 
     log.clear();
-    emit w.frameECG->eventAdded(w.frameECG);
-    emit w.frameECG->beatDoubleClicked(w.frameECG);
+    emit w.frame(holter::View::Ecg)->eventAdded(w.frame(holter::View::Ecg));
+    emit w.frame(holter::View::Ecg)->beatDoubleClicked(w.frame(holter::View::Ecg));
     EXPECT_TRUE(w.isViewVisible("classification"));
-    w.frameCompressedECG->selectedBeatId = 7;
-    emit w.frameCompressedECG->selectBeat(w.frameCompressedECG);
-    w.frameClassification->selectedBeatId = 8;
-    emit w.frameClassification->selectBeat(w.frameClassification);
+    w.frame(holter::View::CompressedEcg)->selectedBeatId = 7;
+    emit w.frame(holter::View::CompressedEcg)->selectBeat(w.frame(holter::View::CompressedEcg));
+    w.frame(holter::View::Classification)->selectedBeatId = 8;
+    emit w.frame(holter::View::Classification)->selectBeat(w.frame(holter::View::Classification));
     EXPECT_EQ(log, (std::vector<std::string>{"events.refresh", "classification.showBeat 13", "ecg.showBeat 7",
                                              "ecg.showBeat 8"}));
 
@@ -217,8 +217,8 @@ TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
         TStudyFrame* frame;
         double expectedStart;
     };
-    for (const Row& r : {Row{w.frameGraphics, 3595.0}, Row{w.frameTables, 3600.0}, Row{w.frameHRV, 3600.0},
-                         Row{w.frameQT, 3600.0}, Row{w.framePR, 3600.0}}) {
+    for (const Row& r : {Row{w.frame(holter::View::Graphics), 3595.0}, Row{w.frame(holter::View::Tables), 3600.0}, Row{w.frame(holter::View::Hrv), 3600.0},
+                         Row{w.frame(holter::View::Qt), 3600.0}, Row{w.frame(holter::View::Pr), 3600.0}}) {
         strip.setStartTime(0.0);
         r.frame->selectedTime = hourIn;
         emit r.frame->selectTime(r.frame);
@@ -229,19 +229,19 @@ TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
     THolterEvent* e = study->events->addEvent();
     e->start = 100.0;
     e->length = 4.0;
-    w.frameEvents->selectedEvent = study->events->getCount() - 1;
-    emit w.frameEvents->selectEvent(w.frameEvents);
+    w.frame(holter::View::Events)->selectedEvent = study->events->getCount() - 1;
+    emit w.frame(holter::View::Events)->selectEvent(w.frame(holter::View::Events));
     EXPECT_DOUBLE_EQ(strip.getStartTime(), 97.0);
     EXPECT_DOUBLE_EQ(strip.getHighlightStart(), 100.0);
     EXPECT_DOUBLE_EQ(strip.getHighlightEnd(), 104.0);
     // An index without an event moves nothing.
-    w.frameEvents->selectedEvent = 999;
-    emit w.frameEvents->selectEvent(w.frameEvents);
+    w.frame(holter::View::Events)->selectedEvent = 999;
+    emit w.frame(holter::View::Events)->selectEvent(w.frame(holter::View::Events));
     EXPECT_DOUBLE_EQ(strip.getStartTime(), 97.0);
 
-    w.frameArrhythmia->selectedEventStart = 200.0;
-    w.frameArrhythmia->selectedEventEnd = 210.0;
-    emit w.frameArrhythmia->selectEvent(w.frameArrhythmia);
+    w.frame(holter::View::Arrhythmia)->selectedEventStart = 200.0;
+    w.frame(holter::View::Arrhythmia)->selectedEventEnd = 210.0;
+    emit w.frame(holter::View::Arrhythmia)->selectEvent(w.frame(holter::View::Arrhythmia));
     EXPECT_DOUBLE_EQ(strip.getStartTime(), 200.0);
     EXPECT_DOUBLE_EQ(strip.getHighlightStart(), 200.0);
     EXPECT_DOUBLE_EQ(strip.getHighlightEnd(), 210.0);
@@ -269,12 +269,10 @@ TEST_F(StudyWindowTest, ClosingLetsTheAnalysesGoThenClosesTheStudy)
 TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
 {
     TMDIChild& w = openWindow(Analyses::Registered, {900, 600}, "graphics");
-    for (int i = 0; i < holter::kViewCount; ++i) {
-        EXPECT_NE(w.frame(static_cast<View>(i)), nullptr);
-        EXPECT_EQ(dynamic_cast<TPlaceholderFrame*>(w.frame(static_cast<View>(i))), nullptr) << i;
-    }
+    for (int i = 0; i < holter::kViewCount; ++i)
+        EXPECT_NE(w.frame(static_cast<View>(i)), nullptr) << i;
     // The report view is built.
-    EXPECT_NE(dynamic_cast<TStudyReportFrame*>(w.frameReport), nullptr);
+    EXPECT_NE(dynamic_cast<TStudyReportFrame*>(w.reportFrame()), nullptr);
     testsupport::saveShot(w, QStringLiteral("StudyWindow"));
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(db->isStudyOpen(fixture::kProcessedStudy));
@@ -283,17 +281,58 @@ TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
 
 TEST_F(StudyWindowTest, AReportViewWithoutTheReportsOperationsStopsTheWindowBeingMade)
 {
-    auto placeholderReport = [](View v, QWidget* owner) -> TStudyFrame* {
-        return v == View::Report ? new TPlaceholderFrame(QStringLiteral("Informe"), owner) : nullptr;
+    struct BareFrame : TStudyFrame {
+        using TStudyFrame::TStudyFrame;
+        void setStudy(THolterStudy*) override {}
     };
-    EXPECT_THROW(TMDIChild(services->context, nullptr, placeholderReport), std::logic_error);
+    auto bareReport = [](View v, QWidget* owner) -> TStudyFrame* {
+        return v == View::Report ? new BareFrame(owner) : nullptr;
+    };
+    EXPECT_THROW(TMDIChild(services->context, nullptr, bareReport), std::logic_error);
+}
+
+// The window's frame table passes its check; a table with a view missing,
+// twice or without its factory is refused, naming the view.
+TEST(StudyFrames, AViewWithoutItsOneFrameStopsTheStart)
+{
+    using holter::StudyFrameRow;
+    EXPECT_NO_THROW(holter::checkStudyFrames());
+    const holter::StudyFrameFactory make = [](QWidget*, const TStudyFrameContext&) -> TStudyFrame* { return nullptr; };
+    std::vector<StudyFrameRow> whole;
+    for (int i = 0; i < holter::kViewCount; ++i)
+        whole.push_back({static_cast<View>(i), make});
+    EXPECT_EQ(holter::checkedFrameRows(whole).size(), whole.size());
+
+    struct Case {
+        const char* fault;
+        std::function<void(std::vector<StudyFrameRow>&)> spoil;
+    };
+    const Case cases[] = {
+        {"missing", [](auto& rows) { std::erase_if(rows, [](const StudyFrameRow& r) { return r.view == View::Hrv; }); }},
+        {"twice", [](auto& rows) { rows.push_back({View::Hrv, rows.front().create}); }},
+        {"no factory", [](auto& rows) {
+             for (StudyFrameRow& r : rows)
+                 if (r.view == View::Hrv)
+                     r.create = nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<StudyFrameRow> rows = whole;
+        c.spoil(rows);
+        try {
+            holter::checkedFrameRows(rows);
+            ADD_FAILURE() << c.fault << ": accepted";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find("hrv"), std::string::npos) << c.fault << ": " << e.what();
+        }
+    }
 }
 
 TEST_F(StudyWindowTest, TheReportViewGeneratesTheStudysReportEachTimeItShows)
 {
     ScriptedMessages messages;
     TMDIChild& w = openWindow(Analyses::Registered, {1000, 760}, "report");
-    auto* frame = dynamic_cast<TStudyReportFrame*>(w.frameReport);
+    auto* frame = dynamic_cast<TStudyReportFrame*>(w.reportFrame());
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->report->currentGenerator(), nullptr);
     const IReportGenerator* first = frame->report->currentGenerator();
@@ -328,7 +367,7 @@ TEST_F(StudyWindowTest, AnUnsavedConclusionIsSettledBeforeTheViewIsLeftOrTheRepo
     w.setStudy(TStudyHandle(*db, study));
     w.show();
     w.showView(View::Conclusion);
-    auto* conclusion = dynamic_cast<TFrameConclusion*>(w.frameConclusion);
+    auto* conclusion = dynamic_cast<TFrameConclusion*>(w.frame(View::Conclusion));
     ASSERT_NE(conclusion, nullptr);
     QTest::keyClicks(conclusion->richEditText, "Ritmo sinusal.");
     log.clear();
@@ -387,7 +426,7 @@ TEST_F(StudyWindowTest, TheReportSavedRightAfterTypingCarriesTheConclusion)
     study->properties.erase("conclusion");
     ScriptedMessages prompts;
     TMDIChild& w = openWindow(Analyses::Registered, {1000, 760}, "conclusion");
-    auto* conclusion = dynamic_cast<TFrameConclusion*>(w.frameConclusion);
+    auto* conclusion = dynamic_cast<TFrameConclusion*>(w.frame(View::Conclusion));
     ASSERT_NE(conclusion, nullptr);
     QTest::keyClicks(conclusion->richEditText, "Ritmo sinusal sin pausas.");
     const QString pdf = QString::fromStdString((dir.path() / "informe.pdf").string());
