@@ -195,6 +195,19 @@ void TFormUserSTMeasure::prepareMeasurement()
     pbAverageBeatGrid->update();
 }
 
+namespace {
+
+// A level in mm to one decimal; a level that rounds to zero reads 0,0, never -0,0.
+std::string mmText(double level)
+{
+    double shown = std::round(level * 10.0) / 10.0;
+    if (shown == 0.0)
+        shown = 0.0;
+    return QLocale().toString(shown, 'f', 1).toStdString();
+}
+
+} // namespace
+
 std::array<holter::STColumnCaption, TBeat::maxChannels> TFormUserSTMeasure::levelCaptions() const
 {
     std::array<holter::STColumnCaption, TBeat::maxChannels> out;
@@ -204,7 +217,7 @@ std::array<holter::STColumnCaption, TBeat::maxChannels> TFormUserSTMeasure::leve
     for (int c = 0; c < std::min(study.signal->channelCount, int(TBeat::maxChannels)); ++c) {
         const double level = holter::stLevelMm(*averager, c, calipers[c], relativeToJ);
         out[std::size_t(c)].text =
-            QString::fromStdString(holter::i18n::fillIn(format, {QLocale().toString(level, 'f', 1).toStdString()}));
+            QString::fromStdString(holter::i18n::fillIn(format, {mmText(level)}));
         out[std::size_t(c)].warn = !(std::fabs(level) <= holter::kPlausibleStLevelMm);
     }
     return out;
@@ -220,7 +233,7 @@ QString implausibleLevelMessage(const std::string& lead, double level)
             holter::i18n::kDefaultDomain,
             "Con estos cursores el nivel ST de %s es de %s mm: ningún segmento ST se aleja tanto de la línea de base, "
             "los cursores parecen estar sobre el QRS o la onda T. ¿Escribir ese nivel en todos los latidos?"),
-        {lead, QLocale().toString(level, 'f', 1).toStdString()}));
+        {lead, mmText(level)}));
 }
 
 } // namespace
@@ -244,7 +257,7 @@ void TFormUserSTMeasure::tellChanges()
         return;
     const double mm = study.signal->lsb * 10.0;
     auto mean = [mm](double sum, int n) {
-        return n > 0 ? QLocale().toString(sum / n * mm, 'f', 1).toStdString() : std::string("–");
+        return n > 0 ? mmText(sum / n * mm) : std::string("–");
     };
     const std::string line =
         holter::i18n::translateFormat(holter::i18n::kDefaultDomain, "%s: nivel ST medio %s mm (antes %s mm)");
