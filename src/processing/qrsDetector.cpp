@@ -169,6 +169,25 @@ void dropTEndsIntoNextBeat(const std::deque<TQRSDetector::BeatData> (&queues)[TQ
     }
 }
 
+// A low T wave of a few sample steps fades late on the scales, so its end
+// reads a QT too long: where another lead's T wave stands clear of its noise
+// and has an end, only the ends of such T waves are kept (low-T leads left
+// out of the QT, as Murray, Langley and Di Bernardo 2001 did). Where none
+// does, every lead keeps its end.
+void dropTEndsOfLowTWaves(TQRSDetector::BeatData (&merged)[TQRSDetector::maxLeads],
+                          const bool (&takesPart)[TQRSDetector::maxLeads])
+{
+    bool anyClear = false;
+    for (int i = 0; i < TQRSDetector::maxLeads; ++i)
+        anyClear = anyClear || (takesPart[i] && merged[i].tSignificant && TQRSDetector::isPresent(merged[i].tEnd));
+    if (!anyClear)
+        return;
+    for (int i = 0; i < TQRSDetector::maxLeads; ++i) {
+        if (takesPart[i] && !merged[i].tSignificant)
+            merged[i].tEnd = TQRSDetector::absent;
+    }
+}
+
 } // namespace
 
 void TQRSDetector::mergeLeads(bool flush)
@@ -206,6 +225,7 @@ void TQRSDetector::mergeLeads(bool flush)
         for (auto& m : merged)
             m.sample = position;
         dropTEndsIntoNextBeat(queues, merged, takesPart, window);
+        dropTEndsOfLowTWaves(merged, takesPart);
 
         refineFiducials(merged, takesPart);
 

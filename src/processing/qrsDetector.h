@@ -54,6 +54,10 @@ public:
         // The QRS energy of the lead's mark when measured where it was
         // found (measureQrsEnergies); negative: measured at the merge.
         double qrsEnergy = -1.0;
+        // Both slopes of the lead's T wave stand clear of the lead's noise
+        // (see the delineator): a lead whose T wave does not leaves its T
+        // end to the leads whose T waves do.
+        bool tSignificant = false;
 
         // The 13 characteristic points in field order (not `sample`).
         static constexpr int pointCount = 13;

@@ -788,6 +788,11 @@ constexpr double prematureRatio = 0.85;
 // wave begins).
 constexpr double tEndFraction = 0.4;
 
+// A T wave stands clear when both its slopes pass 0.25 of the RMS of scale
+// 2^4 (the published wavelet delineator's threshold for a T wave: Martinez
+// et al., IEEE Trans. Biomed. Eng. 51(4), 2004); thr3 is half that RMS.
+constexpr double tSignificantShare = 0.5;
+
 // A slope that has not faded before the next beat leaves the end unknown.
 template <typename View>
 bool tEndAfter(const View& w4, int slope, int stop, int& end)
@@ -824,6 +829,7 @@ void delineateT(const View& w4, double thr3, double rate, int r, int bound, doub
     b.tPeak = k;
     b.tPolarity = upright ? 1 : -1;
     b.tOnset = at(rate, low, -0.02);
+    b.tSignificant = std::min(std::fabs(w4(mx)), std::fabs(w4(mn))) > tSignificantShare * thr3;
     int e = 0;
     if (tEndAfter(w4, high, bound, e))
         b.tEnd = e;

@@ -239,6 +239,49 @@ TEST(QRSDetectorMerge, ATEndIntoTheNextBeatIsDropped)
     }
 }
 
+// A lead whose T wave does not stand clear of its noise leaves its T end
+// (and so its QT) to a lead whose T wave does and has an end; where no lead
+// has such a T wave, every lead keeps its own.
+TEST(QRSDetectorMerge, ALowTWaveLeavesItsEndToAClearOne)
+{
+    struct Case {
+        const char* what;
+        bool clear[2];
+        int tEnd0; // lead 0's; lead 1 ends at 1180
+        bool kept[2];
+    };
+    const int absent = TQRSDetector::absent;
+    const Case cases[] = {
+        {"lead 0 clear", {true, false}, 1150, {true, false}},
+        {"both clear", {true, true}, 1150, {true, true}},
+        {"neither clear", {false, false}, 1150, {true, true}},
+        {"the clear one without an end", {true, false}, absent, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(2);
+        auto delineated = [](int sample, int onset, int tEnd, bool clear) {
+            BeatData m = mark(sample);
+            m.qrsOnset = onset;
+            m.tEnd = tEnd;
+            m.tSignificant = clear;
+            return m;
+        };
+        f.detector.script[{0, 0}] = {delineated(1000, 990, c.tEnd0, c.clear[0]), mark(1250), mark(1500)};
+        f.detector.script[{1, 0}] = {delineated(1002, 992, 1180, c.clear[1]), mark(1252), mark(1502)};
+        f.detector.start(&f.signal, 0.0, 0.0, 0);
+        f.detector.processNextBlock();
+        f.detector.finish();
+        ASSERT_EQ(f.recorder.beats.size(), 3u);
+        const TBeat& b = f.recorder.beats[0];
+        EXPECT_EQ(b.hasChannelValue(0, TChannelMeasure::QT), c.kept[0]);
+        EXPECT_EQ(b.hasChannelValue(1, TChannelMeasure::QT), c.kept[1]);
+        if (c.kept[1]) {
+            EXPECT_DOUBLE_EQ(b.getChannelValue(1, TChannelMeasure::QT), (1180 - 992) / 250.0);
+        }
+    }
+}
+
 // The recording's last block is partial: its marks count up to the last
 // sample, and nothing past it.
 TEST(QRSDetectorMerge, NothingIsKeptPastTheLastSample)

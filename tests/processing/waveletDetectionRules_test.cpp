@@ -326,6 +326,35 @@ TEST(WaveletDelineationRules, TheTWindowGrowsWithTheRRAndEndsBeforeTheNextBeat)
     }
 }
 
+// A T wave stands clear of the lead's noise when both its slopes pass a
+// quarter of the RMS of scale 2^4, half the block threshold of that scale:
+// one that the search finds (above a fifth of the threshold) but that is
+// lower does not.
+TEST(WaveletDelineationRules, ATWaveStandsClearWhenBothSlopesPassAQuarterOfTheRMS)
+{
+    const int r = 1000;
+    struct Case {
+        double rise, fall; // the slopes' heights on W4, threshold 1
+        bool clear;
+    };
+    const Case cases[] = {{-10, 10, true}, {-0.6, 0.6, true}, {-0.4, 0.4, false}, {-10, 0.4, false}, {-0.4, 10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slopes " << c.rise << " / " << c.fall);
+        HandScales s(1);
+        for (const auto& [at, height] : {std::pair{r + 60, c.rise}, std::pair{r + 80, c.fall}}) {
+            for (int i = at - 12; i <= at + 12; ++i) {
+                const double d = (i - at) / 2.0;
+                s.data[3][static_cast<size_t>(i)] += height * std::exp(-0.5 * d * d);
+            }
+        }
+        const double thresholds[4] = {1, 1, 1, 1};
+        const BeatData b = Detector::delineateBeat(s.state, s.views(0), thresholds, r, r + 200, 0.8);
+        ASSERT_TRUE(TQRSDetector::isPresent(b.tPeak));
+        EXPECT_EQ(b.tPolarity, 1);
+        EXPECT_EQ(b.tSignificant, c.clear);
+    }
+}
+
 // The P wave is looked for back from its own QRS: the wave nearest the QRS
 // (within 0.34 s of its onset, its two slopes within 0.11 s) is the P wave,
 // whatever came before it. The QRS onset is taken 0.05 s before the R wave
