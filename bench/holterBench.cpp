@@ -168,6 +168,23 @@ double peakResidentMB()
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
 }
 
+// Resident memory now, MB (0 where /proc is not readable).
+double residentMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return holter::numtext::leadingInt(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+// Resident memory now and the peak so far, one line after each stage.
+void printMemory(const char* stage)
+{
+    std::printf("memory after %s: %.1f MB, peak %.1f MB\n", stage, residentMB(), peakResidentMB());
+}
+
 // User and system time of the process so far, s.
 double cpuSeconds()
 {
@@ -906,8 +923,10 @@ int reportCommand(int argc, char** argv)
     BenchProcessing run(times, TProcessingRun::Span48);
     THolterStudy* study = importAndProcess(database, recording, rec, acquire, run);
     const bool complete = run.complete;
+    printMemory("processing");
     auto analyses = registerAnalyses(*study, database);
     holter::updateResults(*study, nullptr);
+    printMemory("analyses");
 
     if (!conclusion.empty())
         study->properties["conclusion"] = conclusion;
@@ -928,6 +947,7 @@ int reportCommand(int argc, char** argv)
     TFormHolterReport form(&database);
     form.prepareReport(study);
     const auto t1 = Clock::now();
+    printMemory("preparation");
     form.report.exportTo(
         [](QIODevice& out, const holter::rpt::Report& r) {
             return std::make_unique<holter::rpt::TfrPDFExportFilter2>(out, r);

@@ -27,6 +27,7 @@ void THeartRateAnalysis::start()
     beatCountPerHour->setup(SECONDS_PER_HOUR, hours);
     beatCountPerHour->reset();
     rrTrend->reset();
+    rrTrend->reserve(beatsOfPass());
     totalBeatCount->value = 0.0;
 }
 

@@ -17,6 +17,11 @@ void THolterAnalysis::enterResult(const std::string& name, TResult* result)
     HOLTER_CHECK(inserted, "holterAnalysis");
 }
 
+int THolterAnalysis::beatsOfPass() const
+{
+    return classification && classification->beats ? classification->beats->getCount() : 0;
+}
+
 int THolterAnalysis::beatTypeCode(const TBeat& beat) const
 {
     if (beat.classId <= 0 || !classification)

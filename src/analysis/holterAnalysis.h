@@ -85,6 +85,9 @@ protected:
     // The basic type (a TBeatType) of the beat's class, or -1 for an
     // unclassified beat, a false beat or a class that does not exist.
     int beatTypeCode(const TBeat& beat) const;
+    // The beats the pass reads at most (deleted ones included): the size
+    // of a trend of a point per beat.
+    int beatsOfPass() const;
 
 private:
     void enterResult(const std::string& name, TResult* result);

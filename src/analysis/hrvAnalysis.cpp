@@ -76,11 +76,13 @@ void THRVAnalysis::start()
 {
     const int groupHours = std::max(hours, 0);
     nnTrend->reset();
+    nnTrend->reserve(beatsOfPass());
     avgNN5Trend->setup(300.0, groupHours * 12);
     avgNN5Trend->reset();
     sdNN5Trend->setup(300.0, groupHours * 12);
     sdNN5Trend->reset();
     nnDiffTrend->reset();
+    nnDiffTrend->reserve(beatsOfPass());
     nnCountPerHour->setup(3600.0, groupHours);
     nnCountPerHour->reset();
     resetFinished();

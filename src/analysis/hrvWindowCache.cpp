@@ -3,50 +3,65 @@
 #include "analysis/hrvMeasures.h"
 #include "analysis/trend.h"
 
-#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v)
+{
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h *= 0xbf58476d1ce4e5b9ULL;
+    return h ^ (h >> 31);
+}
+
+} // namespace
 
 void THRVWindowCache::compare(const TTrend& nnNow, const TTrend& diffNow)
 {
     nn = &nnNow;
     diff = &diffNow;
+    asked.clear();
 }
 
-bool THRVWindowCache::sameSlice(const Series& before, const TTrend& now, double from, double to)
+THRVWindowCache::Digest THRVWindowCache::digestOf(double from, double to) const
 {
-    const hrv::Window a = hrv::timeWindow(before.times, from, to);
-    const hrv::Window b = hrv::timeWindow(now.times, from, to);
-    if (a.count != b.count)
-        return false;
-    if (a.count <= 0)
-        return true;
     // The figures of a window depend on its values alone.
-    const auto first = before.values.begin() + a.first;
-    return std::equal(first, first + a.count, now.values.begin() + b.first);
+    Digest d{0x6a09e667f3bcc908ULL, 0xbb67ae8584caa73bULL};
+    for (const TTrend* series : {nn, diff}) {
+        const hrv::Window w = hrv::timeWindow(series->times, from, to);
+        const int count = w.count > 0 ? w.count : 0;
+        d.a = mix(d.a, static_cast<std::uint64_t>(count));
+        d.b = mix(d.b, ~static_cast<std::uint64_t>(count));
+        for (int i = w.first; i < w.first + count; ++i) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &series->values[static_cast<std::size_t>(i)], sizeof bits);
+            d.a = mix(d.a, bits);
+            d.b = mix(d.b ^ 0x3c6ef372fe94f82bULL, bits);
+        }
+    }
+    return d;
 }
 
-bool THRVWindowCache::unchanged(double from, double to) const
+bool THRVWindowCache::unchanged(double from, double to)
 {
-    return kept && nn && diff && from < to && sameSlice(lastNN, *nn, from, to) && sameSlice(lastDiff, *diff, from, to);
+    if (!nn || !diff || !(from < to))
+        return false;
+    const Digest now = digestOf(from, to);
+    asked[{from, to}] = now;
+    const auto it = kept.find({from, to});
+    return it != kept.end() && it->second == now;
 }
 
 void THRVWindowCache::keep()
 {
     if (!nn || !diff)
         return;
-    // Copied into the vectors already held: a day's series in new ones
-    // would be paged in afresh after every edit.
-    auto copy = [](Series& to, const TTrend& from) {
-        to.times.assign(from.times.begin(), from.times.end());
-        to.values.assign(from.values.begin(), from.values.end());
-    };
-    copy(lastNN, *nn);
-    copy(lastDiff, *diff);
-    kept = true;
+    kept = std::move(asked);
+    asked.clear();
 }
 
 void THRVWindowCache::clear()
 {
-    kept = false;
-    lastNN = {};
-    lastDiff = {};
+    kept.clear();
+    asked.clear();
 }

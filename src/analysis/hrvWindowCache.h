@@ -1,9 +1,13 @@
 #pragma once
-// The NN and NN-difference values of the last HRV pass, so that the figures
-// of a window (an hour, a five-minute segment) whose values are the same as
-// then are taken over instead of computed again: after a beat edit only the
-// windows holding changed intervals are.
-#include <vector>
+// A digest of the NN and NN-difference values of each window (an hour, a
+// five-minute segment) the last HRV pass computed, so that the figures of a
+// window whose values are the same as then are taken over instead of
+// computed again: after a beat edit only the windows holding changed
+// intervals are. Digests, not copies: a two-day pass's series would be held
+// twice.
+#include <cstdint>
+#include <map>
+#include <utility>
 
 class TTrend;
 
@@ -12,23 +16,27 @@ public:
     // The series of the pass under way, read until `keep`.
     void compare(const TTrend& nn, const TTrend& diff);
     // True when the window (from, to), from < to, holds in both series
-    // exactly the values it held in the last kept pass. False before any.
-    bool unchanged(double from, double to) const;
-    // The series as they are now become the last pass's.
+    // exactly the values it held in the last kept pass. False before any,
+    // and for a window that pass did not ask about. The window is noted for
+    // the next pass.
+    bool unchanged(double from, double to);
+    // The windows asked about in this pass become the last pass's.
     void keep();
     // Nothing kept: every window counts as changed.
     void clear();
 
 private:
-    struct Series {
-        std::vector<double> times;
-        std::vector<double> values;
+    // Two independent 64-bit digests of the values and their count.
+    struct Digest {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        bool operator==(const Digest&) const = default;
     };
-    static bool sameSlice(const Series& before, const TTrend& now, double from, double to);
+    using Windows = std::map<std::pair<double, double>, Digest>;
+    Digest digestOf(double from, double to) const;
 
     const TTrend* nn = nullptr;
     const TTrend* diff = nullptr;
-    bool kept = false;
-    Series lastNN;
-    Series lastDiff;
+    Windows kept;
+    Windows asked;
 };

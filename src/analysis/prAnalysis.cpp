@@ -1,6 +1,8 @@
 #include "analysis/prAnalysis.h"
 
 #include "model/beat.h"
+#include "model/beatClassification.h"
+#include "model/signal.h"
 
 #include <algorithm>
 
@@ -33,6 +35,11 @@ void TPRAnalysis::start()
         prTrendPerMinute->channel(i)->reset();
         prTrendPerMinute->channel(i)->setup(60.0, minutes);
     }
+    // Only the signal's leads hold a PR.
+    const TSignal* signal = classification ? classification->signal : nullptr;
+    const int leads = signal ? std::clamp(signal->channelCount, 0, CHANNELS) : 0;
+    for (int i = 0; i < leads; ++i)
+        prTrend->channel(i)->reserve(beatsOfPass());
 }
 
 void TPRAnalysis::processBeat(const TBeat& beat)

@@ -55,6 +55,8 @@ void TSTAnalysis::start()
     const TSignal* signal = classification ? classification->signal : nullptr;
     mmPerStep = signal ? 10.0 * signal->lsb : 0.0;
     channelCount = signal ? std::clamp(signal->channelCount, 0, CHANNELS) : 0;
+    for (int i = 0; i < channelCount; ++i)
+        stLevelTrend->channel(i)->reserve(beatsOfPass());
 }
 
 void TSTAnalysis::resetFinished()

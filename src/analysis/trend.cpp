@@ -26,6 +26,13 @@ void TTrend::reset()
     values.clear();
 }
 
+void TTrend::reserve(int points)
+{
+    const auto n = static_cast<std::size_t>(std::max(points, 0));
+    times.reserve(n);
+    values.reserve(n);
+}
+
 void TTrend::add(double time, double value)
 {
     if (!std::isfinite(time) || !std::isfinite(value))

@@ -14,6 +14,9 @@ public:
     }
 
     virtual void reset();
+    // Room for this many points, so that a trend of a point per beat grows
+    // to its size without spare capacity or a copy on the way.
+    void reserve(int points);
     // Appends a point; a point with a non-finite time or value is ignored.
     virtual void add(double time, double value);
     virtual int count() const;

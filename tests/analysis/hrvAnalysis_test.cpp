@@ -1,4 +1,6 @@
 #include "analysis/hrvAnalysis.h"
+#include "analysis/hrvWindowCache.h"
+#include "analysis/trend.h"
 #include "analysisFixture.h"
 
 #include <gtest/gtest.h>
@@ -307,4 +309,38 @@ TEST_F(HrvAnalysis, ASecondPassGivesTheSameResults)
     EXPECT_EQ(trend("NN_TREND").count(), nn);
     EXPECT_EQ(trend("AVGNN_PER_HOUR").count(), hourPoints);
     EXPECT_EQ(nn, 699);
+}
+
+// The windows of the last pass are recognised by their values alone: an
+// interval changed in one segment makes that segment and its hour new, and
+// leaves the others as they were.
+TEST(HRVWindowCache, TellsTheWindowsWhoseIntervalsChanged)
+{
+    TTrend nn, diff;
+    for (int i = 0; i < 40; ++i) {
+        nn.add(10.0 * i + 5.0, 0.8 + 0.001 * i);
+        diff.add(10.0 * i + 5.0, 0.001);
+    }
+    THRVWindowCache cache;
+    cache.compare(nn, diff);
+    EXPECT_FALSE(cache.unchanged(0.0, 300.0)); // nothing kept yet
+    EXPECT_FALSE(cache.unchanged(300.0, 600.0));
+    EXPECT_FALSE(cache.unchanged(0.0, 600.0));
+    cache.keep();
+
+    nn.values[35] = 0.9; // at 355 s
+    cache.compare(nn, diff);
+    struct Case {
+        double from, to;
+        bool unchanged;
+    };
+    for (const Case& c : {Case{0.0, 300.0, true}, Case{300.0, 600.0, false}, Case{0.0, 600.0, false},
+                          Case{100.0, 200.0, false}}) // not a window of the last pass
+        EXPECT_EQ(cache.unchanged(c.from, c.to), c.unchanged) << c.from << " - " << c.to;
+    cache.keep();
+
+    cache.compare(nn, diff);
+    EXPECT_TRUE(cache.unchanged(300.0, 600.0));
+    cache.clear();
+    EXPECT_FALSE(cache.unchanged(0.0, 300.0));
 }
