@@ -3,16 +3,16 @@
 #include "model/beat.h"
 
 TAbnormalBeatAnalysis::TAbnormalBeatAnalysis(TBeatType typeCode)
-    : totalCount(createResult<TValue>(TOTAL_COUNT)),
-      pairCount(createResult<TValue>(PAIR_COUNT)),
-      runCount(createResult<TValue>(RUN_COUNT)),
-      maxRun(createResult<TEvent>(MAX_RUN)),
-      totalCountPerHour(createResult<TCountGroupTrend>(TOTAL_COUNT_PER_HOUR)),
-      pairCountPerHour(createResult<TCountGroupTrend>(PAIR_COUNT_PER_HOUR)),
-      runCountPerHour(createResult<TCountGroupTrend>(RUN_COUNT_PER_HOUR)),
-      eventsPerMinute(createResult<TCountGroupTrend>(EVENTS_PER_MINUTE)),
-      pairEvents(createResult<TEventList>(PAIR_EVENTS)),
-      runEvents(createResult<TEventList>(RUN_EVENTS)),
+    : totalCount(createResult<TValue>(TOTAL_COUNT, figure::counted)),
+      pairCount(createResult<TValue>(PAIR_COUNT, figure::counted)),
+      runCount(createResult<TValue>(RUN_COUNT, figure::counted)),
+      maxRun(createResult<TEvent>(MAX_RUN, figure::derived, [this] { findMaxRun(); })),
+      totalCountPerHour(createResult<TCountGroupTrend>(TOTAL_COUNT_PER_HOUR, figure::spliced)),
+      pairCountPerHour(createResult<TCountGroupTrend>(PAIR_COUNT_PER_HOUR, figure::spliced)),
+      runCountPerHour(createResult<TCountGroupTrend>(RUN_COUNT_PER_HOUR, figure::spliced)),
+      eventsPerMinute(createResult<TCountGroupTrend>(EVENTS_PER_MINUTE, figure::spliced)),
+      pairEvents(createResult<TEventList>(PAIR_EVENTS, figure::spliced)),
+      runEvents(createResult<TEventList>(RUN_EVENTS, figure::spliced)),
       typeCode(typeCode)
 {
 }
@@ -30,7 +30,7 @@ void TAbnormalBeatAnalysis::setStreamState(const std::vector<double>& s)
     runStart = s.at(1);
 }
 
-void TAbnormalBeatAnalysis::afterResume()
+void TAbnormalBeatAnalysis::findMaxRun()
 {
     // The first of the longest runs, as the pass keeps it.
     maxRun->set(0.0, 0.0, 0.0);

@@ -33,8 +33,6 @@ public:
     void setStreamState(const std::vector<double>& s) override;
     // A sequence under way would be counted at its start.
     bool atRest() const override { return runLength == 0; }
-    std::vector<TValue*> countedValues() override { return {totalCount.get(), pairCount.get(), runCount.get()}; }
-    void afterResume() override;
 
     const std::unique_ptr<TValue> totalCount;
     const std::unique_ptr<TValue> pairCount;
@@ -52,4 +50,6 @@ public:
 
 private:
     void endSequence(double t);
+    // From the listed runs, after the pass was taken up again.
+    void findMaxRun();
 };

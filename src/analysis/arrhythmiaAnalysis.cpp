@@ -7,12 +7,12 @@
 TArrhythmiaAnalysis::TArrhythmiaAnalysis(int bradyBPMLimit, int tachyBPMLimit)
     : bradyBPMLimit(bradyBPMLimit),
       tachyBPMLimit(tachyBPMLimit),
-      bradyEvents(createResult<TEventList>(BRADY_EVENTS)),
-      tachyEvents(createResult<TEventList>(TACHY_EVENTS)),
-      bradyCountPerHour(createResult<TCountGroupTrend>(BRADY_COUNT_PER_HOUR)),
-      tachyCountPerHour(createResult<TCountGroupTrend>(TACHY_COUNT_PER_HOUR)),
-      bradyBeatCountPerHour(createResult<TSumGroupTrend>(BRADY_BEAT_COUNT_PER_HOUR)),
-      tachyBeatCountPerHour(createResult<TSumGroupTrend>(TACHY_BEAT_COUNT_PER_HOUR))
+      bradyEvents(createResult<TEventList>(BRADY_EVENTS, figure::spliced)),
+      tachyEvents(createResult<TEventList>(TACHY_EVENTS, figure::spliced)),
+      bradyCountPerHour(createResult<TCountGroupTrend>(BRADY_COUNT_PER_HOUR, figure::spliced)),
+      tachyCountPerHour(createResult<TCountGroupTrend>(TACHY_COUNT_PER_HOUR, figure::spliced)),
+      bradyBeatCountPerHour(createResult<TSumGroupTrend>(BRADY_BEAT_COUNT_PER_HOUR, figure::spliced)),
+      tachyBeatCountPerHour(createResult<TSumGroupTrend>(TACHY_BEAT_COUNT_PER_HOUR, figure::spliced))
 {
 }
 

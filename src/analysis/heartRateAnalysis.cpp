@@ -3,17 +3,17 @@
 #include "model/beat.h"
 
 THeartRateAnalysis::THeartRateAnalysis()
-    : bpmTrend(createResult<TMedianGroupTrend>(BPM_TREND)),
-      avgBpm(createResult<TValue>(AVG_BPM)),
-      minBpm(createResult<TEvent>(MIN_BPM)),
-      maxBpm(createResult<TEvent>(MAX_BPM)),
-      avgBpmPerHour(createResult<TAvgGroupTrend>(AVG_BPM_PER_HOUR)),
-      minBpmPerHour(createResult<TMinGroupTrend>(MIN_BPM_PER_HOUR)),
-      maxBpmPerHour(createResult<TMaxGroupTrend>(MAX_BPM_PER_HOUR)),
-      rrTrend(createResult<TTrend>(RR_TREND)),
-      rrAvgTrend(createResult<TMedianGroupTrend>(RR_AVG_TREND)),
-      totalBeatCount(createResult<TValue>(TOTAL_BEAT_COUNT)),
-      beatCountPerHour(createResult<TCountGroupTrend>(BEAT_COUNT_PER_HOUR))
+    : bpmTrend(createResult<TMedianGroupTrend>(BPM_TREND, figure::spliced)),
+      avgBpm(createResult<TValue>(AVG_BPM, figure::finished)),
+      minBpm(createResult<TEvent>(MIN_BPM, figure::finished)),
+      maxBpm(createResult<TEvent>(MAX_BPM, figure::finished)),
+      avgBpmPerHour(createResult<TAvgGroupTrend>(AVG_BPM_PER_HOUR, figure::finished)),
+      minBpmPerHour(createResult<TMinGroupTrend>(MIN_BPM_PER_HOUR, figure::finished)),
+      maxBpmPerHour(createResult<TMaxGroupTrend>(MAX_BPM_PER_HOUR, figure::finished)),
+      rrTrend(createResult<TTrend>(RR_TREND, figure::spliced)),
+      rrAvgTrend(createResult<TMedianGroupTrend>(RR_AVG_TREND, figure::spliced)),
+      totalBeatCount(createResult<TValue>(TOTAL_BEAT_COUNT, figure::counted)),
+      beatCountPerHour(createResult<TCountGroupTrend>(BEAT_COUNT_PER_HOUR, figure::spliced))
 {
 }
 
@@ -23,24 +23,15 @@ void THeartRateAnalysis::start()
         t->setup(GROUP_SECONDS, hours * GROUPS_PER_HOUR);
         t->reset();
     }
+    for (TGroupTrend* t : std::initializer_list<TGroupTrend*>{avgBpmPerHour.get(), minBpmPerHour.get(),
+                                                               maxBpmPerHour.get()})
+        t->setup(SECONDS_PER_HOUR, hours);
     resetFinished();
     beatCountPerHour->setup(SECONDS_PER_HOUR, hours);
     beatCountPerHour->reset();
     rrTrend->reset();
     rrTrend->reserve(beatsOfPass());
     totalBeatCount->value = 0.0;
-}
-
-void THeartRateAnalysis::resetFinished()
-{
-    avgBpm->value = 0.0;
-    minBpm->set(0.0, 0.0, 0.0);
-    maxBpm->set(0.0, 0.0, 0.0);
-    for (TGroupTrend* t : std::initializer_list<TGroupTrend*>{avgBpmPerHour.get(), minBpmPerHour.get(),
-                                                               maxBpmPerHour.get()}) {
-        t->setup(SECONDS_PER_HOUR, hours);
-        t->reset();
-    }
 }
 
 std::unique_ptr<THolterAnalysis> THeartRateAnalysis::makeEmpty() const

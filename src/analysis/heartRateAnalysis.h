@@ -30,8 +30,6 @@ public:
     void finish() override;
     bool canResume() const override { return true; }
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
-    std::vector<TValue*> countedValues() override { return {totalBeatCount.get()}; }
-    void resetFinished() override;
 
     const std::unique_ptr<TMedianGroupTrend> bpmTrend;
     const std::unique_ptr<TValue> avgBpm;

@@ -22,6 +22,24 @@ int THolterAnalysis::beatsOfPass() const
     return classification && classification->beats ? classification->beats->getCount() : 0;
 }
 
+void THolterAnalysis::addRule(std::vector<std::function<void()>>& to, std::function<void()> rule, bool given)
+{
+    HOLTER_CHECK(given, "holterAnalysis");
+    to.push_back(std::move(rule));
+}
+
+void THolterAnalysis::resetFinished()
+{
+    for (const auto& reset : declared.resets)
+        reset();
+}
+
+void THolterAnalysis::deriveFigures()
+{
+    for (const auto& rule : declared.rules)
+        rule();
+}
+
 int THolterAnalysis::beatTypeCode(const TBeat& beat) const
 {
     if (beat.classId <= 0 || !classification)

@@ -1,9 +1,11 @@
 #pragma once
 // Base of every analysis: the hours its per-hour and per-minute results
 // cover, the classification of the pass under way, and its named results.
+#include "analysis/figureKind.h"
 #include "analysis/result.h"
 #include "model/beatClassification.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,26 +44,25 @@ public:
     TResult* getResult(const std::string& name) const;
 
     // Taking the last pass up again over the hours that hold edited beats
-    // (holter::updateResults). An analysis that cannot always gets a whole
-    // pass.
+    // (holter::resumePass). An analysis that cannot always gets a whole
+    // pass. What the pass does with each figure is declared as the figure is
+    // created (createResult); these tell what the analysis itself carries.
     virtual bool canResume() const { return false; }
     // A new analysis with the same settings and hours.
     virtual std::unique_ptr<THolterAnalysis> makeEmpty() const { return nullptr; }
-    // What the pass carries from one beat to the next besides the results.
+    // What the pass carries from one beat to the next besides the figures.
     virtual std::vector<double> streamState() const { return {}; }
     virtual void setStreamState(const std::vector<double>&) {}
     // No run or episode open: nothing the next beats add lands at an
     // earlier time.
     virtual bool atRest() const { return true; }
-    // Values counted beat by beat, in whole numbers.
-    virtual std::vector<TValue*> countedValues() { return {}; }
-    // Series of its own that grow beat by beat, like the event lists.
-    virtual std::vector<std::vector<double>*> ownSeries() { return {}; }
-    // After the hours were taken up again: values that follow from the
-    // whole of the results.
-    virtual void afterResume() {}
-    // Empties what finish fills, so that finish can run again.
-    virtual void resetFinished() {}
+
+    // Every figure as it was declared.
+    const TAnalysisFigures& figures() const { return declared; }
+    // Empties every finished figure, so that finish can run again.
+    void resetFinished();
+    // Makes every derived figure again from the others.
+    void deriveFigures();
 
     int hours = 0;
     TBeatClassification* classification = nullptr; // not owned; set per pass
@@ -72,15 +73,52 @@ public:
     std::shared_ptr<TPassRecord> passRecord;
 
 protected:
-    // Creates a result and enters it under `name`; the caller keeps the
-    // returned owner in a field, so the map never owns.
-    template <class T>
-    std::unique_ptr<T> createResult(const std::string& name, const std::string& description = {})
+    // Creates a result, enters it under `name` and declares what the resumed
+    // pass does with it; the caller keeps the returned owner in a field, so
+    // the map never owns.
+    template <figure::Splicable T>
+    std::unique_ptr<T> createResult(const std::string& name, figure::Spliced, const std::string& description = {})
     {
-        auto result = std::make_unique<T>(nullptr, description);
-        enterResult(name, result.get());
+        auto result = makeResult<T>(name, description);
+        figure::forEachChannel(*result, [this](auto& r) { splice(r); });
         return result;
     }
+    template <figure::Countable T>
+    std::unique_ptr<T> createResult(const std::string& name, figure::Counted, const std::string& description = {})
+    {
+        auto result = makeResult<T>(name, description);
+        declared.counted.push_back(result.get());
+        return result;
+    }
+    template <figure::EmptiedByKind T>
+    std::unique_ptr<T> createResult(const std::string& name, figure::Finished, const std::string& description = {})
+    {
+        auto result = makeResult<T>(name, description);
+        declared.resets.push_back(
+            [r = result.get()] { figure::forEachChannel(*r, [](auto& c) { figure::emptyByKind(c); }); });
+        return result;
+    }
+    template <class T>
+    std::unique_ptr<T> createResult(const std::string& name, figure::Finished, std::function<void(T&)> reset,
+                                    const std::string& description = {})
+    {
+        auto result = makeResult<T>(name, description);
+        const bool given = static_cast<bool>(reset);
+        addRule(declared.resets, [r = result.get(), reset = std::move(reset)] { reset(*r); }, given);
+        return result;
+    }
+    template <class T>
+    std::unique_ptr<T> createResult(const std::string& name, figure::Derived, std::function<void()> rule,
+                                    const std::string& description = {})
+    {
+        auto result = makeResult<T>(name, description);
+        const bool given = static_cast<bool>(rule);
+        addRule(declared.rules, std::move(rule), given);
+        return result;
+    }
+    // A series of the analysis's own that grows beat by beat beside its
+    // event lists, taken up again with them.
+    void spliceOwnSeries(std::vector<double>& series) { declared.own.push_back(&series); }
 
     // The basic type (a TBeatType) of the beat's class, or -1 for an
     // unclassified beat, a false beat or a class that does not exist.
@@ -90,5 +128,20 @@ protected:
     int beatsOfPass() const;
 
 private:
+    template <class T>
+    std::unique_ptr<T> makeResult(const std::string& name, const std::string& description)
+    {
+        auto result = std::make_unique<T>(nullptr, description);
+        enterResult(name, result.get());
+        ++declared.declared;
+        return result;
+    }
+    void splice(TEventList& r) { declared.lists.push_back(&r); }
+    void splice(TGroupTrend& r) { declared.groups.push_back(&r); }
+    void splice(TTrend& r) { declared.plain.push_back(&r); }
+    // A reset or a rule left empty is a fault of the analysis's code.
+    static void addRule(std::vector<std::function<void()>>& to, std::function<void()> rule, bool given);
     void enterResult(const std::string& name, TResult* result);
+
+    TAnalysisFigures declared;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace {
 
@@ -15,31 +16,32 @@ constexpr int SPECTRUM = SEGMENT / 2; // points of one spectrum
 THRVAnalysis::THRVAnalysis(double awakeStart, double awakeEnd, double asleepStart, double asleepEnd)
     : awakeStart(awakeStart), awakeEnd(awakeEnd), asleepStart(asleepStart), asleepEnd(asleepEnd)
 {
-    nnTrend = createResult<TTrend>(NN_TREND);
-    nnDiffTrend = createResult<TTrend>(NN_DIFF_TREND);
-    avgNN5Trend = createResult<TAvgGroupTrend>(AVGNN5_TREND);
-    sdNN5Trend = createResult<TStDevGroupTrend>(SDNN5_TREND);
-    avgNN = createResult<TValue>(AVGNN, "Intervalo NN promedio");
-    sdNN = createResult<TValue>(SDNN, "SDNN");
-    sdannIdx = createResult<TValue>(SDANN_IDX, "Indice SDANN");
-    sdnnIdx = createResult<TValue>(SDNN_IDX, "Indice SDNN");
-    rmssd = createResult<TValue>(RMSSD, "RMSSD");
-    pnn50 = createResult<TValue>(PNN50, "PNN50");
-    nnCountPerHour = createResult<TCountGroupTrend>(NN_COUNT_PER_HOUR, "Cantidad de intervalos NN por hora");
-    avgNNPerHour = createResult<TTrend>(AVGNN_PER_HOUR, "Intervalo NN promedio por hora");
-    sdNNPerHour = createResult<TTrend>(SDNN_PER_HOUR, "SDNN por hora");
-    rmssdPerHour = createResult<TTrend>(RMSSD_PER_HOUR, "RMSSD por hora");
-    pnn50PerHour = createResult<TTrend>(PNN50_PER_HOUR, "PNN50 por hora");
-    hrvIndex = createResult<TValue>(HRV_INDEX, "Indice HRV");
-    tinnIndex = createResult<TValue>(TINN_INDEX, "Indice TINN");
-    avgNNAwake = createResult<TValue>(AVGNN_AWAKE);
-    sdNNAwake = createResult<TValue>(SDNN_AWAKE);
-    rmssdAwake = createResult<TValue>(RMSSD_AWAKE);
-    pnn50Awake = createResult<TValue>(PNN50_AWAKE);
-    avgNNAsleep = createResult<TValue>(AVGNN_ASLEEP);
-    sdNNAsleep = createResult<TValue>(SDNN_ASLEEP);
-    rmssdAsleep = createResult<TValue>(RMSSD_ASLEEP);
-    pnn50Asleep = createResult<TValue>(PNN50_ASLEEP);
+    nnTrend = createResult<TTrend>(NN_TREND, figure::spliced);
+    nnDiffTrend = createResult<TTrend>(NN_DIFF_TREND, figure::spliced);
+    avgNN5Trend = createResult<TAvgGroupTrend>(AVGNN5_TREND, figure::spliced);
+    sdNN5Trend = createResult<TStDevGroupTrend>(SDNN5_TREND, figure::spliced);
+    avgNN = createResult<TValue>(AVGNN, figure::finished, "Intervalo NN promedio");
+    sdNN = createResult<TValue>(SDNN, figure::finished, "SDNN");
+    sdannIdx = createResult<TValue>(SDANN_IDX, figure::finished, "Indice SDANN");
+    sdnnIdx = createResult<TValue>(SDNN_IDX, figure::finished, "Indice SDNN");
+    rmssd = createResult<TValue>(RMSSD, figure::finished, "RMSSD");
+    pnn50 = createResult<TValue>(PNN50, figure::finished, "PNN50");
+    nnCountPerHour =
+        createResult<TCountGroupTrend>(NN_COUNT_PER_HOUR, figure::spliced, "Cantidad de intervalos NN por hora");
+    avgNNPerHour = createResult<TTrend>(AVGNN_PER_HOUR, figure::finished, "Intervalo NN promedio por hora");
+    sdNNPerHour = createResult<TTrend>(SDNN_PER_HOUR, figure::finished, "SDNN por hora");
+    rmssdPerHour = createResult<TTrend>(RMSSD_PER_HOUR, figure::finished, "RMSSD por hora");
+    pnn50PerHour = createResult<TTrend>(PNN50_PER_HOUR, figure::finished, "PNN50 por hora");
+    hrvIndex = createResult<TValue>(HRV_INDEX, figure::finished, "Indice HRV");
+    tinnIndex = createResult<TValue>(TINN_INDEX, figure::finished, "Indice TINN");
+    avgNNAwake = createResult<TValue>(AVGNN_AWAKE, figure::finished);
+    sdNNAwake = createResult<TValue>(SDNN_AWAKE, figure::finished);
+    rmssdAwake = createResult<TValue>(RMSSD_AWAKE, figure::finished);
+    pnn50Awake = createResult<TValue>(PNN50_AWAKE, figure::finished);
+    avgNNAsleep = createResult<TValue>(AVGNN_ASLEEP, figure::finished);
+    sdNNAsleep = createResult<TValue>(SDNN_ASLEEP, figure::finished);
+    rmssdAsleep = createResult<TValue>(RMSSD_ASLEEP, figure::finished);
+    pnn50Asleep = createResult<TValue>(PNN50_ASLEEP, figure::finished);
 
     createSpectrumResults<SpectrumValueResults, TValue>(wholeSpectrum, "");
     createSpectrumResults<SpectrumValueResults, TValue>(awakeSpectrum, AWAKE_SUFFIX);
@@ -50,10 +52,10 @@ THRVAnalysis::THRVAnalysis(double awakeStart, double awakeEnd, double asleepStar
     for (SpectrumValueResults* s : {&wholeSpectrum, &awakeSpectrum, &asleepSpectrum})
         s->psd->values.assign(SPECTRUM, 0.0);
     hourlySpectrum.psd->values.assign(SPECTRUM, 0.0);
-    totalPower5MinTrend = createResult<TTrend>(TOTAL_POWER_5MIN_TREND);
-    vlfPower5MinTrend = createResult<TTrend>(VLF_POWER_5MIN_TREND);
-    lfPower5MinTrend = createResult<TTrend>(LF_POWER_5MIN_TREND);
-    hfPower5MinTrend = createResult<TTrend>(HF_POWER_5MIN_TREND);
+    totalPower5MinTrend = createResult<TTrend>(TOTAL_POWER_5MIN_TREND, figure::finished);
+    vlfPower5MinTrend = createResult<TTrend>(VLF_POWER_5MIN_TREND, figure::finished);
+    lfPower5MinTrend = createResult<TTrend>(LF_POWER_5MIN_TREND, figure::finished);
+    hfPower5MinTrend = createResult<TTrend>(HF_POWER_5MIN_TREND, figure::finished);
 }
 
 THRVAnalysis::~THRVAnalysis() = default;
@@ -61,15 +63,20 @@ THRVAnalysis::~THRVAnalysis() = default;
 template <class Bundle, class T>
 void THRVAnalysis::createSpectrumResults(Bundle& bundle, const std::string& suffix)
 {
-    bundle.total = createResult<T>(TOTAL_POWER + suffix);
-    bundle.ulf = createResult<T>(ULF_POWER + suffix);
-    bundle.vlf = createResult<T>(VLF_POWER + suffix);
-    bundle.lf = createResult<T>(LF_POWER + suffix);
-    bundle.hf = createResult<T>(HF_POWER + suffix);
-    bundle.lfNorm = createResult<T>(LF_NORM + suffix);
-    bundle.hfNorm = createResult<T>(HF_NORM + suffix);
-    bundle.lfHfRatio = createResult<T>(LF_HF_RATIO + suffix);
-    bundle.psd = createResult<TValueArray>(PSD + suffix);
+    bundle.total = createResult<T>(TOTAL_POWER + suffix, figure::finished);
+    bundle.ulf = createResult<T>(ULF_POWER + suffix, figure::finished);
+    bundle.vlf = createResult<T>(VLF_POWER + suffix, figure::finished);
+    bundle.lf = createResult<T>(LF_POWER + suffix, figure::finished);
+    bundle.hf = createResult<T>(HF_POWER + suffix, figure::finished);
+    bundle.lfNorm = createResult<T>(LF_NORM + suffix, figure::finished);
+    bundle.hfNorm = createResult<T>(HF_NORM + suffix, figure::finished);
+    bundle.lfHfRatio = createResult<T>(LF_HF_RATIO + suffix, figure::finished);
+    // One spectrum, or one for each hour and the one after them.
+    constexpr bool hourly = std::is_same_v<Bundle, SpectrumTrendResults>;
+    bundle.psd = createResult<TValueArray>(PSD + suffix, figure::finished, [this](TValueArray& psd) {
+        const auto spectra = hourly ? static_cast<std::size_t>(std::max(hours, 0) + 1) : std::size_t{1};
+        psd.values.assign(spectra * SPECTRUM, 0.0);
+    });
 }
 
 void THRVAnalysis::start()
@@ -101,30 +108,6 @@ void THRVAnalysis::setStreamState(const std::vector<double>& s)
 {
     lastNN = s.at(0);
     lastBeatNormal = s.at(1) != 0.0;
-}
-
-void THRVAnalysis::resetFinished()
-{
-    const int groupHours = std::max(hours, 0);
-    for (TValue* v : {avgNN.get(), sdNN.get(), sdannIdx.get(), sdnnIdx.get(), rmssd.get(), pnn50.get()})
-        v->value = 0.0;
-    for (TTrend* t : {avgNNPerHour.get(), sdNNPerHour.get(), rmssdPerHour.get(), pnn50PerHour.get()})
-        t->reset();
-    for (TValue* v : {hrvIndex.get(), tinnIndex.get(), avgNNAwake.get(), sdNNAwake.get(), rmssdAwake.get(),
-                      pnn50Awake.get(), avgNNAsleep.get(), sdNNAsleep.get(), rmssdAsleep.get(), pnn50Asleep.get()})
-        v->value = 0.0;
-    for (SpectrumValueResults* s : {&wholeSpectrum, &awakeSpectrum, &asleepSpectrum}) {
-        for (TValue* v : {s->total.get(), s->ulf.get(), s->vlf.get(), s->lf.get(), s->hf.get(), s->lfNorm.get(),
-                          s->hfNorm.get(), s->lfHfRatio.get()})
-            v->value = 0.0;
-        s->psd->values.assign(SPECTRUM, 0.0);
-    }
-    hourlySpectrum.psd->values.assign(static_cast<std::size_t>(groupHours + 1) * SPECTRUM, 0.0);
-    const SpectrumTrendResults& h = hourlySpectrum;
-    for (TTrend* t : {h.total.get(), h.ulf.get(), h.vlf.get(), h.lf.get(), h.hf.get(), h.lfNorm.get(),
-                      h.hfNorm.get(), h.lfHfRatio.get(), totalPower5MinTrend.get(), vlfPower5MinTrend.get(),
-                      lfPower5MinTrend.get(), hfPower5MinTrend.get()})
-        t->reset();
 }
 
 void THRVAnalysis::processBeat(const TBeat& beat)

@@ -100,7 +100,6 @@ public:
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
     std::vector<double> streamState() const override { return {lastNN, lastBeatNormal ? 1.0 : 0.0}; }
     void setStreamState(const std::vector<double>& s) override;
-    void resetFinished() override;
 
     // Mean and standard deviation (ms) of the NN intervals in (from, to).
     void computeMeanSD(double& mean, double& sd, double from, double to) const;

@@ -1,6 +1,5 @@
 #include "analysis/passRecord.h"
 
-#include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/holterAnalyzer.h"
 #include "analysis/trend.h"
@@ -19,49 +18,7 @@ constexpr double HOUR = THolterAnalysis::SECONDS_PER_HOUR;
 // The beat measures the analyses read: fiducial, ST level, PR and QT.
 constexpr int READ_KINDS[] = {0, 11, 15, 16};
 
-// An analysis's results as the resumed pass handles them.
-struct Parts {
-    std::vector<TEventList*> lists;
-    std::vector<TTrend*> plain;
-    std::vector<TGroupTrend*> groups;
-    std::vector<std::vector<double>*> own;
-};
-
-void addResult(Parts& p, TResult* r)
-{
-    if (auto* l = dynamic_cast<TEventList*>(r))
-        p.lists.push_back(l);
-    else if (auto* g = dynamic_cast<TGroupTrend*>(r))
-        p.groups.push_back(g);
-    else if (auto* t = dynamic_cast<TTrend*>(r))
-        p.plain.push_back(t);
-}
-
-template <class T>
-bool addChannels(Parts& p, TResult* r)
-{
-    auto* bundle = dynamic_cast<TChannelResult<T>*>(r);
-    if (!bundle)
-        return false;
-    for (int c = 0; c < TChannelResult<T>::CHANNELS; ++c)
-        addResult(p, bundle->channel(c));
-    return true;
-}
-
-Parts partsOf(THolterAnalysis& a)
-{
-    Parts p;
-    for (const auto& entry : a.results) {
-        TResult* r = entry.second;
-        if (!(addChannels<TTrend>(p, r) || addChannels<TAvgGroupTrend>(p, r) || addChannels<TCountGroupTrend>(p, r)
-              || addChannels<TMaxGroupTrend>(p, r)))
-            addResult(p, r);
-    }
-    p.own = a.ownSeries();
-    return p;
-}
-
-std::vector<std::size_t> sizesOf(const Parts& p)
+std::vector<std::size_t> sizesOf(const TAnalysisFigures& p)
 {
     std::vector<std::size_t> sizes;
     for (const TEventList* l : p.lists)
@@ -79,7 +36,7 @@ int groupBefore(const TGroupTrend& g, double t)
     return g.groupLength > 0.0 ? static_cast<int>(std::lround(t / g.groupLength)) - 1 : -1;
 }
 
-std::vector<double> edgesOf(const Parts& p, double t)
+std::vector<double> edgesOf(const TAnalysisFigures& p, double t)
 {
     std::vector<double> edges;
     for (const TGroupTrend* g : p.groups)
@@ -87,18 +44,18 @@ std::vector<double> edgesOf(const Parts& p, double t)
     return edges;
 }
 
-std::vector<double> countedOf(THolterAnalysis& a)
+std::vector<double> countedOf(const TAnalysisFigures& p)
 {
     std::vector<double> out;
-    for (const TValue* v : a.countedValues())
+    for (const TValue* v : p.counted)
         out.push_back(v->value);
     return out;
 }
 
-TPassRecord::Mark markOf(THolterAnalysis& a, double t)
+TPassRecord::Mark markOf(const THolterAnalysis& a, double t)
 {
-    const Parts p = partsOf(a);
-    return {a.streamState(), a.atRest(), sizesOf(p), edgesOf(p, t), countedOf(a)};
+    const TAnalysisFigures& p = a.figures();
+    return {a.streamState(), a.atRest(), sizesOf(p), edgesOf(p, t), countedOf(p)};
 }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v)
@@ -179,8 +136,10 @@ bool sameAnalyses(const TPassRecord& r, const std::vector<THolterAnalysis*>& ana
     if (r.analyses != analyses || r.classification != classification || !classification
         || r.beats != classification->beats || r.beats->getCount() != static_cast<int>(r.digests.size()))
         return false;
+    // A result entered past the declarations would not be taken up again.
     for (THolterAnalysis* a : analyses)
-        if (a->passRecord.get() != &r || a->getHours() != r.hours || !a->canResume())
+        if (a->passRecord.get() != &r || a->getHours() != r.hours || !a->canResume()
+            || static_cast<std::size_t>(a->figures().declared) != a->results.size())
             return false;
     return r.marks.size() == static_cast<std::size_t>(r.hours) + 1;
 }
@@ -212,6 +171,214 @@ bool addsInside(const TGroupTrend& fresh, int first, int end)
 bool wholeGroupsPerHour(const TGroupTrend& g)
 {
     return g.groupLength > 0.0 && std::fmod(HOUR, g.groupLength) == 0.0;
+}
+
+// The beats whose digest changed since the record, as the pass reads them.
+struct Changes {
+    std::vector<std::uint64_t> digests;
+    bool any = false;
+    double first = 0.0; // a beat may lie before the recording start
+    double last = 0.0;
+};
+
+// False when the beats are no longer those the record holds.
+bool findChanges(const TPassRecord& record, TBeatClassification* classification, Changes& changes)
+{
+    TBeatList& beats = *record.beats;
+    changes.digests.assign(record.digests.size(), 0);
+    TBeat beat(0, nullptr);
+    ClassTypes types(classification);
+    int read = 0;
+    for (bool more = beats.getFirstBeat(beat); more; more = beats.getNextBeat(beat.index, beat)) {
+        if (beat.index < 0 || beat.index >= static_cast<int>(changes.digests.size()))
+            return false;
+        ++read;
+        // As the pass reads it: a beat's whole RR follows the beat before it.
+        beats.takeWholeRR(beat);
+        const auto i = static_cast<std::size_t>(beat.index);
+        changes.digests[i] = digest(beat, types.of(beat.classId));
+        if (changes.digests[i] != record.digests[i]) {
+            if (!changes.any)
+                changes.first = beat.time;
+            changes.any = true;
+            changes.last = beat.time;
+        }
+    }
+    return read == static_cast<int>(changes.digests.size());
+}
+
+// New analyses standing where the pass stood at the start of hour `from`;
+// empty when one of them cannot be made.
+std::vector<Rerun> startReruns(const TPassRecord& record, const std::vector<THolterAnalysis*>& analyses,
+                               TBeatClassification* classification, int from)
+{
+    std::vector<Rerun> reruns;
+    for (std::size_t i = 0; i < analyses.size(); ++i) {
+        THolterAnalysis* a = analyses[i];
+        std::unique_ptr<THolterAnalysis> fresh = a->makeEmpty();
+        if (!fresh)
+            return {};
+        fresh->setHours(record.hours);
+        fresh->classification = classification;
+        fresh->start();
+        fresh->setStreamState(record.marks[static_cast<std::size_t>(from)].marks[i].state);
+        reruns.push_back({a, std::move(fresh), {}});
+    }
+    return reruns;
+}
+
+// Runs the reruns from hour `from` until, past the last changed hour, every
+// one stands where the pass stood at the start of an hour, with nothing
+// open; returns that hour, or hours + 1 when that happens only at the end.
+int rerunHours(const TPassRecord& record, std::vector<Rerun>& reruns, int from, int lastChangedHour,
+               IHolterAnalyzerObserver* progress)
+{
+    const int hours = record.hours;
+    TBeatList& beats = *record.beats;
+    int next = from + 1; // the next hour start to reach
+    auto reached = [&](int hour) {
+        const double t = HOUR * hour;
+        for (Rerun& r : reruns)
+            r.marks.push_back(markOf(*r.fresh, t));
+        if (hour <= lastChangedHour)
+            return false;
+        const TPassRecord::Hour& old = record.marks[static_cast<std::size_t>(hour)];
+        for (std::size_t i = 0; i < reruns.size(); ++i)
+            if (!reruns[i].fresh->atRest() || reruns[i].fresh->streamState() != old.marks[i].state)
+                return false;
+        return true;
+    };
+    int passed = 0;
+    TBeat beat(0, nullptr);
+    for (bool more = beats.getBeat(record.marks[static_cast<std::size_t>(from)].firstBeat, beat); more;
+         more = beats.getNextBeat(beat.index, beat)) {
+        for (; next <= hours && beat.time >= HOUR * next; ++next)
+            if (reached(next))
+                return next;
+        if (!beat.valid)
+            continue;
+        beats.takeWholeRR(beat);
+        for (Rerun& r : reruns)
+            r.fresh->processBeat(beat);
+        if (progress && ++passed % THolterAnalyzer::PROGRESS_STEP == 0)
+            progress->analysisProgress(passed);
+    }
+    // The beats ran out: the hours left all start after the last beat.
+    for (; next <= hours; ++next)
+        if (reached(next))
+            return next;
+    return hours + 1;
+}
+
+// Whether what the reruns made over [from, to) can replace what the pass
+// made there: nothing they produced lies outside those hours, and nothing
+// from outside them lies inside.
+bool rerunsFit(const TPassRecord& record, const std::vector<Rerun>& reruns, int from, int to)
+{
+    const bool toEnd = to > record.hours;
+    for (std::size_t i = 0; i < reruns.size(); ++i) {
+        const TAnalysisFigures& o = reruns[i].analysis->figures();
+        const TAnalysisFigures& n = reruns[i].fresh->figures();
+        if (o.groups.size() != n.groups.size() || o.lists.size() != n.lists.size() || o.plain.size() != n.plain.size()
+            || o.own.size() != n.own.size() || o.counted.size() != n.counted.size() || !reruns[i].fresh->canResume())
+            return false;
+        const TPassRecord::Mark& atFrom = record.marks[static_cast<std::size_t>(from)].marks[i];
+        for (std::size_t g = 0; g < o.groups.size(); ++g) {
+            const TGroupTrend& og = *o.groups[g];
+            const TGroupTrend& ng = *n.groups[g];
+            if (!wholeGroupsPerHour(og) || og.groupCount != ng.groupCount || og.groupLength != ng.groupLength)
+                return false;
+            const int first = groupBefore(og, HOUR * from) + 1;
+            const int end = toEnd ? og.groupCount : groupBefore(og, HOUR * to) + 1;
+            if (!addsInside(ng, first, end) || og.getValue(first - 1) != atFrom.edges[g])
+                return false;
+            if (!toEnd && og.getValue(end - 1) != record.marks[static_cast<std::size_t>(to)].marks[i].edges[g])
+                return false;
+        }
+    }
+    return true;
+}
+
+// Replaces what the hours [from, to) produced by what the reruns made of
+// them, then finishes each analysis again.
+void spliceHours(const TPassRecord& record, const std::vector<Rerun>& reruns, int from, int to,
+                 TBeatClassification* classification)
+{
+    const bool toEnd = to > record.hours;
+    for (std::size_t i = 0; i < reruns.size(); ++i) {
+        THolterAnalysis& a = *reruns[i].analysis;
+        const TAnalysisFigures& o = a.figures();
+        const TAnalysisFigures& n = reruns[i].fresh->figures();
+        const TPassRecord::Mark& atFrom = record.marks[static_cast<std::size_t>(from)].marks[i];
+        const std::vector<std::size_t> endSizes =
+            toEnd ? sizesOf(o) : record.marks[static_cast<std::size_t>(to)].marks[i].sizes;
+        const std::vector<double> endCounted =
+            toEnd ? countedOf(o) : record.marks[static_cast<std::size_t>(to)].marks[i].counted;
+
+        std::size_t s = 0;
+        auto splice = [&](auto& old, const auto& made) {
+            const auto b = static_cast<std::ptrdiff_t>(atFrom.sizes[s]);
+            const auto e = static_cast<std::ptrdiff_t>(endSizes[s]);
+            old.erase(old.begin() + b, old.begin() + e);
+            old.insert(old.begin() + b, made.begin(), made.end());
+        };
+        for (std::size_t k = 0; k < o.lists.size(); ++k, ++s)
+            splice(o.lists[k]->events, n.lists[k]->events);
+        for (std::size_t k = 0; k < o.plain.size(); ++k, ++s) {
+            std::size_t keep = s;
+            splice(o.plain[k]->times, n.plain[k]->times);
+            s = keep;
+            splice(o.plain[k]->values, n.plain[k]->values);
+        }
+        for (std::size_t k = 0; k < o.own.size(); ++k, ++s)
+            splice(*o.own[k], *n.own[k]);
+        for (std::size_t g = 0; g < o.groups.size(); ++g) {
+            const int first = groupBefore(*o.groups[g], HOUR * from) + 1;
+            const int end = toEnd ? o.groups[g]->groupCount : groupBefore(*o.groups[g], HOUR * to) + 1;
+            o.groups[g]->copyGroups(*n.groups[g], first, end);
+        }
+        for (std::size_t k = 0; k < o.counted.size(); ++k)
+            o.counted[k]->value = o.counted[k]->value - (endCounted[k] - atFrom.counted[k]) + n.counted[k]->value;
+        a.deriveFigures();
+        a.classification = classification;
+        a.finish();
+    }
+}
+
+// The record follows: the hours taken up from the reruns, the later ones
+// shifted by what the hours gained or lost.
+void followRecord(TPassRecord& record, const std::vector<Rerun>& reruns, int from, int to)
+{
+    const int hours = record.hours;
+    for (std::size_t i = 0; i < reruns.size(); ++i) {
+        const TPassRecord::Mark& atFrom = record.marks[static_cast<std::size_t>(from)].marks[i];
+        const Rerun& r = reruns[i];
+        for (std::size_t k = 0; k < r.marks.size(); ++k) {
+            const int hour = from + 1 + static_cast<int>(k);
+            if (hour >= to)
+                break;
+            TPassRecord::Mark m = r.marks[k];
+            for (std::size_t s = 0; s < m.sizes.size(); ++s)
+                m.sizes[s] += atFrom.sizes[s];
+            for (std::size_t c = 0; c < m.counted.size(); ++c)
+                m.counted[c] += atFrom.counted[c];
+            record.marks[static_cast<std::size_t>(hour)].marks[i] = std::move(m);
+        }
+        if (to > hours)
+            continue;
+        // The rerun stopped at `to`: its last mark holds the hours' yield.
+        const TPassRecord::Mark& last = r.marks.back();
+        const TPassRecord::Mark before = record.marks[static_cast<std::size_t>(to)].marks[i];
+        // The group before `to` is the hours' last.
+        record.marks[static_cast<std::size_t>(to)].marks[i].edges = last.edges;
+        for (int hour = to; hour <= hours; ++hour) {
+            TPassRecord::Mark& m = record.marks[static_cast<std::size_t>(hour)].marks[i];
+            for (std::size_t s = 0; s < m.sizes.size(); ++s)
+                m.sizes[s] = m.sizes[s] - before.sizes[s] + atFrom.sizes[s] + last.sizes[s];
+            for (std::size_t c = 0; c < m.counted.size(); ++c)
+                m.counted[c] = m.counted[c] - before.counted[c] + atFrom.counted[c] + last.counted[c];
+        }
+    }
 }
 
 } // namespace
@@ -278,224 +445,34 @@ bool resumePass(const std::vector<THolterAnalysis*>& analyses, TBeatClassificati
     if (analyses.empty() || !analyses.front()->passRecord)
         return false;
     TPassRecord& record = *analyses.front()->passRecord;
-    if (!sameAnalyses(record, analyses, classification))
+    Changes changes;
+    if (!sameAnalyses(record, analyses, classification) || !findChanges(record, classification, changes))
         return false;
-    TBeatList& beats = *record.beats;
-
-    // The beats whose digest changed.
-    std::vector<std::uint64_t> digests(record.digests.size());
-    bool changed = false;
-    double firstChanged = 0.0; // a beat may lie before the recording start
-    double lastChanged = 0.0;
-    TBeat beat(0, nullptr);
-    ClassTypes types(classification);
-    int read = 0;
-    for (bool more = beats.getFirstBeat(beat); more; more = beats.getNextBeat(beat.index, beat)) {
-        if (beat.index < 0 || beat.index >= static_cast<int>(digests.size()))
-            return false;
-        ++read;
-        // As the pass reads it: a beat's whole RR follows the beat before it.
-        beats.takeWholeRR(beat);
-        const auto i = static_cast<std::size_t>(beat.index);
-        digests[i] = digest(beat, types.of(beat.classId));
-        if (digests[i] != record.digests[i]) {
-            if (!changed)
-                firstChanged = beat.time;
-            changed = true;
-            lastChanged = beat.time;
-        }
-    }
-    if (read != static_cast<int>(digests.size()))
-        return false;
-
-    const int total = classification->countBeats("");
     if (progress)
-        progress->analysisStarted(total);
-    if (!changed) {
-        if (progress)
-            progress->analysisFinished();
-        return true;
-    }
-
-    // From the last hour at or before the first change where no analysis had
-    // a run or episode open.
-    const int hours = record.hours;
-    int from = std::clamp(static_cast<int>(firstChanged / HOUR), 0, hours);
-    while (from > 0 && !allAtRest(record.marks[static_cast<std::size_t>(from)]))
-        --from;
-    const int lastChangedHour = std::clamp(static_cast<int>(lastChanged / HOUR), 0, hours);
-
-    std::vector<Rerun> reruns;
-    for (std::size_t i = 0; i < analyses.size(); ++i) {
-        THolterAnalysis* a = analyses[i];
-        std::unique_ptr<THolterAnalysis> fresh = a->makeEmpty();
-        if (!fresh)
+        progress->analysisStarted(classification->countBeats(""));
+    if (changes.any) {
+        // From the last hour at or before the first change where no analysis
+        // had a run or episode open.
+        const int hours = record.hours;
+        int from = std::clamp(static_cast<int>(changes.first / HOUR), 0, hours);
+        while (from > 0 && !allAtRest(record.marks[static_cast<std::size_t>(from)]))
+            --from;
+        std::vector<Rerun> reruns = startReruns(record, analyses, classification, from);
+        if (reruns.size() != analyses.size())
             return false;
-        fresh->setHours(hours);
-        fresh->classification = classification;
-        fresh->start();
-        fresh->setStreamState(record.marks[static_cast<std::size_t>(from)].marks[i].state);
-        reruns.push_back({a, std::move(fresh), {}});
-    }
-
-    // Run them until, past the last changed hour, every one stands where the
-    // pass stood at the start of an hour, with nothing open; `to` is that
-    // hour, or hours + 1 when that happens only at the end.
-    int to = hours + 1;
-    int next = from + 1; // the next hour start to reach
-    auto reached = [&](int hour) {
-        const double t = HOUR * hour;
-        for (Rerun& r : reruns)
-            r.marks.push_back(markOf(*r.fresh, t));
-        if (hour <= lastChangedHour)
+        const int lastChangedHour = std::clamp(static_cast<int>(changes.last / HOUR), 0, hours);
+        const int to = rerunHours(record, reruns, from, lastChangedHour, progress);
+        // What finish fills is rebuilt by finish; emptied, the results
+        // compare with the record, taken before the pass finished. Should a
+        // check fail, the caller's whole pass starts them all again.
+        for (THolterAnalysis* a : analyses)
+            a->resetFinished();
+        if (!rerunsFit(record, reruns, from, to))
             return false;
-        const TPassRecord::Hour& old = record.marks[static_cast<std::size_t>(hour)];
-        for (std::size_t i = 0; i < reruns.size(); ++i)
-            if (!reruns[i].fresh->atRest() || reruns[i].fresh->streamState() != old.marks[i].state)
-                return false;
-        return true;
-    };
-    int passed = 0;
-    bool stop = false;
-    for (bool more = beats.getBeat(record.marks[static_cast<std::size_t>(from)].firstBeat, beat); more && !stop;
-         more = beats.getNextBeat(beat.index, beat)) {
-        while (next <= hours && beat.time >= HOUR * next) {
-            if (reached(next)) {
-                to = next;
-                stop = true;
-                break;
-            }
-            ++next;
-        }
-        if (stop || !beat.valid)
-            continue;
-        beats.takeWholeRR(beat);
-        for (Rerun& r : reruns)
-            r.fresh->processBeat(beat);
-        if (progress && ++passed % THolterAnalyzer::PROGRESS_STEP == 0)
-            progress->analysisProgress(passed);
+        spliceHours(record, reruns, from, to, classification);
+        followRecord(record, reruns, from, to);
+        record.digests = std::move(changes.digests);
     }
-    if (!stop) {
-        // The beats ran out: the hours left all start after the last beat.
-        while (next <= hours) {
-            if (reached(next)) {
-                to = next;
-                break;
-            }
-            ++next;
-        }
-    }
-
-    // What finish fills is rebuilt below; emptied, the results compare with
-    // the record, taken before the pass finished. Should a check fail, the
-    // caller's whole pass starts them all again.
-    for (THolterAnalysis* a : analyses)
-        a->resetFinished();
-    const double fromTime = HOUR * from;
-    const double toTime = HOUR * to;
-    const bool toEnd = to > hours;
-    std::vector<Parts> olds;
-    std::vector<Parts> news;
-    for (std::size_t i = 0; i < reruns.size(); ++i) {
-        Parts o = partsOf(*reruns[i].analysis);
-        Parts n = partsOf(*reruns[i].fresh);
-        if (o.groups.size() != n.groups.size() || o.lists.size() != n.lists.size() || o.plain.size() != n.plain.size()
-            || o.own.size() != n.own.size() || !reruns[i].fresh->canResume())
-            return false;
-        const TPassRecord::Mark& atFrom = record.marks[static_cast<std::size_t>(from)].marks[i];
-        for (std::size_t g = 0; g < o.groups.size(); ++g) {
-            const TGroupTrend& og = *o.groups[g];
-            const TGroupTrend& ng = *n.groups[g];
-            if (!wholeGroupsPerHour(og) || og.groupCount != ng.groupCount || og.groupLength != ng.groupLength)
-                return false;
-            const int first = groupBefore(og, fromTime) + 1;
-            const int end = toEnd ? og.groupCount : groupBefore(og, toTime) + 1;
-            // Nothing the hours produced lies outside them, and nothing
-            // from outside them lies inside.
-            if (!addsInside(ng, first, end) || og.getValue(first - 1) != atFrom.edges[g])
-                return false;
-            if (!toEnd && og.getValue(end - 1) != record.marks[static_cast<std::size_t>(to)].marks[i].edges[g])
-                return false;
-        }
-        olds.push_back(std::move(o));
-        news.push_back(std::move(n));
-    }
-
-    // Replace what the hours produced.
-    for (std::size_t i = 0; i < reruns.size(); ++i) {
-        THolterAnalysis& a = *reruns[i].analysis;
-        THolterAnalysis& fresh = *reruns[i].fresh;
-        const Parts& o = olds[i];
-        const Parts& n = news[i];
-        const TPassRecord::Mark& atFrom = record.marks[static_cast<std::size_t>(from)].marks[i];
-        const std::vector<std::size_t> endSizes =
-            toEnd ? sizesOf(o) : record.marks[static_cast<std::size_t>(to)].marks[i].sizes;
-        const std::vector<double> endCounted =
-            toEnd ? countedOf(a) : record.marks[static_cast<std::size_t>(to)].marks[i].counted;
-
-        std::size_t s = 0;
-        auto splice = [&](auto& old, const auto& made) {
-            const auto b = static_cast<std::ptrdiff_t>(atFrom.sizes[s]);
-            const auto e = static_cast<std::ptrdiff_t>(endSizes[s]);
-            old.erase(old.begin() + b, old.begin() + e);
-            old.insert(old.begin() + b, made.begin(), made.end());
-        };
-        for (std::size_t k = 0; k < o.lists.size(); ++k, ++s)
-            splice(o.lists[k]->events, n.lists[k]->events);
-        for (std::size_t k = 0; k < o.plain.size(); ++k, ++s) {
-            std::size_t keep = s;
-            splice(o.plain[k]->times, n.plain[k]->times);
-            s = keep;
-            splice(o.plain[k]->values, n.plain[k]->values);
-        }
-        for (std::size_t k = 0; k < o.own.size(); ++k, ++s)
-            splice(*o.own[k], *n.own[k]);
-        for (std::size_t g = 0; g < o.groups.size(); ++g) {
-            const int first = groupBefore(*o.groups[g], fromTime) + 1;
-            const int end = toEnd ? o.groups[g]->groupCount : groupBefore(*o.groups[g], toTime) + 1;
-            o.groups[g]->copyGroups(*n.groups[g], first, end);
-        }
-        std::vector<TValue*> counted = a.countedValues();
-        const std::vector<TValue*> freshCounted = fresh.countedValues();
-        for (std::size_t k = 0; k < counted.size(); ++k)
-            counted[k]->value = counted[k]->value - (endCounted[k] - atFrom.counted[k]) + freshCounted[k]->value;
-        a.afterResume();
-        a.classification = classification;
-        a.finish();
-    }
-
-    // The record follows: the hours taken up from the reruns, the later ones
-    // shifted by what the hours gained or lost.
-    for (std::size_t i = 0; i < reruns.size(); ++i) {
-        const TPassRecord::Mark& atFrom = record.marks[static_cast<std::size_t>(from)].marks[i];
-        const Rerun& r = reruns[i];
-        for (std::size_t k = 0; k < r.marks.size(); ++k) {
-            const int hour = from + 1 + static_cast<int>(k);
-            if (hour >= to)
-                break;
-            TPassRecord::Mark m = r.marks[k];
-            for (std::size_t s = 0; s < m.sizes.size(); ++s)
-                m.sizes[s] += atFrom.sizes[s];
-            for (std::size_t c = 0; c < m.counted.size(); ++c)
-                m.counted[c] += atFrom.counted[c];
-            record.marks[static_cast<std::size_t>(hour)].marks[i] = std::move(m);
-        }
-        if (toEnd)
-            continue;
-        // The rerun stopped at `to`: its last mark holds the hours' yield.
-        const TPassRecord::Mark& last = r.marks.back();
-        const TPassRecord::Mark before = record.marks[static_cast<std::size_t>(to)].marks[i];
-        // The group before `to` is the hours' last.
-        record.marks[static_cast<std::size_t>(to)].marks[i].edges = last.edges;
-        for (int hour = to; hour <= hours; ++hour) {
-            TPassRecord::Mark& m = record.marks[static_cast<std::size_t>(hour)].marks[i];
-            for (std::size_t s = 0; s < m.sizes.size(); ++s)
-                m.sizes[s] = m.sizes[s] - before.sizes[s] + atFrom.sizes[s] + last.sizes[s];
-            for (std::size_t c = 0; c < m.counted.size(); ++c)
-                m.counted[c] = m.counted[c] - before.counted[c] + atFrom.counted[c] + last.counted[c];
-        }
-    }
-    record.digests = std::move(digests);
     if (progress)
         progress->analysisFinished();
     return true;

@@ -4,9 +4,9 @@
 #include "model/beatClassification.h"
 
 TPatternAnalysis::TPatternAnalysis(const Names& names, const Machine& machine)
-    : count(createResult<TValue>(names.count)),
-      countPerHour(createResult<TCountGroupTrend>(names.countPerHour)),
-      events(createResult<TEventList>(names.events)),
+    : count(createResult<TValue>(names.count, figure::counted)),
+      countPerHour(createResult<TCountGroupTrend>(names.countPerHour, figure::spliced)),
+      events(createResult<TEventList>(names.events, figure::spliced)),
       names(names),
       machine(machine)
 {

@@ -37,7 +37,6 @@ public:
     // The states before the start state lead only to it, so from them an
     // episode can only start at a later beat.
     bool atRest() const override { return state <= machine.startState; }
-    std::vector<TValue*> countedValues() override { return {count.get()}; }
 
     const std::unique_ptr<TValue> count;
     const std::unique_ptr<TCountGroupTrend> countPerHour;

@@ -4,10 +4,11 @@
 
 TPauseAnalysis::TPauseAnalysis(double pauseInterval)
     : pauseInterval(pauseInterval),
-      pauseCount(createResult<TValue>(PAUSE_COUNT)),
-      pauseCountPerHour(createResult<TCountGroupTrend>(PAUSE_COUNT_PER_HOUR)),
-      pauseEvents(createResult<TEventList>(PAUSE_EVENTS))
+      pauseCount(createResult<TValue>(PAUSE_COUNT, figure::counted)),
+      pauseCountPerHour(createResult<TCountGroupTrend>(PAUSE_COUNT_PER_HOUR, figure::spliced)),
+      pauseEvents(createResult<TEventList>(PAUSE_EVENTS, figure::spliced))
 {
+    spliceOwnSeries(pauseEnds);
 }
 
 std::unique_ptr<THolterAnalysis> TPauseAnalysis::makeEmpty() const

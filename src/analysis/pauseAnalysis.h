@@ -22,8 +22,6 @@ public:
     void finish() override {}
     bool canResume() const override { return true; }
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
-    std::vector<TValue*> countedValues() override { return {pauseCount.get()}; }
-    std::vector<std::vector<double>*> ownSeries() override { return {&pauseEnds}; }
 
     // Takes the pause listed at `index` of "PAUSE_EVENTS" out of the events,
     // the total and its hour, and keeps it out of every later run of this

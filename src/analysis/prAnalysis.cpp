@@ -14,8 +14,8 @@ constexpr int CHANNELS = TChannelResult<TTrend>::CHANNELS;
 
 TPRAnalysis::TPRAnalysis()
 {
-    prTrend = createResult<TChannelResult<TTrend>>(PR_TREND);
-    prTrendPerMinute = createResult<TChannelResult<TAvgGroupTrend>>(PR_TREND_PER_MINUTE);
+    prTrend = createResult<TChannelResult<TTrend>>(PR_TREND, figure::spliced);
+    prTrendPerMinute = createResult<TChannelResult<TAvgGroupTrend>>(PR_TREND_PER_MINUTE, figure::spliced);
 }
 
 TPRAnalysis::~TPRAnalysis() = default;

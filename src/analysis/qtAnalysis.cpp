@@ -14,9 +14,9 @@ constexpr int CHANNELS = TChannelResult<TAvgGroupTrend>::CHANNELS;
 
 TQTAnalysis::TQTAnalysis()
 {
-    qtTrend = createResult<TChannelResult<TAvgGroupTrend>>(QT_TREND);
-    qtcTrend = createResult<TChannelResult<TAvgGroupTrend>>(QTC_TREND);
-    rrTrend = createResult<TAvgGroupTrend>(RR_TREND);
+    qtTrend = createResult<TChannelResult<TAvgGroupTrend>>(QT_TREND, figure::spliced);
+    qtcTrend = createResult<TChannelResult<TAvgGroupTrend>>(QTC_TREND, figure::spliced);
+    rrTrend = createResult<TAvgGroupTrend>(RR_TREND, figure::spliced);
 }
 
 TQTAnalysis::~TQTAnalysis() = default;

@@ -23,16 +23,16 @@ bool conductedNormally(int typeCode)
 TSTAnalysis::TSTAnalysis(double depressionLimit, double elevationLimit)
     : depressionLimit(depressionLimit), elevationLimit(elevationLimit)
 {
-    stLevelAvg = createResult<TChannelResult<TValue>>(STLEVEL_AVG);
-    stLevelTrend = createResult<TChannelResult<TTrend>>(STLEVEL_TREND);
-    stLevelPerMinute = createResult<TChannelResult<TAvgGroupTrend>>(STLEVEL_PER_MINUTE);
-    stLevelPerHour = createResult<TChannelResult<TAvgGroupTrend>>(STLEVEL_PER_HOUR);
-    eventCount = createResult<TChannelResult<TValue>>(EVENT_COUNT);
-    eventCountPerHour = createResult<TChannelResult<TCountGroupTrend>>(EVENT_COUNT_PER_HOUR);
-    maxElevation = createResult<TChannelResult<TEvent>>(MAX_ELEVATION);
-    maxDepression = createResult<TChannelResult<TEvent>>(MAX_DEPRESSION);
-    maxElevationPerHour = createResult<TChannelResult<TMaxGroupTrend>>(MAX_ELEVATION_PER_HOUR);
-    maxDepressionPerHour = createResult<TChannelResult<TMaxGroupTrend>>(MAX_DEPRESSION_PER_HOUR);
+    stLevelAvg = createResult<TChannelResult<TValue>>(STLEVEL_AVG, figure::derived, [this] { averageLevels(); });
+    stLevelTrend = createResult<TChannelResult<TTrend>>(STLEVEL_TREND, figure::spliced);
+    stLevelPerMinute = createResult<TChannelResult<TAvgGroupTrend>>(STLEVEL_PER_MINUTE, figure::spliced);
+    stLevelPerHour = createResult<TChannelResult<TAvgGroupTrend>>(STLEVEL_PER_HOUR, figure::spliced);
+    eventCount = createResult<TChannelResult<TValue>>(EVENT_COUNT, figure::finished);
+    eventCountPerHour = createResult<TChannelResult<TCountGroupTrend>>(EVENT_COUNT_PER_HOUR, figure::finished);
+    maxElevation = createResult<TChannelResult<TEvent>>(MAX_ELEVATION, figure::finished);
+    maxDepression = createResult<TChannelResult<TEvent>>(MAX_DEPRESSION, figure::finished);
+    maxElevationPerHour = createResult<TChannelResult<TMaxGroupTrend>>(MAX_ELEVATION_PER_HOUR, figure::finished);
+    maxDepressionPerHour = createResult<TChannelResult<TMaxGroupTrend>>(MAX_DEPRESSION_PER_HOUR, figure::finished);
 }
 
 TSTAnalysis::~TSTAnalysis() = default;
@@ -49,6 +49,9 @@ void TSTAnalysis::start()
         stLevelPerHour->channel(i)->reset();
         stSum[i] = 0.0;
         stCount[i] = 0;
+        for (TGroupTrend* t : std::initializer_list<TGroupTrend*>{
+                 eventCountPerHour->channel(i), maxElevationPerHour->channel(i), maxDepressionPerHour->channel(i)})
+            t->setup(3600.0, h);
     }
     resetFinished();
     unplottedLevel = false;
@@ -59,22 +62,6 @@ void TSTAnalysis::start()
         stLevelTrend->channel(i)->reserve(beatsOfPass());
 }
 
-void TSTAnalysis::resetFinished()
-{
-    const int h = std::max(hours, 0);
-    for (int i = 0; i < CHANNELS; ++i) {
-        eventCount->channel(i)->value = 0.0;
-        eventCountPerHour->channel(i)->setup(3600.0, h);
-        eventCountPerHour->channel(i)->reset();
-        maxElevation->channel(i)->set(0.0, 0.0, 0.0);
-        maxDepression->channel(i)->set(0.0, 0.0, 0.0);
-        maxElevationPerHour->channel(i)->setup(3600.0, h);
-        maxElevationPerHour->channel(i)->reset();
-        maxDepressionPerHour->channel(i)->setup(3600.0, h);
-        maxDepressionPerHour->channel(i)->reset();
-    }
-}
-
 std::unique_ptr<THolterAnalysis> TSTAnalysis::makeEmpty() const
 {
     auto made = std::make_unique<TSTAnalysis>(depressionLimit, elevationLimit);
@@ -82,7 +69,7 @@ std::unique_ptr<THolterAnalysis> TSTAnalysis::makeEmpty() const
     return made;
 }
 
-void TSTAnalysis::afterResume()
+void TSTAnalysis::averageLevels()
 {
     // Summed again in beat order, as the pass sums them.
     for (int i = 0; i < CHANNELS; ++i) {

@@ -34,8 +34,6 @@ public:
     // so the average could not be summed again from the trend.
     bool canResume() const override { return !unplottedLevel; }
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
-    void afterResume() override;
-    void resetFinished() override;
 
     double depressionLimit;
     double elevationLimit;
@@ -57,6 +55,8 @@ public:
     int stCount[TChannelResult<TValue>::CHANNELS] = {};
 
 private:
+    // From the plotted levels, after the pass was taken up again.
+    void averageLevels();
     // Channels of the classification's signal; 0 without a classification
     // or signal, which leaves every result empty.
     int channelCount = 0;

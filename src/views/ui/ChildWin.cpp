@@ -130,21 +130,23 @@ void TMDIChild::guarded(Handler&& handler)
 
 void TMDIChild::routeEvents()
 {
-    auto route = [this](TStudyFrame* f, void (TStudyFrame::*signal)(TStudyFrame*), void (TMDIChild::*handler)()) {
-        connect(f, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    // Each selection reaches its handler with the value the frame announced.
+    auto route = [this](View from, auto signal, auto handler) {
+        connect(frame(from), signal, this,
+                [this, handler](auto... selected) { guarded([&] { (this->*handler)(selected...); }); });
     };
-    route(frame(View::Ecg), &TStudyFrame::selectBeat, &TMDIChild::onEcgBeatSelected);
-    route(frame(View::Ecg), &TStudyFrame::eventAdded, &TMDIChild::onEcgEventAdded);
-    route(frame(View::Ecg), &TStudyFrame::beatDoubleClicked, &TMDIChild::onShowBeatClass);
-    route(frame(View::CompressedEcg), &TStudyFrame::selectBeat, &TMDIChild::onCompressedEcgBeatSelected);
-    route(frame(View::Classification), &TStudyFrame::selectBeat, &TMDIChild::onClassificationBeatSelected);
-    route(frame(View::Events), &TStudyFrame::selectEvent, &TMDIChild::onEventSelected);
-    route(frame(View::Graphics), &TStudyFrame::selectTime, &TMDIChild::onGraphicsTimeSelected);
-    route(frame(View::Tables), &TStudyFrame::selectTime, &TMDIChild::onTableHourSelected);
-    route(frame(View::Arrhythmia), &TStudyFrame::selectEvent, &TMDIChild::onArrhythmiaEventSelected);
-    route(frame(View::Hrv), &TStudyFrame::selectTime, &TMDIChild::onHrvTimeSelected);
-    route(frame(View::Qt), &TStudyFrame::selectTime, &TMDIChild::onQtTimeSelected);
-    route(frame(View::Pr), &TStudyFrame::selectTime, &TMDIChild::onPrTimeSelected);
+    route(View::Ecg, &TStudyFrame::selectBeat, &TMDIChild::onEcgBeatSelected);
+    route(View::Ecg, &TStudyFrame::eventAdded, &TMDIChild::onEcgEventAdded);
+    route(View::Ecg, &TStudyFrame::beatDoubleClicked, &TMDIChild::onShowBeatClass);
+    route(View::CompressedEcg, &TStudyFrame::selectBeat, &TMDIChild::onOtherBeatSelected);
+    route(View::Classification, &TStudyFrame::selectBeat, &TMDIChild::onOtherBeatSelected);
+    route(View::Events, &TStudyFrame::selectEvent, &TMDIChild::onEventSelected);
+    route(View::Graphics, &TStudyFrame::selectTime, &TMDIChild::onGraphicsTimeSelected);
+    route(View::Tables, &TStudyFrame::selectTime, &TMDIChild::onHourSelected);
+    route(View::Arrhythmia, &TStudyFrame::selectSpan, &TMDIChild::onArrhythmiaEventSelected);
+    route(View::Hrv, &TStudyFrame::selectTime, &TMDIChild::onHourSelected);
+    route(View::Qt, &TStudyFrame::selectTime, &TMDIChild::onHourSelected);
+    route(View::Pr, &TStudyFrame::selectTime, &TMDIChild::onHourSelected);
 }
 
 void TMDIChild::setStudy(TStudyHandle s)
@@ -188,7 +190,7 @@ void TMDIChild::showView(View view)
     if (effects.prepareReport)
         prepareReport();
     if (effects.showAverageBeat)
-        frame(View::Average)->showBeat(frame(View::Ecg)->selectedBeatId);
+        frame(View::Average)->showBeat(ecgBeat);
 }
 
 void TMDIChild::hideView(View view)
@@ -296,11 +298,12 @@ void TMDIChild::highlightStrip(double from, double to)
         d->setHighlight(from, to);
 }
 
-void TMDIChild::onEcgBeatSelected()
+void TMDIChild::onEcgBeatSelected(int beatId)
 {
-    frame(View::Data)->showBeat(frame(View::Ecg)->selectedBeatId);
+    ecgBeat = beatId;
+    frame(View::Data)->showBeat(ecgBeat);
     if (isViewVisible(View::Average))
-        frame(View::Average)->showBeat(frame(View::Ecg)->selectedBeatId);
+        frame(View::Average)->showBeat(ecgBeat);
 }
 
 void TMDIChild::onEcgEventAdded()
@@ -308,60 +311,41 @@ void TMDIChild::onEcgEventAdded()
     frame(View::Events)->refresh();
 }
 
-void TMDIChild::onShowBeatClass()
+void TMDIChild::onShowBeatClass(int beatId)
 {
+    ecgBeat = beatId;
     showView(View::Classification);
-    frame(View::Classification)->showBeat(frame(View::Ecg)->selectedBeatId);
+    frame(View::Classification)->showBeat(ecgBeat);
 }
 
-void TMDIChild::onCompressedEcgBeatSelected()
+void TMDIChild::onOtherBeatSelected(int beatId)
 {
-    frame(View::Ecg)->showBeat(frame(View::CompressedEcg)->selectedBeatId);
+    frame(View::Ecg)->showBeat(beatId);
 }
 
-void TMDIChild::onClassificationBeatSelected()
-{
-    frame(View::Ecg)->showBeat(frame(View::Classification)->selectedBeatId);
-}
-
-void TMDIChild::onEventSelected()
+void TMDIChild::onEventSelected(int index)
 {
     if (!study || !study->events)
         return;
-    const THolterEvent* e = study->events->getEvent(frame(View::Events)->selectedEvent);
+    const THolterEvent* e = study->events->getEvent(index);
     if (!e)
         return;
     centreStripOn(e->start + e->length * 0.5);
     highlightStrip(e->start, e->start + e->length);
 }
 
-void TMDIChild::onGraphicsTimeSelected()
+void TMDIChild::onGraphicsTimeSelected(double time)
 {
-    centreStripOn(stripSeconds(frame(View::Graphics)->selectedTime));
+    centreStripOn(stripSeconds(time));
 }
 
-void TMDIChild::onTableHourSelected()
+void TMDIChild::onHourSelected(double time)
 {
-    startStripAt(stripSeconds(frame(View::Tables)->selectedTime));
+    startStripAt(stripSeconds(time));
 }
 
-void TMDIChild::onArrhythmiaEventSelected()
+void TMDIChild::onArrhythmiaEventSelected(double start, double end)
 {
-    centreStripOn((frame(View::Arrhythmia)->selectedEventStart + frame(View::Arrhythmia)->selectedEventEnd) * 0.5);
-    highlightStrip(frame(View::Arrhythmia)->selectedEventStart, frame(View::Arrhythmia)->selectedEventEnd);
-}
-
-void TMDIChild::onHrvTimeSelected()
-{
-    startStripAt(stripSeconds(frame(View::Hrv)->selectedTime));
-}
-
-void TMDIChild::onQtTimeSelected()
-{
-    startStripAt(stripSeconds(frame(View::Qt)->selectedTime));
-}
-
-void TMDIChild::onPrTimeSelected()
-{
-    startStripAt(stripSeconds(frame(View::Pr)->selectedTime));
+    centreStripOn((start + end) * 0.5);
+    highlightStrip(start, end);
 }

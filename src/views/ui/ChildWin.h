@@ -77,18 +77,16 @@ public:
     TReportViewFrame* reportFrame() const { return report; }
 
     // The routing of frame events.
-    void onEcgBeatSelected();
+    void onEcgBeatSelected(int beatId);
     void onEcgEventAdded();
-    void onShowBeatClass();
-    void onCompressedEcgBeatSelected();
-    void onClassificationBeatSelected();
-    void onEventSelected();
-    void onGraphicsTimeSelected();
-    void onTableHourSelected();
-    void onArrhythmiaEventSelected();
-    void onHrvTimeSelected();
-    void onQtTimeSelected();
-    void onPrTimeSelected();
+    void onShowBeatClass(int beatId);
+    // A beat chosen in the compressed ECG or the classification view.
+    void onOtherBeatSelected(int beatId);
+    void onEventSelected(int index);
+    void onGraphicsTimeSelected(double time);
+    // An hour of the tables or a time of the HRV, QT or PR charts.
+    void onHourSelected(double time);
+    void onArrhythmiaEventSelected(double start, double end);
     void splitterECGMoved();
 
 protected:
@@ -113,4 +111,7 @@ private:
     holter::TViewLayout layout;
     TStudyHandle held;
     bool applying = false;
+    // The beat last chosen on the ECG strip, which the average and
+    // classification views show when they come up.
+    int ecgBeat = -1;
 };

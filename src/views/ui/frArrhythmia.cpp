@@ -209,9 +209,7 @@ void TFrameArrhythmia::listArrhythmiaSelectItem()
         const int index = rows.front()->data(Qt::UserRole).toInt();
         if (index >= 0 && index < static_cast<int>(events->events.size())) {
             const TEvent& e = events->events[static_cast<size_t>(index)];
-            selectedEventStart = e.time;
-            selectedEventEnd = e.time + e.duration;
-            emit selectEvent(this);
+            emit selectSpan(e.time, e.time + e.duration);
         }
     }
     miDeleteEvent->setVisible(code == kPauseCode && listArrhythmia->count() > 0);

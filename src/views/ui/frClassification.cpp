@@ -260,8 +260,7 @@ void TFrameClassification::classDisplaySelectClass()
 
 void TFrameClassification::beatsDisplaySelectBeat()
 {
-    selectedBeatId = beatsDisplay->selectedBeatId;
-    emit selectBeat(this);
+    emit selectBeat(beatsDisplay->selectedBeatId);
 }
 
 void TFrameClassification::updateClassStatus()

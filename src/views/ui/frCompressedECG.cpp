@@ -89,8 +89,7 @@ TFrameCompressedECG::TFrameCompressedECG(QWidget* owner, holter::BeatColors beat
     // Typing and picking both change the text.
     connect(cbHeightFactor, &QComboBox::currentTextChanged, this, &TFrameCompressedECG::heightFactorChanged);
     connect(display, &TCompressedEcgDisplay::OnSelectBeat, this, [this] {
-        selectedBeatId = display->selectedBeatId;
-        emit selectBeat(this);
+        emit selectBeat(display->selectedBeatId);
     });
     channels->update();
 }

@@ -148,11 +148,10 @@ bool TFrameECG::ecgFiltered() const { return checkFilteredECG->isChecked(); }
 
 void TFrameECG::displaySelectedBeat(bool doubleClick)
 {
-    selectedBeatId = display->getSelectedBeatId();
     if (doubleClick)
-        emit beatDoubleClicked(this);
+        emit beatDoubleClicked(display->getSelectedBeatId());
     else
-        emit selectBeat(this);
+        emit selectBeat(display->getSelectedBeatId());
 }
 
 void TFrameECG::scaleChanged()
@@ -253,5 +252,5 @@ void TFrameECG::saveEvent()
         return;
     holter::storeEvent(*study->events->addEvent(), signalStart, *entry);
     study->events->save();
-    emit eventAdded(this);
+    emit eventAdded();
 }

@@ -71,8 +71,7 @@ TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
         updateActions();
         if (!item)
             return;
-        selectedEvent = listEvents->indexOfTopLevelItem(item);
-        emit selectEvent(this);
+        emit selectEvent(listEvents->indexOfTopLevelItem(item));
     });
     connect(listEvents, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (ActionEdit->isEnabled())

@@ -91,6 +91,5 @@ void TFrameTables::tableSelectItem(QTableWidget* t)
     const QList<QTableWidgetItem*> items = t->selectedItems();
     if (items.isEmpty())
         return;
-    selectedTime = holter::hourRowTime(recordingStart, items.first()->row());
-    emit selectTime(this);
+    emit selectTime(holter::hourRowTime(recordingStart, items.first()->row()));
 }

@@ -151,10 +151,8 @@ void deleteFrameCharts(QWidget* frame)
 
 void selectTrendTime(TStudyFrame& frame, QObject* sender)
 {
-    if (auto* t = qobject_cast<TTrendGraphic*>(sender)) {
-        frame.selectedTime = t->selectedTime();
-        emit frame.selectTime(&frame);
-    }
+    if (auto* t = qobject_cast<TTrendGraphic*>(sender))
+        emit frame.selectTime(t->selectedTime());
 }
 
 void resetTrendZoom(QObject* sender)

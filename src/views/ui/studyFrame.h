@@ -46,20 +46,16 @@ public:
     // The ECG frame's "ECG filtrado" state, which the report follows.
     virtual bool ecgFiltered() const { return false; }
 
-    // Selections: stored here first, then announced by the frame's signal.
-    int selectedBeatId = -1;
-    int selectedEvent = -1;     // index into the study's events
-    double selectedTime = 0.0;  // date-time, days since 1899-12-30
-    double selectedEventStart = 0.0; // s from the recording start
-    double selectedEventEnd = 0.0;
-
 signals:
-    void selectBeat(TStudyFrame* sender);
-    void selectTime(TStudyFrame* sender);
-    void selectEvent(TStudyFrame* sender);
+    // What the user selects in the frame, which the window passes on to the
+    // other views; each frame keeps its own selection.
+    void selectBeat(int beatId);
+    void selectTime(double time);           // date-time, days since 1899-12-30
+    void selectEvent(int index);            // into the study's events
+    void selectSpan(double start, double end); // s from the recording start
     // The ECG strip: an event was marked; a beat was double-clicked.
-    void eventAdded(TStudyFrame* sender);
-    void beatDoubleClicked(TStudyFrame* sender);
+    void eventAdded();
+    void beatDoubleClicked(int beatId);
 
 protected:
     // What the frame does on the study's changes and on its new results

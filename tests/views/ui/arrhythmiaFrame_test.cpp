@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace holter;
@@ -54,7 +55,10 @@ protected:
         openWindow(Analyses::Updated, {1100, 700}, "arrhythmia");
         f = dynamic_cast<TFrameArrhythmia*>(window->frame(holter::View::Arrhythmia));
         ASSERT_NE(f, nullptr);
-        QObject::connect(f, &TStudyFrame::selectEvent, [this] { ++announced; });
+        QObject::connect(f, &TStudyFrame::selectSpan, [this](double start, double end) {
+            ++announced;
+            span = {start, end};
+        });
     }
 
     std::vector<QTreeWidgetItem*> nodes() const
@@ -95,6 +99,7 @@ protected:
 
     TFrameArrhythmia* f = nullptr;
     int announced = 0;
+    std::pair<double, double> span; // the last one announced
 };
 
 constexpr int kPairPosition = 1, kBigeminyPosition = 3, kPausePosition = 8;
@@ -190,8 +195,8 @@ TEST_F(ArrhythmiaFrameTest, ChoosingAnEventAnnouncesItsSpan)
     const TEvent& first = arrhythmiaEvents(*study, kPauseCode)->events.front();
     f->listArrhythmia->setCurrentRow(0);
     EXPECT_EQ(announced, 1);
-    EXPECT_EQ(f->selectedEventStart, first.time);
-    EXPECT_EQ(f->selectedEventEnd, first.time + first.duration);
+    EXPECT_EQ(span.first, first.time);
+    EXPECT_EQ(span.second, first.time + first.duration);
     EXPECT_TRUE(f->miDeleteEvent->isVisible());
 
     selectPosition(kPairPosition);

@@ -300,8 +300,7 @@ TEST_F(ClassificationFrameTest, AStripDoubleClickOpensTheViewOnTheBeatsClassAndB
     study->deleteBeat(cls->beatIndices[0]);
     cases.push_back({classes().getDeletedBeatsClass()->beatIndices.back(), kFalseBeatsTag, -1});
     for (const Case& c : cases) {
-        window->frame(holter::View::Ecg)->selectedBeatId = c.beat;
-        emit window->frame(holter::View::Ecg)->beatDoubleClicked(window->frame(holter::View::Ecg));
+        emit window->frame(holter::View::Ecg)->beatDoubleClicked(c.beat);
         EXPECT_TRUE(window->isViewVisible("classification"));
         EXPECT_EQ(currentTag(), c.tag) << c.beat;
         EXPECT_EQ(f->beatsDisplay->selectedClassId, c.classId);

@@ -472,7 +472,7 @@ TEST_F(FramesTest, EventsAddedEditedAndDeletedAreKeptOnDisk)
 
     // Edit the first added one; choosing it centres the strip on it.
     events().listEvents->setCurrentItem(events().listEvents->topLevelItem(before));
-    EXPECT_EQ(events().selectedEvent, before);
+    EXPECT_EQ(events().listEvents->indexOfTopLevelItem(events().listEvents->currentItem()), before);
     EXPECT_NEAR(ecg().display->getStartTime() + 0.5 * ecg().display->getViewTime(), 3600 + 0.5 * viewSeconds, 1e-6);
     driver.then([&](QWidget& modal) {
         auto& editor = dynamic_cast<TFormEventEditor&>(modal);

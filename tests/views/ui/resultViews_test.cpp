@@ -195,10 +195,14 @@ TEST_F(ResultViewsTest, GraphicsViewShowsTheResultsAndRecountsAfterAnAnalysisRun
 
     // A trend click selects the point at or before it and tells the window.
     int told = 0;
-    QObject::connect(&g, &TStudyFrame::selectTime, [&](TStudyFrame* f) { told += f == &g; });
+    double selected = 0.0;
+    QObject::connect(&g, &TStudyFrame::selectTime, [&](double time) {
+        ++told;
+        selected = time;
+    });
     const double t = g.recordingStart + (3600.0 + 15.0) / 86400.0; // 30-s points
     g.trendHeartRate->setSelectedTime(t);
-    EXPECT_NEAR(g.selectedTime, g.recordingStart + 3600.0 / 86400.0, 1e-9);
+    EXPECT_NEAR(selected, g.recordingStart + 3600.0 / 86400.0, 1e-9);
     EXPECT_EQ(told, 1);
 }
 
@@ -289,9 +293,13 @@ TEST_F(ResultViewsTest, TablesViewFillsHourRowsAndARowMovesTheStrip)
     EXPECT_TRUE(t.tableST->isVisibleTo(&t)); // the chosen table stays
 
     int told = 0;
-    QObject::connect(&t, &TStudyFrame::selectTime, [&](TStudyFrame* f) { told += f == &t; });
+    double selected = 0.0;
+    QObject::connect(&t, &TStudyFrame::selectTime, [&](double time) {
+        ++told;
+        selected = time;
+    });
     t.table->selectRow(1);
-    EXPECT_DOUBLE_EQ(t.selectedTime, t.recordingStart + 1.0 / 24.0);
+    EXPECT_DOUBLE_EQ(selected, t.recordingStart + 1.0 / 24.0);
     EXPECT_EQ(told, 1);
     t.table->clearSelection(); // losing the selection tells nothing
     EXPECT_EQ(told, 1);

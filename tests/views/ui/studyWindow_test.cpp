@@ -191,22 +191,18 @@ TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
 
     // A beat chosen on the strip: the data panel, and the average view only
     // while it is shown.
-    w.frame(holter::View::Ecg)->selectedBeatId = 12;
-    emit w.frame(holter::View::Ecg)->selectBeat(w.frame(holter::View::Ecg));
+    emit w.frame(holter::View::Ecg)->selectBeat(12);
     w.showView("average");
-    w.frame(holter::View::Ecg)->selectedBeatId = 13;
-    emit w.frame(holter::View::Ecg)->selectBeat(w.frame(holter::View::Ecg));
+    emit w.frame(holter::View::Ecg)->selectBeat(13);
     EXPECT_EQ(log, (std::vector<std::string>{"data.showBeat 12", "average.showBeat 12", "data.showBeat 13",
                                              "average.showBeat 13"}));
 
     log.clear();
-    emit w.frame(holter::View::Ecg)->eventAdded(w.frame(holter::View::Ecg));
-    emit w.frame(holter::View::Ecg)->beatDoubleClicked(w.frame(holter::View::Ecg));
+    emit w.frame(holter::View::Ecg)->eventAdded();
+    emit w.frame(holter::View::Ecg)->beatDoubleClicked(13);
     EXPECT_TRUE(w.isViewVisible("classification"));
-    w.frame(holter::View::CompressedEcg)->selectedBeatId = 7;
-    emit w.frame(holter::View::CompressedEcg)->selectBeat(w.frame(holter::View::CompressedEcg));
-    w.frame(holter::View::Classification)->selectedBeatId = 8;
-    emit w.frame(holter::View::Classification)->selectBeat(w.frame(holter::View::Classification));
+    emit w.frame(holter::View::CompressedEcg)->selectBeat(7);
+    emit w.frame(holter::View::Classification)->selectBeat(8);
     EXPECT_EQ(log, (std::vector<std::string>{"events.refresh", "classification.showBeat 13", "ecg.showBeat 7",
                                              "ecg.showBeat 8"}));
 
@@ -220,8 +216,7 @@ TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
     for (const Row& r : {Row{w.frame(holter::View::Graphics), 3595.0}, Row{w.frame(holter::View::Tables), 3600.0}, Row{w.frame(holter::View::Hrv), 3600.0},
                          Row{w.frame(holter::View::Qt), 3600.0}, Row{w.frame(holter::View::Pr), 3600.0}}) {
         strip.setStartTime(0.0);
-        r.frame->selectedTime = hourIn;
-        emit r.frame->selectTime(r.frame);
+        emit r.frame->selectTime(hourIn);
         EXPECT_NEAR(strip.getStartTime(), r.expectedStart, 1e-6) << r.frame->objectName().toStdString();
     }
 
@@ -229,19 +224,15 @@ TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
     THolterEvent* e = study->events->addEvent();
     e->start = 100.0;
     e->length = 4.0;
-    w.frame(holter::View::Events)->selectedEvent = study->events->getCount() - 1;
-    emit w.frame(holter::View::Events)->selectEvent(w.frame(holter::View::Events));
+    emit w.frame(holter::View::Events)->selectEvent(study->events->getCount() - 1);
     EXPECT_DOUBLE_EQ(strip.getStartTime(), 97.0);
     EXPECT_DOUBLE_EQ(strip.getHighlightStart(), 100.0);
     EXPECT_DOUBLE_EQ(strip.getHighlightEnd(), 104.0);
     // An index without an event moves nothing.
-    w.frame(holter::View::Events)->selectedEvent = 999;
-    emit w.frame(holter::View::Events)->selectEvent(w.frame(holter::View::Events));
+    emit w.frame(holter::View::Events)->selectEvent(999);
     EXPECT_DOUBLE_EQ(strip.getStartTime(), 97.0);
 
-    w.frame(holter::View::Arrhythmia)->selectedEventStart = 200.0;
-    w.frame(holter::View::Arrhythmia)->selectedEventEnd = 210.0;
-    emit w.frame(holter::View::Arrhythmia)->selectEvent(w.frame(holter::View::Arrhythmia));
+    emit w.frame(holter::View::Arrhythmia)->selectSpan(200.0, 210.0);
     EXPECT_DOUBLE_EQ(strip.getStartTime(), 200.0);
     EXPECT_DOUBLE_EQ(strip.getHighlightStart(), 200.0);
     EXPECT_DOUBLE_EQ(strip.getHighlightEnd(), 210.0);
