@@ -35,7 +35,7 @@ V figure(const char* prefix, const std::string& name, const char* analysis, cons
     return {prefix + name, match, read, analysis, result, format};
 }
 
-V text(const char* name, R read, V::Match match = V::Exact) { return {name, match, read, "", "", F::None}; }
+V rowText(const char* name, R read, V::Match match = V::Exact) { return {name, match, read, "", "", F::None}; }
 
 void addHeartRate(std::vector<V>& v)
 {
@@ -137,22 +137,22 @@ void addHRV(std::vector<V>& v)
 
 void addTexts(std::vector<V>& v)
 {
-    v.push_back(text("REPORT_NAME", R::ReportName));
-    v.push_back(text("demo/", R::StudyProperty, V::Prefix));
-    v.push_back(text("institution/name", R::InstitutionText));
-    v.push_back(text("institution/department", R::InstitutionText));
-    v.push_back(text("institution/data", R::InstitutionData));
-    v.push_back(text("classification/beatCountPerLabel", R::BeatCountPerLabel));
-    v.push_back(text("studyDateTime", R::StudyDate));
-    v.push_back(text("recordingDateTime", R::RecordingDate));
-    v.push_back(text("hour", R::HourStart));
-    v.push_back(text("eventDescription", R::EventDescription));
-    v.push_back(text("fullDisclosurePageStartTime", R::FullDisclosurePageStart));
-    v.push_back(text("channelName", R::ChannelName, V::Channel));
-    v.push_back(text("channelCount", R::ChannelCount));
-    v.push_back(text("hoursCount", R::HoursCount));
-    v.push_back(text("DATE", R::Engine));
-    v.push_back(text("PAGE#", R::Engine));
+    v.push_back(rowText("REPORT_NAME", R::ReportName));
+    v.push_back(rowText("demo/", R::StudyProperty, V::Prefix));
+    v.push_back(rowText("institution/name", R::InstitutionText));
+    v.push_back(rowText("institution/department", R::InstitutionText));
+    v.push_back(rowText("institution/data", R::InstitutionData));
+    v.push_back(rowText("classification/beatCountPerLabel", R::BeatCountPerLabel));
+    v.push_back(rowText("studyDateTime", R::StudyDate));
+    v.push_back(rowText("recordingDateTime", R::RecordingDate));
+    v.push_back(rowText("hour", R::HourStart));
+    v.push_back(rowText("eventDescription", R::EventDescription));
+    v.push_back(rowText("fullDisclosurePageStartTime", R::FullDisclosurePageStart));
+    v.push_back(rowText("channelName", R::ChannelName, V::Channel));
+    v.push_back(rowText("channelCount", R::ChannelCount));
+    v.push_back(rowText("hoursCount", R::HoursCount));
+    v.push_back(rowText("DATE", R::Engine));
+    v.push_back(rowText("PAGE#", R::Engine));
 }
 
 // The number of "(%d)" after a channel entry's name; -1 when it does not read.
