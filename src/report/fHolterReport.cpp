@@ -13,6 +13,7 @@
 #include "platform/report/objectRegistry.h"
 #include "platform/report/reportErrors.h"
 #include "report/Frgettext.h"
+#include "report/reportFigures.h"
 #include "report/reportSections.h"
 #include "report/views/TfrCustomGraphicView.h"
 
@@ -63,6 +64,8 @@ TFormHolterReport::TFormHolterReport(THolterDatabase* database) : database_(data
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError("the report template is missing from the program");
     report.loadTemplate(file);
+    // A name the template and the figures do not share would print blank.
+    holter::checkReportFigures(report, holter::placedReportGraphics());
     report.setTitle(QString::fromStdString(holter::i18n::tr("Informe")) + QStringLiteral(" Mirovanta Holter"));
     using holter::rpt::UserDataSet;
     report.addDataSet(UserDataSet{QStringLiteral("dataSummary"), [this] { dataSummaryFirst(); },
@@ -233,7 +236,7 @@ void TFormHolterReport::setupReportLayout()
             }
         }
     }
-    insert({"memoEventStrip", "TfrSignalView", "EventStripGraphic"});
+    insert(holter::kEventStripGraphic);
     // Bands whose data set gives no record are hidden, and their pages,
     // which would print as header and footer alone, go.
     bool anyEvent = false;
@@ -245,9 +248,9 @@ void TFormHolterReport::setupReportLayout()
     if (!anyFullDisclosurePage)
         hide("bandFullDisclosure");
     if (printCompleteEvent)
-        insert({"memoEventStripExtra", "TfrSignalView", "EventStripGraphicExtra"});
+        insert(holter::kEventStripMoreGraphic);
     if (printFullDisclosure)
-        insert({"MemoFullDisclosure", "TfrFullDisclosureView", "FullDisclosureGraphic"});
+        insert(holter::kFullDisclosureGraphic);
 
     hideMissingChannels(channels);
 

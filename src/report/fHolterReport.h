@@ -22,6 +22,10 @@ struct TSignalGate;
 namespace holter::rpt {
 class View;
 }
+namespace holter {
+struct TReportGraphic;
+struct TReportVariable;
+}
 
 class TFormHolterReport {
 public:
@@ -114,10 +118,13 @@ private:
     // The member of a channel (0..3) of a per-channel result, or the result
     // itself for channel -1; null when absent.
     TResult* findResult(const char* analysis, const char* result, int channel = -1) const;
-    bool valueOfTable(const QString& name, holter::rpt::Value& value) const;
+    // A figure of an analysis, of channel `channel` (-1: none).
+    void valueOfResult(const holter::TReportVariable& figure, int channel, holter::rpt::Value& value) const;
     QString classificationText() const;
-    void fillGraphic(const QString& name, holter::rpt::View& object);
-    void fillRiskScale(const QString& name, holter::rpt::View& object);
+    void fillGraphic(const holter::TReportGraphic& figure, holter::rpt::View& object);
+    void fillChart(const holter::TReportGraphic& figure, holter::rpt::View& object);
+    void fillPlot(const holter::TReportGraphic& figure, holter::rpt::View& object);
+    void fillRiskScale(const holter::TReportGraphic& figure, holter::rpt::View& object);
     void warnOnce(const QString& text);
 
     THolterDatabase* database_;

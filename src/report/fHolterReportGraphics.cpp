@@ -1,5 +1,6 @@
 // Filling the report's graphic objects, the logo, the conclusion and the
-// SDNN risk scale just before the engine writes them into a prepared page.
+// SDNN risk scale just before the engine writes them into a prepared page;
+// the table of printed figures names each object's kind and chart.
 #include "report/fHolterReport.h"
 
 #include "analysis/channelResult.h"
@@ -22,18 +23,14 @@
 #include "report/views/TfrPlotView.h"
 #include "report/views/TfrSignalView.h"
 #include "report/views/TfrTrendView.h"
-#include "analysis/abnormalBeatAnalysis.h"
-#include "analysis/heartRateAnalysis.h"
+#include "report/reportFigures.h"
 #include "analysis/hrvAnalysis.h"
-#include "analysis/prAnalysis.h"
 #include "analysis/qtAnalysis.h"
-#include "analysis/stAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -42,39 +39,9 @@ using namespace holter::rpt;
 namespace {
 
 namespace charts = holter::charts;
+using holter::TGraphicKind;
+using holter::TReportGraphic;
 using holter::TResultChart;
-
-// The trend and histogram objects and the chart each draws (a histogram's
-// has a bin width); a numbered object draws its channel.
-struct ChartObject {
-    const char* name;
-    const TResultChart& chart;
-    bool numbered;
-};
-
-const ChartObject kCharts[] = {
-    {"BPMTrendGraphic", charts::heartRateTrend, false},
-    {"RRAvgTrendGraphic", charts::rrAverageTrend, false},
-    {"PVCTrendGraphic", charts::ventricularTrend, false},
-    {"PSVCTrendGraphic", charts::supraventricularTrend, false},
-    {"STTrendGraphic", charts::stTrend, true},
-    {"SDNN24Trend", charts::sdnnHourlyTrend, false},
-    {"RMSSD24Trend", charts::rmssdHourlyTrend, false},
-    {"PNN5024Trend", charts::pnn50HourlyTrend, false},
-    {"AVGNN5Trend", charts::avgNN5Trend, false},
-    {"SDNN5Trend", charts::sdnn5Trend, false},
-    {"VLFPowerTrend", charts::vlfPowerTrend, false},
-    {"LFPowerTrend", charts::lfPowerTrend, false},
-    {"HFPowerTrend", charts::hfPowerTrend, false},
-    {"QTTrendGraphic", charts::qtTrend, true},
-    {"QTcTrendGraphic", charts::qtcTrend, true},
-    {"PRTrendGraphic", charts::prTrend, true},
-    {"RRHistogramGraphic", charts::rrHistogram, false},
-    {"STHistogramGraphic", charts::stHistogram, true},
-    {"NNHist", charts::nnHistogram, false},
-    {"NNDiffHist", charts::nnDiffHistogram, false},
-    {"PRHistogramGraphic", charts::prHistogram, true},
-};
 
 // A format the chart leaves to the view ("0.0").
 QString labelFormat(const std::string& format)
@@ -90,27 +57,6 @@ void applyPlot(TfrPlotView& plot, const TResultChart& chart, const holter::Value
     plot.setScaleInterval(chart.x.labels.step, y.step);
     plot.setNumberFormat(labelFormat(chart.x.labels.format ? chart.x.labels.format : ""), labelFormat(y.format));
 }
-
-// The names in the order they are told apart; numbered ones by prefix.
-struct Name {
-    const char* text;
-    bool prefix;
-};
-const Name kDispatch[] = {
-    {"PictureLogo", false},     {"RichTextConclusion", false}, {"BPMTrendGraphic", false},
-    {"EventStripGraphic", false}, {"EventStripGraphicExtra", false}, {"RRHistogramGraphic", false},
-    {"RRAvgTrendGraphic", false}, {"PVCTrendGraphic", false},  {"PSVCTrendGraphic", false},
-    {"STHistogramGraphic", true}, {"STTrendGraphic", true},    {"NNHist", false},
-    {"NNDiffHist", false},      {"LorenzPlot", false},         {"SDNN24Trend", false},
-    {"RMSSD24Trend", false},    {"PNN5024Trend", false},       {"AVGNN5Trend", false},
-    {"SDNN5Trend", false},      {"PSDPlot", false},            {"PSDAwakePlot", false},
-    {"PSDAsleepPlot", false},   {"VLFPowerTrend", false},      {"LFPowerTrend", false},
-    {"HFPowerTrend", false},    {"PSD3DPlot", false},          {"MemoRiskIndicator", false},
-    {"MemoRiskHigh", false},    {"MemoRiskMedium", false},     {"MemoRiskLow", false},
-    {"FullDisclosureGraphic", false}, {"QTvsRRPlotGraphic", true}, {"QTTrendGraphic", true},
-    {"QTcvsRRPlotGraphic", true}, {"QTcTrendGraphic", true},   {"PRHistogramGraphic", true},
-    {"PRTrendGraphic", true},
-};
 
 // The channel index of a numbered object: its trailing number minus 1.
 int channelIndex(const QString& name, const char* prefix)
@@ -147,21 +93,14 @@ void TFormHolterReport::reportEnterRect(QStringList&, View& object)
 {
     if (!study)
         return;
-    const QString& name = object.name;
-    for (const Name& n : kDispatch) {
-        if (n.prefix ? name.startsWith(QLatin1String(n.text)) : name == QLatin1String(n.text)) {
-            fillGraphic(QLatin1String(n.text), object);
-            return;
-        }
-    }
+    if (const TReportGraphic* figure = holter::findReportGraphic(object.name))
+        fillGraphic(*figure, object);
 }
 
-void TFormHolterReport::fillGraphic(const QString& key, View& object)
+void TFormHolterReport::fillGraphic(const TReportGraphic& figure, View& object)
 {
-    const double hours = beatHours();
-    const TTrend empty;
-
-    if (key == QLatin1String("PictureLogo")) {
+    switch (figure.kind) {
+    case TGraphicKind::Logo: {
         auto* picture = dynamic_cast<PictureView*>(&object);
         const std::string path = config("institution/logo");
         if (!picture || path.empty())
@@ -177,108 +116,27 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         }
         return;
     }
-    if (key == QLatin1String("RichTextConclusion")) {
+    case TGraphicKind::Conclusion:
         if (auto* rich = dynamic_cast<RichView*>(&object)) {
             rich->expandVariables = false;
             const auto it = study->properties.find("conclusion");
             rich->rtf = it == study->properties.end() ? QString() : QString::fromStdString(it->second);
         }
         return;
-    }
-    if (key.startsWith(QLatin1String("MemoRisk"))) {
-        fillRiskScale(key, object);
-        return;
-    }
-
-    for (const ChartObject& o : kCharts) {
-        if (key != QLatin1String(o.name))
-            continue;
-        const int channel = o.numbered ? channelIndex(object.name, o.name) : -1;
-        const bool channelKnown = !o.numbered || (channel >= 0 && channel < 4);
-        if (o.chart.binSize > 0) {
-            if (auto* h = dynamic_cast<TfrHistogramView*>(&object)) {
-                const TTrend& trend =
-                    trendOr(channelKnown ? findResult(o.chart.analysis, o.chart.result, channel) : nullptr, empty);
-                const holter::ValueAxis axis = holter::printedAxis(o.chart, {holter::trendValuesOf(&trend)});
-                // The bounds, then the bin width, before the values are counted.
-                h->setMinValue(axis.min);
-                h->setMaxValue(axis.max);
-                h->setBinSize(o.chart.binSize);
-                h->setScaleInterval(axis.step);
-                h->setOutliersAtEdges(axis.outliersAtEdges);
-                if (!axis.format.empty())
-                    h->setNumberFormat(QString::fromStdString(axis.format));
-                h->setValues(trend);
-            }
+    case TGraphicKind::RiskIndicator:
+    case TGraphicKind::RiskLabel: fillRiskScale(figure, object); return;
+    case TGraphicKind::Trend:
+    case TGraphicKind::Histogram: fillChart(figure, object); return;
+    case TGraphicKind::Lorenz:
+    case TGraphicKind::Spectrum:
+    case TGraphicKind::RatePairs: fillPlot(figure, object); return;
+    case TGraphicKind::HourlySpectra: {
+        auto* p3 = dynamic_cast<TfrPlot3DView*>(&object);
+        if (!p3)
             return;
-        }
-        auto* view = dynamic_cast<TfrTrendView*>(&object);
-        if (!view || !channelKnown)
-            return;
-        view->setStyle(o.chart.style == holter::TChartStyle::bars ? 1 : 0);
-        view->setTimeLimits(recordingStart, recordingStart + hours / 24.0);
-        const TTrend& trend = trendOr(findResult(o.chart.analysis, o.chart.result, channel), empty);
-        const holter::ValueAxis axis = holter::printedAxis(o.chart, {holter::trendValuesOf(&trend)});
-        view->setValueLimits(axis.min, axis.max);
-        view->setScaleInterval(30.0 / 1440.0, axis.step);
-        if (!axis.format.empty())
-            view->setNumberFormat(QString::fromStdString(axis.format));
-        view->setValues(recordingStart, trend, view->style() == 0);
-        return;
-    }
-
-    if (auto* p = dynamic_cast<TfrPlotView*>(&object)) {
-        std::vector<double> xs, ys;
-        const bool lorenz = key == QLatin1String("LorenzPlot");
-        const bool spectrum = key.startsWith(QLatin1String("PSD"));
-        if (lorenz) {
-            applyPlot(*p, charts::lorenzPlot, holter::fittedAxis(charts::lorenzPlot, {}));
-            const TTrend& nn = trendOr(findResult(THRVAnalysis::NAME, THRVAnalysis::NN_TREND), empty);
-            const int n = nn.count();
-            if (n <= 0)
-                return;
-            for (int i = 0; i < n; ++i) {
-                xs.push_back(nn.getValue(i));
-                ys.push_back(i == 0 ? 0.0 : nn.getValue(i - 1));
-            }
-        } else if (spectrum) {
-            // The three spectra share one axis, as in the HRV view.
-            const TResultChart& chart = key == QLatin1String("PSDAwakePlot")    ? charts::spectrumAwakePlot
-                                        : key == QLatin1String("PSDAsleepPlot") ? charts::spectrumAsleepPlot
-                                                                               : charts::spectrumPlot;
-            applyPlot(*p, chart,
-                      holter::fittedAxis(chart, {arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD)),
-                                                 arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_AWAKE)),
-                                                 arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_ASLEEP))}));
-            if (auto* a = dynamic_cast<TValueArray*>(findResult(chart.analysis, chart.result))) {
-                const int n = int(a->values.size());
-                for (int i = 0; i < n; ++i) {
-                    xs.push_back(i * 0.5 / n);
-                    ys.push_back(a->values[std::size_t(i)]);
-                }
-            }
-        } else {
-            const bool qtc = key == QLatin1String("QTcvsRRPlotGraphic");
-            const int c = channelIndex(object.name, qtc ? "QTcvsRRPlotGraphic" : "QTvsRRPlotGraphic");
-            const TResultChart& chart = qtc ? charts::qtcPlot : charts::qtPlot;
-            applyPlot(*p, chart, holter::fittedAxis(chart, {}));
-            const TTrend& q = trendOr(c >= 0 && c < 4 ? findResult(chart.analysis, chart.result, c) : nullptr, empty);
-            const TTrend& r = trendOr(findResult(TQTAnalysis::NAME, TQTAnalysis::RR_TREND), empty);
-            // A minute without beats, or without a QT on the channel, is
-            // no point rather than a QT of 0.
-            for (int i = 0; i < q.count(); ++i) {
-                if (!trendHasReading(q, i) || !trendHasReading(r, i))
-                    continue;
-                xs.push_back(r.getValue(i));
-                ys.push_back(q.getValue(i));
-            }
-        }
-        p->setValues(int(xs.size()), xs.data(), ys.data());
-        return;
-    }
-
-    if (auto* p3 = dynamic_cast<TfrPlot3DView*>(&object)) {
-        const auto* a = dynamic_cast<TValueArray*>(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR));
+        const TResultChart& chart = *figure.chart;
+        const double hours = beatHours();
+        const auto* a = dynamic_cast<TValueArray*>(findResult(chart.analysis, chart.result));
         // No more hours than the spectra held: they were sized when the
         // analysis was registered.
         const int ny = a ? std::min(int(hours), int(a->values.size() / 256)) : 0;
@@ -289,7 +147,6 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
             ys[std::size_t(i)] = i;
         if (ny > 0)
             zs.assign(a->values.begin(), a->values.begin() + std::ptrdiff_t(ny) * 256);
-        const TResultChart& chart = charts::hourlySpectraPlot;
         const holter::ValueAxis axis = holter::fittedAxis(chart, {zs});
         p3->setStyle(0);
         p3->setXValueLimits(chart.x.min, chart.x.max);
@@ -301,12 +158,13 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         p3->setValues(256, ny, xs.data(), ys.data(), zs.data());
         return;
     }
-
-    if (auto* s = dynamic_cast<TfrSignalView*>(&object)) {
+    case TGraphicKind::EventStrip:
+    case TGraphicKind::EventStripMore: {
+        auto* s = dynamic_cast<TfrSignalView*>(&object);
         THolterEvent* event = study->events ? study->events->getEvent(eventIndex) : nullptr;
-        if (!event || !study->signal)
+        if (!s || !event || !study->signal)
             return;
-        const bool first = key == QLatin1String("EventStripGraphic");
+        const bool first = figure.kind == TGraphicKind::EventStrip;
         s->setSignalStart(recordingStart);
         s->setViewTime(stripSeconds);
         s->setStartTime(first ? event->start : event->start + stripSegment * stripSeconds);
@@ -319,9 +177,9 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         }
         return;
     }
-
-    if (auto* f = dynamic_cast<TfrFullDisclosureView*>(&object)) {
-        if (!study->signal)
+    case TGraphicKind::FullDisclosure: {
+        auto* f = dynamic_cast<TfrFullDisclosureView*>(&object);
+        if (!f || !study->signal)
             return;
         f->setSignalStart(recordingStart);
         f->setStartTime(fullDisclosurePageStart);
@@ -334,17 +192,104 @@ void TFormHolterReport::fillGraphic(const QString& key, View& object)
         if (!recordingGate || recordingGate->signal != study->signal)
             recordingGate = std::make_shared<TSignalGate>(study->signal);
         f->setSignal(recordingGate, mask);
+        return;
+    }
     }
 }
 
-void TFormHolterReport::fillRiskScale(const QString& key, View& object)
+void TFormHolterReport::fillChart(const TReportGraphic& figure, View& object)
+{
+    const TResultChart& chart = *figure.chart;
+    const TTrend empty;
+    const int channel = figure.numbered ? channelIndex(object.name, figure.name) : -1;
+    const bool channelKnown = !figure.numbered || (channel >= 0 && channel < 4);
+    if (figure.kind == TGraphicKind::Histogram) {
+        if (auto* h = dynamic_cast<TfrHistogramView*>(&object)) {
+            const TTrend& trend =
+                trendOr(channelKnown ? findResult(chart.analysis, chart.result, channel) : nullptr, empty);
+            const holter::ValueAxis axis = holter::printedAxis(chart, {holter::trendValuesOf(&trend)});
+            // The bounds, then the bin width, before the values are counted.
+            h->setMinValue(axis.min);
+            h->setMaxValue(axis.max);
+            h->setBinSize(chart.binSize);
+            h->setScaleInterval(axis.step);
+            h->setOutliersAtEdges(axis.outliersAtEdges);
+            if (!axis.format.empty())
+                h->setNumberFormat(QString::fromStdString(axis.format));
+            h->setValues(trend);
+        }
+        return;
+    }
+    auto* view = dynamic_cast<TfrTrendView*>(&object);
+    if (!view || !channelKnown)
+        return;
+    view->setStyle(chart.style == holter::TChartStyle::bars ? 1 : 0);
+    view->setTimeLimits(recordingStart, recordingStart + beatHours() / 24.0);
+    const TTrend& trend = trendOr(findResult(chart.analysis, chart.result, channel), empty);
+    const holter::ValueAxis axis = holter::printedAxis(chart, {holter::trendValuesOf(&trend)});
+    view->setValueLimits(axis.min, axis.max);
+    view->setScaleInterval(30.0 / 1440.0, axis.step);
+    if (!axis.format.empty())
+        view->setNumberFormat(QString::fromStdString(axis.format));
+    view->setValues(recordingStart, trend, view->style() == 0);
+}
+
+void TFormHolterReport::fillPlot(const TReportGraphic& figure, View& object)
+{
+    auto* p = dynamic_cast<TfrPlotView*>(&object);
+    if (!p)
+        return;
+    const TResultChart& chart = *figure.chart;
+    const TTrend empty;
+    std::vector<double> xs, ys;
+    if (figure.kind == TGraphicKind::Lorenz) {
+        applyPlot(*p, chart, holter::fittedAxis(chart, {}));
+        const TTrend& nn = trendOr(findResult(chart.analysis, chart.result), empty);
+        const int n = nn.count();
+        if (n <= 0)
+            return;
+        for (int i = 0; i < n; ++i) {
+            xs.push_back(nn.getValue(i));
+            ys.push_back(i == 0 ? 0.0 : nn.getValue(i - 1));
+        }
+    } else if (figure.kind == TGraphicKind::Spectrum) {
+        // The three spectra share one axis, as in the HRV view.
+        applyPlot(*p, chart,
+                  holter::fittedAxis(chart, {arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD)),
+                                             arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_AWAKE)),
+                                             arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_ASLEEP))}));
+        if (auto* a = dynamic_cast<TValueArray*>(findResult(chart.analysis, chart.result))) {
+            const int n = int(a->values.size());
+            for (int i = 0; i < n; ++i) {
+                xs.push_back(i * 0.5 / n);
+                ys.push_back(a->values[std::size_t(i)]);
+            }
+        }
+    } else {
+        const int c = channelIndex(object.name, figure.name);
+        applyPlot(*p, chart, holter::fittedAxis(chart, {}));
+        const TTrend& q = trendOr(c >= 0 && c < 4 ? findResult(chart.analysis, chart.result, c) : nullptr, empty);
+        const TTrend& r = trendOr(findResult(TQTAnalysis::NAME, TQTAnalysis::RR_TREND), empty);
+        // A minute without beats, or without a QT on the channel, is
+        // no point rather than a QT of 0.
+        for (int i = 0; i < q.count(); ++i) {
+            if (!trendHasReading(q, i) || !trendHasReading(r, i))
+                continue;
+            xs.push_back(r.getValue(i));
+            ys.push_back(q.getValue(i));
+        }
+    }
+    p->setValues(int(xs.size()), xs.data(), ys.data());
+}
+
+void TFormHolterReport::fillRiskScale(const TReportGraphic& figure, View& object)
 {
     auto* sdnn = dynamic_cast<TValue*>(findResult(THRVAnalysis::NAME, THRVAnalysis::SDNN));
     auto* memo = dynamic_cast<MemoView*>(&object);
     if (!sdnn || !memo)
         return;
     const double s = std::min(sdnn->value, 150.0);
-    if (key == QLatin1String("MemoRiskIndicator")) {
+    if (figure.kind == TGraphicKind::RiskIndicator) {
         // Placed from the area's top each time: a second run of the engine
         // (before the PDF export) must not move it again.
         const View* area = report.findObject(QStringLiteral("MemoRiskIndicatorArea"));
@@ -352,11 +297,7 @@ void TFormHolterReport::fillRiskScale(const QString& key, View& object)
             object.y = area->y + int(std::trunc(area->dy * (1.0 - s / 150.0)));
         return;
     }
-    const bool emphasise = key == QLatin1String("MemoRiskHigh")     ? s < 50
-                           : key == QLatin1String("MemoRiskMedium") ? s >= 50 && s < 100
-                           : key == QLatin1String("MemoRiskLow")    ? s >= 100 && s < 150
-                                                                    : false;
-    if (emphasise) {
+    if (s >= figure.riskFrom && s < figure.riskTo) {
         memo->font.bold = true;
         memo->font.italic = false;
         memo->font.underline = false;

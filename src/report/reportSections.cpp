@@ -75,4 +75,15 @@ const std::vector<ReportSection>& reportSections()
     return table;
 }
 
+std::vector<TPlacedGraphic> placedReportGraphics()
+{
+    std::vector<TPlacedGraphic> placed;
+    for (const ReportSection& section : reportSections())
+        for (const ReportGraphic& g : section.graphics)
+            placed.push_back({g.name, g.className, section.perChannel});
+    for (const ReportGraphic& g : {kEventStripGraphic, kEventStripMoreGraphic, kFullDisclosureGraphic})
+        placed.push_back({g.name, g.className, false});
+    return placed;
+}
+
 } // namespace holter

@@ -5,6 +5,8 @@
 // check box in the report options. A page of the template goes when none of
 // the sections whose first band it carries prints, so pages are known by
 // their bands, never by their numbers.
+#include "report/reportFigures.h"
+
 #include <vector>
 
 class TFormHolterReport;
@@ -36,5 +38,15 @@ struct ReportSection {
 
 // In the order of the options dialog, which also writes them in it.
 const std::vector<ReportSection>& reportSections();
+
+// Graphics placed apart from the sections' rows: each event's first strip,
+// its continuation strips and the full-disclosure page.
+inline constexpr ReportGraphic kEventStripGraphic{"memoEventStrip", "TfrSignalView", "EventStripGraphic"};
+inline constexpr ReportGraphic kEventStripMoreGraphic{"memoEventStripExtra", "TfrSignalView", "EventStripGraphicExtra"};
+inline constexpr ReportGraphic kFullDisclosureGraphic{"MemoFullDisclosure", "TfrFullDisclosureView",
+                                                      "FullDisclosureGraphic"};
+
+// Every graphic the layout may place, for the check of the report's figures.
+std::vector<TPlacedGraphic> placedReportGraphics();
 
 } // namespace holter

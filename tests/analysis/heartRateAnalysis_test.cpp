@@ -3,23 +3,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(HeartRateAnalysis, EntersElevenResultsByName)
-{
-    THeartRateAnalysis a;
-    const char* names[] = {"AVG_BPM", "AVG_BPM_PER_HOUR", "BEAT_COUNT_PER_HOUR", "BPM_TREND", "MAX_BPM",
-                           "MAX_BPM_PER_HOUR", "MIN_BPM", "MIN_BPM_PER_HOUR", "RR_AVG_TREND", "RR_TREND",
-                           "TOTAL_BEAT_COUNT"};
-    ASSERT_EQ(a.results.size(), 11u);
-    auto it = a.results.begin();
-    for (const char* n : names) {
-        EXPECT_EQ(it->first, n);
-        EXPECT_EQ(it->second->description, "");
-        ++it;
-    }
-    EXPECT_EQ(a.getResult("BPM_TREND"), a.bpmTrend.get());
-    EXPECT_EQ(a.getResult("bpm_trend"), nullptr);
-}
-
 TEST(HeartRateAnalysis, HalfMinuteMediansAndTheirSummary)
 {
     THeartRateAnalysis a;

@@ -6,9 +6,16 @@
 #include "platform/report/Page.h"
 #include "platform/report/reportErrors.h"
 #include "report/fHolterReport.h"
+#include "report/reportFigures.h"
 #include "report/reportSections.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace holter::rpt;
 
@@ -180,5 +187,68 @@ TEST(ReportTemplate, AMissingPlaceholderIsNamedInTheError)
         FAIL() << "no error";
     } catch (const ReportError& e) {
         EXPECT_NE(std::string(e.what()).find("memoNoSuchTrend"), std::string::npos) << e.what();
+    }
+}
+
+// The template and the table of printed figures are held to each other
+// both ways: a name only one side has is an error that names it.
+TEST(ReportTemplate, FiguresAndTemplateDifferingIsAnErrorNamingTheFigure)
+{
+    const auto placed = holter::placedReportGraphics();
+    const struct {
+        const char* what;
+        std::function<void(Report&, std::vector<holter::TPlacedGraphic>&)> change;
+        const char* named;
+    } cases[] = {
+        {"a text names a variable no figure answers",
+         [](Report& r, auto&) {
+             r.forEachMemo([](MemoView& m) {
+                 if (m.name == QLatin1String("memoBPMavg"))
+                     m.lines << QStringLiteral("Mediana: [HEART_RATE/medianBPMvalue]");
+             });
+         },
+         "[HEART_RATE/medianBPMvalue]"},
+        {"a figure no text prints",
+         [](Report& r, auto&) {
+             r.forEachMemo([](MemoView& m) { m.lines.replaceInStrings(QStringLiteral("[HEART_RATE/maxBPMPerHour]"), QString()); });
+         },
+         "HEART_RATE/maxBPMPerHour"},
+        {"a channel figure no text prints",
+         [](Report& r, auto&) {
+             const QRegularExpression st(QStringLiteral("\\[ST/MAX_DEPRESSION_PER_HOUR\\(\\d\\)\\]"));
+             r.forEachMemo([&](MemoView& m) { m.lines.replaceInStrings(st, QString()); });
+         },
+         "ST/MAX_DEPRESSION_PER_HOUR"},
+        {"a graphic placed that no figure fills",
+         [](Report&, auto& p) { p.push_back({"HRTrendGraphic", "TfrTrendView", false}); }, "HRTrendGraphic"},
+        {"a graphic placed as another kind of view",
+         [](Report&, auto& p) {
+             for (auto& g : p)
+                 if (std::string(g.name) == "BPMTrendGraphic")
+                     g.className = "TfrHistogramView";
+         },
+         "BPMTrendGraphic"},
+        {"a graphic figure the layout never places",
+         [](Report&, auto& p) {
+             std::erase_if(p, [](const holter::TPlacedGraphic& g) { return std::string(g.name) == "LorenzPlot"; });
+         },
+         "LorenzPlot"},
+        {"a graphic figure the template lacks", [](Report& r, auto&) { r.findObject(QStringLiteral("PictureLogo"))->name = QStringLiteral("Logo"); },
+         "PictureLogo"},
+    };
+    {
+        TFormHolterReport form(nullptr);
+        EXPECT_NO_THROW(holter::checkReportFigures(form.report, placed));
+    }
+    for (const auto& c : cases) {
+        TFormHolterReport form(nullptr);
+        std::vector<holter::TPlacedGraphic> changed = placed;
+        c.change(form.report, changed);
+        try {
+            holter::checkReportFigures(form.report, changed);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const ReportError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.what << ": " << e.what();
+        }
     }
 }

@@ -1,0 +1,125 @@
+#pragma once
+// Every figure the report prints, declared once: each variable of the
+// template's texts (what it reads, from which analysis result, and how it
+// is written) and each graphic object filled while printing (its kind and
+// chart). The generator answers and fills by these tables alone, and holds
+// the template to them both ways when it loads it, so a name one side
+// lacks is an error rather than a blank on the page.
+#include "analysis/resultCharts.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace holter::rpt {
+class Report;
+}
+
+namespace holter {
+
+// What a variable reads.
+enum class TFigureRead : std::uint8_t {
+    // An analysis result.
+    Value,         // TValue, formatted
+    Positive,      // TValue, formatted when above 0, else "-" (no data)
+    EventValue,    // TEvent value, formatted
+    EventTime,     // TEvent time as a clock
+    RunTime,       // TEvent time as a clock when its value is above 0, else "---"
+    EventCount,    // entries of a TEventList
+    BradyLimit,    // the arrhythmia analysis's limit, an integer
+    PauseInterval, // the pause analysis's interval
+    Hour,          // point hourRow of a trend, "-" unless above 0
+    HourSigned,    // point hourRow of a trend whatever its sign, "-" without a reading
+    // The study, the letterhead and the rows being printed.
+    ReportName,
+    StudyProperty,   // the property named after the prefix, trimmed, "---" when empty
+    InstitutionText, // the configuration text of the same name
+    InstitutionData, // its two lines of other data
+    BeatCountPerLabel,
+    StudyDate,
+    RecordingDate,
+    HourStart,
+    EventDescription,
+    FullDisclosurePageStart,
+    ChannelName,
+    ChannelCount,
+    HoursCount,
+    // Printed by the engine itself (print date, page number).
+    Engine,
+};
+
+enum class TFigureFormat : std::uint8_t { None, Whole, One, Two, Plain, Clock };
+
+struct TReportVariable {
+    enum Match : std::uint8_t {
+        Exact,   // the whole name
+        Channel, // the name up to "(", then a channel number: "ST/STLEVEL_AVG(0)"
+        Prefix,  // any name that begins with it: "demo/" + a property key
+    };
+    std::string name;
+    Match match = Exact;
+    TFigureRead read = TFigureRead::Value;
+    const char* analysis = "";
+    std::string result;
+    TFigureFormat format = TFigureFormat::None;
+    // False for a figure the report data editor offers but no text of the
+    // template prints.
+    bool printed = true;
+};
+
+// The kind of view a graphic is, which says how it is filled.
+enum class TGraphicKind : std::uint8_t {
+    Logo,           // the letterhead picture
+    Conclusion,     // the conclusion's rich text
+    Trend,          // the chart's trend over the recording's hours
+    Histogram,      // the chart's values counted in its bins
+    Lorenz,         // NN(i) against NN(i-1)
+    Spectrum,       // one HRV spectrum on the axis the three share
+    RatePairs,      // the chart's per-channel trend against the QT analysis's RR
+    HourlySpectra,  // the hourly spectra in 3-D
+    RiskIndicator,  // the SDNN marker, placed at its height in the scale
+    RiskLabel,      // a band of the SDNN scale, emphasised when SDNN lies in it
+    EventStrip,     // an event's first strip, filtered as the ECG view shows it
+    EventStripMore, // its continuation strips, unfiltered
+    FullDisclosure, // a full-disclosure page
+};
+
+struct TReportGraphic {
+    const char* name; // numbered: the name before the channel number
+    TGraphicKind kind;
+    const TResultChart* chart = nullptr;
+    bool numbered = false; // one per channel, named with its number from 1
+    // A risk label's SDNN band, [from, to).
+    double riskFrom = 0.0, riskTo = 0.0;
+};
+
+const std::vector<TReportVariable>& reportVariables();
+const std::vector<TReportGraphic>& reportGraphics();
+
+// The entry that answers a variable, and its channel (-1 for none, or when
+// the name's number does not read); null for a name no entry knows.
+const TReportVariable* findReportVariable(const QString& name, int& channel);
+// The entry that fills a graphic object by its name; null for any other.
+const TReportGraphic* findReportGraphic(const QString& name);
+// The report view class a kind is drawn by ("TfrTrendView"), or the
+// template's object class for those filled in place ("Picture").
+const char* graphicClass(TGraphicKind kind);
+
+// A graphic view the layout puts at a template placeholder.
+struct TPlacedGraphic {
+    const char* name;
+    const char* className;
+    bool numbered;
+};
+
+// Throws ReportError naming every variable of the template's texts that no
+// entry answers, every printed entry no text uses (and every other one a
+// text uses), every placed graphic without an
+// entry or of another class than its kind, and every graphic entry neither
+// placed nor an object of the template.
+void checkReportFigures(rpt::Report& report, std::span<const TPlacedGraphic> placed);
+
+} // namespace holter
