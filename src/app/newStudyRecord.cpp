@@ -5,10 +5,7 @@
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/numtext.h"
-#include "recorders/lptSource.h"
-#include "recorders/memoryCardSource.h"
-#include "recorders/recorderLink.h"
-#include "recorders/usbSource.h"
+#include "recorders/recorderKind.h"
 
 #include <cstdio>
 
@@ -49,20 +46,7 @@ std::string batteryWarning(double markSeconds, bool exhausted)
 
 std::unique_ptr<TSource> createRecordingSource(const std::string& key, const RecorderDeviceSettings& devices)
 {
-    switch (classifyRecorderLink(key)) {
-    case TRecorderLink::Usb:
-        return std::make_unique<TUSBSource>(devices);
-    case TRecorderLink::MemoryCard:
-        return std::make_unique<TMemoryCardSource>();
-    case TRecorderLink::Lpt1:
-        return std::make_unique<TLPTSource>("LPT1", devices);
-    case TRecorderLink::Lpt2:
-        return std::make_unique<TLPTSource>("LPT2", devices);
-    case TRecorderLink::None:
-    case TRecorderLink::Other:
-        break;
-    }
-    throw HolterError(i18n::tr("El origen de grabación definido no es válido"));
+    return makeRecorderKind(key)->openSource(devices);
 }
 
 void fillSignalFields(StudyData& record, TSource& source, THolterDatabase& database)

@@ -7,6 +7,7 @@
 #include "recorders/lptPort.h"
 #include "support/simParallelPort.h"
 #include "support/tempDir.h"
+#include "support/thrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +40,11 @@ std::string samples(size_t n)
     return s;
 }
 
-// The first message of a DeviceError thrown by f; "" when none is thrown.
+// The message of a DeviceError thrown by f; "" when none is thrown.
 template <class F>
 std::string deviceError(F f)
 {
-    try {
-        f();
-    } catch (const holter::DeviceError& e) {
-        return e.what();
-    }
-    return "";
+    return thrownText<holter::DeviceError>(f);
 }
 
 struct LptSourceTest : ::testing::Test {

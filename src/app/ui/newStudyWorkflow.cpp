@@ -10,6 +10,7 @@
 #include "platform/uiText.h"
 #include "recorders/memoryCardHolterDevice.h"
 #include "recorders/recorderDevices.h"
+#include "recorders/recorderKind.h"
 #include "recorders/recorderLink.h"
 #include "recorders/source.h"
 
@@ -78,11 +79,11 @@ void TNewStudyWorkflow::FileNewExecute()
         return;
     }
 
-    const TRecorderLink link = classifyRecorderLink(sourceKey);
+    const std::unique_ptr<IRecorderKind> kind = makeRecorderKind(sourceKey);
     NewStudyProposal proposal;
     proposal.recordingStart = proposedRecordingStart("", QDate::currentDate());
     proposal.recordingSource = QString::fromStdString(sourceKey);
-    if (link == TRecorderLink::MemoryCard) {
+    if (kind->insertsCard()) {
         if (!prompts.confirmOkCancel(parent,
                                      uiText("Inserte una tarjeta de memoria con grabación Holter\n y presione Aceptar.")))
             return;
@@ -104,11 +105,11 @@ void TNewStudyWorkflow::FileNewExecute()
     StudyData record;
     if (dialogs.studyData(proposal, record) != mrOk)
         return;
-    if (link != TRecorderLink::MemoryCard && dialogs.connectRecorder() != mrOk)
+    if (!kind->insertsCard() && dialogs.connectRecorder() != mrOk)
         return;
 
     try {
-        createAndAcquire(sourceKey, record);
+        createAndAcquire(sourceKey, *kind, record);
     } catch (const std::exception& e) {
         prompts.showMessage(parent, uiText("Error al crear estudio: ") + QString::fromStdString(errorText(e)));
     } catch (...) {
@@ -116,10 +117,9 @@ void TNewStudyWorkflow::FileNewExecute()
     }
 }
 
-void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, StudyData& record)
+void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, const IRecorderKind& kind, StudyData& record)
 {
     IUserMessages& prompts = userMessages();
-    const TRecorderLink link = classifyRecorderLink(sourceKey);
     record.studyDateTime = dateTimeText(now());
     std::unique_ptr<TSource> source = createSource(sourceKey, storedDeviceSettings(database));
     fillSignalFields(record, *source, database);
@@ -154,7 +154,7 @@ void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, StudyData
         throw;
     }
 
-    if (link == TRecorderLink::Usb || link == TRecorderLink::MemoryCard)
+    if (kind.keepsPatientMarks())
         dialogs.dumpRecorderEvents(study.get());
     // After an incomplete acquisition the recorder holds the only whole
     // copy of the recording: no erase is offered then.

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+class IRecorderKind;
 class QWidget;
 class THolterDatabase;
 class THolterStudy;
@@ -77,7 +78,7 @@ public:
 private:
     // From the creation of the study on; errors reach the caller with the
     // study closed, and deleted while still new.
-    void createAndAcquire(const std::string& sourceKey, StudyData& record);
+    void createAndAcquire(const std::string& sourceKey, const IRecorderKind& kind, StudyData& record);
 
     THolterDatabase& database;
     QWidget* parent;

@@ -1,16 +1,12 @@
 #include "recorders/ui/fConnectRecorder.h"
 
-#include "model/holterDatabase.h"
-#include "platform/errors.h"
 #include "platform/ui/formHelpers.h"
-#include "platform/ui/userMessages.h"
-#include "recorders/recorderLink.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 TFormConnectRecorder::TFormConnectRecorder(THolterDatabase* database, QWidget* parent)
-    : THolterDialog(parent), database(database)
+    : TRecorderLinkDialog(database, "TFormConnectRecorder", parent)
 {
     setWindowTitle(text("Conectar grabadora"));
     setFixedSize(320, 132);
@@ -29,23 +25,8 @@ TFormConnectRecorder::TFormConnectRecorder(THolterDatabase* database, QWidget* p
     connect(btCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
-int TFormConnectRecorder::exec()
-{
-    FormShow();
-    return THolterDialog::exec();
-}
-
 void TFormConnectRecorder::FormShow()
 {
-    if (!database)
-        throw holter::DialogError("TFormConnectRecorder : no hay base de datos de estudios");
-    std::string value = database->getConfig(kRecorderLinkKey);
-    if (value.empty()) {
-        holter::userMessages().showInformation(
-            this, text("No se definió el tipo de conexión de la grabadora\n"
-                       " (ingresar al menú Configurar -> Origen de la grabación)"));
-        value = "---";
-    }
-    labelDevice->setText(text("Conexión: ") + QString::fromStdString(value));
+    showLink(labelDevice);
     btOK->setFocus();
 }

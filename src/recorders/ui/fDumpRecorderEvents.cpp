@@ -9,11 +9,9 @@
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/userMessages.h"
 #include "platform/ui/waitCursor.h"
-#include "recorders/memoryCardHolterDevice.h"
 #include "recorders/recorderDevices.h"
 #include "recorders/recorderEvents.h"
 #include "recorders/recorderLink.h"
-#include "recorders/usbHolterDevice.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +20,7 @@
 #include <vector>
 
 TFormDumpRecorderEvents::TFormDumpRecorderEvents(THolterDatabase* database, THolterStudy* study, QWidget* parent)
-    : THolterDialog(parent), study(study), database(database)
+    : TRecorderLinkDialog(database, "TFormDumpRecorderEvents", parent), study(study)
 {
     setWindowTitle(text("Descargar eventos"));
     setFixedSize(440, 116);
@@ -43,12 +41,6 @@ TFormDumpRecorderEvents::TFormDumpRecorderEvents(THolterDatabase* database, THol
     connectGuarded(btNo, &QPushButton::clicked, &TFormDumpRecorderEvents::btNoClick);
 }
 
-int TFormDumpRecorderEvents::exec()
-{
-    FormShow();
-    return THolterDialog::exec();
-}
-
 void TFormDumpRecorderEvents::reject()
 {
     // No is the cancel button: Esc and the close box decline.
@@ -57,35 +49,26 @@ void TFormDumpRecorderEvents::reject()
 
 void TFormDumpRecorderEvents::FormShow()
 {
-    if (!database)
-        throw holter::DialogError("TFormDumpRecorderEvents : no hay base de datos de estudios");
+    requireDatabase();
     if (!study)
         throw holter::DialogError("TFormDumpRecorderEvents : no se determinó el estudio");
-    std::string value = database->getConfig(kRecorderLinkKey);
-    if (value.empty()) {
-        holter::userMessages().showInformation(
-            this, text("No se definió el tipo de conexión de la grabadora\n"
-                       " (ingresar al menú Configurar -> Origen de la grabación)"));
-        value = "---";
-    }
-    labelDevice->setText(text("Conexión: ") + QString::fromStdString(value));
+    showLink(labelDevice);
     btYes->setFocus();
 }
 
-template <class Device, class... Args>
-bool TFormDumpRecorderEvents::download(QString& reason, const Args&... args)
+bool TFormDumpRecorderEvents::download(const IRecorderKind& kind, QString& reason)
 {
     // The device's texts arrive translated; a failed save of the events
     // counts as a failed download too, with its own text.
     try {
-        auto device = std::make_unique<Device>(args...);
-        std::vector<double> times(static_cast<size_t>(device->getEventCapacity()));
+        std::unique_ptr<IRecorderMarks> recorder = kind.reachForMarks(storedDeviceSettings(*database));
+        std::vector<double> times(static_cast<size_t>(recorder->getEventCapacity()));
         int n = 0;
         {
             holter::WaitCursor hourGlass;
-            n = device->readEvents(times.data());
+            n = recorder->readEvents(times.data());
         }
-        device.reset();
+        recorder.reset();
         if (n < 0)
             return false;
         const double length = study->signal ? study->signal->getDuration() : -1.0;
@@ -100,22 +83,15 @@ bool TFormDumpRecorderEvents::download(QString& reason, const Args&... args)
 
 void TFormDumpRecorderEvents::btYesClick()
 {
-    bool succeeded = false;
-    QString reason;
-    switch (storedRecorderLink(*database)) {
-    case TRecorderLink::Usb:
-        succeeded = download<TUSBHolterDevice>(reason, storedDeviceSettings(*database));
-        break;
-    case TRecorderLink::MemoryCard:
-        succeeded = download<TMemoryCardHolterDevice>(reason);
-        break;
-    default:
+    const std::unique_ptr<IRecorderKind> kind = storedRecorderKind(*database);
+    if (!kind->keepsPatientMarks()) {
         holter::userMessages().showInformation(
             this, text("La función de descarga de eventos del paciente no está\n"
                        "disponible para el tipo de conexión utilizado."));
         return;
     }
-    if (succeeded) {
+    QString reason;
+    if (download(*kind, reason)) {
         holter::userMessages().showInformation(this, text("Los eventos del paciente fueron descargados."));
         done(mrYes);
         return;

@@ -3,22 +3,19 @@
 // recorder (USB or memory card) and adds them to a study's events, then
 // saves its event list. Results: 6 after a download; 7 when it failed (one
 // box said why) or the user declines (No, Esc, the close box).
-#include "platform/ui/holterDialog.h"
+#include "recorders/ui/recorderLinkDialog.h"
 
 class QLabel;
 class QPushButton;
-class THolterDatabase;
+class IRecorderKind;
 class THolterStudy;
 
-class TFormDumpRecorderEvents : public THolterDialog {
+class TFormDumpRecorderEvents : public TRecorderLinkDialog {
     Q_OBJECT
 public:
-    // Neither is owned. The database is null when the workstation could
-    // not make one, and showing the dialog then throws DialogError.
+    // The study is not owned.
     explicit TFormDumpRecorderEvents(THolterDatabase* database, THolterStudy* study = nullptr,
                                      QWidget* parent = nullptr);
-    // Throws DialogError, before the dialog opens, without a study.
-    int exec() override;
     void reject() override;
 
     QLabel* labelQuestion;
@@ -27,14 +24,13 @@ public:
     QPushButton* btNo;
 
 private:
-    void FormShow();
+    // Throws DialogError, before the dialog opens, without a study.
+    void FormShow() override;
     void btYesClick();
     void btNoClick();
-    // The marks of the device (made from `args`) added and saved; false when
-    // its table could not be read or it threw (the thrown text shown already).
-    template <class Device, class... Args>
-    bool download(QString& reason, const Args&... args);
+    // The recorder's marks added and saved; false when its table could not
+    // be read or it threw (the thrown text in `reason`).
+    bool download(const IRecorderKind& kind, QString& reason);
 
     THolterStudy* study;
-    THolterDatabase* database;
 };

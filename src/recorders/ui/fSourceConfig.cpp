@@ -61,27 +61,28 @@ void TFormSourceConfig::FormShow()
 {
     if (!database)
         throw holter::DialogError("TFormSourceConfig : no hay base de datos de estudios");
-    switch (storedRecorderLink(*database)) {
-    case TRecorderLink::Usb:
-        rbUSBPort->setChecked(true);
-        cbLPTPort->setEnabled(false);
-        break;
-    case TRecorderLink::MemoryCard:
-        rbMemoryCard->setChecked(true);
-        cbLPTPort->setEnabled(false);
-        break;
-    case TRecorderLink::Lpt1:
-    case TRecorderLink::Lpt2:
-        rbLPTPort->setChecked(true);
-        cbLPTPort->setEnabled(true);
-        cbLPTPort->setCurrentIndex(storedRecorderLink(*database) == TRecorderLink::Lpt1 ? 0 : 1);
-        break;
-    case TRecorderLink::None:
-    case TRecorderLink::Other:
-        // The buttons keep what they showed last time.
-        cbLPTPort->setEnabled(false);
+    const TRecorderChoice choice = storedRecorderKind(*database)->settingChoice();
+    // A link that is none leaves the buttons as they showed last time.
+    if (QRadioButton* button = buttonOf(choice.button))
+        button->setChecked(true);
+    cbLPTPort->setEnabled(choice.button == TRecorderButton::ParallelPort);
+    if (choice.portItem >= 0)
+        cbLPTPort->setCurrentIndex(choice.portItem);
+}
+
+QRadioButton* TFormSourceConfig::buttonOf(TRecorderButton button) const
+{
+    switch (button) {
+    case TRecorderButton::UsbPort:
+        return rbUSBPort;
+    case TRecorderButton::MemoryCard:
+        return rbMemoryCard;
+    case TRecorderButton::ParallelPort:
+        return rbLPTPort;
+    case TRecorderButton::None:
         break;
     }
+    return nullptr;
 }
 
 void TFormSourceConfig::rbUSBPortClick()
@@ -103,18 +104,18 @@ void TFormSourceConfig::rbLPTPortClick()
 
 void TFormSourceConfig::btOKClick()
 {
-    TRecorderLink link = TRecorderLink::None;
-    if (rbUSBPort->isChecked())
-        link = TRecorderLink::Usb;
-    else if (rbMemoryCard->isChecked())
-        link = TRecorderLink::MemoryCard;
-    else if (rbLPTPort->isChecked())
-        link = cbLPTPort->currentIndex() == 0 ? TRecorderLink::Lpt1 : TRecorderLink::Lpt2;
-    if (link == TRecorderLink::None) {
+    TRecorderChoice choice;
+    for (TRecorderButton button : kRecorderButtons) {
+        if (buttonOf(button)->isChecked())
+            choice.button = button;
+    }
+    if (choice.button == TRecorderButton::ParallelPort)
+        choice.portItem = cbLPTPort->currentIndex() == 0 ? 0 : 1;
+    if (choice.button == TRecorderButton::None) {
         holter::userMessages().showMessage(this, text("Debe seleccionar la conexión de la grabadora."));
         return;
     }
-    database->setConfig(kRecorderLinkKey, recorderLinkValue(link));
+    database->setConfig(kRecorderLinkKey, recorderKindChosen(choice)->storedValue());
     done(mrOk);
 }
 

@@ -3,6 +3,7 @@
 // stored under "adquisition/source". Results: 1 after a value was stored,
 // 2 after Cancelar (nothing written).
 #include "platform/ui/holterDialog.h"
+#include "recorders/recorderKind.h"
 
 class QComboBox;
 class QPushButton;
@@ -33,6 +34,8 @@ private:
     void rbLPTPortClick();
     void btOKClick();
     void btCancelClick();
+    // The radio button of a choice; null for none.
+    QRadioButton* buttonOf(TRecorderButton button) const;
 
     THolterDatabase* database;
 };

@@ -185,8 +185,9 @@ TEST_F(ClearRecorderTest, EachLinkGivesItsOutcomeAndYesAlwaysAnswersSix)
         clock.onSleep = nullptr;
         EXPECT_EQ(messages.texts, c.texts);
         EXPECT_EQ(messages.kinds, c.kinds);
-        const bool usbLink = classifyRecorderLink(c.link) == TRecorderLink::Usb;
-        const bool cardLink = classifyRecorderLink(c.link) == TRecorderLink::MemoryCard;
+        const std::string kind = makeRecorderKind(c.link)->storedValue();
+        const bool usbLink = kind == "USB";
+        const bool cardLink = kind == "Memory card";
         const auto calls = usb.calls();
         const bool usbErased = std::count(calls.begin(), calls.end(), "write A5") == 3;
         EXPECT_EQ(usbErased, usbLink && c.erased);
@@ -201,73 +202,33 @@ TEST_F(ClearRecorderTest, EachLinkGivesItsOutcomeAndYesAlwaysAnswersSix)
     }
 }
 
-TEST_F(ClearRecorderTest, TheParallelPortRecorderIsErasedBySixtyMarks)
+// The erase's bytes and steps are the LPT kind's (recorderKind_test); here
+// what the user sees of it.
+TEST_F(ClearRecorderTest, AParallelPortEraseSaysWhetherTheMarksCame)
 {
     const struct {
-        const char* name;
         const char* link;
         std::string bytes;
-        bool repeat;
-        size_t stallAfter;
-        OpenFailure refusal;
         std::string outcome;
-        size_t sent;         // bytes the recorder gave
-        int64_t minMs, maxMs; // time the erase took on the clock
     } cases[] = {
-        // Marks need not follow each other: the 60th comes as the 119th byte.
-        {"alternating", "LPT1", std::string("\xAA\x00", 2), true, std::string::npos, OpenFailure::None, kErased, 119, 0, 1000},
-        {"sixty in a row", "lpt2", std::string(80, '\xAA'), false, std::string::npos, OpenFailure::None, kErased,
-         60, 0, 1000},
+        {"LPT1", std::string(60, '\xAA'), kErased},
         // 30 s of silence in one wait.
-        {"59 then silence", "LPT1", std::string(59, '\xAA'), false, std::string::npos, OpenFailure::None,
-         kNotErased, 59, 30000, 30000 + 4096 + 200},
-        {"stalled", "LPT2", std::string(80, '\xAA'), false, 20, OpenFailure::None, kNotErased, 20, 30000,
-         30000 + 4096 + 200},
-        // Never a mark: five minutes in all.
-        {"anything but marks", "LPT1", std::string("\x00\x55\xAB", 3), true, std::string::npos, OpenFailure::None, kNotErased, 0,
-         300000, 301000},
+        {"lpt2", std::string(59, '\xAA'), kNotErased},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.link);
         SimParallelPort sim;
         sim.bytes = c.bytes;
-        sim.repeat = c.repeat;
-        sim.stallAfter = c.stallAfter;
         sim.clock = &clock;
         sim.msPerStatusRead = 1;
         sim.logging = false;
         messages.texts.clear();
-        const int64_t start = clock.milliseconds();
+        messages.kinds.clear();
         EXPECT_EQ(run(c.link), 6);
-        const int64_t took = clock.milliseconds() - start;
         EXPECT_EQ(messages.texts, (std::vector<std::string>{c.outcome}));
-        if (c.sent) {
-            EXPECT_EQ(sim.sent(), c.sent);
-        }
-        EXPECT_GE(took, c.minMs);
-        EXPECT_LE(took, c.maxMs);
-        // Claimed for the erase and released after it.
-        const auto calls = sim.calls();
-        ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0], std::string("open ") + c.link + (c.link[3] == '1' ? " /dev/parport0" : " /dev/parport1"));
-        EXPECT_EQ(calls[1], "release");
+        EXPECT_EQ(messages.kinds, (std::vector<Kind>{c.outcome == kErased ? Kind::Information : Kind::Error}));
         EXPECT_FALSE(sim.isOpen());
     }
-}
-
-TEST_F(ClearRecorderTest, TheEraseTurnsTheDataLinesToInputAndHandshakes)
-{
-    SimParallelPort sim;
-    sim.bytes = std::string(60, '\xAA');
-    EXPECT_EQ(run("LPT1"), 6);
-    const auto calls = sim.calls();
-    ASSERT_GE(calls.size(), 7u);
-    // Data lines to input once, then per byte: control as read, request up,
-    // data, request down.
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 6),
-              (std::vector<std::string>{"open LPT1 /dev/parport0", "C24", "c", "C26", "d", "C24"}));
-    EXPECT_EQ(calls.size(), 3 + 60 * 4u);
-    EXPECT_EQ(messages.texts, (std::vector<std::string>{kErased}));
 }
 
 TEST_F(ClearRecorderTest, ARefusedPortShowsWhyThenTheFailure)
