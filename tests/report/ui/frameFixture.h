@@ -103,6 +103,7 @@ public:
 };
 
 using testsupport::preparedText;
+using testsupport::TextExport;
 
 // The dialog the report frame has up, if it is one of its own.
 inline TFormReportDataEditor* dataEditor()
