@@ -206,9 +206,11 @@ private:
     std::unique_ptr<TXmlFileHolterReportData> openOrRenewReportData(THolterStudy& study);
     // Opening a stored study: the channels, sampling rate and resolution
     // from its ECG header (else its study file) in place of the index's
-    // when they differ; the index is corrected (its copy kept aside) and
-    // the notice appended.
-    void takeRecordingFormat(StudyData& record, std::vector<StudyFileNotice>& notices);
+    // when they differ; true when they did. Writes nothing.
+    bool takeRecordingFormat(StudyData& record);
+    // Once that opening has succeeded: the index takes the record's format
+    // (its copy kept aside first) and the notice goes first.
+    void correctIndexFormat(const StudyData& record, std::vector<StudyFileNotice>& notices);
     // Opening a processed study: damaged event files kept aside; the
     // classes made to follow the class each beat stores (classes the class
     // file lacks rebuilt from the beats that name them; a beats file of the

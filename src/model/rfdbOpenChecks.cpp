@@ -88,7 +88,7 @@ double recordingEnd(THolterStudy& study)
 
 } // namespace
 
-void TRawFileHolterDatabase::takeRecordingFormat(StudyData& record, std::vector<StudyFileNotice>& notices)
+bool TRawFileHolterDatabase::takeRecordingFormat(StudyData& record)
 {
     // The recording says how its samples lie; its study file, written with
     // it, says so too. One damaged field of the index must not read the
@@ -103,13 +103,18 @@ void TRawFileHolterDatabase::takeRecordingFormat(StudyData& record, std::vector<
         }
     }
     if (!format || formatOfRecord(record) == format)
-        return;
+        return false;
     qWarning("Study %d: the index gave the recording format %s/%s/%s, its files %d/%d/%d", record.id,
              record.ECGChannels.c_str(), record.ECGSamplingRate.c_str(), record.ECGResolution.c_str(),
              format->channels, format->samplingRate, format->resolution);
     record.ECGChannels = holter::numtext::formatInt(format->channels);
     record.ECGSamplingRate = holter::numtext::formatInt(format->samplingRate);
     record.ECGResolution = holter::numtext::formatInt(format->resolution);
+    return true;
+}
+
+void TRawFileHolterDatabase::correctIndexFormat(const StudyData& record, std::vector<StudyFileNotice>& notices)
+{
     const auto listed = std::find_if(studies.begin(), studies.end(),
                                      [&](const StudyData& s) { return s.id == record.id; });
     if (listed == studies.end())
@@ -128,7 +133,8 @@ void TRawFileHolterDatabase::takeRecordingFormat(StudyData& record, std::vector<
         notice.copy.clear();
         studiesDamaged = true;
     }
-    notices.push_back(std::move(notice));
+    // Told first: the other files were read with the format it gives.
+    notices.insert(notices.begin(), std::move(notice));
 }
 
 std::string TRawFileHolterDatabase::keepAside(const fs::path& path, bool replacedWhole)

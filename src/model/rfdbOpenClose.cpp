@@ -149,8 +149,7 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
 
     const PatientData patient = patientOf(record);
     auto study = std::make_unique<THolterStudy>();
-    if (record.status != NEW_STUDY)
-        takeRecordingFormat(record, study->damagedFiles);
+    const bool indexFormatWrong = record.status != NEW_STUDY && takeRecordingFormat(record);
     study->id = studyId;
     study->patientId = record.patientId;
     study->status = record.status;
@@ -216,6 +215,9 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
             displaced.forget(path(".beats"));
             displaced.forget(path(".class"));
         }
+        // Last: an open that fails leaves the index as it was.
+        if (indexFormatWrong)
+            correctIndexFormat(record, study->damagedFiles);
     } catch (...) {
         discardParts(*study);
         throw;

@@ -316,11 +316,13 @@ TEST_F(DamagedFilesTest, TheRecordingFormatComesFromTheRecording)
 // A beats file whose size is no whole number of records (or more than the
 // recording can hold) may have been read with the wrong layout: it is told
 // and never written, even where its beats name classes the class file
-// lacks (those come back from the beats).
+// lacks (those come back from the beats) or a number below -1 (listed as
+// deleted, as it reads).
 TEST_F(DamagedFilesTest, ABeatsFileOfTheWrongSizeIsToldAndNeverWritten)
 {
     std::string beats = readBytes(file(".beats"));
     putI32(beats, 3 * kBeatRecord + 16, 77);
+    putI32(beats, 5 * kBeatRecord + 16, -1744830416);
     beats += std::string(50, '\x01');
     writeBytes(file(".beats"), beats);
     std::vector<int32_t> stored = storedClasses();
@@ -334,6 +336,11 @@ TEST_F(DamagedFilesTest, ABeatsFileOfTheWrongSizeIsToldAndNeverWritten)
                                                              StudyFileNotice::ClassesRebuilt}));
     EXPECT_EQ(s->damagedFiles[0].file, file(".beats").string());
     EXPECT_EQ(s->damagedFiles[0].beats, 145);
+    const std::vector<int>& deleted = s->classification->getDeletedBeatsClass()->beatIndices;
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), 5), deleted.end());
+    TBeat fifth;
+    ASSERT_TRUE(s->beats->getBeat(5, fifth));
+    EXPECT_FALSE(fifth.valid);
     db->closeStudy(s);
     EXPECT_TRUE(readBytes(file(".beats")) == beats);
 }

@@ -606,8 +606,10 @@ TEST_F(StudyLifeTest, FailedOpenOfEachStateChangesNoFile)
     // and renewed), and a restart clears a study still new: neither is a
     // failed open any more.
     // (A channel count the recording does not have no longer fails an open:
-    // the recording's own header gives it.)
-    for (const Case& c : {Case{"PROCESSED_STUDY", "3", ".events"}, Case{"ACQUIRED_STUDY", "3", ".events"}}) {
+    // the recording's own header gives it, and the index is corrected only
+    // by an open that succeeds.)
+    for (const Case& c : {Case{"PROCESSED_STUDY", "3", ".events"}, Case{"ACQUIRED_STUDY", "3", ".events"},
+                          Case{"PROCESSED_STUDY", "2", ".events"}, Case{"ACQUIRED_STUDY", "2", ".events"}}) {
         SCOPED_TRACE(std::string(c.status) + " " + c.damage);
         setIndex(c.status, c.channels);
         writeBytes(file(1, ".events"), events);
@@ -625,6 +627,7 @@ TEST_F(StudyLifeTest, FailedOpenOfEachStateChangesNoFile)
             const auto it = after.find(name);
             EXPECT_TRUE(it != after.end() && it->second == bytes) << name << " changed";
         }
+        EXPECT_EQ(studiesOf(*db)[0].ECGChannels, c.channels);
     }
 }
 

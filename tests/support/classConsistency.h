@@ -56,9 +56,15 @@ inline std::vector<std::string> classInconsistencies(THolterStudy& study, bool t
         if (!same)
             say("the sums of class " + std::to_string(cls->id) + " are not its beats'");
     }
+    // A beats file told damaged is never written: a beat it stores below -1
+    // reads as deleted and is listed so, its number left as it is.
+    const bool beatsKept = std::any_of(study.damagedFiles.begin(), study.damagedFiles.end(), [](const auto& n) {
+        return n.what == StudyFileNotice::BeatsSizeDamaged;
+    });
     TBeat beat;
     for (int i = 0; i < count; ++i)
-        if (study.beats->getBeat(i, beat) && listedBy[static_cast<size_t>(i)] != beat.classId)
+        if (study.beats->getBeat(i, beat)
+            && listedBy[static_cast<size_t>(i)] != (beatsKept && beat.classId < -1 ? -1 : beat.classId))
             say("beat " + std::to_string(i) + " stores class " + std::to_string(beat.classId) + ", listed by "
                 + (listedBy[static_cast<size_t>(i)] == INT_MIN ? std::string("none")
                                                                : std::to_string(listedBy[static_cast<size_t>(i)])));

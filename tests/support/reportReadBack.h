@@ -1,9 +1,14 @@
 #pragma once
 // A report read back as a user gets it: its PDF through the command-line
 // tools, its pages in the preview.
+#include "platform/errors.h"
+#include "platform/report/ExportFilter.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/Report.h"
 #include "platform/report/ui/ReportPreview.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QProcess>
@@ -11,6 +16,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <memory>
 
 namespace testsupport {
 
@@ -55,6 +61,31 @@ inline int darkPixelCount(const QImage& image)
         for (int x = 0; x < image.width(); x += 2)
             dark += qGray(image.pixel(x, y)) < 100;
     return dark;
+}
+
+// Writes each placed memo line, one a line, with a blank line between pages.
+class TextExport : public holter::rpt::ExportFilter {
+public:
+    using ExportFilter::ExportFilter;
+    void onEndPage() override { text += "\n"; }
+    void onText(int, int, const QString& line, holter::rpt::MemoView&) override { text += line.toUtf8() + "\n"; }
+    void finish() override
+    {
+        if (out().write(text) != text.size())
+            throw holter::FileError("error writing file");
+    }
+
+private:
+    QByteArray text;
+};
+
+// The texts of a report's prepared pages, as the text export writes them.
+inline QString preparedText(const holter::rpt::Report& report)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    report.exportTo([](QIODevice& o, const holter::rpt::Report& r) { return std::make_unique<TextExport>(o, r); }, out);
+    return QString::fromUtf8(out.data());
 }
 
 } // namespace testsupport

@@ -7,6 +7,7 @@
 #include "platform/uiText.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
+#include "views/studyFollower.h"
 #include "views/ui/reportViewFrame.h"
 #include "views/ui/studyFrame.h"
 #include "views/ui/studyFrames.h"
@@ -155,6 +156,16 @@ void TMDIChild::setStudy(TStudyHandle s)
     study = held.get();
     for (TStudyFrame* f : frames)
         f->setStudy(study);
+    // The report shown is the study's as it is now: new results (a manual ST
+    // measurement, an update) prepare it again, or it would save and print
+    // the figures it was made with.
+    if (study)
+        follower = std::make_unique<holter::TStudyFollower>(*study, nullptr, [this] {
+            guarded([this] {
+                if (isViewVisible(View::Report))
+                    prepareReport();
+            });
+        });
     // No main view: the strip fills the space left of the data panel.
     layout.hideView(View::CompressedEcg);
     applyLayout();
@@ -243,6 +254,7 @@ void TMDIChild::FormClose()
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
     held.detach();
+    follower.reset();
     if (study) {
         for (TStudyFrame* f : frames)
             if (f) {

@@ -13,12 +13,16 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QSplitter;
 class THolterStudy;
 class TReportViewFrame;
 class TStudyFrame;
+namespace holter {
+class TStudyFollower;
+}
 
 class TMDIChild : public QWidget {
     Q_OBJECT
@@ -110,6 +114,8 @@ private:
     TReportViewFrame* report = nullptr;
     holter::TViewLayout layout;
     TStudyHandle held;
+    // After `held`: it leaves the study before the study goes.
+    std::unique_ptr<holter::TStudyFollower> follower;
     bool applying = false;
     // The beat last chosen on the ECG strip, which the average and
     // classification views show when they come up.

@@ -20,6 +20,7 @@
 #include "support/acquiredStudy.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
+#include "support/reportReadBack.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 
@@ -101,30 +102,8 @@ public:
     holter::rpt::Report report_;
 };
 
-// Writes each placed memo line, one a line, with a blank line between pages.
-class TextExport : public holter::rpt::ExportFilter {
-public:
-    using ExportFilter::ExportFilter;
-    void onEndPage() override { text += "\n"; }
-    void onText(int, int, const QString& line, holter::rpt::MemoView&) override { text += line.toUtf8() + "\n"; }
-    void finish() override
-    {
-        if (out().write(text) != text.size())
-            throw holter::FileError("error writing file");
-    }
-
-private:
-    QByteArray text;
-};
-
-// The texts of a report's prepared pages, as the text export writes them.
-inline QString preparedText(const holter::rpt::Report& report)
-{
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    report.exportTo([](QIODevice& o, const holter::rpt::Report& r) { return std::make_unique<TextExport>(o, r); }, out);
-    return QString::fromUtf8(out.data());
-}
+using testsupport::preparedText;
+using testsupport::TextExport;
 
 // The dialog the report frame has up, if it is one of its own.
 inline TFormReportDataEditor* dataEditor()

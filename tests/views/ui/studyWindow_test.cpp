@@ -2,11 +2,15 @@
 
 #include "analysis/analysisRegistration.h"
 #include "analysis/holterAnalysis.h"
+#include "analysis/holterStudyResults.h"
+#include "analysis/stAnalysis.h"
 #include "controls/LinearEcgDisplay.h"
 #include "model/holterDatabase.h"
 #include "model/holterEvent.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "platform/formatPattern.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
@@ -16,6 +20,8 @@
 #include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
+#include "views/beatAverager.h"
+#include "views/stMeasurement.h"
 #include "views/ui/frConclusion.h"
 #include "views/ui/reportViewFrame.h"
 #include "views/ui/studyFrame.h"
@@ -24,6 +30,7 @@
 #include "platform/report/ui/ReportPreview.h"
 #include "report/ui/frReport.h"
 
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
 #include <QTextEdit>
@@ -429,6 +436,64 @@ TEST_F(StudyWindowTest, TheReportSavedRightAfterTypingCarriesTheConclusion)
                                     std::to_string(fixture::kProcessedStudy) + " (María García)?");
     const QString text = QString::fromUtf8(testsupport::runTool("pdftotext", {pdf, "-"}).out);
     EXPECT_TRUE(text.contains("Ritmo sinusal sin pausas.")) << text.left(600).toStdString();
+    EXPECT_TRUE(w.close());
+    study = nullptr;
+}
+
+namespace {
+
+// The report's "Media <lead>: <level> mm." lines, in order.
+std::vector<std::string> reportStMeans(const holter::rpt::Report& report)
+{
+    std::vector<std::string> means;
+    const QRegularExpression line(QStringLiteral("Media [^:\\n]+: (-?[0-9]+[,.][0-9]) mm\\."));
+    for (auto m = line.globalMatch(testsupport::preparedText(report)); m.hasNext();)
+        means.push_back(m.next().captured(1).toStdString());
+    return means;
+}
+
+} // namespace
+
+// The report shown in the window follows the study's results: a manual ST
+// measurement (or any update) while it is up prepares it again, so that what
+// the preview shows, saves and prints are the study's figures now.
+TEST_F(StudyWindowTest, TheReportShownFollowsTheStudysResults)
+{
+    TMDIChild& w = openWindow(Analyses::Updated, {1000, 760}, "report");
+    auto* frame = dynamic_cast<TStudyReportFrame*>(w.reportFrame());
+    ASSERT_NE(frame, nullptr);
+    auto* st = dynamic_cast<TSTAnalysis*>(study->getAnalysis(TSTAnalysis::NAME));
+    ASSERT_NE(st, nullptr);
+    auto expected = [&] {
+        std::vector<std::string> means;
+        for (int c = 0; c < study->signal->channelCount; ++c)
+            means.push_back(holter::formatFloat(QStringLiteral("0.0"), st->stLevelAvg->channel(c)->value).toStdString());
+        return means;
+    };
+    ASSERT_EQ(reportStMeans(frame->report->currentGenerator()->report()), expected());
+    const std::vector<std::string> before = expected();
+
+    // As the manual measurement does: every valid beat measured on the
+    // running average, 160 ms later than the default ST point, and the
+    // results brought up to date.
+    TBeatAverager averager(study->signal, study->beats);
+    holter::STCaliperSet calipers = holter::defaultSTCalipers(*study->signal);
+    for (holter::TSTCalipers& k : calipers)
+        k.st += study->signal->timeToSample(0.16);
+    holter::TSTMeasurementRun run(averager, *study->beats);
+    run.start();
+    while (!run.finished())
+        run.step(1000, calipers, false);
+    holter::updateResults(*study, nullptr);
+    ASSERT_NE(expected(), before);
+    EXPECT_EQ(reportStMeans(frame->report->currentGenerator()->report()), expected());
+
+    // Not shown, it is left alone: showing it, saving or printing it
+    // prepares it anyway.
+    w.showView("graphics");
+    const IReportGenerator* kept = frame->report->currentGenerator();
+    holter::updateResults(*study, nullptr);
+    EXPECT_EQ(frame->report->currentGenerator(), kept);
     EXPECT_TRUE(w.close());
     study = nullptr;
 }
