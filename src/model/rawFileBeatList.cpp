@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -158,20 +159,35 @@ int32_t TRawFileBeatList::storedTime(int index) const
     return getI32(at(index) + offTime);
 }
 
-void TRawFileBeatList::addBlock()
+void TRawFileBeatList::addBlock(bool ahead)
 {
     const size_t bytes = static_cast<size_t>(blockRecords) * recordSize;
-    blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(bytes));
+    if (nextBlock.valid()) {
+        blocks.push_back(nextBlock.get());
+    } else {
+        blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(bytes));
 #ifdef MADV_POPULATE_WRITE
-    // The block's pages taken in one call: a fault per page, as each new
-    // record reaches it, costs several times more, and the block fills
-    // anyway but for the list's last one.
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<uintptr_t>(blocks.back().get()) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(blocks.back().get()) + bytes) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); // a hint: failure is harmless
+        // The block's pages taken in one call: a fault per page, as each new
+        // record reaches it, costs several times more, and the block fills
+        // anyway but for the list's last one.
+        const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto begin = (reinterpret_cast<uintptr_t>(blocks.back().get()) + page - 1) & ~(page - 1);
+        const auto end = (reinterpret_cast<uintptr_t>(blocks.back().get()) + bytes) & ~(page - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); // a hint: failure is harmless
 #endif
+    }
+    if (!ahead)
+        return;
+    try {
+        nextBlock = std::async(std::launch::async, [bytes] {
+            auto block = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+            std::memset(block.get(), 0, bytes);
+            return block;
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the next block is taken when it is needed.
+    }
 }
 
 void TRawFileBeatList::write(int first, int end)
@@ -336,7 +352,7 @@ int TRawFileBeatList::addBeat(const TBeat& beat)
     // Written at position count, not at the end of the file: a cut trailing
     // record is overwritten and the records stay aligned.
     if (count == static_cast<int>(blocks.size()) * blockRecords)
-        addBlock();
+        addBlock(true);
     changed.push_back(false);
     std::memcpy(at(count), record.data(), record.size());
     markChanged(count);

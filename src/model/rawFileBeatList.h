@@ -13,6 +13,7 @@
 #include "platform/stdioFile.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,7 +91,11 @@ private:
         return blocks[static_cast<size_t>(index >> blockShift)].get()
                + static_cast<size_t>(index & (blockRecords - 1)) * recordSize;
     }
-    void addBlock();
+    // Appends a block of records: the one made ready ahead when there is
+    // one. With `ahead`, the next block is then made ready on a thread of its
+    // own, its pages touched there: a list that fills spends no time taking
+    // fresh memory.
+    void addBlock(bool ahead = false);
     void write(int first, int end);
     // flush, and sync when `sync` (or when the journal covers the writes).
     void commit(bool sync);
@@ -118,4 +123,7 @@ private:
     int pending = 0;                    // records marked in `changed`
     int firstChanged = 0;               // bounds of the marks; empty when pending is 0
     int lastChanged = -1;
+    // The next block, being made ready; last, so that it is waited for
+    // before anything else goes.
+    std::future<std::unique_ptr<unsigned char[]>> nextBlock;
 };

@@ -17,6 +17,9 @@ namespace {
 // Blocks a stage may run ahead of the next: enough to keep every core busy
 // while the next catches up, few enough to hold little memory.
 constexpr std::size_t kAhead = 8;
+// A waiting side is woken when the queue has half of that left (producer)
+// or ready (consumer).
+constexpr std::size_t kHalf = kAhead / 2;
 
 // The detector's view of blocks b - 1, b and b + 1.
 TWaveletQRSDetector<signed char>::Scales views(const std::array<std::shared_ptr<const double[]>, 4>& before,
@@ -50,21 +53,31 @@ template <class Item>
 void TLeadDetection::Queue<Item>::put(Item&& item)
 {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return stopping || ready.size() < kAhead; });
+    if (ready.size() >= kAhead) {
+        producerWaits = true;
+        room.wait(lock, [&] { return stopping || ready.size() <= kHalf; });
+        producerWaits = false;
+    }
     ready.push_back(std::move(item));
-    changed.notify_all();
+    if (consumerWaits && ready.size() >= kHalf)
+        filled.notify_one();
 }
 
 template <class Item>
 bool TLeadDetection::Queue<Item>::take(Item& item)
 {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return stopping || !ready.empty() || done; });
+    if (ready.empty() && !done && !stopping) {
+        consumerWaits = true;
+        filled.wait(lock, [&] { return stopping || done || ready.size() >= kHalf; });
+        consumerWaits = false;
+    }
     if (stopping || ready.empty())
         return false;
     item = std::move(ready.front());
     ready.pop_front();
-    changed.notify_all();
+    if (producerWaits && ready.size() <= kHalf)
+        room.notify_one();
     return true;
 }
 
@@ -74,14 +87,15 @@ void TLeadDetection::Queue<Item>::end(std::exception_ptr failure)
     const std::lock_guard lock(mutex);
     failed = failure;
     done = true;
-    changed.notify_all();
+    filled.notify_all();
 }
 
 template <class Item>
 void TLeadDetection::Queue<Item>::wake()
 {
     const std::lock_guard lock(mutex);
-    changed.notify_all();
+    room.notify_all();
+    filled.notify_all();
 }
 
 template <class Item>

@@ -75,7 +75,9 @@ private:
     };
 
     // Items in block order from one thread to the next, a few ahead at
-    // most; ended by the producer, with its failure if it failed.
+    // most; ended by the producer, with its failure if it failed. A side
+    // that has to wait is woken once half the queue has moved, not at every
+    // item: a wake-up per block costs more than the block's own work.
     template <class Item>
     class Queue {
     public:
@@ -91,10 +93,13 @@ private:
     private:
         const std::atomic<bool>& stopping;
         std::mutex mutex;
-        std::condition_variable changed;
+        std::condition_variable room;   // the producer waits here
+        std::condition_variable filled; // the consumer waits here
         std::deque<Item> ready;
         std::exception_ptr failed;
         bool done = false;
+        bool producerWaits = false;
+        bool consumerWaits = false;
     };
 
     struct Lane {

@@ -318,6 +318,19 @@ TEST_F(BeatFile, ChangesAreHeldThenWrittenTogether)
     EXPECT_LT(static_cast<int64_t>(big.pendingCount()) * big.getRecordSize(), 1 << 20);
     EXPECT_EQ(std::filesystem::file_size(bulk),
               static_cast<std::uintmax_t>(n - big.pendingCount()) * big.getRecordSize());
+    // Every record in its place, in memory and in the file, across the
+    // blocks of memory the list grew by.
+    big.sync();
+    MemorySignal longer(3, 250, 250 * 2000); // long enough for those beats to be believed
+    TRawFileBeatList reread(&longer, bulk, 0);
+    ASSERT_EQ(reread.getCount(), n);
+    for (int i = 0; i < n; ++i) {
+        TBeat held, stored;
+        ASSERT_TRUE(big.getBeat(i, held));
+        ASSERT_TRUE(reread.getBeat(i, stored));
+        ASSERT_EQ(held.time, i);
+        ASSERT_EQ(stored.time, i);
+    }
 }
 
 TEST_F(BeatFile, AFailedWriteIsReportedAndTheChangesKept)
