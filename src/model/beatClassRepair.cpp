@@ -9,7 +9,7 @@
 namespace {
 
 // The type of a class whose label is gone: none of the others.
-constexpr int kUnlabelledType = 4;
+constexpr TBeatType kUnlabelledType = typeU;
 
 } // namespace
 

@@ -11,7 +11,7 @@ using holter::i18n::translateFormat;
 using holter::i18n::pluralId;
 using holter::i18n::PluralId;
 
-constexpr int kUnlabelledType = 4;
+constexpr TBeatType kUnlabelledType = typeU;
 
 // The form of a text with a count ("%i", before any "%s"), the count in.
 std::string counted(PluralId id, int n)
