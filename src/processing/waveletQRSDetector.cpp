@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <vector>
 #include <initializer_list>
 #include <utility>
 
@@ -810,107 +808,9 @@ bool tEndAfter(const View& w4, int slope, int stop, int& end)
     return false;
 }
 
-// The area indicator of Zhang, Illanes Manriquez, Medigue, Papelier and
-// Sorine (IEEE Trans. Biomed. Eng. 53(12), 2006): the area between the
-// signal over a window ending at k and the signal's level at k (its mean
-// over k - p .. k + p) is largest where the T wave ends. Their window is
-// 128 ms, p 16 ms (32 and 4 samples at 250 Hz).
-constexpr double areaWindow = 0.128;
-constexpr double areaLevelHalf = 0.016;
-
-int experimentForm()
-{
-    static const int form = [] {
-        const char* v = std::getenv("QTEND_FORM");
-        return v ? std::atoi(v) : 0;
-    }();
-    return form;
-}
-
-// The T end where the area indicator of the T wave's sign peaks after its
-// descending slope, up to the bound; none where it still grows there. The
-// signal is W1 summed back (W1 is -2 times the step between samples), up to
-// a constant the indicator does not see. sign 0: the publication's choice
-// between the two signs (the later peak unless the earlier is 6 times larger).
-template <typename View>
-bool tEndByArea(const View& w1, double rate, int slope, int stop, int sign, int& end)
-{
-    const int width = std::max(1, static_cast<int>(std::lround(areaWindow * rate)));
-    const int half = static_cast<int>(std::lround(areaLevelHalf * rate));
-    const int first = slope + 1;
-    if (stop <= first)
-        return false;
-    const int from = first - width - half;
-    const int to = stop + half;
-    std::vector<double> sum(static_cast<size_t>(to - from + 2), 0.0); // prefix sums of the signal
-    double level = 0.0;
-    for (int i = from; i <= to; ++i) {
-        level -= 0.5 * w1(i);
-        sum[static_cast<size_t>(i - from + 1)] = sum[static_cast<size_t>(i - from)] + level;
-    }
-    auto total = [&](int a, int b) { // the signal summed over a .. b
-        return sum[static_cast<size_t>(b - from + 1)] - sum[static_cast<size_t>(a - from)];
-    };
-    double bestUp = 0.0, bestDown = 0.0;
-    int upAt = -1, downAt = -1;
-    for (int k = first; k <= stop; ++k) {
-        const double area = total(k - width + 1, k) - width * total(k - half, k + half) / (2 * half + 1);
-        if (area > bestUp) {
-            bestUp = area;
-            upAt = k;
-        }
-        if (-area > bestDown) {
-            bestDown = -area;
-            downAt = k;
-        }
-    }
-    int at = sign > 0 ? upAt : sign < 0 ? downAt : -1;
-    if (sign == 0 && upAt >= 0 && downAt >= 0) {
-        const bool upFirst = upAt < downAt;
-        const double early = upFirst ? bestUp : bestDown, late = upFirst ? bestDown : bestUp;
-        at = early > 6.0 * late ? std::min(upAt, downAt) : std::max(upAt, downAt);
-    } else if (sign == 0) {
-        at = std::max(upAt, downAt);
-    }
-    end = at;
-    return at >= 0;
-}
-
-// Trapezium area (Vazquez-Seisdedos et al., BioMed. Eng. OnLine 10:77, 2011),
-// xr as the published implementation takes it: the flattest point within
-// 0.1 .. 0.4 s (at 85 bpm, scaled to the rate) after the T peak.
-template <typename View>
-bool tEndByTrapezium(const View& w2, double rate, int peak, int slope, int stop, double meanRR, int& end)
-{
-    const double c = 85.0 * meanRR / 60.0;
-    const int a = std::max(slope + 1, toInt(peak + 0.1 * c * rate));
-    const int z = std::min(stop, toInt(peak + 0.4 * c * rate));
-    if (z <= a)
-        return false;
-    int xr = a;
-    for (int i = a; i <= z; ++i)
-        if (std::fabs(w2(i)) < std::fabs(w2(xr)))
-            xr = i;
-    // the signal smoothed as scale 2^2 smooths it, up to a constant: W2 summed
-    std::vector<double> y(static_cast<size_t>(xr - slope + 1), 0.0);
-    for (int i = slope + 1; i <= xr; ++i)
-        y[static_cast<size_t>(i - slope)] = y[static_cast<size_t>(i - slope - 1)] - w2(i);
-    double best = -1.0;
-    int at = -1;
-    for (int i = slope; i <= xr; ++i) {
-        const double area = 0.5 * std::fabs(y[0] - y[static_cast<size_t>(i - slope)]) * (2.0 * xr - i - slope);
-        if (area > best) {
-            best = area;
-            at = i;
-        }
-    }
-    end = at;
-    return at >= 0;
-}
-
 // T wave: its peak is the zero crossing between the slopes.
 template <typename View>
-void delineateT(const View& w2, const View& w1, const View& w4, double thr3, double rate, int r, int next, int bound, double meanRR, BeatData& b)
+void delineateT(const View& w4, double thr3, double rate, int r, int bound, double meanRR, BeatData& b)
 {
     const int start = at(rate, r, 0.1);
     const int end = std::min(toInt(r + longestQTc * std::sqrt(std::max(meanRR, 0.0)) * rate), bound);
@@ -931,23 +831,7 @@ void delineateT(const View& w2, const View& w1, const View& w4, double thr3, dou
     b.tOnset = at(rate, low, -0.02);
     b.tSignificant = std::min(std::fabs(w4(mx)), std::fabs(w4(mn))) > tSignificantShare * thr3;
     int e = 0;
-    const int form = experimentForm();
-    if (form == 0) {
-        if (tEndAfter(w4, high, bound, e))
-            b.tEnd = e;
-        return;
-    }
-    if (form == 4) {
-        if (tEndByTrapezium(w2, rate, b.tPeak, high, bound, meanRR, e) && e < bound)
-            b.tEnd = e;
-        return;
-    }
-    int stop = bound;
-    if (form == 2) {
-        const double rr = next - r;
-        stop = std::min(stop, r + static_cast<int>(std::ceil(rr < 0.88 * rate ? 0.7 * rr - 0.036 * rate : 0.2 * rr + 0.404 * rate)));
-    }
-    if (tEndByArea(w1, rate, high, stop, form == 3 ? 0 : b.tPolarity, e) && e < bound)
+    if (tEndAfter(w4, high, bound, e))
         b.tEnd = e;
 }
 
@@ -1015,7 +899,7 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
         bound = std::min(bound, present(following.pOnset) ? int(following.pOnset)
                                                           : at(rate, qrsOnsetOf(following, rate, next), -shortestPR));
     }
-    delineateT(w[1], w[0], w[3], thr[3], rate, r, next, bound, meanRR, b);
+    delineateT(w[3], thr[3], rate, r, bound, meanRR, b);
     findIsoelectric(w[2], w[3], rate, b);
     findStPoint(rate, b);
     state.nextP = following;
