@@ -56,6 +56,10 @@ int32_t ms32(double seconds) { return saturate<int32_t>(milliseconds(seconds)); 
 int16_t ms16(double seconds) { return saturate<int16_t>(milliseconds(seconds)); }
 static_assert(TBeatList::longestKeptRR == std::numeric_limits<int16_t>::max() * 0.001);
 int16_t int16Part(double v) { return saturate<int16_t>(std::trunc(v)); }
+// A level measured on an average beat is a fraction of a step: cut toward
+// zero it would read every elevation and depression up to a step (0.3 mm at
+// 8 bits over 8 mV) too small, so it is stored to the nearest step.
+int16_t int16Nearest(double v) { return saturate<int16_t>(std::round(v)); }
 
 // The records are read in one pass and written by runs, at their place on
 // the descriptor.
@@ -419,7 +423,7 @@ void TRawFileBeatList::encode(const TBeat& beat, unsigned char* r) const
         putI16(b + offTPolarity, int16Part(v(8)));
         putF32(b + offQrsEnergy, static_cast<float>(v(9)));
         putF32(b + offMeanEnergy, static_cast<float>(v(10)));
-        putI16(b + offStLevel, has(11) ? int16Part(v(11)) : stAbsent);
+        putI16(b + offStLevel, has(11) ? int16Nearest(v(11)) : stAbsent);
         putI16(b + offStSlope, has(12) ? int16Part(v(12)) : stAbsent);
         putI16(b + offQrsWidth, has(13) ? ms16(v(13)) : 0);
         putI16(b + offQrsAmplitude, has(14) ? int16Part(v(14)) : 0);

@@ -122,7 +122,7 @@ TEST_F(BeatFile, ReadsBackWithThePresenceRules)
     EXPECT_FALSE(b.hasChannelValue(1, TChannelMeasure::PWave));  // P absent
     EXPECT_FALSE(b.hasChannelValue(0, TChannelMeasure::TWave));  // T absent
     EXPECT_TRUE(b.hasChannelValue(0, TChannelMeasure::StLevel));
-    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::StLevel), -3.0);
+    EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::StLevel), -4.0);  // -3.7 to the nearest step
     EXPECT_FALSE(b.hasChannelValue(0, TChannelMeasure::StSlope));
     EXPECT_EQ(b.getChannelValue(1, TChannelMeasure::StSlope), 1.0);
     EXPECT_EQ(b.getChannelValue(0, TChannelMeasure::PPolarity), -1.0);
@@ -170,6 +170,27 @@ TEST_F(BeatFile, MillisecondConversions)
         list.updateBeat(r);
         ASSERT_TRUE(list.getBeat(i, r));
         EXPECT_DOUBLE_EQ(r.getChannelValue(0, TChannelMeasure::Fiducial), c.readBack) << c.seconds;
+    }
+}
+
+TEST_F(BeatFile, StLevelIsStoredToTheNearestStep)
+{
+    struct Case {
+        double level;
+        double readBack;
+    };
+    // A level measured on an average beat falls between steps; halves go
+    // away from zero, like the detector's own rounding.
+    const Case cases[] = {{2.9, 3.0}, {-2.9, -3.0}, {-3.7, -4.0}, {2.4, 2.0}, {2.5, 3.0}, {-2.5, -3.0}, {-0.4, 0.0}};
+    TRawFileBeatList list(&signal, path, 1);
+    for (const Case& c : cases) {
+        TBeat b(0, &signal);
+        b.setChannelValue(1, TChannelMeasure::StLevel, c.level);
+        const int i = list.addBeat(b);
+        TBeat r;
+        ASSERT_TRUE(list.getBeat(i, r));
+        EXPECT_TRUE(r.hasChannelValue(1, TChannelMeasure::StLevel)) << c.level;
+        EXPECT_EQ(r.getChannelValue(1, TChannelMeasure::StLevel), c.readBack) << c.level;
     }
 }
 
