@@ -745,41 +745,51 @@ void TPdfPackedRaster::packIndexed(const QImage& indexed)
     bytes_.shrink_to_fit();
 }
 
-bool TPdfPackedRaster::packRgb(const QImage& rgb)
+TPdfPackedRaster::TPdfPackedRaster(int width, int height) : width_(width), height_(height)
+{
+    if (width <= 0 || height <= 0)
+        throw HolterError("TPdfPackedRaster : empty raster");
+}
+
+int TPdfPackedRaster::colourIndex(QRgb c)
+{
+    if (lastIndex_ >= 0 && c == lastColour_)
+        return lastIndex_;
+    int i = 0;
+    while (i < used_ && table_[std::size_t(i)] != c)
+        ++i;
+    if (i == used_) {
+        if (used_ == int(table_.size()))
+            return -1;
+        table_[std::size_t(used_++)] = c;
+    }
+    lastColour_ = c;
+    lastIndex_ = i;
+    return i;
+}
+
+bool TPdfPackedRaster::packRgb(const QImage& rgb) { return appendRows(rgb); }
+
+bool TPdfPackedRaster::appendRows(const QImage& rgb)
 {
     // Indices in order of first appearance, row by row, the alpha byte
     // ignored: what Qt's conversion gives an image of at most 256 colours,
     // without its per-pixel lookup or the 8-bit copy of the whole image.
-    std::array<QRgb, 256> table{};
-    int used = 0;
-    QRgb lastColour = 0;
-    int lastIndex = -1;
-    auto indexOf = [&](QRgb c) {
-        if (lastIndex >= 0 && c == lastColour)
-            return lastIndex;
-        int i = 0;
-        while (i < used && table[std::size_t(i)] != c)
-            ++i;
-        if (i == used) {
-            if (used == int(table.size()))
-                return -1;
-            table[std::size_t(used++)] = c;
-        }
-        lastColour = c;
-        lastIndex = i;
-        return i;
-    };
+    if (rgb.format() != QImage::Format_RGB32 || rgb.width() != width_)
+        throw HolterError("TPdfPackedRaster : rows of another format or width");
+    if (int(starts_.size()) + rgb.height() > height_)
+        return false;
     starts_.reserve(static_cast<std::size_t>(height_));
     plain_.reserve(static_cast<std::size_t>(height_));
     std::vector<std::uint8_t> runs(2 * std::size_t(width_));
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_));
-    for (int y = 0; y < height_; ++y) {
+    for (int y = 0; y < rgb.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         std::size_t runBytes = 0;
         for (int x = 0; x < width_;) {
             const QRgb c = p[x] & kRgbMask;
             const int end = runEnd(p, x + 1, width_, c);
-            const int index = indexOf(c);
+            const int index = colourIndex(c);
             if (index < 0)
                 return false;
             for (; x < end; x += std::min(end - x, 256)) {
@@ -794,10 +804,11 @@ bool TPdfPackedRaster::packRgb(const QImage& rgb)
             }
         appendRow(runs.data(), runBytes, pixels.data());
     }
-    colors_.reserve(used);
-    for (int i = 0; i < used; ++i)
-        colors_.append(0xFF000000u | table[std::size_t(i)]);
-    bytes_.shrink_to_fit();
+    colors_.reserve(used_);
+    for (int i = int(colors_.size()); i < used_; ++i)
+        colors_.append(0xFF000000u | table_[std::size_t(i)]);
+    if (complete())
+        bytes_.shrink_to_fit();
     return true;
 }
 
