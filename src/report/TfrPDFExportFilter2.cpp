@@ -70,10 +70,11 @@ const char* faceOf(const MemoFont& font)
     return "Arial";
 }
 
-// The full-size drawing of a view is the bulk of a page's memory (a
-// full-disclosure page about 23 MB, packed a few hundred kB). A page's views
-// are made, drawn and packed one at a time on one thread of their own, into
-// one buffer kept for the whole export, while more pages are being deflated:
+// The full-size drawing of a view would be the bulk of a page's memory (a
+// full-disclosure page about 23 MB, packed a few hundred kB), so large views
+// are drawn and packed a band of rows at a time. A page's views are made,
+// drawn and packed one at a time on one thread of their own, into one
+// buffer kept for the whole export, while more pages are being deflated:
 // what views allocate and free stays in that thread's heap for the next page,
 // instead of in the heap of every worker that made one.
 class DrawingThread {

@@ -751,23 +751,6 @@ TPdfPackedRaster::TPdfPackedRaster(int width, int height) : width_(width), heigh
         throw HolterError("TPdfPackedRaster : empty raster");
 }
 
-int TPdfPackedRaster::colourIndex(QRgb c)
-{
-    if (lastIndex_ >= 0 && c == lastColour_)
-        return lastIndex_;
-    int i = 0;
-    while (i < used_ && table_[std::size_t(i)] != c)
-        ++i;
-    if (i == used_) {
-        if (used_ == int(table_.size()))
-            return -1;
-        table_[std::size_t(used_++)] = c;
-    }
-    lastColour_ = c;
-    lastIndex_ = i;
-    return i;
-}
-
 bool TPdfPackedRaster::packRgb(const QImage& rgb) { return appendRows(rgb); }
 
 bool TPdfPackedRaster::appendRows(const QImage& rgb)
@@ -783,13 +766,31 @@ bool TPdfPackedRaster::appendRows(const QImage& rgb)
     plain_.reserve(static_cast<std::size_t>(height_));
     std::vector<std::uint8_t> runs(2 * std::size_t(width_));
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_));
+    // The last colour looked up stays in locals while the rows are packed.
+    QRgb lastColour = lastColour_;
+    int lastIndex = lastIndex_;
+    auto indexOf = [&](QRgb c) {
+        if (lastIndex >= 0 && c == lastColour)
+            return lastIndex;
+        int i = 0;
+        while (i < used_ && table_[std::size_t(i)] != c)
+            ++i;
+        if (i == used_) {
+            if (used_ == int(table_.size()))
+                return -1;
+            table_[std::size_t(used_++)] = c;
+        }
+        lastColour = c;
+        lastIndex = i;
+        return i;
+    };
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         std::size_t runBytes = 0;
         for (int x = 0; x < width_;) {
             const QRgb c = p[x] & kRgbMask;
             const int end = runEnd(p, x + 1, width_, c);
-            const int index = colourIndex(c);
+            const int index = indexOf(c);
             if (index < 0)
                 return false;
             for (; x < end; x += std::min(end - x, 256)) {
@@ -804,6 +805,8 @@ bool TPdfPackedRaster::appendRows(const QImage& rgb)
             }
         appendRow(runs.data(), runBytes, pixels.data());
     }
+    lastColour_ = lastColour;
+    lastIndex_ = lastIndex;
     colors_.reserve(used_);
     for (int i = int(colors_.size()); i < used_; ++i)
         colors_.append(0xFF000000u | table_[std::size_t(i)]);

@@ -71,7 +71,6 @@ private:
     void packIndexed(const QImage& indexed);
     // False, leaving the raster incomplete, when it has more than 256 colours.
     bool packRgb(const QImage& rgb);
-    int colourIndex(QRgb colour);
     void appendRow(const std::uint8_t* runs, std::size_t runBytes, const std::uint8_t* pixels);
 
     int width_ = 0;

@@ -219,14 +219,38 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
                 }
                 c.polyline(points);
             } else {
-                fullDisclosureEnvelope(s.data() + r0, f, dx, minima.data(), maxima.data());
-                long long sum = 0;
-                for (int k = 0; k < dx; ++k)
-                    sum += (minima[std::size_t(k)] + maxima[std::size_t(k)]) >> 1;
-                const long long m = sum / dx;
+                // The columns' ends (tops, then bottoms), kept from the first
+                // band for the others.
+                const int* lo = minima.data();
+                const int* hi = maxima.data();
+                int* ends = nullptr;
+                if (bands_) {
+                    const std::size_t cell = std::size_t(i) * std::size_t(channels) + std::size_t(j);
+                    if (bands_->columns.empty())
+                        bands_->columns.resize(std::size_t(rows_) * std::size_t(channels) * std::size_t(dx) * 2);
+                    ends = bands_->columns.data() + cell * std::size_t(dx) * 2;
+                }
+                if (!reach || *reach == kUnknown) {
+                    fullDisclosureEnvelope(s.data() + r0, f, dx, minima.data(), maxima.data());
+                    long long sum = 0;
+                    for (int k = 0; k < dx; ++k)
+                        sum += (minima[std::size_t(k)] + maxima[std::size_t(k)]) >> 1;
+                    const long long m = sum / dx;
+                    for (int k = 0; k < dx; ++k) {
+                        minima[std::size_t(k)] = y + base - deflection(minima[std::size_t(k)] - m);
+                        maxima[std::size_t(k)] = y + base - deflection(maxima[std::size_t(k)] - m);
+                    }
+                    if (ends) {
+                        std::copy(minima.begin(), minima.end(), ends);
+                        std::copy(maxima.begin(), maxima.end(), ends + dx);
+                    }
+                } else {
+                    lo = ends;
+                    hi = ends + dx;
+                }
                 for (int k = 0; k < dx; ++k) {
-                    const int y1 = y + base - deflection(minima[std::size_t(k)] - m);
-                    const int y2 = y + base - deflection(maxima[std::size_t(k)] - m);
+                    const int y1 = lo[k];
+                    const int y2 = hi[k];
                     top = std::min({top, y1, y2});
                     bottom = std::max({bottom, y1, y2});
                     if (y1 == y2)
