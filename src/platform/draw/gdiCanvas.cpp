@@ -266,7 +266,9 @@ void GdiCanvas::textOut(int x, int y, const QString& text, bool opaque)
     QFontMetrics fm(font_);
     if (opaque)
         fillRect(x, y, x + fm.horizontalAdvance(text), y + fm.height(), brush_);
-    if (clipEmpty())
+    // Glyphs reach no further than a line above or below their box; a band
+    // of a drawing skips the texts of the others unshaped.
+    if (clipEmpty() || y + 2 * fm.height() <= clipT_ || y - fm.height() >= clipB_)
         return;
     QPainter p(&image_);
     preparePainter(p);
