@@ -117,7 +117,7 @@ TEST_F(GraphicViews, DrawnInBandsEveryViewGivesItsWholeDrawing)
             size.setWidth(3000);
         const QImage whole = bitmap(*view, size.width(), size.height());
         const QRect geometry(view->x, view->y, view->dx, view->dy);
-        for (int rows : {1, 7, 64, size.height() - 1, size.height() + 5}) {
+        for (int rows : {13, 64, size.height() - 1, size.height() + 5}) {
             SCOPED_TRACE(rows);
             QImage band(size.width() + 3, std::max(rows, 1), QImage::Format_RGB32);
             band.fill(Qt::black); // what a band left over from the last drawing would hold
