@@ -70,10 +70,11 @@ const char* faceOf(const MemoFont& font)
     return "Arial";
 }
 
-// The full-size drawing of a view is the bulk of a page's memory (a
-// full-disclosure page about 23 MB, packed a few hundred kB). A page's views
-// are made, drawn and packed one at a time on one thread of their own, into
-// one buffer kept for the whole export, while more pages are being deflated:
+// The full-size drawing of a view would be the bulk of a page's memory (a
+// full-disclosure page about 23 MB, packed a few hundred kB), so large views
+// are drawn and packed a band of rows at a time. A page's views are made,
+// drawn and packed one at a time on one thread of their own, into one
+// buffer kept for the whole export, while more pages are being deflated:
 // what views allocate and free stays in that thread's heap for the next page,
 // instead of in the heap of every worker that made one.
 class DrawingThread {
@@ -109,6 +110,37 @@ public:
     // call; for the job being run.
     QImage canvas(QSize size)
     {
+        QImage image = buffer(size);
+        image.fill(Qt::white);
+        return image;
+    }
+
+    // The packed raster of a graphic object, drawn in bands of about
+    // kBandBytes: a full-disclosure page's whole drawing would be 23 MB.
+    // A drawing of more colours than a palette holds is drawn whole, as
+    // its palette comes from all of it.
+    pdf::TPdfPackedRaster pack(TfrCustomGraphicView& graphic, QSize size)
+    {
+        const int bandRows = std::clamp(int(kBandBytes / (std::size_t(size.width()) * 4)), 1, size.height());
+        QImage band = buffer(QSize(size.width(), bandRows));
+        pdf::TPdfPackedRaster packed(size.width(), size.height());
+        bool fits = true;
+        graphic.drawInBands(size, bandRows, band, [&](const QImage& rows, int) {
+            fits = fits && packed.appendRows(rows);
+        });
+        if (fits && packed.complete())
+            return packed;
+        QImage bitmap = canvas(size);
+        graphic.drawToBitmap(bitmap);
+        return pdf::TPdfPackedRaster(bitmap);
+    }
+
+private:
+    static constexpr std::size_t kBandBytes = std::size_t(2) << 20;
+
+    // The buffer as an RGB32 image of `size` (contents undefined).
+    QImage buffer(QSize size)
+    {
         const std::size_t bytes = std::size_t(size.width()) * 4 * std::size_t(size.height());
         if (bufferBytes_ < bytes) {
             // The old drawing goes first: both at once would be the
@@ -117,12 +149,9 @@ public:
             buffer_ = std::make_unique_for_overwrite<uchar[]>(bytes);
             bufferBytes_ = bytes;
         }
-        QImage image(buffer_.get(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        return image;
+        return QImage(buffer_.get(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
     }
 
-private:
     void serve()
     {
         for (;;) {
@@ -190,9 +219,7 @@ std::vector<std::optional<pdf::TPdfRaster>> pageRasters(const PreparedPage& page
                 packed.emplace_back();
                 continue;
             }
-            QImage bitmap = drawing.canvas(size);
-            graphic->drawToBitmap(bitmap);
-            packed.emplace_back(std::in_place, bitmap);
+            packed.push_back(drawing.pack(*graphic, size));
         }
     });
     std::vector<std::optional<pdf::TPdfRaster>> out;

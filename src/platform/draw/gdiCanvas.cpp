@@ -32,32 +32,40 @@ long long roundDiv(long long num, long long den)
 }
 } // namespace
 
-GdiCanvas::GdiCanvas(QImage& image) : image_(image)
+GdiCanvas::GdiCanvas(QImage& image) : GdiCanvas(image, 0, image.size()) {}
+
+GdiCanvas::GdiCanvas(QImage& band, int top, QSize whole) : image_(band), top_(top), whole_(whole)
 {
-    HOLTER_CHECK(image.format() == QImage::Format_RGB32 || image.isNull(), "gdiCanvas");
+    HOLTER_CHECK(band.format() == QImage::Format_RGB32 || band.isNull(), "gdiCanvas");
+    HOLTER_CHECK(top >= 0 && band.width() == whole.width() && top + band.height() <= whole.height(), "gdiCanvas band");
     clearClip();
 }
 
 void GdiCanvas::setClip(int left, int top, int right, int bottom)
 {
+    // The band bounds every clip, as the image bounds the whole drawing's.
     clipL_ = std::max(0, left);
-    clipT_ = std::max(0, top);
-    clipR_ = std::min(image_.width(), right);
-    clipB_ = std::min(image_.height(), bottom);
+    clipT_ = std::max(top_, top);
+    clipR_ = std::min(whole_.width(), right);
+    clipB_ = std::min(top_ + image_.height(), bottom);
 }
 
 void GdiCanvas::clearClip()
 {
-    clipL_ = clipT_ = 0;
-    clipR_ = image_.width();
-    clipB_ = image_.height();
+    setClip(0, 0, whole_.width(), whole_.height());
+}
+
+void GdiCanvas::preparePainter(QPainter& painter) const
+{
+    painter.translate(0, -top_);
+    painter.setClipRect(QRect(QPoint(clipL_, clipT_), QPoint(clipR_ - 1, clipB_ - 1)));
 }
 
 void GdiCanvas::plot(int x, int y, std::uint32_t color, bool useXor)
 {
     if (x < clipL_ || x >= clipR_ || y < clipT_ || y >= clipB_)
         return;
-    auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    auto* row = rowAt(y);
     QRgb c = rgbFromTColor(color);
     row[x] = useXor ? (row[x] ^ (c & 0x00FFFFFFu)) : c;
 }
@@ -167,7 +175,7 @@ void GdiCanvas::polygon(const std::vector<QPoint>& points)
             xs.push_back(a.x() + (cy - a.y()) * (b.x() - a.x()) / double(b.y() - a.y()));
         }
         std::sort(xs.begin(), xs.end());
-        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        auto* row = rowAt(y);
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
             const int from = int(std::clamp(std::ceil(xs[i] - 0.5), double(clipL_), double(clipR_)));
             const int to = int(std::clamp(std::ceil(xs[i + 1] - 0.5), double(clipL_), double(clipR_)));
@@ -198,7 +206,7 @@ void GdiCanvas::fillRect(int left, int top, int right, int bottom, std::uint32_t
     bottom = std::min(bottom, clipB_);
     QRgb c = rgbFromTColor(color);
     for (int y = top; y < bottom; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        auto* row = rowAt(y);
         std::fill(row + left, row + std::max(left, right), c);
     }
 }
@@ -241,9 +249,11 @@ void GdiCanvas::ellipse(int left, int top, int right, int bottom)
         std::swap(top, bottom);
     if (right - left < 1 || bottom - top < 1)
         return;
+    if (clipEmpty())
+        return;
     QPainter p(&image_);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setClipRect(QRect(QPoint(clipL_, clipT_), QPoint(clipR_ - 1, clipB_ - 1)));
+    preparePainter(p);
     p.setPen(QPen(fromTColor(pen_), 0));
     p.setBrush(fromTColor(brush_));
     p.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
@@ -256,8 +266,12 @@ void GdiCanvas::textOut(int x, int y, const QString& text, bool opaque)
     QFontMetrics fm(font_);
     if (opaque)
         fillRect(x, y, x + fm.horizontalAdvance(text), y + fm.height(), brush_);
+    // Glyphs reach no further than a line above or below their box; a band
+    // of a drawing skips the texts of the others unshaped.
+    if (clipEmpty() || y + 2 * fm.height() <= clipT_ || y - fm.height() >= clipB_)
+        return;
     QPainter p(&image_);
-    p.setClipRect(QRect(QPoint(clipL_, clipT_), QPoint(clipR_ - 1, clipB_ - 1)));
+    preparePainter(p);
     p.setFont(font_);
     p.setPen(fromTColor(textColor_));
     p.drawText(x, y + fm.ascent(), text);

@@ -6,7 +6,10 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
+
+class QPainter;
 
 #include <cstdint>
 #include <vector>
@@ -16,6 +19,11 @@ namespace holter {
 class GdiCanvas {
 public:
     explicit GdiCanvas(QImage& image); // image must be Format_RGB32
+    // `band` holds rows [top, top + band.height()) of a drawing of `whole`
+    // size: coordinates are the whole drawing's, and what falls outside the
+    // band is left out, so the bands of a drawing made in turn give the same
+    // pixels as the whole one.
+    GdiCanvas(QImage& band, int top, QSize whole);
 
     enum class PenStyle { Solid, Dot };
 
@@ -37,6 +45,9 @@ public:
     // Limits every later drawing to [left, right) x [top, bottom).
     void setClip(int left, int top, int right, int bottom);
     void clearClip();
+    // The rows the clip lets through, [clipTop, clipBottom).
+    int clipTop() const { return clipT_; }
+    int clipBottom() const { return clipB_; }
 
     void setPixel(int x, int y, std::uint32_t color);
     void penPixel(int x, int y);
@@ -67,7 +78,14 @@ public:
 private:
     void plot(int x, int y, std::uint32_t color, bool useXor);
     void patternLine(int x1, int y1, int x2, int y2);
+    QRgb* rowAt(int y) { return reinterpret_cast<QRgb*>(image_.scanLine(y - top_)); }
+    // A painter on the band in the whole drawing's coordinates, clipped to
+    // the clip.
+    void preparePainter(QPainter& painter) const;
+    bool clipEmpty() const { return clipL_ >= clipR_ || clipT_ >= clipB_; }
     QImage& image_;
+    int top_ = 0;
+    QSize whole_;
     std::uint32_t pen_ = 0;
     std::uint32_t brush_ = 0xFFFFFF;
     bool xor_ = false;

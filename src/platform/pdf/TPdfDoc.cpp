@@ -745,35 +745,46 @@ void TPdfPackedRaster::packIndexed(const QImage& indexed)
     bytes_.shrink_to_fit();
 }
 
-bool TPdfPackedRaster::packRgb(const QImage& rgb)
+TPdfPackedRaster::TPdfPackedRaster(int width, int height) : width_(width), height_(height)
+{
+    if (width <= 0 || height <= 0)
+        throw HolterError("TPdfPackedRaster : empty raster");
+}
+
+bool TPdfPackedRaster::packRgb(const QImage& rgb) { return appendRows(rgb); }
+
+bool TPdfPackedRaster::appendRows(const QImage& rgb)
 {
     // Indices in order of first appearance, row by row, the alpha byte
     // ignored: what Qt's conversion gives an image of at most 256 colours,
     // without its per-pixel lookup or the 8-bit copy of the whole image.
-    std::array<QRgb, 256> table{};
-    int used = 0;
-    QRgb lastColour = 0;
-    int lastIndex = -1;
+    if (rgb.format() != QImage::Format_RGB32 || rgb.width() != width_)
+        throw HolterError("TPdfPackedRaster : rows of another format or width");
+    if (int(starts_.size()) + rgb.height() > height_)
+        return false;
+    starts_.reserve(static_cast<std::size_t>(height_));
+    plain_.reserve(static_cast<std::size_t>(height_));
+    std::vector<std::uint8_t> runs(2 * std::size_t(width_));
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_));
+    // The last colour looked up stays in locals while the rows are packed.
+    QRgb lastColour = lastColour_;
+    int lastIndex = lastIndex_;
     auto indexOf = [&](QRgb c) {
         if (lastIndex >= 0 && c == lastColour)
             return lastIndex;
         int i = 0;
-        while (i < used && table[std::size_t(i)] != c)
+        while (i < used_ && table_[std::size_t(i)] != c)
             ++i;
-        if (i == used) {
-            if (used == int(table.size()))
+        if (i == used_) {
+            if (used_ == int(table_.size()))
                 return -1;
-            table[std::size_t(used++)] = c;
+            table_[std::size_t(used_++)] = c;
         }
         lastColour = c;
         lastIndex = i;
         return i;
     };
-    starts_.reserve(static_cast<std::size_t>(height_));
-    plain_.reserve(static_cast<std::size_t>(height_));
-    std::vector<std::uint8_t> runs(2 * std::size_t(width_));
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_));
-    for (int y = 0; y < height_; ++y) {
+    for (int y = 0; y < rgb.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         std::size_t runBytes = 0;
         for (int x = 0; x < width_;) {
@@ -794,10 +805,13 @@ bool TPdfPackedRaster::packRgb(const QImage& rgb)
             }
         appendRow(runs.data(), runBytes, pixels.data());
     }
-    colors_.reserve(used);
-    for (int i = 0; i < used; ++i)
-        colors_.append(0xFF000000u | table[std::size_t(i)]);
-    bytes_.shrink_to_fit();
+    lastColour_ = lastColour;
+    lastIndex_ = lastIndex;
+    colors_.reserve(used_);
+    for (int i = int(colors_.size()); i < used_; ++i)
+        colors_.append(0xFF000000u | table_[std::size_t(i)]);
+    if (complete())
+        bytes_.shrink_to_fit();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,14 @@ public:
     // convertToFormat(Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
     // would; raises HolterError for any other format.
     explicit TPdfPackedRaster(const QImage& image);
+    // An RGB32 raster of this size to be given in bands with appendRows.
+    TPdfPackedRaster(int width, int height);
+    // The next rows of the raster, top to bottom, as the constructor packs
+    // an RGB32 image. False, leaving the raster incomplete, when they bring
+    // the colours past a palette's 256 (the whole image then takes Qt's
+    // quantisation) or past the raster's height.
+    bool appendRows(const QImage& rgb);
+    bool complete() const noexcept { return int(starts_.size()) == height_; }
 
     int width() const noexcept { return width_; }
     int height() const noexcept { return height_; }
@@ -73,6 +82,12 @@ private:
     std::vector<std::uint32_t> starts_;
     std::vector<bool> plain_;
     std::vector<std::uint8_t> bytes_;
+    // Colours of RGB rows in order of first appearance, and the last one
+    // looked up.
+    std::array<QRgb, 256> table_{};
+    int used_ = 0;
+    QRgb lastColour_ = 0;
+    int lastIndex_ = -1;
 };
 
 // A raster made ready for a document off the writer's thread: 8 bits per pixel

@@ -1,5 +1,6 @@
 #include "report/views/TfrCustomGraphicView.h"
 
+#include "platform/check.h"
 #include "platform/report/objectRegistry.h"
 #include "platform/report/reportErrors.h"
 #include "report/views/TfrFullDisclosureView.h"
@@ -69,28 +70,70 @@ void TfrCustomGraphicView::draw(QPainter& painter)
     restoreCoord();
 }
 
-void TfrCustomGraphicView::drawToBitmap(QImage& bitmap)
+bool TfrCustomGraphicView::enterBitmap(QSize size)
 {
     updateMillimetres();
-    if (bitmap.isNull() || bitmap.width() <= 0 || bitmap.height() <= 0 || dx <= 0 || dy <= 0)
-        return;
+    if (size.width() <= 0 || size.height() <= 0 || dx <= 0 || dy <= 0)
+        return false;
     savedX = x;
     savedY = y;
     savedDX = dx;
     savedDY = dy;
     offsX = 0;
     offsY = 0;
-    scaleX = double(bitmap.width()) / dx;
-    scaleY = double(bitmap.height()) / dy;
+    scaleX = double(size.width()) / dx;
+    scaleY = double(size.height()) / dy;
     x = 0;
     y = 0;
-    dx = bitmap.width();
-    dy = bitmap.height();
+    dx = size.width();
+    dy = size.height();
+    return true;
+}
+
+void TfrCustomGraphicView::drawToBitmap(QImage& bitmap)
+{
+    if (!enterBitmap(bitmap.size()))
+        return;
     if (bitmap.format() != QImage::Format_RGB32)
         bitmap = bitmap.convertToFormat(QImage::Format_RGB32);
     GdiCanvas canvas(bitmap);
     customDraw(canvas);
     restoreCoord();
+}
+
+void TfrCustomGraphicView::drawInBands(QSize size, int bandRows, QImage& band,
+                                       const std::function<void(const QImage& rows, int top)>& take)
+{
+    HOLTER_CHECK(band.format() == QImage::Format_RGB32 && band.width() >= size.width() && bandRows > 0 &&
+                     band.height() >= bandRows,
+                 "drawInBands");
+    if (size.isEmpty())
+        return;
+    const bool drawn = enterBitmap(size);
+    struct Restore {
+        TfrCustomGraphicView& view;
+        bool drawn;
+        ~Restore()
+        {
+            if (drawn) {
+                view.endBands();
+                view.restoreCoord();
+            }
+        }
+    } restore{*this, drawn};
+    if (drawn)
+        beginBands();
+    for (int top = 0; top < size.height(); top += bandRows) {
+        const int rows = std::min(bandRows, size.height() - top);
+        // The band's first rows of the buffer, as an image of their own.
+        QImage part(band.bits(), size.width(), rows, band.bytesPerLine(), QImage::Format_RGB32);
+        part.fill(Qt::white);
+        if (drawn) {
+            GdiCanvas canvas(part, top, size);
+            customDraw(canvas);
+        }
+        take(part, top);
+    }
 }
 
 void TfrCustomGraphicView::customDraw(GdiCanvas& canvas)

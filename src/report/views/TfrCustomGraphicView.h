@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace holter::rpt {
 
@@ -37,6 +38,12 @@ public:
     // Renders the view over the whole of `bitmap` (Format_RGB32); position
     // and size come back afterwards, scales and offsets keep the bitmap's.
     void drawToBitmap(QImage& bitmap);
+    // What drawToBitmap paints over a white image of `size`, made a band of
+    // at most `bandRows` rows at a time in `band` (RGB32, at least that
+    // large; left white before each band) and handed to `take` with its
+    // first row, top to bottom: a large view without its whole image.
+    void drawInBands(QSize size, int bandRows, QImage& band,
+                     const std::function<void(const QImage& rows, int top)>& take);
 
     // The placeholder: a red outline and its diagonal.
     virtual void customDraw(GdiCanvas& canvas);
@@ -50,7 +57,15 @@ public:
 protected:
     TfrCustomGraphicView(const TfrCustomGraphicView&) = default;
 
+    // Around the bands of one drawing: a view may keep what every band
+    // would read again.
+    virtual void beginBands() {}
+    virtual void endBands() noexcept {}
+
     void updateMillimetres();
+    // Takes the geometry of an image of `size` for customDraw (false for an
+    // empty one); restoreCoord() gives the object's back.
+    bool enterBitmap(QSize size);
     // The labels' font: 8 points while printing, else trunc(10 x scaleY)
     // pixels high (at least 1).
     QFont viewFont(bool bold = false) const;

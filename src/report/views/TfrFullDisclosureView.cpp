@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace holter::rpt {
@@ -117,6 +118,14 @@ std::vector<std::vector<std::int16_t>> TfrFullDisclosureView::samples() const
     return out;
 }
 
+void TfrFullDisclosureView::beginBands()
+{
+    bands_ = std::make_shared<Bands>();
+    bands_->page = samples();
+}
+
+void TfrFullDisclosureView::endBands() noexcept { bands_.reset(); }
+
 void TfrFullDisclosureView::customDraw(GdiCanvas& c)
 {
     compressed_ = false;
@@ -164,7 +173,10 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
     const int f = n / rows_;
     if (f <= 0)
         return;
-    const std::vector<std::vector<std::int16_t>> page = samples();
+    std::vector<std::vector<std::int16_t>> read;
+    if (!bands_)
+        read = samples();
+    const std::vector<std::vector<std::int16_t>>& page = bands_ ? bands_->page : read;
     const double rh = double(dy) / rows_;
     const int ch = chartTrunc(rh / channels);
     const long long a = chartTrunc(ch * 256.0 * heightFactor_);
@@ -176,11 +188,18 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
     compressed_ = f >= dx;
     std::vector<int> minima(static_cast<std::size_t>(dx)), maxima(static_cast<std::size_t>(dx));
     std::vector<QPoint> points;
+    constexpr std::pair<int, int> kUnknown{1, 0};
+    if (bands_ && bands_->reach.empty())
+        bands_->reach.assign(std::size_t(rows_) * std::size_t(channels), kUnknown);
     for (int i = 0; i < rows_; ++i) {
         const int r0 = i * f;
         for (int j = 0; j < channels; ++j) {
+            std::pair<int, int>* reach = bands_ ? &bands_->reach[std::size_t(i) * std::size_t(channels) + std::size_t(j)] : nullptr;
+            if (reach && *reach != kUnknown && (reach->second < c.clipTop() || reach->first >= c.clipBottom()))
+                continue;
             const std::vector<std::int16_t>& s = page[std::size_t(j)];
             const int base = chartTrunc(i * rh) + ch / 2 + j * ch;
+            int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
             if (!compressed_) {
                 long long sum = 0;
                 for (int k = r0; k < r0 + f; ++k)
@@ -194,24 +213,54 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
                 const double step = double(dx) / f;
                 for (int k = r0; k < end; ++k) {
                     points.emplace_back(x + chartTrunc(xk), y + base - deflection(s[std::size_t(k)] - m));
+                    top = std::min(top, points.back().y());
+                    bottom = std::max(bottom, points.back().y());
                     xk += step;
                 }
                 c.polyline(points);
             } else {
-                fullDisclosureEnvelope(s.data() + r0, f, dx, minima.data(), maxima.data());
-                long long sum = 0;
-                for (int k = 0; k < dx; ++k)
-                    sum += (minima[std::size_t(k)] + maxima[std::size_t(k)]) >> 1;
-                const long long m = sum / dx;
+                // The columns' ends (tops, then bottoms), kept from the first
+                // band for the others.
+                const int* lo = minima.data();
+                const int* hi = maxima.data();
+                int* ends = nullptr;
+                if (bands_) {
+                    const std::size_t cell = std::size_t(i) * std::size_t(channels) + std::size_t(j);
+                    if (bands_->columns.empty())
+                        bands_->columns.resize(std::size_t(rows_) * std::size_t(channels) * std::size_t(dx) * 2);
+                    ends = bands_->columns.data() + cell * std::size_t(dx) * 2;
+                }
+                if (!reach || *reach == kUnknown) {
+                    fullDisclosureEnvelope(s.data() + r0, f, dx, minima.data(), maxima.data());
+                    long long sum = 0;
+                    for (int k = 0; k < dx; ++k)
+                        sum += (minima[std::size_t(k)] + maxima[std::size_t(k)]) >> 1;
+                    const long long m = sum / dx;
+                    for (int k = 0; k < dx; ++k) {
+                        minima[std::size_t(k)] = y + base - deflection(minima[std::size_t(k)] - m);
+                        maxima[std::size_t(k)] = y + base - deflection(maxima[std::size_t(k)] - m);
+                    }
+                    if (ends) {
+                        std::copy(minima.begin(), minima.end(), ends);
+                        std::copy(maxima.begin(), maxima.end(), ends + dx);
+                    }
+                } else {
+                    lo = ends;
+                    hi = ends + dx;
+                }
                 for (int k = 0; k < dx; ++k) {
-                    const int y1 = y + base - deflection(minima[std::size_t(k)] - m);
-                    const int y2 = y + base - deflection(maxima[std::size_t(k)] - m);
+                    const int y1 = lo[k];
+                    const int y2 = hi[k];
+                    top = std::min({top, y1, y2});
+                    bottom = std::max({bottom, y1, y2});
                     if (y1 == y2)
                         c.penPixel(x + k, y1);
                     else
                         c.line(x + k, y1, x + k, y2);
                 }
             }
+            if (reach)
+                *reach = top <= bottom ? std::pair{top, bottom} : std::pair{0, -1};
         }
     }
 }

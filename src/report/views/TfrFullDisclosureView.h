@@ -61,9 +61,24 @@ public:
     // view is wide).
     bool drewCompressed() const { return compressed_; }
 
+protected:
+    void beginBands() override;
+    void endBands() noexcept override;
+
 private:
     void drawTimeLabels(GdiCanvas& canvas);
     void drawSignal(GdiCanvas& canvas);
+
+    // While a drawing is made in bands: the page read once; the rows
+    // [first, last] each trace (row and channel) reaches, learnt as it is
+    // drawn, so a band leaves out the traces it cannot show; and the ends of
+    // the min-max columns, so the envelope is computed once.
+    struct Bands {
+        std::vector<std::vector<std::int16_t>> page;
+        std::vector<std::pair<int, int>> reach;
+        std::vector<int> columns;
+    };
+    std::shared_ptr<Bands> bands_;
 
     // Set from a signal: its gate (the signal is not owned), its channels on
     // the page and the page's first sample and sample count.

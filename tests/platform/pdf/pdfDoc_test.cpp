@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
@@ -524,5 +526,27 @@ TEST(PdfDoc, APackedDrawingIsPalettisedAsQtPalettisesIt)
         const TPdfRaster actual = TPdfRaster::encode(TPdfPackedRaster(image), true);
         EXPECT_EQ(actual.palette, expected.palette);
         EXPECT_EQ(actual.pixels, expected.pixels);
+
+        // Given a band of rows at a time: the same raster, or a refusal
+        // once the colours pass a palette's.
+        std::set<QRgb> colours;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                colours.insert(c.pixel(x, y) & 0xFFFFFFu);
+        for (int rows : {1, 2, c.height}) {
+            SCOPED_TRACE(rows);
+            TPdfPackedRaster banded(c.width, c.height);
+            bool fits = true;
+            for (int top = 0; top < c.height && fits; top += rows)
+                fits = banded.appendRows(image.copy(0, top, c.width, std::min(rows, c.height - top)));
+            EXPECT_EQ(fits, colours.size() <= 256);
+            EXPECT_EQ(banded.complete(), fits);
+            if (!fits)
+                continue;
+            const TPdfRaster fromBands = TPdfRaster::encode(banded, true);
+            EXPECT_EQ(fromBands.palette, expected.palette);
+            EXPECT_EQ(fromBands.pixels, expected.pixels);
+            EXPECT_FALSE(banded.appendRows(image.copy(0, 0, c.width, 1))); // past its height
+        }
     }
 }

@@ -102,6 +102,41 @@ TEST_F(GraphicViews, DrawAndDrawToBitmapGiveOnePictureUpToScale)
     }
 }
 
+TEST_F(GraphicViews, DrawnInBandsEveryViewGivesItsWholeDrawing)
+{
+    auto views = samples.all();
+    // Full disclosure wider than its rows are long: drawn as lines through
+    // the samples instead of min-max columns.
+    auto expanded = samples.disclosure();
+    views.emplace_back("disclosure expanded", std::move(expanded));
+    for (auto& [name, view] : views) {
+        SCOPED_TRACE(name);
+        const double dpi300 = 300.0 / kUnitDpi;
+        QSize size(int(view->dx * dpi300), int(view->dy * dpi300));
+        if (name == "disclosure expanded")
+            size.setWidth(3000);
+        const QImage whole = bitmap(*view, size.width(), size.height());
+        const QRect geometry(view->x, view->y, view->dx, view->dy);
+        for (int rows : {13, 64, size.height() - 1, size.height() + 5}) {
+            SCOPED_TRACE(rows);
+            QImage band(size.width() + 3, std::max(rows, 1), QImage::Format_RGB32);
+            band.fill(Qt::black); // what a band left over from the last drawing would hold
+            QImage joined(size, QImage::Format_RGB32);
+            int next = 0;
+            view->drawInBands(size, rows, band, [&](const QImage& part, int top) {
+                EXPECT_EQ(top, next);
+                EXPECT_EQ(part.width(), size.width());
+                for (int y = 0; y < part.height(); ++y)
+                    std::copy_n(part.constScanLine(y), size.width() * 4, joined.scanLine(top + y));
+                next = top + part.height();
+            });
+            EXPECT_EQ(next, size.height());
+            EXPECT_EQ(joined, whole);
+            EXPECT_EQ(QRect(view->x, view->y, view->dx, view->dy), geometry); // the view's own again
+        }
+    }
+}
+
 TEST_F(GraphicViews, PrintingRendersAtMostThreeHundredDpiAndFillsTheView)
 {
     auto view = samples.trend();
