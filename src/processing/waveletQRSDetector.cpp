@@ -412,9 +412,14 @@ int TWaveletQRSDetector<T>::delineateBeats(LeadState& state, const Scales& w, co
             if (present(*p))
                 *p -= n;
     }
+    // Each beat's QRS is the one its predecessor found as its next beat's on
+    // the same scales: found once per block, not twice.
+    BeatData qrs;
     int count = 0;
-    for (const Delineation& beat : beats)
-        out[count++] = delineateBeat(state, w, thr, beat.r, beat.next, beat.meanRR);
+    for (const Delineation& beat : beats) {
+        const BeatData* found = count > 0 && qrs.sample == beat.r ? &qrs : nullptr;
+        out[count++] = delineateBeat(state, w, thr, beat.r, beat.next, beat.meanRR, found, &qrs);
+    }
     return count;
 }
 
@@ -902,10 +907,20 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
                                                                       const double thr[4], int r, int next,
                                                                       double meanRR)
 {
+    return delineateBeat(state, w, thr, r, next, meanRR, nullptr, nullptr);
+}
+
+template <typename T>
+typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState& state, const Scales& w,
+                                                                      const double thr[4], int r, int next,
+                                                                      double meanRR, const BeatData* qrs,
+                                                                      BeatData* nextQrs)
+{
     const double rate = state.rate;
-    BeatData b;
+    BeatData b = qrs ? *qrs : BeatData();
     b.sample = r;
-    delineateQrs(w[1], thr[1], rate, r, b);
+    if (!qrs)
+        delineateQrs(w[1], thr[1], rate, r, b);
     // This beat's P wave was looked for when the beat before it was
     // delineated, and bounded that beat's T wave: keep the same one.
     if (state.hasNextP && state.nextP.sample == r) {
@@ -924,6 +939,8 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
     BeatData following;
     following.sample = next;
     delineateQrs(w[1], thr[1], rate, next, following);
+    if (nextQrs)
+        *nextQrs = following;
     int bound = at(rate, next, -0.1);
     if (present(following.qrsOnset))
         bound = std::min(bound, int(following.qrsOnset));

@@ -150,6 +150,10 @@ public:
                                   double meanRR);
 
 private:
+    // qrs: what delineateQrs found at r on the same scales and thresholds,
+    // or null; nextQrs, when given, takes what it finds at next.
+    static BeatData delineateBeat(LeadState& state, const Scales& w, const double thresholds[4], int r, int next,
+                                  double meanRR, const BeatData* qrs, BeatData* nextQrs);
     void releaseWindows();
     // Borrows blocks block - 1 .. block + 1 of every scale of the lead into
     // the windows and sets the lead's samples in the block.
