@@ -203,6 +203,10 @@ void TLeadDetection::search(int lead, Lane& lane)
                 own.detector.findLines(lead, next.block - 1, views(before, at, next.scales, n), next.first);
             before = std::move(at);
             at = next.scales;
+            // Scale 2^1 counts in the thresholds alone: the later stages
+            // need not hold it in their queues.
+            if (!handed || handedScale != 0)
+                next.scales[0].reset();
             lane.searched.put(std::move(next));
         }
         failure = lane.scaled.failure();
@@ -218,20 +222,26 @@ void TLeadDetection::detect(int lead, Lane& lane)
 {
     std::exception_ptr failure;
     try {
-        Pipeline own(recording, rate, startTime, endTime);
-        const int n = own.signal->blockSize;
+        // The detection reads only the scales it is given: the lead's state
+        // alone, not a pipeline of its own (a transform holds megabytes).
+        TGatedSignal reader(recording);
+        std::unique_ptr<TSignal> resampled;
+        TSignal* signal = signalAtRate(&reader, rate, resampled);
+        using Detector = TWaveletQRSDetector<signed char>;
+        Detector::LeadState state;
+        Detector::initLeadState(state, signal, Detector::defaultParameters);
+        const int n = signal->blockSize;
         Scales before, at; // blocks b - 1 and b of the block b + 1 taken
         Scaled next;
         while (lane.searched.take(next)) {
             if (next.searched)
-                own.detector.findScales(lead, views(before, at, next.scales, n), next.first, next.beats);
+                Detector::findBeats(state, views(before, at, next.scales, n), next.first.thresholds, next.first.flat,
+                                    &next.first, next.beats);
             before = std::move(at);
             at = next.scales;
             lane.detected.put(std::move(next));
         }
         failure = lane.searched.failure();
-        if (!failure)
-            own.detector.finish();
     } catch (...) {
         failure = std::current_exception();
     }
