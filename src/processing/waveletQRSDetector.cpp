@@ -223,16 +223,6 @@ int TWaveletQRSDetector<T>::detectBlock(int lead_, int block, BeatData* out)
 }
 
 template <typename T>
-void TWaveletQRSDetector<T>::findScales(int lead_, const Scales& w, const FirstSearch& first,
-                                        std::vector<Delineation>& beats)
-{
-    beats.clear();
-    if (lead >= 0 && lead != lead_)
-        return;
-    findBeats(leads[lead_], w, first.thresholds, first.flat, &first, beats);
-}
-
-template <typename T>
 int TWaveletQRSDetector<T>::delineateScales(int lead_, const Scales& w, const FirstSearch& first,
                                             const std::vector<Delineation>& beats, BeatData* out)
 {

@@ -111,11 +111,9 @@ public:
     // The start of detectBlock alone, on scales the caller holds (blocks
     // block - 1 .. block + 1 of the lead, as detectBlock borrows them).
     void findLines(int lead, int block, const Scales& w, FirstSearch& out);
-    // detectBlock on scales the caller holds, going on from `first`
-    // (findLines on the same scales), in two halves that may run on two
-    // detectors, each called for every block in order: the beats found,
-    // then their delineation on the same scales.
-    void findScales(int lead, const Scales& w, const FirstSearch& first, std::vector<Delineation>& beats);
+    // The delineation of detectBlock on scales the caller holds, of the
+    // beats findBeats found there going on from `first` (findLines on the
+    // same scales); called for every block in order.
     int delineateScales(int lead, const Scales& w, const FirstSearch& first, const std::vector<Delineation>& beats,
                         BeatData* out);
 
