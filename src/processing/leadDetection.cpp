@@ -129,6 +129,10 @@ TLeadDetection::TLeadDetection(TSignalGate& recording, int rate, double startTim
                 const holter::TThreadPriority::Member member(priority);
                 detect(i, lane);
             });
+            threads.emplace_back([this, i, &lane, priority] {
+                const holter::TThreadPriority::Member member(priority);
+                delineate(i, lane);
+            });
         }
     } catch (...) {
         // A thread that could not be made: the ones started would otherwise
@@ -149,6 +153,7 @@ void TLeadDetection::stop()
     for (auto& lane : lanes) {
         lane->scaled.wake();
         lane->searched.wake();
+        lane->detected.wake();
         lane->found.wake();
     }
     threads.clear(); // joins
@@ -198,6 +203,10 @@ void TLeadDetection::search(int lead, Lane& lane)
                 own.detector.findLines(lead, next.block - 1, views(before, at, next.scales, n), next.first);
             before = std::move(at);
             at = next.scales;
+            // Scale 2^1 counts in the thresholds alone: the later stages
+            // need not hold it in their queues.
+            if (!handed || handedScale != 0)
+                next.scales[0].reset();
             lane.searched.put(std::move(next));
         }
         failure = lane.scaled.failure();
@@ -213,6 +222,36 @@ void TLeadDetection::detect(int lead, Lane& lane)
 {
     std::exception_ptr failure;
     try {
+        // The detection reads only the scales it is given: the lead's state
+        // alone, not a pipeline of its own (a transform holds megabytes).
+        TGatedSignal reader(recording);
+        std::unique_ptr<TSignal> resampled;
+        TSignal* signal = signalAtRate(&reader, rate, resampled);
+        using Detector = TWaveletQRSDetector<signed char>;
+        Detector::LeadState state;
+        Detector::initLeadState(state, signal, Detector::defaultParameters);
+        const int n = signal->blockSize;
+        Scales before, at; // blocks b - 1 and b of the block b + 1 taken
+        Scaled next;
+        while (lane.searched.take(next)) {
+            if (next.searched)
+                Detector::findBeats(state, views(before, at, next.scales, n), next.first.thresholds, next.first.flat,
+                                    &next.first, next.beats);
+            before = std::move(at);
+            at = next.scales;
+            lane.detected.put(std::move(next));
+        }
+        failure = lane.searched.failure();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lane.detected.end(failure);
+}
+
+void TLeadDetection::delineate(int lead, Lane& lane)
+{
+    std::exception_ptr failure;
+    try {
         // Its own reader for the QRS energies, read on the combined signal.
         Pipeline own(recording, rate, startTime, endTime);
         TWaveletQRSDetector<signed char>& detector = own.detector;
@@ -220,11 +259,11 @@ void TLeadDetection::detect(int lead, Lane& lane)
         std::vector<BeatData> buffer(static_cast<std::size_t>(n));
         Scales before, at; // blocks b - 1 and b of the block b + 1 taken
         Scaled next;
-        while (lane.searched.take(next)) {
+        while (lane.detected.take(next)) {
             if (next.searched) {
                 const int block = next.block - 1;
-                const int found = detector.detectScales(lead, block, views(before, at, next.scales, n), &next.first,
-                                                        buffer.data());
+                const int found = detector.delineateScales(lead, views(before, at, next.scales, n), next.first,
+                                                           next.beats, buffer.data());
                 detector.measureQrsEnergies(lead, block, buffer.data(), found);
                 Found item;
                 item.block = block;
@@ -238,7 +277,7 @@ void TLeadDetection::detect(int lead, Lane& lane)
             before = std::move(at);
             at = std::move(next.scales);
         }
-        failure = lane.searched.failure();
+        failure = lane.detected.failure();
         if (!failure)
             detector.finish();
     } catch (...) {

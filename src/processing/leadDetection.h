@@ -1,15 +1,15 @@
 #pragma once
-// The detection of every lead on threads of its own. Each lead runs in three
+// The detection of every lead on threads of its own. Each lead runs in four
 // stages, each on a thread with its own copy of the pipeline (the recording
 // through its own gated reader, resampled to 250 Hz when needed, its own
 // wavelet transform and detector), since signals keep no lock: the first
 // filters the scales block by block, the second starts each block's
 // detection on them (thresholds, first line search), the third goes on with
-// the detection and delineation on the same blocks and measures each mark's
-// QRS energy. The merge takes the marks in block order a few
-// blocks behind. A lead's marks depend only on its own samples and each
-// stage does what one thread does in the same order, so they are the ones
-// one thread finds.
+// the detection on the same blocks, the fourth delineates the beats the
+// third found and measures each mark's QRS energy. The merge takes the marks
+// in block order a few blocks behind. A lead's marks depend only on its own
+// samples and each stage does what one thread does in the same order, so
+// they are the ones one thread finds.
 #include "processing/qrsDetector.h"
 #include "processing/waveletQRSDetector.h"
 
@@ -58,14 +58,15 @@ private:
 
     // What the first stage gives for block `block`: its four scale blocks
     // (null where the scale has none); the second adds the start of the
-    // detection of block - 1.
+    // detection of block - 1, the third the beats it found there.
     struct Scaled {
         int block = 0;
         Scales scales;
         bool searched = false; // block - 1 is in the span: first holds its start
         TWaveletQRSDetector<signed char>::FirstSearch first;
+        std::vector<TWaveletQRSDetector<signed char>::Delineation> beats;
     };
-    // What the second stage gives for one block: its marks, and the handed
+    // What the last stage gives for one block: its marks, and the handed
     // scale's blocks of it and of the next one.
     struct Found {
         int block = 0;
@@ -103,9 +104,13 @@ private:
     };
 
     struct Lane {
-        explicit Lane(const std::atomic<bool>& stopping) : scaled(stopping), searched(stopping), found(stopping) {}
+        explicit Lane(const std::atomic<bool>& stopping)
+            : scaled(stopping), searched(stopping), detected(stopping), found(stopping)
+        {
+        }
         Queue<Scaled> scaled;   // filter to search
         Queue<Scaled> searched; // search to detect
+        Queue<Scaled> detected; // detect to delineate
         Queue<Found> found;
     };
 
@@ -114,6 +119,7 @@ private:
     void filter(int lead, Lane& lane);
     void search(int lead, Lane& lane);
     void detect(int lead, Lane& lane);
+    void delineate(int lead, Lane& lane);
 
     TSignalGate& recording;
     const int rate;

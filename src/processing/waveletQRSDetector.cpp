@@ -223,14 +223,12 @@ int TWaveletQRSDetector<T>::detectBlock(int lead_, int block, BeatData* out)
 }
 
 template <typename T>
-int TWaveletQRSDetector<T>::detectScales(int lead_, int block, const Scales& w, const FirstSearch* first,
-                                         BeatData* out)
+int TWaveletQRSDetector<T>::delineateScales(int lead_, const Scales& w, const FirstSearch& first,
+                                            const std::vector<Delineation>& beats, BeatData* out)
 {
     if (lead >= 0 && lead != lead_)
         return 0;
-    const int n = leads[lead_].blockSize;
-    leads[lead_].blockSamples = std::clamp(signal->getSampleCount() - block * n, 0, n);
-    return detectQRS(leads[lead_], w, out, first);
+    return delineateBeats(leads[lead_], w, first.thresholds, first.flat, beats, out);
 }
 
 // ---------------------------------------------------------------- detection
@@ -378,17 +376,55 @@ bool TWaveletQRSDetector<T>::blockThresholds(const LeadState& state, const Scale
 template <typename T>
 int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatData* out, const FirstSearch* first)
 {
-    const int n = state.blockSize;
     double thr[4];
     if (first)
         std::copy(first->thresholds, first->thresholds + 4, thr);
-    if (first ? first->flat : blockThresholds(state, w, thr)) {
+    const bool flat = first ? first->flat : blockThresholds(state, w, thr);
+    std::vector<Delineation> beats;
+    findBeats(state, w, thr, flat, first, beats);
+    return delineateBeats(state, w, thr, flat, beats, out);
+}
+
+template <typename T>
+int TWaveletQRSDetector<T>::delineateBeats(LeadState& state, const Scales& w, const double thr[4], bool flat,
+                                           const std::vector<Delineation>& beats, BeatData* out)
+{
+    // The next beat's P wave as the last beat delineated found it: forgotten
+    // after a flat stretch, and kept block-relative like the R waves.
+    if (flat) {
+        state.hasNextP = false;
+        return 0;
+    }
+    if (state.hasNextP) {
+        const int n = state.blockSize;
+        state.nextP.sample -= n;
+        for (std::int32_t* p : {&state.nextP.pOnset, &state.nextP.pPeak, &state.nextP.pEnd})
+            if (present(*p))
+                *p -= n;
+    }
+    // Each beat's QRS is the one its predecessor found as its next beat's on
+    // the same scales: found once per block, not twice.
+    BeatData qrs;
+    int count = 0;
+    for (const Delineation& beat : beats) {
+        const BeatData* found = count > 0 && qrs.sample == beat.r ? &qrs : nullptr;
+        out[count++] = delineateBeat(state, w, thr, beat.r, beat.next, beat.meanRR, found, &qrs);
+    }
+    return count;
+}
+
+template <typename T>
+void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const double thr[4], bool flat,
+                                       const FirstSearch* first, std::vector<Delineation>& beats)
+{
+    const int n = state.blockSize;
+    beats.clear();
+    if (flat) {
         // The lead starts afresh after a flat stretch; its marks stay.
         state.meanRR = 0.75;
         state.pending = false;
         state.hasLastR = false;
-        state.hasNextP = false;
-        return 0;
+        return;
     }
 
     TMarker& m = *state.marker;
@@ -427,12 +463,6 @@ int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatDat
     }
     if (state.hasLastR)
         state.lastR -= n;
-    if (state.hasNextP) {
-        state.nextP.sample -= n;
-        for (std::int32_t* p : {&state.nextP.pOnset, &state.nextP.pPeak, &state.nextP.pEnd})
-            if (present(*p))
-                *p -= n;
-    }
     bool searchedBack = false;
 
     auto goOnAfter = [&](int x) {
@@ -443,7 +473,6 @@ int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatDat
             state.pending = false;
     };
 
-    int count = 0;
     while (state.pending) {
         const int c = state.pendingIndex;
         const int j = firstMark(c + 1);
@@ -470,7 +499,7 @@ int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatDat
         }
         if (searchedBack || rr <= 1.4 * state.meanRR) {
             if (state.hasLastR)
-                out[count++] = delineateBeat(state, w, thr, state.lastR, z, state.meanRR);
+                beats.push_back({state.lastR, z, state.meanRR});
             state.lastR = z;
             state.hasLastR = true;
             searchedBack = false;
@@ -492,7 +521,6 @@ int TWaveletQRSDetector<T>::detectQRS(LeadState& state, const Scales& w, BeatDat
     }
 
     m.rotate();
-    return count;
 }
 
 // ---------------------------------------------------------------- delineation
@@ -869,10 +897,20 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
                                                                       const double thr[4], int r, int next,
                                                                       double meanRR)
 {
+    return delineateBeat(state, w, thr, r, next, meanRR, nullptr, nullptr);
+}
+
+template <typename T>
+typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState& state, const Scales& w,
+                                                                      const double thr[4], int r, int next,
+                                                                      double meanRR, const BeatData* qrs,
+                                                                      BeatData* nextQrs)
+{
     const double rate = state.rate;
-    BeatData b;
+    BeatData b = qrs ? *qrs : BeatData();
     b.sample = r;
-    delineateQrs(w[1], thr[1], rate, r, b);
+    if (!qrs)
+        delineateQrs(w[1], thr[1], rate, r, b);
     // This beat's P wave was looked for when the beat before it was
     // delineated, and bounded that beat's T wave: keep the same one.
     if (state.hasNextP && state.nextP.sample == r) {
@@ -891,6 +929,8 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
     BeatData following;
     following.sample = next;
     delineateQrs(w[1], thr[1], rate, next, following);
+    if (nextQrs)
+        *nextQrs = following;
     int bound = at(rate, next, -0.1);
     if (present(following.qrsOnset))
         bound = std::min(bound, int(following.qrsOnset));

@@ -92,6 +92,14 @@ public:
         std::vector<LineMark> lines;
     };
 
+    // A beat found and not yet delineated: its R wave, the next one and the
+    // mean RR as the detection had them when it accepted the next.
+    struct Delineation {
+        int r;
+        int next;
+        double meanRR;
+    };
+
     explicit TWaveletQRSDetector(TECGWaveletTransform<T>* transform);
     ~TWaveletQRSDetector() override;
 
@@ -103,9 +111,11 @@ public:
     // The start of detectBlock alone, on scales the caller holds (blocks
     // block - 1 .. block + 1 of the lead, as detectBlock borrows them).
     void findLines(int lead, int block, const Scales& w, FirstSearch& out);
-    // detectBlock on scales the caller holds, going on from `first` when it
-    // is not null (findLines on the same scales).
-    int detectScales(int lead, int block, const Scales& w, const FirstSearch* first, BeatData* out);
+    // The delineation of detectBlock on scales the caller holds, of the
+    // beats findBeats found there going on from `first` (findLines on the
+    // same scales); called for every block in order.
+    int delineateScales(int lead, const Scales& w, const FirstSearch& first, const std::vector<Delineation>& beats,
+                        BeatData* out);
 
     static void initLeadState(LeadState& state, TSignal* signal, const Parameters& parameters);
     static void freeLeadState(LeadState& state);
@@ -114,6 +124,13 @@ public:
     // every beat whose successor was found; returns their number. first:
     // the block's start made beforehand (findLines), or null.
     static int detectQRS(LeadState& state, const Scales& w, BeatData* out, const FirstSearch* first = nullptr);
+    // detectQRS without the delineation: the beats to delineate, in order.
+    static void findBeats(LeadState& state, const Scales& w, const double thresholds[4], bool flat,
+                          const FirstSearch* first, std::vector<Delineation>& beats);
+    // The delineation of detectQRS, of the beats findBeats gave for the same
+    // block; its state (the next beat's P wave) is the lead state's own.
+    static int delineateBeats(LeadState& state, const Scales& w, const double thresholds[4], bool flat,
+                              const std::vector<Delineation>& beats, BeatData* out);
     // thresholds: scales 2^2, 2^3, 2^4
     static void markMaxima(LeadState& state, const ScaleView& w2, const ScaleView& w3, const ScaleView& w4,
                            const double thresholds[3], int from, int to);
@@ -131,6 +148,10 @@ public:
                                   double meanRR);
 
 private:
+    // qrs: what delineateQrs found at r on the same scales and thresholds,
+    // or null; nextQrs, when given, takes what it finds at next.
+    static BeatData delineateBeat(LeadState& state, const Scales& w, const double thresholds[4], int r, int next,
+                                  double meanRR, const BeatData* qrs, BeatData* nextQrs);
     void releaseWindows();
     // Borrows blocks block - 1 .. block + 1 of every scale of the lead into
     // the windows and sets the lead's samples in the block.

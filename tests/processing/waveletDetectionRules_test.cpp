@@ -430,3 +430,38 @@ TEST(WaveletDelineationRules, TheNextPWaveBoundsTheTWaveAndIsKept)
         }
     }
 }
+
+// The delineation of a block's beats, as its own stage runs it: the next
+// beat's P wave found (or refused, for a premature beat) when the beat
+// before was delineated is kept across the block's edge, where the next
+// beat is delineated on the next block's scales.
+TEST(WaveletDelineationRules, TheNextPWaveIsKeptAcrossTheBlockEdge)
+{
+    const int r = n - 100;
+    struct Case {
+        const char* what;
+        int next;
+        bool premature;
+    };
+    const Case cases[] = {{"regular", r + 190, false}, {"premature", r + 160, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandScales s(2);
+        w4Wave(s, r + 60, 20, -4);
+        w4Wave(s, r + 100, 10, -20); // the next beat's P wave, at the edge
+        const double thresholds[4] = {1, 1, 1, 1};
+        BeatData out[2];
+        ASSERT_EQ(Detector::delineateBeats(s.state, s.views(0), thresholds, false, {{r, c.next, 0.8}}, out), 1);
+        EXPECT_EQ(out[0].sample, r);
+        const int next = c.next - n; // block-relative in block 1
+        ASSERT_EQ(Detector::delineateBeats(s.state, s.views(1), thresholds, false, {{next, next + 200, 0.8}}, out),
+                  1);
+        EXPECT_EQ(out[0].sample, next);
+        EXPECT_EQ(TQRSDetector::isPresent(out[0].pOnset), !c.premature);
+        if (!c.premature) {
+            EXPECT_EQ(out[0].pPolarity, 1);
+            EXPECT_EQ(out[0].pOnset, r + 97 - n);
+            EXPECT_EQ(out[0].pEnd, r + 112 - n);
+        }
+    }
+}
