@@ -1,15 +1,15 @@
 #pragma once
 // The detection of every lead on threads of its own. Each lead runs in four
-// stages, each on a thread with its own copy of the pipeline (the recording
-// through its own gated reader, resampled to 250 Hz when needed, its own
-// wavelet transform and detector), since signals keep no lock: the first
-// filters the scales block by block, the second starts each block's
-// detection on them (thresholds, first line search), the third goes on with
-// the detection on the same blocks, the fourth delineates the beats the
-// third found and measures each mark's QRS energy. The merge takes the marks
-// in block order a few blocks behind. A lead's marks depend only on its own
-// samples and each stage does what one thread does in the same order, so
-// they are the ones one thread finds.
+// stages, each on a thread reading the recording through its own gated
+// reader (resampled to 250 Hz when needed), since signals keep no lock; the
+// third needs only the lead's state, the others a wavelet transform and
+// detector of their own. The first filters the scales block by block, the
+// second starts each block's detection on them (thresholds, first line
+// search), the third goes on with the detection on the same blocks, the
+// fourth delineates the beats the third found and measures each mark's QRS
+// energy. The merge takes the marks in block order a few blocks behind. A
+// lead's marks depend only on its own samples and each stage does what one
+// thread does in the same order, so they are the ones one thread finds.
 #include "processing/qrsDetector.h"
 #include "processing/waveletQRSDetector.h"
 
