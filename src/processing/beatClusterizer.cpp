@@ -15,10 +15,13 @@ TBeatClusterizer::~TBeatClusterizer()
 
 void TBeatClusterizer::readThroughReader(TBeatClass* cls)
 {
-    if (recordingReader && cls) {
-        readingThroughReader.push_back(cls->id);
+    if (!cls || (!recordingReader && !sharedList))
+        return;
+    readingThroughReader.push_back(cls->id);
+    if (recordingReader)
         cls->signal = recordingReader;
-    }
+    if (sharedList)
+        cls->beats = sharedList;
 }
 
 void TBeatClusterizer::readThroughClassification() noexcept
@@ -26,13 +29,17 @@ void TBeatClusterizer::readThroughClassification() noexcept
     if (!classification)
         return;
     for (int id : readingThroughReader) {
-        if (TBeatClass* cls = classification->getClass(id))
+        if (TBeatClass* cls = classification->getClass(id)) {
             cls->signal = classification->signal;
+            cls->beats = classification->beats;
+        }
     }
     readingThroughReader.clear();
     if (specialClassesThroughReader) {
-        classification->getUnclassifiedClass()->signal = classification->signal;
-        classification->getDeletedBeatsClass()->signal = classification->signal;
+        for (TBeatClass* cls : {classification->getUnclassifiedClass(), classification->getDeletedBeatsClass()}) {
+            cls->signal = classification->signal;
+            cls->beats = classification->beats;
+        }
         specialClassesThroughReader = false;
     }
 }
@@ -55,11 +62,15 @@ void TBeatClusterizer::start(TBeatList* beatList, TSignal* processed, TQRSDetect
     group->setRRTolerance(rrTolerance);
     group->setPreFiducial(preFiducial);
     group->setPostFiducial(postFiducial);
-    if (recordingReader && classification) {
+    if ((recordingReader || sharedList) && classification) {
         for (TBeatClass* cls = classification->getFirstClass(); cls; cls = classification->getNextClass())
             readThroughReader(cls);
-        classification->getUnclassifiedClass()->signal = recordingReader;
-        classification->getDeletedBeatsClass()->signal = recordingReader;
+        for (TBeatClass* cls : {classification->getUnclassifiedClass(), classification->getDeletedBeatsClass()}) {
+            if (recordingReader)
+                cls->signal = recordingReader;
+            if (sharedList)
+                cls->beats = sharedList;
+        }
         specialClassesThroughReader = true;
     }
 }

@@ -14,13 +14,6 @@
 
 namespace {
 
-// Blocks a stage may run ahead of the next: enough to keep every core busy
-// while the next catches up, few enough to hold little memory.
-constexpr std::size_t kAhead = 8;
-// A waiting side is woken when the queue has half of that left (producer)
-// or ready (consumer).
-constexpr std::size_t kHalf = kAhead / 2;
-
 // The detector's view of blocks b - 1, b and b + 1.
 TWaveletQRSDetector<signed char>::Scales views(const std::array<std::shared_ptr<const double[]>, 4>& before,
                                                const std::array<std::shared_ptr<const double[]>, 4>& at,
@@ -48,62 +41,6 @@ struct Pipeline {
 };
 
 } // namespace
-
-template <class Item>
-void TLeadDetection::Queue<Item>::put(Item&& item)
-{
-    std::unique_lock lock(mutex);
-    if (ready.size() >= kAhead) {
-        producerWaits = true;
-        room.wait(lock, [&] { return stopping || ready.size() <= kHalf; });
-        producerWaits = false;
-    }
-    ready.push_back(std::move(item));
-    if (consumerWaits && ready.size() >= kHalf)
-        filled.notify_one();
-}
-
-template <class Item>
-bool TLeadDetection::Queue<Item>::take(Item& item)
-{
-    std::unique_lock lock(mutex);
-    if (ready.empty() && !done && !stopping) {
-        consumerWaits = true;
-        filled.wait(lock, [&] { return stopping || done || ready.size() >= kHalf; });
-        consumerWaits = false;
-    }
-    if (stopping || ready.empty())
-        return false;
-    item = std::move(ready.front());
-    ready.pop_front();
-    if (producerWaits && ready.size() <= kHalf)
-        room.notify_one();
-    return true;
-}
-
-template <class Item>
-void TLeadDetection::Queue<Item>::end(std::exception_ptr failure)
-{
-    const std::lock_guard lock(mutex);
-    failed = failure;
-    done = true;
-    filled.notify_all();
-}
-
-template <class Item>
-void TLeadDetection::Queue<Item>::wake()
-{
-    const std::lock_guard lock(mutex);
-    room.notify_all();
-    filled.notify_all();
-}
-
-template <class Item>
-std::exception_ptr TLeadDetection::Queue<Item>::failure()
-{
-    const std::lock_guard lock(mutex);
-    return failed;
-}
 
 TLeadDetection::TLeadDetection(TSignalGate& recording, int rate, double startTime, double endTime,
                                THandedScaleTransform* handed, int handedScale,
@@ -286,7 +223,7 @@ void TLeadDetection::delineate(int lead, Lane& lane)
     lane.found.end(failure);
 }
 
-void TLeadDetection::take(std::vector<BeatData>* marks)
+void TLeadDetection::take(std::vector<BeatData>* marks, std::vector<ScaleBlock>* scaleBlocks)
 {
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         Found found;
@@ -302,8 +239,11 @@ void TLeadDetection::take(std::vector<BeatData>* marks)
                 {std::to_string(i + 1)}));
         }
         marks[i] = std::move(found.marks);
-        if (handed) {
-            const int lead = static_cast<int>(i);
+        const int lead = static_cast<int>(i);
+        if (scaleBlocks) {
+            scaleBlocks->push_back({lead, found.block, std::move(found.scale)});
+            scaleBlocks->push_back({lead, found.block + 1, std::move(found.nextScale)});
+        } else if (handed) {
             handed->hand(lead, found.block, std::move(found.scale));
             handed->hand(lead, found.block + 1, std::move(found.nextScale));
         }
