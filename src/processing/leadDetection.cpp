@@ -70,6 +70,10 @@ TLeadDetection::TLeadDetection(TSignalGate& recording, int rate, double startTim
                 const holter::TThreadPriority::Member member(priority);
                 delineate(i, lane);
             });
+            threads.emplace_back([this, i, &lane, priority] {
+                const holter::TThreadPriority::Member member(priority);
+                measure(i, lane);
+            });
         }
     } catch (...) {
         // A thread that could not be made: the ones started would otherwise
@@ -91,6 +95,7 @@ void TLeadDetection::stop()
         lane->scaled.wake();
         lane->searched.wake();
         lane->detected.wake();
+        lane->delineated.wake();
         lane->found.wake();
     }
     threads.clear(); // joins
@@ -189,34 +194,55 @@ void TLeadDetection::delineate(int lead, Lane& lane)
 {
     std::exception_ptr failure;
     try {
-        // Its own reader for the QRS energies, read on the combined signal.
-        Pipeline own(recording, rate, startTime, endTime);
-        TWaveletQRSDetector<signed char>& detector = own.detector;
-        const int n = own.signal->blockSize;
+        // Like the detection, the lead's state alone.
+        TGatedSignal reader(recording);
+        std::unique_ptr<TSignal> resampled;
+        TSignal* signal = signalAtRate(&reader, rate, resampled);
+        using Detector = TWaveletQRSDetector<signed char>;
+        Detector::LeadState state;
+        Detector::initLeadState(state, signal, Detector::defaultParameters);
+        const int n = signal->blockSize;
         std::vector<BeatData> buffer(static_cast<std::size_t>(n));
         Scales before, at; // blocks b - 1 and b of the block b + 1 taken
         Scaled next;
         while (lane.detected.take(next)) {
             if (next.searched) {
-                const int block = next.block - 1;
-                const int found = detector.delineateScales(lead, views(before, at, next.scales, n), next.first,
-                                                           next.beats, buffer.data());
-                detector.measureQrsEnergies(lead, block, buffer.data(), found);
+                const int found = Detector::delineateBeats(state, views(before, at, next.scales, n),
+                                                           next.first.thresholds, next.first.flat, next.beats,
+                                                           buffer.data());
                 Found item;
-                item.block = block;
+                item.block = next.block - 1;
                 item.marks.assign(buffer.begin(), buffer.begin() + found);
                 if (handed) {
                     item.scale = at[static_cast<std::size_t>(handedScale)];
                     item.nextScale = next.scales[static_cast<std::size_t>(handedScale)];
                 }
-                lane.found.put(std::move(item));
+                lane.delineated.put(std::move(item));
             }
             before = std::move(at);
             at = std::move(next.scales);
         }
         failure = lane.detected.failure();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lane.delineated.end(failure);
+}
+
+void TLeadDetection::measure(int lead, Lane& lane)
+{
+    std::exception_ptr failure;
+    try {
+        // Its own reader for the QRS energies, read on the combined signal.
+        Pipeline own(recording, rate, startTime, endTime);
+        Found item;
+        while (lane.delineated.take(item)) {
+            own.detector.measureQrsEnergies(lead, item.block, item.marks.data(), static_cast<int>(item.marks.size()));
+            lane.found.put(std::move(item));
+        }
+        failure = lane.delineated.failure();
         if (!failure)
-            detector.finish();
+            own.detector.finish();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,13 +1,13 @@
 #pragma once
-// The detection of every lead on threads of its own. Each lead runs in four
+// The detection of every lead on threads of its own. Each lead runs in five
 // stages, each on a thread reading the recording through its own gated
 // reader (resampled to 250 Hz when needed), since signals keep no lock; the
-// third needs only the lead's state, the others a wavelet transform and
-// detector of their own. The first filters the scales block by block, the
-// second starts each block's detection on them (thresholds, first line
-// search), the third goes on with the detection on the same blocks, the
-// fourth delineates the beats the third found and measures each mark's QRS
-// energy. The merge takes the marks in block order a few blocks behind. A
+// third and fourth need only the lead's state, the others a wavelet
+// transform and detector of their own. The first filters the scales block by
+// block, the second starts each block's detection on them (thresholds, first
+// line search), the third goes on with the detection on the same blocks, the
+// fourth delineates the beats the third found, the fifth measures each
+// mark's QRS energy. The merge takes the marks in block order a few blocks behind. A
 // lead's marks depend only on its own samples and each stage does what one
 // thread does in the same order, so they are the ones one thread finds.
 #include "processing/qrsDetector.h"
@@ -86,12 +86,13 @@ private:
 
     struct Lane {
         explicit Lane(const std::atomic<bool>& stopping)
-            : scaled(stopping), searched(stopping), detected(stopping), found(stopping)
+            : scaled(stopping), searched(stopping), detected(stopping), delineated(stopping), found(stopping)
         {
         }
-        Queue<Scaled> scaled;   // filter to search
-        Queue<Scaled> searched; // search to detect
-        Queue<Scaled> detected; // detect to delineate
+        Queue<Scaled> scaled;     // filter to search
+        Queue<Scaled> searched;   // search to detect
+        Queue<Scaled> detected;   // detect to delineate
+        Queue<Found> delineated;  // delineate to measure
         Queue<Found> found;
     };
 
@@ -101,6 +102,7 @@ private:
     void search(int lead, Lane& lane);
     void detect(int lead, Lane& lane);
     void delineate(int lead, Lane& lane);
+    void measure(int lead, Lane& lane);
 
     TSignalGate& recording;
     const int rate;
