@@ -119,16 +119,21 @@ TEST(ClusteringStage, AFailureFreesAMergeWaitingForRoom)
 
 TEST(ClusteringStage, EndsItsThreadAtOnceWhenLeftMidway)
 {
+    // A block takes a second: the thread stops within the beat under way,
+    // not at the end of its block.
     Recorder recorder;
-    recorder.perBeat = std::chrono::milliseconds(20);
-    const auto started = std::chrono::steady_clock::now();
+    recorder.perBeat = std::chrono::milliseconds(50);
+    auto left = std::chrono::steady_clock::now();
     {
         TClusteringStage stage(recorder, nullptr);
-        for (int b = 0; b < 8; ++b)
-            stage.put(block(b, 10)); // 1.6 s of work
+        for (int b = 0; b < 4; ++b)
+            stage.put(block(b, 20));
+        while (recorder.classified().empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        left = std::chrono::steady_clock::now();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
-    EXPECT_LT(recorder.classified().size(), 80u);
+    EXPECT_LT(std::chrono::steady_clock::now() - left, std::chrono::milliseconds(500));
+    EXPECT_LT(recorder.classified().size(), 20u);
 }
 
 } // namespace
