@@ -15,13 +15,10 @@ TBeatClusterizer::~TBeatClusterizer()
 
 void TBeatClusterizer::readThroughReader(TBeatClass* cls)
 {
-    if (!cls || (!recordingReader && !sharedList))
-        return;
-    readingThroughReader.push_back(cls->id);
-    if (recordingReader)
+    if (recordingReader && cls) {
+        readingThroughReader.push_back(cls->id);
         cls->signal = recordingReader;
-    if (sharedList)
-        cls->beats = sharedList;
+    }
 }
 
 void TBeatClusterizer::readThroughClassification() noexcept
@@ -29,17 +26,13 @@ void TBeatClusterizer::readThroughClassification() noexcept
     if (!classification)
         return;
     for (int id : readingThroughReader) {
-        if (TBeatClass* cls = classification->getClass(id)) {
+        if (TBeatClass* cls = classification->getClass(id))
             cls->signal = classification->signal;
-            cls->beats = classification->beats;
-        }
     }
     readingThroughReader.clear();
     if (specialClassesThroughReader) {
-        for (TBeatClass* cls : {classification->getUnclassifiedClass(), classification->getDeletedBeatsClass()}) {
-            cls->signal = classification->signal;
-            cls->beats = classification->beats;
-        }
+        classification->getUnclassifiedClass()->signal = classification->signal;
+        classification->getDeletedBeatsClass()->signal = classification->signal;
         specialClassesThroughReader = false;
     }
 }
@@ -62,15 +55,11 @@ void TBeatClusterizer::start(TBeatList* beatList, TSignal* processed, TQRSDetect
     group->setRRTolerance(rrTolerance);
     group->setPreFiducial(preFiducial);
     group->setPostFiducial(postFiducial);
-    if ((recordingReader || sharedList) && classification) {
+    if (recordingReader && classification) {
         for (TBeatClass* cls = classification->getFirstClass(); cls; cls = classification->getNextClass())
             readThroughReader(cls);
-        for (TBeatClass* cls : {classification->getUnclassifiedClass(), classification->getDeletedBeatsClass()}) {
-            if (recordingReader)
-                cls->signal = recordingReader;
-            if (sharedList)
-                cls->beats = sharedList;
-        }
+        classification->getUnclassifiedClass()->signal = recordingReader;
+        classification->getDeletedBeatsClass()->signal = recordingReader;
         specialClassesThroughReader = true;
     }
 }

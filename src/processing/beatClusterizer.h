@@ -45,17 +45,12 @@ public:
     // threads read the study's recording meanwhile and its block cache keeps
     // no lock. It must give the same samples.
     TSignal* recordingReader = nullptr;
-    // When given, the classes touch the beat list through it over the same
-    // span: a list the merge appends to on another thread meanwhile.
-    TBeatList* sharedList = nullptr;
 
 private:
     void releaseGroup() noexcept;
-    // A class to read through recordingReader and sharedList until the run
-    // ends.
+    // A class to read through recordingReader until the run ends.
     void readThroughReader(TBeatClass* cls);
-    // Every class given the readers reads the classification's signal and
-    // list again.
+    // Every class given the reader reads the classification's signal again.
     void readThroughClassification() noexcept;
 
     TWaveletTransform* transform; // not owned

@@ -14,6 +14,13 @@
 
 namespace {
 
+// Blocks a stage may run ahead of the next: enough to keep every core busy
+// while the next catches up, few enough to hold little memory.
+constexpr std::size_t kAhead = 8;
+// A waiting side is woken when the queue has half of that left (producer)
+// or ready (consumer).
+constexpr std::size_t kHalf = kAhead / 2;
+
 // The detector's view of blocks b - 1, b and b + 1.
 TWaveletQRSDetector<signed char>::Scales views(const std::array<std::shared_ptr<const double[]>, 4>& before,
                                                const std::array<std::shared_ptr<const double[]>, 4>& at,
@@ -41,6 +48,62 @@ struct Pipeline {
 };
 
 } // namespace
+
+template <class Item>
+void TLeadDetection::Queue<Item>::put(Item&& item)
+{
+    std::unique_lock lock(mutex);
+    if (ready.size() >= kAhead) {
+        producerWaits = true;
+        room.wait(lock, [&] { return stopping || ready.size() <= kHalf; });
+        producerWaits = false;
+    }
+    ready.push_back(std::move(item));
+    if (consumerWaits && ready.size() >= kHalf)
+        filled.notify_one();
+}
+
+template <class Item>
+bool TLeadDetection::Queue<Item>::take(Item& item)
+{
+    std::unique_lock lock(mutex);
+    if (ready.empty() && !done && !stopping) {
+        consumerWaits = true;
+        filled.wait(lock, [&] { return stopping || done || ready.size() >= kHalf; });
+        consumerWaits = false;
+    }
+    if (stopping || ready.empty())
+        return false;
+    item = std::move(ready.front());
+    ready.pop_front();
+    if (producerWaits && ready.size() <= kHalf)
+        room.notify_one();
+    return true;
+}
+
+template <class Item>
+void TLeadDetection::Queue<Item>::end(std::exception_ptr failure)
+{
+    const std::lock_guard lock(mutex);
+    failed = failure;
+    done = true;
+    filled.notify_all();
+}
+
+template <class Item>
+void TLeadDetection::Queue<Item>::wake()
+{
+    const std::lock_guard lock(mutex);
+    room.notify_all();
+    filled.notify_all();
+}
+
+template <class Item>
+std::exception_ptr TLeadDetection::Queue<Item>::failure()
+{
+    const std::lock_guard lock(mutex);
+    return failed;
+}
 
 TLeadDetection::TLeadDetection(TSignalGate& recording, int rate, double startTime, double endTime,
                                THandedScaleTransform* handed, int handedScale,
@@ -70,10 +133,6 @@ TLeadDetection::TLeadDetection(TSignalGate& recording, int rate, double startTim
                 const holter::TThreadPriority::Member member(priority);
                 delineate(i, lane);
             });
-            threads.emplace_back([this, i, &lane, priority] {
-                const holter::TThreadPriority::Member member(priority);
-                measure(i, lane);
-            });
         }
     } catch (...) {
         // A thread that could not be made: the ones started would otherwise
@@ -95,7 +154,6 @@ void TLeadDetection::stop()
         lane->scaled.wake();
         lane->searched.wake();
         lane->detected.wake();
-        lane->delineated.wake();
         lane->found.wake();
     }
     threads.clear(); // joins
@@ -194,62 +252,41 @@ void TLeadDetection::delineate(int lead, Lane& lane)
 {
     std::exception_ptr failure;
     try {
-        // Like the detection, the lead's state alone.
-        TGatedSignal reader(recording);
-        std::unique_ptr<TSignal> resampled;
-        TSignal* signal = signalAtRate(&reader, rate, resampled);
-        using Detector = TWaveletQRSDetector<signed char>;
-        Detector::LeadState state;
-        Detector::initLeadState(state, signal, Detector::defaultParameters);
-        const int n = signal->blockSize;
+        // Its own reader for the QRS energies, read on the combined signal.
+        Pipeline own(recording, rate, startTime, endTime);
+        TWaveletQRSDetector<signed char>& detector = own.detector;
+        const int n = own.signal->blockSize;
         std::vector<BeatData> buffer(static_cast<std::size_t>(n));
         Scales before, at; // blocks b - 1 and b of the block b + 1 taken
         Scaled next;
         while (lane.detected.take(next)) {
             if (next.searched) {
-                const int found = Detector::delineateBeats(state, views(before, at, next.scales, n),
-                                                           next.first.thresholds, next.first.flat, next.beats,
-                                                           buffer.data());
+                const int block = next.block - 1;
+                const int found = detector.delineateScales(lead, views(before, at, next.scales, n), next.first,
+                                                           next.beats, buffer.data());
+                detector.measureQrsEnergies(lead, block, buffer.data(), found);
                 Found item;
-                item.block = next.block - 1;
+                item.block = block;
                 item.marks.assign(buffer.begin(), buffer.begin() + found);
                 if (handed) {
                     item.scale = at[static_cast<std::size_t>(handedScale)];
                     item.nextScale = next.scales[static_cast<std::size_t>(handedScale)];
                 }
-                lane.delineated.put(std::move(item));
+                lane.found.put(std::move(item));
             }
             before = std::move(at);
             at = std::move(next.scales);
         }
         failure = lane.detected.failure();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    lane.delineated.end(failure);
-}
-
-void TLeadDetection::measure(int lead, Lane& lane)
-{
-    std::exception_ptr failure;
-    try {
-        // Its own reader for the QRS energies, read on the combined signal.
-        Pipeline own(recording, rate, startTime, endTime);
-        Found item;
-        while (lane.delineated.take(item)) {
-            own.detector.measureQrsEnergies(lead, item.block, item.marks.data(), static_cast<int>(item.marks.size()));
-            lane.found.put(std::move(item));
-        }
-        failure = lane.delineated.failure();
         if (!failure)
-            own.detector.finish();
+            detector.finish();
     } catch (...) {
         failure = std::current_exception();
     }
     lane.found.end(failure);
 }
 
-void TLeadDetection::take(std::vector<BeatData>* marks, std::vector<ScaleBlock>* scaleBlocks)
+void TLeadDetection::take(std::vector<BeatData>* marks)
 {
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         Found found;
@@ -265,11 +302,8 @@ void TLeadDetection::take(std::vector<BeatData>* marks, std::vector<ScaleBlock>*
                 {std::to_string(i + 1)}));
         }
         marks[i] = std::move(found.marks);
-        const int lead = static_cast<int>(i);
-        if (scaleBlocks) {
-            scaleBlocks->push_back({lead, found.block, std::move(found.scale)});
-            scaleBlocks->push_back({lead, found.block + 1, std::move(found.nextScale)});
-        } else if (handed) {
+        if (handed) {
+            const int lead = static_cast<int>(i);
             handed->hand(lead, found.block, std::move(found.scale));
             handed->hand(lead, found.block + 1, std::move(found.nextScale));
         }

@@ -1,22 +1,25 @@
 #pragma once
-// The detection of every lead on threads of its own. Each lead runs in five
+// The detection of every lead on threads of its own. Each lead runs in four
 // stages, each on a thread reading the recording through its own gated
 // reader (resampled to 250 Hz when needed), since signals keep no lock; the
-// third and fourth need only the lead's state, the others a wavelet
-// transform and detector of their own. The first filters the scales block by
-// block, the second starts each block's detection on them (thresholds, first
-// line search), the third goes on with the detection on the same blocks, the
-// fourth delineates the beats the third found, the fifth measures each
-// mark's QRS energy. The merge takes the marks in block order a few blocks behind. A
+// third needs only the lead's state, the others a wavelet transform and
+// detector of their own. The first filters the scales block by block, the
+// second starts each block's detection on them (thresholds, first line
+// search), the third goes on with the detection on the same blocks, the
+// fourth delineates the beats the third found and measures each mark's QRS
+// energy. The merge takes the marks in block order a few blocks behind. A
 // lead's marks depend only on its own samples and each stage does what one
 // thread does in the same order, so they are the ones one thread finds.
 #include "processing/qrsDetector.h"
-#include "processing/stageQueue.h"
 #include "processing/waveletQRSDetector.h"
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -44,22 +47,13 @@ public:
     TLeadDetection& operator=(const TLeadDetection&) = delete;
 
     int leads() const { return static_cast<int>(lanes.size()); }
-    using Block = std::shared_ptr<const double[]>;
-    // A block of the handed scale, for the thread that reads that scale.
-    struct ScaleBlock {
-        int lead;
-        int block;
-        Block data;
-    };
-
     // The next block's marks of every lead into marks[0 .. leads() - 1],
     // waiting for them; a lead's failure is raised here, at the block where
-    // it happened, and so is a lead that has no more blocks. With
-    // `scaleBlocks`, the handed scale's blocks are added there, for the
-    // caller to hand on the thread that reads them, rather than handed.
-    void take(std::vector<BeatData>* marks, std::vector<ScaleBlock>* scaleBlocks = nullptr);
+    // it happened, and so is a lead that has no more blocks.
+    void take(std::vector<BeatData>* marks);
 
 private:
+    using Block = std::shared_ptr<const double[]>;
     using Scales = std::array<Block, 4>;
 
     // What the first stage gives for block `block`: its four scale blocks
@@ -81,18 +75,42 @@ private:
         Block nextScale;
     };
 
+    // Items in block order from one thread to the next, a few ahead at
+    // most; ended by the producer, with its failure if it failed. A side
+    // that has to wait is woken once half the queue has moved, not at every
+    // item: a wake-up per block costs more than the block's own work.
     template <class Item>
-    using Queue = TStageQueue<Item>;
+    class Queue {
+    public:
+        explicit Queue(const std::atomic<bool>& stopping) : stopping(stopping) {}
+        void put(Item&& item);
+        // False once the producer ended and nothing is left (failure()
+        // tells why), or when the lead threads stop.
+        bool take(Item& item);
+        void end(std::exception_ptr failure);
+        void wake();
+        std::exception_ptr failure();
+
+    private:
+        const std::atomic<bool>& stopping;
+        std::mutex mutex;
+        std::condition_variable room;   // the producer waits here
+        std::condition_variable filled; // the consumer waits here
+        std::deque<Item> ready;
+        std::exception_ptr failed;
+        bool done = false;
+        bool producerWaits = false;
+        bool consumerWaits = false;
+    };
 
     struct Lane {
         explicit Lane(const std::atomic<bool>& stopping)
-            : scaled(stopping), searched(stopping), detected(stopping), delineated(stopping), found(stopping)
+            : scaled(stopping), searched(stopping), detected(stopping), found(stopping)
         {
         }
-        Queue<Scaled> scaled;     // filter to search
-        Queue<Scaled> searched;   // search to detect
-        Queue<Scaled> detected;   // detect to delineate
-        Queue<Found> delineated;  // delineate to measure
+        Queue<Scaled> scaled;   // filter to search
+        Queue<Scaled> searched; // search to detect
+        Queue<Scaled> detected; // detect to delineate
         Queue<Found> found;
     };
 
@@ -102,7 +120,6 @@ private:
     void search(int lead, Lane& lane);
     void detect(int lead, Lane& lane);
     void delineate(int lead, Lane& lane);
-    void measure(int lead, Lane& lane);
 
     TSignalGate& recording;
     const int rate;

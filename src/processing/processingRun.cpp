@@ -12,12 +12,10 @@
 #include "processing/beatCluster.h"
 #include "processing/beatClusterizer.h"
 #include "processing/beatListGate.h"
-#include "processing/clusteringStage.h"
 #include "processing/ecgWaveletTransform.h"
 #include "processing/handedScale.h"
 #include "processing/leadDetection.h"
 #include "processing/resampledSignal.h"
-#include "processing/sharedBeatList.h"
 #include "processing/signalGate.h"
 #include "processing/waveletQRSDetector.h"
 
@@ -58,14 +56,6 @@ public:
 private:
     TBeatClassificator& classificator;
     IBeatClassificatorObserver* observer;
-};
-
-// The beats the merge appends, kept for the clustering's thread.
-class TBeatCollector : public IQRSDetectorObserver {
-public:
-    void qrsDetected(TQRSDetector*, TBeat& beat) override { beats.push_back(beat); }
-
-    std::vector<TBeat> beats;
 };
 
 } // namespace
@@ -134,40 +124,19 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
         detector->beatList = study->beats;
         detector->start(signal, startTime, endTime, -1);
 
-        // With lead threads, the clustering runs on a thread of its own,
-        // through a reader and transform of its own, taking the blocks of
-        // its scale that the lead threads filtered rather than filter them
-        // again; the merge and it share the beat list, call by call.
-        std::mutex listMutex;
-        std::optional<TSharedBeatList> shared;
-        std::optional<TGatedSignal> clusterReader;
-        std::unique_ptr<TSignal> clusterResampled;
-        std::unique_ptr<TECGWaveletTransform<signed char>> clusterTransform;
+        // The lead threads filter the clustering's scale anyway: with them,
+        // the merge takes their blocks rather than filter them again.
         std::unique_ptr<THandedScaleTransform> handed;
-        TSignal* clusterSignal = signal;
-        if (parallelLeads) {
-            shared.emplace(*study->beats, beatsGate ? beatsGate->mutex : listMutex);
-            clusterSignal = signalAtRate(&clusterReader.emplace(gate), processingRate, clusterResampled);
-            clusterTransform = std::make_unique<TECGWaveletTransform<signed char>>(clusterSignal);
-            handed = std::make_unique<THandedScaleTransform>(*clusterTransform, TBeatCluster::segmentScale);
-            detector->beatList = &*shared;
-        }
+        if (parallelLeads)
+            handed = std::make_unique<THandedScaleTransform>(*transform, TBeatCluster::segmentScale);
         auto clusterizer = std::make_unique<TBeatClusterizer>(handed ? static_cast<TWaveletTransform*>(handed.get())
                                                                      : transform.get());
         clusterizer->setTypeDisabled(typeV, disableV);
         clusterizer->setTypeDisabled(typeS, disableS);
         clusterizer->setTypeDisabled(typeF, disableF);
         clusterizer->classification = study->classification;
-        TBeatCollector collector;
-        std::unique_ptr<TClusteringStage> clustering;
-        if (parallelLeads) {
-            clusterizer->recordingReader = &*clusterReader;
-            clusterizer->sharedList = &*shared;
-            clusterizer->start(&*shared, clusterSignal, nullptr);
-            detector->addObserver(&collector);
-            clustering = std::make_unique<TClusteringStage>(*clusterizer, handed.get(), &threads);
-        } else {
-            clusterizer->recordingReader = &recording;
+        clusterizer->recordingReader = &recording;
+        {
             const auto lock = beatsLock();
             clusterizer->start(study->beats, signal, detector.get());
         }
@@ -181,12 +150,9 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
         std::vector<TQRSDetector::BeatData> marks[TQRSDetector::maxLeads];
         while (detector->getCurrentTime() < endTime && !cancelRequested) {
             if (leads) {
-                TClusteringStage::Block block;
-                leads->take(marks, &block.scaleBlocks);
+                leads->take(marks);
+                const auto lock = beatsLock();
                 detector->processBlockMarks(marks);
-                block.beats = std::move(collector.beats);
-                collector.beats.clear();
-                clustering->put(std::move(block));
             } else {
                 const auto lock = beatsLock();
                 detector->processNextBlock();
@@ -195,16 +161,6 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
                 observer->progress(IProcessingRunObserver::Detecting, gauge(detector->getCurrentTime()));
         }
         leads.reset();
-        if (clustering) {
-            // The beats the merge still held go the same way as the others.
-            detector->finish();
-            TClusteringStage::Block last;
-            last.beats = std::move(collector.beats);
-            clustering->put(std::move(last));
-            clustering->finish();
-            clustering.reset();
-            detector->removeObserver(&collector);
-        }
         // A cancelled run analysed only as far as it came.
         if (study->reportData)
             holter::recordProcessing(*study->reportData,
@@ -217,8 +173,7 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
         if (beatsGate)
             beatsGate->close();
         const auto lock = beatsLock();
-        if (!parallelLeads)
-            detector->finish();
+        detector->finish();
         TBeatClassificatorAdapter adapter(observer);
         {
             ObserverRegistration registration(*clusterizer, &adapter);

@@ -81,14 +81,9 @@ struct Recorder : IProcessingRunObserver {
     std::vector<std::string> failures;
 };
 
-// A beat list whose writes start failing after a number of beats: new
-// beats (the merge's), or with `updates` the classes written into them (the
-// clustering's).
+// A beat list whose writes start failing after a number of beats.
 struct FailingBeatList : TBeatList {
-    FailingBeatList(TBeatList& inner, int failAfter, bool updates = false)
-        : inner(inner), failAfter(failAfter), updates(updates)
-    {
-    }
+    FailingBeatList(TBeatList& inner, int failAfter) : inner(inner), failAfter(failAfter) {}
     int getCount() override { return inner.getCount(); }
     bool getBeat(int i, TBeat& b) override { return inner.getBeat(i, b); }
     bool getNextBeat(int i, TBeat& b) override { return inner.getNextBeat(i, b); }
@@ -97,22 +92,16 @@ struct FailingBeatList : TBeatList {
     bool getLastBeat(TBeat& b) override { return inner.getLastBeat(b); }
     int addBeat(const TBeat& b) override
     {
-        if (!updates && inner.getCount() >= failAfter)
+        if (inner.getCount() >= failAfter)
             throw holter::FileError("error writing file");
         return inner.addBeat(b);
     }
-    void updateBeat(const TBeat& b) override
-    {
-        if (updates && b.index >= failAfter)
-            throw holter::FileError("error writing file");
-        inner.updateBeat(b);
-    }
+    void updateBeat(const TBeat& b) override { inner.updateBeat(b); }
     void markDeleted(int i) override { inner.markDeleted(i); }
     void markUndeleted(int i) override { inner.markUndeleted(i); }
 
     TBeatList& inner;
     int failAfter;
-    bool updates;
 };
 
 struct ProcessingRunTest : ::testing::Test {
@@ -281,32 +270,23 @@ TEST_F(ProcessingRunTest, CancelledRunLabelsWhatWasDetected)
 
 TEST_F(ProcessingRunTest, AnErrorWhileDetectingEndsTheRunAndKeepsWhatWasMade)
 {
-    // A beat that cannot be written fails the merge; a class that cannot be
-    // written into its beat fails the clustering, on its own thread with
-    // lead threads.
-    for (const bool updates : {false, true}) {
-        SCOPED_TRACE(updates ? "class write" : "beat write");
-        THolterStudy* study = newStudy(250, 120.0);
-        TBeatList* stored = study->beats;
-        FailingBeatList failing(*stored, 20, updates);
-        study->beats = &failing;
-        TProcessingRun run(study);
-        Recorder recorder;
-        const bool completed = run.run(&recorder);
-        study->beats = stored;
+    THolterStudy* study = newStudy(250, 120.0);
+    TBeatList* stored = study->beats;
+    FailingBeatList failing(*stored, 20);
+    study->beats = &failing;
+    TProcessingRun run(study);
+    Recorder recorder;
+    const bool completed = run.run(&recorder);
+    study->beats = stored;
 
-        EXPECT_FALSE(completed);
-        ASSERT_EQ(recorder.failures.size(), 1u);
-        EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: No se pudo escribir el archivo");
-        // No labelling after the failure; the beats written so far stay.
-        using S = IProcessingRunObserver::Stage;
-        EXPECT_EQ(recorder.stages, std::vector<S>{S::Detecting});
-        if (updates)
-            EXPECT_GE(stored->getCount(), 20);
-        else
-            EXPECT_EQ(stored->getCount(), 20);
-        db.closeStudy(study);
-    }
+    EXPECT_FALSE(completed);
+    ASSERT_EQ(recorder.failures.size(), 1u);
+    EXPECT_EQ(recorder.failures[0], "Error durante el procesamiento: No se pudo escribir el archivo");
+    // No labelling after the failure; the beats written so far stay.
+    using S = IProcessingRunObserver::Stage;
+    EXPECT_EQ(recorder.stages, std::vector<S>{S::Detecting});
+    EXPECT_EQ(stored->getCount(), 20);
+    db.closeStudy(study);
 }
 
 // A recording whose file loses its samples while the study is open (a

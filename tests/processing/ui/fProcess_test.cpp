@@ -244,7 +244,7 @@ TEST_F(ProcessDialogTest, BackgroundModeRunsTheRunsThreadsAtTheLowestPriority)
 {
     // Long enough that no stage has finished at the first report.
     THolterStudy* study = newStudy(250, 800.0);
-    const int runThreads = 2 + 5 * study->signal->channelCount; // the merge, the clustering and five stages a lead
+    const int runThreads = 1 + 4 * study->signal->channelCount; // the merge and four stages a lead
     TFormProcess dlg;
     dlg.setStudy(study);
     int reports = 0;
