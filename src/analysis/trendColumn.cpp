@@ -7,15 +7,17 @@
 
 namespace {
 
-// The count of thousandths that reads back as exactly `number`, bit for bit
-// (so -0 and anything between two thousandths are not).
-bool thousandths(double number, std::int32_t& count)
+// The count of `unit` that reads back as exactly `number`, bit for bit (so
+// -0 and anything between two counts are not).
+bool countOf(double number, double unit, std::int32_t& count)
 {
-    const double scaled = std::nearbyint(number * 1000.0);
+    if (!(unit > 0.0) || !std::isfinite(unit))
+        return false;
+    const double scaled = std::nearbyint(number / unit);
     if (!(scaled >= std::numeric_limits<std::int32_t>::min() && scaled <= std::numeric_limits<std::int32_t>::max()))
         return false;
     count = static_cast<std::int32_t>(scaled);
-    return std::bit_cast<std::uint64_t>(count * 0.001) == std::bit_cast<std::uint64_t>(number);
+    return std::bit_cast<std::uint64_t>(count * unit) == std::bit_cast<std::uint64_t>(number);
 }
 
 } // namespace
@@ -29,10 +31,19 @@ TTrendColumn::TTrendColumn(const std::vector<double>& numbers)
 
 TTrendColumn::TTrendColumn(std::initializer_list<double> numbers) : TTrendColumn(std::vector<double>(numbers)) {}
 
+void TTrendColumn::setUnit(double u)
+{
+    if (u == unit)
+        return;
+    if (!wide && !counts.empty())
+        widen();
+    unit = u;
+}
+
 void TTrendColumn::push_back(double number)
 {
     std::int32_t count = 0;
-    if (!wide && !thousandths(number, count))
+    if (!wide && !countOf(number, unit, count))
         widen();
     if (wide)
         doubles.push_back(number);
@@ -60,7 +71,7 @@ void TTrendColumn::widen()
     std::vector<double> made;
     made.reserve(std::max(counts.capacity(), counts.size() + 1));
     for (std::int32_t c : counts)
-        made.push_back(c * 0.001);
+        made.push_back(c * unit);
     doubles = std::move(made);
     counts = {};
     wide = true;
@@ -83,7 +94,7 @@ void TTrendColumn::insert(const_iterator at, const_iterator first, const_iterato
         return;
     const auto where = static_cast<std::ptrdiff_t>(at.index);
     const TTrendColumn& from = *first.column;
-    if (!wide && from.wide)
+    if (!wide && (from.wide || from.unit != unit))
         widen();
     if (!wide) {
         counts.insert(counts.begin() + where, from.counts.begin() + static_cast<std::ptrdiff_t>(first.index),

@@ -1,10 +1,11 @@
 #pragma once
 // One column of a trend (its times or its values): a sequence of doubles
 // that reads back exactly what it was given. While every number given is a
-// whole count of thousandths read back as count * 0.001 (beat times and the
-// intervals of the beats file are kept to the millisecond), the column holds
-// the counts, 4 bytes a point instead of 8; the first number that is not
-// turns the column into plain doubles for good.
+// whole count of its unit read back as count * unit (beat times and the
+// intervals of the beats file are kept to the millisecond, the ST level in
+// steps of the recording), the column holds the counts, 4 bytes a point
+// instead of 8; the first number that is not turns the column into plain
+// doubles until it is cleared.
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -59,11 +60,14 @@ public:
 
     std::size_t size() const { return wide ? doubles.size() : counts.size(); }
     bool empty() const { return size() == 0; }
-    double operator[](std::size_t i) const { return wide ? doubles[i] : counts[i] * 0.001; }
+    double operator[](std::size_t i) const { return wide ? doubles[i] : counts[i] * unit; }
     double back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 
+    // The unit of the counts, 0.001 unless set; a column that holds counts
+    // of another unit turns into doubles.
+    void setUnit(double u);
     void push_back(double number);
     void reserve(std::size_t n);
     void clear();
@@ -71,8 +75,8 @@ public:
     const_iterator erase(const_iterator first, const_iterator last);
     void insert(const_iterator at, const_iterator first, const_iterator last);
 
-    // Whether the numbers are held as counts of thousandths.
-    bool heldInThousandths() const { return !wide; }
+    // Whether the numbers are held as counts of the unit.
+    bool heldInCounts() const { return !wide; }
 
     friend bool operator==(const TTrendColumn& a, const TTrendColumn& b);
     friend bool operator==(const TTrendColumn& a, const std::vector<double>& b);
@@ -81,6 +85,7 @@ private:
     void widen();
 
     bool wide = false;
+    double unit = 0.001;
     std::vector<std::int32_t> counts; // while not wide
     std::vector<double> doubles;      // once wide
 };

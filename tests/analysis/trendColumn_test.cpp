@@ -51,7 +51,7 @@ TEST(TrendColumn, ReadsBackEveryNumberBitForBit)
     };
     for (const Case& c : cases) {
         const TTrendColumn column = columnOf(c.numbers);
-        EXPECT_EQ(column.heldInThousandths(), c.inThousandths) << c.what;
+        EXPECT_EQ(column.heldInCounts(), c.inThousandths) << c.what;
         expectBits(column, c.numbers, c.what);
         expectBits(TTrendColumn(std::vector<double>(column.begin(), column.end())), c.numbers, c.what);
     }
@@ -65,25 +65,41 @@ TEST(TrendColumn, SplicesAsAPlainSeriesWhateverEachSideHolds)
     const std::vector<double> msMade{1.5, 1.75};
     const std::vector<double> wide{1.0, 1.0 + 1e-9, 2.5, 3.75, 5.0};
     const std::vector<double> wideMade{1.5 + 1e-9, 1.75};
+    const double step = 0.05; // an ST level's step, in mm
+    const std::vector<double> steps{1 * step, 3 * step, -2 * step, 7 * step, 0 * step};
+    const std::vector<double> stepsMade{5 * step, -1 * step};
     struct Case {
         const char* what;
         const std::vector<double>& old;
+        double oldUnit;
+        bool oldInCounts;
         const std::vector<double>& made;
+        double madeUnit;
+        bool madeInCounts;
     } cases[] = {
-        {"thousandths into thousandths", ms, msMade},
-        {"doubles into thousandths", ms, wideMade},
-        {"thousandths into doubles", wide, msMade},
-        {"doubles into doubles", wide, wideMade},
+        {"thousandths into thousandths", ms, 0.001, true, msMade, 0.001, true},
+        {"doubles into thousandths", ms, 0.001, true, wideMade, 0.001, false},
+        {"thousandths into doubles", wide, 0.001, false, msMade, 0.001, true},
+        {"doubles into doubles", wide, 0.001, false, wideMade, 0.001, false},
+        {"steps into steps", steps, step, true, stepsMade, step, true},
+        {"thousandths into steps", steps, step, true, msMade, 0.001, true},
+        {"steps into thousandths", ms, 0.001, true, stepsMade, step, true},
     };
     for (const Case& c : cases) {
         std::vector<double> expected = c.old;
         expected.erase(expected.begin() + 1, expected.begin() + 3);
         expected.insert(expected.begin() + 1, c.made.begin(), c.made.end());
 
-        TTrendColumn column = columnOf(c.old);
-        const TTrendColumn made = columnOf(c.made);
-        ASSERT_EQ(column.heldInThousandths(), &c.old == &ms) << c.what;
-        ASSERT_EQ(made.heldInThousandths(), &c.made == &msMade) << c.what;
+        TTrendColumn column;
+        column.setUnit(c.oldUnit);
+        for (double x : c.old)
+            column.push_back(x);
+        TTrendColumn made;
+        made.setUnit(c.madeUnit);
+        for (double x : c.made)
+            made.push_back(x);
+        ASSERT_EQ(column.heldInCounts(), c.oldInCounts) << c.what;
+        ASSERT_EQ(made.heldInCounts(), c.madeInCounts) << c.what;
         const auto at = column.erase(column.begin() + 1, column.begin() + 3);
         column.insert(at, made.begin(), made.end());
         expectBits(column, expected, c.what);
@@ -94,9 +110,13 @@ TEST(TrendColumn, SplicesAsAPlainSeriesWhateverEachSideHolds)
         expected.push_back(c.made.back());
         expectBits(column, expected, c.what);
 
+        // A unit set on a column that holds counts keeps its numbers.
+        column.setUnit(c.oldUnit * 2);
+        expectBits(column, expected, c.what);
+
         column.clear();
         EXPECT_TRUE(column.empty()) << c.what;
-        column.push_back(0.25);
-        EXPECT_TRUE(column.heldInThousandths()) << c.what;
+        column.push_back(c.oldUnit * 2 * 3);
+        EXPECT_TRUE(column.heldInCounts()) << c.what;
     }
 }
