@@ -14,7 +14,7 @@
 namespace {
 
 struct Series {
-    std::vector<double> times, values;
+    TTrendColumn times, values;
 };
 
 const Series& day()

@@ -22,7 +22,7 @@ int wrapIndex(Window w, int count)
 
 // Calls f(value) for the window's points in order, wrapping at the end.
 template <class F>
-void forEachInWindow(const std::vector<double>& values, Window w, F f)
+void forEachInWindow(const TTrendColumn& values, Window w, F f)
 {
     const int c = static_cast<int>(values.size());
     if (c == 0)
@@ -74,7 +74,7 @@ void spreadOntoGrid(const std::vector<double>& density, double from, double to, 
 
 } // namespace
 
-int findFirstAfter(const std::vector<double>& times, double t)
+int findFirstAfter(const TTrendColumn& times, double t)
 {
     int lo = 0;
     int hi = static_cast<int>(times.size()) - 1;
@@ -88,7 +88,7 @@ int findFirstAfter(const std::vector<double>& times, double t)
     return lo;
 }
 
-int findLastBefore(const std::vector<double>& times, double t)
+int findLastBefore(const TTrendColumn& times, double t)
 {
     int lo = 0;
     int hi = static_cast<int>(times.size()) - 1;
@@ -102,7 +102,7 @@ int findLastBefore(const std::vector<double>& times, double t)
     return lo;
 }
 
-Window timeWindow(const std::vector<double>& times, double from, double to)
+Window timeWindow(const TTrendColumn& times, double from, double to)
 {
     const int c = static_cast<int>(times.size());
     Window w;
@@ -134,7 +134,7 @@ Window timeWindow(const std::vector<double>& times, double from, double to)
     return w;
 }
 
-MeanSD meanSD(const std::vector<double>& values, Window w)
+MeanSD meanSD(const TTrendColumn& values, Window w)
 {
     MeanSD r;
     if (w.empty())
@@ -152,7 +152,7 @@ MeanSD meanSD(const std::vector<double>& values, Window w)
     return r;
 }
 
-SuccessiveDiffs successiveDiffs(const std::vector<double>& diffs, Window w)
+SuccessiveDiffs successiveDiffs(const TTrendColumn& diffs, Window w)
 {
     SuccessiveDiffs r;
     if (w.empty())
@@ -203,7 +203,7 @@ double sdnnIndex(const std::vector<double>& segmentDeviations)
     return k > 0 ? s / k : 0.0;
 }
 
-Histogram nnHistogram(const std::vector<double>& values)
+Histogram nnHistogram(const TTrendColumn& values)
 {
     Histogram bins{};
     for (double v : values) {
@@ -272,7 +272,7 @@ double tinn(const Histogram& bins)
     return std::floor((bestM - bestN) * 1000.0 * (1.0 / 128.0));
 }
 
-void computePSD(const std::vector<double>& values, Window w, double* out, int n)
+void computePSD(const TTrendColumn& values, Window w, double* out, int n)
 {
     const int half = n / 2;
     for (int i = 0; i < half; ++i)

@@ -2,6 +2,8 @@
 // Heart-rate-variability measures over a time-ordered series of NN intervals
 // (times in s from the recording start, values in s). Plain functions, so the
 // analysis and the tests share one implementation.
+#include "analysis/trendColumn.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -11,10 +13,10 @@ namespace hrv {
 // Bisection searches over ascending times.
 // The first index whose time is later than t; count - 1 when none is, 0 for
 // an empty series.
-int findFirstAfter(const std::vector<double>& times, double t);
+int findFirstAfter(const TTrendColumn& times, double t);
 // The last index whose time is earlier than t; 0 when none is or the series
 // is empty.
-int findLastBefore(const std::vector<double>& times, double t);
+int findLastBefore(const TTrendColumn& times, double t);
 
 // `count` consecutive points from `first`, the walk going on at the first
 // point when it reaches `wrapAt` (-1: past the last point). A window of one
@@ -30,20 +32,20 @@ struct Window {
 // points later than from, then those earlier than to. Both bounds are times
 // of day, so the later part ends one day after `to`: a recording longer than
 // a day does not put its whole second day into the window.
-Window timeWindow(const std::vector<double>& times, double from, double to);
+Window timeWindow(const TTrendColumn& times, double from, double to);
 
 struct MeanSD {
     double mean = 0.0; // ms
     double sd = 0.0;   // ms, population
 };
-MeanSD meanSD(const std::vector<double>& values, Window w);
+MeanSD meanSD(const TTrendColumn& values, Window w);
 
 struct SuccessiveDiffs {
     double rmssd = 0.0; // ms
     double pnn50 = 0.0; // % of the differences beyond 50 ms
 };
 // Over a window of successive NN differences (s).
-SuccessiveDiffs successiveDiffs(const std::vector<double>& diffs, Window w);
+SuccessiveDiffs successiveDiffs(const TTrendColumn& diffs, Window w);
 
 // Population standard deviation of the 5-minute means greater than 0.
 double sdannIndex(const std::vector<double>& segmentMeans);
@@ -52,7 +54,7 @@ double sdnnIndex(const std::vector<double>& segmentDeviations);
 
 constexpr int HISTOGRAM_BINS = 512; // of 1/128 s; NN of 4 s or more left out
 using Histogram = std::array<std::int64_t, HISTOGRAM_BINS>;
-Histogram nnHistogram(const std::vector<double>& values);
+Histogram nnHistogram(const TTrendColumn& values);
 // Lowest bin with the largest count.
 int histogramMode(const Histogram& bins);
 // floor(nnCount / mode count); 0 for an empty histogram.
@@ -69,7 +71,7 @@ double tinn(const Histogram& bins);
 // written to `out`, point k at k / n Hz; their sum times 1 / n Hz is the
 // variance of the values, less what lies above 0.5 Hz. n must be 512; any
 // other n and an empty window give zeros.
-void computePSD(const std::vector<double>& values, Window w, double* out, int n);
+void computePSD(const TTrendColumn& values, Window w, double* out, int n);
 
 struct BandPowers {
     double ulf = 0.0, vlf = 0.0, lf = 0.0, hf = 0.0, total = 0.0; // s²

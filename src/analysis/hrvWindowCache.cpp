@@ -33,8 +33,9 @@ THRVWindowCache::Digest THRVWindowCache::digestOf(double from, double to) const
         d.a = mix(d.a, static_cast<std::uint64_t>(count));
         d.b = mix(d.b, ~static_cast<std::uint64_t>(count));
         for (int i = w.first; i < w.first + count; ++i) {
+            const double value = series->values[static_cast<std::size_t>(i)];
             std::uint64_t bits = 0;
-            std::memcpy(&bits, &series->values[static_cast<std::size_t>(i)], sizeof bits);
+            std::memcpy(&bits, &value, sizeof bits);
             d.a = mix(d.a, bits);
             d.b = mix(d.b ^ 0x3c6ef372fe94f82bULL, bits);
         }

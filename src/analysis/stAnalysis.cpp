@@ -58,8 +58,11 @@ void TSTAnalysis::start()
     const TSignal* signal = classification ? classification->signal : nullptr;
     mmPerStep = signal ? 10.0 * signal->lsb : 0.0;
     channelCount = signal ? std::clamp(signal->channelCount, 0, CHANNELS) : 0;
-    for (int i = 0; i < channelCount; ++i)
+    for (int i = 0; i < channelCount; ++i) {
+        // Levels are whole steps of the recording.
+        stLevelTrend->channel(i)->values.setUnit(mmPerStep);
         stLevelTrend->channel(i)->reserve(beatsOfPass());
+    }
 }
 
 std::unique_ptr<THolterAnalysis> TSTAnalysis::makeEmpty() const

@@ -2,6 +2,7 @@
 // Time series results: plain trends of (time, value) points and group trends
 // that fold values into fixed time groups with one running statistic each.
 #include "analysis/result.h"
+#include "analysis/trendColumn.h"
 
 #include <functional>
 #include <vector>
@@ -24,8 +25,8 @@ public:
     virtual double getTime(int i) const;
     virtual double getValue(int i) const;
 
-    std::vector<double> times;
-    std::vector<double> values;
+    TTrendColumn times;
+    TTrendColumn values;
 };
 
 // Point i of a trend drawn as a line. A group that received nothing keeps 0,

@@ -31,7 +31,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 using namespace holter::rpt;
@@ -248,9 +250,28 @@ void TFormHolterReport::fillPlot(const TReportGraphic& figure, View& object)
         const int n = nn.count();
         if (n <= 0)
             return;
+        // The plot marks each pixel a pair falls on, whatever the order, so
+        // a repeated pair adds nothing: intervals held to the millisecond
+        // make a few thousand distinct pairs in a day, not one per beat.
+        // Pairs that cannot be placed are kept as they are.
+        std::set<std::pair<double, double>> pairs;
+        std::vector<std::pair<double, double>> unplaced;
         for (int i = 0; i < n; ++i) {
-            xs.push_back(nn.getValue(i));
-            ys.push_back(i == 0 ? 0.0 : nn.getValue(i - 1));
+            const std::pair<double, double> point{nn.getValue(i), i == 0 ? 0.0 : nn.getValue(i - 1)};
+            if (std::isfinite(point.first) && std::isfinite(point.second))
+                pairs.insert(point);
+            else
+                unplaced.push_back(point);
+        }
+        xs.reserve(pairs.size() + unplaced.size());
+        ys.reserve(pairs.size() + unplaced.size());
+        for (const auto& [x, y] : pairs) {
+            xs.push_back(x);
+            ys.push_back(y);
+        }
+        for (const auto& [x, y] : unplaced) {
+            xs.push_back(x);
+            ys.push_back(y);
         }
     } else if (figure.kind == TGraphicKind::Spectrum) {
         // The three spectra share one axis, as in the HRV view.

@@ -328,7 +328,8 @@ TEST(HRVWindowCache, TellsTheWindowsWhoseIntervalsChanged)
     EXPECT_FALSE(cache.unchanged(0.0, 600.0));
     cache.keep();
 
-    nn.values[35] = 0.9; // at 355 s
+    const TTrendColumn changed{0.9}; // at 355 s
+    nn.values.insert(nn.values.erase(nn.values.begin() + 35, nn.values.begin() + 36), changed.begin(), changed.end());
     cache.compare(nn, diff);
     struct Case {
         double from, to;

@@ -171,6 +171,36 @@ TEST_F(Graphics, LorenzSpectrumAndPairs)
     EXPECT_EQ(qtc->yValues(), (std::vector<double>{0.41, 0.42}));
 }
 
+// Intervals to the millisecond repeat their pairs: the plot keeps each pair
+// once, in order of the pair, and marks the pixels a plot of every pair marks.
+TEST_F(Graphics, LorenzPlotKeepsEachPairOnce)
+{
+    const std::vector<double> nn{0.8, 0.8, 0.8, 0.9, 0.8, 0.9, 0.85, 0.8};
+    ReportStudy::setPoints(s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::NN_TREND), nn, 1.0);
+    auto lorenz = made<TfrPlotView>("TfrPlotView", "LorenzPlot");
+    f.reportEnterRect(lines, *lorenz);
+    EXPECT_EQ(lorenz->xValues(), (std::vector<double>{0.8, 0.8, 0.8, 0.8, 0.85, 0.9}));
+    EXPECT_EQ(lorenz->yValues(), (std::vector<double>{0.0, 0.8, 0.85, 0.9, 0.9, 0.8}));
+
+    auto every = made<TfrPlotView>("TfrPlotView", "LorenzPlot");
+    f.reportEnterRect(lines, *every);
+    std::vector<double> xs, ys;
+    for (std::size_t i = 0; i < nn.size(); ++i) {
+        xs.push_back(nn[i]);
+        ys.push_back(i == 0 ? 0.0 : nn[i - 1]);
+    }
+    every->setValues(int(xs.size()), xs.data(), ys.data());
+    QImage kept(200, 100, QImage::Format_RGB32), all(200, 100, QImage::Format_RGB32);
+    lorenz->drawToBitmap(kept);
+    every->drawToBitmap(all);
+    EXPECT_EQ(kept, all);
+    // The pairs are on the plot: the first alone marks less.
+    every->setValues(1, xs.data(), ys.data());
+    QImage first(200, 100, QImage::Format_RGB32);
+    every->drawToBitmap(first);
+    EXPECT_NE(kept, first);
+}
+
 TEST_F(Graphics, SpectraAndBandPowersTakeTheirAxesFromTheValues)
 {
     s.addBeat(2 * 3600.0 - 10);

@@ -246,8 +246,7 @@ void TFrameHRV::fitFreqAxes()
         return a ? std::span<const double>(a->values) : std::span<const double>();
     };
     auto powers = [this](const char* name) {
-        const TTrend* t = holter::studyTrend(study, THRVAnalysis::NAME, name);
-        return t ? std::span<const double>(t->values) : std::span<const double>();
+        return holter::trendValuesOf(holter::studyTrend(study, THRVAnalysis::NAME, name));
     };
     auto changed = [this](std::size_t i, const holter::ValueAxis& axis) {
         if (freqAxisTops[i] == axis.max)

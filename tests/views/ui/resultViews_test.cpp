@@ -352,7 +352,7 @@ TEST_F(ResultViewsTest, HrvSpectraAndBandTrendsFitTheirValues)
 {
     openAnalysed();
     auto& h = frame<TFrameHRV>(View::Hrv);
-    auto largest = [&](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    auto largest = [&](const auto& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
     using H = THRVAnalysis;
     auto spectrum = [&](const char* name) { return largest(holter::studyValueArray(study, H::NAME, name)->values); };
     auto power = [&](const char* name) { return largest(holter::studyTrend(study, H::NAME, name)->values); };
