@@ -63,29 +63,18 @@ void TBeatClass::setType(int code, const char* sub)
 
 Vector TBeatClass::getBeatSegment(const TBeat& beat, int channel) const
 {
-    Vector segment(templateLength);
-    readBeatSegment(beat, channel, segment);
-    return segment;
-}
-
-void TBeatClass::readBeatSegment(const TBeat& beat, int channel, Vector& segment) const
-{
     const double t = beat.getChannelValue(channel, TChannelMeasure::Fiducial);
     const int start = truncToInt((t - 0.1) * signal->samplingRate);
+    Vector segment(templateLength);
     signal->getSamples(channel, start, templateLength, segment.data);
     segment.subtractValue(segment.mean());
+    return segment;
 }
 
 void TBeatClass::accumulate(const TBeat& beat, int sign)
 {
-    // One window for every channel and beat: a class takes its beats one by
-    // one while the run appends them.
-    Vector& segment = scratchSegment;
-    if (segment.size != templateLength)
-        segment = Vector(templateLength);
     for (int c = 0; c < channelCount(); ++c) {
-        std::fill(segment.data, segment.data + segment.size, 0.0); // as a fresh window is
-        readBeatSegment(beat, c, segment);
+        Vector segment = getBeatSegment(beat, c);
         segment.normalize();
         if (sign > 0)
             templateSum[c].add(segment);

@@ -96,13 +96,10 @@ private:
     // Adds (sign +1) or subtracts (-1) the contributions of one beat.
     void accumulate(const TBeat& beat, int sign);
     void accumulateRR(const TBeat& beat, int sign);
-    // getBeatSegment into a window of templateLength values.
-    void readBeatSegment(const TBeat& beat, int channel, Vector& segment) const;
 
     Vector templateSum[maxChannels];
     double rrSum = 0.0;
     double rrDeviationSum = 0.0;
     int polaritySum[maxChannels] = {};
     double qrsWidthSum[maxChannels] = {};
-    Vector scratchSegment{1}; // accumulate's window, reused
 };
