@@ -413,8 +413,14 @@ void TRawFileBeatList::encode(const TBeat& beat, unsigned char* r) const
     for (int c = 0; c < channelCount; ++c) {
         unsigned char* b = r + fixedSize + channelBlockSize * c;
         // The record lays the kinds out by number, next to their offsets.
-        auto v = [&](int kind) { return beat.getChannelValue(c, static_cast<TChannelMeasure>(kind)); };
-        auto has = [&](int kind) { return beat.hasChannelValue(c, static_cast<TChannelMeasure>(kind)); };
+        // The beat's own range test, once per channel rather than per value
+        // (as getChannelValue and hasChannelValue answer): this runs twice
+        // for every beat a run appends.
+        const bool held = beat.signal != nullptr && c < beat.signal->channelCount && c < TBeat::maxChannels;
+        const double* values = held ? beat.channelValues[c] : nullptr;
+        const bool* present = held ? beat.channelPresent[c] : nullptr;
+        auto v = [&](int kind) { return held ? values[kind] : 0.0; };
+        auto has = [&](int kind) { return held && present[kind]; };
         putI32(b + offFiducial, ms32(v(0)));
         for (int k = 1; k <= 5; ++k)
             putI32(b + offWaves + 4 * (k - 1), has(k) ? ms32(v(k)) : 0);

@@ -91,6 +91,16 @@ public:
             data[i] *= f;
     }
 
+    // Becomes x times v (x * v[i], as scaleVector), in its own storage when
+    // the sizes agree: a template rescaled at every beat takes no memory.
+    void setScaled(double x, const Vector& v)
+    {
+        if (size != v.size)
+            *this = Vector(v.size);
+        for (int i = 0; i < size; ++i)
+            data[i] = x * v.data[i];
+    }
+
     // other must have at least this vector's size.
     void add(const Vector& other)
     {

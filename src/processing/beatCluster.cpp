@@ -170,7 +170,7 @@ void TBeatCluster::addBeat(const TBeat& beat, const std::vector<Vector>& normali
     const double w = 1.0 / beatCount;
     for (int c = 0; c < channels; ++c) {
         templateSums[c].add(normalisedSegments[static_cast<size_t>(c)]);
-        templates[c] = scaleVector(w, templateSums[c]);
+        templates[c].setScaled(w, templateSums[c]);
         templates[c].normalize();
         if (beat.hasChannelValue(c, TChannelMeasure::QrsWidth))
             qrsWidthSums[c] += beat.getChannelValue(c, TChannelMeasure::QrsWidth);
@@ -193,7 +193,7 @@ void TBeatCluster::merge(const TBeatCluster& other)
     const double w = 1.0 / beatCount;
     for (int c = 0; c < channels; ++c) {
         templateSums[c].add(other.templateSums[c]);
-        templates[c] = scaleVector(w, templateSums[c]);
+        templates[c].setScaled(w, templateSums[c]);
         templates[c].normalize();
         qrsWidthSums[c] += other.qrsWidthSums[c];
         meanQRSWidth[c] = w * qrsWidthSums[c];

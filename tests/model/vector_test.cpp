@@ -64,6 +64,14 @@ TEST(Vector, MemberOperations)
     EXPECT_EQ(make({-5, -2, -7}).max(), -2);
     EXPECT_EQ(elements(make({1, 2, 3}).reversed()), (D{3, 2, 1}));
     EXPECT_EQ(elements(make({4}).reversed()), (D{4}));
+
+    // In place or resized, the very values scaleVector gives.
+    const Vector source = make({0.1, -3, 7.7, 1e300});
+    for (const int startSize : {4, 2, 9}) {
+        Vector t(startSize);
+        t.setScaled(1.0 / 3, source);
+        EXPECT_EQ(elements(t), elements(scaleVector(1.0 / 3, source))) << startSize;
+    }
 }
 
 TEST(Vector, NormalizeLeavesNearZeroVectorsAlone)
