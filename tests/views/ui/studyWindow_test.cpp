@@ -459,6 +459,9 @@ std::vector<std::string> reportStMeans(const holter::rpt::Report& report)
 // the preview shows, saves and prints are the study's figures now.
 TEST_F(StudyWindowTest, TheReportShownFollowsTheStudysResults)
 {
+    // The lines below are the Spanish report's, whatever language an earlier
+    // test left the catalogs in.
+    db->setConfig("language/report", "es");
     TMDIChild& w = openWindow(Analyses::Updated, {1000, 760}, "report");
     auto* frame = dynamic_cast<TStudyReportFrame*>(w.reportFrame());
     ASSERT_NE(frame, nullptr);
