@@ -38,10 +38,14 @@ void TBeat::setGlobalValue(TGlobalMeasure measure, double value)
     globalPresent[kind] = true;
 }
 
+bool TBeat::holdsChannel(int channel) const
+{
+    return signal != nullptr && channel >= 0 && channel < signal->channelCount && channel < maxChannels;
+}
+
 bool TBeat::inRange(int channel, int kind) const
 {
-    return signal != nullptr && channel >= 0 && channel < signal->channelCount && channel < maxChannels
-           && kind >= 0 && kind < channelKinds;
+    return holdsChannel(channel) && kind >= 0 && kind < channelKinds;
 }
 
 bool TBeat::hasChannelValue(int channel, TChannelMeasure measure) const

@@ -49,6 +49,7 @@ public:
     void setGlobalValue(TGlobalMeasure kind, double value);
 
     // Per-channel values exist only for a channel of the beat's signal.
+    bool holdsChannel(int channel) const;
     bool hasChannelValue(int channel, TChannelMeasure kind) const;
     double getChannelValue(int channel, TChannelMeasure kind) const;
     void setChannelValue(int channel, TChannelMeasure kind, double value);

@@ -413,10 +413,10 @@ void TRawFileBeatList::encode(const TBeat& beat, unsigned char* r) const
     for (int c = 0; c < channelCount; ++c) {
         unsigned char* b = r + fixedSize + channelBlockSize * c;
         // The record lays the kinds out by number, next to their offsets.
-        // The beat's own range test, once per channel rather than per value
-        // (as getChannelValue and hasChannelValue answer): this runs twice
-        // for every beat a run appends.
-        const bool held = beat.signal != nullptr && c < beat.signal->channelCount && c < TBeat::maxChannels;
+        // The channel tested once rather than per value (as getChannelValue
+        // and hasChannelValue answer): this runs twice for every beat a run
+        // appends.
+        const bool held = beat.holdsChannel(c);
         const double* values = held ? beat.channelValues[c] : nullptr;
         const bool* present = held ? beat.channelPresent[c] : nullptr;
         auto v = [&](int kind) { return held ? values[kind] : 0.0; };
