@@ -11,10 +11,15 @@
 #     and in background mode (bench_background), with the load average;
 # then the figures beside a QRS detector alone and the targets they answer to.
 #
-# The detector's time is not measured here: WFDB's gqrs is not installed on
-# this machine. Its figure is the one issue 62 measured beside its own
-# (0.8 s per lead of a 24-hour recording), and is printed as such; set
-# GQRS_SECONDS_PER_LEAD to a figure measured on this machine.
+# The detector is WFDB's gqrs (no package installs it: build it from WFDB's
+# sources). Given its program as GQRS=/path/to/gqrs, or found as gqrs on the
+# PATH, it is timed here on each lead of the same 24-hour recording, written
+# as a WFDB record by hol2wfdb.py (the same samples, gain and zero), three
+# runs a lead, and the medians are the yardstick, printed as measured here.
+# Without it, the figure is GQRS_SECONDS_PER_LEAD when set, or else an older
+# one measured on another machine (0.8 s per lead of a 24-hour recording),
+# and is printed as such. GQRS wins over GQRS_SECONDS_PER_LEAD, which wins
+# over a gqrs on the PATH.
 #
 # Not run in CI: it needs ../shared/data beside the repository (or the folder
 # named by HOLTER_SHARED).
@@ -32,16 +37,66 @@ if [ ! -x "$BUILD/bin/bench_import" ] || [ ! -x "$BUILD/bin/bench_studywindow" ]
   cmake --build "$BUILD" -j "${JOBS:-3}" --target bench_import bench_studywindow bench_background >/dev/null
 fi
 GQRS_SOURCE="taken from issue 62, not measured here"
-if [ -n "${GQRS_SECONDS_PER_LEAD:-}" ]; then
+if [ -z "${GQRS:-}" ] && [ -z "${GQRS_SECONDS_PER_LEAD:-}" ]; then
+  GQRS=$(command -v gqrs || true)
+fi
+if [ -n "${GQRS:-}" ]; then
+  if [ ! -x "$GQRS" ]; then
+    echo "throughput: GQRS=$GQRS is not a program" >&2
+    exit 1
+  fi
+  GQRS=$(cd "$(dirname "$GQRS")" && pwd)/$(basename "$GQRS")
+elif [ -n "${GQRS_SECONDS_PER_LEAD:-}" ]; then
   GQRS_SOURCE="given by GQRS_SECONDS_PER_LEAD"
 fi
 GQRS_SECONDS_PER_LEAD=${GQRS_SECONDS_PER_LEAD:-0.8}
+GQRS_LEAD0=$GQRS_SECONDS_PER_LEAD
+GQRS_LEAD1=$GQRS_SECONDS_PER_LEAD
+
+# gqrs on one lead of the 24-hour record, in a scratch folder of its own
+# (its annotation file is written where it runs): seconds, wall clock.
+time_gqrs() {
+  local lead=$1 ann=$WORK/gqrs$1
+  mkdir -p "$ann"
+  local start end
+  start=$(date +%s%N)
+  if ! (cd "$ann" && WFDB="$WORK/wfdb" "$GQRS" -r hol24 -s "$lead" >/dev/null 2>&1); then
+    echo "throughput: $GQRS failed on lead $lead" >&2
+    return 1
+  fi
+  end=$(date +%s%N)
+  echo "$(( (end - start) / 1000000 ))" | awk '{ printf "%.3f\n", $1 / 1000 }'
+}
+
+# The median of three runs a lead, the leads alternating; the beats each
+# lead's annotations hold, for a check of what was timed.
+measure_gqrs() {
+  mkdir -p "$WORK/wfdb"
+  python3 "$ROOT/bench/hol2wfdb.py" "$WORK/24.hol" "$WORK/wfdb/hol24" >/dev/null
+  local load runs0=() runs1=()
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  for _ in 1 2 3; do
+    runs0+=("$(time_gqrs 0)")
+    runs1+=("$(time_gqrs 1)")
+  done
+  GQRS_LEAD0=$(printf '%s\n' "${runs0[@]}" | sort -n | sed -n 2p)
+  GQRS_LEAD1=$(printf '%s\n' "${runs1[@]}" | sort -n | sed -n 2p)
+  local beats0 beats1
+  beats0=$(python3 "$ROOT/bench/hol2wfdb.py" --count-beats "$WORK/gqrs0/hol24.qrs")
+  beats1=$(python3 "$ROOT/bench/hol2wfdb.py" --count-beats "$WORK/gqrs1/hol24.qrs")
+  GQRS_SOURCE="measured here, median of 3 runs a lead (lead 0: ${runs0[*]} s; lead 1: ${runs1[*]} s)"
+  GQRS_SOURCE+=" at a load average of $load; it found $beats0 and $beats1 beats"
+  rm -rf "$WORK/wfdb" "$WORK/gqrs0" "$WORK/gqrs1"
+}
 export QT_QPA_PLATFORM=offscreen
 
 for hours in 24 48 96; do
   repeat=$((hours * 2))
   python3 "$TOOLS/wfdb2holter.py" "$RECORD" "$WORK/$hours.hol" --repeat "$repeat" --rate 250 >/dev/null
   if [ "$hours" = 24 ]; then
+    if [ -n "${GQRS:-}" ]; then
+      measure_gqrs
+    fi
     "$BUILD/bin/bench_import" --recording "$WORK/$hours.hol" >"$WORK/import.log"
     "$BUILD/bin/bench_background" --recording "$WORK/$hours.hol" --pairs "${BACKGROUND_PAIRS:-1}" \
       >"$WORK/background.log"
@@ -58,9 +113,9 @@ done
 "$BUILD/bin/bench_studywindow" --benchmark_filter='^BM_UpdateAfterBeatEdit/' --benchmark_format=json \
   >"$WORK/edit.json" 2>/dev/null
 
-python3 - "$WORK" "$GQRS_SECONDS_PER_LEAD" "$GQRS_SOURCE" <<'PY'
+python3 - "$WORK" "$GQRS_LEAD0" "$GQRS_LEAD1" "$GQRS_SOURCE" <<'PY'
 import json, re, sys
-work, gqrs_lead, gqrs_source = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+work, gqrs_leads, gqrs_source = sys.argv[1], (float(sys.argv[2]), float(sys.argv[3])), sys.argv[4]
 
 def figures(name):
     log = open(work + '/' + name).read()
@@ -105,10 +160,12 @@ bg = figures('background.log')
 print('24 h through the processing dialog: foreground %.2f s, background mode %.2f s (load average %.2f)'
       % (bg('foreground'), bg('background'), bg('load average')))
 
-gqrs = 2 * gqrs_lead
+gqrs = sum(gqrs_leads)
 print()
 print('QRS detector alone: WFDB gqrs on both leads of a 24 h recording, %.2f s (%.2f s per lead, %s)'
-      % (gqrs, gqrs_lead, gqrs_source))
+      % (gqrs, gqrs / 2, gqrs_source))
+if gqrs_source.startswith('measured here'):
+    print('  gqrs per lead: lead 0 %.3f s, lead 1 %.3f s' % gqrs_leads)
 def line(what, value, ratio, target, unit='s'):
     ok = 'met' if value == value and ratio <= target else 'NOT met'
     print('  %-34s %8.3f %s  %6.3f x gqrs   target <= %.2f x: %s' % (what, value, unit, ratio, target, ok))
