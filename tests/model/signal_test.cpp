@@ -188,8 +188,12 @@ TEST(SignalCache, BlocksFoundAcrossPagesThatComeAndGo)
     t.touch(0, 512, 513);
     t.touch(0, 0, 64);
     EXPECT_EQ(t.getSample(0, 513 * 4096 + 5), 513 * 4096 + 5);
-    EXPECT_EQ(t.freed, (std::vector<Key>{{0, 512}}));
+    EXPECT_EQ(t.freed.size(), 1u);
+    const size_t loads = t.loads.size();
+    EXPECT_EQ(t.getSample(0, 1), 1); // still cached: 512 went
+    EXPECT_EQ(t.loads.size(), loads);
     EXPECT_EQ(t.getSample(0, 512 * 4096), 512 * 4096);
+    EXPECT_EQ(t.loads.size(), loads + 1);
     EXPECT_EQ(t.loadedBlockCount(), 65);
 }
 
