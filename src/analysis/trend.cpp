@@ -170,10 +170,17 @@ void TMedianGroupTrend::resetGroups()
 {
     resetTo(groupValues, groupCount, 0.0);
     lists.assign(static_cast<std::size_t>(groupCount), {});
+    filling = -1;
 }
 
 void TMedianGroupTrend::addToGroup(int g, double x)
 {
+    // Values come in time order: a group is whole once the next one starts,
+    // and its list gives back the spare room its growth left (a third of
+    // the lists of a long recording), for the next group to grow into.
+    if (g != filling && filling >= 0 && std::size_t(filling) < lists.size())
+        lists[std::size_t(filling)].shrink_to_fit();
+    filling = g;
     auto& list = lists[static_cast<std::size_t>(g)];
     list.insert(std::lower_bound(list.begin(), list.end(), x), x);
     groupValues[static_cast<std::size_t>(g)] = list[list.size() / 2];

@@ -165,4 +165,7 @@ protected:
     void resetGroups() override;
     void addToGroup(int group, double value) override;
     void copyGroupState(const TGroupTrend& from, std::size_t i) override;
+
+private:
+    int filling = -1; // the group values were last added to
 };

@@ -155,28 +155,55 @@ int TSignal::blocksFor(int samples, int size)
     return samples / size + (samples % size != 0);
 }
 
+TSignal::blockStruct* TSignal::findEntry(int channel, int block) noexcept
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= blockTable.size() || block < 0)
+        return nullptr;
+    const auto& pages = blockTable[static_cast<size_t>(channel)];
+    const auto page = static_cast<size_t>(block / kPageBlocks);
+    if (page >= pages.size() || !pages[page])
+        return nullptr;
+    return &pages[page]->entries[static_cast<size_t>(block % kPageBlocks)];
+}
+
+TSignal::blockStruct& TSignal::makeEntry(int channel, int block)
+{
+    if (static_cast<size_t>(channel) >= blockTable.size())
+        blockTable.resize(static_cast<size_t>(channelCount));
+    auto& pages = blockTable[static_cast<size_t>(channel)];
+    const auto page = static_cast<size_t>(block / kPageBlocks);
+    // The signal grew since the table was sized.
+    if (page >= pages.size())
+        pages.resize(static_cast<size_t>(blocksFor(blockCount, kPageBlocks)));
+    if (!pages[page])
+        pages[page] = std::make_unique<TablePage>();
+    pages[page]->loaded += 1;
+    return pages[page]->entries[static_cast<size_t>(block % kPageBlocks)];
+}
+
+void TSignal::dropEntry(int channel, int block) noexcept
+{
+    auto& page = blockTable[static_cast<size_t>(channel)][static_cast<size_t>(block / kPageBlocks)];
+    if (--page->loaded == 0)
+        page.reset();
+}
+
 void* TSignal::loadedData(int channel, int block)
 {
-    if (channel < 0 || static_cast<size_t>(channel) >= blockTable.size() || block < 0
-        || static_cast<size_t>(block) >= blockTable[channel].size())
-        return nullptr;
-    return blockTable[channel][block].data;
+    const blockStruct* entry = findEntry(channel, block);
+    return entry ? entry->data : nullptr;
 }
 
 void TSignal::allocBlockTable()
 {
-    blockTable.assign(static_cast<size_t>(channelCount),
-                      std::vector<blockStruct>(static_cast<size_t>(std::max(blockCount, 0))));
+    blockTable.clear();
+    blockTable.resize(static_cast<size_t>(channelCount));
 }
 
 void TSignal::freeBlockTable() noexcept
 {
-    for (const BlockKey& key : loadedBlocks) {
-        blockStruct& entry = blockTable[key.channel][key.block];
-        freeBlock(entry.data);
-        entry.data = nullptr;
-        entry.refs = 0;
-    }
+    for (const BlockKey& key : loadedBlocks)
+        freeBlock(findEntry(key.channel, key.block)->data);
     loadedBlocks.clear();
     blockTable.clear();
 }
@@ -185,44 +212,40 @@ const void* TSignal::getBlock(int channel, int block)
 {
     if (block < 0 || block >= blockCount || channel < 0 || channel >= channelCount)
         return nullptr;
-    if (static_cast<size_t>(channel) >= blockTable.size())
-        blockTable.resize(static_cast<size_t>(channelCount));
-    std::vector<blockStruct>& table = blockTable[channel];
-    // The signal grew since the table was sized.
-    if (static_cast<size_t>(block) >= table.size())
-        table.resize(static_cast<size_t>(blockCount));
-
-    blockStruct& entry = table[block];
-    if (!entry.data) {
+    blockStruct* entry = findEntry(channel, block);
+    if (!entry || !entry->data) {
+        // Before the entry is made: an eviction may free its page.
         if (loadedBlocks.size() > static_cast<size_t>(cacheLimit))
             evictBlock();
         void* data = loadBlock(channel, block);
         if (!data)
             return nullptr;
-        // Register before anything else can throw, so the data is never lost.
+        // Counted in its page and registered before anything else can
+        // throw, so the data is never lost.
+        entry = nullptr;
         try {
+            entry = &makeEntry(channel, block);
             loadedBlocks.push_back(BlockKey{channel, block});
         } catch (...) {
+            if (entry)
+                dropEntry(channel, block);
             freeBlock(data);
             throw;
         }
-        entry.data = data;
-        entry.refs = 0;
+        entry->data = data;
+        entry->refs = 0;
     }
-    entry.refs += 1;
-    return entry.data;
+    entry->refs += 1;
+    return entry->data;
 }
 
 void TSignal::releaseBlock(int channel, int block)
 {
     if (block < 0 || block >= blockCount || channel < 0 || channel >= channelCount)
         return;
-    if (static_cast<size_t>(channel) >= blockTable.size()
-        || static_cast<size_t>(block) >= blockTable[channel].size())
-        return;
-    blockStruct& entry = blockTable[channel][block];
-    if (entry.refs > 0)
-        entry.refs -= 1;
+    blockStruct* entry = findEntry(channel, block);
+    if (entry && entry->refs > 0)
+        entry->refs -= 1;
 }
 
 void TSignal::evictBlock()
@@ -230,11 +253,13 @@ void TSignal::evictBlock()
     // First in, first out among the unreferenced blocks; reading a block does
     // not move it.
     for (auto it = loadedBlocks.begin(); it != loadedBlocks.end(); ++it) {
-        blockStruct& entry = blockTable[it->channel][it->block];
+        blockStruct& entry = *findEntry(it->channel, it->block);
         if (entry.refs == 0 && entry.data) {
             freeBlock(entry.data);
             entry.data = nullptr;
+            const BlockKey key = *it;
             loadedBlocks.erase(it);
+            dropEntry(key.channel, key.block);
             return;
         }
     }

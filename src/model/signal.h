@@ -163,7 +163,25 @@ private:
 
     void evictBlock();
 
-    std::vector<std::vector<blockStruct>> blockTable; // [channel][block]
-    std::deque<BlockKey> loadedBlocks;                // in load order
+    // The table in pages of kPageBlocks blocks, each made when a block of
+    // its own is loaded and freed with its last loaded block: a table of
+    // every block of a long recording, in each of the processing's many
+    // derived signals, would outweigh the 65 blocks the cache holds.
+    static constexpr int kPageBlocks = 256;
+    struct TablePage {
+        std::array<blockStruct, kPageBlocks> entries{};
+        int loaded = 0; // entries holding data
+    };
+
+    // The block's entry, null when its page is not there.
+    blockStruct* findEntry(int channel, int block) noexcept;
+    // The entry of a block about to be loaded, counted in its page (made if
+    // need be).
+    blockStruct& makeEntry(int channel, int block);
+    // Uncounts a block whose data was freed: its page goes with its last one.
+    void dropEntry(int channel, int block) noexcept;
+
+    std::vector<std::vector<std::unique_ptr<TablePage>>> blockTable; // [channel][block / kPageBlocks]
+    std::deque<BlockKey> loadedBlocks;                                // in load order
     std::vector<TSignalObserver*> observers;          // in registration order, not owned
 };

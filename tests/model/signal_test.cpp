@@ -166,6 +166,37 @@ TEST(SignalCache, TableFollowsTheBlockCountBeyondSixteenThousandBlocks)
     s.releaseBlock(3, 42'199);
 }
 
+// The table is held in pages of blocks, each dropped with its last loaded
+// block: a read through the whole signal, a page made again, a held block
+// whose page-mates go, and a load whose eviction empties its own page.
+TEST(SignalCache, BlocksFoundAcrossPagesThatComeAndGo)
+{
+    CountingSignal s(2, 700);
+    for (int b = 0; b < 700; ++b)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(s.getSample(c, b * 4096 + 7), c * 1'000'000 + b * 4096 + 7) << c << "," << b;
+    EXPECT_EQ(s.loadedBlockCount(), 65);
+    EXPECT_EQ(s.getSample(0, 3), 3);
+
+    const TSignal::BlockRef held = s.blockRef(1, 300);
+    s.touch(1, 0, 300);
+    s.touch(1, 301, 700);
+    EXPECT_EQ(held.as<int>()[1], 1'000'000 + 300 * 4096 + 1);
+
+    // Block 512 is the oldest and alone on its page when 513 is loaded.
+    CountingSignal t(1, 700);
+    t.touch(0, 512, 513);
+    t.touch(0, 0, 64);
+    EXPECT_EQ(t.getSample(0, 513 * 4096 + 5), 513 * 4096 + 5);
+    EXPECT_EQ(t.freed.size(), 1u);
+    const size_t loads = t.loads.size();
+    EXPECT_EQ(t.getSample(0, 1), 1); // still cached: 512 went
+    EXPECT_EQ(t.loads.size(), loads);
+    EXPECT_EQ(t.getSample(0, 512 * 4096), 512 * 4096);
+    EXPECT_EQ(t.loads.size(), loads + 1);
+    EXPECT_EQ(t.loadedBlockCount(), 65);
+}
+
 TEST(SignalCache, DestructionFreesEveryBlockWhateverItsReferences)
 {
     int live = 0;

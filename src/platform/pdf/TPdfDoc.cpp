@@ -632,6 +632,9 @@ void appendPixels(TPdfRaster& out, int rowBytes, Row row)
     deflateEnd(&z);
     if (status != Z_STREAM_END)
         throw HolterError("TPdfDoc::addXObject : cannot compress the image");
+    // It waits, a few pages of them, to be written: without the growth's
+    // spare room.
+    out.pixels.squeeze();
 }
 
 constexpr QRgb kRgbMask = 0x00FFFFFFu;

@@ -7,6 +7,7 @@
 #include "report/views/TfrSignalView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -91,37 +92,44 @@ std::vector<std::vector<std::int16_t>> TfrFullDisclosureView::samples() const
     if (!recording_)
         return samples_;
     std::vector<std::vector<std::int16_t>> out;
-    constexpr int kChunk = 65536;
-    std::vector<double> buffer;
-    for (int ch : channels_) {
+    for (int j = 0; j < channelCount(); ++j) {
         std::vector<std::int16_t> copy(static_cast<std::size_t>(samplesPerChannel_));
-        for (int done = 0; done < samplesPerChannel_; done += kChunk) {
-            const int n = std::min(kChunk, samplesPerChannel_ - done);
-            buffer.assign(std::size_t(n), 0.0);
-            {
-                // A signal's block cache is not shared safely: every other
-                // reader of the recording takes the gate too.
-                const std::lock_guard lock(recording_->mutex);
-                recording_->signal->getSamples(ch, firstSample_ + done, n, buffer.data());
-            }
-            std::transform(buffer.begin(), buffer.end(), copy.begin() + done, [](double v) {
-                // In range, the conversion truncates as trunc does, in one
-                // instruction: a page is a million samples.
-                if (v > -32769.0 && v < 32768.0)
-                    return std::int16_t(int(v));
-                const double t = std::trunc(v);
-                return std::int16_t(std::clamp(t == t ? t : 0.0, -32768.0, 32767.0));
-            });
-        }
+        readSamples(j, 0, samplesPerChannel_, copy.data());
         out.push_back(std::move(copy));
     }
     return out;
 }
 
+void TfrFullDisclosureView::readSamples(int j, int from, int count, std::int16_t* out) const
+{
+    if (!recording_) {
+        const std::int16_t* s = samples_[std::size_t(j)].data() + from;
+        std::copy(s, s + count, out);
+        return;
+    }
+    std::array<double, 4096> buffer;
+    for (int done = 0; done < count; done += int(buffer.size())) {
+        const int n = std::min(int(buffer.size()), count - done);
+        {
+            // A signal's block cache is not shared safely: every other
+            // reader of the recording takes the gate too.
+            const std::lock_guard lock(recording_->mutex);
+            recording_->signal->getSamples(channels_[std::size_t(j)], firstSample_ + from + done, n, buffer.data());
+        }
+        std::transform(buffer.begin(), buffer.begin() + n, out + done, [](double v) {
+            // In range, the conversion truncates as trunc does, in one
+            // instruction: a page is a million samples.
+            if (v > -32769.0 && v < 32768.0)
+                return std::int16_t(int(v));
+            const double t = std::trunc(v);
+            return std::int16_t(std::clamp(t == t ? t : 0.0, -32768.0, 32767.0));
+        });
+    }
+}
+
 void TfrFullDisclosureView::beginBands()
 {
     bands_ = std::make_shared<Bands>();
-    bands_->page = samples();
 }
 
 void TfrFullDisclosureView::endBands() noexcept { bands_.reset(); }
@@ -173,10 +181,9 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
     const int f = n / rows_;
     if (f <= 0)
         return;
-    std::vector<std::vector<std::int16_t>> read;
-    if (!bands_)
-        read = samples();
-    const std::vector<std::vector<std::int16_t>>& page = bands_ ? bands_->page : read;
+    // One trace's samples at a time, read when it is drawn: a page's whole
+    // span would be the largest buffer of its drawing.
+    std::vector<std::int16_t> trace(static_cast<std::size_t>(f) + 1);
     const double rh = double(dy) / rows_;
     const int ch = chartTrunc(rh / channels);
     const long long a = chartTrunc(ch * 256.0 * heightFactor_);
@@ -197,22 +204,23 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
             std::pair<int, int>* reach = bands_ ? &bands_->reach[std::size_t(i) * std::size_t(channels) + std::size_t(j)] : nullptr;
             if (reach && *reach != kUnknown && (reach->second < c.clipTop() || reach->first >= c.clipBottom()))
                 continue;
-            const std::vector<std::int16_t>& s = page[std::size_t(j)];
             const int base = chartTrunc(i * rh) + ch / 2 + j * ch;
             int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
             if (!compressed_) {
-                long long sum = 0;
-                for (int k = r0; k < r0 + f; ++k)
-                    sum += s[std::size_t(k)];
-                const long long m = sum / f;
                 // The row's last point, at its right edge, is the next row's
                 // first sample when there is one.
                 const int end = std::min(n, r0 + f + 1);
+                readSamples(j, r0, end - r0, trace.data());
+                const std::int16_t* s = trace.data() - r0;
+                long long sum = 0;
+                for (int k = r0; k < r0 + f; ++k)
+                    sum += s[k];
+                const long long m = sum / f;
                 points.clear();
                 double xk = 0;
                 const double step = double(dx) / f;
                 for (int k = r0; k < end; ++k) {
-                    points.emplace_back(x + chartTrunc(xk), y + base - deflection(s[std::size_t(k)] - m));
+                    points.emplace_back(x + chartTrunc(xk), y + base - deflection(s[k] - m));
                     top = std::min(top, points.back().y());
                     bottom = std::max(bottom, points.back().y());
                     xk += step;
@@ -231,7 +239,8 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
                     ends = bands_->columns.data() + cell * std::size_t(dx) * 2;
                 }
                 if (!reach || *reach == kUnknown) {
-                    fullDisclosureEnvelope(s.data() + r0, f, dx, minima.data(), maxima.data());
+                    readSamples(j, r0, f, trace.data());
+                    fullDisclosureEnvelope(trace.data(), f, dx, minima.data(), maxima.data());
                     long long sum = 0;
                     for (int k = 0; k < dx; ++k)
                         sum += (minima[std::size_t(k)] + maxima[std::size_t(k)]) >> 1;

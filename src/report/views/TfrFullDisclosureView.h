@@ -68,13 +68,15 @@ protected:
 private:
     void drawTimeLabels(GdiCanvas& canvas);
     void drawSignal(GdiCanvas& canvas);
+    // `count` samples of the page's channel j from its sample `from`, as
+    // samples() gives them.
+    void readSamples(int j, int from, int count, std::int16_t* out) const;
 
-    // While a drawing is made in bands: the page read once; the rows
-    // [first, last] each trace (row and channel) reaches, learnt as it is
-    // drawn, so a band leaves out the traces it cannot show; and the ends of
-    // the min-max columns, so the envelope is computed once.
+    // While a drawing is made in bands: the rows [first, last] each trace
+    // (row and channel) reaches, learnt as it is drawn, so a band leaves out
+    // the traces it cannot show; and the ends of the min-max columns, so the
+    // envelope is computed once.
     struct Bands {
-        std::vector<std::vector<std::int16_t>> page;
         std::vector<std::pair<int, int>> reach;
         std::vector<int> columns;
     };

@@ -247,6 +247,19 @@ TEST(FullDisclosureView, ASpanOfTheSignalDrawsAsItsRecord)
 
     auto copy = view.clone();
     const QImage drawn = bitmap(static_cast<TfrFullDisclosureView&>(*copy), 600, 400);
+    // In bands, as the export draws, the signal read a trace at a time: the
+    // record's picture, in min-max columns and in lines through the samples.
+    for (const auto& [width, compressed] : {std::pair{600, true}, std::pair{3000, false}}) {
+        const QSize size(width, 400);
+        QImage band(width, 37, QImage::Format_RGB32);
+        QImage joined(size, QImage::Format_RGB32);
+        view.drawInBands(size, 37, band, [&](const QImage& part, int top) {
+            for (int y = 0; y < part.height(); ++y)
+                std::copy_n(part.constScanLine(y), width * 4, joined.scanLine(top + y));
+        });
+        EXPECT_EQ(view.drewCompressed(), compressed);
+        EXPECT_EQ(joined, bitmap(loaded, width, 400)) << width;
+    }
     signal.reset();
     EXPECT_EQ(bitmap(loaded, 600, 400), drawn);
 }
