@@ -109,6 +109,8 @@ private:
     // The file's bytes under every changed record it holds, kept in the journal.
     void keepOverwrites();
     int32_t storedTime(int index) const;
+    // Every change to a record in memory comes through here: the file and
+    // the write log readers ask both follow from it.
     void markChanged(int index);
     void flushIfLarge();
     void setStoredClass(int index, int32_t classId);
