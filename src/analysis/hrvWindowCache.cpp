@@ -25,7 +25,8 @@ void THRVWindowCache::compare(const TTrend& nnNow, const TTrend& diffNow)
 
 THRVWindowCache::Digest THRVWindowCache::digestOf(double from, double to) const
 {
-    // The figures of a window depend on its values alone.
+    // The figures of a window depend on its values alone. The window never
+    // wraps (unchanged takes from < to only), so its points run on.
     Digest d{0x6a09e667f3bcc908ULL, 0xbb67ae8584caa73bULL};
     for (const TTrend* series : {nn, diff}) {
         const hrv::Window w = hrv::timeWindow(series->times, from, to);

@@ -17,8 +17,9 @@ public:
     void compare(const TTrend& nn, const TTrend& diff);
     // True when the window (from, to), from < to, holds in both series
     // exactly the values it held in the last kept pass. False before any,
-    // and for a window that pass did not ask about. The window is noted for
-    // the next pass.
+    // for a window that pass did not ask about, and for one that wraps
+    // (from >= to), which is neither digested nor noted. The window is noted
+    // for the next pass.
     bool unchanged(double from, double to);
     // The windows asked about in this pass become the last pass's.
     void keep();

@@ -175,36 +175,63 @@ bool wholeGroupsPerHour(const TGroupTrend& g)
 
 // The beats whose digest changed since the record, as the pass reads them.
 struct Changes {
-    std::vector<std::uint64_t> digests;
-    bool any = false;
+    std::vector<std::pair<std::size_t, std::uint64_t>> digests; // index, new digest
     double first = 0.0; // a beat may lie before the recording start
     double last = 0.0;
+    std::uint64_t writeMark = 0;
+    std::vector<std::pair<int, int>> classTypes;
 };
+
+std::vector<std::pair<int, int>> classTypesOf(TBeatClassification& classification)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const TBeatClass* c = classification.getFirstClass(); c; c = classification.getNextClass())
+        out.emplace_back(c->id, c->typeCode);
+    return out;
+}
 
 // False when the beats are no longer those the record holds.
 bool findChanges(const TPassRecord& record, TBeatClassification* classification, Changes& changes)
 {
     TBeatList& beats = *record.beats;
-    changes.digests.assign(record.digests.size(), 0);
+    const int count = static_cast<int>(record.digests.size());
+    changes.writeMark = beats.writeMark();
+    changes.classTypes = classTypesOf(*classification);
+    // A beat's digest follows its record, its class's type and, through a
+    // whole RR, the valid beat before it: with the types as they were, only
+    // the beats written since and those up to the first valid beat after
+    // them can have changed.
+    int first = 0;
+    int last = count - 1;
+    const bool all = changes.classTypes != record.classTypes || !beats.writtenSince(record.writeMark, first, last);
+    if (all) {
+        first = 0;
+        last = count - 1;
+    }
+    if (first > last)
+        return true;
     TBeat beat(0, nullptr);
     ClassTypes types(classification);
     int read = 0;
-    for (bool more = beats.getFirstBeat(beat); more; more = beats.getNextBeat(beat.index, beat)) {
-        if (beat.index < 0 || beat.index >= static_cast<int>(changes.digests.size()))
+    for (bool more = all ? beats.getFirstBeat(beat) : beats.getBeat(first, beat); more;
+         more = beats.getNextBeat(beat.index, beat)) {
+        if (beat.index < 0 || beat.index >= count)
             return false;
         ++read;
         // As the pass reads it: a beat's whole RR follows the beat before it.
         beats.takeWholeRR(beat);
         const auto i = static_cast<std::size_t>(beat.index);
-        changes.digests[i] = digest(beat, types.of(beat.classId));
-        if (changes.digests[i] != record.digests[i]) {
-            if (!changes.any)
+        const std::uint64_t now = digest(beat, types.of(beat.classId));
+        if (now != record.digests[i]) {
+            if (changes.digests.empty())
                 changes.first = beat.time;
-            changes.any = true;
+            changes.digests.emplace_back(i, now);
             changes.last = beat.time;
         }
+        if (!all && beat.index > last && beat.valid && beat.classId >= 0)
+            break;
     }
-    return read == static_cast<int>(changes.digests.size());
+    return !all || read == count;
 }
 
 // New analyses standing where the pass stood at the start of hour `from`;
@@ -398,6 +425,10 @@ void recordedPass(const std::vector<THolterAnalysis*>& analyses, TBeatClassifica
     for (THolterAnalysis* a : analyses)
         if (a->getHours() != record->hours)
             record->hours = -1;
+    if (record->beats) {
+        record->writeMark = record->beats->writeMark();
+        record->classTypes = classTypesOf(*classification);
+    }
 
     THolterAnalyzer analyzer;
     for (THolterAnalysis* a : analyses)
@@ -450,7 +481,7 @@ bool resumePass(const std::vector<THolterAnalysis*>& analyses, TBeatClassificati
         return false;
     if (progress)
         progress->analysisStarted(classification->countBeats(""));
-    if (changes.any) {
+    if (!changes.digests.empty()) {
         // From the last hour at or before the first change where no analysis
         // had a run or episode open.
         const int hours = record.hours;
@@ -471,8 +502,11 @@ bool resumePass(const std::vector<THolterAnalysis*>& analyses, TBeatClassificati
             return false;
         spliceHours(record, reruns, from, to, classification);
         followRecord(record, reruns, from, to);
-        record.digests = std::move(changes.digests);
+        for (const auto& [i, d] : changes.digests)
+            record.digests[i] = d;
     }
+    record.writeMark = changes.writeMark;
+    record.classTypes = std::move(changes.classTypes);
     if (progress)
         progress->analysisFinished();
     return true;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class IHolterAnalyzerObserver;
@@ -35,6 +36,10 @@ struct TPassRecord {
     TBeatList* beats = nullptr;
     int hours = 0;
     std::vector<std::uint64_t> digests; // one per beat index
+    // When the digests were last brought up to date: the beats' writes so
+    // far, and each ordinary class with its type.
+    std::uint64_t writeMark = 0;
+    std::vector<std::pair<int, int>> classTypes;
     std::vector<Hour> marks;            // hours 0 .. hours
 };
 

@@ -1,6 +1,8 @@
 #include "analysis/resultCharts.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +41,8 @@ double bulkOf(std::span<const double> s, double share, bool centred)
     if (m.empty())
         return std::numeric_limits<double>::quiet_NaN();
     const auto k = std::min(m.size() - 1, std::size_t(std::max(0.0, std::ceil(share * double(m.size())) - 1.0)));
+    if (centred)
+        return kthSmallestMagnitude(m, k);
     std::nth_element(m.begin(), m.begin() + std::ptrdiff_t(k), m.end());
     return m[k];
 }
@@ -59,6 +63,34 @@ double niceCeiling(double largest, double floor)
             return std::isfinite(top) ? top : largest;
     }
     return largest;
+}
+
+double kthSmallestMagnitude(std::vector<double>& m, std::size_t k)
+{
+    constexpr std::size_t FEW = 4096;
+    constexpr int SHIFT = 48;
+    if (m.size() < FEW) {
+        std::nth_element(m.begin(), m.begin() + std::ptrdiff_t(k), m.end());
+        return m[k];
+    }
+    // Such values order as their bits do: a series of a value per beat is
+    // counted by its leading 16 bits first, and only the values sharing the
+    // k-th's are ordered.
+    auto lead = [](double v) { return std::size_t(std::bit_cast<std::uint64_t>(v) >> SHIFT); };
+    std::vector<std::uint32_t> counts(std::size_t(1) << (64 - SHIFT), 0);
+    for (double v : m)
+        ++counts[lead(v)];
+    std::size_t below = 0;
+    std::size_t bucket = 0;
+    for (; below + counts[bucket] <= k; ++bucket)
+        below += counts[bucket];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (lead(m[i]) == bucket)
+            m[n++] = m[i];
+    const auto at = std::ptrdiff_t(k - below);
+    std::nth_element(m.begin(), m.begin() + at, m.begin() + std::ptrdiff_t(n));
+    return m[std::size_t(at)];
 }
 
 double largestFinite(std::span<const double> values)
@@ -84,10 +116,8 @@ double smallestFinite(std::span<const double> values)
 std::vector<double> trendValuesOf(const TTrend* trend)
 {
     std::vector<double> v;
-    const int n = trend ? trend->count() : 0;
-    v.reserve(std::size_t(std::max(n, 0)));
-    for (int i = 0; i < n; ++i)
-        v.push_back(trend->getValue(i));
+    if (trend)
+        trend->valuesInto(v);
     return v;
 }
 

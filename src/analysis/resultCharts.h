@@ -183,6 +183,9 @@ double niceCeiling(double largest, double floor);
 double largestFinite(std::span<const double> values);
 // The smallest finite value; NaN when there is none.
 double smallestFinite(std::span<const double> values);
+// The k-th smallest (k < size) of finite values none of which is negative
+// or -0, as nth_element finds it; `magnitudes` is left in any order.
+double kthSmallestMagnitude(std::vector<double>& magnitudes, std::size_t k);
 
 // The values a trend draws, a point each (a group trend's group values);
 // none without a trend.

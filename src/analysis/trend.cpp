@@ -56,6 +56,13 @@ double TTrend::getValue(int i) const
     return inRange(i, values.size()) ? values[static_cast<std::size_t>(i)] : 0.0;
 }
 
+void TTrend::valuesInto(std::vector<double>& out) const
+{
+    const auto n = static_cast<std::size_t>(std::max(count(), 0));
+    out.assign(n, 0.0);
+    values.copyTo(out.data(), std::min(n, values.size()));
+}
+
 double trendLineValue(const TTrend& trend, int i)
 {
     const double v = trend.getValue(i);
@@ -110,6 +117,13 @@ double TGroupTrend::getTime(int i) const
 double TGroupTrend::getValue(int i) const
 {
     return inRange(i, groupValues.size()) ? groupValues[static_cast<std::size_t>(i)] : 0.0;
+}
+
+void TGroupTrend::valuesInto(std::vector<double>& out) const
+{
+    const auto n = static_cast<std::size_t>(std::max(count(), 0));
+    out.assign(n, 0.0);
+    std::copy_n(groupValues.begin(), std::min(n, groupValues.size()), out.begin());
 }
 
 void TCountGroupTrend::resetGroups()

@@ -24,6 +24,8 @@ public:
     // Time and value of point i; 0 outside 0 .. count - 1.
     virtual double getTime(int i) const;
     virtual double getValue(int i) const;
+    // The values of points 0 .. count - 1 into `out`, read at once.
+    virtual void valuesInto(std::vector<double>& out) const;
 
     TTrendColumn times;
     TTrendColumn values;
@@ -53,6 +55,7 @@ public:
     int count() const override;
     double getTime(int i) const override;
     double getValue(int i) const override;
+    void valuesInto(std::vector<double>& out) const override;
 
     // Sets the grid and empties every group; a negative count is taken as 0.
     void setup(double groupLength, int groupCount);

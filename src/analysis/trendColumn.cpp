@@ -40,6 +40,16 @@ void TTrendColumn::setUnit(double u)
     unit = u;
 }
 
+void TTrendColumn::copyTo(double* out, std::size_t n) const
+{
+    if (wide) {
+        std::copy_n(doubles.begin(), n, out);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = counts[i] * unit;
+}
+
 void TTrendColumn::push_back(double number)
 {
     std::int32_t count = 0;

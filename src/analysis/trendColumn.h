@@ -75,6 +75,9 @@ public:
     const_iterator erase(const_iterator first, const_iterator last);
     void insert(const_iterator at, const_iterator first, const_iterator last);
 
+    // The first n numbers (at most size()) into `out`, as operator[] reads them.
+    void copyTo(double* out, std::size_t n) const;
+
     // Whether the numbers are held as counts of the unit.
     bool heldInCounts() const { return !wide; }
 

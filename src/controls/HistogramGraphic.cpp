@@ -60,20 +60,37 @@ void THistogramGraphic::recalculate()
         return;
     int n = histogramBinCount(min_, max_, binSize_);
     bins_.assign(static_cast<size_t>(std::max(0, n)), 0);
-    const int count = values_->count();
-    for (int i = 0; i < count; ++i)
-        addValue(values_->value(i));
+    values_->valuesInto(read_);
+    if (bins_.empty())
+        return;
+    // The factor taken once, and four tallies, so that values falling in
+    // one bin do not wait on each other's count.
+    n = static_cast<int>(bins_.size());
+    const double scale = n / (max_ - min_);
+    std::vector<int> tallies(4 * bins_.size(), 0);
+    for (std::size_t i = 0; i < read_.size(); ++i)
+        if (const int k = binOf(read_[i], scale, n); k >= 0)
+            ++tallies[(i & 3) * bins_.size() + static_cast<std::size_t>(k)];
+    for (std::size_t b = 0; b < bins_.size(); ++b)
+        bins_[b] = tallies[b] + tallies[bins_.size() + b] + tallies[2 * bins_.size() + b] + tallies[3 * bins_.size() + b];
 }
 
 void THistogramGraphic::clear() { std::fill(bins_.begin(), bins_.end(), 0); }
 
+int THistogramGraphic::binOf(double v, double scale, int n) const
+{
+    // histogramBinIndex, its factor given.
+    const double q = (v - min_) * scale;
+    int k = q > -1.0 && q < n ? static_cast<int>(q) : -1;
+    if (k < 0 && outliersAtEdges_ && n > 0 && std::isfinite(v))
+        k = v < min_ ? 0 : n - 1;
+    return k;
+}
+
 void THistogramGraphic::addValue(double v)
 {
     const int n = static_cast<int>(bins_.size());
-    int k = histogramBinIndex(v, min_, max_, n);
-    if (k < 0 && outliersAtEdges_ && n > 0 && std::isfinite(v))
-        k = v < min_ ? 0 : n - 1;
-    if (k >= 0)
+    if (const int k = binOf(v, n / (max_ - min_), n); k >= 0)
         ++bins_[static_cast<size_t>(k)];
 }
 

@@ -17,6 +17,13 @@ public:
         virtual ~IHistogramValues() = default;
         virtual int count() = 0;
         virtual double value(int i) = 0;
+        // Every value in order, for a recount read at once.
+        virtual void valuesInto(std::vector<double>& out)
+        {
+            out.clear();
+            for (int i = 0, n = count(); i < n; ++i)
+                out.push_back(value(i));
+        }
     };
 
     explicit THistogramGraphic(QWidget* parent = nullptr);
@@ -47,8 +54,12 @@ protected:
     void paintBoxDblClick(QMouseEvent*) override {}
 
 private:
+    // The bin of v among n at `scale` bins per unit; -1 for none.
+    int binOf(double v, double scale, int n) const;
+
     IHistogramValues* values_ = nullptr;
     std::vector<int> bins_;
+    std::vector<double> read_; // the values of the last recount
     double min_ = 0, max_ = 1;
     double binSize_ = 0.1;
     QString numberFormat_ = QStringLiteral("0.0");

@@ -1,6 +1,8 @@
 #pragma once
 // One detected heartbeat, handed around by value, and the abstract ordered
 // list of a study's beats with its searches by time.
+#include <cstdint>
+
 class TSignal;
 
 // What a beat's global values measure; the order is the beat file's.
@@ -85,6 +87,12 @@ public:
     virtual void markUndeleted(int index) = 0;
     // Writes the changes a list holds back, if it holds any.
     virtual void flush() {}
+    // For a reader that keeps something of every beat: a mark of the
+    // list's writes so far, and the lowest and highest beat written since
+    // one (first > last when none was). False when the list cannot tell:
+    // the reader then reads every beat again.
+    virtual std::uint64_t writeMark() { return 0; }
+    virtual bool writtenSince(std::uint64_t /*mark*/, int& /*first*/, int& /*last*/) { return false; }
 
     // Binary searches over the beats, which are kept in ascending `time`.
     // The beat whose span contains t.

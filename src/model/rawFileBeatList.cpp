@@ -206,6 +206,7 @@ void TRawFileBeatList::write(int first, int end)
 
 void TRawFileBeatList::markChanged(int index)
 {
+    writes.note(index);
     if (changed[static_cast<size_t>(index)])
         return;
     changed[static_cast<size_t>(index)] = true;

@@ -9,6 +9,7 @@
 // have made. A stored study's file (opened, not created) is written in place
 // through the study's edit journal: a flush is whole or absent.
 #include "model/beat.h"
+#include "model/beatWriteLog.h"
 #include "model/editJournal.h"
 #include "platform/stdioFile.h"
 
@@ -48,6 +49,11 @@ public:
     void updateBeat(const TBeat& beat) override;
     void markDeleted(int index) override;
     void markUndeleted(int index) override;
+    std::uint64_t writeMark() override { return writes.mark(); }
+    bool writtenSince(std::uint64_t mark, int& first, int& last) override
+    {
+        return writes.since(mark, first, last);
+    }
 
     int getRecordSize() const { return recordSize; }
     static int recordSizeFor(int channels) { return fixedSize + channelBlockSize * channels; }
@@ -103,6 +109,8 @@ private:
     // The file's bytes under every changed record it holds, kept in the journal.
     void keepOverwrites();
     int32_t storedTime(int index) const;
+    // Every change to a record in memory comes through here: the file and
+    // the write log readers ask both follow from it.
     void markChanged(int index);
     void flushIfLarge();
     void setStoredClass(int index, int32_t classId);
@@ -123,6 +131,7 @@ private:
     int pending = 0;                    // records marked in `changed`
     int firstChanged = 0;               // bounds of the marks; empty when pending is 0
     int lastChanged = -1;
+    TBeatWriteLog writes; // every record changed in memory, written or not
     // The next block, being made ready; last, so that it is waited for
     // before anything else goes.
     std::future<std::unique_ptr<unsigned char[]>> nextBlock;

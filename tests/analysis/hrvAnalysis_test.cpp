@@ -340,7 +340,15 @@ TEST(HRVWindowCache, TellsTheWindowsWhoseIntervalsChanged)
         EXPECT_EQ(cache.unchanged(c.from, c.to), c.unchanged) << c.from << " - " << c.to;
     cache.keep();
 
+    // A window that wraps past the end of the day (from > to) is never
+    // taken over, even with every value as it was: its digest would have
+    // to follow the wrap.
     cache.compare(nn, diff);
+    EXPECT_TRUE(cache.unchanged(300.0, 600.0));
+    EXPECT_FALSE(cache.unchanged(350.0, 50.0));
+    cache.keep();
+    cache.compare(nn, diff);
+    EXPECT_FALSE(cache.unchanged(350.0, 50.0));
     EXPECT_TRUE(cache.unchanged(300.0, 600.0));
     cache.clear();
     EXPECT_FALSE(cache.unchanged(0.0, 300.0));

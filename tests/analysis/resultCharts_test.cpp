@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -152,6 +154,34 @@ TEST(ResultCharts, STAxesHoldTheBulkOfTheLevelsAndLeaveOutliersAtTheEdges)
     // Other charts still hold every value.
     EXPECT_FALSE(fittedAxis(charts::vlfPowerTrend, {levels(400, 0, 100, {9000})}).outliersAtEdges);
     EXPECT_EQ(fittedAxis(charts::vlfPowerTrend, {levels(400, 0, 100, {9000})}).max, 10000);
+}
+
+// The share of a day's levels (a value per beat) is found by their leading
+// bits first: it must be the very value a sort puts at its place, where many
+// values share those bits, where all are equal, and at either end.
+TEST(ResultCharts, KthMagnitudeOfALongSeriesIsTheSortedOne)
+{
+    auto series = [](std::size_t n, auto f) {
+        std::vector<double> v;
+        for (std::size_t i = 0; i < n; ++i)
+            v.push_back(f(i));
+        return v;
+    };
+    const std::vector<std::vector<double>> cases = {
+        series(100000, [](std::size_t i) { return double((i * 7919) % 1000) * 0.1; }),     // many ties
+        series(100000, [](std::size_t i) { return 1.0 + double((i * 7919) % 100000) * 1e-12; }), // one leading
+        series(50000, [](std::size_t) { return 2.5; }),
+        series(20000, [](std::size_t i) { return i % 3 ? 0.0 : std::ldexp(1.0, int(i % 40) - 20); }),
+        series(5000, [](std::size_t i) { return double(5000 - i); }),
+    };
+    for (const std::vector<double>& c : cases) {
+        std::vector<double> sorted = c;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t k : {std::size_t(0), c.size() / 2, c.size() * 99 / 100, c.size() - 1}) {
+            std::vector<double> m = c;
+            EXPECT_EQ(kthSmallestMagnitude(m, k), sorted[k]) << c.size() << " " << k;
+        }
+    }
 }
 
 TEST(ResultCharts, FixedChartsKeepTheirRangeAndThePageItsOwnLabels)

@@ -199,6 +199,26 @@ TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
              ASSERT_TRUE(st.beats->getBeat(runAt, b));
              st.reclassifyClass(b.classId, "S");
          }},
+        // More beats written than the list keeps account of: all are read.
+        {"every beat's ST level written, as the manual measurement does",
+         [](THolterStudy& st) {
+             TBeat b;
+             for (int i = 0; st.beats->getBeat(i, b); ++i) {
+                 if (!b.valid)
+                     continue;
+                 b.setChannelValue(0, TChannelMeasure::StLevel, (i % 7) - 3.0);
+                 st.beats->updateBeat(b);
+             }
+             st.beats->flush();
+             st.resultsCurrent = false;
+         }},
+        {"one beat's ST level written", [&](THolterStudy& st) {
+             TBeat b;
+             ASSERT_TRUE(st.beats->getBeat(bigeminyAt + 3, b));
+             b.setChannelValue(0, TChannelMeasure::StLevel, 9.0);
+             st.beats->updateBeat(b);
+             st.resultsCurrent = false;
+         }},
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -435,4 +436,50 @@ TEST_F(BeatFile, TimeSearches)
         EXPECT_EQ((list.*c.search)(c.t, b), c.found) << c.t;
         EXPECT_EQ(b.index, c.index) << c.t;
     }
+}
+
+// A reader that keeps something of every beat asks which beats were written
+// since its mark: every change in memory counts, flushed or not; a mark the
+// list forgot (too many writes since) or never gave is answered with false,
+// so the reader reads everything.
+TEST_F(BeatFile, TellsTheBeatsWrittenSinceAMark)
+{
+    TRawFileBeatList list(&signal, path, 1);
+    TBeat added(0, &signal);
+    added.classId = 1;
+    for (added.time = 0; added.time < 10; added.time += 1)
+        list.addBeat(added);
+    int first = 0;
+    int last = 0;
+    ASSERT_TRUE(list.writtenSince(0, first, last));
+    EXPECT_EQ(std::make_pair(first, last), std::make_pair(0, 9));
+
+    const std::uint64_t mark = list.writeMark();
+    ASSERT_TRUE(list.writtenSince(mark, first, last));
+    EXPECT_GT(first, last);
+    TBeat b;
+    ASSERT_TRUE(list.getBeat(6, b));
+    list.updateBeat(b); // the same bytes: nothing changes
+    ASSERT_TRUE(list.writtenSince(mark, first, last));
+    EXPECT_GT(first, last);
+    b.setGlobalValue(TGlobalMeasure::RR, 0.9);
+    list.updateBeat(b);
+    list.markDeleted(3);
+    list.flush();
+    list.markUndeleted(8);
+    ASSERT_TRUE(list.writtenSince(mark, first, last));
+    EXPECT_EQ(std::make_pair(first, last), std::make_pair(3, 8));
+    const std::uint64_t later = list.writeMark();
+    list.markDeleted(5);
+    ASSERT_TRUE(list.writtenSince(later, first, last));
+    EXPECT_EQ(std::make_pair(first, last), std::make_pair(5, 5));
+
+    EXPECT_FALSE(list.writtenSince(list.writeMark() + 1, first, last));
+    for (int i = 0; i < 5000; ++i)
+        (i / 10) % 2 ? list.markDeleted(i % 10) : list.markUndeleted(i % 10);
+    EXPECT_FALSE(list.writtenSince(mark, first, last));
+    const std::uint64_t recent = list.writeMark();
+    list.markUndeleted(2);
+    ASSERT_TRUE(list.writtenSince(recent, first, last));
+    EXPECT_EQ(std::make_pair(first, last), std::make_pair(2, 2));
 }

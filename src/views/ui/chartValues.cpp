@@ -29,6 +29,13 @@ double TTrendGraphicValues::value(int i)
 
 int THistogramGraphicValues::count() { return countOf(series); }
 double THistogramGraphicValues::value(int i) { return valueOf(series, i); }
+void THistogramGraphicValues::valuesInto(std::vector<double>& out)
+{
+    if (series)
+        series->valuesInto(out);
+    else
+        out.clear();
+}
 
 int TLorenzPlotGraphicValues::count()
 {

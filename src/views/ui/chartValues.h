@@ -34,6 +34,7 @@ public:
     THistogramGraphicValues(const TTrend* series, double start) : series(series), start(start) {}
     int count() override;
     double value(int i) override;
+    void valuesInto(std::vector<double>& out) override;
 
     const TTrend* series;
     double start; // kept as given; counting needs no time
