@@ -225,7 +225,7 @@ void TSignal::releaseBlock(int channel, int block)
         entry.refs -= 1;
 }
 
-void TSignal::evictBlock()
+bool TSignal::evictBlock()
 {
     // First in, first out among the unreferenced blocks; reading a block does
     // not move it.
@@ -235,8 +235,16 @@ void TSignal::evictBlock()
             freeBlock(entry.data);
             entry.data = nullptr;
             loadedBlocks.erase(it);
-            return;
+            return true;
         }
+    }
+    return false;
+}
+
+void TSignal::setCacheLimit(int blocks)
+{
+    cacheLimit = std::max(blocks, 1);
+    while (loadedBlocks.size() > static_cast<size_t>(cacheLimit) && evictBlock()) {
     }
 }
 
