@@ -63,19 +63,38 @@ void TBeatClass::setType(int code, const char* sub)
 
 Vector TBeatClass::getBeatSegment(const TBeat& beat, int channel) const
 {
+    Vector segment = readBeatSegment(beat, channel);
+    segment.subtractValue(segment.mean());
+    return segment;
+}
+
+Vector TBeatClass::readBeatSegment(const TBeat& beat, int channel) const
+{
     const double t = beat.getChannelValue(channel, TChannelMeasure::Fiducial);
     const int start = truncToInt((t - 0.1) * signal->samplingRate);
     Vector segment(templateLength);
     signal->getSamples(channel, start, templateLength, segment.data);
-    segment.subtractValue(segment.mean());
     return segment;
 }
 
 void TBeatClass::accumulate(const TBeat& beat, int sign)
 {
-    for (int c = 0; c < channelCount(); ++c) {
-        Vector segment = getBeatSegment(beat, c);
-        segment.normalize();
+    // getBeatSegment of every channel, normalised, with the channels' sums
+    // taken side by side.
+    const int channels = channelCount();
+    std::vector<Vector> segments;
+    segments.reserve(static_cast<size_t>(channels));
+    for (int c = 0; c < channels; ++c)
+        segments.push_back(readBeatSegment(beat, c));
+    double mean[maxChannels];
+    means(segments, mean);
+    for (int c = 0; c < channels; ++c) {
+        Vector& segment = segments[static_cast<size_t>(c)];
+        segment.subtractValue(mean[c]);
+    }
+    normalizeAll(segments);
+    for (int c = 0; c < channels; ++c) {
+        const Vector& segment = segments[static_cast<size_t>(c)];
         if (sign > 0)
             templateSum[c].add(segment);
         else

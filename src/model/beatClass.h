@@ -93,6 +93,8 @@ public:
 
 private:
     int channelCount() const;
+    // getBeatSegment before its mean is taken off.
+    Vector readBeatSegment(const TBeat& beat, int channel) const;
     // Adds (sign +1) or subtracts (-1) the contributions of one beat.
     void accumulate(const TBeat& beat, int sign);
     void accumulateRR(const TBeat& beat, int sign);

@@ -248,7 +248,7 @@ void TSignal::releaseBlock(int channel, int block)
         entry->refs -= 1;
 }
 
-void TSignal::evictBlock()
+bool TSignal::evictBlock()
 {
     // First in, first out among the unreferenced blocks; reading a block does
     // not move it.
@@ -260,8 +260,16 @@ void TSignal::evictBlock()
             const BlockKey key = *it;
             loadedBlocks.erase(it);
             dropEntry(key.channel, key.block);
-            return;
+            return true;
         }
+    }
+    return false;
+}
+
+void TSignal::setCacheLimit(int blocks)
+{
+    cacheLimit = std::max(blocks, 1);
+    while (loadedBlocks.size() > static_cast<size_t>(cacheLimit) && evictBlock()) {
     }
 }
 

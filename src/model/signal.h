@@ -5,7 +5,7 @@
 // blockSize samples per channel. Blocks are loaded on demand by the kind
 // (loadBlock) into a small cache shared by all channels: before a new block
 // is loaded, the earliest-loaded unreferenced block is freed once more than
-// 64 blocks are loaded. Every sample is readable: the last block may be
+// 64 blocks (or the limit set) are loaded. Every sample is readable: the last block may be
 // partial, and its places past the last sample hold 0.
 //
 // Signals are used on the user-interface thread only; nothing is locked.
@@ -134,7 +134,12 @@ public:
     double maxValue = 0.0;
 
     static constexpr int maxChannels = 4;
-    static constexpr int cacheLimit = 64;
+    static constexpr int defaultCacheLimit = 64;
+
+    // Blocks the cache holds before it frees one (defaultCacheLimit until
+    // set); a lower limit frees unreferenced blocks down to it at once.
+    int getCacheLimit() const { return cacheLimit; }
+    void setCacheLimit(int blocks);
 
     // Blocks of `size` samples that `samples` samples fill, the last one
     // maybe partially.
@@ -161,7 +166,8 @@ private:
         int block;
     };
 
-    void evictBlock();
+    // False when every loaded block is referenced.
+    bool evictBlock();
 
     // The table in pages of kPageBlocks blocks, each made when a block of
     // its own is loaded and freed with its last loaded block: a table of
@@ -184,4 +190,5 @@ private:
     std::vector<std::vector<std::unique_ptr<TablePage>>> blockTable; // [channel][block / kPageBlocks]
     std::deque<BlockKey> loadedBlocks;                                // in load order
     std::vector<TSignalObserver*> observers;          // in registration order, not owned
+    int cacheLimit = defaultCacheLimit;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 class Vector {
@@ -81,9 +82,12 @@ public:
     }
 
     // Scales to Euclidean norm 1; a (near) zero vector is left as it is.
-    void normalize()
+    void normalize() { normalizeBy(sumOfSquares()); }
+
+    // normalize, its sum of squares already known.
+    void normalizeBy(double sumOfSquares)
     {
-        const double n = std::sqrt(sumOfSquares());
+        const double n = std::sqrt(sumOfSquares);
         if (n < 1e-6)
             return;
         const double f = 1.0 / n;
@@ -135,6 +139,17 @@ public:
     int size;
     double* data;
 };
+
+// Sums of up to four vectors of one size, each added in index order as a
+// lone sum adds it, so the results are the same to the bit: the additions of
+// one sum wait for each other, those of different sums do not, so sums taken
+// side by side cost about what one costs.
+// out[k] = the sum of a[k][i] * b[k][i].
+void dotProducts(const Vector* const* a, const Vector* const* b, int count, double* out);
+// out[k] = vectors[k].mean().
+void means(std::span<const Vector> vectors, double* out);
+// Each vector normalised, as normalize does.
+void normalizeAll(std::span<Vector> vectors);
 
 Vector addVectors(const Vector& v1, const Vector& v2);
 double dotProduct(const Vector& v1, const Vector& v2);

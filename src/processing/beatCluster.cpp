@@ -58,10 +58,9 @@ std::vector<Vector> TBeatCluster::getNormalisedSegments(const TBeat& beat) const
 {
     std::vector<Vector> segments;
     segments.reserve(static_cast<size_t>(channels));
-    for (int c = 0; c < channels; ++c) {
+    for (int c = 0; c < channels; ++c)
         segments.push_back(getBeatSegment(beat, c));
-        segments.back().normalize();
-    }
+    normalizeAll(segments);
     return segments;
 }
 
@@ -171,7 +170,9 @@ void TBeatCluster::addBeat(const TBeat& beat, const std::vector<Vector>& normali
     for (int c = 0; c < channels; ++c) {
         templateSums[c].add(normalisedSegments[static_cast<size_t>(c)]);
         templates[c].setScaled(w, templateSums[c]);
-        templates[c].normalize();
+    }
+    normalizeAll(std::span(templates, static_cast<size_t>(channels)));
+    for (int c = 0; c < channels; ++c) {
         if (beat.hasChannelValue(c, TChannelMeasure::QrsWidth))
             qrsWidthSums[c] += beat.getChannelValue(c, TChannelMeasure::QrsWidth);
         // Beats without a width still count in the divisor.

@@ -47,12 +47,31 @@ bool TBeatClusterGroup::matches(const TBeatCluster& c, const TBeat& beat, Segmen
         if (c.leadPresent[ch] && c.qrsWidthDifference(beat, ch) > qrsWidthTolerance)
             return false;
     const std::vector<Vector>* segments = segmentsFor(beat, c, cache);
+    if (!segments) {
+        for (int ch = 0; ch < c.channelCount(); ++ch) {
+            if (c.leadPresent[ch] && c.correlation(beat, ch) < correlationThreshold)
+                return false;
+        }
+        return true;
+    }
+    // Every present lead's correlation at once: the first lead passes far
+    // more often than not.
+    const Vector* segment[TBeatCluster::maxChannels] = {};
+    const Vector* shape[TBeatCluster::maxChannels] = {};
+    int present = 0;
     for (int ch = 0; ch < c.channelCount(); ++ch) {
-        if (!c.leadPresent[ch])
-            continue;
-        const double r = segments ? c.correlation((*segments)[static_cast<size_t>(ch)], ch)
-                                  : c.correlation(beat, ch);
-        if (r < correlationThreshold)
+        if (c.leadPresent[ch]) {
+            segment[present] = &(*segments)[static_cast<size_t>(ch)];
+            shape[present] = &c.templates[ch];
+            ++present;
+        }
+    }
+    if (present == 0)
+        return true;
+    double r[TBeatCluster::maxChannels];
+    dotProducts(segment, shape, present, r);
+    for (int k = 0; k < present; ++k) {
+        if (r[k] < correlationThreshold)
             return false;
     }
     return true;

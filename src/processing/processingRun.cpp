@@ -140,6 +140,12 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
             const auto lock = beatsLock();
             clusterizer->start(study->beats, signal, detector.get());
         }
+        // Each lead's stages read the recording up to a few dozen blocks
+        // ahead of the merge: a cache of a stretch per lead that long reads
+        // each block of the file once.
+        std::optional<TSignalGate::WiderCache> widerCache;
+        if (parallelLeads)
+            widerCache.emplace(gate, TSignal::defaultCacheLimit * (own->channelCount + 1));
         std::unique_ptr<TLeadDetection> leads;
         if (parallelLeads)
             leads = std::make_unique<TLeadDetection>(gate, processingRate, startTime, endTime, handed.get(),
@@ -161,6 +167,7 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
                 observer->progress(IProcessingRunObserver::Detecting, gauge(detector->getCurrentTime()));
         }
         leads.reset();
+        widerCache.reset();
         // A cancelled run analysed only as far as it came.
         if (study->reportData)
             holter::recordProcessing(*study->reportData,

@@ -13,6 +13,35 @@ struct TSignalGate {
     explicit TSignalGate(TSignal* signal) : signal(signal) {}
     TSignal* const signal; // not owned
     std::mutex mutex;
+
+    // While it lives, the shared signal's cache holds at least `blocks`
+    // blocks: readers that run far apart (a lead's stages run blocks ahead
+    // of the merge) then each find a block another has read, rather than
+    // read it from the file again. The limit it found comes back after.
+    class WiderCache {
+    public:
+        WiderCache(TSignalGate& gate, int blocks) : gate(gate)
+        {
+            const std::lock_guard lock(gate.mutex);
+            before = gate.signal->getCacheLimit();
+            gate.signal->setCacheLimit(std::max(before, blocks));
+        }
+        ~WiderCache()
+        {
+            try {
+                const std::lock_guard lock(gate.mutex);
+                gate.signal->setCacheLimit(before);
+            } catch (...) {
+                // The cache only stays wider.
+            }
+        }
+        WiderCache(const WiderCache&) = delete;
+        WiderCache& operator=(const WiderCache&) = delete;
+
+    private:
+        TSignalGate& gate;
+        int before = 0;
+    };
 };
 
 class TGatedSignal : public TDerivedSignal<signed char> {

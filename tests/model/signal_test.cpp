@@ -131,6 +131,31 @@ TEST(SignalCache, GrowsPastTheLimitWhenEveryBlockIsReferenced)
     EXPECT_EQ(s.freed, (std::vector<Key>{{0, 0}, {0, 1}}));
 }
 
+TEST(SignalCache, ALimitSetHoldsMoreOrFreesDownToItAtOnce)
+{
+    CountingSignal s(2, 200);
+    EXPECT_EQ(s.getCacheLimit(), TSignal::defaultCacheLimit);
+    s.setCacheLimit(150);
+    s.touch(0, 0, 100);
+    s.touch(1, 0, 51);
+    EXPECT_EQ(s.loadedBlockCount(), 151);
+    EXPECT_TRUE(s.freed.empty());
+    s.touch(1, 51, 52);
+    EXPECT_EQ(s.freed, (std::vector<Key>{{0, 0}}));
+
+    // Back to the default: the first loaded go at once, a referenced block
+    // is kept past the limit.
+    const TSignal::BlockRef held = s.blockRef(0, 1);
+    s.setCacheLimit(TSignal::defaultCacheLimit);
+    EXPECT_EQ(s.loadedBlockCount(), TSignal::defaultCacheLimit);
+    EXPECT_EQ(s.freed[1], Key(0, 2));
+    EXPECT_EQ(s.live, TSignal::defaultCacheLimit);
+    EXPECT_EQ(held.as<int>()[3], 4096 + 3);
+    s.setCacheLimit(0); // at least one
+    EXPECT_EQ(s.getCacheLimit(), 1);
+    EXPECT_EQ(s.loadedBlockCount(), 1);
+}
+
 TEST(SignalCache, ExtraReleasesDoNotUnderflowTheCount)
 {
     CountingSignal s(1, 100);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace {
@@ -114,6 +116,50 @@ TEST(Vector, FreeFunctions)
     EXPECT_DOUBLE_EQ(dotProduct(make({1, 2, 3}), make({4, -5, 6})), 12.0);
 }
 
+TEST(Vector, SumsSideBySideEqualLoneSumsToTheBit)
+{
+    // Magnitudes far apart, so that any other order of the additions
+    // (pairwise, by lanes) rounds differently: the fixture shows it below.
+    const auto values = [](int seed) {
+        Vector v(37);
+        for (int i = 0; i < v.size; ++i)
+            v.data[i] = ((i * 7 + seed) % 5 - 2) * std::ldexp(1.0, (i * 13 + seed * 5) % 60 - 30) + 0.1 * seed;
+        return v;
+    };
+    const Vector a[4] = {values(1), values(2), values(3), values(4)};
+    const Vector b[4] = {values(5), values(6), values(7), values(8)};
+    double lanes[2] = {};
+    for (int i = 0; i < a[0].size; ++i)
+        lanes[i % 2] += a[0].data[i] * a[0].data[i];
+    ASSERT_NE(lanes[0] + lanes[1], a[0].sumOfSquares()) << "the fixture does not tell orders apart";
+
+    for (int count = 1; count <= 4; ++count) {
+        const Vector* pa[4] = {&a[0], &a[1], &a[2], &a[3]};
+        const Vector* pb[4] = {&b[0], &b[1], &b[2], &b[3]};
+        double dots[4] = {};
+        dotProducts(pa, pb, count, dots);
+        double mean[4] = {};
+        means(std::span(a, static_cast<size_t>(count)), mean);
+        std::vector<Vector> together(a, a + count);
+        normalizeAll(together);
+        for (int k = 0; k < count; ++k) {
+            EXPECT_EQ(dots[k], dotProduct(a[k], b[k])) << count << " " << k;
+            EXPECT_EQ(mean[k], a[k].mean()) << count << " " << k;
+            Vector alone = a[k];
+            alone.normalize();
+            EXPECT_EQ(elements(together[static_cast<size_t>(k)]), elements(alone)) << count << " " << k;
+        }
+    }
+    // None is no error; a near-zero vector is left alone as normalize leaves it.
+    normalizeAll(std::span<Vector>());
+    std::vector<Vector> tiny{make({1e-7, 0}), make({3, -4})};
+    normalizeAll(tiny);
+    EXPECT_EQ(elements(tiny[0]), (D{1e-7, 0}));
+    Vector alone = make({3, -4});
+    alone.normalize();
+    EXPECT_EQ(elements(tiny[1]), elements(alone));
+}
+
 TEST(VectorDeathTest, PreconditionsEndTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -121,4 +167,8 @@ TEST(VectorDeathTest, PreconditionsEndTheProgram)
     EXPECT_DEATH(Vector(-1, nullptr), "size > 0");
     EXPECT_DEATH(addVectors(Vector(2), Vector(3)), "v1.size == v2.size, vector line");
     EXPECT_DEATH(dotProduct(Vector(2), Vector(3)), "v1.size == v2.size");
+    std::vector<Vector> unequal{Vector(2), Vector(3)};
+    EXPECT_DEATH(normalizeAll(unequal), "vector line");
+    std::vector<Vector> five(5, Vector(2));
+    EXPECT_DEATH(normalizeAll(five), "vector line");
 }
