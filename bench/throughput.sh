@@ -68,23 +68,26 @@ time_gqrs() {
   echo "$(( (end - start) / 1000000 ))" | awk '{ printf "%.3f\n", $1 / 1000 }'
 }
 
-# The median of three runs a lead, the leads alternating; the beats each
-# lead's annotations hold, for a check of what was timed.
+# The median of five runs a lead, the leads alternating; the beats each
+# lead's annotations hold, for a check of what was timed. The files just
+# written are synced first: their write-back running beside gqrs slowed
+# some runs by half.
 measure_gqrs() {
   mkdir -p "$WORK/wfdb"
   python3 "$ROOT/bench/hol2wfdb.py" "$WORK/24.hol" "$WORK/wfdb/hol24" >/dev/null
+  sync
   local load runs0=() runs1=()
   load=$(cut -d' ' -f1 /proc/loadavg)
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     runs0+=("$(time_gqrs 0)")
     runs1+=("$(time_gqrs 1)")
   done
-  GQRS_LEAD0=$(printf '%s\n' "${runs0[@]}" | sort -n | sed -n 2p)
-  GQRS_LEAD1=$(printf '%s\n' "${runs1[@]}" | sort -n | sed -n 2p)
+  GQRS_LEAD0=$(printf '%s\n' "${runs0[@]}" | sort -n | sed -n 3p)
+  GQRS_LEAD1=$(printf '%s\n' "${runs1[@]}" | sort -n | sed -n 3p)
   local beats0 beats1
   beats0=$(python3 "$ROOT/bench/hol2wfdb.py" --count-beats "$WORK/gqrs0/hol24.qrs")
   beats1=$(python3 "$ROOT/bench/hol2wfdb.py" --count-beats "$WORK/gqrs1/hol24.qrs")
-  GQRS_SOURCE="measured here, median of 3 runs a lead (lead 0: ${runs0[*]} s; lead 1: ${runs1[*]} s)"
+  GQRS_SOURCE="measured here, median of 5 runs a lead (lead 0: ${runs0[*]} s; lead 1: ${runs1[*]} s)"
   GQRS_SOURCE+=" at a load average of $load; it found $beats0 and $beats1 beats"
   rm -rf "$WORK/wfdb" "$WORK/gqrs0" "$WORK/gqrs1"
 }
