@@ -23,7 +23,12 @@ int histogramBinCount(double min, double max, double binSize)
 
 int histogramBinIndex(double v, double min, double max, int n)
 {
-    double q = (v - min) * (n / (max - min));
+    return histogramBinIndexAt(v, min, n / (max - min), n);
+}
+
+int histogramBinIndexAt(double v, double min, double scale, int n)
+{
+    double q = (v - min) * scale;
     // Between -1 and 0 truncates to bin 0.
     if (!(q > -1.0 && q < n))
         return -1;
@@ -79,9 +84,7 @@ void THistogramGraphic::clear() { std::fill(bins_.begin(), bins_.end(), 0); }
 
 int THistogramGraphic::binOf(double v, double scale, int n) const
 {
-    // histogramBinIndex, its factor given.
-    const double q = (v - min_) * scale;
-    int k = q > -1.0 && q < n ? static_cast<int>(q) : -1;
+    int k = histogramBinIndexAt(v, min_, scale, n);
     if (k < 0 && outliersAtEdges_ && n > 0 && std::isfinite(v))
         k = v < min_ ? 0 : n - 1;
     return k;

@@ -77,6 +77,8 @@ int histogramBinCount(double min, double max, double binSize);
 // Bin of v among n bins over [min, max), or -1 when not counted. Values
 // less than one bin below min fall in bin 0.
 int histogramBinIndex(double v, double min, double max, int n);
+// The same, its factor n / (max - min) given: a recount takes it once.
+int histogramBinIndexAt(double v, double min, double scale, int n);
 // Bar colour of a bin with count c of cMax: from half intensity to color.
 std::uint32_t histogramBarColor(std::uint32_t color, int c, int cMax);
 

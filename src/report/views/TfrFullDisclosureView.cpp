@@ -211,15 +211,15 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
                 // first sample when there is one.
                 const int end = std::min(n, r0 + f + 1);
                 readSamples(j, r0, end - r0, trace.data());
-                const std::int16_t* s = trace.data() - r0;
+                const std::int16_t* s = trace.data();
                 long long sum = 0;
-                for (int k = r0; k < r0 + f; ++k)
+                for (int k = 0; k < f; ++k)
                     sum += s[k];
                 const long long m = sum / f;
                 points.clear();
                 double xk = 0;
                 const double step = double(dx) / f;
-                for (int k = r0; k < end; ++k) {
+                for (int k = 0; k < end - r0; ++k) {
                     points.emplace_back(x + chartTrunc(xk), y + base - deflection(s[k] - m));
                     top = std::min(top, points.back().y());
                     bottom = std::max(bottom, points.back().y());
