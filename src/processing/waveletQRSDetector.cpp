@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <span>
 #include <utility>
 
 namespace {
@@ -47,13 +51,8 @@ const typename TWaveletQRSDetector<T>::Parameters TWaveletQRSDetector<T>::defaul
 // ---------------------------------------------------------------- marker
 
 template <typename T>
-TWaveletQRSDetector<T>::TMarker::TMarker(int size_) : size(size_)
+TWaveletQRSDetector<T>::TMarker::TMarker(int size_) : size(size_), storage(3 * static_cast<std::size_t>(size_), 0)
 {
-    for (auto& s : storage)
-        s.assign(static_cast<std::size_t>(size), 0);
-    previous = storage[0].data();
-    current = storage[1].data();
-    next = storage[2].data();
 }
 
 template <typename T>
@@ -61,9 +60,7 @@ int TWaveletQRSDetector<T>::TMarker::get(int i) const
 {
     if (i < -size || i >= 2 * size)
         return 0;
-    if (i < 0)
-        return previous[i + size];
-    return i < size ? current[i] : next[i - size];
+    return storage[static_cast<std::size_t>(i + size)];
 }
 
 template <typename T>
@@ -71,22 +68,14 @@ void TWaveletQRSDetector<T>::TMarker::set(int i, int mark)
 {
     if (i < -size || i >= 2 * size)
         return;
-    if (i < 0)
-        previous[i + size] = mark;
-    else if (i < size)
-        current[i] = mark;
-    else
-        next[i - size] = mark;
+    storage[static_cast<std::size_t>(i + size)] = mark;
 }
 
 template <typename T>
 void TWaveletQRSDetector<T>::TMarker::rotate()
 {
-    int* old = previous;
-    previous = current;
-    current = next;
-    next = old;
-    std::fill(next, next + size, 0);
+    std::copy(storage.begin() + size, storage.end(), storage.begin());
+    std::fill(storage.end() - size, storage.end(), 0);
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -254,8 +243,38 @@ int TWaveletQRSDetector<T>::lineReach(const LeadState& state)
 
 namespace {
 
+// One scale over first .. last in a row: what the view reads there, without
+// the view's choice of block at every sample.
+class TScaleRow {
+public:
+    template <typename View>
+    TScaleRow(const View& w, int first_, int last)
+        : first(first_), values(std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(last - first_ + 1)))
+    {
+        double* const out = values.get(); // sample i at out[i - first]
+        int filled = first;
+        for (const auto& [block, start] : {std::pair{w.previous, -w.n}, {w.current, 0}, {w.next, w.n}}) {
+            const int from = std::max(first, start), to = std::min(last, start + w.n - 1);
+            if (!block || from > to)
+                continue;
+            std::fill(out + (filled - first), out + (from - first), 0.0);
+            std::copy(block + (from - start), block + (to - start) + 1, out + (from - first));
+            filled = to + 1;
+        }
+        std::fill(out + (filled - first), out + (last - first) + 1, 0.0);
+    }
+    double operator()(int i) const { return values[static_cast<std::size_t>(i - first)]; }
+
+private:
+    int first;
+    std::unique_ptr<double[]> values;
+};
+
 // The line search of markLines, each mark handed to `mark(index, sign)`:
-// it reads only the scales, so it may run apart from the marker.
+// it reads only the scales, so it may run apart from the marker. A mark's
+// sign is that of W2 at its index, so the marks are the same whatever order
+// they come in: each line of one sign looks only at the W3 and W2 samples
+// that no earlier line of that sign looked at (the windows move on with i).
 template <typename View, typename Mark>
 void searchLines(int n, double radius, const View& w2, const View& w3, const View& w4, const double thr[3], int from,
                  int to, Mark&& mark)
@@ -264,22 +283,39 @@ void searchLines(int n, double radius, const View& w2, const View& w3, const Vie
     // and no mark: the loops need not walk there.
     const int lo = std::max(from, -n);
     const int hi = std::min(to, 2 * n - 1);
+    if (lo > hi)
+        return;
+    // j within trunc(i - radius) .. i + radius of i, h within the same of j
+    auto firstNear = [radius](int i) { return toInt(i - radius); };
+    auto lastNear = [radius](int i) { return toInt(std::floor(i + radius)); };
+    const int jLo = firstNear(lo), jHi = lastNear(hi);
+    const TScaleRow r4(w4, lo - 2, hi + 2);
+    const TScaleRow r3(w3, jLo - 3, jHi + 3);
+    const TScaleRow r2(w2, firstNear(jLo) - 4, lastNear(jHi) + 4);
 
+    // per sign -1, 0, 1: the last W3 and W2 sample looked at
+    int doneJ[3], doneH[3];
+    std::fill(std::begin(doneJ), std::end(doneJ), std::numeric_limits<int>::min());
+    std::fill(std::begin(doneH), std::end(doneH), std::numeric_limits<int>::min());
     for (int i = lo; i <= hi; ++i) {
-        const double v4 = w4(i);
-        if (!(std::fabs(v4) >= thr[2] && strictExtremum(w4, i, 2)))
+        const double v4 = r4(i);
+        if (!(std::fabs(v4) >= thr[2] && strictExtremum(r4, i, 2)))
             continue;
-        for (int j = toInt(i - radius); j <= i + radius; ++j) {
-            const double v3 = w3(j);
-            if (!(sgn(v3) == sgn(v4) && std::fabs(v3) >= thr[1] && extremum23(w3, j)))
+        const int sign = sgn(v4);
+        int& lastJ = doneJ[sign + 1];
+        int& lastH = doneH[sign + 1];
+        for (int j = std::max(firstNear(i), lastJ + 1); j <= lastNear(i); ++j) {
+            const double v3 = r3(j);
+            if (!(sgn(v3) == sign && std::fabs(v3) >= thr[1] && extremum23(r3, j)))
                 continue;
-            for (int h = toInt(j - radius); h <= j + radius; ++h) {
-                const double v2 = w2(h);
-                if (sgn(v2) == sgn(v3) && std::fabs(v2) >= thr[0]
-                    && (extremum23(w2, h) || strictExtremum(w2, h, 4)))
-                    mark(h, sgn(v2));
+            for (int h = std::max(firstNear(j), lastH + 1); h <= lastNear(j); ++h) {
+                const double v2 = r2(h);
+                if (sgn(v2) == sign && std::fabs(v2) >= thr[0] && (extremum23(r2, h) || strictExtremum(r2, h, 4)))
+                    mark(h, sign);
             }
+            lastH = std::max(lastH, lastNear(j));
         }
+        lastJ = std::max(lastJ, lastNear(i));
     }
 }
 
@@ -310,44 +346,91 @@ void TWaveletQRSDetector<T>::findLines(int lead_, int block, const Scales& w, Fi
                 [&out](int h, int sign) { out.lines.push_back({h, sign}); });
 }
 
+namespace {
+
+// The set marks of a marker's row among first .. last, ascending: the tests
+// of marks against the marks near them walk these, not every index. Marks
+// cleared since read 0 where they stand.
+class TSetMarks {
+public:
+    TSetMarks(const int* marks, int first, int last)
+        : indices(std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(std::max(last - first + 1, 0))))
+    {
+        // without a branch per index: most hold no mark
+        for (int i = first; i <= last; ++i) {
+            indices[count] = i;
+            count += marks[i] != 0;
+        }
+    }
+    std::span<const int> all() const { return {indices.get(), count}; }
+    // Those within lo .. hi; lo and hi never go back from call to call.
+    std::span<const int> within(int lo, int hi)
+    {
+        while (begin < count && indices[begin] < lo)
+            ++begin;
+        end = std::max(end, begin);
+        while (end < count && indices[end] <= hi)
+            ++end;
+        return {indices.get() + begin, end - begin};
+    }
+
+private:
+    std::unique_ptr<int[]> indices;
+    std::size_t count = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// Hands each mark among from .. to that is still set, in order, to
+// visit(i, mark, near) with the set marks within `radius` of it; marks[i]
+// for -n <= i < 2n, none elsewhere.
+template <typename Visit>
+void walkSetMarks(int* marks, int n, double radius, int from, int to, Visit&& visit)
+{
+    const int first = std::max(from, -n), last = std::min(to, 2 * n - 1);
+    auto near = [radius](int i) { return std::pair{toInt(i - radius), toInt(std::floor(i + radius))}; };
+    TSetMarks set(marks, std::max(near(first).first, -n), std::min(near(last).second, 2 * n - 1));
+    for (const int i : set.all()) {
+        const int mark = marks[i];
+        if (i < first || mark == 0)
+            continue;
+        if (i > last)
+            break;
+        const auto [lo, hi] = near(i);
+        visit(i, mark, set.within(lo, hi));
+    }
+}
+
+} // namespace
+
 template <typename T>
 void TWaveletQRSDetector<T>::removeIsolated(LeadState& state, int from, int to)
 {
-    TMarker& m = *state.marker;
     const int n = state.blockSize;
-    const double isolation = 0.15 * state.rate;
-    for (int i = std::max(from, -n); i <= std::min(to, 2 * n - 1); ++i) {
-        const int mark = m.get(i);
-        if (mark == 0)
-            continue;
-        bool partner = false;
-        for (int k = toInt(i - isolation); k <= i + isolation && !partner; ++k)
-            partner = m.get(k) == -mark;
-        if (!partner)
-            m.set(i, 0);
-    }
+    int* marks = state.marker->row() + n;
+    walkSetMarks(marks, n, 0.15 * state.rate, from, to, [marks](int i, int mark, std::span<const int> near) {
+        if (std::none_of(near.begin(), near.end(), [&](int k) { return marks[k] == -mark; }))
+            marks[i] = 0;
+    });
 }
 
 template <typename T>
 void TWaveletQRSDetector<T>::removeRedundant(LeadState& state, const ScaleView& w3, int from, int to)
 {
-    TMarker& m = *state.marker;
     const int n = state.blockSize;
-    const double redundancy = state.rate * state.redundancyRadius;
-    for (int i = std::max(from, -n); i <= std::min(to, 2 * n - 1); ++i) {
-        const int mark = m.get(i);
-        if (mark == 0)
-            continue;
-        for (int k = toInt(i - redundancy); k <= i + redundancy; ++k) {
-            if (k == i || m.get(k) != mark)
-                continue;
-            if (std::fabs(w3(i)) < std::fabs(w3(k))) {
-                m.set(i, 0);
-                break;
-            }
-            m.set(k, 0);
-        }
-    }
+    int* marks = state.marker->row() + n;
+    walkSetMarks(marks, n, state.rate * state.redundancyRadius, from, to,
+                 [marks, &w3](int i, int mark, std::span<const int> near) {
+                     for (const int k : near) {
+                         if (k == i || marks[k] != mark)
+                             continue;
+                         if (std::fabs(w3(i)) < std::fabs(w3(k))) {
+                             marks[i] = 0;
+                             break;
+                         }
+                         marks[k] = 0;
+                     }
+                 });
 }
 
 template <typename T>
@@ -360,13 +443,23 @@ bool TWaveletQRSDetector<T>::blockThresholds(const LeadState& state, const Scale
     // The recording's last block is partial: its thresholds come from the
     // samples it holds, not from the zeros past the end.
     const int held = state.blockSamples > 0 ? std::min(state.blockSamples, n) : n;
-    for (int k = 0; k < 4; ++k) {
-        double e = 0.0;
-        if (const double* c = w[k].current) {
-            for (int i = 0; i < held; ++i)
-                e += c[i] * c[i];
+    double e[4] = {};
+    const double* c[4] = {w[0].current, w[1].current, w[2].current, w[3].current};
+    if (c[0] && c[1] && c[2] && c[3]) {
+        // The four sums side by side: each adds in its own order, and none
+        // waits for the one before.
+        for (int i = 0; i < held; ++i) {
+            for (int k = 0; k < 4; ++k)
+                e[k] += c[k][i] * c[k][i];
         }
-        thr[k] = std::sqrt(e / (held + 1)) * factor[k];
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            for (int i = 0; c[k] && i < held; ++i)
+                e[k] += c[k][i] * c[k][i];
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        thr[k] = std::sqrt(e[k] / (held + 1)) * factor[k];
         if (thr[k] > flatLevel)
             flat = false;
     }
@@ -444,9 +537,10 @@ void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const 
     removeIsolated(state, -unsettled, n - 1 - unsettled);
     removeRedundant(state, w[2], 0, n - 1);
 
+    const int* marks = m.row() + n;
     auto firstMark = [&](int from) {
         for (int i = std::max(from, -n); i < n; ++i) {
-            if (m.get(i) != 0)
+            if (marks[i] != 0)
                 return i;
         }
         return n;

@@ -27,14 +27,13 @@ public:
         void set(int i, int mark);
         // previous <- current <- next <- cleared previous
         void rotate();
+        // The marks -size .. 2 * size - 1 in a row: mark i at row()[i + size].
+        int* row() { return storage.data(); }
 
         int size;
 
     private:
-        std::vector<int> storage[3];
-        int* previous;
-        int* current;
-        int* next;
+        std::vector<int> storage;
     };
 
     struct LeadState {
