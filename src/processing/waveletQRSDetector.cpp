@@ -297,20 +297,32 @@ void searchLines(int n, double radius, const View& w2, const View& w3, const Vie
     int doneJ[3], doneH[3];
     std::fill(std::begin(doneJ), std::end(doneJ), std::numeric_limits<int>::min());
     std::fill(std::begin(doneH), std::end(doneH), std::numeric_limits<int>::min());
+    // The W4 maxima that start lines first, in a loop of their own without
+    // a branch per sample: few samples are one.
+    const auto tops = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(hi - lo + 1));
+    std::size_t count = 0;
     for (int i = lo; i <= hi; ++i) {
-        const double v4 = r4(i);
-        if (!(std::fabs(v4) >= thr[2] && strictExtremum(r4, i, 2)))
-            continue;
-        const int sign = sgn(v4);
+        const double a = r4(i - 2), b = r4(i), c = r4(i + 2);
+        tops[count] = i;
+        count += (std::fabs(b) >= thr[2]) & (((a < b) & (c < b)) | ((b < a) & (b < c)));
+    }
+    for (std::size_t t = 0; t < count; ++t) {
+        const int i = tops[t];
+        const int sign = sgn(r4(i));
+        // sgn(v) == sign && |v| >= bar; for sign +-1 one product, exact
+        auto beyond = [sign](double v, double bar) {
+            if (sign == 0)
+                return sgn(v) == 0 && std::fabs(v) >= bar;
+            const double u = sign * v;
+            return u > 0.0 && u >= bar;
+        };
         int& lastJ = doneJ[sign + 1];
         int& lastH = doneH[sign + 1];
         for (int j = std::max(firstNear(i), lastJ + 1); j <= lastNear(i); ++j) {
-            const double v3 = r3(j);
-            if (!(sgn(v3) == sign && std::fabs(v3) >= thr[1] && extremum23(r3, j)))
+            if (!(beyond(r3(j), thr[1]) && extremum23(r3, j)))
                 continue;
             for (int h = std::max(firstNear(j), lastH + 1); h <= lastNear(j); ++h) {
-                const double v2 = r2(h);
-                if (sgn(v2) == sign && std::fabs(v2) >= thr[0] && (extremum23(r2, h) || strictExtremum(r2, h, 4)))
+                if (beyond(r2(h), thr[0]) && (extremum23(r2, h) || strictExtremum(r2, h, 4)))
                     mark(h, sign);
             }
             lastH = std::max(lastH, lastNear(j));

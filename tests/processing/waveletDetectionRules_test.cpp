@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -262,6 +263,148 @@ TEST(WaveletDetectionRules, AFlatBlockResetsTheLead)
     EXPECT_EQ(std::find(found.begin(), found.end(), lastBeforeFlat - 200) != found.end(), true);
     // after it, the first R wave is taken without an RR test
     EXPECT_EQ(std::find(found.begin(), found.end(), zeroCrossing(s, 2 * n + 100)) != found.end(), true);
+}
+
+namespace {
+
+// The marks -n .. 2n - 1 as a plain row, beside the marker.
+struct PlainMarks {
+    std::vector<int> at = std::vector<int>(3 * n, 0);
+    int get(int i) const { return i < -n || i >= 2 * n ? 0 : at[static_cast<size_t>(i + n)]; }
+    void set(int i, int mark)
+    {
+        if (i >= -n && i < 2 * n)
+            at[static_cast<size_t>(i + n)] = mark;
+    }
+};
+
+int sign(double v)
+{
+    return (v > 0.0) - (v < 0.0);
+}
+
+bool strictAt(const Detector::ScaleView& w, int i, int d)
+{
+    const double a = w(i - d), b = w(i), c = w(i + d);
+    return (a < b && c < b) || (b < a && b < c);
+}
+
+bool extremumAt(const Detector::ScaleView& w, int i)
+{
+    return strictAt(w, i, 2) || strictAt(w, i, 3);
+}
+
+// The marking rules as plain loops over every index of every window: what
+// the detector's own walks must give.
+void plainLines(PlainMarks& m, const Detector::Scales& w, const double thr[3], int from, int to)
+{
+    const double radius = 250 * Detector::defaultParameters.searchRadius;
+    for (int i = std::max(from, -n); i <= std::min(to, 2 * n - 1); ++i) {
+        const double v4 = w[3](i);
+        if (!(std::fabs(v4) >= thr[2] && strictAt(w[3], i, 2)))
+            continue;
+        for (int j = int(std::trunc(i - radius)); j <= i + radius; ++j) {
+            const double v3 = w[2](j);
+            if (!(sign(v3) == sign(v4) && std::fabs(v3) >= thr[1] && extremumAt(w[2], j)))
+                continue;
+            for (int h = int(std::trunc(j - radius)); h <= j + radius; ++h) {
+                const double v2 = w[1](h);
+                if (sign(v2) == sign(v3) && std::fabs(v2) >= thr[0] && (extremumAt(w[1], h) || strictAt(w[1], h, 4)))
+                    m.set(h, sign(v2));
+            }
+        }
+    }
+}
+
+void plainIsolated(PlainMarks& m, int from, int to)
+{
+    for (int i = std::max(from, -n); i <= std::min(to, 2 * n - 1); ++i) {
+        const int mark = m.get(i);
+        bool partner = mark == 0;
+        for (int k = int(std::trunc(i - 37.5)); k <= i + 37.5 && !partner; ++k)
+            partner = m.get(k) == -mark;
+        if (!partner)
+            m.set(i, 0);
+    }
+}
+
+void plainRedundant(PlainMarks& m, const Detector::ScaleView& w3, int from, int to)
+{
+    for (int i = std::max(from, -n); i <= std::min(to, 2 * n - 1); ++i) {
+        const int mark = m.get(i);
+        for (int k = i - 50; k <= i + 50 && mark != 0; ++k) {
+            if (k == i || m.get(k) != mark)
+                continue;
+            if (std::fabs(w3(i)) < std::fabs(w3(k))) {
+                m.set(i, 0);
+                break;
+            }
+            m.set(k, 0);
+        }
+    }
+}
+
+// Scales of few levels, so that neighbours are often equal and W2 .. W4
+// often read 0, with marks already set here and there.
+struct CoarseScales {
+    explicit CoarseScales(unsigned seed) : scales(3)
+    {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> level(-3, 3);
+        for (auto& s : scales.data)
+            for (double& v : s)
+                v = level(random);
+        std::uniform_int_distribution<int> anywhere(-n, 2 * n - 1), one(0, 40);
+        for (int k = 0; k < 400; ++k) {
+            const int at = anywhere(random), mark = one(random) == 0 ? 0 : (k % 2 ? 1 : -1);
+            scales.state.marker->set(at, mark);
+            plain.set(at, mark);
+        }
+    }
+    void expectSameMarks(const char* what) const
+    {
+        int differ = 0;
+        for (int i = -n; i < 2 * n; ++i)
+            differ += scales.state.marker->get(i) != plain.get(i);
+        EXPECT_EQ(differ, 0) << what;
+    }
+
+    HandScales scales;
+    PlainMarks plain;
+};
+
+} // namespace
+
+TEST(WaveletDetectionRules, MarksWhatEveryLineAndWindowWouldMarkOneByOne)
+{
+    // The middle block with both neighbours, the first (none before) and
+    // the last (none after); ranges over all three blocks and beyond, one
+    // block, a few samples at an edge, and none.
+    struct Range {
+        int from, to;
+    };
+    const Range ranges[] = {{-n - 60, 2 * n + 60}, {0, n - 1}, {n - 7, n + 5}, {-3, 2}, {5, 4}};
+    const double levels[][3] = {{2, 2, 2}, {1, 3, 2}, {0, 0, 0}};
+    unsigned seed = 1;
+    for (int b = 0; b < 3; ++b) {
+        for (const Range& r : ranges) {
+            for (const auto& thr : levels) {
+                SCOPED_TRACE(testing::Message() << "block " << b << " range " << r.from << ".." << r.to << " thr "
+                                                << thr[0] << "," << thr[1] << "," << thr[2]);
+                CoarseScales s(seed++);
+                const Detector::Scales w = s.scales.views(b);
+                Detector::markLines(s.scales.state, w[1], w[2], w[3], thr, r.from, r.to);
+                plainLines(s.plain, w, thr, r.from, r.to);
+                s.expectSameMarks("lines");
+                Detector::removeIsolated(s.scales.state, r.from, r.to);
+                plainIsolated(s.plain, r.from, r.to);
+                s.expectSameMarks("isolated");
+                Detector::removeRedundant(s.scales.state, w[2], r.from, r.to);
+                plainRedundant(s.plain, w[2], r.from, r.to);
+                s.expectSameMarks("redundant");
+            }
+        }
+    }
 }
 
 namespace {
