@@ -360,6 +360,23 @@ void TWaveletQRSDetector<T>::findLines(int lead_, int block, const Scales& w, Fi
 
 namespace {
 
+// The first index from `from` on, before `end`, that holds a mark; `end`
+// when none does. Most stretches of a row hold none: sixteen at a time.
+int nextMark(const int* marks, int from, int end)
+{
+    int i = from;
+    for (; i + 16 <= end; i += 16) {
+        int any = 0;
+        for (int k = 0; k < 16; ++k)
+            any |= marks[i + k];
+        if (any != 0)
+            break;
+    }
+    while (i < end && marks[i] == 0)
+        ++i;
+    return std::min(i, end);
+}
+
 // The set marks of a marker's row among first .. last, ascending: the tests
 // of marks against the marks near them walk these, not every index. Marks
 // cleared since read 0 where they stand.
@@ -368,11 +385,20 @@ public:
     TSetMarks(const int* marks, int first, int last)
         : indices(std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(std::max(last - first + 1, 0))))
     {
-        // without a branch per index: most hold no mark
-        for (int i = first; i <= last; ++i) {
-            indices[count] = i;
-            count += marks[i] != 0;
+        // Sixteen at a time where none holds a mark (most), else without a
+        // branch per index.
+        auto take = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                indices[count] = i;
+                count += marks[i] != 0;
+            }
+        };
+        int i = first;
+        for (; i + 16 <= last + 1; i += 16) {
+            if (nextMark(marks, i, i + 16) < i + 16)
+                take(i, i + 16);
         }
+        take(i, last + 1);
     }
     std::span<const int> all() const { return {indices.get(), count}; }
     // Those within lo .. hi; lo and hi never go back from call to call.
@@ -550,13 +576,7 @@ void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const 
     removeRedundant(state, w[2], 0, n - 1);
 
     const int* marks = m.row() + n;
-    auto firstMark = [&](int from) {
-        for (int i = std::max(from, -n); i < n; ++i) {
-            if (marks[i] != 0)
-                return i;
-        }
-        return n;
-    };
+    auto firstMark = [&](int from) { return nextMark(marks, std::max(from, -n), n); };
 
     if (!state.pending) {
         const int c = firstMark(0);
