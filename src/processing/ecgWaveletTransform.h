@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 template <class T>
 class TECGWaveletTransform : public TWaveletTransform {
@@ -39,6 +40,9 @@ private:
     std::unique_ptr<TConvolutionFilter<T, signed char>> combinedFilter;
     std::array<std::unique_ptr<TGeneratedSignal<T, double>>, 4> scales;
     std::unique_ptr<TGeneratedSignal<T, signed char>> combined;
+    // combinedSamples' input and sums, kept from call to call.
+    std::vector<double> combinedInput;
+    std::vector<double> combinedSums;
 };
 
 extern template class TECGWaveletTransform<signed char>;

@@ -669,6 +669,22 @@ int firstOf(std::initializer_list<std::pair<std::int32_t, int>> choices)
     return int(TQRSDetector::absent);
 }
 
+// strictExtremum and extremum23 for the delineation's scans: every
+// comparison made, joined without a branch, so that a scan mispredicts only
+// where it finds something.
+template <typename View>
+bool turnsAt(const View& w, int i, int d)
+{
+    const double a = w(i - d), b = w(i), c = w(i + d);
+    return ((a < b) & (c < b)) | ((b < a) & (b < c));
+}
+
+template <typename View>
+bool turns23(const View& w, int i)
+{
+    return turnsAt(w, i, 2) | turnsAt(w, i, 3);
+}
+
 // Looks on W2 from `from` towards `limit` (either direction) for the strict
 // extremum furthest beyond the bar in the direction `sign`.
 template <typename View>
@@ -676,10 +692,8 @@ bool findBeyond(const View& w2, int from, double limit, int step, int sign, doub
 {
     bool any = false;
     for (int i = from; step > 0 ? i <= limit : i >= limit; i += step) {
-        if (!extremum23(w2, i))
-            continue;
         const double v = w2(i) * sign;
-        if (v > bar) {
+        if (turns23(w2, i) & (v > bar)) {
             bar = v;
             found = i;
             any = true;
@@ -782,14 +796,13 @@ void delineateQrs(const View& w2, double thr1, double rate, int r, BeatData& b)
     bool hasMax = false, hasMin = false;
     double maxValue = 0.0, minValue = 0.0;
     for (int i = toInt(r - 0.1 * rate); i <= r + 0.1 * rate; ++i) {
-        if (!extremum23(w2, i))
-            continue;
         const double v = w2(i);
-        if (v > maxValue) {
+        const bool turns = turns23(w2, i);
+        if (turns & (v > maxValue)) {
             maxValue = v;
             maxIndex = i;
             hasMax = true;
-        } else if (v < minValue) {
+        } else if (turns & (v < minValue)) {
             minValue = v;
             minIndex = i;
             hasMin = true;
@@ -814,14 +827,13 @@ bool waveExtremes(const View& w4, double thr3, int from, int to, int& maxAt, int
     const double bar = 0.2 * thr3;
     for (int i = from; i <= to; ++i) {
         const double v = w4(i);
-        if (!(std::fabs(v) > bar && strictExtremum(w4, i, 2)))
-            continue;
-        if (v > maxValue) {
+        const bool significant = (std::fabs(v) > bar) & turnsAt(w4, i, 2);
+        if (significant & (v > maxValue)) {
             maxValue = v;
             maxAt = i;
             gotMax = true;
         }
-        if (v < minValue) {
+        if (significant & (v < minValue)) {
             minValue = v;
             minAt = i;
             gotMin = true;
@@ -888,7 +900,7 @@ void delineateP(const View& w4, double thr3, double rate, int r, BeatData& b)
     int sign = 0;
     for (int i = to; i >= from; --i) {
         const double v = w4(i);
-        if (!(std::fabs(v) > bar && strictExtremum(w4, i, 2)))
+        if (!((std::fabs(v) > bar) & turnsAt(w4, i, 2)))
             continue;
         if (sgn(v) != sign) {
             if (runs == 2)
@@ -954,7 +966,7 @@ bool tEndAfter(const View& w4, int slope, int stop, int& end)
     const double bar = tEndFraction * std::fabs(w4(slope));
     for (int e = slope + 1; e <= stop; ++e) {
         const double v = std::fabs(w4(e));
-        if (v < bar || (v <= std::fabs(w4(e - 1)) && v < std::fabs(w4(e + 1)))) {
+        if ((v < bar) | ((v <= std::fabs(w4(e - 1))) & (v < std::fabs(w4(e + 1))))) {
             end = e;
             return true;
         }
@@ -999,7 +1011,7 @@ void findIsoelectric(const View& w3, const View& w4, double rate, BeatData& b)
     const int high = present(b.qPeak) ? at(rate, b.qPeak, -0.01) : at(rate, b.rPeak, -0.02);
     int v = high;
     while (v > low) {
-        if (0.5 * std::fabs(w4(v - 1) - w4(v + 1)) < 0.1 || 0.5 * std::fabs(w3(v - 1) - w3(v + 1)) < 0.1)
+        if ((0.5 * std::fabs(w4(v - 1) - w4(v + 1)) < 0.1) | (0.5 * std::fabs(w3(v - 1) - w3(v + 1)) < 0.1))
             break;
         --v;
     }
@@ -1016,6 +1028,13 @@ void findStPoint(double rate, BeatData& b)
         b.stPoint = at(rate, b.qrsEnd, 0.06);
 }
 
+// Every read of a beat's delineation lies within this much of its R wave
+// and the next: before, the P window (0.34 s before a QRS onset at most
+// 0.16 s before its R wave); after, the QRS search (0.15 s); both with the
+// extremum tests' few samples.
+constexpr double spanBefore = 0.6;
+constexpr double spanAfter = 0.25;
+
 } // namespace
 
 template <typename T>
@@ -1027,16 +1046,59 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
 }
 
 template <typename T>
+typename TWaveletQRSDetector<T>::SpanView TWaveletQRSDetector<T>::spanOf(const ScaleView& w, int lo, int hi,
+                                                                        std::vector<double>& copy)
+{
+    const int n = w.n;
+    const double* blocks[3] = {w.previous, w.current, w.next};
+    for (int k = 0; k < 3; ++k) {
+        const int origin = (k - 1) * n;
+        if (blocks[k] && lo >= origin && hi < origin + n)
+            return {blocks[k], origin, n};
+    }
+    // Across an edge: each block's part, zeros beyond the blocks and where
+    // the view has none.
+    copy.assign(static_cast<std::size_t>(hi - lo + 1), 0.0);
+    for (int k = 0; k < 3; ++k) {
+        const int origin = (k - 1) * n;
+        const int from = std::max(lo, origin);
+        const int to = std::min(hi + 1, origin + n);
+        if (blocks[k] && from < to)
+            std::copy(blocks[k] + (from - origin), blocks[k] + (to - origin), copy.begin() + (from - lo));
+    }
+    return {copy.data(), lo, hi - lo + 1};
+}
+
+template <typename T>
 typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState& state, const Scales& w,
                                                                       const double thr[4], int r, int next,
                                                                       double meanRR, const BeatData* qrs,
                                                                       BeatData* nextQrs)
 {
+    // Read through one stretch of memory per scale, unless the beat spans
+    // more than the three blocks (a long gap before it).
+    const int lo = std::min(r, next) - toInt(spanBefore * state.rate);
+    const int hi = std::max(r, next) + toInt(spanAfter * state.rate);
+    if (hi - lo >= 3 * state.blockSize)
+        return delineateOn(state, w[1], w[2], w[3], thr, r, next, meanRR, qrs, nextQrs);
+    const SpanView w2 = spanOf(w[1], lo, hi, state.spanCopies[0]);
+    const SpanView w3 = spanOf(w[2], lo, hi, state.spanCopies[1]);
+    const SpanView w4 = spanOf(w[3], lo, hi, state.spanCopies[2]);
+    return delineateOn(state, w2, w3, w4, thr, r, next, meanRR, qrs, nextQrs);
+}
+
+template <typename T>
+template <typename View>
+typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateOn(LeadState& state, const View& w2, const View& w3,
+                                                                    const View& w4, const double thr[4], int r,
+                                                                    int next, double meanRR, const BeatData* qrs,
+                                                                    BeatData* nextQrs)
+{
     const double rate = state.rate;
     BeatData b = qrs ? *qrs : BeatData();
     b.sample = r;
     if (!qrs)
-        delineateQrs(w[1], thr[1], rate, r, b);
+        delineateQrs(w2, thr[1], rate, r, b);
     // This beat's P wave was looked for when the beat before it was
     // delineated, and bounded that beat's T wave: keep the same one.
     if (state.hasNextP && state.nextP.sample == r) {
@@ -1045,7 +1107,7 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
         b.pEnd = state.nextP.pEnd;
         b.pPolarity = state.nextP.pPolarity;
     } else {
-        delineateP(w[3], thr[3], rate, r, b);
+        delineateP(w4, thr[3], rate, r, b);
     }
     // The next beat bounds the T wave: nothing of it lies within 100 ms of
     // the next R wave, past the next QRS onset (a broad QRS may begin more
@@ -1054,19 +1116,19 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateBeat(LeadState&
     // is given no P wave: its window would reach back into this T wave.
     BeatData following;
     following.sample = next;
-    delineateQrs(w[1], thr[1], rate, next, following);
+    delineateQrs(w2, thr[1], rate, next, following);
     if (nextQrs)
         *nextQrs = following;
     int bound = at(rate, next, -0.1);
     if (present(following.qrsOnset))
         bound = std::min(bound, int(following.qrsOnset));
     if (next - r >= prematureRatio * meanRR * rate) {
-        delineateP(w[3], thr[3], rate, next, following);
+        delineateP(w4, thr[3], rate, next, following);
         bound = std::min(bound, present(following.pOnset) ? int(following.pOnset)
                                                           : at(rate, qrsOnsetOf(following, rate, next), -shortestPR));
     }
-    delineateT(w[3], thr[3], rate, r, bound, meanRR, b);
-    findIsoelectric(w[2], w[3], rate, b);
+    delineateT(w4, thr[3], rate, r, bound, meanRR, b);
+    findIsoelectric(w3, w4, rate, b);
     findStPoint(rate, b);
     state.nextP = following;
     state.hasNextP = true;

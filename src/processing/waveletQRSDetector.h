@@ -6,6 +6,7 @@
 #include "processing/qrsDetector.h"
 
 #include <array>
+#include <cassert>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
         // found it; that beat's own when it comes to be delineated.
         bool hasNextP = false;
         BeatData nextP;
+        // W2 .. W4 over a beat's span where it crosses a block's edge.
+        std::vector<double> spanCopies[3];
     };
 
     // Read access to one scale of the current lead at block-relative index
@@ -75,6 +78,22 @@ public:
     };
     // W1 .. W4, scales 2^1 .. 2^4
     using Scales = std::array<ScaleView, 4>;
+
+    // A ScaleView's values over a span, read from one stretch of memory
+    // (at[i - origin]) with no test of which block i falls in: the reader
+    // never goes beyond the span.
+    struct SpanView {
+        const double* at = nullptr;
+        int origin = 0;
+        int size = 0;
+        double operator()(int i) const
+        {
+            assert(i - origin >= 0 && i - origin < size);
+            return at[i - origin];
+        }
+    };
+    // w over lo .. hi: the block holding all of it, else a copy in `copy`.
+    static SpanView spanOf(const ScaleView& w, int lo, int hi, std::vector<double>& copy);
 
     // A mark the line search sets: block-relative index and sign, in the
     // order the search sets them.
@@ -151,6 +170,11 @@ private:
     // or null; nextQrs, when given, takes what it finds at next.
     static BeatData delineateBeat(LeadState& state, const Scales& w, const double thresholds[4], int r, int next,
                                   double meanRR, const BeatData* qrs, BeatData* nextQrs);
+    // delineateBeat on W2 .. W4 as given.
+    template <typename View>
+    static BeatData delineateOn(LeadState& state, const View& w2, const View& w3, const View& w4,
+                                const double thresholds[4], int r, int next, double meanRR, const BeatData* qrs,
+                                BeatData* nextQrs);
     void releaseWindows();
     // Borrows blocks block - 1 .. block + 1 of every scale of the lead into
     // the windows and sets the lead's samples in the block.

@@ -608,3 +608,119 @@ TEST(WaveletDelineationRules, TheNextPWaveIsKeptAcrossTheBlockEdge)
         }
     }
 }
+
+namespace {
+
+// A beat whose R wave is at r with a P wave (or none), a QRS and a T wave,
+// and the next beat 200 samples later with its P wave and QRS.
+void beatAndNext(HandScales& s, int r, bool withP = true)
+{
+    if (withP)
+        w4Wave(s, r - 45, 10, 10);
+    s.qrs(r - 5);
+    w4Wave(s, r + 60, 20, -10);
+    w4Wave(s, r + 150, 10, 10);
+    s.qrs(r + 195);
+}
+
+BeatData shifted(BeatData b, int by)
+{
+    b.sample += by;
+    for (auto field : BeatData::pointFields) {
+        if (TQRSDetector::isPresent(b.*field))
+            b.*field += by;
+    }
+    return b;
+}
+
+// Everything the delineation sets, in one list to compare.
+std::vector<int> delineated(const BeatData& b)
+{
+    std::vector<int> out{b.sample, b.pPolarity, b.qrsPolarity, b.tPolarity, b.tSignificant};
+    for (auto field : BeatData::pointFields)
+        out.push_back(b.*field);
+    return out;
+}
+
+} // namespace
+
+// The same beat is delineated alike wherever the block edges fall around
+// it: across the edge before or after its block, at the recording's first
+// and last samples (nothing beyond), and by one state delineating them all
+// in turn, whatever an earlier beat left in it. Points are truncated
+// towards zero, so a beat is compared with the same beat at positions of
+// the same sign, well inside a block. A beat long after the last one takes
+// nothing of its own from the blocks, and the same P wave of the next.
+TEST(WaveletDelineationRules, TheBlockEdgesChangeNothing)
+{
+    const double thresholds[4] = {1, 1, 1, 1};
+    struct Reference {
+        BeatData beat, nextP;
+    };
+    // At r = 2000 in the block delineated, or r = -2000 in the one before.
+    auto reference = [&](int r, bool withP = true) {
+        HandScales s(2);
+        beatAndNext(s, n + r, withP);
+        Reference out;
+        out.beat = Detector::delineateBeat(s.state, s.views(1), thresholds, r, r + 200, 0.8);
+        out.nextP = s.state.nextP;
+        return out;
+    };
+    const Reference after = reference(2000), before = reference(-2000), noP = reference(2000, false);
+    for (const Reference& ref : {after, before}) {
+        ASSERT_TRUE(TQRSDetector::isPresent(ref.beat.pPeak));
+        ASSERT_TRUE(TQRSDetector::isPresent(ref.beat.qrsOnset));
+        ASSERT_TRUE(TQRSDetector::isPresent(ref.beat.tEnd));
+        ASSERT_TRUE(TQRSDetector::isPresent(ref.beat.isoelectric));
+        ASSERT_TRUE(TQRSDetector::isPresent(ref.nextP.pPeak));
+    }
+
+    struct Case {
+        const char* what;
+        int blocks, block; // the scales' blocks, the one delineated
+        int at;            // the beat's R wave, from the first block's start
+        bool withP = true; // without, its P window is searched to its start
+    };
+    const Case cases[] = {
+        {"both beats in the block before, the next one's QRS across the edge", 3, 1, n - 250},
+        {"the next beat's QRS in the block after", 3, 1, 2 * n - 250},
+        {"its P window in the block before", 3, 1, n + 120},
+        {"at the recording's start", 1, 0, 70},
+        {"at the recording's start, no P wave", 1, 0, 70, false},
+        {"at the recording's end", 2, 1, 2 * n - 225},
+        {"the recording's only block", 1, 0, n - 225},
+    };
+    TMemorySignal signal(1, 250, {std::vector<signed char>(n)});
+    Detector::LeadState state;
+    Detector::initLeadState(state, &signal, Detector::defaultParameters);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandScales s(c.blocks);
+        beatAndNext(s, c.at, c.withP);
+        const int r = c.at - c.block * n;
+        const Reference& ref = !c.withP ? noP : (r < 0 ? before : after);
+        const int by = ref.beat.sample - r;
+        state.hasNextP = false;
+        // What an earlier beat may have left in the state's copies.
+        for (auto& copy : state.spanCopies) {
+            copy.resize(1000);
+            for (std::size_t i = 0; i < copy.size(); ++i)
+                copy[i] = i % 4 == 0 ? 30.0 : (i % 4 == 2 ? -30.0 : 0.0);
+        }
+        const BeatData b = Detector::delineateBeat(state, s.views(c.block), thresholds, r, r + 200, 0.8);
+        EXPECT_EQ(delineated(shifted(b, by)), delineated(ref.beat));
+        EXPECT_EQ(delineated(shifted(state.nextP, by)), delineated(ref.nextP));
+    }
+    {
+        SCOPED_TRACE("long after the last beat");
+        HandScales s(1);
+        beatAndNext(s, 1800);
+        state.hasNextP = false;
+        const int r = 1800 - 3 * n;
+        const BeatData b = Detector::delineateBeat(state, s.views(0), thresholds, r, 2000, 0.8);
+        BeatData none;
+        none.sample = r;
+        EXPECT_EQ(delineated(b), delineated(none));
+        EXPECT_EQ(delineated(shifted(state.nextP, 200)), delineated(after.nextP));
+    }
+}
