@@ -83,7 +83,8 @@ size_t StdioFile::readAt(void* buffer, size_t n, int64_t offset) noexcept
     auto* p = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(fileno(file_), p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const off_t at = static_cast<off_t>(offset) + static_cast<off_t>(done);
+        const ssize_t got = ::pread(fileno(file_), p + done, n - done, at);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

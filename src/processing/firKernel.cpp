@@ -46,7 +46,7 @@ using Quad = double __attribute__((vector_size(32)));
             a[g] = Quad{};
         const double* last = xs + i0 + count - 1;
         for (int j = 0; j < count; ++j) {
-            const Quad cj = c[j] - Quad{};
+            const Quad cj = {c[j], c[j], c[j], c[j]};
             const double* x = last - j;
             for (int g = 0; g < group; ++g) {
                 Quad v;
