@@ -145,6 +145,21 @@ void BM_WaveletScales(benchmark::State& state)
     }
 }
 
+// The lead threads' way: the four scales of each block at once, no cache.
+void BM_WaveletScaleBlocks(benchmark::State& state)
+{
+    for (auto _ : state) {
+        SyntheticEcg ecg(250);
+        TECGWaveletTransform<signed char> t(&ecg);
+        std::vector<double> out(4 * static_cast<std::size_t>(ecg.blockSize));
+        const std::size_t n = static_cast<std::size_t>(ecg.blockSize);
+        for (int c = 0; c < ecg.channelCount; ++c)
+            for (int b = 0; b < ecg.blockCount; ++b)
+                benchmark::DoNotOptimize(t.scaleBlocks(c, b, {&out[0], &out[n], &out[2 * n], &out[3 * n]}));
+        state.SetItemsProcessed(state.items_processed() + samplesOf(ecg));
+    }
+}
+
 void BM_WaveletCombined(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -192,6 +207,7 @@ void BM_DisplayChain(benchmark::State& state)
 
 BENCHMARK(BM_Source)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WaveletScales)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WaveletScaleBlocks)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WaveletCombined)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WaveletAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Resample)->Arg(100)->Arg(128)->Arg(200)->Arg(360)->Arg(500)->Arg(1000)

@@ -163,9 +163,7 @@ void TRawFileSignal<T>::copyChannel(int channel, int block, T* data)
         frameBlock.assign(static_cast<size_t>(channelCount) * blockSize, T{});
         frameBlockIndex = -1;
         const int64_t offset = headerSize + static_cast<int64_t>(block) * blockSize * channelCount;
-        size_t got = 0;
-        if (file.seek(offset))
-            got = file.read(frameBlock.data(), frameBytes);
+        const size_t got = file.readAt(frameBlock.data(), frameBytes, offset);
         if (got != frameBytes) {
             // A counted block that cannot be read (an I/O error, or bytes the
             // file lost behind our back) is an error: zeros would be shown as

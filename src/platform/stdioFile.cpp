@@ -76,6 +76,24 @@ size_t StdioFile::read(void* buffer, size_t n) noexcept
     return std::fread(buffer, 1, n, file_);
 }
 
+size_t StdioFile::readAt(void* buffer, size_t n, int64_t offset) noexcept
+{
+    if (!file_ || n == 0 || std::fflush(file_) != 0)
+        return 0;
+    auto* p = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const off_t at = static_cast<off_t>(offset) + static_cast<off_t>(done);
+        const ssize_t got = ::pread(fileno(file_), p + done, n - done, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
 void StdioFile::write(const void* buffer, size_t n)
 {
     if (n == 0)

@@ -30,6 +30,10 @@ public:
 
     // Reads up to n bytes; returns how many were read.
     size_t read(void* buffer, size_t n) noexcept;
+    // Reads up to n bytes at offset in one call, the position left where it
+    // was; writes still in the stream's buffer reach the file first. Returns
+    // how many were read.
+    size_t readAt(void* buffer, size_t n, int64_t offset) noexcept;
     // Writes all n bytes or throws FileError("error writing file").
     void write(const void* buffer, size_t n);
     // Flushes buffered writes or throws FileError("error writing file").

@@ -102,18 +102,35 @@ void TECGWaveletTransform<T>::combinedSamples(int channel, int start, int count,
 }
 
 template <class T>
-bool TECGWaveletTransform<T>::scaleBlock(int index, int channel, int block, double* out)
+bool TECGWaveletTransform<T>::scaleBlocks(int channel, int block, const std::array<double*, 4>& out)
 {
     if (block < 0 || block >= input->blockCount || channel < 0 || channel >= input->channelCount)
         return false;
-    TFilterWindow<T> window;
-    window.borrow(input, channel, block);
-    scaleFilters[static_cast<std::size_t>(index)]->filterWindow(window, out);
-    // Zeros past the last sample, as the scale's own blocks hold them.
-    const std::int64_t n = input->blockSize;
+    const int n = input->blockSize;
+    // One span of input, from where the scale reaching furthest back starts
+    // to where the one reaching furthest ahead ends, serves all four.
+    int first = 0;
+    int end = 0;
+    for (const auto& f : scaleFilters) {
+        const int count = f->getCount();
+        first = std::min(first, fir::spanStart(count));
+        end = std::max(end, fir::spanStart(count) + fir::spanLength(count, n));
+    }
+    gathered.resize(static_cast<std::size_t>(end - first));
+    {
+        TFilterWindow<T> window;
+        window.borrow(input, channel, block);
+        fir::gatherSpan(gathered.data(), first, end - first, window.previous, window.current, window.next, n);
+    }
+    // Zeros past the last sample, as the scales' own blocks hold them.
     const std::int64_t valid = std::int64_t{input->getSampleCount()} - std::int64_t{block} * n;
-    if (valid < n)
-        std::fill(out + std::max<std::int64_t>(valid, 0), out + n, 0.0);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::vector<double>& c = scaleFilters[k]->getCoefficients();
+        const int count = static_cast<int>(c.size());
+        fir::convolveGathered(c.data(), count, gathered.data() + (fir::spanStart(count) - first), n, out[k]);
+        if (valid < n)
+            std::fill(out[k] + std::max<std::int64_t>(valid, 0), out[k] + n, 0.0);
+    }
     return true;
 }
 

@@ -27,10 +27,11 @@ public:
     // gives them, computed at those samples alone: a few samples per beat
     // cost no whole block of the filter.
     void combinedSamples(int channel, int start, int count, double* out);
-    // Block `block` of one channel of scale `index` into out (blockSize
-    // values) as getScale(index) holds it, computed without its cache;
-    // false, out untouched, where the scale has no such block.
-    bool scaleBlock(int index, int channel, int block, double* out);
+    // Block `block` of one channel of every scale, out[k] (blockSize values)
+    // as getScale(k) holds it, computed without their caches from one read
+    // of the input; false, out untouched, where the scales have no such
+    // block.
+    bool scaleBlocks(int channel, int block, const std::array<double*, 4>& out);
 
 private:
     TSignal* input;
@@ -43,6 +44,8 @@ private:
     // combinedSamples' input and sums, kept from call to call.
     std::vector<double> combinedInput;
     std::vector<double> combinedSums;
+    // The input of scaleBlocks as doubles, kept between blocks.
+    std::vector<double> gathered;
 };
 
 extern template class TECGWaveletTransform<signed char>;

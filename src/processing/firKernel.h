@@ -8,9 +8,9 @@
 // n <= k < 2n, and 0 for a missing block or anything further out.
 //
 // The outputs are computed in fixed-size chunks: the chunk's input span is
-// converted to double once, then every tap is applied across the whole chunk,
-// so the inner loop runs over contiguous arrays and vectorises while each
-// output still adds its terms in exactly the order above.
+// converted to double once, then the taps are applied to a few vectors of
+// adjacent outputs at a time, held in registers over all taps: each output
+// still adds its terms in exactly the order above.
 #include <algorithm>
 #include <type_traits>
 #include <vector>
@@ -58,27 +58,38 @@ void gatherSpan(double* dst, int first, int span, const T* previous, const T* cu
 
 // Applies the taps to one chunk: acc[i] = sum_j c[j] * xs[i + count - 1 - j]
 // for i in 0..chunkSize-1, terms added in increasing j.
-inline void applyTaps(const double* c, int count, const double* xs, double* acc)
+void applyTaps(const double* c, int count, const double* xs, double* acc);
+
+// Chunks of a block of n outputs, the last one possibly partial.
+inline int chunksFor(int n)
 {
-    for (int i = 0; i < chunkSize; ++i)
-        acc[i] = 0.0;
-    int j = 0;
-    // Four taps per pass keep acc in registers longer; the additions stay in
-    // increasing j for every output.
-    for (; j + 4 <= count; j += 4) {
-        const double c0 = c[j], c1 = c[j + 1], c2 = c[j + 2], c3 = c[j + 3];
-        const double* x0 = xs + (count - 1 - j);
-        const double* x1 = x0 - 1;
-        const double* x2 = x0 - 2;
-        const double* x3 = x0 - 3;
-        for (int i = 0; i < chunkSize; ++i)
-            acc[i] = (((acc[i] + c0 * x0[i]) + c1 * x1[i]) + c2 * x2[i]) + c3 * x3[i];
-    }
-    for (; j < count; ++j) {
-        const double cj = c[j];
-        const double* x0 = xs + (count - 1 - j);
-        for (int i = 0; i < chunkSize; ++i)
-            acc[i] += cj * x0[i];
+    return (n + chunkSize - 1) / chunkSize;
+}
+
+// Where the input of a filter of `count` taps starts, relative to its first
+// output, and how many inputs the chunks of a block of n outputs read.
+inline int spanStart(int count)
+{
+    return count / 2 - count;
+}
+inline int spanLength(int count, int n)
+{
+    return chunksFor(n) * chunkSize + count - 1;
+}
+
+// The block kernel over an input already gathered: xs[k] holds
+// x[spanStart(count) + k] for k in 0..spanLength(count, n) - 1. The n
+// doubles go straight to out, so that filters sharing one block gather its
+// input once.
+inline void convolveGathered(const double* c, int count, const double* xs, int n, double* out)
+{
+    const int whole = n / chunkSize * chunkSize;
+    for (int i0 = 0; i0 < whole; i0 += chunkSize)
+        applyTaps(c, count, xs + i0, out + i0);
+    if (whole < n) {
+        alignas(64) double acc[chunkSize];
+        applyTaps(c, count, xs + whole, acc);
+        std::copy(acc, acc + (n - whole), out + whole);
     }
 }
 

@@ -176,11 +176,15 @@ void TLeadDetection::filter(int lead, Lane& lane)
             Scaled scaled;
             scaled.block = block;
             scaled.searched = inSpan(block - 1);
+            std::array<std::shared_ptr<double[]>, 4> values;
+            std::array<double*, 4> out;
             for (std::size_t k = 0; k < 4; ++k) {
-                auto values = std::make_shared_for_overwrite<double[]>(static_cast<std::size_t>(n));
-                if (own.transform.scaleBlock(static_cast<int>(k), lead, block, values.get()))
-                    scaled.scales[k] = std::move(values);
+                values[k] = std::make_shared_for_overwrite<double[]>(static_cast<std::size_t>(n));
+                out[k] = values[k].get();
             }
+            if (own.transform.scaleBlocks(lead, block, out))
+                for (std::size_t k = 0; k < 4; ++k)
+                    scaled.scales[k] = std::move(values[k]);
             lane.scaled.put(std::move(scaled));
         }
         own.detector.finish();

@@ -338,7 +338,8 @@ public:
 
 private:
     static constexpr int span = 256;
-    mutable std::array<double, span> values{};
+    // Read only once loaded: not cleared for every lead of every beat.
+    mutable std::array<double, span> values;
     mutable std::int32_t first = 0;
     mutable bool loaded = false;
 };

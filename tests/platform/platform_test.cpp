@@ -137,6 +137,25 @@ TEST(StdioFile, ChecksWritesAndSeeksPast2GiB)
     EXPECT_THROW({ full.write("abc", 3); full.flush(); }, FileError);
 }
 
+// A read at an offset sees writes still in the stream's buffer, and leaves
+// the position where the stream had it.
+TEST(StdioFile, ReadAtSeesBufferedWritesAndKeepsThePosition)
+{
+    TempDir dir;
+    StdioFile f;
+    ASSERT_TRUE(f.open((dir.path() / "f").string(), "wb+"));
+    f.write("0123456789", 10);
+    char got[8] = {};
+    EXPECT_EQ(f.readAt(got, 4, 3), 4u);
+    EXPECT_EQ(std::string(got, 4), "3456");
+    EXPECT_EQ(f.tell(), 10);
+    f.write("ab", 2);
+    // Short at the end of the file.
+    EXPECT_EQ(f.readAt(got, 8, 8), 4u);
+    EXPECT_EQ(std::string(got, 4), "89ab");
+    EXPECT_EQ(f.readAt(got, 8, 12), 0u);
+}
+
 TEST(Check, AbortsWithTheConditionText)
 {
     EXPECT_DEATH(HOLTER_CHECK(1 + 1 == 3, "unit"), "1 \\+ 1 == 3, unit line");

@@ -166,3 +166,37 @@ TEST(ECGWaveletTransform, CombinedSamplesAloneEqualTheBlocks)
     }
     EXPECT_TRUE(clamped);
 }
+
+// The four scales of a block computed together from one read of the input
+// equal the scales' own blocks, bit for bit: the first block (no previous
+// one), a middle one, the partial last one (zeros past the samples), and
+// none outside the recording.
+TEST(ECGWaveletTransform, ScaleBlocksEqualTheScales)
+{
+    const int n = 4096;
+    std::vector<Sample> s(3 * n + 1000);
+    unsigned seed = 777;
+    for (auto& v : s) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<Sample>(static_cast<int>((seed >> 16) % 256) - 128);
+    }
+    TMemorySignal source(2, 250, Samples{s, std::vector<Sample>(s.rbegin(), s.rend())});
+    TECGWaveletTransform<Sample> t(&source);
+    for (int ch = 0; ch < 2; ++ch) {
+        for (const int block : {0, 1, 2, 3}) {
+            std::vector<std::vector<double>> got(4, std::vector<double>(n, 99.0));
+            ASSERT_TRUE(t.scaleBlocks(ch, block, {got[0].data(), got[1].data(), got[2].data(), got[3].data()}));
+            for (int k = 0; k < 4; ++k) {
+                std::vector<double> expected(n);
+                t.getScale(k)->getSamples(ch, block * n, n, expected.data());
+                EXPECT_EQ(got[static_cast<std::size_t>(k)], expected) << ch << " " << block << " " << k;
+            }
+        }
+        for (const int block : {-1, 4}) {
+            std::vector<double> untouched(n, 99.0);
+            double* out = untouched.data();
+            EXPECT_FALSE(t.scaleBlocks(ch, block, {out, out, out, out}));
+            EXPECT_EQ(untouched, std::vector<double>(n, 99.0));
+        }
+    }
+}
