@@ -118,8 +118,8 @@ public:
     }
 
 private:
-    // A band of a full page is about 28 rows: every worker holds one.
-    static constexpr std::size_t kBandBytes = std::size_t(256) << 10;
+    // A band of a full page is about 14 rows: every worker holds one.
+    static constexpr std::size_t kBandBytes = std::size_t(128) << 10;
 
     // The buffer as an RGB32 image of `size` (contents undefined).
     QImage buffer(QSize size)

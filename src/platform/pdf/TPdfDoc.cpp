@@ -708,11 +708,19 @@ TPdfRaster TPdfRaster::encode(const QImage& source, bool deflated)
 
 struct TPdfBandedRaster::Deflater : RowDeflater {};
 
+namespace {
+// Rows wait palettised until this many bytes of them are deflated together:
+// deflating a few rows after each band drawn found the deflate state out of
+// the cache every time (a quarter more of the deflate's time).
+constexpr std::size_t kWaitingRowBytes = std::size_t(256) << 10;
+} // namespace
+
 TPdfBandedRaster::TPdfBandedRaster(int width, int height) : width_(width), height_(height)
 {
     if (width <= 0 || height <= 0)
         throw HolterError("TPdfBandedRaster : empty raster");
-    line_.resize(static_cast<std::size_t>(width));
+    waitingRows_ = std::clamp(int(kWaitingRowBytes / std::size_t(width)), 1, height);
+    rows_.resize(std::size_t(waitingRows_) * std::size_t(width));
     deflater_ = std::make_unique<Deflater>();
 }
 
@@ -725,7 +733,7 @@ bool TPdfBandedRaster::appendRows(const QImage& rgb)
     // without its per-pixel lookup or the 8-bit copy of the whole image.
     if (rgb.format() != QImage::Format_RGB32 || rgb.width() != width_)
         throw HolterError("TPdfBandedRaster : rows of another format or width");
-    if (overflowed_ || rows_ + rgb.height() > height_)
+    if (overflowed_ || done_ + rgb.height() > height_)
         return false;
     // The last colour looked up stays in locals while the rows are done.
     QRgb lastColour = lastColour_;
@@ -745,9 +753,9 @@ bool TPdfBandedRaster::appendRows(const QImage& rgb)
         lastIndex = i;
         return i;
     };
-    std::uint8_t* line = line_.data();
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        std::uint8_t* line = rows_.data() + std::size_t(waiting_) * std::size_t(width_);
         for (int x = 0; x < width_;) {
             const QRgb c = p[x] & kRgbMask;
             const int end = runEnd(p, x + 1, width_, c);
@@ -759,8 +767,13 @@ bool TPdfBandedRaster::appendRows(const QImage& rgb)
             std::fill(line + x, line + end, static_cast<std::uint8_t>(index));
             x = end;
         }
-        ++rows_;
-        deflater_->row(line, width_, rows_ == height_, pixels_);
+        ++done_;
+        if (++waiting_ == waitingRows_ || done_ == height_) {
+            for (int r = 0; r < waiting_; ++r)
+                deflater_->row(rows_.data() + std::size_t(r) * std::size_t(width_), width_,
+                               done_ == height_ && r + 1 == waiting_, pixels_);
+            waiting_ = 0;
+        }
     }
     lastColour_ = lastColour;
     lastIndex_ = lastIndex;
@@ -784,6 +797,7 @@ TPdfRaster TPdfBandedRaster::take()
     out.pixels = std::move(pixels_);
     pixels_ = QByteArray();
     deflater_.reset();
+    rows_ = {};
     return out;
 }
 

@@ -75,7 +75,7 @@ public:
     // for good when they bring the colours past a palette's 256 (the drawing
     // then takes Qt's quantisation whole).
     bool appendRows(const QImage& rgb);
-    bool complete() const noexcept { return rows_ == height_ && !overflowed_; }
+    bool complete() const noexcept { return done_ == height_ && !overflowed_; }
     // The deflated raster; raises unless complete.
     TPdfRaster take();
 
@@ -84,7 +84,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    int rows_ = 0;
+    int done_ = 0; // rows given
     bool overflowed_ = false;
     // Colours in order of first appearance, the alpha byte ignored, and the
     // last one looked up.
@@ -92,7 +92,10 @@ private:
     int used_ = 0;
     QRgb lastColour_ = 0;
     int lastIndex_ = -1;
-    std::vector<std::uint8_t> line_;
+    // Palettised rows waiting to be deflated, at most waitingRows_.
+    std::vector<std::uint8_t> rows_;
+    int waitingRows_ = 0;
+    int waiting_ = 0;
     std::unique_ptr<Deflater> deflater_;
     QByteArray pixels_;
 };

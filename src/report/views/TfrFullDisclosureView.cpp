@@ -263,9 +263,13 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
                     top = std::min({top, lo[k], hi[k]});
                     bottom = std::max({bottom, lo[k], hi[k]});
                 }
-                // Columns are vertical: a trace outside the clip draws nothing.
-                const bool shows = top < c.clipBottom() && bottom >= c.clipTop();
+                // Columns are vertical: one outside the clip's rows draws
+                // nothing, and a band crosses a few of a trace's rows.
+                const int clipTop = c.clipTop(), clipBottom = c.clipBottom();
+                const bool shows = top < clipBottom && bottom >= clipTop;
                 for (int k = 0; shows && k < dx; ++k) {
+                    if (std::max(lo[k], hi[k]) < clipTop || std::min(lo[k], hi[k]) >= clipBottom)
+                        continue;
                     if (lo[k] == hi[k])
                         c.penPixel(x + k, lo[k]);
                     else
