@@ -15,9 +15,11 @@
 #include <array>
 #include <cmath>
 #include <condition_variable>
-#include <exception>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <future>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -68,6 +70,113 @@ const char* faceOf(const MemoFont& font)
     return "Arial";
 }
 
+// The full-size drawing of a view would be the bulk of a page's memory (a
+// full-disclosure page about 23 MB, packed a few hundred kB), so large views
+// are drawn and packed a band of rows at a time. A page's views are made,
+// drawn and packed one at a time on one thread of their own, into one
+// buffer kept for the whole export, while more pages are being deflated:
+// what views allocate and free stays in that thread's heap for the next page,
+// instead of in the heap of every worker that made one.
+class DrawingThread {
+public:
+    DrawingThread() : thread_([this] { serve(); }) {}
+    ~DrawingThread()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    DrawingThread(const DrawingThread&) = delete;
+    DrawingThread& operator=(const DrawingThread&) = delete;
+
+    // Runs `job` on the drawing thread after the jobs asked before; waits for
+    // it and rethrows what it raised.
+    void run(const std::function<void()>& job)
+    {
+        std::packaged_task<void()> task(job);
+        std::future<void> done = task.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(&task);
+        }
+        changed_.notify_all();
+        done.get();
+    }
+
+    // The buffer as a white RGB32 image of `size`, valid until the next
+    // call; for the job being run.
+    QImage canvas(QSize size)
+    {
+        QImage image = buffer(size);
+        image.fill(Qt::white);
+        return image;
+    }
+
+    // The packed raster of a graphic object, drawn in bands of about
+    // kBandBytes: a full-disclosure page's whole drawing would be 23 MB.
+    // A drawing of more colours than a palette holds is drawn whole, as
+    // its palette comes from all of it.
+    pdf::TPdfPackedRaster pack(TfrCustomGraphicView& graphic, QSize size)
+    {
+        const int bandRows = std::clamp(int(kBandBytes / (std::size_t(size.width()) * 4)), 1, size.height());
+        QImage band = buffer(QSize(size.width(), bandRows));
+        pdf::TPdfPackedRaster packed(size.width(), size.height());
+        bool fits = true;
+        graphic.drawInBands(size, bandRows, band, [&](const QImage& rows, int) {
+            fits = fits && packed.appendRows(rows);
+        });
+        if (fits && packed.complete())
+            return packed;
+        QImage bitmap = canvas(size);
+        graphic.drawToBitmap(bitmap);
+        return pdf::TPdfPackedRaster(bitmap);
+    }
+
+private:
+    static constexpr std::size_t kBandBytes = std::size_t(2) << 20;
+
+    // The buffer as an RGB32 image of `size` (contents undefined).
+    QImage buffer(QSize size)
+    {
+        const std::size_t bytes = std::size_t(size.width()) * 4 * std::size_t(size.height());
+        if (bufferBytes_ < bytes) {
+            // The old drawing goes first: both at once would be the
+            // export's peak.
+            buffer_.reset();
+            buffer_ = std::make_unique_for_overwrite<uchar[]>(bytes);
+            bufferBytes_ = bytes;
+        }
+        return QImage(buffer_.get(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+    }
+
+    void serve()
+    {
+        for (;;) {
+            std::packaged_task<void()>* task = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty())
+                    return;
+                task = jobs_.front();
+                jobs_.pop_front();
+            }
+            (*task)();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::packaged_task<void()>*> jobs_;
+    bool stopping_ = false;
+    std::unique_ptr<uchar[]> buffer_;
+    std::size_t bufferBytes_ = 0;
+    std::thread thread_; // last: started once the rest is built
+};
+
 // Memory the run and analyses freed but malloc's heaps still hold, given
 // back to the system.
 void releaseFreedMemory()
@@ -92,166 +201,86 @@ std::optional<pdf::TPdfRaster> graphicRaster(TfrCustomGraphicView& object, bool 
         bitmap.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither), deflated);
 }
 
-// What one worker keeps from page to page: the buffer its views are drawn
-// into, a band of rows at a time (a full-disclosure page's whole drawing
-// would be 23 MB).
-class BandBuffer {
-public:
-    // The raster graphicRaster makes, drawn a band at a time and deflated as
-    // the bands come. A drawing of more colours than a palette holds is drawn
-    // again whole, as its palette comes from all of it.
-    std::optional<pdf::TPdfRaster> raster(TfrCustomGraphicView& graphic)
-    {
-        const QSize size = TfrPDFExportFilter2::rasterSize(graphic.dx, graphic.dy);
-        if (size.isEmpty())
-            return std::nullopt;
-        const int bandRows = std::clamp(int(kBandBytes / (std::size_t(size.width()) * 4)), 1, size.height());
-        QImage band = buffer(QSize(size.width(), bandRows));
-        pdf::TPdfBandedRaster banded(size.width(), size.height());
-        bool fits = true;
-        graphic.drawInBands(size, bandRows, band, [&](const QImage& rows, int) {
-            fits = fits && banded.appendRows(rows);
-        });
-        if (fits && banded.complete())
-            return banded.take();
-        return graphicRaster(graphic, true);
-    }
-
-private:
-    // A band of a full page is about 14 rows: every worker holds one.
-    static constexpr std::size_t kBandBytes = std::size_t(128) << 10;
-
-    // The buffer as an RGB32 image of `size` (contents undefined).
-    QImage buffer(QSize size)
-    {
-        const std::size_t bytes = std::size_t(size.width()) * 4 * std::size_t(size.height());
-        if (bufferBytes_ < bytes) {
-            buffer_.reset();
-            buffer_ = std::make_unique_for_overwrite<uchar[]>(bytes);
-            bufferBytes_ = bytes;
-        }
-        return QImage(buffer_.get(), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
-    }
-
-    std::unique_ptr<uchar[]> buffer_;
-    std::size_t bufferBytes_ = 0;
-};
-
-using PageRasters = std::vector<std::optional<pdf::TPdfRaster>>;
-
 // The rasters of one prepared page's graphic objects, in object order, as
-// graphicRaster makes them.
-PageRasters pageRasters(const PreparedPage& page, BandBuffer& buffer)
+// graphicRaster makes them. The views are made, drawn, palettised and packed
+// in one pass on the drawing thread; the caller deflates. A page waiting to
+// be deflated holds packed rows, not 8-bit rasters (6 MB a full page).
+std::vector<std::optional<pdf::TPdfRaster>> pageRasters(const PreparedPage& page, DrawingThread& drawing)
 {
-    PageRasters out;
-    for (int i = 0; i < page.objectCount(); ++i) {
-        const std::unique_ptr<View> view = page.createView(i);
-        if (auto* graphic = dynamic_cast<TfrCustomGraphicView*>(view.get()))
-            out.push_back(buffer.raster(*graphic));
+    std::vector<std::optional<pdf::TPdfPackedRaster>> packed;
+    drawing.run([&] {
+        for (int i = 0; i < page.objectCount(); ++i) {
+            const std::unique_ptr<View> view = page.createView(i);
+            auto* graphic = dynamic_cast<TfrCustomGraphicView*>(view.get());
+            if (!graphic)
+                continue;
+            const QSize size = TfrPDFExportFilter2::rasterSize(graphic->dx, graphic->dy);
+            if (size.isEmpty()) {
+                packed.emplace_back();
+                continue;
+            }
+            packed.push_back(drawing.pack(*graphic, size));
+        }
+    });
+    std::vector<std::optional<pdf::TPdfRaster>> out;
+    for (std::optional<pdf::TPdfPackedRaster>& raster : packed) {
+        if (raster)
+            out.push_back(pdf::TPdfRaster::encode(*raster, true));
+        else
+            out.emplace_back();
+        raster.reset();
     }
     return out;
 }
 
 } // namespace
 
-// A fixed set of workers, each drawing and deflating whole pages, the next
-// page not yet started going to the first worker free; pages are handed out
-// in order. A worker starts no page more than two past the workers ahead of
-// the page taken last: pages finished early wait as deflated bytes, a few.
+// Pages handed out in order; at most `inFlight` pages are being made or wait
+// to be taken at any time.
 class RasterPipeline {
 public:
-    RasterPipeline(const Report& report, int workers)
-        : report_(report), window_(workers + 2), done_(std::size_t(report.preparedPageCount()))
+    RasterPipeline(const Report& report, int inFlight)
+        : report_(report), inFlight_(inFlight)
     {
-        threads_.reserve(std::size_t(workers));
-        try {
-            for (int i = 0; i < workers; ++i)
-                threads_.emplace_back([this] { work(); });
-        } catch (...) {
-            stop();
-            throw;
-        }
+        while (launched_ < report_.preparedPageCount() && launched_ < inFlight_)
+            launch();
     }
-    ~RasterPipeline() { stop(); }
+    // Joins the pages still being made (the futures' destructors wait).
+    ~RasterPipeline() = default;
     RasterPipeline(const RasterPipeline&) = delete;
     RasterPipeline& operator=(const RasterPipeline&) = delete;
 
     // The rasters of the next page; rethrows what making them raised.
-    PageRasters take()
+    std::vector<std::optional<pdf::TPdfRaster>> take()
     {
-        std::unique_lock lock(mutex_);
-        if (taken_ >= int(done_.size()))
+        if (pending_.empty())
             return {};
-        Slot& slot = done_[std::size_t(taken_)];
-        changed_.wait(lock, [&] { return slot.ready; });
-        ++taken_;
-        Slot page = std::move(slot);
-        slot = {};
-        lock.unlock();
-        changed_.notify_all();
-        if (page.failure)
-            std::rethrow_exception(page.failure);
-        return std::move(page.rasters);
+        std::future<std::vector<std::optional<pdf::TPdfRaster>>> next = std::move(pending_.front());
+        pending_.pop_front();
+        // Waited for first, so no more than inFlight pages are being made.
+        std::vector<std::optional<pdf::TPdfRaster>> rasters = next.get();
+        if (launched_ < report_.preparedPageCount())
+            launch();
+        return rasters;
     }
 
 private:
-    struct Slot {
-        bool ready = false;
-        PageRasters rasters;
-        std::exception_ptr failure;
-    };
-
-    // Workers finish the page they are on and end.
-    void stop() noexcept
+    void launch()
     {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& t : threads_)
-            t.join();
-    }
-
-    void work()
-    {
-        BandBuffer buffer;
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] {
-                return stopping_ || next_ >= int(done_.size()) || next_ < taken_ + window_;
-            });
-            if (stopping_ || next_ >= int(done_.size()))
-                return;
-            const int index = next_++;
-            lock.unlock();
-            Slot page;
-            try {
-                page.rasters = pageRasters(report_.preparedPage(index), buffer);
-            } catch (...) {
-                page.failure = std::current_exception();
-            }
-            page.ready = true;
-            lock.lock();
-            done_[std::size_t(index)] = std::move(page);
-            changed_.notify_all();
-        }
+        const PreparedPage& page = report_.preparedPage(launched_++);
+        pending_.push_back(std::async(std::launch::async, [this, &page] { return pageRasters(page, drawing_); }));
     }
 
     const Report& report_;
-    const int window_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Slot> done_; // by page
-    int next_ = 0;           // the next page to start
-    int taken_ = 0;          // pages handed out
-    bool stopping_ = false;
-    std::vector<std::thread> threads_; // last: started once the rest is built
+    const int inFlight_;
+    DrawingThread drawing_; // outlives the pages being made
+    int launched_ = 0;
+    std::deque<std::future<std::vector<std::optional<pdf::TPdfRaster>>>> pending_;
 };
 
 int TfrPDFExportFilter2::defaultPagesInFlight()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 6);
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
 }
 
 TfrPDFExportFilter2::TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight)

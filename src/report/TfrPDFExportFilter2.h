@@ -4,7 +4,7 @@
 // memo line a line of text in one of the four sans faces. The document is
 // held until finish() writes it; nothing is written if the export fails.
 // The graphic objects' rasters, the costly part, are drawn, palettised and
-// deflated on worker threads, a page each, ahead of the page being written;
+// deflated on worker threads a few pages ahead of the page being written;
 // the document itself is built on the calling thread alone, in page order,
 // so the file is the same whatever the number of threads.
 #include "platform/pdf/TPdfDoc.h"
@@ -35,14 +35,15 @@ public:
     // Resolution of the graphic objects' rasters.
     static constexpr double kRasterDpi = 300.0;
 
-    // `pagesInFlight`: worker threads, each making the rasters of one
-    // prepared page at a time; 0 makes every raster in turn on the calling
-    // thread.
+    // `pagesInFlight`: prepared pages whose rasters are made ahead at once,
+    // each on a thread of its own; 0 makes every raster in turn on the
+    // calling thread.
     TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight = defaultPagesInFlight());
-    // The processor count, at most 6. A worker draws its page's views a band
-    // of rows at a time into a small buffer of its own and deflates the rows
-    // as they come, so a page in flight holds no drawing of its own; the
-    // deflating, two thirds of the work, is what the workers share out.
+    // The processor count, at most 4. Views are drawn one at a time, a band
+    // of rows at a time into one small buffer, while the pages drawn before
+    // are deflated; a full page takes two to three times as long to deflate
+    // as to draw, so three pages deflating keep up with the drawing. A page
+    // waiting holds only its packed rows and its worker's deflate state.
     static int defaultPagesInFlight();
     ~TfrPDFExportFilter2() noexcept override;
 

@@ -266,20 +266,15 @@ void GdiCanvas::textOut(int x, int y, const QString& text, bool opaque)
     QFontMetrics fm(font_);
     if (opaque)
         fillRect(x, y, x + fm.horizontalAdvance(text), y + fm.height(), brush_);
-    if (!textMayShow(y))
+    // Glyphs reach no further than a line above or below their box; a band
+    // of a drawing skips the texts of the others unshaped.
+    if (clipEmpty() || y + 2 * fm.height() <= clipT_ || y - fm.height() >= clipB_)
         return;
     QPainter p(&image_);
     preparePainter(p);
     p.setFont(font_);
     p.setPen(fromTColor(textColor_));
     p.drawText(x, y + fm.ascent(), text);
-}
-
-bool GdiCanvas::textMayShow(int y) const
-{
-    // Glyphs reach no further than a line above or below their box.
-    const int height = QFontMetrics(font_).height();
-    return !clipEmpty() && y + 2 * height > clipT_ && y - height < clipB_;
 }
 
 int GdiCanvas::textWidth(const QString& text) const

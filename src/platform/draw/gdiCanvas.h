@@ -70,9 +70,6 @@ public:
     // Text with its top-left corner at (x, y); transparent background unless
     // opaque, where the text box is first filled with the brush.
     void textOut(int x, int y, const QString& text, bool opaque = false);
-    // Whether a text of the current font at top y may show inside the clip:
-    // a band of a drawing leaves the others' texts unmade.
-    bool textMayShow(int y) const;
     int textWidth(const QString& text) const;
     int textHeight(const QString& text) const;
 

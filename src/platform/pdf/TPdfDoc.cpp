@@ -600,42 +600,8 @@ void appendPalette(TPdfRaster& out, const QList<QRgb>& table)
     }
 }
 
-// Deflates pixel rows into one stream, a row a call, so every source of the
-// same rows gives the same stream.
-class RowDeflater {
-public:
-    RowDeflater()
-    {
-        if (deflateInit(&z_, kRasterDeflateLevel) != Z_OK)
-            throw HolterError("TPdfDoc::addXObject : cannot compress the image");
-    }
-    ~RowDeflater() { deflateEnd(&z_); }
-    RowDeflater(const RowDeflater&) = delete;
-    RowDeflater& operator=(const RowDeflater&) = delete;
-
-    void row(const std::uint8_t* pixels, int bytes, bool last, QByteArray& out)
-    {
-        z_.next_in = const_cast<Bytef*>(pixels);
-        z_.avail_in = static_cast<uInt>(bytes);
-        int status = Z_OK;
-        do {
-            z_.next_out = buffer_.data();
-            z_.avail_out = static_cast<uInt>(buffer_.size());
-            status = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
-            const auto produced = static_cast<qsizetype>(buffer_.size() - z_.avail_out);
-            if (produced)
-                out.append(reinterpret_cast<const char*>(buffer_.data()), produced);
-        } while (z_.avail_out == 0 || (last && status == Z_OK));
-        if (last && status != Z_STREAM_END)
-            throw HolterError("TPdfDoc::addXObject : cannot compress the image");
-    }
-
-private:
-    z_stream z_{};
-    std::array<Bytef, 65536> buffer_;
-};
-
-// The pixel bytes, row(y) giving rowBytes bytes of row y.
+// The pixel bytes, row(y) giving rowBytes bytes of row y; deflated a row at a
+// time, so any source of the same rows gives the same stream.
 template <class Row>
 void appendPixels(TPdfRaster& out, int rowBytes, Row row)
 {
@@ -645,9 +611,27 @@ void appendPixels(TPdfRaster& out, int rowBytes, Row row)
             out.pixels.append(reinterpret_cast<const char*>(row(y)), rowBytes);
         return;
     }
-    const auto deflater = std::make_unique<RowDeflater>();
-    for (int y = 0; y < out.height; ++y)
-        deflater->row(row(y), rowBytes, y + 1 == out.height, out.pixels);
+    z_stream z{};
+    if (deflateInit(&z, kRasterDeflateLevel) != Z_OK)
+        throw HolterError("TPdfDoc::addXObject : cannot compress the image");
+    std::array<Bytef, 65536> buffer;
+    int status = Z_OK;
+    for (int y = 0; y < out.height; ++y) {
+        const bool last = y + 1 == out.height;
+        z.next_in = const_cast<Bytef*>(row(y));
+        z.avail_in = static_cast<uInt>(rowBytes);
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            const auto produced = static_cast<qsizetype>(buffer.size() - z.avail_out);
+            if (produced)
+                out.pixels.append(reinterpret_cast<const char*>(buffer.data()), produced);
+        } while (z.avail_out == 0 || (last && status == Z_OK));
+    }
+    deflateEnd(&z);
+    if (status != Z_STREAM_END)
+        throw HolterError("TPdfDoc::addXObject : cannot compress the image");
     // It waits, a few pages of them, to be written: without the growth's
     // spare room.
     out.pixels.squeeze();
@@ -664,19 +648,9 @@ int runEnd(const QRgb* p, int x, int width, QRgb c)
     // hundred thousand runs.
     const __m128i mask = _mm_set1_epi32(int(kRgbMask));
     const __m128i colour = _mm_set1_epi32(int(c));
-    auto same4 = [&](int at) {
-        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), mask);
-        return _mm_cmpeq_epi32(v, colour);
-    };
-    // Sixteen a step through the long runs of the background.
-    for (; x + 16 <= width; x += 16) {
-        const __m128i all = _mm_and_si128(_mm_and_si128(same4(x), same4(x + 4)),
-                                          _mm_and_si128(same4(x + 8), same4(x + 12)));
-        if (_mm_movemask_ps(_mm_castsi128_ps(all)) != 0xF)
-            break;
-    }
     for (; x + 4 <= width; x += 4) {
-        const int same = _mm_movemask_ps(_mm_castsi128_ps(same4(x)));
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)), mask);
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, colour)));
         if (same != 0xF)
             return x + std::countr_one(unsigned(same));
     }
@@ -706,36 +680,96 @@ TPdfRaster TPdfRaster::encode(const QImage& source, bool deflated)
     return out;
 }
 
-struct TPdfBandedRaster::Deflater : RowDeflater {};
-
-namespace {
-// Rows wait palettised until this many bytes of them are deflated together:
-// deflating a few rows after each band drawn found the deflate state out of
-// the cache every time (a quarter more of the deflate's time).
-constexpr std::size_t kWaitingRowBytes = std::size_t(256) << 10;
-} // namespace
-
-TPdfBandedRaster::TPdfBandedRaster(int width, int height) : width_(width), height_(height)
+TPdfRaster TPdfRaster::encode(const TPdfPackedRaster& image, bool deflated)
 {
-    if (width <= 0 || height <= 0)
-        throw HolterError("TPdfBandedRaster : empty raster");
-    waitingRows_ = std::clamp(int(kWaitingRowBytes / std::size_t(width)), 1, height);
-    rows_.resize(std::size_t(waitingRows_) * std::size_t(width));
-    deflater_ = std::make_unique<Deflater>();
+    if (image.width() <= 0 || image.height() <= 0)
+        throw HolterError("TPdfDoc::addXObject : empty image");
+    TPdfRaster out;
+    out.width = image.width();
+    out.height = image.height();
+    out.deflated = deflated;
+    appendPalette(out, image.colorTable());
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(image.width()));
+    appendPixels(out, image.width(), [&](int y) {
+        image.row(y, line.data());
+        return line.data();
+    });
+    return out;
 }
 
-TPdfBandedRaster::~TPdfBandedRaster() = default;
+TPdfPackedRaster::TPdfPackedRaster(const QImage& image) : width_(image.width()), height_(image.height())
+{
+    if (image.format() == QImage::Format_RGB32) {
+        if (packRgb(image))
+            return;
+        // More colours than a palette holds: Qt's quantisation decides.
+        colors_.clear();
+        starts_.clear();
+        plain_.clear();
+        bytes_.clear();
+        packIndexed(image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither));
+        return;
+    }
+    if (image.format() != QImage::Format_Indexed8)
+        throw HolterError("TPdfPackedRaster : not an 8-bit palettised or RGB32 image");
+    packIndexed(image);
+}
 
-bool TPdfBandedRaster::appendRows(const QImage& rgb)
+void TPdfPackedRaster::appendRow(const std::uint8_t* runs, std::size_t runBytes, const std::uint8_t* pixels)
+{
+    starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    const bool plain = runBytes >= std::size_t(width_);
+    plain_.push_back(plain);
+    if (plain)
+        bytes_.insert(bytes_.end(), pixels, pixels + width_);
+    else
+        bytes_.insert(bytes_.end(), runs, runs + runBytes);
+}
+
+void TPdfPackedRaster::packIndexed(const QImage& indexed)
+{
+    colors_ = indexed.colorTable();
+    starts_.reserve(static_cast<std::size_t>(height_));
+    plain_.reserve(static_cast<std::size_t>(height_));
+    std::vector<std::uint8_t> runs;
+    for (int y = 0; y < height_; ++y) {
+        const uchar* p = indexed.constScanLine(y);
+        runs.clear();
+        for (int x = 0; x < width_ && int(runs.size()) < width_;) {
+            int n = 1;
+            while (n < 256 && x + n < width_ && p[x + n] == p[x])
+                ++n;
+            runs.push_back(static_cast<std::uint8_t>(n - 1));
+            runs.push_back(p[x]);
+            x += n;
+        }
+        appendRow(runs.data(), runs.size(), p);
+    }
+    bytes_.shrink_to_fit();
+}
+
+TPdfPackedRaster::TPdfPackedRaster(int width, int height) : width_(width), height_(height)
+{
+    if (width <= 0 || height <= 0)
+        throw HolterError("TPdfPackedRaster : empty raster");
+}
+
+bool TPdfPackedRaster::packRgb(const QImage& rgb) { return appendRows(rgb); }
+
+bool TPdfPackedRaster::appendRows(const QImage& rgb)
 {
     // Indices in order of first appearance, row by row, the alpha byte
     // ignored: what Qt's conversion gives an image of at most 256 colours,
     // without its per-pixel lookup or the 8-bit copy of the whole image.
     if (rgb.format() != QImage::Format_RGB32 || rgb.width() != width_)
-        throw HolterError("TPdfBandedRaster : rows of another format or width");
-    if (overflowed_ || done_ + rgb.height() > height_)
+        throw HolterError("TPdfPackedRaster : rows of another format or width");
+    if (int(starts_.size()) + rgb.height() > height_)
         return false;
-    // The last colour looked up stays in locals while the rows are done.
+    starts_.reserve(static_cast<std::size_t>(height_));
+    plain_.reserve(static_cast<std::size_t>(height_));
+    std::vector<std::uint8_t> runs(2 * std::size_t(width_));
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_));
+    // The last colour looked up stays in locals while the rows are packed.
     QRgb lastColour = lastColour_;
     int lastIndex = lastIndex_;
     auto indexOf = [&](QRgb c) {
@@ -755,50 +789,47 @@ bool TPdfBandedRaster::appendRows(const QImage& rgb)
     };
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        std::uint8_t* line = rows_.data() + std::size_t(waiting_) * std::size_t(width_);
+        std::size_t runBytes = 0;
         for (int x = 0; x < width_;) {
             const QRgb c = p[x] & kRgbMask;
             const int end = runEnd(p, x + 1, width_, c);
             const int index = indexOf(c);
-            if (index < 0) {
-                overflowed_ = true;
+            if (index < 0)
                 return false;
+            for (; x < end; x += std::min(end - x, 256)) {
+                runs[runBytes++] = static_cast<std::uint8_t>(std::min(end - x, 256) - 1);
+                runs[runBytes++] = static_cast<std::uint8_t>(index);
             }
-            std::fill(line + x, line + end, static_cast<std::uint8_t>(index));
-            x = end;
         }
-        ++done_;
-        if (++waiting_ == waitingRows_ || done_ == height_) {
-            for (int r = 0; r < waiting_; ++r)
-                deflater_->row(rows_.data() + std::size_t(r) * std::size_t(width_), width_,
-                               done_ == height_ && r + 1 == waiting_, pixels_);
-            waiting_ = 0;
-        }
+        if (runBytes >= std::size_t(width_))
+            for (std::size_t r = 0, x = 0; r < runBytes; r += 2) {
+                std::fill_n(pixels.begin() + std::ptrdiff_t(x), runs[r] + 1, runs[r + 1]);
+                x += runs[r] + 1u;
+            }
+        appendRow(runs.data(), runBytes, pixels.data());
     }
     lastColour_ = lastColour;
     lastIndex_ = lastIndex;
+    colors_.reserve(used_);
+    for (int i = int(colors_.size()); i < used_; ++i)
+        colors_.append(0xFF000000u | table_[std::size_t(i)]);
+    if (complete())
+        bytes_.shrink_to_fit();
     return true;
 }
 
-TPdfRaster TPdfBandedRaster::take()
+void TPdfPackedRaster::row(int y, std::uint8_t* out) const
 {
-    if (!complete())
-        throw HolterError("TPdfBandedRaster : raster not complete");
-    TPdfRaster out;
-    out.width = width_;
-    out.height = height_;
-    out.deflated = true;
-    QList<QRgb> colours;
-    colours.reserve(used_);
-    for (int i = 0; i < used_; ++i)
-        colours.append(0xFF000000u | table_[std::size_t(i)]);
-    appendPalette(out, colours);
-    pixels_.squeeze();
-    out.pixels = std::move(pixels_);
-    pixels_ = QByteArray();
-    deflater_.reset();
-    rows_ = {};
-    return out;
+    const std::uint8_t* p = bytes_.data() + starts_[std::size_t(y)];
+    if (plain_[std::size_t(y)]) {
+        std::copy(p, p + width_, out);
+        return;
+    }
+    for (int x = 0; x < width_; p += 2) {
+        const int n = p[0] + 1;
+        std::fill(out + x, out + x + n, p[1]);
+        x += n;
+    }
 }
 
 void* TPdfDoc::loadRaster(const TPdfRaster& raster)

@@ -43,6 +43,53 @@ private:
     QByteArray jpeg_;
 };
 
+// An 8-bit palettised image with each row run-length packed: a view drawn in
+// few solid colours keeps a small part of its size while it waits to be
+// deflated.
+class TPdfPackedRaster {
+public:
+    // `image` is Format_Indexed8, or Format_RGB32 palettised as
+    // convertToFormat(Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+    // would; raises HolterError for any other format.
+    explicit TPdfPackedRaster(const QImage& image);
+    // An RGB32 raster of this size to be given in bands with appendRows.
+    TPdfPackedRaster(int width, int height);
+    // The next rows of the raster, top to bottom, as the constructor packs
+    // an RGB32 image. False, leaving the raster incomplete, when they bring
+    // the colours past a palette's 256 (the whole image then takes Qt's
+    // quantisation) or past the raster's height.
+    bool appendRows(const QImage& rgb);
+    bool complete() const noexcept { return int(starts_.size()) == height_; }
+
+    int width() const noexcept { return width_; }
+    int height() const noexcept { return height_; }
+    const QList<QRgb>& colorTable() const noexcept { return colors_; }
+    // Row y's width() pixel bytes into out.
+    void row(int y, std::uint8_t* out) const;
+
+private:
+    void packIndexed(const QImage& indexed);
+    // False, leaving the raster incomplete, when it has more than 256 colours.
+    bool packRgb(const QImage& rgb);
+    void appendRow(const std::uint8_t* runs, std::size_t runBytes, const std::uint8_t* pixels);
+
+    int width_ = 0;
+    int height_ = 0;
+    QList<QRgb> colors_;
+    // Per row: its start in bytes_, and whether it is kept as it is (when
+    // packing would not make it smaller) rather than as (count - 1, value)
+    // pairs.
+    std::vector<std::uint32_t> starts_;
+    std::vector<bool> plain_;
+    std::vector<std::uint8_t> bytes_;
+    // Colours of RGB rows in order of first appearance, and the last one
+    // looked up.
+    std::array<QRgb, 256> table_{};
+    int used_ = 0;
+    QRgb lastColour_ = 0;
+    int lastIndex_ = -1;
+};
+
 // A raster made ready for a document off the writer's thread: 8 bits per pixel
 // with its palette where its colours fit, else RGB; the pixel bytes deflated
 // when `deflated`. What addXObject writes for the same image, byte for byte.
@@ -55,49 +102,8 @@ struct TPdfRaster {
 
     // Safe on any thread; raises HolterError for an empty image.
     static TPdfRaster encode(const QImage& image, bool deflated);
-};
-
-// An RGB32 drawing given a band of rows at a time, top to bottom, and
-// palettised and deflated as the rows come: the raster TPdfRaster::encode
-// makes of the whole drawing converted as convertToFormat(Format_Indexed8,
-// Qt::ThresholdDither | Qt::AvoidDither) would, without the drawing, its 8-bit
-// copy or a queue of rows waiting to be deflated.
-class TPdfBandedRaster {
-public:
-    // Raises HolterError for an empty size.
-    TPdfBandedRaster(int width, int height);
-    ~TPdfBandedRaster();
-    TPdfBandedRaster(const TPdfBandedRaster&) = delete;
-    TPdfBandedRaster& operator=(const TPdfBandedRaster&) = delete;
-
-    // The next rows (RGB32, the raster's width; other formats raise). False
-    // when they would pass the raster's height, taking none of them; false
-    // for good when they bring the colours past a palette's 256 (the drawing
-    // then takes Qt's quantisation whole).
-    bool appendRows(const QImage& rgb);
-    bool complete() const noexcept { return done_ == height_ && !overflowed_; }
-    // The deflated raster; raises unless complete.
-    TPdfRaster take();
-
-private:
-    struct Deflater;
-
-    int width_ = 0;
-    int height_ = 0;
-    int done_ = 0; // rows given
-    bool overflowed_ = false;
-    // Colours in order of first appearance, the alpha byte ignored, and the
-    // last one looked up.
-    std::array<QRgb, 256> table_{};
-    int used_ = 0;
-    QRgb lastColour_ = 0;
-    int lastIndex_ = -1;
-    // Palettised rows waiting to be deflated, at most waitingRows_.
-    std::vector<std::uint8_t> rows_;
-    int waitingRows_ = 0;
-    int waiting_ = 0;
-    std::unique_ptr<Deflater> deflater_;
-    QByteArray pixels_;
+    // The same bytes as encode() of the image that was packed.
+    static TPdfRaster encode(const TPdfPackedRaster& image, bool deflated);
 };
 
 // The current page. Coordinates are points from the lower-left corner.

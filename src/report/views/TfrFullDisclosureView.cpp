@@ -152,7 +152,7 @@ void TfrFullDisclosureView::drawTimeLabels(GdiCanvas& c)
 {
     c.setFont(viewFont(true));
     c.setTextColor(kLabelSilver);
-    if (signalStart_ > 0 && c.textMayShow(y))
+    if (signalStart_ > 0)
         c.textOut(x + chartTrunc(1.3 * c.textWidth(QStringLiteral("00:00:00"))), y,
                   reportDateText(signalStart_ + startTime_ / kSecondsPerDay));
     const double t0 = (signalStart_ - std::floor(signalStart_)) * kSecondsPerDay + startTime_;
@@ -160,12 +160,8 @@ void TfrFullDisclosureView::drawTimeLabels(GdiCanvas& c)
         return;
     // More rows than pixel rows (only a damaged record has them) would
     // print labels on top of each other for ever; one a pixel row is enough.
-    for (int i = 0; i < rows_ && i <= dy; ++i) {
-        // A band formats only the labels it may show.
-        const int top = y + chartTrunc(double(i) * dy / rows_);
-        if (c.textMayShow(top))
-            c.textOut(x + 5, top, reportClockText(rowClockSeconds(i)));
-    }
+    for (int i = 0; i < rows_ && i <= dy; ++i)
+        c.textOut(x + 5, y + chartTrunc(double(i) * dy / rows_), reportClockText(rowClockSeconds(i)));
 }
 
 long long TfrFullDisclosureView::rowClockSeconds(int row) const
@@ -186,16 +182,8 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
     if (f <= 0)
         return;
     // One trace's samples at a time, read when it is drawn: a page's whole
-    // span would be the largest buffer of its drawing. A drawing in bands
-    // keeps its buffers for every band.
-    Buffers local;
-    Buffers& buffers = bands_ ? bands_->buffers : local;
-    std::vector<std::int16_t>& trace = buffers.trace;
-    std::vector<int>& minima = buffers.minima;
-    std::vector<int>& maxima = buffers.maxima;
-    trace.resize(static_cast<std::size_t>(f) + 1);
-    minima.resize(static_cast<std::size_t>(dx));
-    maxima.resize(static_cast<std::size_t>(dx));
+    // span would be the largest buffer of its drawing.
+    std::vector<std::int16_t> trace(static_cast<std::size_t>(f) + 1);
     const double rh = double(dy) / rows_;
     const int ch = chartTrunc(rh / channels);
     const long long a = chartTrunc(ch * 256.0 * heightFactor_);
@@ -205,7 +193,8 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
     c.setPenWidth(1);
     c.setPenStyle(GdiCanvas::PenStyle::Solid);
     compressed_ = f >= dx;
-    std::vector<QPoint>& points = buffers.points;
+    std::vector<int> minima(static_cast<std::size_t>(dx)), maxima(static_cast<std::size_t>(dx));
+    std::vector<QPoint> points;
     constexpr std::pair<int, int> kUnknown{1, 0};
     if (bands_ && bands_->reach.empty())
         bands_->reach.assign(std::size_t(rows_) * std::size_t(channels), kUnknown);
@@ -238,16 +227,18 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
                 }
                 c.polyline(points);
             } else {
-                // The columns' ends (tops, then bottoms) of a trace that
-                // runs on into the bands below, kept until its last band.
-                const std::size_t cell = std::size_t(i) * std::size_t(channels) + std::size_t(j);
-                const std::vector<int>* kept = nullptr;
-                if (bands_)
-                    if (const auto it = bands_->kept.find(cell); it != bands_->kept.end())
-                        kept = &it->second;
-                const int* lo = kept ? kept->data() : minima.data();
-                const int* hi = kept ? kept->data() + dx : maxima.data();
-                if (!kept) {
+                // The columns' ends (tops, then bottoms), kept from the first
+                // band for the others.
+                const int* lo = minima.data();
+                const int* hi = maxima.data();
+                int* ends = nullptr;
+                if (bands_) {
+                    const std::size_t cell = std::size_t(i) * std::size_t(channels) + std::size_t(j);
+                    if (bands_->columns.empty())
+                        bands_->columns.resize(std::size_t(rows_) * std::size_t(channels) * std::size_t(dx) * 2);
+                    ends = bands_->columns.data() + cell * std::size_t(dx) * 2;
+                }
+                if (!reach || *reach == kUnknown) {
                     readSamples(j, r0, f, trace.data());
                     fullDisclosureEnvelope(trace.data(), f, dx, minima.data(), maxima.data());
                     long long sum = 0;
@@ -258,34 +249,23 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
                         minima[std::size_t(k)] = y + base - deflection(minima[std::size_t(k)] - m);
                         maxima[std::size_t(k)] = y + base - deflection(maxima[std::size_t(k)] - m);
                     }
+                    if (ends) {
+                        std::copy(minima.begin(), minima.end(), ends);
+                        std::copy(maxima.begin(), maxima.end(), ends + dx);
+                    }
+                } else {
+                    lo = ends;
+                    hi = ends + dx;
                 }
                 for (int k = 0; k < dx; ++k) {
-                    top = std::min({top, lo[k], hi[k]});
-                    bottom = std::max({bottom, lo[k], hi[k]});
-                }
-                // Columns are vertical: one outside the clip's rows draws
-                // nothing, and a band crosses a few of a trace's rows.
-                const int clipTop = c.clipTop(), clipBottom = c.clipBottom();
-                const bool shows = top < clipBottom && bottom >= clipTop;
-                for (int k = 0; shows && k < dx; ++k) {
-                    if (std::max(lo[k], hi[k]) < clipTop || std::min(lo[k], hi[k]) >= clipBottom)
-                        continue;
-                    if (lo[k] == hi[k])
-                        c.penPixel(x + k, lo[k]);
+                    const int y1 = lo[k];
+                    const int y2 = hi[k];
+                    top = std::min({top, y1, y2});
+                    bottom = std::max({bottom, y1, y2});
+                    if (y1 == y2)
+                        c.penPixel(x + k, y1);
                     else
-                        c.line(x + k, lo[k], x + k, hi[k]);
-                }
-                // A trace is computed again in the first band it shows in
-                // after the one that learnt its reach: keeping every trace
-                // from the first band would hold the page's columns.
-                if (bands_) {
-                    if (kept && bottom < c.clipBottom())
-                        bands_->kept.erase(cell);
-                    else if (!kept && shows && bottom >= c.clipBottom()) {
-                        std::vector<int>& ends = bands_->kept[cell];
-                        ends.assign(minima.begin(), minima.end());
-                        ends.insert(ends.end(), maxima.begin(), maxima.end());
-                    }
+                        c.line(x + k, y1, x + k, y2);
                 }
             }
             if (reach)

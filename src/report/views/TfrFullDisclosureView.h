@@ -7,7 +7,6 @@
 // outlive the page. A page read from a record holds the record's samples.
 #include "report/views/TfrCustomGraphicView.h"
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -75,17 +74,11 @@ private:
 
     // While a drawing is made in bands: the rows [first, last] each trace
     // (row and channel) reaches, learnt as it is drawn, so a band leaves out
-    // the traces it cannot show; and the ends of the min-max columns of the
-    // traces the band drawn last left unfinished, by trace.
-    struct Buffers {
-        std::vector<std::int16_t> trace;
-        std::vector<int> minima, maxima;
-        std::vector<QPoint> points;
-    };
+    // the traces it cannot show; and the ends of the min-max columns, so the
+    // envelope is computed once.
     struct Bands {
         std::vector<std::pair<int, int>> reach;
-        std::map<std::size_t, std::vector<int>> kept;
-        Buffers buffers;
+        std::vector<int> columns;
     };
     std::shared_ptr<Bands> bands_;
 

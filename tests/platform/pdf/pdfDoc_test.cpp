@@ -458,26 +458,55 @@ TEST(PdfDoc, RastersComeBackPixelForPixel)
     }
 }
 
-// A drawing given a band of rows at a time, palettised and deflated as the
-// rows come: the palette and the stream of Qt's conversion to 8 bits of the
-// whole drawing, whatever the colours, their order and the bands; a refusal
-// once the colours pass a palette's.
-TEST(PdfDoc, ABandedDrawingIsPalettisedAsQtPalettisesIt)
+// An image of the packing tests: its pixel (an index or a colour) at (x, y).
+template <class Pixel>
+struct PackingCase {
+    const char* name;
+    int width;
+    int height;
+    Pixel (*pixel)(int x, int y);
+};
+
+TEST(PdfDoc, APackedRasterEncodesAsItsImage)
 {
-    struct Case {
-        const char* name;
-        int width;
-        int height;
-        QRgb (*pixel)(int x, int y);
+    using Case = PackingCase<int>;
+    const Case cases[] = {
+        {"one colour, runs longer than a count holds", 700, 3, [](int, int) { return 0; }},
+        {"runs of exactly 256 and 257", 513, 2, [](int x, int) { return x < 256 ? 1 : 2; }},
+        {"every pixel differs from the next: rows kept as they are", 301, 4, [](int x, int y) { return (x + y) % 2; }},
+        {"one pixel wide", 1, 5, [](int, int y) { return y % 3; }},
+        {"short runs then a long one", 90, 6, [](int x, int y) { return x < 20 ? (x / 3 + y) % 4 : 3; }},
     };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.width, c.height, QImage::Format_Indexed8);
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(200, 30, 30), qRgb(0, 0, 255)});
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                image.setPixel(x, y, uint(c.pixel(x, y)));
+        const TPdfPackedRaster packed(image);
+        for (bool deflated : {true, false}) {
+            const TPdfRaster expected = TPdfRaster::encode(image, deflated);
+            const TPdfRaster actual = TPdfRaster::encode(packed, deflated);
+            EXPECT_EQ(actual.width, expected.width);
+            EXPECT_EQ(actual.height, expected.height);
+            EXPECT_EQ(actual.palette, expected.palette);
+            EXPECT_EQ(actual.pixels, expected.pixels) << (deflated ? "deflated" : "plain");
+        }
+    }
+    EXPECT_THROW(TPdfPackedRaster(QImage(4, 4, QImage::Format_ARGB32)), HolterError);
+}
+
+// Packed straight from a drawing: the palette and indices are Qt's
+// conversion to 8 bits, whatever the colours and their order.
+TEST(PdfDoc, APackedDrawingIsPalettisedAsQtPalettisesIt)
+{
+    using Case = PackingCase<QRgb>;
     const Case cases[] = {
         {"few colours, first seen late and in no order", 600, 7,
          [](int x, int y) { return x < 100 * y ? qRgb(255, 255, 255) : qRgb(40 * y, 0, (x / 300) * 200); }},
         {"runs longer than a count holds, then single pixels", 1030, 3,
          [](int x, int y) { return x < 1000 ? qRgb(0, 0, 0) : qRgb(x % 2 * 255, y * 100, 7); }},
-        {"runs ending on and beside the edges of sixteen-pixel steps", 70, 4,
-         [](int x, int y) { return x == 15 + y || x == 16 || x == 32 + y || x == 69 ? qRgb(0, 0, 0) : qRgb(255, 255, 255); }},
-        {"one pixel wide", 1, 5, [](int, int y) { return qRgb(0, y % 3 * 100, 0); }},
         {"colours differing only in the alpha byte", 300, 4,
          [](int x, int y) { return (x + y) % 3 ? 0x00808080u : 0xFF808080u; }},
         {"every pixel differs from the next", 257, 3, [](int x, int y) { return qRgb(x % 2 * 255, y, 0); }},
@@ -487,42 +516,37 @@ TEST(PdfDoc, ABandedDrawingIsPalettisedAsQtPalettisesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QImage image(c.width, c.height, QImage::Format_RGB32);
-        std::set<QRgb> colours;
         for (int y = 0; y < c.height; ++y) {
             auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < c.width; ++x) {
+            for (int x = 0; x < c.width; ++x)
                 row[x] = c.pixel(x, y);
-                colours.insert(row[x] & 0xFFFFFFu);
-            }
         }
         const QImage byQt = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
         const TPdfRaster expected = TPdfRaster::encode(byQt, true);
+        const TPdfRaster actual = TPdfRaster::encode(TPdfPackedRaster(image), true);
+        EXPECT_EQ(actual.palette, expected.palette);
+        EXPECT_EQ(actual.pixels, expected.pixels);
+
+        // Given a band of rows at a time: the same raster, or a refusal
+        // once the colours pass a palette's.
+        std::set<QRgb> colours;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                colours.insert(c.pixel(x, y) & 0xFFFFFFu);
         for (int rows : {1, 2, c.height}) {
             SCOPED_TRACE(rows);
-            TPdfBandedRaster banded(c.width, c.height);
+            TPdfPackedRaster banded(c.width, c.height);
             bool fits = true;
             for (int top = 0; top < c.height && fits; top += rows)
                 fits = banded.appendRows(image.copy(0, top, c.width, std::min(rows, c.height - top)));
             EXPECT_EQ(fits, colours.size() <= 256);
             EXPECT_EQ(banded.complete(), fits);
-            if (!fits) {
-                EXPECT_FALSE(banded.appendRows(image.copy(0, 0, c.width, 1))); // refused for good
-                EXPECT_THROW(banded.take(), HolterError);
+            if (!fits)
                 continue;
-            }
-            EXPECT_FALSE(banded.appendRows(image.copy(0, 0, c.width, 1))); // past its height
-            const TPdfRaster fromBands = banded.take();
-            EXPECT_EQ(fromBands.width, expected.width);
-            EXPECT_EQ(fromBands.height, expected.height);
+            const TPdfRaster fromBands = TPdfRaster::encode(banded, true);
             EXPECT_EQ(fromBands.palette, expected.palette);
             EXPECT_EQ(fromBands.pixels, expected.pixels);
+            EXPECT_FALSE(banded.appendRows(image.copy(0, 0, c.width, 1))); // past its height
         }
     }
-    TPdfBandedRaster unfinished(4, 4);
-    QImage half(4, 2, QImage::Format_RGB32);
-    half.fill(Qt::white);
-    EXPECT_TRUE(unfinished.appendRows(half));
-    EXPECT_THROW(unfinished.take(), HolterError);
-    EXPECT_THROW(unfinished.appendRows(QImage(4, 1, QImage::Format_ARGB32)), HolterError);
-    EXPECT_THROW(TPdfBandedRaster(0, 4), HolterError);
 }

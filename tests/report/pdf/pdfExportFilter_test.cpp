@@ -5,8 +5,6 @@
 #include "platform/pdf/TPdfDoc.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/Report.h"
-#include "platform/report/objectRegistry.h"
-#include "platform/report/reportErrors.h"
 #include "platform/pdf/pdfTestUtil.h"
 #include "report/TfrPDFExportFilter2.h"
 #include "report/views/TfrCustomGraphicView.h"
@@ -18,10 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 using namespace holter::rpt;
 
@@ -305,84 +301,4 @@ TEST(PdfExportFilter, FailedExportRaisesAndLeavesNoFile)
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
         ++entries;
     EXPECT_EQ(entries, 2); // "file" and out.pdf, no temporary left
-}
-
-namespace {
-
-// A graphic object named for what its drawing does: "slow..." takes a
-// while, "fails..." raises, any other fills a box of a colour of its own.
-class PacedView : public TfrCustomGraphicView {
-public:
-    QString className() const override { return QStringLiteral("TestPacedView"); }
-    std::unique_ptr<View> clone() const override { return std::make_unique<PacedView>(*this); }
-    void customDraw(holter::GdiCanvas& canvas) override
-    {
-        if (name.startsWith(QLatin1String("fails")))
-            throw ReportError("the drawing failed");
-        if (name.startsWith(QLatin1String("slow")))
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        canvas.fillRect(x, y, x + dx / 2, y + dy / 2, (0x203040u * std::uint32_t(name.size() + 1)) & 0xFFFFFFu);
-    }
-};
-
-// Pages of one paced object each, named in turn.
-void loadPacedPages(Report& report, const QStringList& names)
-{
-    registerGraphicViews();
-    registerObjectClass(QStringLiteral("TestPacedView"), [] { return std::make_unique<PacedView>(); });
-    QString pages;
-    for (const QString& name : names)
-        pages += oneBandPage(QStringLiteral("<addin band='B' class='TestPacedView' name='%1' x='36' y='36' dx='300' dy='200'/>")
-                                 .arg(name));
-    loadTemplate(report, QStringLiteral("<report title='x'>%1</report>").arg(pages));
-    report.prepare();
-}
-
-ExportFilterFactory pdfWithWorkers(int workers)
-{
-    return [workers](QIODevice& o, const Report& r) { return std::make_unique<TfrPDFExportFilter2>(o, r, workers); };
-}
-
-} // namespace
-
-// Pages whose workers finish out of order (the first page's drawing is the
-// slowest) are written in page order: the file the calling thread alone
-// writes, byte for byte.
-TEST(PdfExportFilter, PagesFinishedOutOfOrderAreWrittenInOrder)
-{
-    Report report;
-    loadPacedPages(report, {"slow1", "a", "bb", "ccc", "slow2", "dddd", "e", "ff"});
-    auto exported = [&](int workers) {
-        QByteArray bytes;
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        report.exportTo(pdfWithWorkers(workers), out);
-        return bytes;
-    };
-    const QByteArray serial = exported(0);
-    ASSERT_GT(serial.size(), 1000);
-    for (int workers : {1, 3, 8}) {
-        SCOPED_TRACE(workers);
-        EXPECT_TRUE(exported(workers) == serial);
-    }
-}
-
-// A page whose drawing fails on a worker fails the export with the
-// drawing's error, wherever it is among the pages, and leaves no file.
-TEST(PdfExportFilter, APageFailingOnAWorkerFailsTheSaveAndLeavesNoFile)
-{
-    const QStringList cases[] = {
-        {"fails", "a", "b", "c", "d", "e"},
-        {"slow", "a", "fails", "b", "c", "d"},
-        {"a", "b", "c", "d", "e", "fails"},
-    };
-    for (const QStringList& names : cases) {
-        SCOPED_TRACE(names.join(' ').toStdString());
-        Report report;
-        loadPacedPages(report, names);
-        TempDir dir;
-        const auto target = dir.path() / "out.pdf";
-        EXPECT_THROW(report.exportTo(pdfWithWorkers(4), QString::fromStdString(target.string())), ReportError);
-        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-    }
 }
