@@ -73,10 +73,10 @@ const char* faceOf(const MemoFont& font)
 // The full-size drawing of a view would be the bulk of a page's memory (a
 // full-disclosure page about 23 MB, packed a few hundred kB), so large views
 // are drawn and packed a band of rows at a time. A page's views are made,
-// drawn and packed one at a time on a drawing thread, into its one buffer
-// kept for the whole export, while more pages are being deflated: what views
-// allocate and free stays in that thread's heap for its next page, instead
-// of in the heap of every worker that made one.
+// drawn and packed one at a time on one thread of their own, into one
+// buffer kept for the whole export, while more pages are being deflated:
+// what views allocate and free stays in that thread's heap for the next page,
+// instead of in the heap of every worker that made one.
 class DrawingThread {
 public:
     DrawingThread() : thread_([this] { serve(); }) {}
@@ -136,9 +136,7 @@ public:
     }
 
 private:
-    // Small enough that two drawing threads' bands cost what one 1 MB band
-    // did; larger ones were not faster.
-    static constexpr std::size_t kBandBytes = std::size_t(512) << 10;
+    static constexpr std::size_t kBandBytes = std::size_t(2) << 20;
 
     // The buffer as an RGB32 image of `size` (contents undefined).
     QImage buffer(QSize size)
@@ -269,26 +267,20 @@ public:
 private:
     void launch()
     {
-        // Pages go to the drawing threads in turn; they are taken in order
-        // whichever finishes first.
-        DrawingThread& drawing = drawing_[std::size_t(launched_) % drawing_.size()];
         const PreparedPage& page = report_.preparedPage(launched_++);
-        pending_.push_back(std::async(std::launch::async, [&page, &drawing] { return pageRasters(page, drawing); }));
+        pending_.push_back(std::async(std::launch::async, [this, &page] { return pageRasters(page, drawing_); }));
     }
 
     const Report& report_;
     const int inFlight_;
-    // Drawing is the export's longest stage; two threads halve it while the
-    // pages in flight deflate. They outlive the pages being made.
-    std::array<DrawingThread, 2> drawing_;
+    DrawingThread drawing_; // outlives the pages being made
     int launched_ = 0;
     std::deque<std::future<std::vector<std::optional<pdf::TPdfRaster>>>> pending_;
 };
 
 int TfrPDFExportFilter2::defaultPagesInFlight()
 {
-    // Two pages being drawn and four being deflated.
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 6);
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
 }
 
 TfrPDFExportFilter2::TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight)

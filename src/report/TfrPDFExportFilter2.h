@@ -39,12 +39,11 @@ public:
     // each on a thread of its own; 0 makes every raster in turn on the
     // calling thread.
     TfrPDFExportFilter2(QIODevice& out, const Report& report, int pagesInFlight = defaultPagesInFlight());
-    // The processor count, at most 6. Pages are drawn on two threads in
-    // turn, a band of rows at a time into a small buffer each, while the
-    // pages drawn before are deflated; a full page takes two to three times
-    // as long to deflate as to draw, so four pages deflating keep up with
-    // the two drawing. A page waiting holds only its packed rows and its
-    // worker's deflate state.
+    // The processor count, at most 4. Views are drawn one at a time, a band
+    // of rows at a time into one small buffer, while the pages drawn before
+    // are deflated; a full page takes two to three times as long to deflate
+    // as to draw, so three pages deflating keep up with the drawing. A page
+    // waiting holds only its packed rows and its worker's deflate state.
     static int defaultPagesInFlight();
     ~TfrPDFExportFilter2() noexcept override;
 

@@ -638,7 +638,6 @@ void appendPixels(TPdfRaster& out, int rowBytes, Row row)
 }
 
 constexpr QRgb kRgbMask = 0x00FFFFFFu;
-constexpr std::size_t kPackedBlockBytes = std::size_t(32) << 10;
 
 // The first pixel from x on whose colour, alpha ignored, is not c; width when
 // there is none.
@@ -707,7 +706,7 @@ TPdfPackedRaster::TPdfPackedRaster(const QImage& image) : width_(image.width()),
         colors_.clear();
         starts_.clear();
         plain_.clear();
-        blocks_.clear();
+        bytes_.clear();
         packIndexed(image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither));
         return;
     }
@@ -718,27 +717,13 @@ TPdfPackedRaster::TPdfPackedRaster(const QImage& image) : width_(image.width()),
 
 void TPdfPackedRaster::appendRow(const std::uint8_t* runs, std::size_t runBytes, const std::uint8_t* pixels)
 {
+    starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
     const bool plain = runBytes >= std::size_t(width_);
-    const std::size_t n = plain ? std::size_t(width_) : runBytes;
-    if (blockBytes_ == 0)
-        blockBytes_ = std::max<std::size_t>(kPackedBlockBytes, std::size_t(width_));
-    if (blocks_.empty() || lastUsed_ + n > blockBytes_) {
-        blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(blockBytes_));
-        lastUsed_ = 0;
-    }
-    starts_.push_back((blocks_.size() - 1) * blockBytes_ + lastUsed_);
     plain_.push_back(plain);
-    std::copy_n(plain ? pixels : runs, n, blocks_.back().get() + lastUsed_);
-    lastUsed_ += n;
-}
-
-void TPdfPackedRaster::trimLastBlock()
-{
-    if (blocks_.empty() || lastUsed_ == blockBytes_)
-        return;
-    auto last = std::make_unique_for_overwrite<std::uint8_t[]>(lastUsed_);
-    std::copy_n(blocks_.back().get(), lastUsed_, last.get());
-    blocks_.back() = std::move(last);
+    if (plain)
+        bytes_.insert(bytes_.end(), pixels, pixels + width_);
+    else
+        bytes_.insert(bytes_.end(), runs, runs + runBytes);
 }
 
 void TPdfPackedRaster::packIndexed(const QImage& indexed)
@@ -760,7 +745,7 @@ void TPdfPackedRaster::packIndexed(const QImage& indexed)
         }
         appendRow(runs.data(), runs.size(), p);
     }
-    trimLastBlock();
+    bytes_.shrink_to_fit();
 }
 
 TPdfPackedRaster::TPdfPackedRaster(int width, int height) : width_(width), height_(height)
@@ -829,14 +814,13 @@ bool TPdfPackedRaster::appendRows(const QImage& rgb)
     for (int i = int(colors_.size()); i < used_; ++i)
         colors_.append(0xFF000000u | table_[std::size_t(i)]);
     if (complete())
-        trimLastBlock();
+        bytes_.shrink_to_fit();
     return true;
 }
 
 void TPdfPackedRaster::row(int y, std::uint8_t* out) const
 {
-    const std::size_t start = starts_[std::size_t(y)];
-    const std::uint8_t* p = blocks_[start / blockBytes_].get() + start % blockBytes_;
+    const std::uint8_t* p = bytes_.data() + starts_[std::size_t(y)];
     if (plain_[std::size_t(y)]) {
         std::copy(p, p + width_, out);
         return;

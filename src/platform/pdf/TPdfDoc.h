@@ -72,21 +72,16 @@ private:
     // False, leaving the raster incomplete, when it has more than 256 colours.
     bool packRgb(const QImage& rgb);
     void appendRow(const std::uint8_t* runs, std::size_t runBytes, const std::uint8_t* pixels);
-    // The last block cut to the bytes it holds, once the raster is complete.
-    void trimLastBlock();
 
     int width_ = 0;
     int height_ = 0;
     QList<QRgb> colors_;
-    // Per row: its start (block * blockBytes_ + offset), and whether it is
-    // kept as it is (when packing would not make it smaller) rather than as
-    // (count - 1, value) pairs. Rows go into blocks of their own, so the
-    // bytes grow without a copy or a growing vector's spare room.
-    std::vector<std::size_t> starts_;
+    // Per row: its start in bytes_, and whether it is kept as it is (when
+    // packing would not make it smaller) rather than as (count - 1, value)
+    // pairs.
+    std::vector<std::uint32_t> starts_;
     std::vector<bool> plain_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
-    std::size_t blockBytes_ = 0;
-    std::size_t lastUsed_ = 0; // bytes of the last block in use
+    std::vector<std::uint8_t> bytes_;
     // Colours of RGB rows in order of first appearance, and the last one
     // looked up.
     std::array<QRgb, 256> table_{};

@@ -196,8 +196,6 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
     std::vector<int> minima(static_cast<std::size_t>(dx)), maxima(static_cast<std::size_t>(dx));
     std::vector<QPoint> points;
     constexpr std::pair<int, int> kUnknown{1, 0};
-    static constexpr int kEndMin = std::numeric_limits<std::int16_t>::min();
-    static constexpr int kEndMax = std::numeric_limits<std::int16_t>::max();
     if (bands_ && bands_->reach.empty())
         bands_->reach.assign(std::size_t(rows_) * std::size_t(channels), kUnknown);
     for (int i = 0; i < rows_; ++i) {
@@ -229,23 +227,18 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
                 }
                 c.polyline(points);
             } else {
-                // The columns' ends (tops, then bottoms) of a trace a band
-                // leaves unfinished, kept for the next as 16-bit rows: clamped
-                // to them, an end off the drawing still falls off it, and the
-                // rows' pixels are the same. A trace no band has reached yet
-                // keeps none; its envelope is computed again when one does.
-                const std::size_t cell = std::size_t(i) * std::size_t(channels) + std::size_t(j);
-                const bool keep = bands_ && y >= kEndMin && y + dy <= kEndMax;
-                if (keep && bands_->slotOf.empty())
-                    bands_->slotOf.assign(std::size_t(rows_) * std::size_t(channels), -1);
-                int* slot = keep ? &bands_->slotOf[cell] : nullptr;
-                auto endsOf = [&](int s) { return bands_->columns.data() + std::size_t(s) * std::size_t(dx) * 2; };
-                const bool kept = slot && *slot >= 0;
-                if (kept) {
-                    const std::int16_t* ends = endsOf(*slot);
-                    std::copy(ends, ends + dx, minima.begin());
-                    std::copy(ends + dx, ends + 2 * dx, maxima.begin());
-                } else {
+                // The columns' ends (tops, then bottoms), kept from the first
+                // band for the others.
+                const int* lo = minima.data();
+                const int* hi = maxima.data();
+                int* ends = nullptr;
+                if (bands_) {
+                    const std::size_t cell = std::size_t(i) * std::size_t(channels) + std::size_t(j);
+                    if (bands_->columns.empty())
+                        bands_->columns.resize(std::size_t(rows_) * std::size_t(channels) * std::size_t(dx) * 2);
+                    ends = bands_->columns.data() + cell * std::size_t(dx) * 2;
+                }
+                if (!reach || *reach == kUnknown) {
                     readSamples(j, r0, f, trace.data());
                     fullDisclosureEnvelope(trace.data(), f, dx, minima.data(), maxima.data());
                     long long sum = 0;
@@ -256,34 +249,23 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
                         minima[std::size_t(k)] = y + base - deflection(minima[std::size_t(k)] - m);
                         maxima[std::size_t(k)] = y + base - deflection(maxima[std::size_t(k)] - m);
                     }
+                    if (ends) {
+                        std::copy(minima.begin(), minima.end(), ends);
+                        std::copy(maxima.begin(), maxima.end(), ends + dx);
+                    }
+                } else {
+                    lo = ends;
+                    hi = ends + dx;
                 }
                 for (int k = 0; k < dx; ++k) {
-                    const int y1 = minima[std::size_t(k)];
-                    const int y2 = maxima[std::size_t(k)];
+                    const int y1 = lo[k];
+                    const int y2 = hi[k];
                     top = std::min({top, y1, y2});
                     bottom = std::max({bottom, y1, y2});
                     if (y1 == y2)
                         c.penPixel(x + k, y1);
                     else
                         c.line(x + k, y1, x + k, y2);
-                }
-                if (slot) {
-                    const bool started = top < c.clipBottom(), unfinished = bottom >= c.clipBottom();
-                    if (started && unfinished && !kept) {
-                        if (bands_->freeSlots.empty()) {
-                            bands_->freeSlots.push_back(int(bands_->columns.size() / (std::size_t(dx) * 2)));
-                            bands_->columns.resize(bands_->columns.size() + std::size_t(dx) * 2);
-                        }
-                        *slot = bands_->freeSlots.back();
-                        bands_->freeSlots.pop_back();
-                        auto toEnd = [](int v) { return std::int16_t(std::clamp(v, kEndMin, kEndMax)); };
-                        std::int16_t* ends = endsOf(*slot);
-                        std::transform(minima.begin(), minima.end(), ends, toEnd);
-                        std::transform(maxima.begin(), maxima.end(), ends + dx, toEnd);
-                    } else if (kept && !unfinished) {
-                        bands_->freeSlots.push_back(*slot);
-                        *slot = -1;
-                    }
                 }
             }
             if (reach)

@@ -74,14 +74,11 @@ private:
 
     // While a drawing is made in bands: the rows [first, last] each trace
     // (row and channel) reaches, learnt as it is drawn, so a band leaves out
-    // the traces it cannot show; and the ends of the min-max columns of the
-    // traces a band began and left unfinished, in slots reused once a trace
-    // is done, so a page's drawing keeps a few traces' columns, not all.
+    // the traces it cannot show; and the ends of the min-max columns, so the
+    // envelope is computed once.
     struct Bands {
         std::vector<std::pair<int, int>> reach;
-        std::vector<int> slotOf; // per trace; -1 for none
-        std::vector<std::int16_t> columns;
-        std::vector<int> freeSlots;
+        std::vector<int> columns;
     };
     std::shared_ptr<Bands> bands_;
 
