@@ -30,17 +30,19 @@ bool present(std::int32_t p)
     return TQRSDetector::isPresent(p);
 }
 
+// Every comparison made, joined without a branch: the scans mispredict only
+// where they find something.
 template <typename View>
 bool strictExtremum(const View& w, int i, int d)
 {
     const double a = w(i - d), b = w(i), c = w(i + d);
-    return (a < b && c < b) || (b < a && b < c);
+    return ((a < b) & (c < b)) | ((b < a) & (b < c));
 }
 
 template <typename View>
 bool extremum23(const View& w, int i)
 {
-    return strictExtremum(w, i, 2) || strictExtremum(w, i, 3);
+    return strictExtremum(w, i, 2) | strictExtremum(w, i, 3);
 }
 
 } // namespace
@@ -302,9 +304,8 @@ void searchLines(int n, double radius, const View& w2, const View& w3, const Vie
     const auto tops = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(hi - lo + 1));
     std::size_t count = 0;
     for (int i = lo; i <= hi; ++i) {
-        const double a = r4(i - 2), b = r4(i), c = r4(i + 2);
         tops[count] = i;
-        count += (std::fabs(b) >= thr[2]) & (((a < b) & (c < b)) | ((b < a) & (b < c)));
+        count += (std::fabs(r4(i)) >= thr[2]) & strictExtremum(r4, i, 2);
     }
     for (std::size_t t = 0; t < count; ++t) {
         const int i = tops[t];
@@ -669,22 +670,6 @@ int firstOf(std::initializer_list<std::pair<std::int32_t, int>> choices)
     return int(TQRSDetector::absent);
 }
 
-// strictExtremum and extremum23 for the delineation's scans: every
-// comparison made, joined without a branch, so that a scan mispredicts only
-// where it finds something.
-template <typename View>
-bool turnsAt(const View& w, int i, int d)
-{
-    const double a = w(i - d), b = w(i), c = w(i + d);
-    return ((a < b) & (c < b)) | ((b < a) & (b < c));
-}
-
-template <typename View>
-bool turns23(const View& w, int i)
-{
-    return turnsAt(w, i, 2) | turnsAt(w, i, 3);
-}
-
 // Looks on W2 from `from` towards `limit` (either direction) for the strict
 // extremum furthest beyond the bar in the direction `sign`.
 template <typename View>
@@ -693,7 +678,7 @@ bool findBeyond(const View& w2, int from, double limit, int step, int sign, doub
     bool any = false;
     for (int i = from; step > 0 ? i <= limit : i >= limit; i += step) {
         const double v = w2(i) * sign;
-        if (turns23(w2, i) & (v > bar)) {
+        if (extremum23(w2, i) & (v > bar)) {
             bar = v;
             found = i;
             any = true;
@@ -797,7 +782,7 @@ void delineateQrs(const View& w2, double thr1, double rate, int r, BeatData& b)
     double maxValue = 0.0, minValue = 0.0;
     for (int i = toInt(r - 0.1 * rate); i <= r + 0.1 * rate; ++i) {
         const double v = w2(i);
-        const bool turns = turns23(w2, i);
+        const bool turns = extremum23(w2, i);
         if (turns & (v > maxValue)) {
             maxValue = v;
             maxIndex = i;
@@ -827,7 +812,7 @@ bool waveExtremes(const View& w4, double thr3, int from, int to, int& maxAt, int
     const double bar = 0.2 * thr3;
     for (int i = from; i <= to; ++i) {
         const double v = w4(i);
-        const bool significant = (std::fabs(v) > bar) & turnsAt(w4, i, 2);
+        const bool significant = (std::fabs(v) > bar) & strictExtremum(w4, i, 2);
         if (significant & (v > maxValue)) {
             maxValue = v;
             maxAt = i;
@@ -900,7 +885,7 @@ void delineateP(const View& w4, double thr3, double rate, int r, BeatData& b)
     int sign = 0;
     for (int i = to; i >= from; --i) {
         const double v = w4(i);
-        if (!((std::fabs(v) > bar) & turnsAt(w4, i, 2)))
+        if (!((std::fabs(v) > bar) & strictExtremum(w4, i, 2)))
             continue;
         if (sgn(v) != sign) {
             if (runs == 2)
