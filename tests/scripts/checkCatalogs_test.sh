@@ -2,16 +2,22 @@
 # Every message id the sources pass to the default translation domain has a
 # translated entry in the English, Italian, Portuguese and Spanish catalogs,
 # and every catalog passes msgfmt -c (formats matching their ids).
+# A fault is told as the catalog and the message id, never as a line of a
+# temporary file.
+# usage: checkCatalogs_test.sh [ROOT]   (ROOT: the tree checked, default this one)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=${1:-$(cd "$here/../.." && pwd)}
+root=$(cd "$root" && pwd)
+name() { python3 "$here/catalogFaults.py" "$1"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$root/scripts/extract-messages" "$root" "$work/default.pot"
+"$here/../../scripts/extract-messages" "$root" "$work/default.pot"
 status=0
 for lang in en it pt es; do
   if ! msgcmp "$root/locale/$lang/default.po" "$work/default.pot" 2> "$work/$lang.txt"; then
     echo "locale/$lang/default.po lacks message ids of the sources:"
-    grep -v "similar" "$work/$lang.txt" || true
+    name "locale/$lang/default.po" < "$work/$lang.txt"
     status=1
   fi
 done
@@ -43,7 +49,7 @@ for lang in en it pt es; do
   msgmerge -q --no-fuzzy-matching -o "$work/$lang.merged.po" "$root/locale/$lang/default.po" "$work/default.pot"
   if ! msgfmt -c --use-fuzzy -o /dev/null "$work/$lang.merged.po" 2> "$work/$lang.formats.txt"; then
     echo "locale/$lang/default.po has translations whose formats differ from their ids:"
-    cat "$work/$lang.formats.txt"
+    name "locale/$lang/default.po" < "$work/$lang.formats.txt"
     status=1
   fi
 done
@@ -56,13 +62,13 @@ for lang in $langs; do
   for domain in TypeLabels IsoToLanguageNames; do
     if ! msgcmp "$root/locale/$lang/$domain.po" "$root/locale/es/$domain.po" 2> "$work/$lang.$domain.txt"; then
       echo "locale/$lang/$domain.po lacks ids of locale/es/$domain.po:"
-      grep -v "similar" "$work/$lang.$domain.txt" || true
+      name "locale/$lang/$domain.po" < "$work/$lang.$domain.txt"
       status=1
     fi
   done
   if ! msgcmp "$root/locale/$lang/IsoToLanguageNames.po" "$work/languages.pot" 2> "$work/$lang.names.txt"; then
     echo "locale/$lang/IsoToLanguageNames.po does not name every language of locale/:"
-    grep -v "similar" "$work/$lang.names.txt" || true
+    name "locale/$lang/IsoToLanguageNames.po" < "$work/$lang.names.txt"
     status=1
   fi
 done

@@ -67,7 +67,7 @@ for lang in en it pt es; do
   fi
   if ! msgcmp "$po" "$work/HolterReport.pot" 2>"$work/$lang.txt"; then
     echo "locale/$lang/HolterReport.po lacks message ids of the report:"
-    grep -v "similar" "$work/$lang.txt" || true
+    python3 "$(dirname "$0")/catalogFaults.py" "locale/$lang/HolterReport.po" < "$work/$lang.txt"
     status=1
   fi
   msgfmt -c -o /dev/null "$po" || status=1
