@@ -50,10 +50,12 @@ function(holter_tests name folder)
   target_compile_definitions(${name} PRIVATE
     HOLTER_TEST_LOCALE_DIR="${HOLTER_LOCALE_DIR}"
     HOLTER_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  # Labelled with their program, so `ctest -L` runs one program's tests,
+  # each in a process of its own.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS ${name})
 endfunction()
 
 # Builds tests/support/studyFixture.cpp into `target`: the processed study
