@@ -8,7 +8,7 @@ FUZZ_DIR  := build-fuzz
 # Seconds each fuzz target runs.
 FUZZ_SECONDS ?= 60
 
-.PHONY: setup test run build bench fuzz clean
+.PHONY: setup test run build bench fuzz tsan clean
 
 setup:
 	@bash scripts/setup
@@ -45,5 +45,10 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target holter_fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh $(FUZZ_DIR)
 
+# The tests of the threaded libraries under ThreadSanitizer, in build-tsan
+# (JOBS=4 unless given). Not part of `make test`.
+tsan: setup
+	@bash scripts/tsan
+
 clean:
-	rm -rf $(TEST_DIR) $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+	rm -rf $(TEST_DIR) $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) build-tsan
