@@ -56,14 +56,30 @@ expect() {
   fi
 }
 
-clean; expect 0 "whole catalogs"
-clean; sed -i '/^msgid "Pausas"$/,/^msgstr/d' "$work/t/locale/it/default.po"
-expect 1 "an id missing" 'locale/it/default.po: missing: "Pausas"'
-clean; sed -i 's/^msgstr "Latidos pt"$/msgstr ""/' "$work/t/locale/pt/default.po"
-expect 1 "an id untranslated" 'locale/pt/default.po: untranslated: "Latidos"'
-clean; sed -i 's/^msgstr "%s (en \\"%s\\")"$/msgstr "%s (en \\"%i\\")"/' "$work/t/locale/en/default.po"
-expect 1 "a translation's format" \
+# plant N: the Nth fault of the table into the clean tree; said[N] is the line
+# that tells it.
+plant() {
+  case $1 in
+    0) sed -i '/^msgid "Pausas"$/,/^msgstr/d' "$work/t/locale/it/default.po" ;;
+    1) sed -i 's/^msgstr "Latidos pt"$/msgstr ""/' "$work/t/locale/pt/default.po" ;;
+    2) sed -i 's/^msgstr "%s (en \\"%s\\")"$/msgstr "%s (en \\"%i\\")"/' "$work/t/locale/en/default.po" ;;
+    3) sed -i '/^msgid "it"$/,/^msgstr/d' "$work/t/locale/es/IsoToLanguageNames.po" ;;
+  esac
+}
+what=("an id missing" "an id untranslated" "a translation's format" "a language unnamed")
+said=(
+  'locale/it/default.po: missing: "Pausas"'
+  'locale/pt/default.po: untranslated: "Latidos"'
   "locale/en/default.po: format specifications in 'msgid' and 'msgstr' for argument 2 are not the same: \"%s (archivo \\\"%s\\\")\""
-clean; sed -i '/^msgid "it"$/,/^msgstr/d' "$work/t/locale/es/IsoToLanguageNames.po"
-expect 1 "a language unnamed" 'locale/es/IsoToLanguageNames.po: missing: "it"'
+  'locale/es/IsoToLanguageNames.po: missing: "it"'
+)
+
+clean; expect 0 "whole catalogs"
+for n in "${!said[@]}"; do
+  clean; plant "$n"; expect 1 "${what[$n]}" "${said[$n]}"
+done
+# All four at once: the check goes on past the first and tells each on a
+# line of its own.
+clean; for n in "${!said[@]}"; do plant "$n"; done
+expect 1 "four faults in one run" "${said[@]}"
 exit $failed
