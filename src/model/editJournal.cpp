@@ -350,8 +350,12 @@ std::map<int64_t, Found> placesFound(const fs::path& path, const std::map<int64_
 {
     std::map<int64_t, Found> out;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A place beyond the file's end holds neither; nothing that long is read.
+    struct stat st {};
+    const int64_t size = fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
     for (const auto& [offset, place] : places) {
-        const std::optional<std::string> now = fd < 0 ? std::nullopt : bytesAt(fd, offset, place.length);
+        const bool inFile = size >= 0 && offset <= size && static_cast<int64_t>(place.length) <= size - offset;
+        const std::optional<std::string> now = inFile ? bytesAt(fd, offset, place.length) : std::nullopt;
         const uint64_t d = now ? digest(*now) : 0;
         out[offset] = !now ? Found::Neither : d == place.newDigest ? Found::After
                                           : d == place.oldDigest   ? Found::Before

@@ -200,14 +200,7 @@ void TRawFileHolterDatabase::correctRecordingFormat(const StudyData& record, THo
                     break;
                 setFormat(*listed);
                 notice.copy = keepAside(file, true);
-                try {
-                    saveStudyTable();
-                } catch (...) {
-                    // The record in memory is right: the next save of the
-                    // index stores it (and keeps the old index aside first).
-                    studiesDamaged = true;
-                    throw;
-                }
+                saveStudyTable();
                 break;
             case StudyFileNotice::StudyFileCorrected: {
                 // Its own texts where it still reads, the index's where not.
@@ -261,6 +254,10 @@ void TRawFileHolterDatabase::correctRecordingFormat(const StudyData& record, THo
             qWarning("Study %d: \"%s\" could not be corrected: %s", study.id, file.c_str(), e.what());
             notice.copy.clear();
             notice.corrected = false;
+            // The index in memory is right: its next save stores it (and
+            // keeps the old index aside first).
+            if (notice.what == StudyFileNotice::IndexCorrected)
+                studiesDamaged = true;
         }
     }
     // Told first: the other files were read with the format they give.

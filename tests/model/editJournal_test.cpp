@@ -410,6 +410,29 @@ TEST_F(EditJournalTest, AnArchiveEndsAnInterruptedEditFirst)
     }
 }
 
+// An archive of a closed study ends its interrupted edit as an opening
+// would; one undone only in part is told through the archive's error (no
+// opening will tell it), and no archive is made.
+TEST_F(EditJournalTest, AnArchiveTellsAnEditUndoneInPart)
+{
+    const fs::path work = dir.path() / "work" / "HOLTER.DB";
+    copyDatabase(base, work);
+    ASSERT_EQ(editKilled(work, [](THolterStudy& s) { s.deleteBeats(kApart, 4); }, nth(Call::Write, ".beats", 3)),
+              Outcome::Killed);
+    writeBytes(file(work, ".journal"), "");
+    auto db = open(work);
+    const fs::path zip = dir.path() / "study.zip";
+    try {
+        db->saveStudyArchive(id, zip.string());
+        ADD_FAILURE() << "archived";
+    } catch (const holter::ModelError& e) {
+        EXPECT_NE(std::string(e.what()).find("solo se pudo deshacer en parte"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(zip));
+    EXPECT_FALSE(fs::exists(file(work, ".journal")));
+    EXPECT_TRUE(fs::exists(fs::path(file(work, ".journal")) += ".bad"));
+}
+
 // The journal as it is stored, and what the opening does with it: a
 // record's old bytes and a class file as it was put back unless every file
 // holds what the edit wrote. A journal of the previous build is read as it

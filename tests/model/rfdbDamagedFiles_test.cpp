@@ -458,16 +458,19 @@ TEST_F(DamagedFilesTest, AMissingEventsClassOrReportFileOpensAsAnEmptyOne)
         EXPECT_TRUE(notice.copy.empty());
         EXPECT_FALSE(studyFileNoticeText(notice).empty());
         EXPECT_TRUE(fs::exists(file(c.extension)));
-        if (c.status == PROCESSED_STUDY)
+        if (c.status == PROCESSED_STUDY) {
             expectEveryBeatInItsClass(*s, stored);
+        }
         if (c.told[0] == What::ClassFileMissing) {
             EXPECT_EQ(notice.beats, labelled);
             EXPECT_EQ(notice.classes, 10);
-            for (TBeatClass* cls = s->classification->getFirstClass(); cls; cls = s->classification->getNextClass())
+            for (TBeatClass* cls = s->classification->getFirstClass(); cls; cls = s->classification->getNextClass()) {
                 EXPECT_EQ(cls->typeCode, 4) << cls->id;
+            }
         }
-        if (c.told[0] == What::EventsFileMissing)
+        if (c.told[0] == What::EventsFileMissing) {
             EXPECT_EQ(s->events->getCount(), 0);
+        }
         db->closeStudy(s);
         s = db->openStudy(id);
         EXPECT_TRUE(s->damagedFiles.empty());

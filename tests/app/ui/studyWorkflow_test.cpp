@@ -318,10 +318,12 @@ TEST(StudyWorkflow, AnEditACrashCutShortIsUndoneOrKeptAndTold)
         ASSERT_NE(onlyWindow(h), nullptr);
         ASSERT_FALSE(h.messages.texts.empty());
         EXPECT_EQ(h.messages.texts[0].substr(0, row.told.size()), row.told);
-        if (!row.journalDamaged)
+        if (!row.journalDamaged) {
             EXPECT_EQ(h.messages.texts, std::vector<std::string>{row.told});
-        if (!row.journalDamaged)
+        }
+        if (!row.journalDamaged) {
             EXPECT_EQ(h.messages.kinds, std::vector<ScriptedMessages::Kind>{ScriptedMessages::Warning});
+        }
         EXPECT_EQ(readBytes(beats).substr(0, 64), row.kept ? edited : before.substr(0, 64));
         EXPECT_FALSE(std::filesystem::exists(TEditJournal::pathFor(beats)));
     }
