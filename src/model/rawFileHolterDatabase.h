@@ -257,6 +257,11 @@ private:
     // studies name come back from their ECG headers, the table as it was is
     // kept aside and the table saved; noted for the start-up.
     void relistDroppedPatients() noexcept;
+    // After the interrupted studies are cleared: a patient an import added
+    // and marked, whose study the table does not list (an import cut short
+    // before its study was stored as acquired), is removed; one whose study
+    // is listed loses the mark. A patient the user made is never touched.
+    void clearUnlistedImportPatients() noexcept;
     // True when the study file of that number reads.
     bool studyRecordReads(int number) noexcept;
     // After the tables are loaded: studies a crash left new (only an

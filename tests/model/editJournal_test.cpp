@@ -65,18 +65,7 @@ struct EditJournalTest : ::testing::Test {
         for (int i = 0; i < (beats + 2) * 250 * 2; ++i)
             frames += static_cast<char>((i * 7) % 61 - 30);
         THolterStudy* s = newStudyWithFrames(*db, 250, 2, frames);
-        for (int c = 1; c <= classes; ++c)
-            s->classification->createClass(c)->setType(c == 2 ? 1 : 0, nullptr);
-        for (int i = 0; i < beats; ++i) {
-            TBeat b(0, s->signal);
-            b.time = 1.0 + i;
-            b.duration = 0.1;
-            b.setGlobalValue(TGlobalMeasure::RR, 1.0);
-            for (int c = 0; c < 2; ++c)
-                b.setChannelValue(c, TChannelMeasure::Fiducial, b.time);
-            const int index = s->beats->addBeat(b);
-            s->classification->getClass(1 + i % classes)->addBeat(index);
-        }
+        addBeatsInClasses(*s, beats, classes);
         s->status = PROCESSED_STUDY;
         db->saveStudy(s);
         const int number = s->id;
