@@ -307,10 +307,11 @@ TEST_F(ShellTest, EveryMenuEntryHasAnAccessKeyOfItsOwnInEachLanguage)
                 const QChar key = accessKey(a->text());
                 EXPECT_FALSE(key.isNull()) << language << " " << menu.toStdString() << ": "
                                            << a->text().toStdString() << " has no access key";
-                if (!key.isNull())
+                if (!key.isNull()) {
                     EXPECT_TRUE(keys.emplace(key, a->text()).second)
                         << language << " " << menu.toStdString() << ": " << a->text().toStdString() << " and "
                         << keys[key].toStdString();
+                }
             }
             for (QAction* a : entries)
                 if (a->menu())
