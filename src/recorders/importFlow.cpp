@@ -240,7 +240,7 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
 TImportFlow::Outcome TImportFlow::process(TStudyHandle& study)
 {
     if (!prompts.confirm(tr("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un "
-                            "momento posterior ¿Desea procesar el ECG ahora?")))
+                            "momento posterior. ¿Desea procesar el ECG ahora?")))
         return Acquired;
 
     TProcessingTail tail(database, processing, prompts);

@@ -195,7 +195,7 @@ void TFormHolterReport::reportGetValue(const QString& name, Value& value)
     case TFigureRead::RecordingDate: {
         const holter::DateTimeText t = holter::readDateTimeText(study->recordingDateTime);
         if (QDate::isValid(t.year, t.month, t.day) && QTime::isValid(t.hour, t.minute, t.second))
-            value = holter::shortDateTimeText(
+            value = holter::shortDateClockText(
                 holter::encodeDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second));
         else
             value = QStringLiteral("???");
@@ -212,7 +212,7 @@ void TFormHolterReport::reportGetValue(const QString& name, Value& value)
             value = QString::fromStdString(ev->description);
         break;
     case TFigureRead::FullDisclosurePageStart:
-        value = holter::shortDateTimeText(recordingStart + fullDisclosurePageStart / holter::kSecondsPerDay);
+        value = holter::shortDateClockText(recordingStart + fullDisclosurePageStart / holter::kSecondsPerDay);
         break;
     case TFigureRead::ChannelName:
         if (study->signal && channel < study->signal->channelCount)

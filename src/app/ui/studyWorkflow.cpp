@@ -80,7 +80,7 @@ void TStudyWorkflow::FileOpenExecute()
                 throw HolterError(unprocessableRateMessage(study->signal->samplingRate));
             if (userMessages().askYesNo(parent,
                                         uiText("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa "
-                                           "para un momento posterior ¿Desea procesar el ECG ahora?"),
+                                           "para un momento posterior. ¿Desea procesar el ECG ahora?"),
                                         Answer::Yes)
                 == Answer::No)
                 return;
