@@ -341,7 +341,9 @@ void TFormUserSTMeasure::finish(bool completed)
     timer.stop();
     // The measured levels reach the file now, not at the study's next save.
     if (run)
-        holter::guarded(guard(), [this] { study.beats->flush(); });
+        holter::guarded(guard(), [this] {
+            storeStudyEdit(study.id, StudyEdit::MeasureST, [this] { study.beats->flush(); });
+        });
     tellChanges();
     run.reset();
     busyRun.reset();
