@@ -962,36 +962,20 @@ bool modulusMaximum(const View& w4, int i)
 // slopes of a T wave, Martinez et al., IEEE Trans. Biomed. Eng. 51(4), 2004).
 constexpr double tSlopeShare = 0.125;
 
-// Whether |W4| falls below tEndFraction of its value at `slope` anywhere
-// between `slope` and `later`: the slope has ended before `later`.
-template <typename View>
-bool fadedBetween(const View& w4, int slope, int later)
-{
-    const double bar = tEndFraction * std::fabs(w4(slope));
-    bool faded = false;
-    for (int k = slope + 1; k < later; ++k)
-        faded = faded | (std::fabs(w4(k)) < bar);
-    return faded;
-}
-
 // The T wave is the first wave after the QRS of the T wave's polarity. The
 // published wavelet delineator (Martinez et al. 2004) reads a T wave from its
 // significant slopes in time order, its polarity from the steepest rising
-// and falling slopes; a slope ends where |W4| has faded below tEndFraction of
-// its extreme (that delineator's threshold for a wave's end), so the
-// significant slopes fall into runs of one sign, a run ending where the
-// sign changes or where the slope has faded before another of the same sign.
-// The T wave is the first run whose sign is that of the polarity's first
-// slope, and the run of the other sign right after it (the steepest slope of
-// each): a second hump or a U wave of the same polarity after it, however
-// steep, does not move the T wave out to its end (where a T wave and a U
-// wave fuse, the T wave ends at the trough between them: Lepeschkin and
-// Surawicz, Circulation 6, 1952), while a deflection of the other sign
-// before it (a sloping ST segment, the first lobe of a biphasic T wave)
-// leads into it. A first slope that fades into another of its own sign has
-// no second slope: no T wave is read. A slope that has not faded by the
-// bound (one that runs on into the next beat's P wave) is no slope of the T
-// wave. False without both slopes.
+// and falling slopes. The significant slopes fall into runs of one sign
+// (one slope of the signal, however it pauses on the way); the T wave is the
+// first run whose sign is that of the polarity's first slope and the run of
+// the other sign right after it (the steepest slope of each). A second hump
+// or a U wave, which come after the T wave's descent, however steep, no
+// longer move the T wave out to their end (where a T wave and a U wave fuse,
+// the T wave ends at the trough between them: Lepeschkin and Surawicz,
+// Circulation 6, 1952), while a deflection of the other sign before it (a
+// sloping ST segment, the first lobe of a biphasic T wave) leads into it. A
+// slope that has not faded by the bound (one that runs on into the next
+// beat's P wave) is no slope of the T wave. False without both slopes.
 template <typename View>
 bool firstWave(const View& w4, double thr3, int from, int to, int bound, int& first, int& second)
 {
@@ -1028,7 +1012,7 @@ bool firstWave(const View& w4, double thr3, int from, int to, int bound, int& fi
     for (int i = from; i <= to; ++i) {
         if (std::fabs(w4(i)) < significant || !slope(i))
             continue;
-        if (inRun && sgn(w4(i)) == sgn(w4(run)) && !fadedBetween(w4, run, i)) {
+        if (inRun && sgn(w4(i)) == sgn(w4(run))) {
             if (std::fabs(w4(i)) > std::fabs(w4(run)))
                 run = i;
             continue;
@@ -1042,9 +1026,7 @@ bool firstWave(const View& w4, double thr3, int from, int to, int bound, int& fi
         run = i;
         inRun = true;
     }
-    // The run after the first of the leading sign: a T wave's second slope
-    // when its sign is the other.
-    if (!haveFirst || sgn(w4(run)) == leading)
+    if (!haveFirst)
         return false;
     second = run;
     return true;
