@@ -85,10 +85,12 @@ public:
     // of the study opened. The opener tells the user.
     std::vector<StudyFileNotice> damagedFiles;
     // An edit that a crash or a power cut interrupted, found by the opening:
-    // undone (the study is as before it), or kept, when it had reached every
-    // file. The opener tells the user.
-    enum class InterruptedEdit { None, Undone, Kept };
+    // undone (the study is as before it), kept, when it had reached every
+    // file, or undone in part, when its journal was damaged (what may still
+    // hold it in partlyUndoneEdit). The opener tells the user.
+    enum class InterruptedEdit { None, Undone, Kept, PartlyUndone };
     InterruptedEdit interruptedEdit = InterruptedEdit::None;
+    PartlyUndoneEdit partlyUndoneEdit;
     // Owned by the database, which deletes them when it closes the study.
     TRawFileSignal<signed char>* signal = nullptr;
     TBeatList* beats = nullptr;

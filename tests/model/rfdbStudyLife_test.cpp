@@ -583,6 +583,7 @@ TEST_F(StudyLifeTest, FailedOpenOfEachStateChangesNoFile)
     writeBytes(file(1, ".beats"), std::string(2 * 176, '\x01'));
     const std::string events = readBytes(file(1, ".events"));
     const std::string report = readBytes(file(1, ".report"));
+    const std::string ecg = readBytes(file(1, ".ecg"));
 
     // The index entry of study 1 as a damaged or older database may hold it.
     auto setIndex = [&](const char* status, const char* channels) {
@@ -600,24 +601,27 @@ TEST_F(StudyLifeTest, FailedOpenOfEachStateChangesNoFile)
     struct Case {
         const char* status;
         const char* channels;
-        const char* damage; // ".report" damaged, ".events" missing, or none
+        const char* damage; // ".report" damaged, ".ecg" missing, or none
     };
     // A damaged report-data file no longer fails an open (it is set aside
     // and renewed), and a restart clears a study still new: neither is a
     // failed open any more.
     // (A channel count the recording does not have no longer fails an open:
-    // the recording's own header gives it, and the index is corrected only
-    // by an open that succeeds.)
-    for (const Case& c : {Case{"PROCESSED_STUDY", "3", ".events"}, Case{"ACQUIRED_STUDY", "3", ".events"},
-                          Case{"PROCESSED_STUDY", "2", ".events"}, Case{"ACQUIRED_STUDY", "2", ".events"}}) {
+    // the recording's own header and study file give it, and the index is
+    // corrected only by an open that succeeds. A missing events file opens
+    // as an empty one; a missing recording still fails, with the index's
+    // channel count or another.)
+    for (const Case& c : {Case{"PROCESSED_STUDY", "3", ".ecg"}, Case{"ACQUIRED_STUDY", "3", ".ecg"},
+                          Case{"PROCESSED_STUDY", "2", ".ecg"}, Case{"ACQUIRED_STUDY", "2", ".ecg"}}) {
         SCOPED_TRACE(std::string(c.status) + " " + c.damage);
         setIndex(c.status, c.channels);
         writeBytes(file(1, ".events"), events);
         writeBytes(file(1, ".report"), report);
+        writeBytes(file(1, ".ecg"), ecg);
         if (c.damage == std::string(".report"))
             writeBytes(file(1, ".report"), "<holterReport><option");
-        else if (c.damage == std::string(".events"))
-            fs::remove(file(1, ".events"));
+        else if (c.damage == std::string(".ecg"))
+            fs::remove(file(1, ".ecg"));
         const auto before = snapshotOf(folder);
         EXPECT_ANY_THROW(db->openStudy(1));
         EXPECT_FALSE(db->isStudyOpen(1));
