@@ -418,6 +418,46 @@ TEST(WaveletDelineation, TheTWaveIsTheFirstWaveAfterTheQRS)
     }
 }
 
+// A slow heart's T wave whose upstroke pauses on its way up (a shoulder, the
+// signal flat or barely falling for a moment) is one wave: it ends where its
+// descent ends, and is not dropped for a first slope that fades into another
+// of its own sign.
+TEST(WaveletDelineation, ATWaveWhoseUpstrokePausesIsOneWave)
+{
+    struct Case {
+        const char* what;
+        synth::Wave shoulder;
+    };
+    const Case cases[] = {
+        {"a shoulder that stays level", {0.24, 5, 0.035}},
+        {"a shoulder that barely falls", {0.22, 4, 0.035}},
+        {"inverted", {0.24, -5, 0.035}},
+    };
+    synth::Options o;
+    o.leads = 1;
+    o.seconds = 2 * 4096 / 250.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const synth::Wave t{0.34, c.shoulder.amplitude > 0 ? 10.0 : -10.0, 0.05};
+        std::vector<synth::Beat> beats;
+        for (double at = 0.5; at < o.seconds; at += 1.2)
+            beats.push_back({at, synth::Shape::Normal,
+                             {{-0.17, 9, 0.018}, {-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, c.shoulder, t}});
+        const auto marks = leadMarks(beats, o, 0);
+        ASSERT_GE(marks.size(), beats.size() - 3);
+        for (size_t k = 2; k + 1 < marks.size(); ++k) {
+            const BeatData& m = marks[k];
+            SCOPED_TRACE(testing::Message() << "beat at " << m.sample);
+            ASSERT_TRUE(TQRSDetector::isPresent(m.tEnd));
+            EXPECT_EQ(m.tPolarity, t.amplitude > 0 ? 1 : -1);
+            EXPECT_NEAR(m.tPeak, m.sample + t.offset * o.rate, 4);
+            // The tangent to the descent meets the baseline 2 sigma after
+            // the peak.
+            EXPECT_NEAR((m.tEnd - m.sample) / double(o.rate), t.offset + 2.0 * t.sigma, 0.020);
+        }
+    }
+}
+
 // At 100 bpm, P waves with a PR of 0.2 s: narrow ones, found, on every other
 // beat, and between them wide ones whose slopes lie too far apart for the P
 // search. Where the next P wave is not found, the T wave still ends before
