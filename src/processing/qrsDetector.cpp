@@ -207,7 +207,9 @@ void dropTEndsIntoNextBeat(const LeadQueues& queues, TQRSDetector::BeatData (&me
 // reads a QT too long: where another lead's T wave stands clear of its noise
 // and has an end, only the ends of such T waves are kept (low-T leads left
 // out of the QT, as Murray, Langley and Di Bernardo 2001 did). Where none
-// does, every lead keeps its end.
+// does, every lead keeps its end rather than the beat losing its only
+// measurements; a lead left with its end on fewer than half of the beats
+// shows no QT of its own (the QT analysis).
 void dropTEndsOfLowTWaves(TQRSDetector::BeatData (&merged)[TQRSDetector::maxLeads],
                           const bool (&takesPart)[TQRSDetector::maxLeads])
 {

@@ -813,31 +813,6 @@ void delineateQrs(const View& w2, double thr1, double rate, int r, BeatData& b)
         delineateInvertedQrs(w2, rate, bar, minIndex, maxIndex, b);
 }
 
-// P and T on W4: the largest and the smallest strict extremum beyond the
-// bar within from .. to; false unless both exist.
-template <typename View>
-bool waveExtremes(const View& w4, double thr3, int from, int to, int& maxAt, int& minAt)
-{
-    double maxValue = 0.0, minValue = 0.0;
-    bool gotMax = false, gotMin = false;
-    const double bar = 0.2 * thr3;
-    for (int i = from; i <= to; ++i) {
-        const double v = w4(i);
-        const bool significant = (std::fabs(v) > bar) & strictExtremum(w4, i, 2);
-        if (significant & (v > maxValue)) {
-            maxValue = v;
-            maxAt = i;
-            gotMax = true;
-        }
-        if (significant & (v < minValue)) {
-            minValue = v;
-            minAt = i;
-            gotMin = true;
-        }
-    }
-    return gotMax && gotMin;
-}
-
 // Where the QRS begins: its onset, else a guess from its first point found.
 int qrsOnsetOf(const BeatData& b, double rate, int r)
 {
@@ -936,18 +911,30 @@ void delineateP(const View& w4, double thr3, double rate, int r, BeatData& b)
 constexpr double longestQTc = 0.6;
 
 // Where the next beat's P wave was not found, the T wave still ends no later
-// than the shortest normal PR interval before its QRS onset: 0.12 s (the
-// normal adult PR interval is 0.12 to 0.20 s; e.g. Surawicz and Knilans,
-// Chou's Electrocardiography in Clinical Practice, 6th ed., 2008).
+// than where that P wave would begin: this beat's own PR interval before the
+// next QRS onset where this beat's P wave was found (the PR interval of a
+// sinus rhythm holds from beat to beat), else the shortest normal PR
+// interval, 0.12 s (the normal adult PR interval is 0.12 to 0.20 s; e.g.
+// Surawicz and Knilans, Chou's Electrocardiography in Clinical Practice, 6th
+// ed., 2008).
 constexpr double shortestPR = 0.12;
+
+int nextPOnset(const BeatData& b, const BeatData& following, double rate, int r, int next)
+{
+    const int onset = qrsOnsetOf(following, rate, next);
+    if (present(b.pOnset))
+        return onset - (qrsOnsetOf(b, rate, r) - b.pOnset);
+    return at(rate, onset, -shortestPR);
+}
 
 // A beat is premature under this share of the mean RR (the labelling's own
 // test of prematurity).
 constexpr double prematureRatio = 0.85;
 
 // The T end: where the descending slope has faded, |W4| below this share of
-// its extreme on that slope, or earlier where |W4| turns up again (another
-// wave begins).
+// its extreme on that slope (the published wavelet delineator's threshold
+// for a T end, Martinez et al. 2004), or earlier where |W4| turns up again
+// (another wave begins).
 constexpr double tEndFraction = 0.4;
 
 // A T wave stands clear when both its slopes pass 0.25 of the RMS of scale
@@ -955,9 +942,11 @@ constexpr double tEndFraction = 0.4;
 // et al., IEEE Trans. Biomed. Eng. 51(4), 2004); thr3 is half that RMS.
 constexpr double tSignificantShare = 0.5;
 
-// A slope that has not faded before the next beat leaves the end unknown.
+// Where a slope has faded: |W4| below tEndFraction of its extreme on that
+// slope, or where |W4| turns up again (another wave begins); false when it
+// has not by `stop`.
 template <typename View>
-bool tEndAfter(const View& w4, int slope, int stop, int& end)
+bool fadesAfter(const View& w4, int slope, int stop, int& end)
 {
     const double bar = tEndFraction * std::fabs(w4(slope));
     for (int e = slope + 1; e <= stop; ++e) {
@@ -970,17 +959,101 @@ bool tEndAfter(const View& w4, int slope, int stop, int& end)
     return false;
 }
 
-// T wave: its peak is the zero crossing between the slopes.
+// A slope of the smoothed signal on W4: a positive maximum or a negative
+// minimum.
+template <typename View>
+bool modulusMaximum(const View& w4, int i)
+{
+    const double a = w4(i - 2), v = w4(i), c = w4(i + 2);
+    return ((v > 0.0) & (a < v) & (c < v)) | ((v < 0.0) & (v < a) & (v < c));
+}
+
+// The T wave's slopes are significant beside the window's steepest: above
+// this share of it (the published wavelet delineator's threshold for the
+// slopes of a T wave, Martinez et al., IEEE Trans. Biomed. Eng. 51(4), 2004).
+constexpr double tSlopeShare = 0.125;
+
+// The T wave is the first wave after the QRS of the T wave's polarity. The
+// published wavelet delineator (Martinez et al. 2004) reads a T wave from its
+// significant slopes in time order, its polarity from the steepest rising
+// and falling slopes. The significant slopes fall into runs of one sign
+// (one slope of the signal, however it pauses on the way); the T wave is the
+// first run whose sign is that of the polarity's first slope and the run of
+// the other sign right after it (the steepest slope of each). A second hump
+// or a U wave, which come after the T wave's descent, however steep, no
+// longer move the T wave out to their end (where a T wave and a U wave fuse,
+// the T wave ends at the trough between them: Lepeschkin and Surawicz,
+// Circulation 6, 1952), while a deflection of the other sign before it (a
+// sloping ST segment, the first lobe of a biphasic T wave) leads into it. A
+// slope that has not faded by the bound (one that runs on into the next
+// beat's P wave) is no slope of the T wave. False without both slopes.
+template <typename View>
+bool firstWave(const View& w4, double thr3, int from, int to, int bound, int& first, int& second)
+{
+    const double bar = 0.2 * thr3;
+    int faded = 0;
+    auto slope = [&](int i) {
+        return modulusMaximum(w4, i) && std::fabs(w4(i)) > bar && fadesAfter(w4, i, bound, faded);
+    };
+    double steepest = 0.0, rising = 0.0, falling = 0.0;
+    int risingAt = 0, fallingAt = 0;
+    for (int i = from; i <= to; ++i) {
+        if (!slope(i))
+            continue;
+        const double v = w4(i);
+        steepest = std::max(steepest, std::fabs(v));
+        // A rising slope reads negative on the scales.
+        if (v < rising) {
+            rising = v;
+            risingAt = i;
+        }
+        if (v > falling) {
+            falling = v;
+            fallingAt = i;
+        }
+    }
+    if (rising == 0.0 || falling == 0.0)
+        return false;
+    const int leading = risingAt < fallingAt ? -1 : 1;
+    const double significant = tSlopeShare * steepest;
+    // The runs in turn, each by its steepest slope, until the one after the
+    // first run of the leading sign has ended.
+    bool inRun = false, haveFirst = false;
+    int run = 0;
+    for (int i = from; i <= to; ++i) {
+        if (std::fabs(w4(i)) < significant || !slope(i))
+            continue;
+        if (inRun && sgn(w4(i)) == sgn(w4(run))) {
+            if (std::fabs(w4(i)) > std::fabs(w4(run)))
+                run = i;
+            continue;
+        }
+        if (inRun && haveFirst)
+            break;
+        if (inRun && sgn(w4(run)) == leading) {
+            first = run;
+            haveFirst = true;
+        }
+        run = i;
+        inRun = true;
+    }
+    if (!haveFirst)
+        return false;
+    second = run;
+    return true;
+}
+
+// T wave: its peak is the zero crossing between the slopes, its end where
+// the second has faded.
 template <typename View>
 void delineateT(const View& w4, double thr3, double rate, int r, int bound, double meanRR, BeatData& b)
 {
     const int start = at(rate, r, 0.1);
     const int end = std::min(toInt(r + longestQTc * std::sqrt(std::max(meanRR, 0.0)) * rate), bound);
-    int mx = 0, mn = 0;
-    if (!waveExtremes(w4, thr3, start, end, mx, mn))
+    int low = 0, high = 0;
+    if (!firstWave(w4, thr3, start, end, bound, low, high))
         return;
-    const bool upright = mn < mx;
-    const int low = upright ? mn : mx, high = upright ? mx : mn;
+    const bool upright = w4(low) < 0.0;
     int k = low;
     while (k <= high && !(upright ? w4(k) > 0.0 : w4(k) < 0.0))
         ++k;
@@ -991,9 +1064,9 @@ void delineateT(const View& w4, double thr3, double rate, int r, int bound, doub
     b.tPeak = k;
     b.tPolarity = upright ? 1 : -1;
     b.tOnset = at(rate, low, -0.02);
-    b.tSignificant = std::min(std::fabs(w4(mx)), std::fabs(w4(mn))) > tSignificantShare * thr3;
+    b.tSignificant = std::min(std::fabs(w4(low)), std::fabs(w4(high))) > tSignificantShare * thr3;
     int e = 0;
-    if (tEndAfter(w4, high, bound, e))
+    if (fadesAfter(w4, high, bound, e))
         b.tEnd = e;
 }
 
@@ -1120,8 +1193,7 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateOn(LeadState& s
         bound = std::min(bound, int(following.qrsOnset));
     if (next - r >= prematureRatio * meanRR * rate) {
         delineateP(w4, thr[3], rate, next, following);
-        bound = std::min(bound, present(following.pOnset) ? int(following.pOnset)
-                                                          : at(rate, qrsOnsetOf(following, rate, next), -shortestPR));
+        bound = std::min(bound, present(following.pOnset) ? int(following.pOnset) : nextPOnset(b, following, rate, r, next));
     }
     delineateT(w4, thr[3], rate, r, bound, meanRR, b);
     findIsoelectric(w3, w4, rate, b);

@@ -429,7 +429,7 @@ TEST(WaveletDelineationRules, TheTWindowGrowsWithTheRRAndEndsBeforeTheNextBeat)
     // An upright T wave on W4 alone: its rising slope `rise`, its falling one
     // 20 samples later. The T end is where the falling slope has fallen
     // below 0.4 of its extreme: 3 samples after it; a slope that has not
-    // faded by the bound leaves it unknown. Nothing lies on W2, so the next
+    // faded by the bound is no slope of the T wave. Nothing lies on W2, so the next
     // QRS onset is taken 0.05 s before the next R wave; the next beat has no
     // P wave, so unless it is premature (under 0.85 of the mean RR) the T
     // wave also ends 0.12 s before that onset.
@@ -448,10 +448,10 @@ TEST(WaveletDelineationRules, TheTWindowGrowsWithTheRRAndEndsBeforeTheNextBeat)
         {60, r + 250, 0.25, false, absent}, // 0.6 x sqrt(0.25) s = r + 75
         {60, r + 250, 0.3, true, r + 83},   // r + 82
         {60, r + 108, 0.8, true, r + 83},   // premature: next - 0.1 s = r + 83, the end just within
-        {60, r + 105, 0.8, true, absent},   // premature: next - 0.1 s = r + 80, the slope at the bound
+        {60, r + 105, 0.8, false, absent},  // premature: next - 0.1 s = r + 80, the slope at the bound
         {120, r + 250, 1.0, true, r + 143}, // a late T wave: r + 0.6 s = r + 150
         {120, r + 250, 0.5, false, absent}, // r + 106
-        {120, r + 167, 1.0, true, absent},  // premature: the next beat 0.1 s after r + 142
+        {120, r + 167, 1.0, false, absent}, // premature: the next beat 0.1 s after r + 142
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "rise " << c.rise << " next " << c.next << " meanRR " << c.meanRR);
@@ -472,8 +472,8 @@ TEST(WaveletDelineationRules, TheTWindowGrowsWithTheRRAndEndsBeforeTheNextBeat)
 
 // A T wave stands clear of the lead's noise when both its slopes pass a
 // quarter of the RMS of scale 2^4, half the block threshold of that scale:
-// one that the search finds (above a fifth of the threshold) but that is
-// lower does not.
+// one that the search finds (above a fifth of the threshold, and above an
+// eighth of the steeper slope) but that is lower does not.
 TEST(WaveletDelineationRules, ATWaveStandsClearWhenBothSlopesPassAQuarterOfTheRMS)
 {
     const int r = 1000;
@@ -481,7 +481,7 @@ TEST(WaveletDelineationRules, ATWaveStandsClearWhenBothSlopesPassAQuarterOfTheRM
         double rise, fall; // the slopes' heights on W4, threshold 1
         bool clear;
     };
-    const Case cases[] = {{-10, 10, true}, {-0.6, 0.6, true}, {-0.4, 0.4, false}, {-10, 0.4, false}, {-0.4, 10, false}};
+    const Case cases[] = {{-10, 10, true}, {-0.6, 0.6, true}, {-0.4, 0.4, false}, {-3, 0.4, false}, {-0.4, 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slopes " << c.rise << " / " << c.fall);
         HandScales s(1);

@@ -379,6 +379,128 @@ TEST(WaveletDelineation, NoTEndReachesAPrematureBeatOneLeadSees)
     EXPECT_EQ(checked, int(premature.size()));
 }
 
+// A T wave followed by a larger second wave (the second hump of a notched T
+// wave, or a U wave): the T wave is the first wave after the QRS, and the
+// later one does not move its end out past the first wave's.
+TEST(WaveletDelineation, TheTWaveIsTheFirstWaveAfterTheQRS)
+{
+    struct Case {
+        const char* what;
+        synth::Wave first, second;
+    };
+    const Case cases[] = {
+        {"notched T wave", {0.24, 10, 0.03}, {0.36, 16, 0.035}},
+        {"a U wave taller than the T wave", {0.24, 10, 0.03}, {0.44, 14, 0.04}},
+        {"inverted, its second hump deeper", {0.24, -10, 0.03}, {0.36, -16, 0.035}},
+    };
+    synth::Options o;
+    o.leads = 1;
+    o.seconds = 2 * 4096 / 250.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<synth::Beat> beats;
+        for (double t = 0.5; t < o.seconds; t += 1.0)
+            beats.push_back({t, synth::Shape::Normal,
+                             {{-0.17, 9, 0.018}, {-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, c.first, c.second}});
+        const auto marks = leadMarks(beats, o, 0);
+        ASSERT_GE(marks.size(), beats.size() - 3);
+        // Where the first wave ends: where the tangent to its descent meets
+        // the baseline, 2 sigma after its centre.
+        const double firstEnd = c.first.offset + 2.0 * c.first.sigma;
+        for (size_t k = 2; k + 1 < marks.size(); ++k) {
+            const BeatData& m = marks[k];
+            SCOPED_TRACE(testing::Message() << "beat at " << m.sample);
+            ASSERT_TRUE(TQRSDetector::isPresent(m.tEnd));
+            EXPECT_EQ(m.tPolarity, c.first.amplitude > 0 ? 1 : -1);
+            EXPECT_NEAR(m.tPeak, m.sample + c.first.offset * o.rate, 3);
+            EXPECT_NEAR((m.tEnd - m.sample) / double(o.rate), firstEnd, 0.020);
+        }
+    }
+}
+
+// A slow heart's T wave whose upstroke pauses on its way up (a shoulder, the
+// signal flat or barely falling for a moment) is one wave: it ends where its
+// descent ends, and is not dropped for a first slope that fades into another
+// of its own sign.
+TEST(WaveletDelineation, ATWaveWhoseUpstrokePausesIsOneWave)
+{
+    struct Case {
+        const char* what;
+        synth::Wave shoulder;
+    };
+    const Case cases[] = {
+        {"a shoulder that stays level", {0.24, 5, 0.035}},
+        {"a shoulder that barely falls", {0.22, 4, 0.035}},
+        {"inverted", {0.24, -5, 0.035}},
+    };
+    synth::Options o;
+    o.leads = 1;
+    o.seconds = 2 * 4096 / 250.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const synth::Wave t{0.34, c.shoulder.amplitude > 0 ? 10.0 : -10.0, 0.05};
+        std::vector<synth::Beat> beats;
+        for (double at = 0.5; at < o.seconds; at += 1.2)
+            beats.push_back({at, synth::Shape::Normal,
+                             {{-0.17, 9, 0.018}, {-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, c.shoulder, t}});
+        const auto marks = leadMarks(beats, o, 0);
+        ASSERT_GE(marks.size(), beats.size() - 3);
+        for (size_t k = 2; k + 1 < marks.size(); ++k) {
+            const BeatData& m = marks[k];
+            SCOPED_TRACE(testing::Message() << "beat at " << m.sample);
+            ASSERT_TRUE(TQRSDetector::isPresent(m.tEnd));
+            EXPECT_EQ(m.tPolarity, t.amplitude > 0 ? 1 : -1);
+            EXPECT_NEAR(m.tPeak, m.sample + t.offset * o.rate, 4);
+            // The tangent to the descent meets the baseline 2 sigma after
+            // the peak.
+            EXPECT_NEAR((m.tEnd - m.sample) / double(o.rate), t.offset + 2.0 * t.sigma, 0.020);
+        }
+    }
+}
+
+// At 100 bpm, P waves with a PR of 0.2 s: narrow ones, found, on every other
+// beat, and between them wide ones whose slopes lie too far apart for the P
+// search. Where the next P wave is not found, the T wave still ends before
+// it: this beat's own PR before the next QRS bounds it, not the shortest PR
+// (0.12 s), which lies inside the wide P wave, whose slope would be read
+// for the T wave's.
+TEST(WaveletDelineation, ATWaveEndsThisBeatsPRBeforeANextQRSWhosePWaveIsNotFound)
+{
+    synth::Options o;
+    o.leads = 1;
+    o.seconds = 2 * 4096 / 250.0;
+    const double qt = 0.34, rr = 0.6, pr = 0.2;
+    const double sigma = qt / 9.0, centre = -0.0475 + qt - 2.0 * sigma;
+    for (double wideP : {12.0, -12.0}) {
+        SCOPED_TRACE(testing::Message() << "wide P wave of " << wideP);
+        std::vector<synth::Beat> beats;
+        int k = 0;
+        for (double t = 0.5; t < o.seconds; t += rr, ++k) {
+            const double pSigma = k % 2 ? 0.055 : 0.018;
+            const synth::Wave p{-0.0475 - pr + 2.5 * pSigma, k % 2 ? wideP : 9.0, pSigma};
+            beats.push_back({t, synth::Shape::Normal,
+                             {{-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, {centre, 8, sigma}, p}});
+        }
+        const auto marks = leadMarks(beats, o, 0);
+        ASSERT_GE(marks.size(), beats.size() - 3);
+        int checked = 0;
+        for (size_t i = 12; i + 1 < marks.size(); ++i) {
+            const BeatData& m = marks[i];
+            const BeatData& next = marks[i + 1];
+            if (!TQRSDetector::isPresent(m.pOnset))
+                continue;
+            SCOPED_TRACE(testing::Message() << "beat at " << m.sample);
+            ++checked;
+            EXPECT_NEAR((m.qrsOnset - m.pOnset) / double(o.rate), pr, 0.012);
+            ASSERT_FALSE(TQRSDetector::isPresent(next.pOnset));
+            ASSERT_TRUE(TQRSDetector::isPresent(m.tEnd) && TQRSDetector::isPresent(m.qrsOnset));
+            EXPECT_NEAR((m.tEnd - m.qrsOnset) / double(o.rate), qt, 0.020);
+            EXPECT_LE(m.tEnd, next.qrsOnset - pr * o.rate);
+        }
+        EXPECT_GE(checked, 15);
+    }
+}
+
 // The ST level each lead reports, in mm at 10 mm/mV as the ST analysis reads
 // it: a shift placed on one lead alone is found on that lead and nowhere else.
 // After a deep S wave the ST segment rises into a broad T wave without a

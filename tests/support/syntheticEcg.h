@@ -36,6 +36,9 @@ struct Beat {
     // When not empty, the beat's waves in place of the shape's; the shape
     // still gives the QRS polarity.
     std::vector<Wave> custom = {};
+    // When it holds a lead's entry and that entry is not empty, the lead's
+    // own waves in place of the beat's (a T wave low on one lead only).
+    std::vector<std::vector<Wave>> leadWaves = {};
 };
 
 // The fiducial points of one beat in samples (absent: -1).
@@ -109,6 +112,12 @@ inline std::vector<Wave> waves(const Beat& beat)
     return beat.custom.empty() ? waves(beat.shape) : beat.custom;
 }
 
+inline std::vector<Wave> waves(const Beat& beat, int lead)
+{
+    const auto k = static_cast<size_t>(lead);
+    return k < beat.leadWaves.size() && !beat.leadWaves[k].empty() ? beat.leadWaves[k] : waves(beat);
+}
+
 // Regular beats every rr seconds from `first` while before `end`.
 inline std::vector<Beat> regular(double first, double rr, double end, Shape shape = Shape::Normal)
 {
@@ -180,7 +189,7 @@ inline std::vector<std::vector<std::int8_t>> render(const std::vector<Beat>& bea
     for (int lead = 0; lead < o.leads; ++lead) {
         std::vector<double> x(static_cast<size_t>(n), 0.0);
         for (const Beat& b : beats) {
-            for (const Wave& w : waves(b)) {
+            for (const Wave& w : waves(b, lead)) {
                 const double centre = (b.rTime + w.offset) * o.rate;
                 const double sigma = w.sigma * o.rate;
                 const int from = std::max(0, static_cast<int>(centre - 5 * sigma));

@@ -4,12 +4,14 @@
 #include "analysis/analysisRegistration.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/holterStudyResults.h"
+#include "analysis/qtAnalysis.h"
 #include "analysis/resultCharts.h"
 #include "analysis/stAnalysis.h"
 #include "controls/HistogramGraphic.h"
 #include "controls/Plot3DGraphic.h"
 #include "controls/PlotGraphic.h"
 #include "controls/TrendGraphic.h"
+#include "model/beat.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "platform/draw/tColor.h"
@@ -26,12 +28,15 @@
 #include "views/ui/frGraphics.h"
 #include "views/ui/frHRV.h"
 #include "views/ui/frPR.h"
+#include "views/ui/chartValues.h"
 #include "views/ui/frQT.h"
+#include "views/studyResults.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -352,4 +357,83 @@ TEST_F(ViewReportCharts, STChartsFollowTheBulkOfTheLevelsAndTheirLabelsNeverOver
         holter::fittedAxis(charts::stTrend, {holter::trendValuesOf(st->stLevelPerMinute->channel(0))});
     EXPECT_EQ(onScreen(graphics->trendST[0]).min, levels.min);
     EXPECT_EQ(page("trend", "STTrendGraphic1").max, levels.max);
+}
+
+// A lead that measured its QT on fewer than half of the normal beats (here
+// lead 0 on one in four) shows no QT or QTc of its own: its QTc plot and
+// trend draw nothing on the screen, and on the page its QTc trend has no
+// reading and its plot no point; the other lead's QTc is drawn as the
+// analysis read it.
+TEST_F(ViewReportCharts, ALeadThatDidNotMeasureItsQTcShowsNoneOnTheScreenOrThePage)
+{
+    auto* qtAnalysis = dynamic_cast<TQTAnalysis*>(study->getAnalysis(TQTAnalysis::NAME));
+    ASSERT_NE(qtAnalysis, nullptr);
+    ASSERT_TRUE(qtAnalysis->measuredQT(0));
+    ASSERT_TRUE(qtAnalysis->measuredQT(1));
+    constexpr int qtKind = static_cast<int>(TChannelMeasure::QT);
+    TBeat b;
+    int kept = 0;
+    for (bool more = study->beats->getFirstBeat(b); more; more = study->beats->getNextBeat(b.index, b)) {
+        if (b.channelPresent[0][qtKind] && b.index % 4 != 0) {
+            b.channelPresent[0][qtKind] = false;
+            study->beats->updateBeat(b);
+        }
+        kept += b.channelPresent[0][qtKind];
+    }
+    ASSERT_GT(kept, 0);
+    holter::updateResults(*study, nullptr);
+    EXPECT_FALSE(qtAnalysis->measuredQT(0));
+    ASSERT_TRUE(qtAnalysis->measuredQT(1));
+
+    qt->setStudy(study);
+    qt->resize(1000, 800);
+    qt->btGraphicsQTcClick();
+    qt->show();
+    QApplication::processEvents();
+    // Each chart drawn as it is, and again with a series of the same minutes
+    // that holds no reading: lead 0's are the same, lead 1's are not.
+    TAvgGroupTrend none;
+    none.setup(60.0, qtAnalysis->qtcTrend->channel(0)->groupCount);
+    const TTrend* rr = holter::studyTrend(study, TQTAnalysis::NAME, TQTAnalysis::RR_TREND);
+    auto drawsNothing = [&](int c) {
+        qt->plotQTc[c]->updateGraphic();
+        qt->trendQTc[c]->updateGraphic();
+        const QImage plot = qt->plotQTc[c]->graphic().copy(), trend = qt->trendQTc[c]->graphic().copy();
+        TQTcvsRRPlotGraphicValues noPoints(&none, rr);
+        TTrendGraphicValues noLine(&none, qt->recordingStart, true);
+        qt->plotQTc[c]->setValues(&noPoints);
+        qt->trendQTc[c]->setValues(&noLine);
+        qt->trendQTc[c]->setTimeLimits(qt->recordingStart, qt->recordingStart + holter::studyBeatHours(study) / 24.0);
+        qt->plotQTc[c]->updateGraphic();
+        qt->trendQTc[c]->updateGraphic();
+        const bool same = plot == qt->plotQTc[c]->graphic() && trend == qt->trendQTc[c]->graphic();
+
+        qt->setStudy(study);
+        return same;
+    };
+    EXPECT_TRUE(drawsNothing(0));
+    EXPECT_FALSE(drawsNothing(1));
+    qt->hide();
+
+    QStringList lines;
+    auto plot = pageObject("plot", "QTcvsRRPlotGraphic1");
+    report->reportEnterRect(lines, *plot);
+    EXPECT_EQ(dynamic_cast<holter::rpt::TfrPlotView&>(*plot).count(), 0);
+    auto trend0 = pageObject("trend", "QTcTrendGraphic1");
+    report->reportEnterRect(lines, *trend0);
+    for (double v : dynamic_cast<holter::rpt::TfrTrendView&>(*trend0).values())
+        EXPECT_TRUE(std::isnan(v));
+    auto trend1 = pageObject("trend", "QTcTrendGraphic2");
+    report->reportEnterRect(lines, *trend1);
+    const TAvgGroupTrend& lead1 = *qtAnalysis->qtcTrend->channel(1);
+    const std::vector<double>& printed = dynamic_cast<holter::rpt::TfrTrendView&>(*trend1).values();
+    ASSERT_EQ(int(printed.size()), lead1.count());
+    int readings = 0;
+    for (int i = 0; i < lead1.count(); ++i) {
+        if (!trendHasReading(lead1, i))
+            continue;
+        ++readings;
+        EXPECT_EQ(printed[std::size_t(i)], lead1.getValue(i));
+    }
+    EXPECT_GT(readings, 60);
 }
