@@ -53,6 +53,8 @@ public:
     // that nothing moved since: it goes back to that class once the valid
     // beat before it is again the one it had there.
     void undeleteBeat(int beatIndex);
+    // The same for each beat, in the recording's order, told once.
+    void undeleteBeats(const int* beatIndices, int count);
     // The label is checked before any beat moves (a rejected label throws
     // and changes nothing).
     void reclassifyBeat(int beatIndex, const char* label);
@@ -114,6 +116,9 @@ private:
     void refreshRunningMeasures(std::vector<int> changed);
     void setRunningMeasures(const TBeat& beat, const TRunningRR& window);
     void changed();
+    // Restores a deleted beat and repairs the valid beat after it; false
+    // when it is no deleted beat.
+    bool restoreBeat(int beatIndex, std::vector<int>& repaired);
     // The class a beat had before a deletion sent it out of it.
     void keepClass(const TBeat& beat, int previousIndex);
     // The kept class of a beat whose valid beat before it is again
