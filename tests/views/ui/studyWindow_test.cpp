@@ -483,7 +483,7 @@ TEST_F(StudyWindowTest, TheReportShownFollowsTheStudysResults)
     holter::STCaliperSet calipers = holter::defaultSTCalipers(*study->signal);
     for (holter::TSTCalipers& k : calipers)
         k.st += study->signal->timeToSample(0.16);
-    holter::TSTMeasurementRun run(averager, *study->beats);
+    holter::TSTMeasurementRun run(averager, *study->beats, study->classification);
     run.start();
     while (!run.finished())
         run.step(1000, calipers, false);
