@@ -211,6 +211,12 @@ void THolterStudy::changed()
         std::rethrow_exception(saveError);
 }
 
+void THolterStudy::beatMeasuresChanged()
+{
+    resultsCurrent = false;
+    notifyStudyChanged();
+}
+
 void THolterStudy::deleteBeat(int beatIndex)
 {
     deleteBeats(&beatIndex, 1);

@@ -61,6 +61,10 @@ public:
     void reclassifyBeats(const int* beatIndices, int count, const char* label);
     void reclassifyClass(int classId, const char* label);
     void reclassifyClasses(const int* classIds, int count, const char* label);
+    // The beats' measures were written anew in the list (the manual ST
+    // measurement): the results are stale and the observers are told, as
+    // after an edit.
+    void beatMeasuresChanged();
     // Marks a beat read from the list deleted and repairs its neighbour and
     // the running measures after it; false (nothing changed) when it was
     // already deleted.

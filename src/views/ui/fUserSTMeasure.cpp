@@ -341,9 +341,13 @@ void TFormUserSTMeasure::failed(const QString& message)
 void TFormUserSTMeasure::finish(bool completed)
 {
     timer.stop();
-    // The measured levels reach the file now, not at the study's next save.
-    if (run)
+    // The measured levels reach the file now, not at the study's next save,
+    // and every view that shows a beat's level shows the new one.
+    if (run) {
         holter::guarded(guard(), [this] { study.beats->flush(); });
+        if (run->measured() > 0)
+            holter::guarded(guard(), [this] { study.beatMeasuresChanged(); });
+    }
     tellChanges();
     run.reset();
     busyRun.reset();
