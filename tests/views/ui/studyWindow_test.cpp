@@ -193,6 +193,35 @@ TEST_F(StudyWindowTest, TheStripKeepsItsMovedHeight)
     EXPECT_FALSE(w.panelECG->isVisible());
 }
 
+// The ECG or data button pressed while the report is shown: the strip
+// fills the window, as with no view shown, and the data panel is back
+// beside it unless it was hidden before the report.
+TEST_F(StudyWindowTest, TheStripAskedForFromTheReportFillsTheWindowBesideTheDataPanel)
+{
+    TMDIChild& w = logWindow();
+    w.setStudy(TStudyHandle(*db, study));
+    w.resize(800, 600);
+    w.show();
+    for (const char* back : {"ecg", "data"}) {
+        SCOPED_TRACE(back);
+        w.showView("graphics");
+        w.showView("report");
+        w.showView(back);
+        QApplication::processEvents();
+        EXPECT_FALSE(w.isViewVisible("report"));
+        EXPECT_FALSE(w.panelView->isVisible());
+        EXPECT_TRUE(w.panelECG->isVisible());
+        EXPECT_GT(w.panelECG->height(), 500);
+        EXPECT_TRUE(w.panelData->isVisible());
+    }
+    w.hideView("data");
+    w.showView("report");
+    w.showView("ecg");
+    QApplication::processEvents();
+    EXPECT_GT(w.panelECG->height(), 500);
+    EXPECT_FALSE(w.panelData->isVisible());
+}
+
 namespace {
 
 // Every line of a tree, depth first.
