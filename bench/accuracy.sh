@@ -5,11 +5,13 @@
 # skipped, beats in ventricular flutter or fibrillation left out as EC57
 # does). Prints a table per record and the gross totals, then the clinical
 # rhythm figures of every record beside the reference's
-# (bench/rhythm_figures.py). Then the wave
-# boundaries that lead 0 delineates on the QT database records, against the
-# first cardiologist's marks, the QT of each marked beat against the system's
-# both ways, long QTs read long and normal ones not (bench/score_qt.py), and
-# the ST levels with the QRS ends they are read from (bench/st_accuracy.sh).
+# (bench/rhythm_figures.py). Then the QT database records
+# (bench/qt_accuracy.sh): the wave boundaries that lead 0 delineates against
+# the first cardiologist's marks, QRS detection, the QT of each marked beat
+# and the report's QTc against the marks both ways, long QTs read long and
+# normal ones not, for all records and for each half of
+# bench/qtdb_halves.txt; and the ST levels with the QRS ends they are read
+# from (bench/st_accuracy.sh).
 #
 # Not run in CI: it needs ../shared/data beside the repository (or the folder
 # named by HOLTER_SHARED).
@@ -128,30 +130,8 @@ echo
 python3 "$ROOT/bench/rhythm_figures.py" "$TOOLS" "$DATA" "$WORK"
 
 if [ -d "$QTDB" ]; then
-  pairs=()
-  qts=()
-  for q1c in "$QTDB"/*.q1c; do
-    rec=$(basename "$q1c" .q1c)
-    python3 "$TOOLS/wfdb2holter.py" "$QTDB/$rec" "$WORK/qt-$rec.hol" >/dev/null
-    if ! "$BENCH" delineate "$WORK/qt-$rec.hol" --marks-csv "$WORK/qt-$rec.csv" >"$WORK/qt-$rec.log" 2>&1; then
-      echo "accuracy: holter-bench delineate failed on $rec:" >&2
-      cat "$WORK/qt-$rec.log" >&2
-      exit 1
-    fi
-    if ! "$BENCH" process "$WORK/qt-$rec.hol" --measures-csv "$WORK/qt-$rec.measures.csv" >"$WORK/qt-$rec.plog" 2>&1; then
-      echo "accuracy: holter-bench process failed on $rec:" >&2
-      cat "$WORK/qt-$rec.plog" >&2
-      exit 1
-    fi
-    pairs+=("$q1c" "$WORK/qt-$rec.csv")
-    qts+=("$q1c" "$WORK/qt-$rec.measures.csv")
-  done
   echo
-  echo "Wave boundaries of lead 0 on the QT database records ($((${#pairs[@]} / 2)) records), against the first cardiologist:"
-  python3 "$ROOT/bench/score_delineation.py" "${pairs[@]}"
-  echo
-  echo "QT of each marked beat (marked QRS onset to T end) against the system's (longest over the leads), ms:"
-  python3 "$ROOT/bench/score_qt.py" "${qts[@]}"
+  bash "$ROOT/bench/qt_accuracy.sh"
 fi
 
 echo

@@ -2,8 +2,8 @@
 // interface, timed stage by stage. Not part of the product.
 //
 //   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]
-//                        [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE [--undelete]]
-//                        [--threads 1]
+//                        [--measures-csv FILE] [--qt-csv FILE] [--span 24|48]
+//                        [--delete-unmatched FILE [--undelete]] [--threads 1]
 //   holter-bench delineate RECORDING [--lead N] --marks-csv FILE
 //   holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]
 //
@@ -32,6 +32,11 @@
 // `--measures-csv` writes one line per beat: its time (s) and label, then per
 // lead its ST level (mm at 10 mm/mV) and the QRS onset, QRS end and T end that
 // lead delineated (s from the recording start), empty where absent.
+//
+// `--qt-csv` writes the QT analysis's minutes, one a line: the minute's start
+// (s), the mean RR of its normal beats, then per channel its mean QT and QTc
+// (s), empty where the minute has no reading; the figures the QT view and the
+// report draw.
 //
 // `--threads 1` detects every lead on the processing run's own thread
 // instead of one thread per lead.
@@ -91,6 +96,7 @@
 #include "report/TfrPDFExportFilter2.h"
 #include "report/fHolterReport.h"
 #include "analysis/hrvAnalysis.h"
+#include "analysis/qtAnalysis.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -130,6 +136,7 @@ struct Options {
     // "24 hs." instead of the "48 hs." the benchmarks use.
     bool span24 = false;
     fs::path measuresCsv;
+    fs::path qtCsv;
     fs::path unmatchedReference;
     bool undelete = false;
     bool oneThread = false;
@@ -138,8 +145,8 @@ struct Options {
 int usage()
 {
     std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]\n"
-                 "                     [--measures-csv FILE] [--span 24|48] [--delete-unmatched FILE [--undelete]]\n"
-                 "                     [--threads 1]\n"
+                 "                     [--measures-csv FILE] [--qt-csv FILE] [--span 24|48]\n"
+                 "                     [--delete-unmatched FILE [--undelete]] [--threads 1]\n"
                  "       holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]\n"
                  "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
     return 2;
@@ -720,6 +727,45 @@ void writeNNCsv(const fs::path& path, THolterStudy& study)
         throw std::runtime_error("cannot write " + path.string());
 }
 
+// The QT analysis's per-minute means, as the QT view and the report read
+// them: a minute with no reading is an empty field, not a QT of 0.
+void writeQtCsv(const fs::path& path, THolterStudy& study)
+{
+    const auto* qt = dynamic_cast<const TQTAnalysis*>(study.getAnalysis(TQTAnalysis::NAME));
+    if (!qt)
+        throw std::runtime_error("no QT analysis");
+    const int channels = std::min(study.signal->channelCount, TQRSDetector::maxLeads);
+    std::ofstream out(path);
+    if (!out)
+        throw std::runtime_error("cannot create " + path.string());
+    out << "minute,rr";
+    for (int c = 0; c < channels; ++c)
+        out << ",qt" << c << ",qtc" << c;
+    out << '\n';
+    auto value = [&out](const TTrend& t, int i) {
+        out << ',';
+        if (trendHasReading(t, i))
+            out << holter::numtext::formatDouble(t.getValue(i));
+    };
+    const TAvgGroupTrend& rr = *qt->rrTrend;
+    for (int i = 0; i < rr.count(); ++i) {
+        bool any = trendHasReading(rr, i);
+        for (int c = 0; c < channels; ++c)
+            any = any || trendHasReading(*qt->qtTrend->channel(c), i);
+        if (!any)
+            continue;
+        out << holter::numtext::formatDouble(rr.getTime(i));
+        value(rr, i);
+        for (int c = 0; c < channels; ++c) {
+            value(*qt->qtTrend->channel(c), i);
+            value(*qt->qtcTrend->channel(c), i);
+        }
+        out << '\n';
+    }
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
 // A folder of our own under the temporary directory, removed when done.
 class TemporaryFolder {
 public:
@@ -830,6 +876,8 @@ int process(const Options& o)
         writeNNCsv(o.nnCsv, *study);
     if (!o.measuresCsv.empty())
         writeMeasuresCsv(o.measuresCsv, *study);
+    if (!o.qtCsv.empty())
+        writeQtCsv(o.qtCsv, *study);
 
     unregisterAnalyses(*study, analyses);
     database.closeStudy(study);
@@ -1008,6 +1056,8 @@ int main(int argc, char** argv)
             o.span24 = std::string(argv[++i]) == "24";
         else if (a == "--measures-csv")
             o.measuresCsv = argv[++i];
+        else if (a == "--qt-csv")
+            o.qtCsv = argv[++i];
         else if (a == "--delete-unmatched")
             o.unmatchedReference = argv[++i];
         else if (a == "--threads" && std::string(argv[i + 1]) == "1")

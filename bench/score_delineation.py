@@ -12,9 +12,13 @@ marked, ms) is summed over all pairs given. Prints per boundary the count,
 mean, standard deviation and the share of beats within the published 2-SD
 tolerance of the CSE working party; then the T end per record, with each
 record's share of the summed squared deviation from the overall mean, which
-is where the T end's SD comes from.
+is where the T end's SD comes from; then the boundaries' table again for each
+half of the records (bench/qtdb_halves.txt).
 """
 import math, os, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from qtdb_halves import groups  # noqa: E402
 
 RATE = 250.0
 # WFDB codes of the beat labels that mark a QRS in the QT database.
@@ -78,16 +82,31 @@ COLUMN = {'P onset': 'pOnset', 'P peak': 'pPeak', 'P end': 'pEnd', 'QRS onset': 
           'QRS end': 'qrsEnd', 'T peak': 'tPeak', 'T end': 'tEnd'}
 
 
+def boundary_table(errors):
+    print('%-10s %6s %8s %8s %9s %8s' % ('point', 'beats', 'mean ms', 'SD ms', 'tolerance', 'within'))
+    for n in NAMES:
+        e = errors[n]
+        if not e:
+            continue
+        mean = sum(e) / len(e)
+        sd = math.sqrt(max(0.0, sum(x * x for x in e) / len(e) - mean * mean))
+        tol = TOLERANCE.get(n)
+        within = '%7.1f%%' % (100.0 * sum(1 for x in e if abs(x) <= tol) / len(e)) if tol else '       -'
+        print('%-10s %6d %8.1f %8.1f %9s %8s' % (n, len(e), mean, sd, '%.1f' % tol if tol else '-', within))
+
+
 def main():
     args = sys.argv[1:]
     if not args or len(args) % 2:
         sys.exit(__doc__)
-    errors = {n: [] for n in NAMES}
+    by_record = {}
     t_ends = {}
     marked = matched = 0
     for ref_path, csv_path in zip(args[0::2], args[1::2]):
         points = read_points(csv_path)
-        record = t_ends.setdefault(os.path.splitext(os.path.basename(ref_path))[0], [])
+        rec = os.path.splitext(os.path.basename(ref_path))[0]
+        errors = by_record.setdefault(rec, {n: [] for n in NAMES})
+        record = t_ends.setdefault(rec, [])
         for ref in references(read_annotations(ref_path)):
             marked += 1
             best = None
@@ -104,28 +123,28 @@ def main():
                     if n == 'T end':
                         record.append(errors[n][-1])
     print('%d of %d marked beats delineated' % (matched, marked))
-    print('%-10s %6s %8s %8s %9s %8s' % ('point', 'beats', 'mean ms', 'SD ms', 'tolerance', 'within'))
-    for n in NAMES:
-        e = errors[n]
+    summed = lambda recs: {n: [x for r in recs for x in by_record[r][n]] for n in NAMES}
+    for k, (title, recs) in enumerate(groups(list(by_record))):
+        if k:
+            print('-- %s:' % title)
+        boundary_table(summed(recs))
+        if k == 0:
+            t_end_by_record(summed(recs)['T end'], t_ends)
+
+
+def t_end_by_record(all_ends, t_ends):
+    if not all_ends:
+        return
+    mean = sum(all_ends) / len(all_ends)
+    total = sum((x - mean) ** 2 for x in all_ends) or 1.0
+    print('T end by record: beats, mean ms, SD ms, share of the summed squared deviation')
+    for rec, e in sorted(t_ends.items()):
         if not e:
             continue
-        mean = sum(e) / len(e)
-        sd = math.sqrt(max(0.0, sum(x * x for x in e) / len(e) - mean * mean))
-        tol = TOLERANCE.get(n)
-        within = '%7.1f%%' % (100.0 * sum(1 for x in e if abs(x) <= tol) / len(e)) if tol else '       -'
-        print('%-10s %6d %8.1f %8.1f %9s %8s' % (n, len(e), mean, sd, '%.1f' % tol if tol else '-', within))
-    all_ends = errors['T end']
-    if all_ends:
-        mean = sum(all_ends) / len(all_ends)
-        total = sum((x - mean) ** 2 for x in all_ends) or 1.0
-        print('T end by record: beats, mean ms, SD ms, share of the summed squared deviation')
-        for rec, e in sorted(t_ends.items()):
-            if not e:
-                continue
-            m = sum(e) / len(e)
-            sd = math.sqrt(max(0.0, sum(x * x for x in e) / len(e) - m * m))
-            share = sum((x - mean) ** 2 for x in e) / total
-            print('  %-9s %4d %+8.1f %8.1f %7.1f%%' % (rec, len(e), m, sd, 100.0 * share))
+        m = sum(e) / len(e)
+        sd = math.sqrt(max(0.0, sum(x * x for x in e) / len(e) - m * m))
+        share = sum((x - mean) ** 2 for x in e) / total
+        print('  %-9s %4d %+8.1f %8.1f %7.1f%%' % (rec, len(e), m, sd, 100.0 * share))
 
 
 if __name__ == '__main__':

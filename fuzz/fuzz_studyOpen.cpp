@@ -1,6 +1,7 @@
 // A study's files from outside, one at a time (the first byte picks the
-// study state and the file): the study opens and closes, or its open fails
-// and no file of the folder has changed. A processed study opens with each
+// study state and the file; alone, it stands for the file missing): the
+// study opens and closes, or its open fails and no file of the folder has
+// changed. A processed study opens with each
 // beat listed by exactly the class it stores, and sums that are its beats'.
 #include "fuzzSupport.h"
 #include "studyFolders.h"
@@ -68,8 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const fuzz::fs::path folder = fuzz::copyOfDatabase(source, "study");
     TRawFileHolterDatabase db(folder, fuzz::workFolder() / "study.ini");
-    fuzz::writeFile(db.studyFilePath(studyId, extension),
-                    std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+    // A lone byte stands for the file missing.
+    if (size == 1)
+        fuzz::fs::remove(db.studyFilePath(studyId, extension));
+    else
+        fuzz::writeFile(db.studyFilePath(studyId, extension),
+                        std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     const auto before = fuzz::snapshot(folder);
     THolterStudy* study = nullptr;
     try {

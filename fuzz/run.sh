@@ -39,7 +39,10 @@ seed fuzz_eventFile events2 "" "$data/events_two.bin"
 seed fuzz_reportData report "" "$data/report.golden"
 seed fuzz_studyRecord study "" "$data/study.golden"
 seed fuzz_archive study12 "" "$data/archive/study12.zip"
-seed fuzz_editJournal journal "" "$data/editJournal.golden"
+# fuzz_editJournal: byte 0 a journal from outside, odd a damaged one of an edit.
+seed fuzz_editJournal journal 0 "$data/editJournal.golden"
+seed fuzz_editJournal journal.v1 0 "$data/editJournal.v1.golden"
+seed fuzz_editJournal damaged 255 "$data/editJournal.golden"
 i=0
 for f in STUDIES.golden PATIENTS.golden HEADINGS.golden report.golden study.golden; do
   seed fuzz_tables "$f" "$i" "$data/$f"; i=$((i + 1))

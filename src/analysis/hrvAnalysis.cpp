@@ -140,6 +140,14 @@ void THRVAnalysis::computeMeanSD(double& mean, double& sd, double from, double t
     sd = r.sd;
 }
 
+int THRVAnalysis::nnCount(double from, double to) const
+{
+    if (from == to)
+        return 0;
+    const hrv::Window w = hrv::timeWindow(nnTrend->times, from, to);
+    return w.empty() ? 0 : w.count;
+}
+
 void THRVAnalysis::computeRMSSD(double& rmssdOut, double& pnn50Out, double from, double to) const
 {
     const hrv::SuccessiveDiffs r =

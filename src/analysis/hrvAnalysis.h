@@ -103,6 +103,9 @@ public:
 
     // Mean and standard deviation (ms) of the NN intervals in (from, to).
     void computeMeanSD(double& mean, double& sd, double from, double to) const;
+    // The NN intervals those are computed over: 0 for a window left out
+    // (from == to) or one too short to give them.
+    int nnCount(double from, double to) const;
     // RMSSD (ms) and pNN50 (%) of the NN differences in (from, to).
     void computeRMSSD(double& rmssd, double& pnn50, double from, double to) const;
     static int findFirstAfter(const TTrend& trend, double t);

@@ -112,7 +112,7 @@ QString invalidBirthDateMessage(const QLocale& locale)
     // Filled by hand: the pattern is not a printf argument.
     const qsizetype at = message.indexOf(QLatin1String("%s"));
     if (at >= 0)
-        message.replace(at, 2, patternHint(locale.dateFormat(QLocale::ShortFormat)));
+        message.replace(at, 2, patternHint(shortDateFormat(locale)));
     return message;
 }
 

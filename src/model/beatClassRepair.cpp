@@ -51,6 +51,8 @@ TBeatClassRepair::TBeatClassRepair(TBeatList& beats, TBeatClassification& classe
         else if (!cls->holdsMeasureSums(sums_[cls->id]))
             resum_.push_back(cls->id);
     }
+    for (const int id : lost_)
+        beatsUnlabelled_ += static_cast<int>(members_[id].size());
     recount_.insert(recount_.end(), lost_.begin(), lost_.end());
     for (const int id : recount_)
         if (const auto found = members_.find(id); found != members_.end())

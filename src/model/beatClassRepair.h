@@ -49,6 +49,8 @@ public:
     // The beats of the recounted and rebuilt classes: those whose class was
     // taken again from the beats file.
     int beatsRecounted() const { return beatsRecounted_; }
+    // The beats of the rebuilt classes: those that lost their label.
+    int beatsUnlabelled() const { return beatsUnlabelled_; }
     // Some class gains or loses beats: the counts the user sees change.
     bool changesCounts() const { return strayBeats_ > 0 || !recount_.empty(); }
 
@@ -71,4 +73,5 @@ private:
     std::vector<int> recount_;
     std::vector<int> resum_;
     int beatsRecounted_ = 0;
+    int beatsUnlabelled_ = 0;
 };

@@ -155,6 +155,30 @@ std::string renumber(std::string_view text, int studyId, int patientId)
     return out;
 }
 
+std::string withFormat(std::string_view text, int channels, int samplingRate, int resolution)
+{
+    std::string out(text);
+    pugi::xml_document doc;
+    if (!replaceElementText(out, "channels", numtext::formatInt(channels))
+        || !replaceElementText(out, "samplingRate", numtext::formatInt(samplingRate))
+        || !replaceElementText(out, "resolution", numtext::formatInt(resolution)) || !parse(out, doc))
+        throw XmlParseError("XML parse error: no recording format");
+    const FormatTexts read = readFormatTexts(doc.document_element());
+    if (read.channels != numtext::formatInt(channels) || read.samplingRate != numtext::formatInt(samplingRate)
+        || read.resolution != numtext::formatInt(resolution))
+        throw XmlParseError("XML parse error: recording format not where expected");
+    if (out.size() > kHeaderSize - 1)
+        throw ModelError("TRawFileHolterDatabase::buildEcgHeader : el encabezado excede 4095 bytes");
+    return out;
+}
+
+FormatTexts readFormatTexts(pugi::xml_node root)
+{
+    const pugi::xml_node ecg = firstChildElement(root, "ecg");
+    return {xml::getElementText(ecg, "channels"), xml::getElementText(ecg, "samplingRate"),
+            xml::getElementText(ecg, "resolution")};
+}
+
 std::string readText(const std::filesystem::path& ecgFile)
 {
     StdioFile f;
@@ -198,9 +222,10 @@ StudyFields readStudyFields(pugi::xml_node root)
     f.studyDateTime = xml::getElementText(root, "studyDateTime");
     f.recordingDateTime = xml::getElementText(root, "recordingDateTime");
     f.sampleFormat = xml::getElementText(ecg, "sampleFormat");
-    f.samplingRate = xml::getElementText(ecg, "samplingRate");
-    f.channels = xml::getElementText(ecg, "channels");
-    f.resolution = xml::getElementText(ecg, "resolution");
+    FormatTexts format = readFormatTexts(root);
+    f.samplingRate = std::move(format.samplingRate);
+    f.channels = std::move(format.channels);
+    f.resolution = std::move(format.resolution);
     if (const pugi::xml_node list = firstChildElement(ecg, "channelList")) {
         for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)

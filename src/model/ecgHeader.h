@@ -54,6 +54,21 @@ std::string build(int studyId, int patientId, PropertyMap& properties, PropertyM
 // fit the header area.
 std::string renumber(std::string_view text, int studyId, int patientId);
 
+// The header text with the channels, sampling rate and resolution of its
+// "ecg" element set to these, every other byte as it was. XmlParseError
+// when the text is not well-formed or the three are not where they are read
+// from, ModelError when the result would not fit the header area.
+std::string withFormat(std::string_view text, int channels, int samplingRate, int resolution);
+
+// The channels, sampling rate and resolution texts of a parsed header's
+// "ecg" element, as stored ("" for a missing element).
+struct FormatTexts {
+    std::string channels;
+    std::string samplingRate;
+    std::string resolution;
+};
+FormatTexts readFormatTexts(pugi::xml_node root);
+
 // The first 4096 bytes of the file (fewer when it is shorter) up to the first
 // NUL. FileError("error opening file") when the file cannot be opened.
 std::string readText(const std::filesystem::path& ecgFile);

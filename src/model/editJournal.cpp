@@ -8,7 +8,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +23,16 @@ using namespace holter::binio;
 
 namespace {
 
-constexpr std::string_view kMagic = "HOLTERJ1";
+constexpr std::string_view kMagic = "HOLTERJ2";
+constexpr std::string_view kMagicV1 = "HOLTERJ1";
+constexpr std::string_view kMark = "JREC";
+constexpr uint8_t kContents = 1, kPlace = 2, kWholeFile = 3;
 constexpr uint8_t kInPlace = 0, kWhole = 1;
 // Far above what an edit of a 48-hour study keeps (every record of it, the
 // class file): a bigger file is no journal of ours.
 constexpr uintmax_t kMaxJournalBytes = uintmax_t{1} << 31;
+// The longest head a record of ours has (a name of at most 64 KB and the fields).
+constexpr uint32_t kMaxHead = (1u << 16) + 64;
 
 // Tells the bytes an edit wrote from any others: a CRC-32 and an Adler-32.
 uint64_t digest(std::string_view bytes)
@@ -53,6 +60,24 @@ void append(std::string& out, T value)
     unsigned char b[sizeof(T)];
     put(b, value);
     out.append(reinterpret_cast<const char*>(b), sizeof b);
+}
+
+void appendName(std::string& out, std::string_view name)
+{
+    append<uint16_t>(out, static_cast<uint16_t>(name.size()));
+    out += name;
+}
+
+// mark, kind, head length, head, CRC-32 of kind to head, data.
+void appendRecord(std::string& out, uint8_t kind, std::string_view head, std::string_view data)
+{
+    out += kMark;
+    const size_t checked = out.size();
+    append<uint8_t>(out, kind);
+    append<uint32_t>(out, static_cast<uint32_t>(head.size()));
+    out += head;
+    append<uint32_t>(out, checksum(std::string_view(out).substr(checked)));
+    out += data;
 }
 
 // Reads the journal's fields; every read is bounded by what is left.
@@ -112,7 +137,249 @@ void removeJournal(const fs::path& path) noexcept
     holter::fsutil::syncFolderOf(path);
 }
 
-// The old bytes of every place, each file synced.
+// One record's old bytes as the journal holds them: only bytes the file
+// held before the edit were overwritten.
+struct PlaceRecord {
+    int64_t sizeBefore = 0;
+    int64_t offset = 0;
+    uint32_t length = 0;
+    uint64_t oldDigest = 0;
+    uint64_t newDigest = 0;
+    std::optional<std::string_view> oldBytes;  // none when they failed their check
+};
+struct WholeRecord {
+    bool existed = false;
+    uint64_t oldDigest = 0;
+    uint64_t newDigest = 0;
+    std::optional<std::string_view> oldContent;
+};
+bool placeFits(int64_t sizeBefore, int64_t offset, uint32_t length)
+{
+    return offset >= 0 && sizeBefore >= 0 && length <= sizeBefore
+           && offset <= sizeBefore - static_cast<int64_t>(length);
+}
+
+using Contents = std::map<fs::path, std::pair<bool, uint32_t>>;  // file -> whole, records
+
+// What a journal's bytes say, by file.
+struct Parsed {
+    // Every record read and checked, and the contents agree with them.
+    bool intact = false;
+    // Whether each file is replaced whole and how many records it has, when
+    // a contents record read.
+    std::optional<Contents> contents;
+    std::map<fs::path, std::map<int64_t, PlaceRecord>> places;
+    std::map<fs::path, WholeRecord> wholes;
+};
+
+// The previous build's journal: the same fields in one run, checked as a
+// whole; nothing of it is known when the check fails.
+Parsed parseV1(std::string_view bytes, const fs::path& journal)
+{
+    Parsed p;
+    if (bytes.size() <= kMagicV1.size() + 4)
+        return {};
+    const std::string_view body = bytes.substr(0, bytes.size() - 4);
+    Reader tail(bytes.substr(body.size()));
+    if (tail.take<uint32_t>() != checksum(body))
+        return {};
+    const fs::path folder = journal.parent_path();
+    Reader r(body.substr(kMagicV1.size()));
+    bool valid = true;
+    const uint32_t count = r.take<uint32_t>();
+    Contents contents;
+    for (uint32_t i = 0; valid && i < count && r.ok(); ++i) {
+        const std::string_view name = r.bytes(r.take<uint16_t>());
+        const fs::path file = folder / std::string(name);
+        valid = ownFile(journal, name);
+        if (r.take<uint8_t>() == kWhole) {
+            WholeRecord& w = p.wholes[file];
+            w.existed = r.take<uint8_t>() != 0;
+            w.oldContent = r.bytes(r.take<uint64_t>());
+            w.oldDigest = digest(*w.oldContent);
+            w.newDigest = r.take<uint64_t>();
+            contents[file] = {true, 1};
+            continue;
+        }
+        const int64_t sizeBefore = r.take<int64_t>();
+        const uint32_t n = r.take<uint32_t>();
+        for (uint32_t j = 0; j < n && r.ok(); ++j) {
+            PlaceRecord place;
+            place.sizeBefore = sizeBefore;
+            place.offset = r.take<int64_t>();
+            place.length = r.take<uint32_t>();
+            place.newDigest = r.take<uint64_t>();
+            place.oldBytes = r.bytes(place.length);
+            place.oldDigest = digest(*place.oldBytes);
+            valid = valid && placeFits(sizeBefore, place.offset, place.length);
+            p.places[file].emplace(place.offset, place);
+        }
+        contents[file] = {false, n};
+    }
+    if (!valid || !r.ok() || !r.atEnd())
+        return {};
+    p.contents = std::move(contents);
+    p.intact = true;
+    return p;
+}
+
+// A journal of this build. A record that fails its check is passed over:
+// reading goes on at the next mark.
+Parsed parse(std::string_view bytes, const fs::path& journal)
+{
+    Parsed p;
+    const fs::path folder = journal.parent_path();
+    bool damaged = !bytes.starts_with(kMagic);
+    std::vector<Contents> contents;
+    for (size_t at = damaged ? bytes.find(kMark) : kMagic.size(); at < bytes.size();) {
+        const auto retry = [&] { return bytes.find(kMark, at + 1); };
+        Reader r(bytes.substr(at));
+        const bool marked = r.bytes(kMark.size()) == kMark;
+        const uint8_t kind = r.take<uint8_t>();
+        const uint32_t headLength = r.take<uint32_t>();
+        const std::string_view head = r.bytes(std::min(headLength, kMaxHead));
+        const uint32_t crc = r.take<uint32_t>();
+        if (!marked || !r.ok() || headLength > kMaxHead
+            || crc != checksum(bytes.substr(at + kMark.size(), 1 + 4 + head.size()))) {
+            damaged = true;
+            at = retry();
+            continue;
+        }
+        const size_t dataAt = at + kMark.size() + 1 + 4 + head.size() + 4;
+        Reader h(head);
+        if (kind == kContents) {
+            Contents files;
+            const uint32_t count = h.take<uint32_t>();
+            bool sound = true;
+            for (uint32_t i = 0; sound && i < count && h.ok(); ++i) {
+                const std::string_view name = h.bytes(h.take<uint16_t>());
+                const bool whole = h.take<uint8_t>() == kWhole;
+                const uint32_t records = h.take<uint32_t>();
+                sound = ownFile(journal, name) && (!whole || records == 1);
+                files[folder / std::string(name)] = {whole, records};
+            }
+            if (sound && h.ok() && h.atEnd())
+                contents.push_back(std::move(files));
+            else
+                damaged = true;
+            at = dataAt;
+            continue;
+        }
+        const std::string_view name = h.bytes(h.take<uint16_t>());
+        PlaceRecord place;
+        WholeRecord whole;
+        uint64_t dataLength = 0;
+        uint64_t oldDigest = 0;
+        bool sound = false;
+        if (kind == kPlace) {
+            place.sizeBefore = h.take<int64_t>();
+            place.offset = h.take<int64_t>();
+            place.length = h.take<uint32_t>();
+            place.oldDigest = oldDigest = h.take<uint64_t>();
+            place.newDigest = h.take<uint64_t>();
+            dataLength = place.length;
+            sound = placeFits(place.sizeBefore, place.offset, place.length);
+        } else if (kind == kWholeFile) {
+            whole.existed = h.take<uint8_t>() != 0;
+            dataLength = h.take<uint64_t>();
+            whole.oldDigest = oldDigest = h.take<uint64_t>();
+            whole.newDigest = h.take<uint64_t>();
+            sound = whole.existed || dataLength == 0;
+        }
+        if (!sound || !h.ok() || !h.atEnd() || !ownFile(journal, name)) {
+            damaged = true;
+            at = retry();
+            continue;
+        }
+        // The head holds: the record is known even when its data is cut or
+        // damaged.
+        const bool present = dataLength <= bytes.size() - dataAt;
+        const std::string_view data = present ? bytes.substr(dataAt, dataLength) : std::string_view{};
+        std::optional<std::string_view> old;
+        if (present && digest(data) == oldDigest)
+            old = data;
+        const fs::path file = folder / std::string(name);
+        bool fresh = false;
+        if (kind == kPlace) {
+            place.oldBytes = old;
+            fresh = p.places[file].emplace(place.offset, place).second;
+        } else {
+            whole.oldContent = old;
+            fresh = p.wholes.emplace(file, whole).second;
+        }
+        damaged = damaged || !old || !fresh;
+        at = present ? dataAt + dataLength : retry();
+    }
+    if (!contents.empty())
+        p.contents = contents.front();
+    if (damaged || contents.size() != 2 || contents[0] != contents[1])
+        return p;
+    // Every file the contents name has all its records, and no other file has any.
+    size_t named = 0;
+    for (const auto& [file, expected] : *p.contents) {
+        const auto& [whole, records] = expected;
+        const auto found = p.places.find(file);
+        if (whole ? !p.wholes.contains(file) : found == p.places.end() || found->second.size() != records)
+            return p;
+        ++named;
+    }
+    p.intact = named == p.places.size() + p.wholes.size();
+    return p;
+}
+
+// The bytes now at a place of a file, or none when the file ends before.
+std::optional<std::string> bytesAt(int fd, int64_t offset, size_t length)
+{
+    std::string bytes(length, '\0');
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        done += static_cast<size_t>(n);
+    }
+    return bytes;
+}
+
+// Where each place of a file stands now.
+enum class Found { Before, After, Neither };
+
+std::map<int64_t, Found> placesFound(const fs::path& path, const std::map<int64_t, PlaceRecord>& places)
+{
+    std::map<int64_t, Found> out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A place beyond the file's end holds neither; nothing that long is read.
+    struct stat st {};
+    const int64_t size = fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    for (const auto& [offset, place] : places) {
+        const bool inFile = size >= 0 && offset <= size && static_cast<int64_t>(place.length) <= size - offset;
+        const std::optional<std::string> now = inFile ? bytesAt(fd, offset, place.length) : std::nullopt;
+        const uint64_t d = now ? digest(*now) : 0;
+        out[offset] = !now ? Found::Neither : d == place.newDigest ? Found::After
+                                          : d == place.oldDigest   ? Found::Before
+                                                                   : Found::Neither;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return out;
+}
+
+Found wholeFound(const fs::path& path, const WholeRecord& whole)
+{
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec)))
+        return whole.existed ? Found::Neither : Found::Before;
+    std::string content;
+    if (!readWhole(path, content))
+        return Found::Neither;
+    const uint64_t d = digest(content);
+    return d == whole.newDigest ? Found::After : whole.existed && d == whole.oldDigest ? Found::Before : Found::Neither;
+}
+
+// Writes the old bytes of these places and cuts the file back to its size
+// before the edit (when known); the file synced.
 void putBack(const fs::path& path, int64_t sizeBefore, const std::vector<std::pair<int64_t, std::string_view>>& places)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -135,39 +402,22 @@ void putBack(const fs::path& path, int64_t sizeBefore, const std::vector<std::pa
         }
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > sizeBefore && ::ftruncate(fd, sizeBefore) != 0)
+    if (sizeBefore >= 0 && ::fstat(fd, &st) == 0 && st.st_size > sizeBefore && ::ftruncate(fd, sizeBefore) != 0)
         fail();
     if (::fsync(fd) != 0)
         fail();
     ::close(fd);
 }
 
-// Whether every place of the file holds what the edit wrote there.
-bool holdsAll(const fs::path& path, const std::vector<std::pair<int64_t, std::string_view>>& places,
-              const std::vector<std::pair<size_t, uint64_t>>& written)
+void putBackWhole(const fs::path& path, const WholeRecord& whole)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    std::string bytes;
-    bool all = true;
-    for (size_t i = 0; all && i < places.size(); ++i) {
-        const auto [length, expected] = written[i];
-        bytes.assign(length, '\0');
-        size_t done = 0;
-        while (done < length) {
-            const ssize_t n =
-                ::pread(fd, bytes.data() + done, length - done, places[i].first + static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        all = done == length && digest(bytes) == expected;
+    if (whole.existed) {
+        holter::fsutil::atomicReplace(path, *whole.oldContent);
+        return;
     }
-    ::close(fd);
-    return all;
+    std::error_code ec;
+    fs::remove(path, ec);
+    holter::fsutil::syncFolderOf(path);
 }
 
 } // namespace
@@ -208,8 +458,10 @@ void TEditJournal::keepBytes(const fs::path& file, int64_t offset, std::string_v
 {
     KeptFile& k = kept(file, false);
     auto [place, added] = k.places.try_emplace(offset);
-    if (added)
+    if (added) {
         place->second.oldBytes = oldBytes;
+        place->second.oldDigest = digest(oldBytes);
+    }
     place->second.newDigest = digest(newBytes);
     dirty = true;
 }
@@ -240,29 +492,39 @@ void TEditJournal::fileReplaced(const fs::path& file)
 
 std::string TEditJournal::serialize() const
 {
-    std::string out(kMagic);
-    append<uint32_t>(out, static_cast<uint32_t>(files.size()));
+    std::string contents;
+    append<uint32_t>(contents, static_cast<uint32_t>(files.size()));
     for (const auto& [name, file] : files) {
-        append<uint16_t>(out, static_cast<uint16_t>(name.size()));
-        out += name;
-        append<uint8_t>(out, file.whole ? kWhole : kInPlace);
+        appendName(contents, name);
+        append<uint8_t>(contents, file.whole ? kWhole : kInPlace);
+        append<uint32_t>(contents, file.whole ? 1u : static_cast<uint32_t>(file.places.size()));
+    }
+    std::string out(kMagic);
+    appendRecord(out, kContents, contents, {});
+    std::string head;
+    for (const auto& [name, file] : files) {
         if (file.whole) {
-            append<uint8_t>(out, file.existed ? 1 : 0);
-            append<uint64_t>(out, file.oldContent.size());
-            out += file.oldContent;
-            append<uint64_t>(out, file.newDigest);
+            head.clear();
+            appendName(head, name);
+            append<uint8_t>(head, file.existed ? 1 : 0);
+            append<uint64_t>(head, file.oldContent.size());
+            append<uint64_t>(head, digest(file.oldContent));
+            append<uint64_t>(head, file.newDigest);
+            appendRecord(out, kWholeFile, head, file.oldContent);
             continue;
         }
-        append<int64_t>(out, file.sizeBefore);
-        append<uint32_t>(out, static_cast<uint32_t>(file.places.size()));
         for (const auto& [offset, place] : file.places) {
-            append<int64_t>(out, offset);
-            append<uint32_t>(out, static_cast<uint32_t>(place.oldBytes.size()));
-            append<uint64_t>(out, place.newDigest);
-            out += place.oldBytes;
+            head.clear();
+            appendName(head, name);
+            append<int64_t>(head, file.sizeBefore);
+            append<int64_t>(head, offset);
+            append<uint32_t>(head, static_cast<uint32_t>(place.oldBytes.size()));
+            append<uint64_t>(head, place.oldDigest);
+            append<uint64_t>(head, place.newDigest);
+            appendRecord(out, kPlace, head, place.oldBytes);
         }
     }
-    append<uint32_t>(out, checksum(out));
+    appendRecord(out, kContents, contents, {});
     return out;
 }
 
@@ -284,100 +546,159 @@ void TEditJournal::finish() noexcept
     dirty = false;
 }
 
-TEditJournal::Recovery TEditJournal::recover(const fs::path& studyFile)
+TEditJournal::Outcome TEditJournal::recover(const fs::path& studyFile, const std::vector<Covered>& covered,
+                                            const KeepCopy& keepCopy)
 {
     const fs::path path = pathFor(studyFile);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec)))
-        return Recovery::None;
-    const fs::path folder = path.parent_path();
-
-    struct InPlace {
-        int64_t sizeBefore = 0;
-        std::vector<std::pair<int64_t, std::string_view>> places;
-        std::vector<std::pair<size_t, uint64_t>> newDigests;  // length, digest, by place
-    };
-    struct Whole {
-        bool existed = false;
-        std::string_view oldContent;
-        uint64_t newDigest = 0;
-    };
-    std::map<fs::path, InPlace> inPlace;
-    std::map<fs::path, Whole> whole;
+        return {};
 
     std::string bytes;
     const auto size = fs::file_size(path, ec);
-    bool valid = !ec && size <= kMaxJournalBytes && readWhole(path, bytes) && bytes.size() > kMagic.size() + 4
-                 && std::string_view(bytes).starts_with(kMagic);
-    if (valid) {
-        const std::string_view body = std::string_view(bytes).substr(0, bytes.size() - 4);
-        Reader tail(std::string_view(bytes).substr(body.size()));
-        valid = tail.take<uint32_t>() == checksum(body);
-        Reader r(body.substr(kMagic.size()));
-        const uint32_t count = valid ? r.take<uint32_t>() : 0;
-        for (uint32_t i = 0; valid && i < count && r.ok(); ++i) {
-            const std::string_view name = r.bytes(r.take<uint16_t>());
-            const fs::path file = folder / std::string(name);
-            valid = ownFile(path, name);
-            if (r.take<uint8_t>() == kWhole) {
-                Whole& w = whole[file];
-                w.existed = r.take<uint8_t>() != 0;
-                w.oldContent = r.bytes(r.take<uint64_t>());
-                w.newDigest = r.take<uint64_t>();
-                continue;
-            }
-            InPlace& p = inPlace[file];
-            p.sizeBefore = r.take<int64_t>();
-            const uint32_t n = r.take<uint32_t>();
-            for (uint32_t j = 0; j < n && r.ok(); ++j) {
-                const int64_t offset = r.take<int64_t>();
-                const uint32_t length = r.take<uint32_t>();
-                const uint64_t newDigest = r.take<uint64_t>();
-                p.places.emplace_back(offset, r.bytes(length));
-                p.newDigests.emplace_back(length, newDigest);
-                // Only bytes the file held before the edit were overwritten.
-                valid = valid && offset >= 0 && p.sizeBefore >= 0 && length <= p.sizeBefore
-                        && offset <= p.sizeBefore - static_cast<int64_t>(length);
-            }
-        }
-        valid = valid && r.ok() && r.atEnd();
-    }
-    if (!valid) {
-        // Cut or damaged while it was written: nothing had been overwritten.
-        qWarning("Edit journal \"%s\" is incomplete and was discarded", path.c_str());
-        removeJournal(path);
-        return Recovery::Discarded;
-    }
+    const bool read = !ec && size <= kMaxJournalBytes && readWhole(path, bytes);
+    const std::string_view view(bytes);
+    const Parsed p = !read                        ? Parsed{}
+                     : view.starts_with(kMagicV1) ? parseV1(view, path)
+                                                  : parse(view, path);
 
-    bool complete = true;
-    for (const auto& [file, p] : inPlace)
-        complete = complete && holdsAll(file, p.places, p.newDigests);
-    for (const auto& [file, w] : whole) {
-        std::string content;
-        complete = complete && readWhole(file, content) && digest(content) == w.newDigest;
+    std::map<fs::path, std::map<int64_t, Found>> placesNow;
+    std::map<fs::path, Found> wholesNow;
+    for (const auto& [file, places] : p.places)
+        placesNow[file] = placesFound(file, places);
+    for (const auto& [file, whole] : p.wholes)
+        wholesNow[file] = wholeFound(file, whole);
+
+    // The edit is whole when every file holds it. A damaged journal still
+    // tells so when every record it names holds the edit and either it
+    // names them all or a file replaced whole holds its new content: such a
+    // file is replaced only once the records written in place are synced.
+    bool allAfter = true;
+    for (const auto& [file, found] : placesNow)
+        for (const auto& [offset, where] : found)
+            allAfter = allAfter && where == Found::After;
+    bool replacedWhole = false;
+    for (const auto& [file, where] : wholesNow) {
+        allAfter = allAfter && where == Found::After;
+        const WholeRecord& w = p.wholes.at(file);
+        replacedWhole = replacedWhole || (where == Found::After && w.newDigest != w.oldDigest);
     }
-    if (complete) {
-        for (const auto& [file, p] : inPlace)
+    size_t knownRecords = 0;
+    for (const auto& [file, places] : p.places)
+        knownRecords += places.size();
+    size_t expectedRecords = 0;
+    if (p.contents)
+        for (const auto& [file, expected] : *p.contents)
+            expectedRecords += expected.first ? 0 : expected.second;
+    const bool allKnown = p.contents && knownRecords == expectedRecords && p.wholes.size() + p.places.size() == p.contents->size();
+    if (allAfter && (p.intact || allKnown || replacedWhole)) {
+        for (const auto& [file, places] : p.places)
             holter::fsutil::syncFile(file);
-        for (const auto& [file, w] : whole)
+        for (const auto& [file, whole] : p.wholes)
             holter::fsutil::syncFile(file);
         holter::fsutil::syncFolderOf(path);
         qWarning("Edit journal \"%s\": the edit had reached every file and is kept", path.c_str());
         removeJournal(path);
-        return Recovery::Completed;
+        return {Recovery::Completed, {}, {}};
     }
 
-    for (const auto& [file, p] : inPlace)
-        putBack(file, p.sizeBefore, p.places);
-    for (const auto& [file, w] : whole) {
-        if (w.existed) {
-            holter::fsutil::atomicReplace(file, w.oldContent);
-        } else {
-            fs::remove(file, ec);
-            holter::fsutil::syncFolderOf(file);
+    // What can be put back, and what stays in doubt, file by file.
+    struct Plan {
+        bool whole = false;
+        int64_t sizeBefore = -1;
+        std::vector<std::pair<int64_t, std::string_view>> places;
+        const WholeRecord* wholeRecord = nullptr;
+        int unrestored = 0;  // -1: not known
+        bool wholeInDoubt = false;
+    };
+    std::map<fs::path, Plan> plans;
+    for (const auto& [file, places] : p.places) {
+        Plan& plan = plans[file];
+        for (const auto& [offset, place] : places) {
+            plan.sizeBefore = place.sizeBefore;
+            if (place.oldBytes)
+                plan.places.emplace_back(offset, *place.oldBytes);
+            else if (placesNow[file][offset] != Found::Before)
+                ++plan.unrestored;
         }
     }
-    qWarning("Edit journal \"%s\": the interrupted edit was undone", path.c_str());
-    removeJournal(path);
-    return Recovery::RolledBack;
+    for (const auto& [file, whole] : p.wholes) {
+        Plan& plan = plans[file];
+        plan.whole = true;
+        if (whole.oldContent)
+            plan.wholeRecord = &whole;
+        else
+            plan.wholeInDoubt = wholesNow[file] != Found::Before;
+    }
+    if (p.contents) {
+        for (const auto& [file, expected] : *p.contents) {
+            const auto& [whole, records] = expected;
+            Plan& plan = plans[file];
+            plan.whole = whole;
+            if (whole && !p.wholes.contains(file))
+                plan.wholeInDoubt = true;
+            const auto known = p.places.find(file);
+            const size_t have = known == p.places.end() ? 0 : known->second.size();
+            if (!whole && records > have)
+                plan.unrestored += static_cast<int>(std::min<size_t>(records - have, INT_MAX / 2));
+        }
+    } else {
+        // The journal no longer names its files: every file an edit may
+        // touch is in doubt.
+        for (const Covered& c : covered) {
+            Plan& plan = plans[c.file];
+            plan.whole = c.whole;
+            if (c.whole && !p.wholes.contains(c.file))
+                plan.wholeInDoubt = true;
+            if (!c.whole)
+                plan.unrestored = -1;
+        }
+    }
+    // A journal that no longer tells its files leaves the edit in doubt
+    // even where it names none.
+    const bool inDoubt = !p.contents || std::any_of(plans.begin(), plans.end(), [](const auto& e) {
+        return e.second.unrestored != 0 || e.second.wholeInDoubt;
+    });
+
+    Outcome outcome;
+    bool journalKept = !inDoubt;
+    if (inDoubt) {
+        // The files as they were found and the journal are kept before
+        // anything is written.
+        auto copyOf = [&](const fs::path& file, bool whole) -> fs::path {
+            std::error_code existsEc;
+            if (!keepCopy || !fs::exists(fs::symlink_status(file, existsEc)))
+                return {};
+            try {
+                return keepCopy(file, whole);
+            } catch (const std::exception& e) {
+                qWarning("No copy of \"%s\" could be kept: %s", file.c_str(), e.what());
+                return {};
+            }
+        };
+        outcome.journalCopy = copyOf(path, true);
+        journalKept = !outcome.journalCopy.empty();
+        for (const auto& [file, plan] : plans)
+            if (plan.unrestored != 0 || plan.wholeInDoubt)
+                outcome.unrestored.push_back({file, copyOf(file, plan.whole), plan.whole, plan.unrestored});
+    }
+    for (const auto& [file, plan] : plans) {
+        std::error_code existsEc;
+        if (!plan.places.empty() || (plan.sizeBefore >= 0 && fs::exists(file, existsEc)))
+            putBack(file, plan.sizeBefore, plan.places);
+        if (plan.wholeRecord)
+            putBackWhole(file, *plan.wholeRecord);
+    }
+    if (!inDoubt) {
+        qWarning("Edit journal \"%s\": the interrupted edit was undone", path.c_str());
+        removeJournal(path);
+        outcome.recovery = Recovery::RolledBack;
+        return outcome;
+    }
+    qWarning("Edit journal \"%s\" was damaged: the interrupted edit was undone only in part", path.c_str());
+    // Without its copy the journal stays, and the next opening tells the same.
+    if (journalKept)
+        removeJournal(path);
+    outcome.recovery = Recovery::PartlyUndone;
+    return outcome;
 }

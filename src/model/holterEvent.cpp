@@ -76,7 +76,13 @@ void TRawFileHolterEventList::removeEvent(int index)
 
 void TRawFileHolterEventList::save()
 {
-    file = holter::rewriteFile(path, [this](StdioFile& out) { writeAll(out); });
+    std::string content;
+    content.reserve(events.size() * kRecordSize);
+    for (const auto& event : events)
+        appendEvent(content, *event);
+    if (holter::holdsContent(file, content))
+        return;
+    file = holter::rewriteFile(path, [&](StdioFile& out) { out.write(content.data(), content.size()); });
 }
 
 namespace {
@@ -158,13 +164,7 @@ bool TRawFileHolterEventList::readEvent(double recordingEnd)
     return got == record.size();
 }
 
-void TRawFileHolterEventList::writeAll(StdioFile& out) const
-{
-    for (const auto& event : events)
-        writeEvent(out, *event);
-}
-
-void TRawFileHolterEventList::writeEvent(StdioFile& out, const THolterEvent& event)
+void TRawFileHolterEventList::appendEvent(std::string& out, const THolterEvent& event)
 {
     std::array<unsigned char, kRecordSize> record{};
     holter::binio::putF64(record.data(), event.start);
@@ -174,5 +174,5 @@ void TRawFileHolterEventList::writeEvent(StdioFile& out, const THolterEvent& eve
         holter::text::utf8ToLatin1(holter::text::fitToWidth(event.description, kDescriptionField));
     std::memcpy(record.data() + 16, bytes.data(), bytes.size());
     record[272] = event.inReport ? 1 : 0;
-    out.write(record.data(), record.size());
+    out.append(reinterpret_cast<const char*>(record.data()), record.size());
 }

@@ -56,8 +56,9 @@ public:
     THolterEvent* getEvent(int index) override;
     THolterEvent* addEvent() override;
     void removeEvent(int index) override;
-    // Rewrites the whole file; on failure the old file stays and FileError is
-    // raised, the events stay in memory.
+    // Rewrites the whole file, unless it already holds the events as they
+    // are; on failure the old file stays and FileError is raised, the events
+    // stay in memory.
     void save() override;
     // The object goes without saving: a study whose opening failed leaves
     // its files as they were.
@@ -70,8 +71,7 @@ public:
 private:
     void readAll();
     bool readEvent(double recordingEnd);
-    void writeAll(holter::StdioFile& out) const;
-    static void writeEvent(holter::StdioFile& out, const THolterEvent& event);
+    static void appendEvent(std::string& out, const THolterEvent& event);
 
     TSignal* signal;
     std::string path;

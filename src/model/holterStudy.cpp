@@ -6,7 +6,9 @@
 #include "model/rawFileSignal.h"
 #include "model/runningRR.h"
 
+#include "platform/errorText.h"
 #include "platform/errors.h"
+#include "platform/i18n.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,7 +21,49 @@ bool isDeleted(const TBeat& beat)
     return !beat.valid || beat.classId < 0;
 }
 
+// What the user reads when an edit could not be stored: the study, the
+// edit, the cause; the edit stays in memory and goes with the next save.
+const char* notStoredText(StudyEdit edit)
+{
+    using holter::i18n::textId;
+    switch (edit) {
+    case StudyEdit::DeleteBeats:
+        return textId("No se pudo guardar la eliminación de latidos del estudio %s: %s. La corrección se ve en "
+                      "pantalla pero no quedó guardada: se intentará guardarla de nuevo con la próxima corrección "
+                      "y al cerrar el estudio.");
+    case StudyEdit::UndeleteBeat:
+        return textId("No se pudo guardar la restauración del latido del estudio %s: %s. La corrección se ve en "
+                      "pantalla pero no quedó guardada: se intentará guardarla de nuevo con la próxima corrección "
+                      "y al cerrar el estudio.");
+    case StudyEdit::ReclassifyBeats:
+        return textId("No se pudo guardar la reclasificación de latidos del estudio %s: %s. La corrección se ve "
+                      "en pantalla pero no quedó guardada: se intentará guardarla de nuevo con la próxima "
+                      "corrección y al cerrar el estudio.");
+    case StudyEdit::ReclassifyClasses:
+        return textId("No se pudo guardar la reclasificación de grupos del estudio %s: %s. La corrección se ve "
+                      "en pantalla pero no quedó guardada: se intentará guardarla de nuevo con la próxima "
+                      "corrección y al cerrar el estudio.");
+    case StudyEdit::MeasureST:
+        break;
+    }
+    return textId("No se pudo guardar la medición del ST de los latidos del estudio %s: %s. Las mediciones se ven "
+                  "en pantalla pero no quedaron guardadas: se intentará guardarlas de nuevo con la próxima "
+                  "corrección y al cerrar el estudio.");
+}
+
 } // namespace
+
+void storeStudyEdit(int studyId, StudyEdit edit, const std::function<void()>& store)
+{
+    try {
+        store();
+    } catch (const holter::FileError& e) {
+        using namespace holter::i18n;
+        throw holter::StudyEditError(
+            fillIn(translateFormat(kDefaultDomain, notStoredText(edit)), {std::to_string(studyId), holter::errorText(e)}),
+            e.path, e.errorNumber);
+    }
+}
 
 THolterStudy::THolterStudy() = default;
 
@@ -191,7 +235,7 @@ void THolterStudy::setRunningMeasures(const TBeat& beat, const TRunningRR& windo
         cls->updateRR(beat, updated);
 }
 
-void THolterStudy::changed()
+void THolterStudy::changed(StudyEdit edit)
 {
     resultsCurrent = false;
     // The beats file took the new class ids at once: the class file follows
@@ -202,7 +246,7 @@ void THolterStudy::changed()
     // beats that the next opening rebuilds from them.
     std::exception_ptr saveError;
     try {
-        classification->save();
+        storeStudyEdit(id, edit, [this] { classification->save(); });
     } catch (...) {
         saveError = std::current_exception();
     }
@@ -235,7 +279,7 @@ void THolterStudy::deleteBeats(const int* beatIndices, int count)
         if (!any)
             return;
         refreshRunningMeasures(std::move(repaired));
-        changed();
+        changed(StudyEdit::DeleteBeats);
     } catch (...) {
         // Classes kept beside an edit that did not finish are no base for
         // giving any back.
@@ -264,7 +308,7 @@ void THolterStudy::undeleteBeats(const int* beatIndices, int count)
         if (!any)
             return;
         refreshRunningMeasures(std::move(repaired));
-        changed();
+        changed(StudyEdit::UndeleteBeat);
     } catch (...) {
         keptClasses.clear();
         throw;
@@ -355,7 +399,7 @@ void THolterStudy::reclassifyBeats(const int* beatIndices, int count, const char
         }
         target->addBeat(beat.index);
     }
-    changed();
+    changed(StudyEdit::ReclassifyBeats);
 }
 
 void THolterStudy::reclassifyClass(int classId, const char* label)
@@ -367,7 +411,7 @@ void THolterStudy::reclassifyClasses(const int* classIds, int count, const char*
 {
     for (int i = 0; i < count; ++i)
         classification->labelClass(classIds[i], label);
-    changed();
+    changed(StudyEdit::ReclassifyClasses);
 }
 
 void THolterStudy::addObserver(IHolterStudyObserver* observer)

@@ -5,6 +5,7 @@
 // consistent and the observers hear of every change once.
 #include "model/studyFileNotice.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,6 +22,15 @@ class THolterReportData;
 class THolterStudy;
 template <typename T>
 class TRawFileSignal;
+
+// The edits of a stored study, as the message of one that could not be
+// stored names it.
+enum class StudyEdit { DeleteBeats, UndeleteBeat, ReclassifyBeats, ReclassifyClasses, MeasureST };
+
+// Runs `store`, the writes of an edit of study `studyId`: a file error (a
+// full disk) becomes holter::StudyEditError, whose text names the study, the
+// edit and the cause, and tells that the edit shown is not stored yet.
+void storeStudyEdit(int studyId, StudyEdit edit, const std::function<void()>& store);
 
 class IHolterStudyObserver {
 public:
@@ -91,10 +101,12 @@ public:
     // of the study opened. The opener tells the user.
     std::vector<StudyFileNotice> damagedFiles;
     // An edit that a crash or a power cut interrupted, found by the opening:
-    // undone (the study is as before it), or kept, when it had reached every
-    // file. The opener tells the user.
-    enum class InterruptedEdit { None, Undone, Kept };
+    // undone (the study is as before it), kept, when it had reached every
+    // file, or undone in part, when its journal was damaged (what may still
+    // hold it in partlyUndoneEdit). The opener tells the user.
+    enum class InterruptedEdit { None, Undone, Kept, PartlyUndone };
     InterruptedEdit interruptedEdit = InterruptedEdit::None;
+    PartlyUndoneEdit partlyUndoneEdit;
     // Owned by the database, which deletes them when it closes the study.
     TRawFileSignal<signed char>* signal = nullptr;
     TBeatList* beats = nullptr;
@@ -119,7 +131,8 @@ private:
     TRunningRR intervalsBefore(int index) const;
     void refreshRunningMeasures(std::vector<int> changed);
     void setRunningMeasures(const TBeat& beat, const TRunningRR& window);
-    void changed();
+    // The edit done in memory: the class file follows at once.
+    void changed(StudyEdit edit);
     // Restores a deleted beat and repairs the valid beat after it; false
     // when it is no deleted beat.
     bool restoreBeat(int beatIndex, std::vector<int>& repaired);

@@ -18,6 +18,11 @@ struct PatientData {
     std::string city;           // 50
     std::string state;          // 50
     std::string phoneNumber;    // 50
+    // Added by an import whose study is not stored as acquired yet: a start
+    // that finds such a patient without a study removes it (an import cut
+    // short must not leave it behind, nor a second one at the next import).
+    // Kept in the patient table only, as an attribute older builds ignore.
+    bool importPending = false;
 
     bool operator==(const PatientData&) const = default;
 };

@@ -135,6 +135,10 @@ void TRawFileBeatClassification::save()
     auto* list = dynamic_cast<TRawFileBeatList*>(beats);
     TEditJournal* journal = list ? list->editJournal() : nullptr;
     const bool journaled = journal && (list->overwritesPending() || !journal->isEmpty());
+    // Nothing changed since the file was read or written: a close or a
+    // second save writes nothing, so an unchanged study costs no disk.
+    if (!journaled && (!list || list->pendingCount() == 0) && holter::holdsContent(file, content))
+        return;
     if (journaled)
         journal->keepFile(path, content);
     if (list)

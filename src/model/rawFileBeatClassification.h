@@ -37,7 +37,8 @@ public:
     TBeatClass* getDeletedBeatsClass() override;
     // Rewrites the whole file (class -1, class 0, then ascending numbers),
     // after syncing the beats file, as one edit with the beats written in
-    // place since the last save. On failure the old file stays and
+    // place since the last save; nothing when the file already holds it and
+    // no beat waits to be written. On failure the old file stays and
     // holter::FileError is raised; the study's journal then stays too, and
     // the next save (or the next opening) ends the edit.
     void save() override;

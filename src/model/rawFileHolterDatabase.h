@@ -199,24 +199,29 @@ private:
     void releaseOpenStudies() noexcept;
 
     // Before a study's files are read (opened, archived): an edit that did
-    // not end is undone, or kept when it had reached every file.
-    THolterStudy::InterruptedEdit finishInterruptedEdit(int studyId);
+    // not end is undone, or kept when it had reached every file; a damaged
+    // journal undoes what it still can, keeps copies and fills `partly`.
+    THolterStudy::InterruptedEdit finishInterruptedEdit(int studyId, PartlyUndoneEdit& partly);
     // Opening a study: the report data, or new report data in place of a
     // damaged file (set aside).
     std::unique_ptr<TXmlFileHolterReportData> openOrRenewReportData(THolterStudy& study);
     // Opening a stored study: the channels, sampling rate and resolution
-    // from its ECG header (else its study file) in place of the index's
-    // when they differ; true when they did. Writes nothing.
-    bool takeRecordingFormat(StudyData& record);
-    // Once that opening has succeeded: the index takes the record's format
-    // (its copy kept aside first) and the notice goes first.
-    void correctIndexFormat(const StudyData& record, std::vector<StudyFileNotice>& notices);
+    // where two of their three witnesses (the ECG header, the study file and
+    // the index record) agree, field by field, set in the record; one notice
+    // per witness that gave another or none. ModelError naming the fields
+    // where no two agree. Writes nothing.
+    std::vector<StudyFileNotice> takeRecordingFormat(StudyData& record);
+    // Once that opening has succeeded: each of those witnesses written again
+    // with the record's format (its copy kept aside first); the notices go
+    // first among the study's.
+    void correctRecordingFormat(const StudyData& record, THolterStudy& study, std::vector<StudyFileNotice> notices);
     // Opening a processed study: damaged event files kept aside; the
     // classes made to follow the class each beat stores (classes the class
     // file lacks rebuilt from the beats that name them; a beats file of the
     // wrong size is never written); every file rewritten kept aside first;
-    // each noted in the study.
-    void keepDamagedAside(THolterStudy& study);
+    // each noted in the study. `classesMissing`: the class file was made
+    // anew, empty, for one that was missing; told as such, with no copy.
+    void keepDamagedAside(THolterStudy& study, bool classesMissing);
     // Beats past the end of the ECG file, noted.
     void checkRecordingLength(THolterStudy& study);
     // Removed pauses that are no times of the recording: the report data
@@ -252,6 +257,11 @@ private:
     // studies name come back from their ECG headers, the table as it was is
     // kept aside and the table saved; noted for the start-up.
     void relistDroppedPatients() noexcept;
+    // After the interrupted studies are cleared: a patient an import added
+    // and marked, whose study the table does not list (an import cut short
+    // before its study was stored as acquired), is removed; one whose study
+    // is listed loses the mark. A patient the user made is never touched.
+    void clearUnlistedImportPatients() noexcept;
     // True when the study file of that number reads.
     bool studyRecordReads(int number) noexcept;
     // After the tables are loaded: studies a crash left new (only an

@@ -3,8 +3,11 @@
 #include "platform/errors.h"
 #include "platform/fsutil.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace holter {
 
@@ -35,6 +38,25 @@ StdioFile rewriteFile(const std::string& path, const std::function<void(StdioFil
         throw;
     }
     return file;
+}
+
+bool holdsContent(StdioFile& file, std::string_view content) noexcept
+{
+    if (!file.isOpen() || file.size() != static_cast<int64_t>(content.size()))
+        return false;
+    try {
+        std::vector<char> buffer(std::min<size_t>(content.size(), size_t(1) << 16));
+        for (size_t at = 0; at < content.size();) {
+            const size_t n = std::min(buffer.size(), content.size() - at);
+            if (file.readAt(buffer.data(), n, static_cast<int64_t>(at)) != n
+                || std::memcmp(buffer.data(), content.data() + at, n) != 0)
+                return false;
+            at += n;
+        }
+    } catch (...) {
+        return false;  // no memory to compare: the save writes
+    }
+    return true;
 }
 
 } // namespace holter

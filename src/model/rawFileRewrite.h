@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace holter {
 
@@ -14,5 +15,10 @@ namespace holter {
 // open for reading and writing. Throws FileError and removes the temporary
 // file on any failure; `path` is then untouched.
 StdioFile rewriteFile(const std::string& path, const std::function<void(StdioFile&)>& writer);
+
+// True when the file open in `file` holds exactly `content`: a save that
+// would write the same bytes again writes nothing. False when it cannot be
+// read.
+bool holdsContent(StdioFile& file, std::string_view content) noexcept;
 
 } // namespace holter

@@ -72,7 +72,13 @@ void TRawFileHolterDatabase::saveStudyArchive(int studyId, const std::string& ar
     const auto open = std::find_if(openStudies.begin(), openStudies.end(),
                                    [&](const THolterStudy* s) { return s->id == studyId; });
     if (open == openStudies.end()) {
-        if (finishInterruptedEdit(studyId) != THolterStudy::InterruptedEdit::None)
+        PartlyUndoneEdit partly;
+        const THolterStudy::InterruptedEdit ended = finishInterruptedEdit(studyId, partly);
+        // An edit undone only in part is told here, as an opening would tell
+        // it (no opening will); the archive waits for the next try.
+        if (ended == THolterStudy::InterruptedEdit::PartlyUndone)
+            throw holter::ModelError(partlyUndoneEditText(partly));
+        if (ended != THolterStudy::InterruptedEdit::None)
             qWarning("Study %d: an interrupted edit was ended before the study was archived", studyId);
     } else if ((*open)->classification) {
         (*open)->classification->save();

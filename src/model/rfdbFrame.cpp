@@ -122,6 +122,7 @@ TRawFileHolterDatabase::TRawFileHolterDatabase(const fs::path& folder_, const fs
     relistDroppedPatients();
     relistStudiesFromFiles();
     clearInterruptedStudies();
+    clearUnlistedImportPatients();
     if (!timeEc)
         moveUnindexedStudyFiles(indexTime);
     openDefaultReportOptions();

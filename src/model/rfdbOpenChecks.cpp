@@ -1,5 +1,5 @@
 // What the opening of a stored study checks in its files before the study is
-// handed out: the recording's format from the recording itself, damaged
+// handed out: the recording's format where two of its files agree, damaged
 // files kept aside, the classes made to follow the beats, the removed pauses
 // and the recording's length. Nothing a file holds is lost: a file the
 // opening rewrites is kept aside first, and the user is told.
@@ -19,60 +19,68 @@
 #include "platform/errors.h"
 #include "platform/fsutil.h"
 #include "platform/numtext.h"
+#include "platform/stdioFile.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <iterator>
 #include <optional>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Channels, sampling rate and resolution, as one of the study's files gives them.
-struct RecordingFormat {
-    int channels = 0;
-    int samplingRate = 0;
-    int resolution = 0;
+using FormatField = StudyFileNotice::FormatField;
+constexpr FormatField::Name kFormatFields[] = {FormatField::Channels, FormatField::SamplingRate,
+                                               FormatField::Resolution};
 
-    bool usable() const
-    {
-        return channels >= 1 && channels <= TSignal::maxChannels
-               && samplingRate >= TRawFileHolterDatabase::kMinSamplingRate
-               && samplingRate <= TRawFileHolterDatabase::kMaxSamplingRate && resolution >= 1 && resolution <= 30;
-    }
-    bool operator==(const RecordingFormat&) const = default;
+// What one of a study's files gives for its recording's channels, sampling
+// rate and resolution; nothing when the file could not be read.
+struct FormatWitness {
+    bool readable = false;
+    std::array<std::string, 3> texts;
 };
 
-std::optional<RecordingFormat> parseFormat(const std::string& channels, const std::string& rate,
-                                           const std::string& resolution)
+FormatWitness witnessOf(const std::string& channels, const std::string& rate, const std::string& resolution)
+{
+    return {true, {channels, rate, resolution}};
+}
+
+FormatWitness headerWitness(const fs::path& ecgFile) noexcept
 {
     try {
-        RecordingFormat f{holter::numtext::parseInt(channels), holter::numtext::parseInt(rate),
-                          holter::numtext::parseInt(resolution)};
-        if (f.usable())
-            return f;
+        pugi::xml_document doc;
+        if (!holter::ecgheader::parse(holter::ecgheader::readText(ecgFile), doc))
+            return {};
+        const holter::ecgheader::FormatTexts t = holter::ecgheader::readFormatTexts(doc.document_element());
+        return witnessOf(t.channels, t.samplingRate, t.resolution);
+    } catch (...) {
+        return {};
+    }
+}
+
+// A field's value where its text is one the workstation could have written.
+std::optional<int> formatValue(FormatField::Name field, const std::string& text)
+{
+    try {
+        const int v = holter::numtext::parseInt(text);
+        const bool fits = field == FormatField::Channels       ? v >= 1 && v <= TSignal::maxChannels
+                          : field == FormatField::SamplingRate ? v >= TRawFileHolterDatabase::kMinSamplingRate
+                                                                     && v <= TRawFileHolterDatabase::kMaxSamplingRate
+                                                               : v >= 1 && v <= 30;
+        if (fits)
+            return v;
     } catch (const holter::ConversionError&) {
     }
     return std::nullopt;
 }
 
-std::optional<RecordingFormat> formatOfHeader(const fs::path& ecgFile) noexcept
+std::optional<int> formatValue(const FormatWitness& w, FormatField::Name field)
 {
-    try {
-        pugi::xml_document doc;
-        if (!holter::ecgheader::parse(holter::ecgheader::readText(ecgFile), doc))
-            return std::nullopt;
-        const holter::ecgheader::StudyFields f = holter::ecgheader::readStudyFields(doc.document_element());
-        return parseFormat(f.channels, f.samplingRate, f.resolution);
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-std::optional<RecordingFormat> formatOfRecord(const StudyData& record)
-{
-    return parseFormat(record.ECGChannels, record.ECGSamplingRate, record.ECGResolution);
+    return w.readable ? formatValue(field, w.texts[field]) : std::nullopt;
 }
 
 // The end of the recording as the study knows it: its samples, or its last
@@ -86,55 +94,175 @@ double recordingEnd(THolterStudy& study)
     return end;
 }
 
-} // namespace
-
-bool TRawFileHolterDatabase::takeRecordingFormat(StudyData& record)
+// The first bytes of a file, up to the ECG header's size, as they are.
+std::string headerArea(const fs::path& ecgFile)
 {
-    // The recording says how its samples lie; its study file, written with
-    // it, says so too. One damaged field of the index must not read the
-    // samples and beats with another layout.
-    std::optional<RecordingFormat> format = formatOfHeader(studyFilePath(record.id, ".ecg"));
-    if (!format) {
-        StudyData own;
-        try {
-            if (readStudyFile(studyFilePath(record.id, ".study"), own))
-                format = formatOfRecord(own);
-        } catch (...) {
-        }
-    }
-    if (!format || formatOfRecord(record) == format)
-        return false;
-    qWarning("Study %d: the index gave the recording format %s/%s/%s, its files %d/%d/%d", record.id,
-             record.ECGChannels.c_str(), record.ECGSamplingRate.c_str(), record.ECGResolution.c_str(),
-             format->channels, format->samplingRate, format->resolution);
-    record.ECGChannels = holter::numtext::formatInt(format->channels);
-    record.ECGSamplingRate = holter::numtext::formatInt(format->samplingRate);
-    record.ECGResolution = holter::numtext::formatInt(format->resolution);
-    return true;
+    holter::StdioFile f;
+    if (!f.open(ecgFile.string(), "rb"))
+        throw holter::FileError("error opening file", ecgFile.string(), errno);
+    std::string bytes(holter::ecgheader::kHeaderSize, '\0');
+    bytes.resize(f.read(bytes.data(), bytes.size()));
+    return bytes;
 }
 
-void TRawFileHolterDatabase::correctIndexFormat(const StudyData& record, std::vector<StudyFileNotice>& notices)
+} // namespace
+
+std::vector<StudyFileNotice> TRawFileHolterDatabase::takeRecordingFormat(StudyData& record)
 {
+    // The recording's header, its study file and its index record each say
+    // how its samples lie. One damaged field of any of them must not read
+    // the samples and beats with another layout: a field is taken where two
+    // of them agree, and a study whose witnesses disagree all three ways is
+    // not opened at all.
+    const fs::path studyFile = studyFilePath(record.id, ".study");
+    std::error_code ec;
+    const bool studyFileMissing = !fs::exists(fs::symlink_status(studyFile, ec));
+    FormatWitness fromStudyFile;
+    try {
+        StudyData own;
+        if (!studyFileMissing && readStudyFile(studyFile, own))
+            fromStudyFile = witnessOf(own.ECGChannels, own.ECGSamplingRate, own.ECGResolution);
+    } catch (...) {
+    }
+    const FormatWitness fromHeader = headerWitness(studyFilePath(record.id, ".ecg"));
+    const FormatWitness fromIndex = witnessOf(record.ECGChannels, record.ECGSamplingRate, record.ECGResolution);
+    const FormatWitness* witnesses[] = {&fromHeader, &fromStudyFile, &fromIndex};
+
+    std::array<int, 3> taken{};
+    std::vector<FormatDisagreement> disagreements;
+    for (const FormatField::Name field : kFormatFields) {
+        std::optional<int> agreed;
+        for (int a = 0; a < 3 && !agreed; ++a)
+            for (int b = a + 1; b < 3 && !agreed; ++b)
+                if (const auto v = formatValue(*witnesses[a], field); v && v == formatValue(*witnesses[b], field))
+                    agreed = v;
+        if (agreed) {
+            taken[field] = *agreed;
+            continue;
+        }
+        auto text = [field](const FormatWitness& w) { return w.readable ? w.texts[field] : std::string(); };
+        disagreements.push_back({field, text(fromHeader), text(fromStudyFile), text(fromIndex)});
+    }
+    if (!disagreements.empty())
+        throw holter::ModelError(formatDisagreementText(record.id, disagreements));
+
+    // Each witness that gave another value, or none, is put right once the
+    // opening has succeeded; the index is told first, as before.
+    auto wrongFields = [&](const FormatWitness& w) {
+        std::vector<FormatField> wrong;
+        for (const FormatField::Name field : kFormatFields)
+            if (formatValue(w, field) != taken[field])
+                wrong.push_back({field, w.readable ? w.texts[field] : std::string(), taken[field]});
+        return wrong;
+    };
+    std::vector<StudyFileNotice> notices;
+    auto note = [&](const FormatWitness& w, const fs::path& file, StudyFileNotice::What what) {
+        std::vector<FormatField> wrong = wrongFields(w);
+        if (wrong.empty())
+            return;
+        StudyFileNotice notice{file.string(), {}, what};
+        notice.studyId = record.id;
+        if (w.readable)
+            notice.format = std::move(wrong);
+        notices.push_back(std::move(notice));
+    };
+    note(fromIndex, folder / "STUDIES", StudyFileNotice::IndexCorrected);
+    note(fromStudyFile, studyFile, StudyFileNotice::StudyFileCorrected);
+    if (!notices.empty() && notices.back().what == StudyFileNotice::StudyFileCorrected)
+        notices.back().missing = studyFileMissing;
+    note(fromHeader, studyFilePath(record.id, ".ecg"), StudyFileNotice::EcgHeaderCorrected);
+    for (StudyFileNotice& n : notices)
+        qWarning("Study %d: \"%s\" gave another recording format than the other two of its files", record.id,
+                 n.file.c_str());
+
+    record.ECGChannels = holter::numtext::formatInt(taken[FormatField::Channels]);
+    record.ECGSamplingRate = holter::numtext::formatInt(taken[FormatField::SamplingRate]);
+    record.ECGResolution = holter::numtext::formatInt(taken[FormatField::Resolution]);
+    return notices;
+}
+
+void TRawFileHolterDatabase::correctRecordingFormat(const StudyData& record, THolterStudy& study,
+                                                    std::vector<StudyFileNotice> notices)
+{
+    auto setFormat = [&](StudyData& data) {
+        data.ECGChannels = record.ECGChannels;
+        data.ECGSamplingRate = record.ECGSamplingRate;
+        data.ECGResolution = record.ECGResolution;
+    };
     const auto listed = std::find_if(studies.begin(), studies.end(),
                                      [&](const StudyData& s) { return s.id == record.id; });
-    if (listed == studies.end())
-        return;
-    listed->ECGChannels = record.ECGChannels;
-    listed->ECGSamplingRate = record.ECGSamplingRate;
-    listed->ECGResolution = record.ECGResolution;
-    StudyFileNotice notice{(folder / "STUDIES").string(), {}, StudyFileNotice::IndexCorrected};
-    notice.studyId = record.id;
-    try {
-        notice.copy = keepAside(folder / "STUDIES", true);
-        saveStudyTable();
-    } catch (...) {
-        // The record in memory is right: the next save of the index stores
-        // it (and keeps the old index aside first).
-        notice.copy.clear();
-        studiesDamaged = true;
+    for (StudyFileNotice& notice : notices) {
+        const fs::path file = notice.file;
+        try {
+            switch (notice.what) {
+            case StudyFileNotice::IndexCorrected:
+                if (listed == studies.end())
+                    break;
+                setFormat(*listed);
+                notice.copy = keepAside(file, true);
+                saveStudyTable();
+                break;
+            case StudyFileNotice::StudyFileCorrected: {
+                // Its own texts where it still reads, the index's where not.
+                StudyData own;
+                bool read = false;
+                try {
+                    read = !notice.missing && readStudyFile(file, own);
+                } catch (...) {
+                }
+                if (!read && listed != studies.end())
+                    own = *listed;
+                else if (!read)
+                    own = record;
+                setFormat(own);
+                if (!notice.missing)
+                    notice.copy = keepAside(file, true);
+                writeStudyFile(file, own);
+                break;
+            }
+            case StudyFileNotice::EcgHeaderCorrected: {
+                // Only the three fields change where the header still reads;
+                // one that does not is built again from the study.
+                const std::string before = headerArea(file);
+                std::string header;
+                try {
+                    header = holter::ecgheader::withFormat(holter::ecgheader::readText(file),
+                                                           study.signal->channelCount, study.signal->samplingRate,
+                                                           study.signal->resolutionBits);
+                } catch (const holter::HolterError&) {
+                    // Building names every key in both maps; the study keeps
+                    // what its files gave it.
+                    const auto properties = study.properties;
+                    const auto device = study.deviceProperties;
+                    header = buildEcgHeader(&study);
+                    study.properties = properties;
+                    study.deviceProperties = device;
+                }
+                const fs::path copy = asideName(studyFilePath(study.id, ".header"));
+                holter::fsutil::atomicReplace(copy, before);
+                notice.copy = copy.string();
+                writeEcgHeader(*study.signal, header);
+                study.signal->sync();
+                break;
+            }
+            default:
+                break;
+            }
+        } catch (const std::exception& e) {
+            // The format of the other two was used all the same; the next
+            // opening tries again.
+            qWarning("Study %d: \"%s\" could not be corrected: %s", study.id, file.c_str(), e.what());
+            notice.copy.clear();
+            notice.corrected = false;
+            // The index in memory is right: its next save stores it (and
+            // keeps the old index aside first).
+            if (notice.what == StudyFileNotice::IndexCorrected)
+                studiesDamaged = true;
+        }
     }
-    // Told first: the other files were read with the format it gives.
-    notices.insert(notices.begin(), std::move(notice));
+    // Told first: the other files were read with the format they give.
+    study.damagedFiles.insert(study.damagedFiles.begin(), std::make_move_iterator(notices.begin()),
+                              std::make_move_iterator(notices.end()));
 }
 
 std::string TRawFileHolterDatabase::keepAside(const fs::path& path, bool replacedWhole)
@@ -151,7 +279,7 @@ std::string TRawFileHolterDatabase::keepAside(const fs::path& path, bool replace
     return aside.string();
 }
 
-void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study)
+void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study, bool classesMissing)
 {
     auto path = [&](const char* extension) { return studyFilePath(study.id, extension); };
     auto* classes = dynamic_cast<TRawFileBeatClassification*>(study.classification);
@@ -177,7 +305,7 @@ void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study)
     if (classes)
         options.recount = classes->incompleteClasses();
     TBeatClassRepair repair(*study.beats, *study.classification, options);
-    const bool rewriteClasses = classesDamaged || repair.isNeeded();
+    const bool rewriteClasses = classesMissing || classesDamaged || repair.isNeeded();
     if (!rewriteClasses)
         return;
     // Every file the repair writes is kept aside first. The beats file is
@@ -185,8 +313,14 @@ void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study)
     StudyFileNotice beatsNotice{path(".beats").string(), {}, StudyFileNotice::BeatsRewritten, repair.strayBeats()};
     if (repair.strayBeats() > 0)
         beatsNotice.copy = keepAside(path(".beats"), false);
-    StudyFileNotice classNotice{path(".class").string(), keepAside(path(".class"), true),
-                                StudyFileNotice::ClassesRebuilt, repair.beatsRecounted(), repair.classesRebuilt()};
+    // A missing class file leaves nothing to keep: its classes come back
+    // from the beats that name them, without the labels it held.
+    StudyFileNotice classNotice =
+        classesMissing ? StudyFileNotice{path(".class").string(), {}, StudyFileNotice::ClassFileMissing,
+                                         repair.beatsUnlabelled(), repair.classesRebuilt()}
+                       : StudyFileNotice{path(".class").string(), keepAside(path(".class"), true),
+                                         StudyFileNotice::ClassesRebuilt, repair.beatsRecounted(),
+                                         repair.classesRebuilt()};
     qWarning("Study %d: %d beats stored a class that does not exist, %d classes were rebuilt, the beats of %d "
              "classes and the sums of %d were taken again from the beats file",
              study.id, repair.strayBeats(), repair.classesRebuilt(), repair.classesRecounted(),
@@ -236,12 +370,13 @@ void TRawFileHolterDatabase::checkRemovedPauses(THolterStudy& study)
 
 void TRawFileHolterDatabase::removeCopiesAside(int studyId) noexcept
 {
-    // The copies the openings kept of the study's damaged files go with it.
+    // The copies the openings kept of the study's damaged files (and of a
+    // damaged journal and a corrected ECG header) go with it.
     // A recording kept aside under its number ("NNNNNNNN.ecg.bad") stays: it
     // may be an earlier study's, and the number is not given out again
     // while it is there.
     std::vector<std::string> prefixes;
-    for (const char* extension : {".study", ".beats", ".class", ".events", ".report"})
+    for (const char* extension : {".study", ".beats", ".class", ".events", ".report", ".journal", ".header"})
         prefixes.push_back(studyFilePath(studyId, extension).filename().string() + ".bad");
     std::error_code ec;
     std::vector<fs::path> copies;

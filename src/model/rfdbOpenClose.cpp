@@ -112,18 +112,34 @@ std::unique_ptr<TXmlFileHolterReportData> TRawFileHolterDatabase::openOrRenewRep
     return createReportData(path.string());
 }
 
-THolterStudy::InterruptedEdit TRawFileHolterDatabase::finishInterruptedEdit(int studyId)
+THolterStudy::InterruptedEdit TRawFileHolterDatabase::finishInterruptedEdit(int studyId, PartlyUndoneEdit& partly)
 {
-    switch (TEditJournal::recover(studyFilePath(studyId, ".beats"))) {
+    // A journal too damaged to name its files leaves both files an edit
+    // writes in doubt; each file in doubt, and the journal, is kept aside
+    // as it was found before anything is put back.
+    const std::vector<TEditJournal::Covered> covered = {{studyFilePath(studyId, ".beats"), false},
+                                                        {studyFilePath(studyId, ".class"), true}};
+    const auto keepCopy = [this](const fs::path& file, bool replacedWhole) {
+        const fs::path copy = keepAside(file, replacedWhole);
+        holter::fsutil::syncFile(copy);
+        return copy;
+    };
+    const TEditJournal::Outcome outcome =
+        TEditJournal::recover(studyFilePath(studyId, ".beats"), covered, keepCopy);
+    switch (outcome.recovery) {
     case TEditJournal::Recovery::None:
         return THolterStudy::InterruptedEdit::None;
     case TEditJournal::Recovery::Completed:
         return THolterStudy::InterruptedEdit::Kept;
-    default:
-        // A journal cut short was being written: the edit had not begun
-        // to overwrite anything.
+    case TEditJournal::Recovery::RolledBack:
         return THolterStudy::InterruptedEdit::Undone;
+    case TEditJournal::Recovery::PartlyUndone:
+        break;
     }
+    partly = {studyId, outcome.journalCopy.string(), {}};
+    for (const TEditJournal::Unrestored& u : outcome.unrestored)
+        partly.files.push_back({u.file.string(), u.copy.string(), u.whole, u.records});
+    return THolterStudy::InterruptedEdit::PartlyUndone;
 }
 
 THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
@@ -139,21 +155,27 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
         found = nextStudy(record);
     if (!found)
         return nullptr;
-    const THolterStudy::InterruptedEdit interrupted = finishInterruptedEdit(studyId);
     // A state that neither the index nor the study file tells: the study
     // opens as acquired, to be processed again, and whatever processing it
     // had stays aside rather than under the new beats and classes.
     const bool stateUnknown = record.status < NEW_STUDY || record.status > PROCESSED_STUDY;
     if (stateUnknown)
         record.status = ACQUIRED_STUDY;
+    // First: a study whose files disagree on its format opens with no file
+    // touched, an interrupted edit's journal included.
+    std::vector<StudyFileNotice> formatNotices;
+    if (record.status != NEW_STUDY)
+        formatNotices = takeRecordingFormat(record);
+    PartlyUndoneEdit partly;
+    const THolterStudy::InterruptedEdit interrupted = finishInterruptedEdit(studyId, partly);
 
     const PatientData patient = patientOf(record);
     auto study = std::make_unique<THolterStudy>();
-    const bool indexFormatWrong = record.status != NEW_STUDY && takeRecordingFormat(record);
     study->id = studyId;
     study->patientId = record.patientId;
     study->status = record.status;
     study->interruptedEdit = interrupted;
+    study->partlyUndoneEdit = std::move(partly);
     auto path = [&](const char* extension) { return studyFilePath(studyId, extension).string(); };
     const bool fresh = record.status == NEW_STUDY;
     const bool processed = record.status == PROCESSED_STUDY;
@@ -161,6 +183,16 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
     // aside first and put back, the parts it opened go without saving.
     DisplacedFiles displaced;
     bool recordingAside = false;
+    // A file a stored study may lack without losing what it shows: it is
+    // made anew, empty, and told. The beats and the recording have no such
+    // stand-in: without them the opening fails, changing nothing.
+    auto madeAnewWhenMissing = [&](const char* extension) {
+        std::error_code ec;
+        if (fresh || fs::exists(fs::symlink_status(path(extension), ec)))
+            return false;
+        displaced.displace(path(extension));
+        return true;
+    };
     try {
         if (fresh) {
             // A study still new on disk may hold a recording whose new state
@@ -190,16 +222,25 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
         study->beats = (processed ? openBeatList(study->signal, path(".beats"))
                                   : createBeatList(study->signal, path(".beats")))
                            .release();
-        study->classification = (processed ? openClassification(study->signal, study->beats, path(".class"))
-                                           : createClassification(study->signal, study->beats, path(".class")))
-                                    .release();
-        study->events = (fresh ? createEventList(study->signal, path(".events"))
-                               : openEventList(study->signal, path(".events")))
+        const bool classesMissing = processed && madeAnewWhenMissing(".class");
+        study->classification =
+            (processed && !classesMissing ? openClassification(study->signal, study->beats, path(".class"))
+                                          : createClassification(study->signal, study->beats, path(".class")))
+                .release();
+        const bool eventsMissing = madeAnewWhenMissing(".events");
+        study->events = (fresh || eventsMissing ? createEventList(study->signal, path(".events"))
+                                                : openEventList(study->signal, path(".events")))
                             .release();
-        study->reportData = (fresh ? createReportData(path(".report")) : openOrRenewReportData(*study)).release();
+        if (eventsMissing)
+            study->damagedFiles.push_back({path(".events"), {}, StudyFileNotice::EventsFileMissing});
+        const bool reportMissing = madeAnewWhenMissing(".report");
+        study->reportData =
+            (fresh || reportMissing ? createReportData(path(".report")) : openOrRenewReportData(*study)).release();
+        if (reportMissing)
+            study->damagedFiles.push_back({path(".report"), {}, StudyFileNotice::ReportFileMissing});
         if (processed) {
             checkRecordingLength(*study);
-            keepDamagedAside(*study);
+            keepDamagedAside(*study, classesMissing);
             checkRemovedPauses(*study);
         }
         study->studyDateTime = holter::text::fitToWidth(record.studyDateTime, 16);
@@ -215,9 +256,10 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
             displaced.forget(path(".beats"));
             displaced.forget(path(".class"));
         }
-        // Last: an open that fails leaves the index as it was.
-        if (indexFormatWrong)
-            correctIndexFormat(record, study->damagedFiles);
+        // Last: an open that fails leaves the index, the study file and the
+        // header as they were.
+        if (!formatNotices.empty())
+            correctRecordingFormat(record, *study, std::move(formatNotices));
     } catch (...) {
         discardParts(*study);
         throw;

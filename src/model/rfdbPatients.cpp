@@ -6,10 +6,19 @@
 #include "platform/fsutil.h"
 #include "platform/stdioFile.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cstring>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The patient table's mark of a patient whose import has not listed its study.
+constexpr const char* kImportPending = "importPending";
+
+} // namespace
 
 const std::array<RecordTextField<PatientData>, 11> kPatientTextFields = {{
     {"name", &PatientData::name, 50, true},
@@ -54,7 +63,10 @@ void TRawFileHolterDatabase::loadPatientTable()
         return;
     }
     patientsDamaged = holter::rfdb::loadRecordTable(path, "patient", patients,
-                                                    &TRawFileHolterDatabase::readPatientElement);
+                                                    [](pugi::xml_node element, PatientData& data) {
+                                                        readPatientElement(element, data);
+                                                        data.importPending = element.attribute(kImportPending).as_bool();
+                                                    });
 }
 
 void TRawFileHolterDatabase::rebuildPatientTable(bool damaged)
@@ -109,6 +121,32 @@ void TRawFileHolterDatabase::relistDroppedPatients() noexcept
     damagedPatients = notice;
 }
 
+void TRawFileHolterDatabase::clearUnlistedImportPatients() noexcept
+{
+    bool changed = false;
+    for (auto it = patients.begin(); it != patients.end();) {
+        if (!it->importPending) {
+            ++it;
+            continue;
+        }
+        changed = true;
+        const int id = it->id;
+        if (std::any_of(studies.begin(), studies.end(), [id](const StudyData& s) { return s.patientId == id; })) {
+            it->importPending = false;  // cut short after its study was stored
+            ++it;
+            continue;
+        }
+        qWarning("Removed patient %d, added by an import cut short before its study was stored", id);
+        it = patients.erase(it);
+    }
+    // A table that cannot be saved now is cleared again at the next start.
+    try {
+        if (changed)
+            savePatientTable();
+    } catch (...) {
+    }
+}
+
 bool TRawFileHolterDatabase::readPatientFromEcg(const fs::path& path, PatientData& data)
 {
     holter::StdioFile f;
@@ -142,8 +180,12 @@ void TRawFileHolterDatabase::savePatientTable()
     pugi::xml_node root = holter::xml::newDocument(doc, "patientTable");
     root.append_attribute("version") = "1";
     PatientData record;
-    for (bool found = firstPatient(record); found; found = nextPatient(record))
-        writePatientElement(root.append_child("patient"), record);
+    for (bool found = firstPatient(record); found; found = nextPatient(record)) {
+        pugi::xml_node element = root.append_child("patient");
+        writePatientElement(element, record);
+        if (record.importPending)
+            element.append_attribute(kImportPending) = "true";
+    }
     if (patientsDamaged) {
         copyAside(folder / "PATIENTS");
         patientsDamaged = false;

@@ -1,8 +1,6 @@
 #include "model/studyArchive.h"
 
 #include "model/ecgHeader.h"
-#include "model/rawFileHolterDatabase.h"
-#include "model/signal.h"
 #include "model/zipFileCreator.h"
 #include "model/zipFileExtractor.h"
 #include "platform/fsutil.h"
@@ -12,8 +10,8 @@
 #include "platform/xml.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
+#include <iterator>
 
 namespace holter::studyarchive {
 
@@ -28,8 +26,8 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 
 std::uint64_t maxEntryBytes(std::string_view extension)
 {
-    // A beat record of 4 channels takes 228 bytes: 48 hours at 4 beats a
-    // second are about 160 MiB. Classes hold an index per beat and a few
+    // A beat record of 3 channels takes 176 bytes: 48 hours at 4 beats a
+    // second are about 120 MiB. Classes hold an index per beat and a few
     // hundred kilobytes per class; events 273 bytes each.
     if (extension == ".study")
         return 1 * kMiB;
@@ -40,8 +38,17 @@ std::uint64_t maxEntryBytes(std::string_view extension)
     if (extension == ".beats" || extension == ".class")
         return 1024 * kMiB;
     if (extension == ".ecg")
-        return 4096 + 4 * static_cast<std::uint64_t>(INT_MAX);
+        return ecgheader::kHeaderSize
+               + kMaxChannels * static_cast<std::uint64_t>(*std::max_element(std::begin(kSamplingRates),
+                                                                               std::end(kSamplingRates)))
+                     * kMaxRecordingSeconds;
     return 0;
+}
+
+bool isStoredFormat(int channels, int samplingRate)
+{
+    return channels >= 1 && channels <= kMaxChannels
+           && std::find(std::begin(kSamplingRates), std::end(kSamplingRates), samplingRate) != std::end(kSamplingRates);
 }
 
 std::uint64_t maxEcgBytes(std::string_view headerText)
@@ -58,12 +65,10 @@ std::uint64_t maxEcgBytes(std::string_view headerText)
     } catch (const ConversionError&) {
         return ecgheader::kHeaderSize;
     }
-    if (channels < 1 || channels > TSignal::maxChannels || rate < TRawFileHolterDatabase::kMinSamplingRate
-        || rate > TRawFileHolterDatabase::kMaxSamplingRate)
+    if (!isStoredFormat(channels, rate))
         return ecgheader::kHeaderSize;
-    const std::uint64_t samples =
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(rate) * kMaxRecordingSeconds, INT_MAX);
-    return ecgheader::kHeaderSize + static_cast<std::uint64_t>(channels) * samples;
+    return ecgheader::kHeaderSize
+           + static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(rate) * kMaxRecordingSeconds;
 }
 
 std::string fileName(int studyNumber, std::string_view extension)

@@ -22,19 +22,25 @@ inline constexpr std::array<const char*, 6> kExtensions = {".study", ".ecg",    
 inline constexpr int kMaxStudyNumber = 9999999;
 
 // The largest entry of that extension a study archive may hold; larger ones
-// are refused before extraction. Far above what a 48-hour, 4-channel study
-// writes; the ECG file is bounded by its own format (int sample indices).
+// are refused before extraction. Far above what a 48-hour, 3-channel study
+// writes; the ECG file is bounded by its own format.
 std::uint64_t maxEntryBytes(std::string_view extension);
 
-// The longest recording an archived ECG may hold; the system's recordings
-// last up to 48 hours.
-inline constexpr std::uint64_t kMaxRecordingSeconds = 7 * 24 * 3600;
+// An archive holds what the workstation itself stores as a study, and no
+// more: at most the three channels of its recorders, at the rates the
+// processing takes, and at most the 48 hours the processing spans.
+inline constexpr int kMaxChannels = 3;
+inline constexpr int kSamplingRates[] = {100, 250};
+inline constexpr std::uint64_t kMaxRecordingSeconds = 48 * 3600;
+
+// A channel count and sampling rate the workstation stores a study at.
+bool isStoredFormat(int channels, int samplingRate);
 
 // The size an archived ECG file may have by its own header text (the bytes
 // before the first NUL): the header area and at most kMaxRecordingSeconds
-// of samples of the channels and sampling rate it names, within the int
-// sample indices of a signal. Only the header area when the header is not
-// well-formed or names no usable channel count or rate.
+// of samples of the channels and sampling rate it names. Only the header
+// area when the header is not well-formed or names a format the workstation
+// does not store.
 std::uint64_t maxEcgBytes(std::string_view headerText);
 
 // "%08d" plus the extension: "00000012.study".

@@ -8,6 +8,7 @@
 #include "model/rawFileSignal.h"
 #include "model/studyArchive.h"
 
+#include "platform/dateText.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/numtext.h"
@@ -43,9 +44,10 @@ std::string reason(const char* msgid, const std::string& file)
     return i18n::fillIn(i18n::translateFormat(i18n::kDefaultDomain, msgid), {file});
 }
 
-// The format the header gives, when it reads, names a usable format and
-// its patient.
-std::optional<Format> headerFormat(const StudyContents& c)
+// The format the header names, when it reads, names its patient and gives
+// its channels, rate and resolution as numbers; whether the workstation
+// stores studies of that format is another question (formatRefusal).
+std::optional<Format> namedFormat(const StudyContents& c)
 {
     pugi::xml_document doc;
     if (!ecgheader::parse(c.ecgHeader, doc))
@@ -54,15 +56,38 @@ std::optional<Format> headerFormat(const StudyContents& c)
     try {
         const ecgheader::StudyFields f = ecgheader::readStudyFields(root);
         const Format format{parsedOr(f.channels, 0), parsedOr(f.samplingRate, 0)};
-        if (!ecgheader::patientElement(root) || format.channels < 1 || format.channels > TSignal::maxChannels
-            || format.samplingRate < TRawFileHolterDatabase::kMinSamplingRate
-            || format.samplingRate > TRawFileHolterDatabase::kMaxSamplingRate
+        if (!ecgheader::patientElement(root) || format.channels < 1 || format.samplingRate < 1
             || parsedOr(f.resolution, 0) < 1 || parsedOr(f.resolution, 0) > 30)
             return std::nullopt;
         return format;
     } catch (const ConversionError&) {
         return std::nullopt;  // a study or patient number that is no number
     }
+}
+
+// The format the header names, when the workstation stores studies of it.
+std::optional<Format> headerFormat(const StudyContents& c)
+{
+    const std::optional<Format> format = namedFormat(c);
+    if (!format || !isStoredFormat(format->channels, format->samplingRate))
+        return std::nullopt;
+    return format;
+}
+
+// Why no study of that format comes from this workstation, naming the
+// figure and its value, or "".
+std::string formatRefusal(const Format& f)
+{
+    if (f.channels > kMaxChannels)
+        return i18n::fillIn(i18n::translateFormat(i18n::kDefaultDomain,
+                                                  "su ECG declara %s canales, y un estudio tiene como máximo %s"),
+                            {std::to_string(f.channels), std::to_string(kMaxChannels)});
+    if (!isStoredFormat(f.channels, f.samplingRate))
+        return i18n::fillIn(i18n::translateFormat(i18n::kDefaultDomain,
+                                                  "su ECG declara una frecuencia de muestreo de %s Hz, y un "
+                                                  "estudio se graba a 100 o 250 Hz"),
+                            {std::to_string(f.samplingRate)});
+    return {};
 }
 
 // The record's format matches the header's; a resolution the record leaves
@@ -83,11 +108,17 @@ std::uint64_t sizeOf(const StudyContents& c, const char* extension)
     return it == c.sizes.end() ? 0 : it->second;
 }
 
-double recordingSeconds(const StudyContents& c, const Format& f)
+// Whole frames of samples after the header area.
+std::uint64_t recordingFrames(const StudyContents& c, const Format& f)
 {
     const std::uint64_t ecg = sizeOf(c, ".ecg");
     const std::uint64_t samples = ecg > ecgheader::kHeaderSize ? ecg - ecgheader::kHeaderSize : 0;
-    return static_cast<double>(samples / static_cast<std::uint64_t>(f.channels)) / f.samplingRate;
+    return samples / static_cast<std::uint64_t>(f.channels);
+}
+
+double recordingSeconds(const StudyContents& c, const Format& f)
+{
+    return static_cast<double>(recordingFrames(c, f)) / f.samplingRate;
 }
 
 std::uint64_t bound(const StudyContents& c, const Format& f, const std::string& extension)
@@ -120,11 +151,21 @@ std::string whyNotLoadable(const StudyContents& c)
         return reason(i18n::textId("su registro de estudio no se puede leer"));
     if (!c.sizes.contains(".ecg"))
         return reason(i18n::textId("no tiene archivo de ECG"));
-    const std::optional<Format> format = headerFormat(c);
+    const std::optional<Format> format = namedFormat(c);
     if (!format || sizeOf(c, ".ecg") < ecgheader::kHeaderSize)
         return reason(i18n::textId("el encabezado de su ECG no se puede leer"));
+    if (std::string why = formatRefusal(*format); !why.empty())
+        return why;
     if (!agrees(*c.record, c.ecgHeader, *format))
         return reason(i18n::textId("el encabezado de su ECG no coincide con su registro de estudio"));
+    if (const std::uint64_t frames = recordingFrames(c, *format);
+        frames > kMaxRecordingSeconds * static_cast<std::uint64_t>(format->samplingRate)) {
+        // Rounded up: a recording a frame too long does not read as 48:00:00.
+        const auto seconds = static_cast<qint64>((frames + format->samplingRate - 1) / format->samplingRate);
+        return i18n::fillIn(i18n::translateFormat(i18n::kDefaultDomain,
+                                                  "su ECG dura %s, y un estudio dura como máximo %s horas"),
+                            {hoursMinutesSeconds(seconds).toStdString(), std::to_string(kMaxRecordingSeconds / 3600)});
+    }
     for (const auto& [extension, size] : c.sizes) {
         if (size > bound(c, *format, extension))
             return reason(i18n::textId("su archivo %s es más grande de lo que su grabación permite"),

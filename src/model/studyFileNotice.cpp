@@ -2,6 +2,7 @@
 
 #include "model/beatClassification.h"
 #include "platform/i18n.h"
+#include "platform/textcodec.h"
 
 namespace {
 
@@ -24,7 +25,128 @@ std::string counted(PluralId id, int n)
     return format;
 }
 
+// A field of the recording format, as the user knows it.
+std::string fieldName(StudyFileNotice::FormatField::Name field)
+{
+    switch (field) {
+    case StudyFileNotice::FormatField::Channels: return holter::i18n::tr("canales");
+    case StudyFileNotice::FormatField::SamplingRate: return holter::i18n::tr("frecuencia de muestreo");
+    case StudyFileNotice::FormatField::Resolution: break;
+    }
+    return holter::i18n::tr("resolución");
+}
+
+// A value as a file gave it: a short text, or a word for none.
+std::string givenValue(const std::string& text)
+{
+    if (text.empty())
+        return holter::i18n::tr("ninguno");
+    return holter::text::characterCount(text) > 20 ? holter::text::fitToWidth(text, 21) + "..." : text;
+}
+
+// "frecuencia de muestreo: 360 en lugar de 250; ..." for the fields a
+// witness gave wrong.
+std::string wrongFields(const std::vector<StudyFileNotice::FormatField>& fields)
+{
+    std::string out;
+    for (const StudyFileNotice::FormatField& f : fields)
+        out += (out.empty() ? "" : "; ")
+               + fillIn(translateFormat(kDefaultDomain, "%s: %s en lugar de %s"),
+                        {fieldName(f.name), givenValue(f.found), std::to_string(f.taken)});
+    return out;
+}
+
+std::string formatCorrectedText(const StudyFileNotice& n)
+{
+    const std::string id = std::to_string(n.studyId);
+    const std::string fields = wrongFields(n.format);
+    std::string text;
+    switch (n.what) {
+    case StudyFileNotice::IndexCorrected:
+        text = fillIn(translateFormat(kDefaultDomain, "El índice de estudios daba al estudio %s otro formato de "
+                                                      "señal que su grabación y su archivo de estudio, que "
+                                                      "coinciden (%s)."),
+                      {id, fields});
+        break;
+    case StudyFileNotice::StudyFileCorrected:
+        text = n.missing ? fillIn(translateFormat(kDefaultDomain, "Faltaba el archivo de estudio \"%s\"."), {n.file})
+               : n.format.empty()
+                   ? fillIn(translateFormat(kDefaultDomain, "El archivo de estudio \"%s\" no se podía leer."), {n.file})
+                   : fillIn(translateFormat(kDefaultDomain, "El archivo de estudio \"%s\" daba otro formato de señal "
+                                                            "que la grabación y el índice de estudios, que coinciden "
+                                                            "(%s)."),
+                            {n.file, fields});
+        break;
+    default:
+        text = n.format.empty()
+                   ? fillIn(translateFormat(kDefaultDomain, "El encabezado de la grabación \"%s\" no se podía leer."),
+                            {n.file})
+                   : fillIn(translateFormat(kDefaultDomain, "El encabezado de la grabación \"%s\" daba otro formato "
+                                                            "de señal que el archivo de estudio y el índice de "
+                                                            "estudios, que coinciden (%s)."),
+                            {n.file, fields});
+        break;
+    }
+    if (!n.corrected)
+        return text + " " + holter::i18n::tr("No se pudo corregir; se usó el formato en que coinciden los otros dos.");
+    if (n.copy.empty())
+        return text + " " + holter::i18n::tr("Se escribió de nuevo a partir de los otros dos.");
+    return text + " "
+           + fillIn(translateFormat(kDefaultDomain,
+                                    "Se corrigió a partir de los otros dos y se guardó una copia en \"%s\"."),
+                    {n.copy});
+}
+
 } // namespace
+
+std::string formatDisagreementText(int studyId, const std::vector<FormatDisagreement>& fields)
+{
+    std::string list;
+    for (const FormatDisagreement& f : fields)
+        list += (list.empty() ? "" : "; ")
+                + fillIn(translateFormat(kDefaultDomain, "%s (grabación: %s, archivo de estudio: %s, índice: %s)"),
+                         {fieldName(f.field), givenValue(f.header), givenValue(f.studyFile), givenValue(f.index)});
+    return fillIn(translateFormat(kDefaultDomain, "No se sabe el formato de señal del estudio %s: su grabación, su "
+                                                  "archivo de estudio y el índice de estudios no coinciden en %s. El "
+                                                  "estudio no se abrió y no se cambió ningún archivo."),
+                  {std::to_string(studyId), list});
+}
+
+std::string partlyUndoneEditText(const PartlyUndoneEdit& edit)
+{
+    std::string text = fillIn(translateFormat(kDefaultDomain, "La última corrección del estudio %s se interrumpió "
+                                                              "antes de guardarse entera y solo se pudo deshacer en "
+                                                              "parte: el registro que guardaba cómo estaba el estudio "
+                                                              "antes de ella está dañado."),
+                              {std::to_string(edit.studyId)});
+    for (const PartlyUndoneEdit::File& f : edit.files) {
+        text += " ";
+        if (f.whole)
+            text += fillIn(translateFormat(kDefaultDomain,
+                                           "El archivo \"%s\" puede haber quedado como después de la corrección."),
+                           {f.file});
+        else if (f.beats < 0)
+            text += fillIn(translateFormat(kDefaultDomain, "No se sabe cuántos latidos del archivo \"%s\" quedaron "
+                                                           "como después de la corrección."),
+                           {f.file});
+        else
+            text += fillIn(counted(pluralId("%i latido del archivo \"%s\" puede haber quedado como después de la "
+                                            "corrección.",
+                                            "%i latidos del archivo \"%s\" pueden haber quedado como después de la "
+                                            "corrección."),
+                                   f.beats),
+                           {f.file});
+        if (!f.copy.empty())
+            text += " " + fillIn(translateFormat(kDefaultDomain, "Se guardó una copia del archivo, tal como estaba, "
+                                                                 "en \"%s\"."),
+                                 {f.copy});
+    }
+    text += " " + holter::i18n::tr("Lo demás del estudio está como antes de ella.");
+    if (!edit.journalCopy.empty())
+        text += " " + fillIn(translateFormat(kDefaultDomain, "Se guardó una copia del registro dañado en \"%s\"."),
+                             {edit.journalCopy});
+    return text;
+}
 
 std::string studyFileNoticeText(const StudyFileNotice& n)
 {
@@ -77,15 +199,30 @@ std::string studyFileNoticeText(const StudyFileNotice& n)
                               n.beats),
                       {n.file});
     case StudyFileNotice::IndexCorrected:
-        if (n.copy.empty())
-            return fillIn(translateFormat(kDefaultDomain, "El índice de estudios daba al estudio %s otro formato de "
-                                                          "señal (canales, frecuencia de muestreo o resolución) que "
-                                                          "su grabación; se tomó el de ella."),
-                          {std::to_string(n.studyId)});
-        return fillIn(translateFormat(kDefaultDomain, "El índice de estudios daba al estudio %s otro formato de señal (canales, frecuencia "
-                                 "de muestreo o resolución) que su grabación; se corrigió a partir de ella y se guardó "
-                                 "una copia del índice en \"%s\"."),
-                      {std::to_string(n.studyId), n.copy});
+    case StudyFileNotice::StudyFileCorrected:
+    case StudyFileNotice::EcgHeaderCorrected:
+        return formatCorrectedText(n);
+    case StudyFileNotice::EventsFileMissing:
+        return fillIn(translateFormat(kDefaultDomain, "Faltaba el archivo \"%s\", que guarda los eventos del "
+                                                      "estudio: el estudio se abrió sin eventos y el archivo se "
+                                                      "creó de nuevo, vacío."),
+                      {n.file});
+    case StudyFileNotice::ClassFileMissing: {
+        const char* label = TBeatClassification::getBasicTypeLabel(kUnlabelledType);
+        return fillIn(counted(pluralId("Faltaba el archivo \"%s\", que guarda las clases de los latidos: se rehízo "
+                                       "a partir del archivo de latidos y %i latido perdió su etiqueta (quedó en una "
+                                       "clase con la etiqueta \"%s\").",
+                                       "Faltaba el archivo \"%s\", que guarda las clases de los latidos: se rehízo "
+                                       "a partir del archivo de latidos y %i latidos perdieron su etiqueta (quedaron "
+                                       "en clases con la etiqueta \"%s\")."),
+                              n.beats),
+                      {n.file, label ? label : "U"});
+    }
+    case StudyFileNotice::ReportFileMissing:
+        return fillIn(translateFormat(kDefaultDomain, "Faltaba el archivo \"%s\", que guarda los datos y las "
+                                                      "opciones del informe: se creó de nuevo con las opciones "
+                                                      "predeterminadas y sin los datos que guardaba."),
+                      {n.file});
     case StudyFileNotice::RemovedPausesDamaged:
         return fillIn(translateFormat(kDefaultDomain, "El archivo \"%s\" está dañado: su lista de pausas quitadas tenía valores que no son "
                                  "tiempos de la grabación. Se conservaron sólo los tiempos válidos y se guardó una "

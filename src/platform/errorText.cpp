@@ -84,6 +84,8 @@ std::string userWords(const std::string& text)
 
 std::string errorText(const std::exception& error)
 {
+    if (dynamic_cast<const StudyEditError*>(&error))
+        return error.what();  // already in the user's words, its cause included
     const auto* file = dynamic_cast<const FileError*>(&error);
     if (!file)
         return dynamic_cast<const ArchiveError*>(&error) ? userWords(error.what()) : std::string(error.what());

@@ -31,6 +31,13 @@ struct FileError : HolterError {
     FileError(const std::string& text, int errorNumber) : HolterError(text), errorNumber(errorNumber) {}
 };
 
+// An edit of a stored study that could not be stored: the text names the
+// study, the edit and the cause whole; the file and error number are the
+// cause's.
+struct StudyEditError : FileError {
+    using FileError::FileError;
+};
+
 // "TFormX : message" raised by dialogs.
 struct DialogError : HolterError {
     using HolterError::HolterError;

@@ -133,6 +133,13 @@ void atomicReplace(const fs::path& target, const std::function<void(StdioFile&)>
         if (!f.close())
             throw FileError("error writing file", target.string(), errno);
         replaceFile(tmp, target);
+    } catch (const FileError& e) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        // The user knows the file by its own name, not the temporary one.
+        if (e.path == tmp.string())
+            throw FileError(e.what(), target.string(), e.errorNumber);
+        throw;
     } catch (...) {
         std::error_code ec;
         fs::remove(tmp, ec);

@@ -2,6 +2,7 @@
 
 #include "platform/dateText.h"
 #include "platform/dateTime.h"
+#include "platform/formatPattern.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -67,11 +68,9 @@ QString shortDateText(double dateTime)
     return holter::shortDateText(toQDateTime(dateTime).date());
 }
 
-QString shortDateTimeText(double dateTime)
+QString shortDateClockText(double dateTime)
 {
-    const QDateTime dt = toQDateTime(dateTime);
-    const QLocale loc;
-    return holter::shortDateText(dt.date(), loc) + QLatin1Char(' ') + loc.toString(dt.time(), QLocale::ShortFormat);
+    return shortDateText(dateTime) + QLatin1Char(' ') + formatDateTime(QStringLiteral("hh:nn"), dateTime);
 }
 
 QString localeDateTimeText(double dateTime)

@@ -21,8 +21,10 @@ QString floatToStr(double value);
 // The date part of a date-time (days since 1899-12-30) in the locale's short
 // date format.
 QString shortDateText(double dateTime);
-// Short date, one blank, short time (hours and minutes).
-QString shortDateTimeText(double dateTime);
+// Short date, one blank, hours and minutes on the 24-hour clock: the
+// report's clocks and hour rows are all on it, so its date-times are too,
+// whatever the locale's short time ("1/1/2026 08:00", never "8:00 AM").
+QString shortDateClockText(double dateTime);
 
 // Short date, one blank, the time with seconds: the form date-time options
 // were once written in.

@@ -1,6 +1,7 @@
 #include "processing/ecgWaveletTransform.h"
 
 #include "platform/errors.h"
+#include "processing/firKernel.h"
 #include "processing/waveletFilters.h"
 
 #include <algorithm>
@@ -48,33 +49,6 @@ TSignal* TECGWaveletTransform<T>::getCombinedSignal()
     return combined.get();
 }
 
-namespace {
-
-// Outputs summed side by side: each keeps fir::pointValue's order of
-// terms, but their sums no longer wait on one another.
-constexpr int kSideBySide = 8;
-
-// fir::pointValue of kSideBySide neighbouring outputs, the first at xs.
-void pointValues(const double* c, int taps, const double* xs, double* out)
-{
-    double acc[kSideBySide] = {};
-    int j = 0;
-    for (; j + 4 <= taps; j += 4) {
-        const double c0 = c[j], c1 = c[j + 1], c2 = c[j + 2], c3 = c[j + 3];
-        const double* x = xs + (taps - 1 - j);
-        for (int k = 0; k < kSideBySide; ++k)
-            acc[k] = (((acc[k] + c0 * x[k]) + c1 * x[k - 1]) + c2 * x[k - 2]) + c3 * x[k - 3];
-    }
-    for (; j < taps; ++j) {
-        const double* x = xs + (taps - 1 - j);
-        for (int k = 0; k < kSideBySide; ++k)
-            acc[k] = acc[k] + c[j] * x[k];
-    }
-    std::copy(acc, acc + kSideBySide, out);
-}
-
-} // namespace
-
 template <class T>
 void TECGWaveletTransform<T>::combinedSamples(int channel, int start, int count, double* out)
 {
@@ -84,14 +58,14 @@ void TECGWaveletTransform<T>::combinedSamples(int channel, int start, int count,
     const int taps = static_cast<int>(c.size());
     // The input as the filter's blocks hold it: zeros outside the samples;
     // the sums go in whole groups, the last one on zeros past the span.
-    const int groups = (count + kSideBySide - 1) / kSideBySide;
+    const int groups = (count + fir::sideBySide - 1) / fir::sideBySide;
     const int held = count + taps - 1;
-    combinedInput.assign(static_cast<size_t>(groups * kSideBySide + taps - 1), 0.0);
-    combinedSums.resize(static_cast<size_t>(groups * kSideBySide));
+    combinedInput.assign(static_cast<size_t>(groups * fir::sideBySide + taps - 1), 0.0);
+    combinedSums.resize(static_cast<size_t>(groups * fir::sideBySide));
     double* xs = combinedInput.data();
     input->getSamples(channel, start + taps / 2 - taps, held, xs);
     for (int g = 0; g < groups; ++g)
-        pointValues(c.data(), taps, xs + g * kSideBySide, combinedSums.data() + g * kSideBySide);
+        fir::pointValues(c.data(), taps, xs + g * fir::sideBySide, combinedSums.data() + g * fir::sideBySide);
     const int samples = combined->getSampleCount();
     for (int i = 0; i < count; ++i) {
         const int p = start + i;

@@ -1,5 +1,12 @@
 #include "processing/firKernel.h"
 
+#include <algorithm>
+#include <atomic>
+
+// Built with -ffp-contract=off (src/CMakeLists.txt): every loop here rounds
+// each product before adding it, whatever the target flags, or the kernels
+// and the point sums would differ in the last bit.
+
 namespace fir {
 
 namespace {
@@ -67,19 +74,70 @@ bool hasAvx2()
     }();
     return has;
 }
+#else
+bool hasAvx2()
+{
+    return false;
+}
 #endif
 
+std::atomic<Kernel>& chosenKernel()
+{
+    static std::atomic<Kernel> chosen{hasAvx2() ? Kernel::Avx2 : Kernel::Plain};
+    return chosen;
+}
+
 } // namespace
+
+bool kernelRuns(Kernel kernel)
+{
+    switch (kernel) {
+    case Kernel::Plain: return true;
+    case Kernel::Avx2: return hasAvx2();
+    }
+    return false;
+}
+
+Kernel kernelInUse()
+{
+    return chosenKernel().load(std::memory_order_relaxed);
+}
+
+bool useKernel(Kernel kernel)
+{
+    if (!kernelRuns(kernel))
+        return false;
+    chosenKernel().store(kernel, std::memory_order_relaxed);
+    return true;
+}
 
 void applyTaps(const double* c, int count, const double* xs, double* acc)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (hasAvx2()) {
+    if (kernelInUse() == Kernel::Avx2) {
         applyTapsAvx2(c, count, xs, acc);
         return;
     }
 #endif
     applyTapsPlain(c, count, xs, acc);
+}
+
+void pointValues(const double* c, int count, const double* xs, double* out)
+{
+    double acc[sideBySide] = {};
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const double c0 = c[j], c1 = c[j + 1], c2 = c[j + 2], c3 = c[j + 3];
+        const double* x = xs + (count - 1 - j);
+        for (int k = 0; k < sideBySide; ++k)
+            acc[k] = (((acc[k] + c0 * x[k]) + c1 * x[k - 1]) + c2 * x[k - 2]) + c3 * x[k - 3];
+    }
+    for (; j < count; ++j) {
+        const double* x = xs + (count - 1 - j);
+        for (int k = 0; k < sideBySide; ++k)
+            acc[k] = acc[k] + c[j] * x[k];
+    }
+    std::copy(acc, acc + sideBySide, out);
 }
 
 } // namespace fir

@@ -60,6 +60,25 @@ void gatherSpan(double* dst, int first, int span, const T* previous, const T* cu
 // for i in 0..chunkSize-1, terms added in increasing j.
 void applyTaps(const double* c, int count, const double* xs, double* acc);
 
+// The loops applyTaps may run: the same sums, bit for bit. The AVX2 one is
+// taken where the processor has it; the other stays in use elsewhere, so
+// the tests run each in turn.
+enum class Kernel { Plain, Avx2 };
+// Whether this processor runs it.
+bool kernelRuns(Kernel kernel);
+// The loop applyTaps runs, in every thread.
+Kernel kernelInUse();
+// Makes applyTaps run it from now on; false, and nothing changed, when the
+// processor does not run it.
+bool useKernel(Kernel kernel);
+
+// Outputs summed alone, side by side.
+inline constexpr int sideBySide = 8;
+// The outputs out[k] = sum_j c[j] * xs[k + count - 1 - j], k in
+// 0..sideBySide-1, each adding the same terms in the same order as applyTaps,
+// so that each is bit for bit what a whole block gives there.
+void pointValues(const double* c, int count, const double* xs, double* out);
+
 // Chunks of a block of n outputs, the last one possibly partial.
 inline int chunksFor(int n)
 {
@@ -118,17 +137,6 @@ void convolveBlock(const double* c, int count, const T* previous, const T* curre
         applyTaps(c, count, xs, acc);
         sink(i0, acc, std::min(chunkSize, n - i0));
     }
-}
-
-// One output alone, from xs[k] = x[i + count/2 - count + k], k in
-// 0..count-1: the same terms added in the same order as the block kernel, so
-// the value is bit for bit the one a whole block gives at i.
-inline double pointValue(const double* c, int count, const double* xs)
-{
-    double acc = 0.0;
-    for (int j = 0; j < count; ++j)
-        acc = acc + c[j] * xs[count - 1 - j];
-    return acc;
 }
 
 // 8-bit result of a filter sum: clamped, otherwise truncated toward zero.

@@ -135,37 +135,71 @@ void TQRSDetector::removeObserver(IQRSDetectorObserver* observer)
 
 namespace {
 
+using LeadQueues = std::deque<TQRSDetector::BeatData>[TQRSDetector::maxLeads];
+
+// The marks that merge into one beat, from each lead's mark from[i] on:
+// those within `window` of the earliest; position is their median. False
+// when no lead has a mark left.
+bool gatherBeat(const LeadQueues& queues, const std::size_t (&from)[TQRSDetector::maxLeads], int window,
+                TQRSDetector::BeatData (&marks)[TQRSDetector::maxLeads], bool (&takesPart)[TQRSDetector::maxLeads],
+                std::int32_t& position)
+{
+    const TQRSDetector::BeatData* earliest = nullptr;
+    for (int i = 0; i < TQRSDetector::maxLeads; ++i) {
+        if (queues[i].size() > from[i] && (!earliest || queues[i][from[i]].sample < earliest->sample))
+            earliest = &queues[i][from[i]];
+    }
+    if (!earliest)
+        return false;
+    const std::int32_t first = earliest->sample;
+    std::vector<std::int32_t> samples;
+    for (int i = 0; i < TQRSDetector::maxLeads; ++i) {
+        takesPart[i] = queues[i].size() > from[i] && queues[i][from[i]].sample - first <= window;
+        marks[i] = takesPart[i] ? queues[i][from[i]] : TQRSDetector::BeatData();
+        if (takesPart[i])
+            samples.push_back(marks[i].sample);
+    }
+    std::sort(samples.begin(), samples.end());
+    const std::size_t c = samples.size();
+    position = c % 2 == 1 ? samples[c / 2]
+                          : static_cast<std::int32_t>((std::int64_t(samples[c / 2 - 1]) + samples[c / 2]) / 2);
+    return true;
+}
+
 // A lead's T end at or after the next beat's QRS onset, as the lead marks
 // that merge into the next beat give it, belongs to no T wave of this beat:
 // another lead saw that beat earlier or alone. The next beat is known as far
-// as the queues hold it.
-void dropTEndsIntoNextBeat(const std::deque<TQRSDetector::BeatData> (&queues)[TQRSDetector::maxLeads],
-                           TQRSDetector::BeatData (&merged)[TQRSDetector::maxLeads],
-                           const bool (&takesPart)[TQRSDetector::maxLeads], int window)
+// as the queues hold it; marks that would make no beat (isBeat false: a
+// noisy lead's lone mark on this beat's T wave, say) bound nothing, or a
+// T end would be lost to a beat that never is.
+template <class IsBeat>
+void dropTEndsIntoNextBeat(const LeadQueues& queues, TQRSDetector::BeatData (&merged)[TQRSDetector::maxLeads],
+                           const bool (&takesPart)[TQRSDetector::maxLeads], int window, IsBeat isBeat)
 {
-    const TQRSDetector::BeatData* next[TQRSDetector::maxLeads] = {};
-    const TQRSDetector::BeatData* earliest = nullptr;
-    for (int i = 0; i < TQRSDetector::maxLeads; ++i) {
-        const std::size_t k = takesPart[i] ? 1 : 0;
-        if (queues[i].size() > k) {
-            next[i] = &queues[i][k];
-            if (!earliest || next[i]->sample < earliest->sample)
-                earliest = next[i];
+    std::size_t from[TQRSDetector::maxLeads];
+    for (int i = 0; i < TQRSDetector::maxLeads; ++i)
+        from[i] = takesPart[i] ? 1 : 0;
+    TQRSDetector::BeatData next[TQRSDetector::maxLeads];
+    bool inNext[TQRSDetector::maxLeads];
+    std::int32_t position = 0;
+    while (gatherBeat(queues, from, window, next, inNext, position)) {
+        if (isBeat(next, position)) {
+            std::int32_t onset = TQRSDetector::absent;
+            for (int i = 0; i < TQRSDetector::maxLeads; ++i) {
+                if (inNext[i] && TQRSDetector::isPresent(next[i].qrsOnset)
+                    && (!TQRSDetector::isPresent(onset) || next[i].qrsOnset < onset))
+                    onset = next[i].qrsOnset;
+            }
+            if (!TQRSDetector::isPresent(onset))
+                return;
+            for (auto& m : merged) {
+                if (TQRSDetector::isPresent(m.tEnd) && m.tEnd >= onset)
+                    m.tEnd = TQRSDetector::absent;
+            }
+            return;
         }
-    }
-    if (!earliest)
-        return;
-    std::int32_t onset = TQRSDetector::absent;
-    for (const auto* m : next) {
-        if (m && m->sample - earliest->sample <= window && TQRSDetector::isPresent(m->qrsOnset)
-            && (!TQRSDetector::isPresent(onset) || m->qrsOnset < onset))
-            onset = m->qrsOnset;
-    }
-    if (!TQRSDetector::isPresent(onset))
-        return;
-    for (auto& m : merged) {
-        if (TQRSDetector::isPresent(m.tEnd) && m.tEnd >= onset)
-            m.tEnd = TQRSDetector::absent;
+        for (int i = 0; i < TQRSDetector::maxLeads; ++i)
+            from[i] += inNext[i] ? 1 : 0;
     }
 }
 
@@ -200,31 +234,19 @@ void TQRSDetector::mergeLeads(bool flush)
         if (!pass)
             return;
 
-        int earliest = -1;
-        for (int i = 0; i < maxLeads; ++i) {
-            if (!queues[i].empty()
-                && (earliest < 0 || queues[i].front().sample < queues[earliest].front().sample))
-                earliest = i;
-        }
-        const std::int32_t first = queues[earliest].front().sample;
-
         BeatData merged[maxLeads];
         bool takesPart[maxLeads] = {};
-        std::vector<std::int32_t> samples;
-        for (int i = 0; i < maxLeads; ++i) {
-            if (queues[i].empty() || queues[i].front().sample - first > window)
-                continue;
-            takesPart[i] = true;
-            merged[i] = queues[i].front();
-            samples.push_back(merged[i].sample);
-        }
-        std::sort(samples.begin(), samples.end());
-        const std::size_t c = samples.size();
-        const std::int32_t position
-            = c % 2 == 1 ? samples[c / 2] : static_cast<std::int32_t>((std::int64_t(samples[c / 2 - 1]) + samples[c / 2]) / 2);
+        const std::size_t front[maxLeads] = {};
+        std::int32_t position = 0;
+        gatherBeat(queues, front, window, merged, takesPart, position);
         for (auto& m : merged)
             m.sample = position;
-        dropTEndsIntoNextBeat(queues, merged, takesPart, window);
+        // The next marks bound this beat's T ends only where they would make
+        // a beat, by the tests refineFiducials puts a merged mark to.
+        dropTEndsIntoNextBeat(queues, merged, takesPart, window, [&](const BeatData (&next)[maxLeads], std::int32_t at) {
+            const double t = signal->sampleToTime(at);
+            return t > signal->sampleToTime(position) + 0.2 && enoughLeadsDelineated(next, t);
+        });
         dropTEndsOfLowTWaves(merged, takesPart);
 
         refineFiducials(merged, takesPart);

@@ -143,6 +143,7 @@ void TWaveletQRSDetector<T>::initLeadState(LeadState& state, TSignal* signal, co
     state.searchRadius = p.searchRadius;
     state.redundancyRadius = p.redundancyRadius;
     state.meanRR = 0.75;
+    state.hasMeanRR = false;
     state.pending = false;
     state.pendingIndex = 0;
     state.hasLastR = false;
@@ -554,6 +555,7 @@ void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const 
     if (flat) {
         // The lead starts afresh after a flat stretch; its marks stay.
         state.meanRR = 0.75;
+        state.hasMeanRR = false;
         state.pending = false;
         state.hasLastR = false;
         return;
@@ -623,6 +625,15 @@ void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const 
             m.set(j, 0);
             goOnAfter(j);
             continue;
+        }
+        // The first interval a lead finds is its mean RR, as the first two
+        // beats set the RR average in Pan and Tompkins' learning phase (IEEE
+        // Trans. Biomed. Eng. 32(3):230-236, 1985). A mean assumed instead
+        // never learns a heart slower than its limits: every beat would be
+        // searched back for, and T waves taken for beats.
+        if (state.hasLastR && !state.hasMeanRR) {
+            state.meanRR = rr;
+            state.hasMeanRR = true;
         }
         if (searchedBack || rr <= 1.4 * state.meanRR) {
             if (state.hasLastR)

@@ -47,6 +47,8 @@ public:
         double searchRadius = 0.0;
         double redundancyRadius = 0.0;
         double meanRR = 0.75;
+        // Whether meanRR has been learnt since the lead started afresh.
+        bool hasMeanRR = false;
         bool pending = false;
         int pendingIndex = 0;
         bool hasLastR = false;

@@ -61,6 +61,18 @@ void discardWithPatient(THolterDatabase& database, TStudyHandle& study, int pati
     database.deletePatient(patientId);
 }
 
+// The study is stored as acquired: its patient is the user's from now on.
+// A mark that cannot be cleared now is cleared at the next start, which
+// finds the study listed.
+void keepPatient(THolterDatabase& database, PatientData patient) noexcept
+{
+    patient.importPending = false;
+    try {
+        database.updatePatient(patient);
+    } catch (...) {
+    }
+}
+
 // The file must open and hold samples after its header.
 void checkSampleFile(const ImportRecording& r)
 {
@@ -183,6 +195,10 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
              holter::hoursMinutesSeconds(*declared).toStdString()}));
     }
 
+    // Marked until its study is stored as acquired: an import cut short
+    // (killed, a power cut) leaves no patient without a study behind, for
+    // the next start removes it.
+    r.patient.importPending = true;
     database.addPatient(r.patient);
     r.study.patientId = r.patient.id;
     r.study.status = NEW_STUDY;
@@ -214,6 +230,7 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
         discardWithPatient(database, study, r.patient.id);
         return NotAcquired;
     }
+    keepPatient(database, r.patient);
 
     // From here on the study keeps what it has saved; the handle closes it
     // on every way out.
@@ -223,7 +240,7 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
 TImportFlow::Outcome TImportFlow::process(TStudyHandle& study)
 {
     if (!prompts.confirm(tr("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un "
-                            "momento posterior ¿Desea procesar el ECG ahora?")))
+                            "momento posterior. ¿Desea procesar el ECG ahora?")))
         return Acquired;
 
     TProcessingTail tail(database, processing, prompts);

@@ -3,8 +3,9 @@
 // of recording files and of legacy recordings: the checks, the patient and
 // study records, the acquisition of the samples from the file, and on the
 // user's request the pre-processing and processing. No study stays open at
-// the end, and a failed import stores nothing (an acquisition that does not
-// complete keeps only the patient record).
+// the end, and a failed import stores nothing, nor does an acquisition that
+// does not complete: the patient it added goes with the study, and one that
+// a crash left without its study goes at the next start.
 #include "model/patientData.h"
 #include "model/studyData.h"
 #include "processing/processingTail.h"
@@ -42,7 +43,7 @@ public:
     enum Outcome {
         Failed,      // reported; nothing stored, or after a complete
                      // acquisition the study closed as far as it was saved
-        NotAcquired, // the acquisition did not complete: only the patient stays
+        NotAcquired, // the acquisition did not complete: nothing stays
         Acquired,    // closed in state acquired
         Processed,   // closed in state processed
     };

@@ -13,17 +13,12 @@ std::unique_ptr<IRecorderKind> makeLptRecorderKind(const char* portName, int por
 
 namespace {
 
-// The kinds by the lower-case text every reader recognises.
-struct KindEntry {
-    const char* name;
-    std::function<std::unique_ptr<IRecorderKind>()> make;
-};
-
-const KindEntry kKinds[] = {
-    {"usb", makeUsbRecorderKind},
-    {"memory card", makeMemoryCardRecorderKind},
-    {"lpt1", [] { return makeLptRecorderKind("LPT1", 0); }},
-    {"lpt2", [] { return makeLptRecorderKind("LPT2", 1); }},
+// Every kind, each known by the text it stores (its storedValue()).
+const std::function<std::unique_ptr<IRecorderKind>()> kKinds[] = {
+    makeUsbRecorderKind,
+    makeMemoryCardRecorderKind,
+    [] { return makeLptRecorderKind("LPT1", 0); },
+    [] { return makeLptRecorderKind("LPT2", 1); },
 };
 
 // Nothing configured, or a text no kind claims.
@@ -47,17 +42,18 @@ std::unique_ptr<IRecorderMarks> IRecorderKind::reachForMarks(const RecorderDevic
 
 std::unique_ptr<IRecorderKind> makeRecorderKind(std::string_view stored)
 {
-    for (const KindEntry& entry : kKinds) {
-        if (holter::text::equalsNoCase(stored, entry.name))
-            return entry.make();
+    for (const auto& make : kKinds) {
+        std::unique_ptr<IRecorderKind> kind = make();
+        if (holter::text::equalsNoCase(stored, kind->storedValue()))
+            return kind;
     }
     return std::make_unique<TNoRecorderKind>();
 }
 
 std::unique_ptr<IRecorderKind> recorderKindChosen(const TRecorderChoice& choice)
 {
-    for (const KindEntry& entry : kKinds) {
-        std::unique_ptr<IRecorderKind> kind = entry.make();
+    for (const auto& make : kKinds) {
+        std::unique_ptr<IRecorderKind> kind = make();
         if (choice.button != TRecorderButton::None && kind->settingChoice() == choice)
             return kind;
     }

@@ -138,7 +138,7 @@ void TFormHolterReport::fillGraphic(const TReportGraphic& figure, View& object)
             return;
         const TResultChart& chart = *figure.chart;
         const double hours = beatHours();
-        const auto* a = dynamic_cast<TValueArray*>(findResult(chart.analysis, chart.result));
+        const auto* a = static_cast<TValueArray*>(holter::graphicResult(*study, figure, -1));
         // No more hours than the spectra held: they were sized when the
         // analysis was registered.
         const int ny = a ? std::min(int(hours), int(a->values.size() / 256)) : 0;
@@ -208,7 +208,7 @@ void TFormHolterReport::fillChart(const TReportGraphic& figure, View& object)
     if (figure.kind == TGraphicKind::Histogram) {
         if (auto* h = dynamic_cast<TfrHistogramView*>(&object)) {
             const TTrend& trend =
-                trendOr(channelKnown ? findResult(chart.analysis, chart.result, channel) : nullptr, empty);
+                trendOr(channelKnown ? holter::graphicResult(*study, figure, channel) : nullptr, empty);
             const holter::ValueAxis axis = holter::printedAxis(chart, {holter::trendValuesOf(&trend)});
             // The bounds, then the bin width, before the values are counted.
             h->setMinValue(axis.min);
@@ -227,7 +227,7 @@ void TFormHolterReport::fillChart(const TReportGraphic& figure, View& object)
         return;
     view->setStyle(chart.style == holter::TChartStyle::bars ? 1 : 0);
     view->setTimeLimits(recordingStart, recordingStart + beatHours() / 24.0);
-    const TTrend& trend = trendOr(findResult(chart.analysis, chart.result, channel), empty);
+    const TTrend& trend = trendOr(holter::graphicResult(*study, figure, channel), empty);
     const holter::ValueAxis axis = holter::printedAxis(chart, {holter::trendValuesOf(&trend)});
     view->setValueLimits(axis.min, axis.max);
     view->setScaleInterval(30.0 / 1440.0, axis.step);
@@ -246,7 +246,7 @@ void TFormHolterReport::fillPlot(const TReportGraphic& figure, View& object)
     std::vector<double> xs, ys;
     if (figure.kind == TGraphicKind::Lorenz) {
         applyPlot(*p, chart, holter::fittedAxis(chart, {}));
-        const TTrend& nn = trendOr(findResult(chart.analysis, chart.result), empty);
+        const TTrend& nn = trendOr(holter::graphicResult(*study, figure, -1), empty);
         const int n = nn.count();
         if (n <= 0)
             return;
@@ -279,7 +279,7 @@ void TFormHolterReport::fillPlot(const TReportGraphic& figure, View& object)
                   holter::fittedAxis(chart, {arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD)),
                                              arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_AWAKE)),
                                              arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_ASLEEP))}));
-        if (auto* a = dynamic_cast<TValueArray*>(findResult(chart.analysis, chart.result))) {
+        if (auto* a = static_cast<TValueArray*>(holter::graphicResult(*study, figure, -1))) {
             const int n = int(a->values.size());
             for (int i = 0; i < n; ++i) {
                 xs.push_back(i * 0.5 / n);
@@ -289,7 +289,7 @@ void TFormHolterReport::fillPlot(const TReportGraphic& figure, View& object)
     } else {
         const int c = channelIndex(object.name, figure.name);
         applyPlot(*p, chart, holter::fittedAxis(chart, {}));
-        const TTrend& q = trendOr(c >= 0 && c < 4 ? findResult(chart.analysis, chart.result, c) : nullptr, empty);
+        const TTrend& q = trendOr(c >= 0 && c < 4 ? holter::graphicResult(*study, figure, c) : nullptr, empty);
         const TTrend& r = trendOr(findResult(TQTAnalysis::NAME, TQTAnalysis::RR_TREND), empty);
         // A minute without beats, or without a QT on the channel, is
         // no point rather than a QT of 0.

@@ -60,90 +60,64 @@ std::string trimmed(const std::string& s)
     return s.substr(a, b - a);
 }
 
-template <class... T>
-TResult* channelMember(TResult* r, int c)
-{
-    TResult* member = nullptr;
-    ((member = member ? member : [&]() -> TResult* {
-          auto* bundle = dynamic_cast<TChannelResult<T>*>(r);
-          return bundle ? bundle->channel(c) : nullptr;
-      }()),
-     ...);
-    return member;
-}
-
 } // namespace
 
 TResult* TFormHolterReport::findResult(const char* analysis, const char* result, int channel) const
 {
-    THolterAnalysis* a = study ? study->getAnalysis(analysis) : nullptr;
-    if (!a)
-        return nullptr;
-    TResult* r = a->getResult(result);
-    if (!r || channel < 0)
-        return r;
-    if (channel >= 4)
-        return nullptr;
-    return channelMember<TValue, TTrend, TAvgGroupTrend, TCountGroupTrend, TMaxGroupTrend, TMinGroupTrend, TEvent>(
-        r, channel);
+    return study ? holter::findStudyResult(*study, analysis, result, channel) : nullptr;
 }
 
 void TFormHolterReport::valueOfResult(const TReportVariable& e, int channel, Value& value) const
 {
-    if (e.read == TFigureRead::BradyLimit) {
-        if (auto* a = dynamic_cast<TArrhythmiaAnalysis*>(study->getAnalysis(e.analysis)))
-            value = static_cast<long long>(a->bradyBPMLimit);
-        return;
-    }
-    if (e.read == TFigureRead::PauseInterval) {
-        if (auto* a = dynamic_cast<TPauseAnalysis*>(study->getAnalysis(e.analysis)))
-            value = formatted(a->pauseInterval, e.format, recordingStart);
-        return;
-    }
-    TResult* r = findResult(e.analysis, e.result.c_str(), channel);
-    if (!r)
+    // Nothing of that name or type on the study: the field stays blank.
+    const holter::TFigureSource source = holter::figureSource(*study, e, channel);
+    if (!source.found)
         return;
     switch (e.read) {
-    case TFigureRead::Value:
-        if (auto* v = dynamic_cast<TValue*>(r))
-            value = formatted(v->value, e.format, recordingStart);
+    case TFigureRead::BradyLimit:
+        value = static_cast<long long>(static_cast<TArrhythmiaAnalysis*>(source.analysis)->bradyBPMLimit);
         break;
-    case TFigureRead::Positive:
+    case TFigureRead::PauseInterval:
+        value = formatted(static_cast<TPauseAnalysis*>(source.analysis)->pauseInterval, e.format, recordingStart);
+        break;
+    case TFigureRead::Value:
+        value = formatted(static_cast<TValue*>(source.result)->value, e.format, recordingStart);
+        break;
+    case TFigureRead::Positive: {
         // An HRV measure of a span without NN intervals stays 0: no
         // data, shown as the HRV view's tables show it.
-        if (auto* v = dynamic_cast<TValue*>(r))
-            value = v->value > 0 ? formatted(v->value, e.format, recordingStart) : QStringLiteral("-");
+        const double v = static_cast<TValue*>(source.result)->value;
+        value = v > 0 ? formatted(v, e.format, recordingStart) : QStringLiteral("-");
         break;
+    }
     case TFigureRead::EventValue:
-        if (auto* v = dynamic_cast<TEvent*>(r))
-            value = formatted(v->value, e.format, recordingStart);
+        value = formatted(static_cast<TEvent*>(source.result)->value, e.format, recordingStart);
         break;
     case TFigureRead::EventTime:
-        if (auto* v = dynamic_cast<TEvent*>(r))
-            value = formatted(v->time, e.format, recordingStart);
+        value = formatted(static_cast<TEvent*>(source.result)->time, e.format, recordingStart);
         break;
-    case TFigureRead::RunTime:
-        if (auto* v = dynamic_cast<TEvent*>(r))
-            value = v->value > 0 ? formatted(v->time, e.format, recordingStart) : QStringLiteral("---");
+    case TFigureRead::RunTime: {
+        const auto* v = static_cast<TEvent*>(source.result);
+        value = v->value > 0 ? formatted(v->time, e.format, recordingStart) : QStringLiteral("---");
         break;
+    }
     case TFigureRead::EventCount:
-        if (auto* v = dynamic_cast<TEventList*>(r))
-            value = formatted(double(v->events.size()), e.format, recordingStart);
+        value = formatted(double(static_cast<TEventList*>(source.result)->events.size()), e.format, recordingStart);
         break;
     case TFigureRead::Hour:
-    case TFigureRead::HourSigned:
-        if (auto* t = dynamic_cast<TTrend*>(r)) {
-            // A row past the points held reads as no value.
-            const double v = hourRow >= 0 && hourRow < t->count() ? t->getValue(hourRow) : 0.0;
-            // A signed mean has no "not above 0" to tell an hour
-            // without beats: its group count tells.
-            if (e.read == TFigureRead::HourSigned)
-                value = trendHasReading(*t, hourRow) ? formatted(std::isnan(v) ? 0.0 : v, e.format, recordingStart)
-                                                     : QStringLiteral("-");
-            else
-                value = v > 0 ? formatted(v, e.format, recordingStart) : QStringLiteral("-");
-        }
+    case TFigureRead::HourSigned: {
+        const auto* t = static_cast<TTrend*>(source.result);
+        // A row past the points held reads as no value.
+        const double v = hourRow >= 0 && hourRow < t->count() ? t->getValue(hourRow) : 0.0;
+        // A signed mean has no "not above 0" to tell an hour
+        // without beats: its group count tells.
+        if (e.read == TFigureRead::HourSigned)
+            value = trendHasReading(*t, hourRow) ? formatted(std::isnan(v) ? 0.0 : v, e.format, recordingStart)
+                                                 : QStringLiteral("-");
+        else
+            value = v > 0 ? formatted(v, e.format, recordingStart) : QStringLiteral("-");
         break;
+    }
     default: break;
     }
 }
@@ -188,9 +162,10 @@ void TFormHolterReport::reportGetValue(const QString& name, Value& value)
     }
     if (!study)
         return;
-    const std::string key = name.toStdString();
-    if (study->reportData && study->reportData->hasUserData(key)) {
-        value = QString::fromStdString(study->reportData->getUserData(key));
+    // The technician's value, under the key the editor stored it by.
+    const std::string dataKey = holter::reportDataKey(name, e, channel);
+    if (study->reportData && study->reportData->hasUserData(dataKey)) {
+        value = QString::fromStdString(study->reportData->getUserData(dataKey));
         return;
     }
     if (!e)
@@ -198,6 +173,7 @@ void TFormHolterReport::reportGetValue(const QString& name, Value& value)
     // Channels outside the four a result holds are not answered.
     if (e->match == TReportVariable::Channel && (channel < 0 || channel > 3))
         return;
+    const std::string key = name.toStdString();
     switch (e->read) {
     case TFigureRead::StudyProperty: {
         const auto it = study->properties.find(key.substr(e->name.size()));
@@ -219,7 +195,7 @@ void TFormHolterReport::reportGetValue(const QString& name, Value& value)
     case TFigureRead::RecordingDate: {
         const holter::DateTimeText t = holter::readDateTimeText(study->recordingDateTime);
         if (QDate::isValid(t.year, t.month, t.day) && QTime::isValid(t.hour, t.minute, t.second))
-            value = holter::shortDateTimeText(
+            value = holter::shortDateClockText(
                 holter::encodeDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second));
         else
             value = QStringLiteral("???");
@@ -236,7 +212,7 @@ void TFormHolterReport::reportGetValue(const QString& name, Value& value)
             value = QString::fromStdString(ev->description);
         break;
     case TFigureRead::FullDisclosurePageStart:
-        value = holter::shortDateTimeText(recordingStart + fullDisclosurePageStart / holter::kSecondsPerDay);
+        value = holter::shortDateClockText(recordingStart + fullDisclosurePageStart / holter::kSecondsPerDay);
         break;
     case TFigureRead::ChannelName:
         if (study->signal && channel < study->signal->channelCount)

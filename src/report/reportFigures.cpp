@@ -3,11 +3,15 @@
 #include "analysis/abnormalBeatAnalysis.h"
 #include "analysis/arrhythmiaAnalysis.h"
 #include "analysis/bigeminyAnalysis.h"
+#include "analysis/channelResult.h"
 #include "analysis/heartRateAnalysis.h"
 #include "analysis/hrvAnalysis.h"
 #include "analysis/pauseAnalysis.h"
 #include "analysis/stAnalysis.h"
+#include "analysis/trend.h"
 #include "analysis/trigeminyAnalysis.h"
+#include "model/holterStudy.h"
+#include "platform/i18n.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/Report.h"
 #include "platform/report/bandRunner.h"
@@ -24,6 +28,7 @@ namespace holter {
 
 namespace {
 
+using i18n::textId;
 using R = TFigureRead;
 using F = TFigureFormat;
 using V = TReportVariable;
@@ -37,18 +42,32 @@ V figure(const char* prefix, const std::string& name, const char* analysis, cons
 
 V rowText(const char* name, R read, V::Match match = V::Exact) { return {name, match, read, "", "", F::None}; }
 
+// The report data editor offers the figure just added: the key its value is
+// stored under and its label (one per channel for a channel figure).
+void offer(std::vector<V>& v, const char* dataKey, std::initializer_list<const char*> labels)
+{
+    v.back().dataKey = dataKey;
+    v.back().labels = labels;
+}
+
 void addHeartRate(std::vector<V>& v)
 {
     using H = THeartRateAnalysis;
     const char* p = "HEART_RATE/";
     v.push_back(figure(p, "avgBPMvalue", H::NAME, H::AVG_BPM, R::Value, F::Whole));
+    offer(v, "HEART_RATE/avgBPMvalue", {textId("Frecuencia cardíaca promedio 24 hs.")});
     v.push_back(figure(p, "minBPMvalue", H::NAME, H::MIN_BPM, R::EventValue, F::Whole));
+    offer(v, "HEART_RATE/minBPMvalue", {textId("Mínima frecuencia cardíaca 24 hs.")});
     v.push_back(figure(p, "minBPMtimestamp", H::NAME, H::MIN_BPM, R::EventTime, F::Clock));
+    offer(v, "HEART_RATE/minBPMtimestamp", {textId("Instante de mínima frecuencia cardíaca 24 hs.")});
     v.push_back(figure(p, "maxBPMvalue", H::NAME, H::MAX_BPM, R::EventValue, F::Whole));
+    offer(v, "HEART_RATE/maxBPMvalue", {textId("Máxima frecuencia cardíaca 24 hs.")});
     v.push_back(figure(p, "maxBPMtimestamp", H::NAME, H::MAX_BPM, R::EventTime, F::Clock));
+    offer(v, "HEART_RATE/maxBPMtimestamp", {textId("Instante de máxima frecuencia cardíaca 24 hs.")});
     // The report data editor's row; no text of the template prints it.
     v.push_back(figure(p, "totalBeatCount", H::NAME, H::TOTAL_BEAT_COUNT, R::Value, F::Whole));
     v.back().printed = false;
+    offer(v, "HEART_RATE/totalBeatCount", {textId("Cantidad total de latidos")});
     v.push_back(figure(p, "beatCountPerHour", H::NAME, H::BEAT_COUNT_PER_HOUR, R::Hour, F::Plain));
     v.push_back(figure(p, "minBPMPerHour", H::NAME, H::MIN_BPM_PER_HOUR, R::Hour, F::Whole));
     v.push_back(figure(p, "avgBPMPerHour", H::NAME, H::AVG_BPM_PER_HOUR, R::Hour, F::Whole));
@@ -63,6 +82,9 @@ void addST(std::vector<V>& v)
         v.push_back(figure("ST/", result, S::NAME, result, read, format, V::Channel));
     };
     st(S::STLEVEL_AVG, R::Value, F::One);
+    offer(v, "ST/STLEVEL_AVG",
+          {textId("Nivel ST promedio (canal 1)"), textId("Nivel ST promedio (canal 2)"),
+           textId("Nivel ST promedio (canal 3)")});
     st(S::STLEVEL_PER_HOUR, R::HourSigned, F::One);
     st(S::EVENT_COUNT_PER_HOUR, R::Hour, F::Plain);
     st(S::MAX_ELEVATION_PER_HOUR, R::Hour, F::One);
@@ -71,18 +93,31 @@ void addST(std::vector<V>& v)
 
 // The ventricular and supraventricular figures share their names; the
 // bigeminy and trigeminy counts print among the ventricular ones.
-void addEctopy(std::vector<V>& v, const char* prefix, const char* analysis, bool withGeminy)
+// The editor's rows of one of them: the stored keys and labels, whole texts.
+struct EctopyOffers {
+    std::pair<const char*, const char*> total, pairs, runs, maxRun, maxRunTime;
+};
+
+void addEctopy(std::vector<V>& v, const char* prefix, const char* analysis, const EctopyOffers& offers,
+               bool withGeminy)
 {
     using A = TAbnormalBeatAnalysis;
     v.push_back(figure(prefix, "TotalCount", analysis, A::TOTAL_COUNT, R::Value, F::Whole));
+    offer(v, offers.total.first, {offers.total.second});
     v.push_back(figure(prefix, "PairCount", analysis, A::PAIR_COUNT, R::Value, F::Whole));
+    offer(v, offers.pairs.first, {offers.pairs.second});
     v.push_back(figure(prefix, "RunCount", analysis, A::RUN_COUNT, R::Value, F::Whole));
+    offer(v, offers.runs.first, {offers.runs.second});
     v.push_back(figure(prefix, "MaxRunValue", analysis, A::MAX_RUN, R::EventValue, F::Whole));
+    offer(v, offers.maxRun.first, {offers.maxRun.second});
     v.push_back(figure(prefix, "MaxRunTimestamp", analysis, A::MAX_RUN, R::RunTime, F::Clock));
+    offer(v, offers.maxRunTime.first, {offers.maxRunTime.second});
     if (withGeminy) {
         v.push_back(figure(prefix, "BigeminyCount", TBigeminyAnalysis::NAME, TBigeminyAnalysis::COUNT, R::Value, F::Whole));
+        offer(v, "PVC/BigeminyCount", {textId("Cantidad total de bigeminismos")});
         v.push_back(
             figure(prefix, "TrigeminyCount", TTrigeminyAnalysis::NAME, TTrigeminyAnalysis::COUNT, R::Value, F::Whole));
+        offer(v, "PVC/TrigeminyCount", {textId("Cantidad total de trigeminismos")});
     }
     v.push_back(figure(prefix, "CountPerHour", analysis, A::TOTAL_COUNT_PER_HOUR, R::Hour, F::Plain));
     v.push_back(figure(prefix, "PairCountPerHour", analysis, A::PAIR_COUNT_PER_HOUR, R::Hour, F::Plain));
@@ -101,15 +136,18 @@ void addBradycardiaAndPauses(std::vector<V>& v)
     using P = TPauseAnalysis;
     v.push_back(figure("ARRHYTHMIA/", "bradyBPMLimit", A::NAME, "", R::BradyLimit, F::Whole));
     v.push_back(figure("ARRHYTHMIA/", "BRADY_COUNT", A::NAME, A::BRADY_EVENTS, R::EventCount, F::Whole));
+    offer(v, "ARRHYTHMIA/BRADY_COUNT", {textId("Cantidad total de bradicardias")});
     v.push_back(figure("ARRHYTHMIA/", A::BRADY_COUNT_PER_HOUR, A::NAME, A::BRADY_COUNT_PER_HOUR, R::Hour, F::Plain));
     v.push_back(figure("ARRHYTHMIA/", A::BRADY_BEAT_COUNT_PER_HOUR, A::NAME, A::BRADY_BEAT_COUNT_PER_HOUR, R::Hour,
                        F::Plain));
     v.push_back(figure("PAUSE/", "pauseInterval", P::NAME, "", R::PauseInterval, F::One));
     v.push_back(figure("PAUSE/", P::PAUSE_COUNT, P::NAME, P::PAUSE_COUNT, R::Value, F::Whole));
+    offer(v, "PAUSE/PAUSE_COUNT", {textId("Cantidad total de pausas")});
     v.push_back(figure("PAUSE/", P::PAUSE_COUNT_PER_HOUR, P::NAME, P::PAUSE_COUNT_PER_HOUR, R::Hour, F::Plain));
 }
 
-// The HRV variables carry the names of the results they show.
+// The HRV variables carry the names of the results they show; those the
+// report data editor offers come first, in its order.
 void addHRV(std::vector<V>& v)
 {
     using H = THRVAnalysis;
@@ -119,20 +157,77 @@ void addHRV(std::vector<V>& v)
     // The whole recording's values print as the HRV view's summary shows
     // them, whatever their value (the summary page prints them too); the
     // awake and asleep columns as its tables do, "-" for no data.
-    for (const char* k : {H::SDNN, H::SDNN_IDX, H::SDANN_IDX, H::RMSSD, H::PNN50, H::TINN_INDEX, H::HRV_INDEX})
-        hrv(k, R::Value, F::Whole);
-    for (const char* k : {H::SDNN_AWAKE, H::RMSSD_AWAKE, H::PNN50_AWAKE, H::SDNN_ASLEEP, H::RMSSD_ASLEEP, H::PNN50_ASLEEP})
-        hrv(k, R::Positive, F::Whole);
+    struct Offered {
+        const char* result;
+        R read;
+        const char* key;
+        const char* label;
+    };
+    const Offered summary[] = {
+        {H::SDNN, R::Value, "HRV/SDNN", textId("SDNN 24 hs.")},
+        {H::SDNN_IDX, R::Value, "HRV/SDNN_IDX", textId("SDNN index 24 hs.")},
+        {H::SDANN_IDX, R::Value, "HRV/SDANN_IDX", textId("SDANN index 24 hs.")},
+        {H::RMSSD, R::Value, "HRV/RMSSD", textId("RMSSD 24 hs.")},
+        {H::PNN50, R::Value, "HRV/PNN50", textId("PNN50 24 hs.")},
+        {H::HRV_INDEX, R::Value, "HRV/HRV_INDEX", textId("HRV index")},
+        {H::TINN_INDEX, R::Value, "HRV/TINN_INDEX", textId("TINN index")},
+        {H::SDNN_AWAKE, R::Positive, "HRV/SDNN_AWAKE", textId("SDNN vigilia")},
+        {H::RMSSD_AWAKE, R::Positive, "HRV/RMSSD_AWAKE", textId("RMSSD vigilia")},
+        {H::PNN50_AWAKE, R::Positive, "HRV/PNN50_AWAKE", textId("PNN50 vigilia")},
+        {H::SDNN_ASLEEP, R::Positive, "HRV/SDNN_ASLEEP", textId("SDNN sueño")},
+        {H::RMSSD_ASLEEP, R::Positive, "HRV/RMSSD_ASLEEP", textId("RMSSD sueño")},
+        {H::PNN50_ASLEEP, R::Positive, "HRV/PNN50_ASLEEP", textId("PNN50 sueño")},
+    };
+    for (const Offered& o : summary) {
+        hrv(o.result, o.read, F::Whole);
+        offer(v, o.key, {o.label});
+    }
+
+    // The band powers of the whole recording, awake and asleep: the editor
+    // offers each, then per hour, which it does not.
+    const char* const powers[] = {H::TOTAL_POWER, H::ULF_POWER, H::VLF_POWER, H::LF_POWER,
+                                  H::HF_POWER,    H::LF_NORM,   H::HF_NORM,   H::LF_HF_RATIO};
+    struct Span {
+        const char* suffix;
+        R read;
+        const char* keys[8];
+        const char* labels[8];
+    };
+    const Span spans[] = {
+        {"",
+         R::Value,
+         {"HRV/TOTAL_POWER", "HRV/ULF_POWER", "HRV/VLF_POWER", "HRV/LF_POWER", "HRV/HF_POWER", "HRV/LF_NORM",
+          "HRV/HF_NORM", "HRV/LF_HF_RATIO"},
+         {textId("Potencia total 24 hs."), textId("Potencia ULF 24 hs."), textId("Potencia VLF 24 hs."),
+          textId("Potencia LF 24 hs."), textId("Potencia HF 24 hs."), textId("LF normalizado 24 hs."),
+          textId("HF normalizado 24 hs."), textId("Razón LF/HF 24 hs.")}},
+        {H::AWAKE_SUFFIX,
+         R::Positive,
+         {"HRV/TOTAL_POWER_AWAKE", "HRV/ULF_POWER_AWAKE", "HRV/VLF_POWER_AWAKE", "HRV/LF_POWER_AWAKE",
+          "HRV/HF_POWER_AWAKE", "HRV/LF_NORM_AWAKE", "HRV/HF_NORM_AWAKE", "HRV/LF_HF_RATIO_AWAKE"},
+         {textId("Potencia total vigilia"), textId("Potencia ULF vigilia"), textId("Potencia VLF vigilia"),
+          textId("Potencia LF vigilia"), textId("Potencia HF vigilia"), textId("LF normalizado vigilia"),
+          textId("HF normalizado vigilia"), textId("Razón LF/HF vigilia")}},
+        {H::ASLEEP_SUFFIX,
+         R::Positive,
+         {"HRV/TOTAL_POWER_ASLEEP", "HRV/ULF_POWER_ASLEEP", "HRV/VLF_POWER_ASLEEP", "HRV/LF_POWER_ASLEEP",
+          "HRV/HF_POWER_ASLEEP", "HRV/LF_NORM_ASLEEP", "HRV/HF_NORM_ASLEEP", "HRV/LF_HF_RATIO_ASLEEP"},
+         {textId("Potencia total sueño"), textId("Potencia ULF sueño"), textId("Potencia VLF sueño"),
+          textId("Potencia LF sueño"), textId("Potencia HF sueño"), textId("LF normalizado sueño"),
+          textId("HF normalizado sueño"), textId("Razón LF/HF sueño")}},
+    };
+    auto powerFormat = [&](const char* k) { return k == std::string(H::LF_HF_RATIO) ? F::Two : F::Whole; };
+    for (const Span& span : spans)
+        for (std::size_t k = 0; k < std::size(powers); ++k) {
+            hrv(std::string(powers[k]) + span.suffix, span.read, powerFormat(powers[k]));
+            offer(v, span.keys[k], {span.labels[k]});
+        }
+
     hrv(H::NN_COUNT_PER_HOUR, R::Hour, F::Plain);
     for (const char* k : {H::AVGNN_PER_HOUR, H::SDNN_PER_HOUR, H::RMSSD_PER_HOUR, H::PNN50_PER_HOUR})
         hrv(k, R::Hour, F::Whole);
-    for (const char* suffix : {"", H::AWAKE_SUFFIX, H::ASLEEP_SUFFIX, H::PER_HOUR_SUFFIX}) {
-        const bool perHour = std::strcmp(suffix, H::PER_HOUR_SUFFIX) == 0;
-        const R read = perHour ? R::Hour : *suffix ? R::Positive : R::Value;
-        for (const char* k : {H::ULF_POWER, H::VLF_POWER, H::LF_POWER, H::LF_NORM, H::HF_POWER, H::HF_NORM,
-                              H::LF_HF_RATIO, H::TOTAL_POWER})
-            hrv(std::string(k) + suffix, read, k == std::string(H::LF_HF_RATIO) ? F::Two : F::Whole);
-    }
+    for (const char* k : powers)
+        hrv(std::string(k) + H::PER_HOUR_SUFFIX, R::Hour, powerFormat(k));
 }
 
 void addTexts(std::vector<V>& v)
@@ -186,7 +281,125 @@ const VariableIndex& variableIndex()
     return index;
 }
 
+// The member of a channel bundle of any of the kinds.
+template <class... T>
+TResult* channelMember(TResult* r, int c)
+{
+    TResult* member = nullptr;
+    ((member = member ? member : [&]() -> TResult* {
+          auto* bundle = dynamic_cast<TChannelResult<T>*>(r);
+          return bundle ? bundle->channel(c) : nullptr;
+      }()),
+     ...);
+    return member;
+}
+
+// Whether a result is of the type a read takes.
+bool readTakes(R read, TResult* r)
+{
+    switch (read) {
+    case R::Value:
+    case R::Positive: return dynamic_cast<TValue*>(r) != nullptr;
+    case R::EventValue:
+    case R::EventTime:
+    case R::RunTime: return dynamic_cast<TEvent*>(r) != nullptr;
+    case R::EventCount: return dynamic_cast<TEventList*>(r) != nullptr;
+    case R::Hour:
+    case R::HourSigned: return dynamic_cast<TTrend*>(r) != nullptr;
+    default: return false;
+    }
+}
+
 } // namespace
+
+TResult* findStudyResult(const THolterStudy& study, const char* analysis, const char* result, int channel)
+{
+    THolterAnalysis* a = study.getAnalysis(analysis);
+    if (!a)
+        return nullptr;
+    TResult* r = a->getResult(result);
+    if (!r || channel < 0)
+        return r;
+    if (channel >= 4)
+        return nullptr;
+    return channelMember<TValue, TTrend, TAvgGroupTrend, TCountGroupTrend, TMaxGroupTrend, TMinGroupTrend, TEvent>(
+        r, channel);
+}
+
+TFigureSource figureSource(const THolterStudy& study, const TReportVariable& v, int channel)
+{
+    TFigureSource source;
+    switch (v.read) {
+    case R::BradyLimit:
+        source.analysis = dynamic_cast<TArrhythmiaAnalysis*>(study.getAnalysis(v.analysis));
+        source.found = source.analysis != nullptr;
+        break;
+    case R::PauseInterval:
+        source.analysis = dynamic_cast<TPauseAnalysis*>(study.getAnalysis(v.analysis));
+        source.found = source.analysis != nullptr;
+        break;
+    case R::Value:
+    case R::Positive:
+    case R::EventValue:
+    case R::EventTime:
+    case R::RunTime:
+    case R::EventCount:
+    case R::Hour:
+    case R::HourSigned:
+        source.analysis = study.getAnalysis(v.analysis);
+        if (TResult* r = findStudyResult(study, v.analysis, v.result.c_str(), channel); r && readTakes(v.read, r))
+            source.result = r;
+        source.found = source.result != nullptr;
+        break;
+    default: source.found = true; break;
+    }
+    return source;
+}
+
+TResult* graphicResult(const THolterStudy& study, const TReportGraphic& g, int channel)
+{
+    if (!g.chart)
+        return nullptr;
+    TResult* r = findStudyResult(study, g.chart->analysis, g.chart->result, g.numbered ? channel : -1);
+    switch (g.kind) {
+    case TGraphicKind::Trend:
+    case TGraphicKind::Histogram:
+    case TGraphicKind::Lorenz:
+    case TGraphicKind::RatePairs: return dynamic_cast<TTrend*>(r);
+    case TGraphicKind::Spectrum:
+    case TGraphicKind::HourlySpectra: return dynamic_cast<TValueArray*>(r);
+    default: return nullptr;
+    }
+}
+
+const std::vector<TReportDataRow>& reportDataRows()
+{
+    static const std::vector<TReportDataRow> rows = [] {
+        std::vector<TReportDataRow> r;
+        for (const V& v : reportVariables()) {
+            if (!v.dataKey)
+                continue;
+            if (v.match != V::Channel) {
+                r.push_back({v.dataKey, v.labels.front(), -1, &v});
+                continue;
+            }
+            for (std::size_t c = 0; c < v.labels.size(); ++c)
+                r.push_back({std::string(v.dataKey) + '(' + std::to_string(c) + ')', v.labels[c], int(c), &v});
+        }
+        return r;
+    }();
+    return rows;
+}
+
+std::string reportDataKey(const QString& name, const TReportVariable* entry, int channel)
+{
+    if (!entry || !entry->dataKey)
+        return name.toStdString();
+    if (entry->match != V::Channel)
+        return entry->dataKey;
+    // A channel that does not read keeps the name it was asked by.
+    return channel < 0 ? name.toStdString() : std::string(entry->dataKey) + '(' + std::to_string(channel) + ')';
+}
 
 const std::vector<TReportVariable>& reportVariables()
 {
@@ -195,8 +408,21 @@ const std::vector<TReportVariable>& reportVariables()
         addTexts(v);
         addHeartRate(v);
         addST(v);
-        addEctopy(v, "PVC/", TAbnormalBeatAnalysis::PVC, true);
-        addEctopy(v, "PSVC/", TAbnormalBeatAnalysis::PSVC, false);
+        addEctopy(v, "PVC/", TAbnormalBeatAnalysis::PVC,
+                  {{"PVC/TotalCount", textId("Cantidad total de latidos ventriculares")},
+                   {"PVC/PairCount", textId("Cantidad total de pares ventriculares")},
+                   {"PVC/RunCount", textId("Cantidad total de taquicardias ventriculares")},
+                   {"PVC/MaxRunValue", textId("Taquicardia ventricular más extensa - cantidad de latidos")},
+                   {"PVC/MaxRunTimestamp", textId("Taquicardia ventricular más extensa - instante de ocurrencia")}},
+                  true);
+        addEctopy(v, "PSVC/", TAbnormalBeatAnalysis::PSVC,
+                  {{"PSVC/TotalCount", textId("Cantidad total de latidos supraventriculares")},
+                   {"PSVC/PairCount", textId("Cantidad total de pares supraventriculares")},
+                   {"PSVC/RunCount", textId("Cantidad total de taquicardias supraventriculares")},
+                   {"PSVC/MaxRunValue", textId("Taquicardia supraventricular más extensa - cantidad de latidos")},
+                   {"PSVC/MaxRunTimestamp",
+                    textId("Taquicardia supraventricular más extensa - instante de ocurrencia")}},
+                  false);
         addBradycardiaAndPauses(v);
         addHRV(v);
         return v;

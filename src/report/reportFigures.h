@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+class THolterAnalysis;
+class THolterStudy;
+class TResult;
+
 namespace holter::rpt {
 class Report;
 }
@@ -68,6 +72,13 @@ struct TReportVariable {
     // False for a figure the report data editor offers but no text of the
     // template prints.
     bool printed = true;
+    // Where the report data editor offers it: the key the technician's
+    // value is stored under, written apart from the name so that a renamed
+    // figure still prints the values stored for it (a channel figure adds
+    // "(n)"), and the text id of its row's label, one per channel offered
+    // for a channel figure. Null: the editor does not offer it.
+    const char* dataKey = nullptr;
+    std::vector<const char*> labels = {};
 };
 
 // The kind of view a graphic is, which says how it is filled.
@@ -98,6 +109,38 @@ struct TReportGraphic {
 
 const std::vector<TReportVariable>& reportVariables();
 const std::vector<TReportGraphic>& reportGraphics();
+
+// A row of the report data editor: the figures it offers, in the table's
+// order, a channel figure once per labelled channel.
+struct TReportDataRow {
+    std::string key;   // "HEART_RATE/avgBPMvalue", "ST/STLEVEL_AVG(1)"
+    const char* label; // its text id
+    int channel;       // -1 for none
+    const TReportVariable* figure;
+};
+const std::vector<TReportDataRow>& reportDataRows();
+// The key the technician's value of a variable (by its name, its entry or
+// null, and its channel) is stored under: the entry's when the editor
+// offers it, else the name.
+std::string reportDataKey(const QString& name, const TReportVariable* entry, int channel);
+
+// Where a variable's value comes from on a study: the analysis and the
+// result (at the channel, -1 for none) of the names it declares, each of
+// the type its read takes.
+struct TFigureSource {
+    THolterAnalysis* analysis = nullptr;
+    TResult* result = nullptr; // null for a read of the analysis's own setting
+    // Whether the study holds what the read takes; always for a read of the
+    // study, the letterhead or the rows being printed.
+    bool found = false;
+};
+TFigureSource figureSource(const THolterStudy& study, const TReportVariable& variable, int channel);
+// The result a graphic draws (at the channel for a numbered one), when of
+// the type its kind draws; null for another, and for a kind without a chart.
+TResult* graphicResult(const THolterStudy& study, const TReportGraphic& graphic, int channel);
+// A result of a registered analysis, the channel's own for a channel
+// bundle (-1: the result itself); null for a name the study lacks.
+TResult* findStudyResult(const THolterStudy& study, const char* analysis, const char* result, int channel = -1);
 
 // The entry that answers a variable, and its channel (-1 for none, or when
 // the name's number does not read); null for a name no entry knows.

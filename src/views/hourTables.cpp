@@ -198,22 +198,6 @@ TTableContent hrvTable(const THolterStudy* study, double start, QStringList head
     TTableContent t;
     t.headers = std::move(headers);
     t.widths = std::move(widths);
-    struct Summary {
-        QString label;
-        const char* suffix;
-    };
-    const Summary summaries[] = {
-        {viewTitle("%d hs.", studyBeatHours(study)), ""},
-        {uiText("Vigilia"), THRVAnalysis::AWAKE_SUFFIX},
-        {uiText("Sueño"), THRVAnalysis::ASLEEP_SUFFIX},
-    };
-    for (const Summary& s : summaries) {
-        QStringList row;
-        row << s.label << kDash;
-        for (const HrvColumn& c : columns)
-            row << hrvValueCell(study, std::string(c.name) + s.suffix, c.format);
-        t.rows.push_back(row);
-    }
 
     // Hour rows stop at the shortest per-hour result present.
     const TTrend* nnCount = studyTrend(study, THRVAnalysis::NAME, THRVAnalysis::NN_COUNT_PER_HOUR);
@@ -227,6 +211,33 @@ TTableContent hrvTable(const THolterStudy* study, double start, QStringList head
     for (const Column& c : perHour)
         if (c.series)
             hours = std::min(hours, c.series->count());
+
+    // A summary counts the intervals it holds: the whole recording those of
+    // its hour rows, the awake and asleep rows those of their windows.
+    const auto* hrv = study ? dynamic_cast<const THRVAnalysis*>(study->getAnalysis(THRVAnalysis::NAME)) : nullptr;
+    double wholeCount = 0.0;
+    for (int i = 0; nnCount && i < hours; ++i)
+        if (trendHasReading(*nnCount, i))
+            wholeCount += nnCount->getValue(i);
+    struct Summary {
+        QString label;
+        const char* suffix;
+        QString nnCount;
+    };
+    const Summary summaries[] = {
+        {viewTitle("%d hs.", studyBeatHours(study)), "", nnCount ? cellHrvWhole(wholeCount) : kDash},
+        {uiText("Vigilia"), THRVAnalysis::AWAKE_SUFFIX,
+         hrv ? cellHrvWhole(hrv->nnCount(hrv->awakeStart, hrv->awakeEnd)) : kDash},
+        {uiText("Sueño"), THRVAnalysis::ASLEEP_SUFFIX,
+         hrv ? cellHrvWhole(hrv->nnCount(hrv->asleepStart, hrv->asleepEnd)) : kDash},
+    };
+    for (const Summary& s : summaries) {
+        QStringList row;
+        row << s.label << s.nnCount;
+        for (const HrvColumn& c : columns)
+            row << hrvValueCell(study, std::string(c.name) + s.suffix, c.format);
+        t.rows.push_back(row);
+    }
     for (int i = 0; i < hours; ++i) {
         QStringList row;
         row << cellHour(start + groupTime(nnCount, i) / 86400.0);

@@ -11,55 +11,63 @@ namespace holter {
 
 using i18n::textId;
 
-namespace {
-
-// Each view and each name once, or the table's first use fails: at
-// start-up, as the main window makes the toggles.
-std::array<ViewEntry, kViewCount> checked(const std::array<ViewEntry, kViewCount>& table)
+std::array<ViewEntry, kViewCount> checkedViewRows(const std::array<ViewEntry, kViewCount>& rows)
 {
-    std::array<bool, kViewCount> seen{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        bool& once = seen[static_cast<int>(table[i].view)];
-        if (once)
-            throw std::logic_error(std::string("viewTable: a view twice, at ") + table[i].name);
-        once = true;
+    std::array<const ViewEntry*, kViewCount> rowOf{};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // A row left out of the initializer is all zeros, read as no row.
+        if (!rows[i].name)
+            continue;
+        const int v = static_cast<int>(rows[i].view);
+        if (v < 0 || v >= kViewCount)
+            throw std::logic_error(std::string("viewTable: no such view, at ") + rows[i].name);
+        if (rowOf[v])
+            throw std::logic_error(std::string("viewTable: a view twice, at ") + rows[i].name);
+        rowOf[v] = &rows[i];
         for (std::size_t j = 0; j < i; ++j)
-            if (std::string_view(table[j].name) == table[i].name)
-                throw std::logic_error(std::string("viewTable: a name twice: ") + table[i].name);
+            if (rows[j].name && std::string_view(rows[j].name) == rows[i].name)
+                throw std::logic_error(std::string("viewTable: a name twice: ") + rows[i].name);
     }
-    return table;
+    // The enumerator has no name but its row's: it is told by the view
+    // declared before it, and its number.
+    for (int v = 0; v < kViewCount; ++v)
+        if (!rowOf[v]) {
+            const std::string which = v == 0 ? std::string("the first view")
+                                      : rowOf[v - 1] ? std::string("the view after \"") + rowOf[v - 1]->name + "\""
+                                                     : std::string("the view");
+            throw std::logic_error("viewTable: no row for " + which + " in View (number " + std::to_string(v) + ")");
+        }
+    return rows;
 }
-
-} // namespace
 
 const std::array<ViewEntry, kViewCount>& viewTable()
 {
-    static const std::array<ViewEntry, kViewCount> table = checked({{
-        {View::Ecg, "ecg", "ShowECG", textId("ECG"), textId("Ver el electrocardiograma (24/48 horas en una sola tira)"),
-         Qt::Key_F3, false},
-        {View::Data, "data", "ShowData", textId("Datos del latido"), textId("Ver información del latido seleccionado"),
-         Qt::Key_F4, false},
-        {View::CompressedEcg, "compressedEcg", "ShowCompressedECG", textId("ECG comprimido"),
+    static const std::array<ViewEntry, kViewCount> table = checkedViewRows({{
+        {View::Ecg, "ecg", "ShowECG", textId("&ECG"),
+         textId("Ver el electrocardiograma (24/48 horas en una sola tira)"), Qt::Key_F3, false},
+        {View::Data, "data", "ShowData", textId("&Datos del latido"),
+         textId("Ver información del latido seleccionado"), Qt::Key_F4, false},
+        {View::CompressedEcg, "compressedEcg", "ShowCompressedECG", textId("ECG &comprimido"),
          textId("Ver el ECG en formato comprimido (24/48 horas en varias tiras por página)"), 0, false},
-        {View::Classification, "classification", "ShowClassification", textId("Morfologías"),
+        {View::Classification, "classification", "ShowClassification", textId("&Morfologías"),
          textId("Ver los latidos agrupados según sus características"), 0, false},
-        {View::Arrhythmia, "arrhythmia", "ShowArrhythmia", textId("Arritmias"),
+        {View::Arrhythmia, "arrhythmia", "ShowArrhythmia", textId("&Arritmias"),
          textId("Ver los eventos de arritmia encontrados en el estudio"), 0, true},
-        {View::Average, "average", "ShowAverage", textId("Latido promediado"), textId("Ver latido promediado"), 0,
+        {View::Average, "average", "ShowAverage", textId("&Latido promediado"), textId("Ver latido promediado"), 0,
          true},
-        {View::Graphics, "graphics", "ShowGraphics", textId("Gráficos"),
+        {View::Graphics, "graphics", "ShowGraphics", textId("&Gráficos"),
          textId("Ver las tendencias e histogramas de los resultados del estudio"), 0, true},
-        {View::Tables, "tables", "ShowTables", textId("Tablas"),
+        {View::Tables, "tables", "ShowTables", textId("&Tablas"),
          textId("Ver las tablas de 24/48 horas con los resultados del estudio"), 0, true},
-        {View::Events, "events", "ShowEvents", textId("Eventos"),
+        {View::Events, "events", "ShowEvents", textId("E&ventos"),
          textId("Ver los eventos ocurridos durante la grabación"), 0, false},
-        {View::Conclusion, "conclusion", "ShowConclusion", textId("Conclusiones del estudio"),
+        {View::Conclusion, "conclusion", "ShowConclusion", textId("C&onclusiones del estudio"),
          textId("Editar las conclusiones del estudio"), 0, false},
-        {View::Pr, "pr", "ShowPR", textId("Análisis PR"), textId("Ver el análisis de intervalo PR"), 0, true},
-        {View::Hrv, "hrv", "ShowHRV", textId("Análisis HRV"),
+        {View::Pr, "pr", "ShowPR", textId("Análisis &PR"), textId("Ver el análisis de intervalo PR"), 0, true},
+        {View::Hrv, "hrv", "ShowHRV", textId("Análisis &HRV"),
          textId("Ver el análisis de variabilidad de la frecuencia cardíaca"), 0, true},
-        {View::Qt, "qt", "ShowQT", textId("Análisis QT"), textId("Ver el análisis de intervalo QT"), 0, true},
-        {View::Report, "report", "ShowReport", textId("Informe"), textId("Ver presentación preliminar del informe"),
+        {View::Qt, "qt", "ShowQT", textId("Análisis &QT"), textId("Ver el análisis de intervalo QT"), 0, true},
+        {View::Report, "report", "ShowReport", textId("&Informe"), textId("Ver presentación preliminar del informe"),
          Qt::Key_F9, false},
     }});
     return table;

@@ -43,8 +43,12 @@ struct ViewEntry {
 };
 
 // Every view once, in the order of the view menu, the tool bar and the
-// cycle of the next and previous actions.
+// cycle of the next and previous actions. Read first at start-up, when a
+// view without a row, or with two, stops the program naming the view.
 const std::array<ViewEntry, kViewCount>& viewTable();
+// The rows, or std::logic_error naming the first view without a row (a row
+// left out of the array), a view twice or a name twice.
+std::array<ViewEntry, kViewCount> checkedViewRows(const std::array<ViewEntry, kViewCount>& rows);
 const ViewEntry& viewEntry(View view);
 
 // "ecg", "data", "compressedEcg", ...

@@ -218,8 +218,11 @@ TEST(StudyDataEdit, ABirthDateIsADateNotAfterToday)
         EXPECT_EQ(acceptableBirthDate(c.typed, "", locale, today), c.accepted) << c.typed;
     // A stored text shown and left as it was passes as it is.
     EXPECT_TRUE(acceptableBirthDate("1950", "1950", locale, today));
+    // The year asked for whole, as every date is shown.
     EXPECT_EQ(invalidBirthDateMessage(locale).toStdString(),
-              "La fecha de nacimiento no es válida.\nDebe ingresar una fecha en formato << dd/mm/aa >>");
+              "La fecha de nacimiento no es válida.\nDebe ingresar una fecha en formato << dd/mm/aaaa >>");
+    EXPECT_EQ(invalidBirthDateMessage(QLocale(QLocale::English, QLocale::UnitedStates)).toStdString(),
+              "La fecha de nacimiento no es válida.\nDebe ingresar una fecha en formato << mm/dd/aaaa >>");
 }
 
 TEST(StudyDataEdit, TheRecordingSourceReadsInTheInterfacesWords)

@@ -526,6 +526,11 @@ int check(const fs::path& folder)
                     std::printf("%s\n", faults[i].c_str());
                 failures += !faults.empty();
             }
+            // A kill never damages the journal: an edit is undone or kept whole.
+            if (study->interruptedEdit == THolterStudy::InterruptedEdit::PartlyUndone) {
+                std::printf("study %d: an interrupted edit was undone only in part\n", s.id);
+                ++failures;
+            }
             processed += s.status == PROCESSED_STUDY;
             undone += study->interruptedEdit == THolterStudy::InterruptedEdit::Undone;
             kept += study->interruptedEdit == THolterStudy::InterruptedEdit::Kept;

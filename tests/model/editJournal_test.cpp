@@ -7,6 +7,7 @@
 #include "model/beatClassification.h"
 #include "model/editJournal.h"
 #include "model/holterStudy.h"
+#include "model/studyFileNotice.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "model/zipFileExtractor.h"
@@ -64,18 +65,7 @@ struct EditJournalTest : ::testing::Test {
         for (int i = 0; i < (beats + 2) * 250 * 2; ++i)
             frames += static_cast<char>((i * 7) % 61 - 30);
         THolterStudy* s = newStudyWithFrames(*db, 250, 2, frames);
-        for (int c = 1; c <= classes; ++c)
-            s->classification->createClass(c)->setType(c == 2 ? 1 : 0, nullptr);
-        for (int i = 0; i < beats; ++i) {
-            TBeat b(0, s->signal);
-            b.time = 1.0 + i;
-            b.duration = 0.1;
-            b.setGlobalValue(TGlobalMeasure::RR, 1.0);
-            for (int c = 0; c < 2; ++c)
-                b.setChannelValue(c, TChannelMeasure::Fiducial, b.time);
-            const int index = s->beats->addBeat(b);
-            s->classification->getClass(1 + i % classes)->addBeat(index);
-        }
+        addBeatsInClasses(*s, beats, classes);
         s->status = PROCESSED_STUDY;
         db->saveStudy(s);
         const int number = s->id;
@@ -219,47 +209,103 @@ TEST_F(EditJournalTest, AnEditKilledAtAnyStepIsWholeOrAbsent)
     }
 }
 
-// A journal cut short (the program killed while writing it) or damaged
-// tells that no byte of the study had been overwritten: it is discarded and
-// the study opens as it was.
-TEST_F(EditJournalTest, ACutOrDamagedJournalIsDiscarded)
+// The journal is synced whole before the first record is overwritten, so
+// one that fails a check was damaged on the disk afterwards. It once was
+// discarded and the edit called undone: killed in the middle of a delete,
+// its records left half as after. Now the records that read are put back,
+// and what they cannot vouch for is told, with copies of the journal and of
+// the files as found; "undone" only when the files are as before.
+TEST_F(EditJournalTest, ADamagedJournalPutsBackWhatItVouchesForAndTellsTheRest)
 {
-    const fs::path work = dir.path() / "work" / "HOLTER.DB";
-    copyDatabase(base, work);
-    const Files before = files(work);
-    const int moved[] = {5, 60, 120};
-    ASSERT_EQ(editKilled(work, [&](THolterStudy& s) { s.reclassifyBeats(moved, 3, "V"); },
-                         nth(Call::Write, ".beats", 1)),
-              Outcome::Killed);
-    const std::string journal = readBytes(file(work, ".journal"));
-    ASSERT_GT(journal.size(), 100u);
-    ASSERT_EQ(files(work), before);
-    const fs::path kept = dir.path() / "kept" / "HOLTER.DB";
-    copyDatabase(work, kept);
-
-    const std::pair<const char*, std::string> damaged[] = {
-        {"empty", ""},
-        {"header only", journal.substr(0, 12)},
-        {"cut in half", journal.substr(0, journal.size() / 2)},
-        {"last byte missing", journal.substr(0, journal.size() - 1)},
-        {"a byte changed", [&] {
-             std::string j = journal;
-             j[j.size() / 2] ^= 0x20;
-             return j;
-         }()},
-        {"zeros", std::string(journal.size(), '\0')},
+    using Told = THolterStudy::InterruptedEdit;
+    const size_t record = 20 + 52 * 2;
+    const Files before = files(base);
+    const std::string beatsBefore = before.beats;
+    // A record's old bytes in the journal, found by what they are.
+    auto oldRecordAt = [&](const std::string& journal, int beat) {
+        const size_t at = journal.find(beatsBefore.substr(static_cast<size_t>(beat) * record, record));
+        EXPECT_NE(at, std::string::npos) << "beat " << beat;
+        return at;
     };
-    for (const auto& [name, bytes] : damaged) {
-        SCOPED_TRACE(name);
-        copyDatabase(kept, work);
-        writeBytes(file(work, ".journal"), bytes);
+    auto flipped = [](std::string j, size_t at) {
+        j[at] ^= 0x20;
+        return j;
+    };
+    struct Case {
+        const char* name;
+        int killedAtWrite;  // of the beats file: 1 before any record, 3 after two runs of four
+        std::function<std::string(const std::string&)> damage;
+        Told told;
+        int beatsInDoubt;  // told of the beats file; -1 not known
+        bool classesInDoubt;
+    };
+    const Case cases[] = {
+        {"cut to half", 3, [](const std::string& j) { return j.substr(0, j.size() / 2); }, Told::Undone, 0, false},
+        {"cut by one byte", 3, [](const std::string& j) { return j.substr(0, j.size() - 1); }, Told::Undone, 0, false},
+        {"a byte flipped in a record the edit overwrote", 3,
+         [&](const std::string& j) { return flipped(j, oldRecordAt(j, 5) + 30); }, Told::PartlyUndone, 1, false},
+        {"a byte flipped in a record the edit had not reached", 3,
+         [&](const std::string& j) { return flipped(j, oldRecordAt(j, 120) + 30); }, Told::Undone, 0, false},
+        {"a byte flipped in the head of a record the edit overwrote", 3,
+         [&](const std::string& j) { return flipped(j, oldRecordAt(j, 61) - 20); }, Told::PartlyUndone, 1, false},
+        {"emptied", 3, [](const std::string&) { return std::string(); }, Told::PartlyUndone, -1, true},
+        {"magic only", 3, [](const std::string& j) { return j.substr(0, 8); }, Told::PartlyUndone, -1, true},
+        {"emptied, nothing overwritten yet", 1, [](const std::string&) { return std::string(); }, Told::PartlyUndone,
+         -1, true},
+        {"a byte flipped, nothing overwritten yet", 1,
+         [&](const std::string& j) { return flipped(j, oldRecordAt(j, 5) + 30); }, Told::Undone, 0, false},
+    };
+    const fs::path work = dir.path() / "work" / "HOLTER.DB";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copyDatabase(base, work);
+        ASSERT_EQ(editKilled(work, [](THolterStudy& s) { s.deleteBeats(kApart, 4); },
+                             nth(Call::Write, ".beats", c.killedAtWrite)),
+                  Outcome::Killed);
+        const Files found = files(work);
+        ASSERT_EQ(found.classes, before.classes);
+        ASSERT_EQ(found.beats != before.beats, c.killedAtWrite > 1);
+        const std::string journal = c.damage(readBytes(file(work, ".journal")));
+        writeBytes(file(work, ".journal"), journal);
+
         auto db = open(work);
         THolterStudy* s = db->openStudy(id);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->interruptedEdit, THolterStudy::InterruptedEdit::Undone);
-        EXPECT_EQ(files(work), before);
+        EXPECT_EQ(s->interruptedEdit, c.told);
         EXPECT_FALSE(fs::exists(file(work, ".journal")));
+        // Beats as after the edit where the opening could not put them back.
+        int asAfter = 0;
+        const std::string now = readBytes(file(work, ".beats"));
+        for (size_t at = 0; at < beatsBefore.size(); at += record)
+            asAfter += now.compare(at, record, beatsBefore, at, record) != 0;
+        if (c.told == Told::Undone) {
+            EXPECT_EQ(files(work), before);
+        } else {
+            const PartlyUndoneEdit& partly = s->partlyUndoneEdit;
+            EXPECT_EQ(partly.studyId, id);
+            EXPECT_TRUE(readBytes(partly.journalCopy) == journal);
+            ASSERT_FALSE(partly.files.empty());
+            EXPECT_EQ(partly.files[0].file, file(work, ".beats").string());
+            EXPECT_EQ(partly.files[0].beats, c.beatsInDoubt);
+            EXPECT_TRUE(readBytes(partly.files[0].copy) == found.beats);
+            if (c.beatsInDoubt >= 0) {
+                EXPECT_EQ(asAfter, c.beatsInDoubt);
+            }
+            ASSERT_EQ(partly.files.size(), c.classesInDoubt ? 2u : 1u);
+            if (c.classesInDoubt) {
+                EXPECT_EQ(partly.files[1].file, file(work, ".class").string());
+                EXPECT_TRUE(partly.files[1].whole);
+                EXPECT_TRUE(readBytes(partly.files[1].copy) == found.classes);
+            }
+            const std::string text = partlyUndoneEditText(partly);
+            EXPECT_EQ(text.find("deshizo:"), std::string::npos) << text;
+            EXPECT_NE(text.find(partly.journalCopy), std::string::npos) << text;
+        }
         EXPECT_EQ(classInconsistencies(*s), std::vector<std::string>());
+        db->closeStudy(s);
+        // Told once: the next opening finds no journal.
+        s = db->openStudy(id);
+        EXPECT_EQ(s->interruptedEdit, Told::None);
         db->closeStudy(s);
     }
 }
@@ -353,9 +399,34 @@ TEST_F(EditJournalTest, AnArchiveEndsAnInterruptedEditFirst)
     }
 }
 
+// An archive of a closed study ends its interrupted edit as an opening
+// would; one undone only in part is told through the archive's error (no
+// opening will tell it), and no archive is made.
+TEST_F(EditJournalTest, AnArchiveTellsAnEditUndoneInPart)
+{
+    const fs::path work = dir.path() / "work" / "HOLTER.DB";
+    copyDatabase(base, work);
+    ASSERT_EQ(editKilled(work, [](THolterStudy& s) { s.deleteBeats(kApart, 4); }, nth(Call::Write, ".beats", 3)),
+              Outcome::Killed);
+    writeBytes(file(work, ".journal"), "");
+    auto db = open(work);
+    const fs::path zip = dir.path() / "study.zip";
+    try {
+        db->saveStudyArchive(id, zip.string());
+        ADD_FAILURE() << "archived";
+    } catch (const holter::ModelError& e) {
+        EXPECT_NE(std::string(e.what()).find("solo se pudo deshacer en parte"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(zip));
+    EXPECT_FALSE(fs::exists(file(work, ".journal")));
+    EXPECT_TRUE(fs::exists(fs::path(file(work, ".journal")) += ".bad"));
+}
+
 // The journal as it is stored, and what the opening does with it: a
 // record's old bytes and a class file as it was put back unless every file
-// holds what the edit wrote.
+// holds what the edit wrote. A journal of the previous build is read as it
+// was; one that fails its check puts nothing back and tells the edit in
+// doubt.
 TEST(EditJournalFile, StoresTheOldBytesAndPutsThemBack)
 {
     TempDir dir;
@@ -370,7 +441,9 @@ TEST(EditJournalFile, StoresTheOldBytesAndPutsThemBack)
     journal.write();
     const fs::path stored = dir.path() / "00000007.journal";
     EXPECT_TRUE(readBytes(stored) == dataFile("editJournal.golden"));
-    const std::string golden = readBytes(stored);
+    const std::string previous = dataFile("editJournal.v1.golden");
+    std::string previousDamaged = previous;
+    previousDamaged[20] ^= 1;
 
     struct Case {
         const char* name;
@@ -390,17 +463,40 @@ TEST(EditJournalFile, StoresTheOldBytesAndPutsThemBack)
         {"both written", "AAAAAAAAbbbbbbbbCCCCCCCC", "new classes", TEditJournal::Recovery::Completed,
          "AAAAAAAAbbbbbbbbCCCCCCCC", "new classes"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeBytes(beats, c.beatsFound);
-        writeBytes(classes, c.classesFound);
-        writeBytes(stored, golden);
-        EXPECT_EQ(TEditJournal::recover(classes), c.recovery);
-        EXPECT_EQ(readBytes(beats), c.beatsAfter);
-        EXPECT_EQ(readBytes(classes), c.classesAfter);
-        EXPECT_FALSE(fs::exists(stored));
+    const std::vector<TEditJournal::Covered> covered = {{beats, false}, {classes, true}};
+    for (const std::string& kept : {dataFile("editJournal.golden"), previous}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (kept == previous ? ", previous build" : ""));
+            writeBytes(beats, c.beatsFound);
+            writeBytes(classes, c.classesFound);
+            writeBytes(stored, kept);
+            EXPECT_EQ(TEditJournal::recover(classes, covered).recovery, c.recovery);
+            EXPECT_EQ(readBytes(beats), c.beatsAfter);
+            EXPECT_EQ(readBytes(classes), c.classesAfter);
+            EXPECT_FALSE(fs::exists(stored));
+        }
     }
-    EXPECT_EQ(TEditJournal::recover(beats), TEditJournal::Recovery::None);
+    writeBytes(beats, "AAAAAAAAbbbbbbbbCCCCCCCC");
+    writeBytes(classes, "old classes");
+    writeBytes(stored, previousDamaged);
+    int copies = 0;
+    const TEditJournal::Outcome doubt =
+        TEditJournal::recover(beats, covered, [&](const fs::path& file, bool) {
+            fs::path copy = file;
+            copy += ".copy";
+            fs::copy_file(file, copy);
+            ++copies;
+            return copy;
+        });
+    EXPECT_EQ(doubt.recovery, TEditJournal::Recovery::PartlyUndone);
+    ASSERT_EQ(doubt.unrestored.size(), 2u);
+    EXPECT_EQ(doubt.unrestored[0].records, -1);
+    EXPECT_TRUE(doubt.unrestored[1].whole);
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(readBytes(beats), "AAAAAAAAbbbbbbbbCCCCCCCC");
+    EXPECT_EQ(readBytes(doubt.journalCopy), previousDamaged);
+    EXPECT_FALSE(fs::exists(stored));
+    EXPECT_EQ(TEditJournal::recover(beats).recovery, TEditJournal::Recovery::None);
 }
 
 } // namespace

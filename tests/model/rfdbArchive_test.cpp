@@ -2,6 +2,7 @@
 #include "model/ecgHeader.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/studyArchive.h"
+#include "model/studyArchiveCheck.h"
 #include "model/zipFileExtractor.h"
 #include "platform/errors.h"
 #include "support/database.h"
@@ -440,7 +441,7 @@ TEST_F(ArchiveDatabaseTest, ZipBombEcgIsRefusedBeforeItIsWritten)
 // recording's length, the ECG by its header, which must agree with the
 // record. A 1.5 MB archive holding 1 GiB of beats once loaded as a study
 // that reported itself damaged at every opening; one whose header claimed
-// 4 channels at 10 kHz wrote gigabytes before it was refused.
+// another format than its record wrote gigabytes before it was refused.
 TEST_F(ArchiveDatabaseTest, EntriesAreBoundedByTheStudysOwnRecording)
 {
     makeArchive();
@@ -461,14 +462,14 @@ TEST_F(ArchiveDatabaseTest, EntriesAreBoundedByTheStudysOwnRecording)
         return zip;
     };
     ecgheader::PropertyMap props{{"patient/name", "Ana"}}, device;
-    ecgheader::SignalFormat fast;
-    fast.channelCount = 4;
-    fast.samplingRate = 10000;
-    fast.resolutionBits = 8;
-    std::string fastEcg = ecgheader::build(12, 3, props, device, "20260314093000", "", fast);
-    fastEcg.resize(ecgheader::kHeaderSize, '\0');
+    ecgheader::SignalFormat other;
+    other.channelCount = 3;
+    other.samplingRate = 100;
+    other.resolutionBits = 8;
+    std::string otherEcg = ecgheader::build(12, 3, props, device, "20260314093000", "", other);
+    otherEcg.resize(ecgheader::kHeaderSize, '\0');
     const fs::path headerDisagrees = dir.path() / "headerDisagrees.zip";
-    writeBigEntryZip(headerDisagrees, {{"00000012.study", &study}}, "00000012.ecg", fastEcg, 10);
+    writeBigEntryZip(headerDisagrees, {{"00000012.study", &study}}, "00000012.ecg", otherEcg, 10);
     std::string bytes = readBytes(headerDisagrees);
     declareSize(bytes, "00000012.ecg", 3u << 30);
     writeBytes(headerDisagrees, bytes);
@@ -512,6 +513,83 @@ TEST_F(ArchiveDatabaseTest, EntriesAreBoundedByTheStudysOwnRecording)
     // Within what the recording allows, the same entries load.
     const fs::path fair = bomb("fair", "00000012.beats", 1100 * 124);
     EXPECT_EQ(db->loadStudyArchive(fair.string()), 12);
+}
+
+// An archive that agrees with itself but holds a study this workstation
+// never stores (more than three channels, another sampling rate, more than
+// 48 hours of recording) is refused before a byte of its ECG is written,
+// naming the figure and its value: a 3 MB archive claiming 4 channels at
+// 10 kHz once wrote 3 GB before it was refused.
+TEST_F(ArchiveDatabaseTest, StudiesTheWorkstationNeverStoresAreRefusedNamingTheFigure)
+{
+    auto db = openDb(target);
+    struct Case {
+        const char* name;
+        int channels;
+        int rate;
+        size_t sampleBytes;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"4 channels at 10 kHz", 4, 10000, 64u << 20, "su ECG declara 4 canales, y un estudio tiene como máximo 3"},
+        {"500 Hz", 3, 500, 64u << 20,
+         "su ECG declara una frecuencia de muestreo de 500 Hz, y un estudio se graba a 100 o 250 Hz"},
+        {"49 hours", 3, 100, size_t(3) * 100 * 49 * 3600,
+         "su ECG dura 49:00:00, y un estudio dura como máximo 48 horas"},
+    };
+    const auto before = snapshotOf(target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The study record and the ECG header agree on the format.
+        StudyData record = studyRecord(12, 3);
+        record.ECGChannels = std::to_string(c.channels);
+        record.ECGSamplingRate = std::to_string(c.rate);
+        const fs::path recordFile = dir.path() / "record.study";
+        db->writeStudyFile(recordFile, record);
+        const std::string study = readBytes(recordFile);
+        ecgheader::PropertyMap props{{"patient/name", "Ana"}}, device;
+        ecgheader::SignalFormat format;
+        format.channelCount = c.channels;
+        format.samplingRate = c.rate;
+        format.resolutionBits = 8;
+        std::string header = ecgheader::build(12, 3, props, device, "20260314093000", "", format);
+        header.resize(ecgheader::kHeaderSize, '\0');
+        const fs::path zip = dir.path() / "hostile.zip";
+        writeBigEntryZip(zip, {{"00000012.study", &study}}, "00000012.ecg", header, c.sampleBytes);
+        try {
+            FileSizeLimit full(1 << 20);
+            db->loadStudyArchive(zip.string());
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("El archivo no es válido: ") + c.told + ".");
+        }
+        EXPECT_EQ(snapshotOf(target), before);
+        EXPECT_TRUE(studiesOf(*db).empty());
+        EXPECT_TRUE(patientsOf(*db).empty());
+    }
+}
+
+// The length bound at its edge: 48 hours of recording is a study, one
+// frame more is not, and the refusal gives the length rounded up.
+TEST(ArchiveCheck, RecordingsOfUpTo48HoursLoad)
+{
+    ScopedTypeLabels labels;
+    studyarchive::StudyContents c;
+    StudyData record = studyRecord(12, 3);
+    record.ECGChannels = "3";
+    record.ECGSamplingRate = "100";
+    c.record = record;
+    ecgheader::PropertyMap props{{"patient/name", "Ana"}}, device;
+    ecgheader::SignalFormat format;
+    format.channelCount = 3;
+    format.samplingRate = 100;
+    format.resolutionBits = 8;
+    c.ecgHeader = ecgheader::build(12, 3, props, device, "20260314093000", "", format);
+    const std::uint64_t frames = 48 * 3600 * 100;
+    c.sizes[".ecg"] = 4096 + 3 * frames;
+    EXPECT_EQ(studyarchive::whyNotLoadable(c), "");
+    c.sizes[".ecg"] = 4096 + 3 * (frames + 1);
+    EXPECT_EQ(studyarchive::whyNotLoadable(c), "su ECG dura 48:00:01, y un estudio dura como máximo 48 horas");
 }
 
 // "Saved" only for what loads back: a study whose ECG header was zeroed,
@@ -565,14 +643,18 @@ TEST(ArchiveEcgBound, FollowsTheChannelsAndRateOfTheHeader)
         return "<holterFile><ecg><channels>" + channels + "</channels><samplingRate>" + rate
                + "</samplingRate></ecg></holterFile>";
     };
-    const std::uint64_t week = 7 * 24 * 3600;
+    const std::uint64_t twoDays = 48 * 3600;
     struct Case {
         std::string header;
         std::uint64_t bytes;
     };
     const Case cases[] = {
-        {header("2", "250"), 4096 + 2 * 250 * week},
-        {header("4", "10000"), 4096 + 4 * std::uint64_t(INT_MAX)},  // int sample indices
+        {header("2", "250"), 4096 + 2 * 250 * twoDays},
+        {header("3", "100"), 4096 + 3 * 100 * twoDays},
+        // Beyond what the workstation stores, only the header area.
+        {header("4", "10000"), 4096},
+        {header("4", "250"), 4096},
+        {header("3", "360"), 4096},
         // Without a usable format, only the header area.
         {header("0", "250"), 4096},
         {header("5", "250"), 4096},

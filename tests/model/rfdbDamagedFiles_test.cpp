@@ -145,6 +145,16 @@ struct DamagedFilesTest : ::testing::Test {
         return out;
     }
 
+    // Every file of the database folder but its lock, by name.
+    std::map<std::string, std::string> folderFiles() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file() && e.path().filename() != "LOCK")
+                out[e.path().filename().string()] = readBytes(e.path());
+        return out;
+    }
+
     static std::vector<StudyFileNotice::What> kinds(const THolterStudy& s)
     {
         std::vector<StudyFileNotice::What> out;
@@ -252,61 +262,216 @@ TEST_F(DamagedFilesTest, ClassFileDamageNeverTakesABeatOutOfItsClass)
     }
 }
 
-// The index once gave the recording's format: a damaged channel count read
-// the beats with the wrong layout and rewrote them, a damaged rate or
-// resolution kept the study from opening, a wrong rate opened it silently at
-// that rate. The recording's own header (else its study file) gives it now;
-// the index is corrected, its copy kept, and the user told.
-TEST_F(DamagedFilesTest, TheRecordingFormatComesFromTheRecording)
+// A text of an XML file with the first element `tag` holding `value`.
+std::string withElement(std::string text, const std::string& tag, const std::string& value)
 {
+    const std::string open = "<" + tag + ">";
+    const size_t from = text.find(open) + open.size();
+    text.replace(from, text.find('<', from) - from, value);
+    return text;
+}
+
+// Each of a study's three witnesses of its recording format (the ECG
+// header, the study file and the index) once could decide it alone: one
+// damaged field of the header rewrote a correct index, read the samples at
+// another rate and took the labels of most beats. The format is now taken
+// where two agree; the lone witness is put right (its copy kept) and named,
+// no beat or class changes, and a study whose witnesses agree nowhere is not
+// opened and no file of it changes.
+TEST_F(DamagedFilesTest, TheRecordingFormatIsTakenWhereTwoOfItsWitnessesAgree)
+{
+    using What = StudyFileNotice::What;
+    using Field = StudyFileNotice::FormatField;
+    const std::string index = readBytes(folder / "STUDIES");
+    const std::string record = readBytes(file(".study"));
+    const std::string ecg = readBytes(file(".ecg"));
+    const std::string header = ecg.substr(0, 4096);
+    // The header with an element's text changed, as long as before.
+    auto headerWith = [&](const std::string& tag, const std::string& value) {
+        std::string h = withElement(header.substr(0, header.find('\0')), tag, value);
+        h.resize(4096, '\0');
+        return h + ecg.substr(4096);
+    };
+    struct Change {
+        fs::path path;
+        std::string bytes;  // empty: the file removed
+    };
     struct Case {
         const char* name;
-        const char* tag;
-        const char* value;
-        bool headerZeroed;
+        std::vector<Change> changes;
+        std::vector<What> told;       // empty: the study is not opened
+        std::vector<Field> fields;    // of the first notice
+        const char* refusalNames = nullptr;
     };
+    const fs::path studies = folder / "STUDIES";
     const Case cases[] = {
-        {"channels 4", "ECGChannels", "4", false},     {"channels 0", "ECGChannels", "0", false},
-        {"rate zz", "ECGSamplingRate", "zz", false},    {"rate 0", "ECGSamplingRate", "0", false},
-        {"rate 360", "ECGSamplingRate", "360", false},  {"resolution zz", "ECGResolution", "zz", false},
-        {"channels 4, header zeroed", "ECGChannels", "4", true},
+        {"index channels 4", {{studies, withElement(index, "ECGChannels", "4")}}, {What::IndexCorrected},
+         {{Field::Channels, "4", 2}}},
+        {"index rate zz", {{studies, withElement(index, "ECGSamplingRate", "zz")}}, {What::IndexCorrected},
+         {{Field::SamplingRate, "zz", 250}}},
+        {"index resolution 0", {{studies, withElement(index, "ECGResolution", "0")}}, {What::IndexCorrected},
+         {{Field::Resolution, "0", 8}}},
+        {"study file rate 360", {{file(".study"), withElement(record, "ECGSamplingRate", "360")}},
+         {What::StudyFileCorrected}, {{Field::SamplingRate, "360", 250}}},
+        {"study file missing", {{file(".study"), ""}}, {What::StudyFileCorrected}, {}},
+        {"study file not XML", {{file(".study"), "<holterStudy"}}, {What::StudyFileCorrected}, {}},
+        {"header rate 360", {{file(".ecg"), headerWith("samplingRate", "360")}}, {What::EcgHeaderCorrected},
+         {{Field::SamplingRate, "360", 250}}},
+        {"header channels 4", {{file(".ecg"), headerWith("channels", "4")}}, {What::EcgHeaderCorrected},
+         {{Field::Channels, "4", 2}}},
+        {"header zeroed", {{file(".ecg"), std::string(4096, '\0') + ecg.substr(4096)}}, {What::EcgHeaderCorrected},
+         {}},
+        {"header rate, study file channels",
+         {{file(".ecg"), headerWith("samplingRate", "360")},
+          {file(".study"), withElement(record, "ECGChannels", "4")}},
+         {What::StudyFileCorrected, What::EcgHeaderCorrected},
+         {{Field::Channels, "4", 2}}},
+        {"three rates", {{file(".ecg"), headerWith("samplingRate", "360")},
+                         {file(".study"), withElement(record, "ECGSamplingRate", "500")}},
+         {}, {}, "frecuencia de muestreo (grabación: 360, archivo de estudio: 500, índice: 250)"},
+        {"header zeroed, index channels 4",
+         {{file(".ecg"), std::string(4096, '\0') + ecg.substr(4096)}, {studies, withElement(index, "ECGChannels", "4")}},
+         {}, {}, "canales (grabación: ninguno, archivo de estudio: 2, índice: 4)"},
     };
     const std::vector<int32_t> stored = storedClasses();
     const std::string beatsBefore = readBytes(file(".beats"));
-    const std::string ecg = readBytes(file(".ecg"));
+    const std::string classesBefore = readBytes(file(".class"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db.reset();
-        std::string index = readBytes(folder / "STUDIES");
-        const std::string open = std::string("<") + c.tag + ">";
-        const size_t from = index.find(open) + open.size();
-        index.replace(from, index.find('<', from) - from, c.value);
-        writeBytes(folder / "STUDIES", index);
-        if (c.headerZeroed)
-            writeBytes(file(".ecg"), std::string(4096, '\0') + ecg.substr(4096));
+        for (const Change& change : c.changes)
+            change.bytes.empty() ? (void)fs::remove(change.path) : writeBytes(change.path, change.bytes);
+        const std::map<std::string, std::string> found = folderFiles();
         db = this->open();
 
+        if (c.told.empty()) {
+            try {
+                db->openStudy(id);
+                ADD_FAILURE() << "opened";
+            } catch (const holter::ModelError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.refusalNames), std::string::npos) << e.what();
+            }
+            EXPECT_FALSE(db->isStudyOpen(id));
+            db.reset();
+            EXPECT_TRUE(folderFiles() == found) << "a refused opening changed a file";
+        } else {
+            THolterStudy* s = db->openStudy(id);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->signal->channelCount, kChannels);
+            EXPECT_EQ(s->signal->samplingRate, kRate);
+            EXPECT_EQ(s->signal->resolutionBits, 8);
+            expectEveryBeatInItsClass(*s, stored);
+            ASSERT_EQ(kinds(*s), c.told);
+            const StudyFileNotice& first = s->damagedFiles[0];
+            EXPECT_EQ(first.studyId, id);
+            EXPECT_EQ(first.format, c.fields);
+            EXPECT_TRUE(first.corrected);
+            // The copy holds the witness as it was (the header's own bytes).
+            for (const StudyFileNotice& n : s->damagedFiles) {
+                const auto was = found.find(fs::path(n.file).filename().string());
+                if (n.copy.empty()) {
+                    EXPECT_EQ(was, found.end()) << "no copy of a file that was there";
+                } else if (n.what == What::EcgHeaderCorrected) {
+                    EXPECT_TRUE(readBytes(n.copy) == was->second.substr(0, 4096));
+                } else {
+                    EXPECT_TRUE(readBytes(n.copy) == was->second);
+                }
+                EXPECT_FALSE(studyFileNoticeText(n).empty());
+            }
+            db->closeStudy(s);
+            EXPECT_TRUE(readBytes(file(".beats")) == beatsBefore);
+            EXPECT_TRUE(readBytes(file(".class")) == classesBefore);
+            EXPECT_TRUE(readBytes(file(".ecg")).substr(4096) == ecg.substr(4096));
+
+            // Every witness agrees at the next start, and the next opening
+            // finds nothing to tell.
+            db.reset();
+            db = this->open();
+            const StudyData listed = studiesOf(*db)[0];
+            EXPECT_EQ(listed.ECGChannels, "2");
+            EXPECT_EQ(listed.ECGSamplingRate, "250");
+            EXPECT_EQ(listed.ECGResolution, "8");
+            s = db->openStudy(id);
+            EXPECT_TRUE(s->damagedFiles.empty());
+            db->closeStudy(s);
+        }
+        db.reset();
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().find(".bad") != std::string::npos)
+                fs::remove(e.path());
+        writeBytes(folder / "STUDIES", index);
+        writeBytes(file(".study"), record);
+        writeBytes(file(".ecg"), ecg);
+        db = this->open();
+    }
+}
+
+// A per-study file that a copy or a backup may drop: the events file (empty
+// on most studies) once stopped the study from opening, and so did the
+// class file, which the opening rebuilds from the beats when it is empty.
+// Both open now as an empty one would (told, with the beats that lost their
+// label), and so does the report data; a study without its beats or its
+// recording still does not open, and its opening changes no file.
+TEST_F(DamagedFilesTest, AMissingEventsClassOrReportFileOpensAsAnEmptyOne)
+{
+    using What = StudyFileNotice::What;
+    struct Case {
+        const char* name;
+        const char* extension;
+        int status;
+        std::vector<What> told;  // empty: the opening fails
+    };
+    const Case cases[] = {
+        {"events", ".events", PROCESSED_STUDY, {What::EventsFileMissing}},
+        {"events, acquired", ".events", ACQUIRED_STUDY, {What::EventsFileMissing}},
+        {"classes", ".class", PROCESSED_STUDY, {What::ClassFileMissing}},
+        {"report", ".report", PROCESSED_STUDY, {What::ReportFileMissing}},
+        {"beats", ".beats", PROCESSED_STUDY, {}},
+        {"recording", ".ecg", PROCESSED_STUDY, {}},
+    };
+    const std::vector<int32_t> stored = storedClasses();
+    // The beats of the classes above 0: every one of them loses its label.
+    const int labelled = static_cast<int>(std::count_if(stored.begin(), stored.end(), [](int32_t c) { return c > 0; }));
+    std::map<std::string, std::string> files = folderFiles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.reset();
+        for (const auto& [name, bytes] : files)
+            writeBytes(folder / name, bytes);
+        if (c.status != PROCESSED_STUDY)
+            writeBytes(folder / "STUDIES", withElement(files["STUDIES"], "status", "ACQUIRED_STUDY"));
+        fs::remove(file(c.extension));
+        const std::map<std::string, std::string> before = folderFiles();
+        db = this->open();
+
+        if (c.told.empty()) {
+            EXPECT_THROW(db->openStudy(id), holter::FileError);
+            db.reset();
+            EXPECT_TRUE(folderFiles() == before) << "a failed opening changed a file";
+            continue;
+        }
         THolterStudy* s = db->openStudy(id);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->signal->channelCount, kChannels);
-        EXPECT_EQ(s->signal->samplingRate, kRate);
-        EXPECT_EQ(s->signal->resolutionBits, 8);
-        expectEveryBeatInItsClass(*s, stored);
-        ASSERT_EQ(kinds(*s), std::vector<StudyFileNotice::What>{StudyFileNotice::IndexCorrected});
-        EXPECT_EQ(s->damagedFiles[0].studyId, id);
-        EXPECT_EQ(readBytes(s->damagedFiles[0].copy), index);
-        const StudyData listed = studiesOf(*db)[0];
-        EXPECT_EQ(listed.ECGChannels, "2");
-        EXPECT_EQ(listed.ECGSamplingRate, "250");
-        EXPECT_EQ(listed.ECGResolution, "8");
-        fs::remove(s->damagedFiles[0].copy);
+        ASSERT_EQ(kinds(*s), c.told);
+        const StudyFileNotice& notice = s->damagedFiles[0];
+        EXPECT_EQ(notice.file, file(c.extension).string());
+        EXPECT_TRUE(notice.copy.empty());
+        EXPECT_FALSE(studyFileNoticeText(notice).empty());
+        EXPECT_TRUE(fs::exists(file(c.extension)));
+        if (c.status == PROCESSED_STUDY) {
+            expectEveryBeatInItsClass(*s, stored);
+        }
+        if (c.told[0] == What::ClassFileMissing) {
+            EXPECT_EQ(notice.beats, labelled);
+            EXPECT_EQ(notice.classes, 10);
+            for (TBeatClass* cls = s->classification->getFirstClass(); cls; cls = s->classification->getNextClass()) {
+                EXPECT_EQ(cls->typeCode, 4) << cls->id;
+            }
+        }
+        if (c.told[0] == What::EventsFileMissing) {
+            EXPECT_EQ(s->events->getCount(), 0);
+        }
         db->closeStudy(s);
-        EXPECT_TRUE(readBytes(file(".beats")) == beatsBefore);
-        writeBytes(file(".ecg"), ecg);
-
-        // The index read back at the next start is right.
-        db.reset();
-        db = this->open();
         s = db->openStudy(id);
         EXPECT_TRUE(s->damagedFiles.empty());
         db->closeStudy(s);

@@ -8,7 +8,9 @@
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
+#include "platform/errorText.h"
 #include "platform/errors.h"
+#include "support/acquiredStudy.h"
 #include "support/database.h"
 #include "support/fileBytes.h"
 #include "support/fileSizeLimit.h"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace holter;
@@ -64,6 +68,31 @@ struct StudyLifeTest : ::testing::Test {
         return d;
     }
     fs::path file(int id, const char* ext) const { return db->studyFilePath(id, ext); }
+    // Study 1 processed: 20 beats a second apart, in classes 1 (N) and 2
+    // (V) by turns, and an event; stored and closed.
+    void storeProcessedStudy()
+    {
+        StudyData record = newRecord();
+        THolterStudy* s = db->createStudy(record);
+        appendSamples(s, 250 * 25);
+        addBeatsInClasses(*s, 20, 2);
+        s->events->addEvent()->start = 3.0;
+        s->status = PROCESSED_STUDY;
+        db->saveStudy(s);
+        db->closeStudy(s);
+    }
+    // Every file of the folder by name, with what tells a rewrite: the file
+    // itself (a whole-file save replaces it) and its last write.
+    std::map<std::string, std::pair<ino_t, int64_t>> fileStamps() const
+    {
+        std::map<std::string, std::pair<ino_t, int64_t>> out;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            struct stat st {};
+            if (::stat(e.path().c_str(), &st) == 0)
+                out[e.path().filename().string()] = {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+        }
+        return out;
+    }
     static void appendSamples(THolterStudy* s, int frames)
     {
         std::string bytes;
@@ -394,6 +423,107 @@ TEST_F(StudyLifeTest, CloseReportsASaveFailureAfterClosing)
     EXPECT_FALSE(db->isStudyOpen(1));
 }
 
+// Closing writes only the files that changed: a processed study opened and
+// closed without a change leaves every file of the folder as it was, also
+// on a full disk (a close once rewrote the class and events files, twice
+// each, and failed there); an event added rewrites the events file alone.
+TEST_F(StudyLifeTest, CloseWritesOnlyTheFilesThatChanged)
+{
+    storeProcessedStudy();
+    const auto before = fileStamps();
+
+    THolterStudy* s = db->openStudy(1);
+    ASSERT_NE(s, nullptr);
+    {
+        FileSizeLimit full(64);
+        EXPECT_NO_THROW(db->closeStudy(s));
+    }
+    EXPECT_EQ(fileStamps(), before);
+    // Left open and given up with the database, the same for the study (the
+    // database saves its default report options as it goes).
+    auto studyFiles = [&] {
+        auto stamps = fileStamps();
+        stamps.erase("DefaultReportOptions");
+        return stamps;
+    };
+    auto beforeStudy = before;
+    beforeStudy.erase("DefaultReportOptions");
+    ASSERT_NE(db->openStudy(1), nullptr);
+    db.reset();
+    EXPECT_EQ(studyFiles(), beforeStudy);
+
+    db = openDb(folder);
+    s = db->openStudy(1);
+    s->events->addEvent()->start = 5.0;
+    db->closeStudy(s);
+    auto after = studyFiles();
+    EXPECT_NE(after.at("00000001.events"), beforeStudy.at("00000001.events"));
+    after["00000001.events"] = beforeStudy.at("00000001.events");
+    EXPECT_EQ(after, beforeStudy);
+}
+
+// An edit that the disk cannot take is told naming the study and the edit,
+// with the study's own file (not a temporary name); what the message
+// promises holds: the edit, kept in memory, is stored at the close once the
+// disk has room.
+TEST_F(StudyLifeTest, AnEditTheDiskCannotTakeIsToldByStudyAndEdit)
+{
+    storeProcessedStudy();
+    struct Case {
+        const char* name;
+        std::function<void(THolterStudy&)> prepare;  // stored first
+        std::function<void(THolterStudy&)> edit;
+        const char* told;    // the edit as the message names it
+        const char* file;    // the file that could not be written
+        std::function<bool(THolterStudy&)> stored;
+    };
+    auto classOf = [](THolterStudy& s, int index) {
+        TBeat b;
+        return s.beats->getBeat(index, b) ? b.classId : -99;
+    };
+    const Case cases[] = {
+        {"delete", nullptr, [](THolterStudy& s) { s.deleteBeat(4); }, "la eliminación de latidos", ".journal",
+         [&](THolterStudy& s) { return classOf(s, 4) == -1; }},
+        {"undelete", [](THolterStudy& s) { s.deleteBeat(6); }, [](THolterStudy& s) { s.undeleteBeat(6); },
+         "la restauración del latido", ".journal", [&](THolterStudy& s) { return classOf(s, 6) >= 0; }},
+        {"reclassify beats", nullptr, [](THolterStudy& s) { const int b[] = {8, 10}; s.reclassifyBeats(b, 2, "V"); },
+         "la reclasificación de latidos", ".journal",
+         [&](THolterStudy& s) { return classOf(s, 8) > 2 && classOf(s, 8) == classOf(s, 10); }},
+        {"reclassify class", nullptr, [](THolterStudy& s) { s.reclassifyClass(1, "S"); },
+         "la reclasificación de grupos", ".class",
+         [](THolterStudy& s) { return s.classification->getClass(1)->typeCode == 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THolterStudy* s = db->openStudy(1);
+        ASSERT_NE(s, nullptr);
+        if (c.prepare)
+            c.prepare(*s);
+        std::string told;
+        {
+            FileSizeLimit full(64);
+            try {
+                c.edit(*s);
+                ADD_FAILURE() << "stored on a full disk";
+            } catch (const FileError& e) {
+                told = errorText(e);
+            }
+        }
+        const std::string expected = std::string("No se pudo guardar ") + c.told
+                                     + " del estudio 1: No se pudo escribir el archivo (archivo \""
+                                     + file(1, c.file).string()
+                                     + "\"): el archivo supera el tamaño que admite el disco. La corrección se ve "
+                                       "en pantalla pero no quedó guardada: se intentará guardarla de nuevo con la "
+                                       "próxima corrección y al cerrar el estudio.";
+        EXPECT_EQ(told, expected);
+        db->closeStudy(s);
+        s = db->openStudy(1);
+        EXPECT_EQ(s->interruptedEdit, THolterStudy::InterruptedEdit::None);
+        EXPECT_TRUE(c.stored(*s));
+        db->closeStudy(s);
+    }
+}
+
 TEST_F(StudyLifeTest, DatabaseReleasesStudiesLeftOpen)
 {
     StudyData record = newRecord();
@@ -583,6 +713,7 @@ TEST_F(StudyLifeTest, FailedOpenOfEachStateChangesNoFile)
     writeBytes(file(1, ".beats"), std::string(2 * 176, '\x01'));
     const std::string events = readBytes(file(1, ".events"));
     const std::string report = readBytes(file(1, ".report"));
+    const std::string ecg = readBytes(file(1, ".ecg"));
 
     // The index entry of study 1 as a damaged or older database may hold it.
     auto setIndex = [&](const char* status, const char* channels) {
@@ -600,24 +731,27 @@ TEST_F(StudyLifeTest, FailedOpenOfEachStateChangesNoFile)
     struct Case {
         const char* status;
         const char* channels;
-        const char* damage; // ".report" damaged, ".events" missing, or none
+        const char* damage; // ".report" damaged, ".ecg" missing, or none
     };
     // A damaged report-data file no longer fails an open (it is set aside
     // and renewed), and a restart clears a study still new: neither is a
     // failed open any more.
     // (A channel count the recording does not have no longer fails an open:
-    // the recording's own header gives it, and the index is corrected only
-    // by an open that succeeds.)
-    for (const Case& c : {Case{"PROCESSED_STUDY", "3", ".events"}, Case{"ACQUIRED_STUDY", "3", ".events"},
-                          Case{"PROCESSED_STUDY", "2", ".events"}, Case{"ACQUIRED_STUDY", "2", ".events"}}) {
+    // the recording's own header and study file give it, and the index is
+    // corrected only by an open that succeeds. A missing events file opens
+    // as an empty one; a missing recording still fails, with the index's
+    // channel count or another.)
+    for (const Case& c : {Case{"PROCESSED_STUDY", "3", ".ecg"}, Case{"ACQUIRED_STUDY", "3", ".ecg"},
+                          Case{"PROCESSED_STUDY", "2", ".ecg"}, Case{"ACQUIRED_STUDY", "2", ".ecg"}}) {
         SCOPED_TRACE(std::string(c.status) + " " + c.damage);
         setIndex(c.status, c.channels);
         writeBytes(file(1, ".events"), events);
         writeBytes(file(1, ".report"), report);
+        writeBytes(file(1, ".ecg"), ecg);
         if (c.damage == std::string(".report"))
             writeBytes(file(1, ".report"), "<holterReport><option");
-        else if (c.damage == std::string(".events"))
-            fs::remove(file(1, ".events"));
+        else if (c.damage == std::string(".ecg"))
+            fs::remove(file(1, ".ecg"));
         const auto before = snapshotOf(folder);
         EXPECT_ANY_THROW(db->openStudy(1));
         EXPECT_FALSE(db->isStudyOpen(1));

@@ -97,7 +97,8 @@ TEST_F(LocaleText, ShortDatesAndTimes)
 {
     const double t = encodeDateTime(2009, 6, 17, 14, 30, 5);
     EXPECT_EQ(shortDateText(t), QStringLiteral("17/6/2009"));
-    EXPECT_EQ(shortDateTimeText(t), QStringLiteral("17/6/2009 14:30"));
+    EXPECT_EQ(shortDateClockText(t), QStringLiteral("17/6/2009 14:30"));
+    EXPECT_EQ(shortDateClockText(encodeDateTime(2026, 1, 1, 8, 0, 0)), QStringLiteral("1/1/2026 08:00"));
     EXPECT_EQ(localeDateTimeText(t), QStringLiteral("17/6/2009 14:30:05"));
     EXPECT_EQ(isoDateTimeText(t), QStringLiteral("2009-06-17T14:30:05"));
 }

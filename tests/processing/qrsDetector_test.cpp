@@ -26,6 +26,17 @@ BeatData mark(int sample, int polarity = 1)
     return m;
 }
 
+// A mark with its QRS onset and T end; clear: its T wave stands clear of
+// its noise.
+BeatData delineated(int sample, int onset, int tEnd, bool clear = false)
+{
+    BeatData m = mark(sample);
+    m.qrsOnset = onset;
+    m.tEnd = tEnd;
+    m.tSignificant = clear;
+    return m;
+}
+
 // Hands out scripted marks per (lead, block) and exposes the protected steps.
 class ScriptedDetector : public TQRSDetector {
 public:
@@ -215,12 +226,6 @@ TEST(QRSDetectorMerge, ATEndIntoTheNextBeatIsDropped)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "T end " << c.tEnd);
         Fixture f(2);
-        auto delineated = [](int sample, int onset, int tEnd) {
-            BeatData m = mark(sample);
-            m.qrsOnset = onset;
-            m.tEnd = tEnd;
-            return m;
-        };
         // lead 0 sees the next beat's QRS begin at 1190, lead 1 at 1205
         f.detector.script[{0, 0}] = {delineated(1000, 990, 1150), delineated(1210, 1190, 1350), mark(1700)};
         f.detector.script[{1, 0}] = {delineated(1002, 992, c.tEnd), delineated(1215, 1205, 1360), mark(1702)};
@@ -236,6 +241,39 @@ TEST(QRSDetectorMerge, ATEndIntoTheNextBeatIsDropped)
             EXPECT_DOUBLE_EQ(b.getChannelValue(1, TChannelMeasure::QT), (c.tEnd - 992) / 250.0);
         }
         EXPECT_DOUBLE_EQ(f.recorder.beats[1].getChannelValue(1, TChannelMeasure::QT), (1360 - 1205) / 250.0);
+    }
+}
+
+// The next beat's marks bound this beat's T ends only where they make a
+// beat: a lone mark of one lead of two that fails the noise test (here every
+// lead is silent) is no beat, and the beat after it bounds the T ends.
+TEST(QRSDetectorMerge, MarksThatMakeNoBeatBoundNoTEnd)
+{
+    struct Case {
+        const char* what;
+        bool bothLeads; // see the mark at 1100 (its QRS onset at 1090)
+        int tEnd;       // lead 0's, of the first beat; the next beat's QRS begins at 1240
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a beat at 1100", true, 1150, false},
+        {"a lone mark at 1100", false, 1150, true},
+        {"a lone mark at 1100, the T end past the beat after it", false, 1245, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(2);
+        const int absent = TQRSDetector::absent;
+        f.detector.script[{0, 0}] = {delineated(1000, 990, c.tEnd), delineated(1250, 1240, absent), mark(1500)};
+        f.detector.script[{1, 0}] = {delineated(1002, 992, absent), delineated(1100, 1090, absent),
+                                     delineated(1252, 1242, absent), mark(1502)};
+        if (c.bothLeads)
+            f.detector.script[{0, 0}].insert(f.detector.script[{0, 0}].begin() + 1, delineated(1100, 1090, absent));
+        f.detector.start(&f.signal, 0.0, 0.0, -1);
+        f.detector.processNextBlock();
+        f.detector.finish();
+        ASSERT_EQ(f.recorder.beats.size(), c.bothLeads ? 4u : 3u);
+        EXPECT_EQ(f.recorder.beats[0].hasChannelValue(0, TChannelMeasure::QT), c.kept);
     }
 }
 
@@ -260,13 +298,6 @@ TEST(QRSDetectorMerge, ALowTWaveLeavesItsEndToAClearOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f(2);
-        auto delineated = [](int sample, int onset, int tEnd, bool clear) {
-            BeatData m = mark(sample);
-            m.qrsOnset = onset;
-            m.tEnd = tEnd;
-            m.tSignificant = clear;
-            return m;
-        };
         f.detector.script[{0, 0}] = {delineated(1000, 990, c.tEnd0, c.clear[0]), mark(1250), mark(1500)};
         f.detector.script[{1, 0}] = {delineated(1002, 992, 1180, c.clear[1]), mark(1252), mark(1502)};
         f.detector.start(&f.signal, 0.0, 0.0, 0);

@@ -155,6 +155,7 @@ TEST(WaveletDetectionRules, AcceptsAtOnePointOneSecondAndSearchesBackAtOnePointT
         s.qrs(1465);
         const int r0 = zeroCrossing(s, 990);
         s.state.meanRR = 0.8;
+        s.state.hasMeanRR = true;
         s.state.hasLastR = true;
         s.state.lastR = r0 + n; // shifts by one block at the block start
         s.state.pending = true;

@@ -418,6 +418,100 @@ TEST(WaveletDelineation, MeasuresAKnownSTShiftOnItsOwnLead)
 
 namespace {
 
+// The beats one lead finds, each with the mean RR it was found with, as the
+// processing run's detection stages hand them on: the block's thresholds and
+// first marks (findLines), then the beat search on the lead's own state.
+std::vector<Detector::Delineation> foundBeats(TSignal& signal, int lead)
+{
+    TECGWaveletTransform<signed char> transform(&signal);
+    Detector detector(&transform);
+    detector.start(&signal, 0.0, 0.0, -1);
+    Detector::LeadState state;
+    Detector::initLeadState(state, &signal, Detector::defaultParameters);
+    const int n = signal.blockSize;
+    std::vector<Detector::Delineation> out, found;
+    for (int b = 0; b < signal.blockCount; ++b) {
+        std::vector<TSignal::BlockRef> held;
+        Detector::Scales w;
+        for (int k = 0; k < 4; ++k) {
+            TSignal& scale = *transform.getScale(k);
+            for (int d = -1; d <= 1; ++d)
+                held.push_back(scale.blockRef(lead, b + d));
+            const auto at = held.end() - 3;
+            w[static_cast<size_t>(k)] = {at[0].as<double>(), at[1].as<double>(), at[2].as<double>(), n};
+        }
+        Detector::FirstSearch first;
+        detector.findLines(lead, b, w, first);
+        Detector::findBeats(state, w, first.thresholds, first.flat, &first, found);
+        for (Detector::Delineation d : found) {
+            d.r += b * n;
+            d.next += b * n;
+            out.push_back(d);
+        }
+    }
+    detector.finish();
+    return out;
+}
+
+} // namespace
+
+// A slow heart with tall T waves, from the recording's start and again after
+// a flat stretch (a lead off): every beat is found and no T wave, and the
+// mean RR the T wave's search and the search back go by reaches the rhythm
+// within ten beats of each start.
+TEST(WaveletQRSDetector, LearnsASlowRhythmFromItsFirstBeats)
+{
+    // Blocks 2 and 3 flat: a block only partly flat has thresholds lowered by
+    // its flat part.
+    const double flatFrom = 2 * 4096 / 250.0, flatTo = 4 * 4096 / 250.0;
+    for (double bpm : {35.0, 40.0, 45.0, 50.0}) {
+        SCOPED_TRACE(testing::Message() << bpm << " a minute");
+        const double rr = 60.0 / bpm;
+        synth::Options o;
+        o.leads = 2;
+        o.seconds = 7 * 4096 / 250.0;
+        o.flats = {{-1, flatFrom, flatTo - flatFrom}};
+        // A T wave as tall as half the R wave, steep enough to pass the
+        // lowered thresholds of a search back.
+        const std::vector<synth::Wave> waves = {
+            {-0.2, 9, 0.018}, {-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, {0.32, 30, 0.035}};
+        std::vector<synth::Beat> beats;
+        for (double t = 0.5; t < o.seconds - 0.5; t += rr) {
+            if (t < flatFrom - 0.6 || t > flatTo + 0.3)
+                beats.push_back({t, synth::Shape::Normal, waves});
+        }
+        DetectionRun run(beats, o);
+        // The R wave before the flat stretch is lost with the lead's reset,
+        // the last one waits for a successor: every other beat, and nothing
+        // else.
+        std::vector<int> truth = run.expected();
+        const int beforeFlat = *std::prev(std::find_if(truth.begin(), truth.end(), [&](int r) { return r > flatFrom * o.rate; }));
+        std::erase(truth, beforeFlat);
+        truth.pop_back();
+        const Match m = match(truth, run.detected(), o.rate);
+        EXPECT_EQ(m.missedAt, std::vector<int>{});
+        EXPECT_EQ(m.extraAt, std::vector<int>{});
+
+        TMemorySignal signal(o.leads, o.rate, toSigned(synth::render(beats, o)));
+        for (int lead = 0; lead < o.leads; ++lead) {
+            const auto found = foundBeats(signal, lead);
+            for (const bool afterFlat : {false, true}) {
+                std::vector<double> means;
+                for (const auto& d : found) {
+                    if ((d.r > flatTo * o.rate) == afterFlat)
+                        means.push_back(d.meanRR);
+                }
+                SCOPED_TRACE(testing::Message() << "lead " << lead << (afterFlat ? ", after the flat stretch" : ", from the start"));
+                ASSERT_GE(means.size(), 12u);
+                for (size_t k = 10; k < means.size(); ++k)
+                    EXPECT_NEAR(means[k], rr, 0.02 * rr) << "beat " << k;
+            }
+        }
+    }
+}
+
+namespace {
+
 // Sinus rhythm with premature narrow and wide beats, a pause, faster
 // stretches and bigeminy.
 std::vector<synth::Beat> mixedRhythm(double seconds)

@@ -181,7 +181,7 @@ inline const std::string kDateWarning =
     "importado el estudio.";
 inline const std::string kNotValid = "Error al crear estudio: Los datos del estudio seleccionado no son válidos";
 inline const std::string kProcessQuestion =
-    "A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un momento posterior ¿Desea "
+    "A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un momento posterior. ¿Desea "
     "procesar el ECG ahora?";
 inline const std::string kNotAcquired =
     "La adquisición no fue completada. Deberá reimportar el estudio en otro momento.";

@@ -12,11 +12,15 @@
 #include "recorders/importFlow.h"
 #include "support/database.h"
 #include "support/fileSizeLimit.h"
+#include "support/syscallKill.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -127,6 +131,73 @@ TEST_F(ImportRecoveryTest, TakenBackStudyGoesWhenItsCloseFails)
                         || name == "DefaultReportOptions")
                 << name;
         }
+    }
+}
+
+// An import killed after its patient was written and before its study was
+// stored as acquired (a crash, a power cut) leaves no patient without a
+// study: the next start removes the patient the import made, so importing
+// again makes one patient, not two. Killed once the study is stored, the
+// patient stays, and so does a patient the user made, study or not.
+TEST(ImportKilled, LeavesNoPatientWithoutAStudy)
+{
+    using syscallkill::Call;
+    ScopedTypeLabels labels;
+    struct Case {
+        const char* name;
+        std::function<bool(const Call&)> stopAt;
+        bool studyStored;
+    };
+    const Case cases[] = {
+        {"before the study is listed", syscallkill::nth(Call::Rename, "/STUDIES"), false},
+        {"copying the samples", syscallkill::after(syscallkill::nth(Call::Rename, "/STUDIES"), Call::Write), false},
+        {"storing it as acquired", syscallkill::nth(Call::Rename, "/STUDIES", 2), false},
+        {"once stored, before the patient is kept", syscallkill::nth(Call::Rename, "/PATIENTS", 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path folder = dir.path() / "HOLTER.DB";
+        const fs::path settings = dir.path() / "settings.ini";
+        const fs::path recording = dir.path() / "rec.ecg";
+        writeRecordingFile(recording, kMinimalHeader, countingSamples(250 * 4, 3));
+        PatientData own;
+        own.name = "Eva";
+        TRawFileHolterDatabase(folder, settings).addPatient(own);
+
+        auto import = [&] {
+            TRawFileHolterDatabase db(folder, settings);
+            ScriptedAcquire acquire;
+            ScriptedProcessing processing;
+            RecordedPrompts prompts;
+            prompts.answers = {false};  // not processed now
+            TImportFlow flow(db, acquire, processing, prompts);
+            return flow.importRecordingFile(recording.string());
+        };
+        ASSERT_EQ(syscallkill::runKilledAt([&] { import(); }, c.stopAt), syscallkill::Outcome::Killed);
+
+        auto names = [](TRawFileHolterDatabase& db) {
+            std::vector<std::string> out;
+            for (const PatientData& p : patientsOf(db)) {
+                out.push_back(p.name);
+                EXPECT_FALSE(p.importPending) << p.name;
+            }
+            return out;
+        };
+        {
+            TRawFileHolterDatabase db(folder, settings);
+            EXPECT_EQ(studiesOf(db).size(), c.studyStored ? 1u : 0u);
+            const std::vector<std::string> expected =
+                c.studyStored ? std::vector<std::string>{"Eva", "Ana"} : std::vector<std::string>{"Eva"};
+            EXPECT_EQ(names(db), expected);
+        }
+        if (c.studyStored)
+            continue;
+        EXPECT_EQ(import(), TImportFlow::Acquired);
+        TRawFileHolterDatabase db(folder, settings);
+        EXPECT_EQ(names(db), (std::vector<std::string>{"Eva", "Ana"}));
+        ASSERT_EQ(studiesOf(db).size(), 1u);
+        EXPECT_EQ(studiesOf(db)[0].patientId, patientsOf(db)[1].id);
     }
 }
 

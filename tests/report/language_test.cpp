@@ -1,5 +1,7 @@
 // The report prints in its own language and leaves the program's in force,
 // also while it is being made.
+#include "model/holterReportData.h"
+#include "platform/dateText.h"
 #include "platform/i18n.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/Page.h"
@@ -9,6 +11,10 @@
 #include "reportStudy.h"
 
 #include <gtest/gtest.h>
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -150,4 +156,34 @@ TEST(ReportLanguage, WithoutAKeyTheSystemLanguageDecides)
     s.db.setConfig("language/report", "it");
     EXPECT_EQ(reportLanguage(&s.db), "it");
     EXPECT_EQ(reportLanguage(nullptr), system);
+}
+
+// Whatever the locale's short time, the report reads one clock: its hour
+// rows and clocks are on the 24-hour one, so the recording's start and a
+// full-disclosure page's start are too ("1/1/2026 08:00", not "8:00 AM"
+// beside "08:12:30").
+TEST(ReportLanguage, EveryTimeOfDayIsOnTheTwentyFourHourClockInEachLocale)
+{
+    ReportLocale fixed;
+    static const QRegularExpression clock(QStringLiteral("(?<![0-9])([0-9]{1,2}):[0-9]{2}"));
+    for (const char* name : {"en_US", "es_ES", "it_IT", "pt_BR"}) {
+        const QLocale locale(QString::fromLatin1(name));
+        QLocale::setDefault(locale);
+        ReportStudy s(120.0, "20260101080000");
+        s.study->reportData->setOption("printFullDisclosure", "true");
+        TFormHolterReport form(&s.db);
+        form.prepareReport(s.study);
+        const QStringList lines = preparedLines(form.report);
+        const QString start = holter::shortDateText(QDate(2026, 1, 1), locale) + QStringLiteral(" 08:00");
+        EXPECT_TRUE(lines.contains(start)) << name << ": " << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(lines.filter(start + QStringLiteral(" hs.")).size() == 1) << name;
+        int clocks = 0;
+        for (const QString& line : lines) {
+            for (const QString& noon : {locale.amText(), locale.pmText()})
+                EXPECT_FALSE(!noon.isEmpty() && line.contains(noon)) << name << ": " << line.toStdString();
+            for (auto m = clock.globalMatch(line); m.hasNext(); ++clocks)
+                EXPECT_EQ(m.next().capturedLength(1), 2) << name << ": " << line.toStdString();
+        }
+        EXPECT_GT(clocks, 3) << name;
+    }
 }

@@ -41,6 +41,24 @@ inline THolterStudy* newAcquiredStudy(TRawFileHolterDatabase& db, int rate, doub
     return newStudyWithFrames(db, rate, 2, frames, recordingDateTime);
 }
 
+// Beats as processing leaves them, without the processing: a beat a second
+// from 1 s, on every channel, in classes 1 to `classes` taken in turn
+// (class 2 labelled V, the others N).
+inline void addBeatsInClasses(THolterStudy& study, int beats, int classes)
+{
+    for (int c = 1; c <= classes; ++c)
+        study.classification->createClass(c)->setType(c == 2 ? 1 : 0, nullptr);
+    for (int i = 0; i < beats; ++i) {
+        TBeat b(0, study.signal);
+        b.time = 1.0 + i;
+        b.duration = 0.1;
+        b.setGlobalValue(TGlobalMeasure::RR, 1.0);
+        for (int c = 0; c < study.signal->channelCount; ++c)
+            b.setChannelValue(c, TChannelMeasure::Fiducial, b.time);
+        study.classification->getClass(1 + i % classes)->addBeat(study.beats->addBeat(b));
+    }
+}
+
 // Beats whose class exists in the study's classification.
 inline int classifiedBeats(THolterStudy* study)
 {

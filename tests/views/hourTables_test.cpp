@@ -155,7 +155,10 @@ TEST(HrvTables, SummaryRowsThenHourRowsUpToTheShortestResult)
     EXPECT_EQ(time.rows[0][0], "0 hs."); // no beats: no beat hours
     EXPECT_EQ(time.rows[1][0], "Vigilia");
     EXPECT_EQ(time.rows[2][0], "Sueño");
-    EXPECT_EQ(time.rows[0].mid(1, 3), (QStringList{"-", "0", "-"}));
+    // The whole recording's intervals are those of its hours; rows whose
+    // window the analysis does not say count none.
+    EXPECT_EQ(time.rows[0].mid(1, 3), (QStringList{"96000", "0", "-"}));
+    EXPECT_EQ(time.rows[1][1], "-");
     EXPECT_EQ(column(time, 0).mid(3, 3), (QStringList{"22:40", "23:40", "00:40"}));
     EXPECT_EQ(time.rows[3].mid(1, 3), (QStringList{"4000", "812", "-"}));
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,6 +52,42 @@ TEST(ViewLayout, EveryViewIsFoundByItsOwnNameAndNoOther)
         EXPECT_FALSE(holter::viewByName(unknown)) << unknown;
         EXPECT_THROW(holter::viewNamed(unknown), std::invalid_argument) << unknown;
     }
+}
+
+// A table with a row left out (the rows after it move up, the last is
+// zeros, as an initializer one row short leaves it), a view twice or a name
+// twice is refused naming the view, the first use at start-up rather than a
+// crash.
+TEST(ViewLayout, ATableWithARowLeftOutOrTwiceIsRefusedNamingTheView)
+{
+    using Rows = std::array<holter::ViewEntry, holter::kViewCount>;
+    const Rows whole = holter::viewTable();
+    EXPECT_NO_THROW(holter::checkedViewRows(whole));
+    auto refusal = [](const Rows& rows) -> std::string {
+        try {
+            holter::checkedViewRows(rows);
+        } catch (const std::logic_error& e) {
+            return e.what();
+        }
+        return "accepted";
+    };
+    // Each view left out in turn; it is named by the view declared before it.
+    for (std::size_t left = 0; left < whole.size(); ++left) {
+        Rows rows{};
+        std::copy_if(whole.begin(), whole.end(), rows.begin(),
+                     [&](const holter::ViewEntry& e) { return &e != &whole[left]; });
+        const int v = static_cast<int>(whole[left].view);
+        const std::string which = v == 0 ? "the first view"
+                                         : "the view after \"" + std::string(holter::viewName(View(v - 1))) + "\"";
+        EXPECT_EQ(refusal(rows), "viewTable: no row for " + which + " in View (number " + std::to_string(v) + ")")
+            << whole[left].name;
+    }
+    Rows twice = whole;
+    twice[3].view = twice[5].view;
+    EXPECT_EQ(refusal(twice), std::string("viewTable: a view twice, at ") + twice[5].name);
+    Rows sameName = whole;
+    sameName[6].name = sameName[2].name;
+    EXPECT_EQ(refusal(sameName), std::string("viewTable: a name twice: ") + sameName[2].name);
 }
 
 // Each row: the steps from a freshly bound window ("+name" shows, "-name"

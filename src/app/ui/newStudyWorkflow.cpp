@@ -163,7 +163,7 @@ void TNewStudyWorkflow::createAndAcquire(const std::string& sourceKey, const IRe
 
     if (prompts.askYesNo(parent,
                          uiText("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un momento "
-                            "posterior ¿Desea procesar el ECG ahora?"),
+                            "posterior. ¿Desea procesar el ECG ahora?"),
                          Answer::Yes)
         == Answer::No)
         return; // closed on the way out, stored as acquired

@@ -65,7 +65,9 @@ void TStudyWorkflow::FileOpenExecute()
             if (record.id == studyId)
                 stateUnknown = record.status == INVALID_STUDY_STATUS;
         TStudyHandle study = TStudyHandle::open(database, studyId);
-        if (study->interruptedEdit != THolterStudy::InterruptedEdit::None)
+        if (study->interruptedEdit == THolterStudy::InterruptedEdit::PartlyUndone)
+            userMessages().showWarning(parent, QString::fromStdString(partlyUndoneEditText(study->partlyUndoneEdit)));
+        else if (study->interruptedEdit != THolterStudy::InterruptedEdit::None)
             userMessages().showWarning(parent, QString::fromStdString(interruptedEditText(
                                                    studyId, study->interruptedEdit == THolterStudy::InterruptedEdit::Kept)));
         for (const StudyFileNotice& notice : study->damagedFiles)
@@ -78,7 +80,7 @@ void TStudyWorkflow::FileOpenExecute()
                 throw HolterError(unprocessableRateMessage(study->signal->samplingRate));
             if (userMessages().askYesNo(parent,
                                         uiText("A continuación se procesará el ECG. Si lo desea puede dejar esta etapa "
-                                           "para un momento posterior ¿Desea procesar el ECG ahora?"),
+                                           "para un momento posterior. ¿Desea procesar el ECG ahora?"),
                                         Answer::Yes)
                 == Answer::No)
                 return;

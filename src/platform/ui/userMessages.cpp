@@ -5,8 +5,10 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,15 +27,23 @@ QWidget* owner(QWidget* parent)
     return nullptr;
 }
 
-// A short text makes a narrow box, and the desktop then cuts its title.
+// A short text makes a narrow window, and the desktop then cuts its title
+// ("Mirov... olter 3"): the width its title needs beside the desktop's
+// icon and buttons. An empty title shows the program's name.
+int titleWidth(const QWidget& window)
+{
+    const QString title =
+        window.windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : window.windowTitle();
+    return window.fontMetrics().horizontalAdvance(title) + 160;
+}
+
 void fitTitle(QMessageBox& box)
 {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
-    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                  grid->columnCount());
+    grid->addItem(new QSpacerItem(titleWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                  0, 1, grid->columnCount());
 }
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
@@ -135,12 +145,17 @@ public:
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& initial) override
     {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
-        if (!ok)
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setTextValue(initial);
+        // Its layout, made when it shows, sizes it from its parts: the
+        // prompt's text is made as wide as the title needs.
+        if (auto* prompt = dialog.findChild<QLabel*>())
+            prompt->setMinimumWidth(titleWidth(dialog));
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return text;
+        return dialog.textValue();
     }
 
     QString chooseOpenFile(QWidget* parent, const FileQuestion& question) override

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <stdexcept>
+#include <string>
+
 TFormSourceConfig::TFormSourceConfig(THolterDatabase* database, QWidget* parent)
     : THolterDialog(parent), database(database)
 {
@@ -29,6 +32,12 @@ TFormSourceConfig::TFormSourceConfig(THolterDatabase* database, QWidget* parent)
     cbLPTPort->setCurrentIndex(-1);
     cbLPTPort->setGeometry(180, 76, 80, 24);
     cbLPTPort->setEnabled(false);
+
+    // A choice without its button would be found only when OK is pressed.
+    for (TRecorderButton button : kRecorderButtons)
+        if (!buttonOf(button))
+            throw std::logic_error("TFormSourceConfig : no radio button for the recorder choice "
+                                   + std::to_string(static_cast<int>(button)));
 
     btOK = new QPushButton(text("Aceptar"), this);
     btOK->setGeometry(124, 128, 80, 28);

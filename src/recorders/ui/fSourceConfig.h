@@ -20,6 +20,10 @@ public:
     // Shows the stored link first.
     int exec() override;
 
+    // The radio button of a choice; null for none. Every button of
+    // kRecorderButtons has one, or the dialog is not made.
+    QRadioButton* buttonOf(TRecorderButton button) const;
+
     QRadioButton* rbUSBPort;
     QRadioButton* rbMemoryCard;
     QRadioButton* rbLPTPort;
@@ -34,8 +38,6 @@ private:
     void rbLPTPortClick();
     void btOKClick();
     void btCancelClick();
-    // The radio button of a choice; null for none.
-    QRadioButton* buttonOf(TRecorderButton button) const;
 
     THolterDatabase* database;
 };

@@ -1,23 +1,21 @@
 #pragma once
-// The report values the user types in place of the computed ones: 60 rows of
-// label and value (59 for a two-channel study). A value is stored trimmed as the study's user value under
-// the row's key; a blank cell removes it, so the computed value prints again.
+// The report values the user types in place of the computed ones: a row of
+// label and value for each figure the figure table offers to the editor
+// (60, 59 for a two-channel study). A value is stored trimmed as the
+// study's user value under the figure's data key; a blank cell removes it,
+// so the computed value prints again.
 // Results: 1 OK (stored and saved), 2 Cancel (nothing touched).
 #include "platform/ui/holterDialog.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <map>
 #include <string>
 
 class QPushButton;
 class QTableWidget;
 class THolterReportData;
-
-// The keys in row order (the report's variable names).
-extern const std::array<const char*, 60> reportDataKeys;
 
 class TFormReportDataEditor : public THolterDialog {
     Q_OBJECT

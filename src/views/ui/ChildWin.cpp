@@ -20,7 +20,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
+#include <string>
 
 using holter::View;
 
@@ -131,23 +133,57 @@ void TMDIChild::guarded(Handler&& handler)
 
 void TMDIChild::routeEvents()
 {
-    // Each selection reaches its handler with the value the frame announced.
-    auto route = [this](View from, auto signal, auto handler) {
-        connect(frame(from), signal, this,
-                [this, handler](auto... selected) { guarded([&] { (this->*handler)(selected...); }); });
-    };
-    route(View::Ecg, &TStudyFrame::selectBeat, &TMDIChild::onEcgBeatSelected);
-    route(View::Ecg, &TStudyFrame::eventAdded, &TMDIChild::onEcgEventAdded);
-    route(View::Ecg, &TStudyFrame::beatDoubleClicked, &TMDIChild::onShowBeatClass);
-    route(View::CompressedEcg, &TStudyFrame::selectBeat, &TMDIChild::onOtherBeatSelected);
-    route(View::Classification, &TStudyFrame::selectBeat, &TMDIChild::onOtherBeatSelected);
-    route(View::Events, &TStudyFrame::selectEvent, &TMDIChild::onEventSelected);
-    route(View::Graphics, &TStudyFrame::selectTime, &TMDIChild::onGraphicsTimeSelected);
-    route(View::Tables, &TStudyFrame::selectTime, &TMDIChild::onHourSelected);
-    route(View::Arrhythmia, &TStudyFrame::selectSpan, &TMDIChild::onArrhythmiaEventSelected);
-    route(View::Hrv, &TStudyFrame::selectTime, &TMDIChild::onHourSelected);
-    route(View::Qt, &TStudyFrame::selectTime, &TMDIChild::onHourSelected);
-    route(View::Pr, &TStudyFrame::selectTime, &TMDIChild::onHourSelected);
+    using holter::FrameRoute;
+    // The selections a frame may announce.
+    enum Selection { Beat, Time, Event, Span, EventAdded, BeatDoubleClicked, kSelections };
+    for (int i = 0; i < holter::kViewCount; ++i) {
+        const View from = static_cast<View>(i);
+        std::array<bool, kSelections> routed{};
+        // Each selection reaches its handler with the value the frame announced.
+        auto route = [this, from, &routed](Selection which, auto signal, auto handler) {
+            routed[which] = true;
+            connect(frame(from), signal, this,
+                    [this, handler](auto... selected) { guarded([&] { (this->*handler)(selected...); }); });
+        };
+        for (const FrameRoute r : holter::frameRoutes(from)) {
+            switch (r) {
+            case FrameRoute::StripBeat: route(Beat, &TStudyFrame::selectBeat, &TMDIChild::onEcgBeatSelected); break;
+            case FrameRoute::StripEventAdded:
+                route(EventAdded, &TStudyFrame::eventAdded, &TMDIChild::onEcgEventAdded);
+                break;
+            case FrameRoute::StripBeatClass:
+                route(BeatDoubleClicked, &TStudyFrame::beatDoubleClicked, &TMDIChild::onShowBeatClass);
+                break;
+            case FrameRoute::BeatToStrip: route(Beat, &TStudyFrame::selectBeat, &TMDIChild::onOtherBeatSelected); break;
+            case FrameRoute::EventToStrip: route(Event, &TStudyFrame::selectEvent, &TMDIChild::onEventSelected); break;
+            case FrameRoute::TimeToStrip:
+                route(Time, &TStudyFrame::selectTime, &TMDIChild::onGraphicsTimeSelected);
+                break;
+            case FrameRoute::HourToStrip: route(Time, &TStudyFrame::selectTime, &TMDIChild::onHourSelected); break;
+            case FrameRoute::SpanToStrip:
+                route(Span, &TStudyFrame::selectSpan, &TMDIChild::onArrhythmiaEventSelected);
+                break;
+            }
+        }
+        // A selection the frame's row does not route is a fault of the build:
+        // shown when it comes, naming the view, rather than doing nothing.
+        auto unrouted = [this, from, &routed](Selection which, auto signal, const char* name) {
+            if (routed[which])
+                return;
+            connect(frame(from), signal, this, [this, from, name](auto...) {
+                guarded([&] {
+                    throw std::logic_error("TMDIChild : the view " + std::string(holter::viewName(from)) + " announced "
+                                           + name + ", which its frame row does not route");
+                });
+            });
+        };
+        unrouted(Beat, &TStudyFrame::selectBeat, "selectBeat");
+        unrouted(Time, &TStudyFrame::selectTime, "selectTime");
+        unrouted(Event, &TStudyFrame::selectEvent, "selectEvent");
+        unrouted(Span, &TStudyFrame::selectSpan, "selectSpan");
+        unrouted(EventAdded, &TStudyFrame::eventAdded, "eventAdded");
+        unrouted(BeatDoubleClicked, &TStudyFrame::beatDoubleClicked, "beatDoubleClicked");
+    }
 }
 
 void TMDIChild::setStudy(TStudyHandle s)

@@ -342,9 +342,12 @@ void TFormUserSTMeasure::finish(bool completed)
 {
     timer.stop();
     // The measured levels reach the file now, not at the study's next save,
-    // and every view that shows a beat's level shows the new one.
+    // and every view that shows a beat's level shows the new one (also when
+    // the file could not take them: they are in memory).
     if (run) {
-        holter::guarded(guard(), [this] { study.beats->flush(); });
+        holter::guarded(guard(), [this] {
+            storeStudyEdit(study.id, StudyEdit::MeasureST, [this] { study.beats->flush(); });
+        });
         if (run->measured() > 0)
             holter::guarded(guard(), [this] { study.beatMeasuresChanged(); });
     }

@@ -14,6 +14,7 @@
 #include "views/ui/fEventEdit.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -23,8 +24,8 @@
 
 namespace {
 using holter::uiText;
-constexpr int kStartColumnIndex = 2;
-constexpr int kStartColumnWidth = 120;
+constexpr int kDescriptionColumnIndex = 1;
+constexpr int kColumnWidths[] = {30, 200, 120, 100, 80};
 } // namespace
 
 TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
@@ -50,9 +51,11 @@ TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
     listEvents->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listEvents->setHeaderLabels({uiText("#"), uiText("Descripción"), uiText("Fecha/hora Inicio"), uiText("Duración (seg.)"),
                                  uiText("¿En informe?")});
-    const int widths[] = {30, 200, kStartColumnWidth, 100, 80};
     for (int i = 0; i < 5; ++i)
-        listEvents->setColumnWidth(i, widths[i]);
+        listEvents->setColumnWidth(i, kColumnWidths[i]);
+    // The room beyond the columns goes to the descriptions, not to the last column.
+    listEvents->header()->setStretchLastSection(false);
+    listEvents->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -102,12 +105,34 @@ void TFrameEvents::refresh()
             item->setText(4, e->inReport ? uiText("sí") : QStringLiteral("-"));
         }
     }
-    // The start column as wide as its dates and times, never cut.
-    const QAbstractItemView* view = listEvents;
-    listEvents->setColumnWidth(kStartColumnIndex,
-                               std::max({kStartColumnWidth, view->sizeHintForColumn(kStartColumnIndex),
-                                         listEvents->header()->sectionSizeHint(kStartColumnIndex)}));
+    fitColumns();
     updateActions();
+}
+
+// The other columns as wide as their headings and texts (the start's dates
+// and times), never cut; the descriptions take the width they leave in the
+// list, and at least their own, so a description is cut only where the list
+// has no room. Run again once the list is laid out, in its own fonts.
+void TFrameEvents::fitColumns()
+{
+    const QAbstractItemView* view = listEvents;
+    int others = 0;
+    for (int c = 0; c < listEvents->columnCount(); ++c) {
+        if (c == kDescriptionColumnIndex)
+            continue;
+        listEvents->setColumnWidth(
+            c, std::max({kColumnWidths[c], view->sizeHintForColumn(c), listEvents->header()->sectionSizeHint(c)}));
+        others += listEvents->columnWidth(c);
+    }
+    listEvents->setColumnWidth(kDescriptionColumnIndex, std::max(kColumnWidths[kDescriptionColumnIndex],
+                                                                 listEvents->viewport()->width() - others));
+}
+
+bool TFrameEvents::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == listEvents->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return TStudyFrame::eventFilter(watched, event);
 }
 
 void TFrameEvents::updateActions()

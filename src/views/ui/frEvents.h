@@ -25,7 +25,11 @@ public:
     QAction* ActionEdit;
     QAction* ActionDelete;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateActions();
     int recordingLength() const;
+    void fitColumns();
 };

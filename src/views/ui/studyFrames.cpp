@@ -28,28 +28,41 @@ using Context = TStudyFrameContext;
 
 const std::vector<StudyFrameRow>& frameTable()
 {
+    using R = FrameRoute;
     static const std::vector<StudyFrameRow> table = checkedFrameRows({
-        {View::Ecg, [](QWidget* o, const Context& c) -> TStudyFrame* { return new TFrameECG(o, c.filter, c.beatColors); }},
-        {View::Data, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameData(o); }},
-        {View::CompressedEcg,
+        {View::Ecg, {R::StripBeat, R::StripEventAdded, R::StripBeatClass},
+         [](QWidget* o, const Context& c) -> TStudyFrame* { return new TFrameECG(o, c.filter, c.beatColors); }},
+        {View::Data, kAnnouncesNothing, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameData(o); }},
+        {View::CompressedEcg, {R::BeatToStrip},
          [](QWidget* o, const Context& c) -> TStudyFrame* { return new TFrameCompressedECG(o, c.beatColors); }},
-        {View::Classification,
+        {View::Classification, {R::BeatToStrip},
          [](QWidget* o, const Context& c) -> TStudyFrame* { return new TFrameClassification(o, c.beatColors); }},
-        {View::Graphics, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameGraphics(o); }},
-        {View::Report, [](QWidget* o, const Context& c) -> TStudyFrame* { return new TStudyReportFrame(o, c.window); }},
-        {View::Events, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameEvents(o); }},
-        {View::Tables, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameTables(o); }},
-        {View::Conclusion,
+        {View::Graphics, {R::TimeToStrip}, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameGraphics(o); }},
+        {View::Report, kAnnouncesNothing,
+         [](QWidget* o, const Context& c) -> TStudyFrame* { return new TStudyReportFrame(o, c.window); }},
+        {View::Events, {R::EventToStrip}, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameEvents(o); }},
+        {View::Tables, {R::HourToStrip}, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameTables(o); }},
+        {View::Conclusion, kAnnouncesNothing,
          [](QWidget* o, const Context& c) -> TStudyFrame* {
              return new TFrameConclusion(o, c.window.database, c.window.settings);
          }},
-        {View::Arrhythmia, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameArrhythmia(o); }},
-        {View::Average, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameAverage(o); }},
-        {View::Hrv, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameHRV(o); }},
-        {View::Qt, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameQT(o); }},
-        {View::Pr, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFramePR(o); }},
+        {View::Arrhythmia, {R::SpanToStrip},
+         [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameArrhythmia(o); }},
+        {View::Average, kAnnouncesNothing, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameAverage(o); }},
+        {View::Hrv, {R::HourToStrip}, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameHRV(o); }},
+        {View::Qt, {R::HourToStrip}, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFrameQT(o); }},
+        {View::Pr, {R::HourToStrip}, [](QWidget* o, const Context&) -> TStudyFrame* { return new TFramePR(o); }},
     });
     return table;
+}
+
+const StudyFrameRow& rowOf(View view)
+{
+    for (const StudyFrameRow& row : frameTable())
+        if (row.view == view)
+            return row;
+    // A table that passed its check has a row for every view.
+    throw std::logic_error("study frames: no row for a view");
 }
 
 } // namespace
@@ -73,17 +86,17 @@ void checkStudyFrames()
     frameTable();
 }
 
+const FrameRoutes& frameRoutes(View view)
+{
+    return rowOf(view).routes;
+}
+
 TStudyFrame* createStudyFrame(View view, QWidget* owner, const TStudyFrameContext& context)
 {
-    for (const StudyFrameRow& row : frameTable())
-        if (row.view == view) {
-            TStudyFrame* frame = row.create(owner, context);
-            if (frame->objectName().isEmpty())
-                frame->setObjectName(QString::fromLatin1(viewName(view).data(), static_cast<int>(viewName(view).size())));
-            return frame;
-        }
-    // A table that passed its check has a row for every view.
-    throw std::logic_error("study frames: no row for a view");
+    TStudyFrame* frame = rowOf(view).create(owner, context);
+    if (frame->objectName().isEmpty())
+        frame->setObjectName(QString::fromLatin1(viewName(view).data(), static_cast<int>(viewName(view).size())));
+    return frame;
 }
 
 } // namespace holter

@@ -172,7 +172,7 @@ TEST_F(ShellTest, ACatalogWithTwoEqualTypeLabelsFallsBackAndTheWindowStaysUsable
     for (int code = 0; code < 5; ++code)
         EXPECT_STREQ(TBeatClassification::getBasicTypeLabel(code), plain[code]);
     EXPECT_EQ(topMenu(w, 0)->title(), "&File-xx");
-    EXPECT_EQ(w.viewAction(holter::View::Report)->text(), "Report-xx");
+    EXPECT_EQ(w.viewAction(holter::View::Report)->text(), "&Report-xx");
     EXPECT_EQ(w.viewAction(holter::View::Report)->statusTip(), "Report preview-xx");
     // The catalog names a file outside the locale folder: the manual keeps
     // its own name.
@@ -241,7 +241,7 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
         return out;
     }();
     EXPECT_EQ(titles, (QStringList{"&Archivo", "&Estudio", "&Ver", "&Configurar", "&Utilidades", "A&yuda"}));
-    EXPECT_EQ(w.StudyData->text(), "Datos del estudio...");
+    EXPECT_EQ(w.StudyData->text(), "&Datos del estudio...");
     EXPECT_EQ(w.StudyData->toolTip(), "Datos del estudio");
     EXPECT_EQ(w.FileSaveReport->toolTip(), "Guardar informe");
     EXPECT_EQ(w.FileImport->toolTip(), "Importar grabación de Mirovanta Holter 3");
@@ -290,10 +290,10 @@ TEST_F(ShellTest, MenusAndToolBarCarryEveryActionWithItsHints)
     EXPECT_EQ(ecg->size(), QSize(44, 38));
 }
 
-// In every language, no two entries of a menu share an access key, and an
-// entry without one does not begin with another entry's key (a user who
-// presses that letter for it gets the other).
-TEST_F(ShellTest, NoTwoEntriesOfAMenuAnswerTheSameLetterInAnyLanguage)
+// In every language, every entry of every menu, and every title of the
+// menu bar, has an access key of its own: none is missing, no two of one
+// menu share theirs.
+TEST_F(ShellTest, EveryMenuEntryHasAnAccessKeyOfItsOwnInEachLanguage)
 {
     for (const char* language : {"es", "en", "it", "pt"}) {
         configureLanguage(language);
@@ -302,20 +302,16 @@ TEST_F(ShellTest, NoTwoEntriesOfAMenuAnswerTheSameLetterInAnyLanguage)
                                                                                  const QList<QAction*>& entries) {
             std::map<QChar, QString> keys;
             for (QAction* a : entries) {
-                if (const QChar key = accessKey(a->text()); !a->isSeparator() && !key.isNull()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                const QChar key = accessKey(a->text());
+                EXPECT_FALSE(key.isNull()) << language << " " << menu.toStdString() << ": "
+                                           << a->text().toStdString() << " has no access key";
+                if (!key.isNull()) {
                     EXPECT_TRUE(keys.emplace(key, a->text()).second)
                         << language << " " << menu.toStdString() << ": " << a->text().toStdString() << " and "
                         << keys[key].toStdString();
                 }
-            }
-            for (QAction* a : entries) {
-                const QString caption = QString(a->text()).remove(QLatin1Char('&'));
-                if (a->isSeparator() || caption.isEmpty() || !accessKey(a->text()).isNull())
-                    continue;
-                const auto other = keys.find(caption.at(0).toUpper());
-                EXPECT_TRUE(other == keys.end()) << language << " " << menu.toStdString() << ": "
-                                                  << caption.toStdString() << " begins with the key of "
-                                                  << (other == keys.end() ? "" : other->second.toStdString());
             }
             for (QAction* a : entries)
                 if (a->menu())

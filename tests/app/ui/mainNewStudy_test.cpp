@@ -40,7 +40,7 @@
 namespace {
 
 const std::string kProcessNow = "A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un "
-                                "momento posterior ¿Desea procesar el ECG ahora?";
+                                "momento posterior. ¿Desea procesar el ECG ahora?";
 
 void later(std::function<void()> f)
 {

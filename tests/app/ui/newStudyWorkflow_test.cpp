@@ -30,7 +30,7 @@ const std::string kIncomplete =
     "La adquisición no fue completada. Puede readquirir el ECG en otro momento, o bien continuar con el ECG "
     "incompleto.\n¿Desea proseguir el estudio con el ECG incompleto?";
 const std::string kProcessNow = "A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un "
-                                "momento posterior ¿Desea procesar el ECG ahora?";
+                                "momento posterior. ¿Desea procesar el ECG ahora?";
 const std::string kInsertCard = "Inserte una tarjeta de memoria con grabación Holter\n y presione Aceptar.";
 
 struct FakeSource : TSource {

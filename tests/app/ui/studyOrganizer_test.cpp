@@ -22,10 +22,11 @@ namespace {
 struct OrganizerTest : ShellTest {
     TRawFileHolterDatabase* db = nullptr;
 
-    // A closed study of a patient "Ana" "García/López", in state acquired.
+    // A closed study of a patient "Ana" "García/López", in state acquired,
+    // at a rate the workstation stores (an archive carries no other).
     int addStudy()
     {
-        THolterStudy* study = newAcquiredStudy(*db, 200, 2);
+        THolterStudy* study = newAcquiredStudy(*db, 250, 2);
         PatientData p;
         db->findPatient(study->patientId, p);
         p.name = "Ana";

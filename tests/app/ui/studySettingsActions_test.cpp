@@ -116,7 +116,7 @@ TEST_F(StudySettingsTest, MainWindowWithAStudyInItalian)
     TMainForm& w = startWithStudy("it");
     EXPECT_EQ(app->interfaceLanguage(), "it");
     EXPECT_EQ(w.menuBar()->actions().at(0)->text(), "&File");
-    EXPECT_EQ(w.ConfigAnalysis->text(), "Parametri di analisi...");
+    EXPECT_EQ(w.ConfigAnalysis->text(), "&Parametri di analisi...");
     EXPECT_EQ(TFormGainConfig(&database(), 0, &w).windowTitle(), "Guadagno ECG");
     QTest::qWait(200);
     testsupport::saveShot(w, QStringLiteral("MainForm-it"));

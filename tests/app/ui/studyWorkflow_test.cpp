@@ -264,14 +264,17 @@ TEST(StudyWorkflow, EveryErrorIsReportedAndClosesTheStudy)
 
 // An edit a crash cut short (its journal beside the study): the opening
 // undoes it, or keeps it when it had reached every file, and the user is
-// told which before the study window shows the study.
+// told which before the study window shows the study. A journal damaged on
+// the disk puts back what it can and never says "undone" over what it
+// could not.
 TEST(StudyWorkflow, AnEditACrashCutShortIsUndoneOrKeptAndTold)
 {
     struct Row {
         const char* name;
         bool classFileWaits;  // the edit had still to replace the class file
-        bool kept;
-        std::string told;
+        bool kept;            // the record holds the edit after the opening
+        std::string told;     // the start of the text
+        bool journalDamaged = false;
     };
     const Row rows[] = {
         {"undone", true, false,
@@ -280,6 +283,10 @@ TEST(StudyWorkflow, AnEditACrashCutShortIsUndoneOrKeptAndTold)
         {"kept", false, true,
          "La última corrección del estudio 1 se interrumpió cuando terminaba de guardarse; ya estaba guardada "
          "entera y se conservó."},
+        {"undone in part", true, true,
+         "La última corrección del estudio 1 se interrumpió antes de guardarse entera y solo se pudo deshacer en "
+         "parte: el registro que guardaba cómo estaba el estudio antes de ella está dañado. 1 latido del archivo \"",
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -300,11 +307,23 @@ TEST(StudyWorkflow, AnEditACrashCutShortIsUndoneOrKeptAndTold)
             std::fstream f(beats, std::ios::in | std::ios::out | std::ios::binary);
             f.write(edited.data(), static_cast<std::streamsize>(edited.size()));
         }
+        if (row.journalDamaged) {
+            // A byte of the record's old bytes, as the disk gave it back.
+            std::string j = readBytes(TEditJournal::pathFor(beats));
+            j[j.find(before.substr(0, 64)) + 10] ^= 0x20;
+            writeBytes(TEditJournal::pathFor(beats), j);
+        }
 
         h.workflow->FileOpenExecute();
         ASSERT_NE(onlyWindow(h), nullptr);
-        EXPECT_EQ(h.messages.texts, std::vector<std::string>{row.told});
-        EXPECT_EQ(h.messages.kinds, std::vector<ScriptedMessages::Kind>{ScriptedMessages::Warning});
+        ASSERT_FALSE(h.messages.texts.empty());
+        EXPECT_EQ(h.messages.texts[0].substr(0, row.told.size()), row.told);
+        if (!row.journalDamaged) {
+            EXPECT_EQ(h.messages.texts, std::vector<std::string>{row.told});
+        }
+        if (!row.journalDamaged) {
+            EXPECT_EQ(h.messages.kinds, std::vector<ScriptedMessages::Kind>{ScriptedMessages::Warning});
+        }
         EXPECT_EQ(readBytes(beats).substr(0, 64), row.kept ? edited : before.substr(0, 64));
         EXPECT_FALSE(std::filesystem::exists(TEditJournal::pathFor(beats)));
     }

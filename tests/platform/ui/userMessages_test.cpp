@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 using holter::IUserMessages;
@@ -181,6 +182,36 @@ TEST(UserMessages, AcceptedPromptsGiveTheirValue)
     const QString folder = QDir::tempPath();
     EXPECT_EQ(userMessages().chooseSaveFile(nullptr, {"Guardar", folder, "informe-holter-test", {}, "pdf"}),
               QDir(folder).filePath("informe-holter-test.pdf"));
+}
+
+// A short prompt makes a narrow window whose title the desktop cuts
+// ("Mirov... olter 3"): each prompt leaves its title, or the program's name
+// shown for none, room beside the title bar's icon and buttons.
+TEST(UserMessages, EveryPromptIsWideEnoughForItsTitle)
+{
+    testApp();
+    const QString program = QApplication::applicationName();
+    QApplication::setApplicationName(QStringLiteral("Mirovanta Holter 3"));
+    const std::pair<const char*, std::function<void()>> prompts[] = {
+        {"new text", [] { userMessages().askText(nullptr, QString(), "Nuevo texto predefinido", QString()); }},
+        {"titled text", [] { userMessages().askText(nullptr, "Modificar", "Texto:", "x"); }},
+        {"message", [] { userMessages().showMessage(nullptr, "Listo"); }},
+        {"question", [] { userMessages().askYesNo(nullptr, "¿Borrar?", IUserMessages::No); }},
+    };
+    for (const auto& [name, ask] : prompts) {
+        int width = 0, needed = 0;
+        onPrompt([&](QDialog& prompt) {
+            const QString title =
+                prompt.windowTitle().isEmpty() ? QApplication::applicationDisplayName() : prompt.windowTitle();
+            width = prompt.width();
+            // An icon and three buttons of a common title bar, about 24 px each.
+            needed = prompt.fontMetrics().horizontalAdvance(title) + 4 * 24;
+            prompt.reject();
+        });
+        ask();
+        EXPECT_GE(width, needed) << name;
+    }
+    QApplication::setApplicationName(program);
 }
 
 namespace {

@@ -119,6 +119,35 @@ TEST_F(LinkTest, TheSettingStoresEachChoice)
     EXPECT_TRUE(messages.texts.empty());
 }
 
+// Every button the settings offer, at every port of the list, stores a text
+// that makes a kind sitting at that very choice: a button without a kind
+// would store no link.
+TEST_F(LinkTest, EveryChoiceOfTheSettingHasItsKind)
+{
+    const int ports = TFormSourceConfig(&db).cbLPTPort->count();
+    EXPECT_GT(ports, 0);
+    for (TRecorderButton button : kRecorderButtons) {
+        const int items = button == TRecorderButton::ParallelPort ? ports : 1;
+        for (int item = 0; item < items; ++item) {
+            const TRecorderChoice choice{button, button == TRecorderButton::ParallelPort ? item : -1};
+            SCOPED_TRACE("button " + std::to_string(static_cast<int>(button)) + ", item " + std::to_string(item));
+            db.setConfig("adquisition/source", "");
+            TFormSourceConfig dialog(&db);
+            ASSERT_EQ(run(dialog,
+                          [&] {
+                              dialog.buttonOf(button)->click();
+                              if (choice.portItem >= 0)
+                                  dialog.cbLPTPort->setCurrentIndex(item);
+                              dialog.btOK->click();
+                          }),
+                      1);
+            EXPECT_NE(stored(), "");
+            EXPECT_EQ(makeRecorderKind(stored())->settingChoice(), choice) << stored();
+        }
+    }
+    EXPECT_TRUE(messages.texts.empty());
+}
+
 TEST_F(LinkTest, TheSettingRefusesOKWithoutAChoiceAndCancelStoresNothing)
 {
     TFormSourceConfig dialog(&db);

@@ -3,6 +3,7 @@
 #include "model/holterReportData.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
+#include "report/reportFigures.h"
 #include "support/qtApp.h"
 #include "support/tempDir.h"
 
@@ -29,10 +30,12 @@ struct DataEditorTest : ::testing::Test {
         QTimer::singleShot(0, std::move(script));
         return dialog.exec();
     }
+    // The row of a key on a study of three channels or more.
     static int rowOf(const char* key)
     {
-        for (int i = 0; i < int(reportDataKeys.size()); ++i)
-            if (std::string(reportDataKeys[std::size_t(i)]) == key)
+        const auto& rows = holter::reportDataRows();
+        for (int i = 0; i < int(rows.size()); ++i)
+            if (rows[std::size_t(i)].key == key)
                 return i;
         return -1;
     }

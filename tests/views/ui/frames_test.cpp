@@ -22,6 +22,7 @@
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/studyInWindow.h"
+#include "support/wholeTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -415,6 +416,34 @@ TEST_F(FramesTest, TheStripProposesAnEventStartWithinTheRecording)
     EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
     ASSERT_EQ(study->events->getCount(), before + 1);
     EXPECT_EQ(study->events->getEvent(before)->start, 0.0);
+}
+
+// A description shows whole where the list has room: the recorder's own
+// text and a typed sentence, beside the other columns, whole too.
+TEST_F(FramesTest, EventDescriptionsShowWholeWhereTheListHasRoom)
+{
+    window->showView("events");
+    for (const char* text : {"Evento informado por el paciente",
+                             "Mareo y palpitaciones al subir la escalera, con sudoración fría"}) {
+        THolterEvent* e = study->events->addEvent();
+        e->start = 60;
+        e->length = 10;
+        e->setDescription(text);
+    }
+    events().refresh();
+    QTreeWidget& list = *events().listEvents;
+    ASSERT_TRUE(waitFor([&] { return list.viewport()->width() > 800; }));
+    for (const std::string& cut : testsupport::cutTexts(events()))
+        ADD_FAILURE() << cut;
+    int columns = 0;
+    for (int c = 0; c < list.columnCount(); ++c)
+        columns += list.columnWidth(c);
+    EXPECT_LE(columns, list.viewport()->width()); // nothing beyond the list's right edge
+
+    // Narrower, the descriptions keep their least width and the rest scrolls.
+    window->resize(640, 760);
+    waitFor([&] { return list.viewport()->width() < 600; });
+    EXPECT_GE(list.columnWidth(1), 200);
 }
 
 TEST_F(FramesTest, EventsAddedEditedAndDeletedAreKeptOnDisk)

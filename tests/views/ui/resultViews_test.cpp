@@ -415,6 +415,36 @@ TEST_F(ResultViewsTest, HrvQtAndPrViewsBindTheirChartsWithTheHourCount)
     EXPECT_NEAR(p.trendPR[0]->timeTo() - p.trendPR[0]->timeFrom(), hours / 24.0, 1e-9);
 }
 
+// A summary row counts the NN intervals it holds: the whole recording those
+// of its hour rows, the awake row those of its window (12:00 to 18:00 takes
+// the end of a recording from 10:30), the asleep row none (00:00 to 06:00).
+TEST_F(ResultViewsTest, HrvSummaryRowsCountTheIntervalsTheirRowsHold)
+{
+    openAnalysed();
+    window->showView(View::Hrv);
+    auto& h = frame<TFrameHRV>(View::Hrv);
+    const auto* hrv = dynamic_cast<const THRVAnalysis*>(study->getAnalysis(THRVAnalysis::NAME));
+    ASSERT_NE(hrv, nullptr);
+    const TTrend* nn = holter::studyTrend(study, THRVAnalysis::NAME, THRVAnalysis::NN_TREND);
+    ASSERT_NE(nn, nullptr);
+    int awake = 0;
+    for (int i = 0; i < nn->count(); ++i)
+        awake += nn->getTime(i) > hrv->awakeStart && nn->getTime(i) < hrv->awakeEnd;
+    ASSERT_GT(awake, 1);
+    ASSERT_LT(awake, nn->count());
+    for (QTableWidget* table : {h.tableTime, h.tableFreq}) {
+        ASSERT_GT(table->rowCount(), 3);
+        long long hours = 0;
+        for (int r = 3; r < table->rowCount(); ++r)
+            hours += table->item(r, 1)->text().toLongLong();
+        EXPECT_GT(hours, 0);
+        EXPECT_EQ(table->item(0, 1)->text(), QString::number(hours));
+        EXPECT_EQ(table->item(1, 1)->text(), QString::number(awake));
+        EXPECT_EQ(table->item(2, 1)->text(), "-");
+        EXPECT_EQ(table->item(2, 2)->text(), "-");
+    }
+}
+
 TEST_F(ResultViewsTest, WithoutAnalysesTheViewsShowEmptyChartsAndDashes)
 {
     openWindow(Analyses::None, {900, 600});

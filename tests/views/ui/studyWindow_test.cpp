@@ -282,6 +282,7 @@ TEST_F(StudyWindowTest, TheBeatPanelShowsTheLevelTheManualMeasurementWrote)
 
 TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
 {
+    ScriptedMessages messages;
     TMDIChild& w = logWindow();
     w.setStudy(TStudyHandle(*db, study));
     TLinearEcgDisplay& strip = *logFrame(View::Ecg).display;
@@ -336,6 +337,23 @@ TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
     EXPECT_DOUBLE_EQ(strip.getStartTime(), 200.0);
     EXPECT_DOUBLE_EQ(strip.getHighlightStart(), 200.0);
     EXPECT_DOUBLE_EQ(strip.getHighlightEnd(), 210.0);
+    // Every selection had its route: none was told as a fault.
+    EXPECT_EQ(messages.texts, std::vector<std::string>{});
+}
+
+// A selection a frame announces that its row does not route is told, naming
+// the view, instead of doing nothing.
+TEST_F(StudyWindowTest, ASelectionItsFrameRowDoesNotRouteIsShownAsAFault)
+{
+    ScriptedMessages messages;
+    TMDIChild& w = logWindow();
+    w.setStudy(TStudyHandle(*db, study));
+    ASSERT_TRUE(holter::frameRoutes(View::Data).empty());
+    emit w.frame(View::Data)->selectTime(40000.0);
+    emit w.frame(View::Report)->selectBeat(3);
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[0], "TMDIChild : the view data announced selectTime, which its frame row does not route");
+    EXPECT_EQ(messages.texts[1], "TMDIChild : the view report announced selectBeat, which its frame row does not route");
 }
 
 TEST_F(StudyWindowTest, ClosingLetsTheAnalysesGoThenClosesTheStudy)
@@ -391,7 +409,7 @@ TEST(StudyFrames, AViewWithoutItsOneFrameStopsTheStart)
     const holter::StudyFrameFactory make = [](QWidget*, const TStudyFrameContext&) -> TStudyFrame* { return nullptr; };
     std::vector<StudyFrameRow> whole;
     for (int i = 0; i < holter::kViewCount; ++i)
-        whole.push_back({static_cast<View>(i), make});
+        whole.push_back({static_cast<View>(i), holter::kAnnouncesNothing, make});
     EXPECT_EQ(holter::checkedFrameRows(whole).size(), whole.size());
 
     struct Case {
@@ -400,7 +418,7 @@ TEST(StudyFrames, AViewWithoutItsOneFrameStopsTheStart)
     };
     const Case cases[] = {
         {"missing", [](auto& rows) { std::erase_if(rows, [](const StudyFrameRow& r) { return r.view == View::Hrv; }); }},
-        {"twice", [](auto& rows) { rows.push_back({View::Hrv, rows.front().create}); }},
+        {"twice", [](auto& rows) { rows.push_back({View::Hrv, holter::kAnnouncesNothing, rows.front().create}); }},
         {"no factory", [](auto& rows) {
              for (StudyFrameRow& r : rows)
                  if (r.view == View::Hrv)
