@@ -40,7 +40,7 @@ void THolterAnalysis::deriveFigures()
         rule();
 }
 
-int THolterAnalysis::beatTypeCode(const TBeat& beat) const
+int beatTypeCode(TBeatClassification* classification, const TBeat& beat)
 {
     if (beat.classId <= 0 || !classification)
         return -1;

@@ -15,6 +15,11 @@ class TBeat;
 class TValue;
 struct TPassRecord;
 
+// The basic type (a TBeatType) of the beat's class, or -1 for an
+// unclassified beat, a false beat, a class that does not exist or no
+// classification.
+int beatTypeCode(TBeatClassification* classification, const TBeat& beat);
+
 class THolterAnalysis {
 public:
     // Group lengths of the per-hour and per-minute results.
@@ -120,9 +125,8 @@ protected:
     // event lists, taken up again with them.
     void spliceOwnSeries(std::vector<double>& series) { declared.own.push_back(&series); }
 
-    // The basic type (a TBeatType) of the beat's class, or -1 for an
-    // unclassified beat, a false beat or a class that does not exist.
-    int beatTypeCode(const TBeat& beat) const;
+    // The basic type of the beat's class in the pass's classification.
+    int beatTypeCode(const TBeat& beat) const { return ::beatTypeCode(classification, beat); }
     // The beats the pass reads at most (deleted ones included): the size
     // of a trend of a point per beat.
     int beatsOfPass() const;

@@ -92,12 +92,14 @@ inline constexpr TResultChart rrHistogram{
 inline constexpr TResultChart rrAverageTrend{
     .analysis = THeartRateAnalysis::NAME, .result = THeartRateAnalysis::RR_AVG_TREND, .style = TChartStyle::line,
     .values = {0, 2.0, {0.1, nullptr}}, .color = TChartRgb{0, 128, 128}};
+// Ectopic events per minute: 25 a minute, which a frequent ectopy (a
+// ventricular bigeminy at 60 bpm gives 30) widens to 50, 100, ...
 inline constexpr TResultChart ventricularTrend{
     .analysis = TAbnormalBeatAnalysis::PVC, .result = TAbnormalBeatAnalysis::EVENTS_PER_MINUTE,
-    .style = TChartStyle::bars, .values = {0, 25, {5, nullptr}}, .color = TChartRgb{255, 0, 0}};
+    .style = TChartStyle::bars, .values = {0, 25, {5, nullptr}}, .color = TChartRgb{255, 0, 0}, .fitsValues = true};
 inline constexpr TResultChart supraventricularTrend{
     .analysis = TAbnormalBeatAnalysis::PSVC, .result = TAbnormalBeatAnalysis::EVENTS_PER_MINUTE,
-    .style = TChartStyle::bars, .values = {0, 25, {5, nullptr}}, .color = TChartRgb{128, 0, 0}};
+    .style = TChartStyle::bars, .values = {0, 25, {5, nullptr}}, .color = TChartRgb{128, 0, 0}, .fitsValues = true};
 // ST (mm): the range of a level within 2.5 mm either way, which deeper
 // levels widen to 5 or 10 mm; 99 % of the levels lie within it, the rest
 // at its edges.

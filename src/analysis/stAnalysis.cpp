@@ -11,14 +11,12 @@ namespace {
 
 constexpr int CHANNELS = TChannelResult<TValue>::CHANNELS;
 
-// Only normally conducted beats show ischaemia in their ST segment; after a
-// ventricular, fused or unrecognised QRS the segment follows the QRS.
-bool conductedNormally(int typeCode)
+} // namespace
+
+bool stLevelCounts(int typeCode)
 {
     return typeCode == typeN || typeCode == typeS;
 }
-
-} // namespace
 
 TSTAnalysis::TSTAnalysis(double depressionLimit, double elevationLimit)
     : depressionLimit(depressionLimit), elevationLimit(elevationLimit)
@@ -88,7 +86,7 @@ void TSTAnalysis::averageLevels()
 
 void TSTAnalysis::processBeat(const TBeat& beat)
 {
-    if (channelCount == 0 || !conductedNormally(beatTypeCode(beat)))
+    if (channelCount == 0 || !stLevelCounts(beatTypeCode(beat)))
         return;
     const double t = beat.time;
     for (int i = 0; i < CHANNELS; ++i) {

@@ -8,6 +8,12 @@
 
 #include <memory>
 
+// Whether a beat of that basic type (-1 for none) weighs in the ST figures:
+// only the normally conducted beats, N and S, show ischaemia in their ST
+// segment; after a ventricular, fused or unrecognised QRS the segment
+// follows that QRS. The manual ST measurement tells its changes by it too.
+bool stLevelCounts(int typeCode);
+
 class TSTAnalysis : public THolterAnalysis {
 public:
     static constexpr const char* NAME = "ST";

@@ -255,6 +255,12 @@ void THolterStudy::changed(StudyEdit edit)
         std::rethrow_exception(saveError);
 }
 
+void THolterStudy::beatMeasuresChanged()
+{
+    resultsCurrent = false;
+    notifyStudyChanged();
+}
+
 void THolterStudy::deleteBeat(int beatIndex)
 {
     deleteBeats(&beatIndex, 1);
@@ -284,36 +290,57 @@ void THolterStudy::deleteBeats(const int* beatIndices, int count)
 
 void THolterStudy::undeleteBeat(int beatIndex)
 {
-    TBeat beat;
-    if (!beats->getBeat(beatIndex, beat) || !isDeleted(beat))
-        return;
+    undeleteBeats(&beatIndex, 1);
+}
+
+void THolterStudy::undeleteBeats(const int* beatIndices, int count)
+{
+    // In the recording's order: each beat finds the one before it restored
+    // already, as when a run is restored beat by beat from its start.
+    std::vector<int> order(beatIndices, beatIndices + std::max(count, 0));
+    std::sort(order.begin(), order.end());
     try {
-        // It leaves the deleted-beats class as it was counted there.
-        leaveClass(-1, beatIndex);
-        beats->markUndeleted(beatIndex);
-        if (!beats->getBeat(beatIndex, beat))
+        bool any = false;
+        std::vector<int> repaired;
+        for (int index : order)
+            if (restoreBeat(index, repaired))
+                any = true;
+        if (!any)
             return;
-        TBeat previous;
-        const bool hasPrevious = previousValidBeat(beatIndex, previous);
-        beat.setGlobalValue(TGlobalMeasure::RR, hasPrevious ? rrInterval(previous, beat) : 0.0);
-        beats->updateBeat(beat);
-        std::vector<int> repaired{beatIndex};
-        TBeatClass* back = classBack(beatIndex, hasPrevious ? previous.index : -1);
-        (back ? back : classification->getUnclassifiedClass())->addBeat(beatIndex);
-        TBeat next;
-        if (nextValidBeat(beatIndex, next)) {
-            // A beat moved since a deletion sent it to class 0 keeps the rule.
-            if (next.classId != 0)
-                keptClasses.erase(next.index);
-            resetRR(next, rrInterval(beat, next), classBack(next.index, beatIndex));
-            repaired.push_back(next.index);
-        }
         refreshRunningMeasures(std::move(repaired));
         changed(StudyEdit::UndeleteBeat);
     } catch (...) {
         keptClasses.clear();
         throw;
     }
+}
+
+bool THolterStudy::restoreBeat(int beatIndex, std::vector<int>& repaired)
+{
+    TBeat beat;
+    if (!beats->getBeat(beatIndex, beat) || !isDeleted(beat))
+        return false;
+    // It leaves the deleted-beats class as it was counted there.
+    leaveClass(-1, beatIndex);
+    beats->markUndeleted(beatIndex);
+    if (!beats->getBeat(beatIndex, beat))
+        return true;
+    TBeat previous;
+    const bool hasPrevious = previousValidBeat(beatIndex, previous);
+    beat.setGlobalValue(TGlobalMeasure::RR, hasPrevious ? rrInterval(previous, beat) : 0.0);
+    beats->updateBeat(beat);
+    repaired.push_back(beatIndex);
+    TBeatClass* back = classBack(beatIndex, hasPrevious ? previous.index : -1);
+    (back ? back : classification->getUnclassifiedClass())->addBeat(beatIndex);
+    TBeat next;
+    if (nextValidBeat(beatIndex, next)) {
+        // A beat moved since a deletion sent it to class 0 keeps the rule.
+        if (next.classId != 0)
+            keptClasses.erase(next.index);
+        resetRR(next, rrInterval(beat, next), classBack(next.index, beatIndex));
+        repaired.push_back(next.index);
+    }
+    return true;
 }
 
 void THolterStudy::keepClass(const TBeat& beat, int previousIndex)

@@ -63,12 +63,18 @@ public:
     // that nothing moved since: it goes back to that class once the valid
     // beat before it is again the one it had there.
     void undeleteBeat(int beatIndex);
+    // The same for each beat, in the recording's order, told once.
+    void undeleteBeats(const int* beatIndices, int count);
     // The label is checked before any beat moves (a rejected label throws
     // and changes nothing).
     void reclassifyBeat(int beatIndex, const char* label);
     void reclassifyBeats(const int* beatIndices, int count, const char* label);
     void reclassifyClass(int classId, const char* label);
     void reclassifyClasses(const int* classIds, int count, const char* label);
+    // The beats' measures were written anew in the list (the manual ST
+    // measurement): the results are stale and the observers are told, as
+    // after an edit.
+    void beatMeasuresChanged();
     // Marks a beat read from the list deleted and repairs its neighbour and
     // the running measures after it; false (nothing changed) when it was
     // already deleted.
@@ -127,6 +133,9 @@ private:
     void setRunningMeasures(const TBeat& beat, const TRunningRR& window);
     // The edit done in memory: the class file follows at once.
     void changed(StudyEdit edit);
+    // Restores a deleted beat and repairs the valid beat after it; false
+    // when it is no deleted beat.
+    bool restoreBeat(int beatIndex, std::vector<int>& repaired);
     // The class a beat had before a deletion sent it out of it.
     void keepClass(const TBeat& beat, int previousIndex);
     // The kept class of a beat whose valid beat before it is again

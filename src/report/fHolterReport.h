@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -70,7 +71,10 @@ public:
     void data24hourTableCheckEOF(bool& eof) const { eof = hourRow >= 24; }
     void data24hourTableNext() { ++hourRow; }
     void data48hourTableFirst() { hourRow = 24; }
-    void data48hourTableCheckEOF(bool& eof) const { eof = hourRow >= 48; }
+    // The second day's rows stop at the last hour the beats reach: a
+    // recording a little longer than a day prints its few hours, not a day
+    // of empty rows.
+    void data48hourTableCheckEOF(bool& eof) const { eof = hourRow >= std::min(48, beatHours()); }
     void data48hourTableNext() { ++hourRow; }
     void dataEventStripsFirst();
     void dataEventStripsCheckEOF(bool& eof) const;

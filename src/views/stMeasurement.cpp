@@ -1,5 +1,7 @@
 #include "views/stMeasurement.h"
 
+#include "analysis/holterAnalysis.h"
+#include "analysis/stAnalysis.h"
 #include "model/signal.h"
 #include "views/averageMeasures.h"
 #include "views/beatAverager.h"
@@ -91,7 +93,9 @@ void measureBeatST(TBeat& beat, const TBeatAverager& averager, const STCaliperSe
     }
 }
 
-TSTMeasurementRun::TSTMeasurementRun(TBeatAverager& averager, TBeatList& beats) : averager(averager), beats(beats)
+TSTMeasurementRun::TSTMeasurementRun(TBeatAverager& averager, TBeatList& beats,
+                                     TBeatClassification* classification)
+    : averager(averager), beats(beats), classification(classification)
 {
 }
 
@@ -99,6 +103,7 @@ void TSTMeasurementRun::start()
 {
     averager.reset();
     changed = {};
+    written = 0;
     count = beats.getCount();
     hasBeat = beats.getFirstBeat(beat);
 }
@@ -111,18 +116,25 @@ bool TSTMeasurementRun::step(int maxBeats, const STCaliperSet& calipers, bool re
             averager.addBeat(beat);
             repaint = repaint || beat.index % 10 == 0;
             const int channels = std::min(averager.signal->channelCount, int(TBeat::maxChannels));
-            for (int c = 0; c < channels; ++c)
-                if (beat.hasChannelValue(c, TChannelMeasure::StLevel)) {
-                    changed[c].before += beat.getChannelValue(c, TChannelMeasure::StLevel);
-                    ++changed[c].beforeCount;
-                }
+            const bool counted = stLevelCounts(beatTypeCode(classification, beat));
+            // Summed as the ST analysis sums them, level by level in mm.
+            const double mmPerStep = 10.0 * averager.signal->lsb;
+            auto sum = [channels, mmPerStep](const TBeat& b, double Change::*total, int Change::*n, Change* into) {
+                for (int c = 0; c < channels; ++c)
+                    if (b.hasChannelValue(c, TChannelMeasure::StLevel)) {
+                        into[c].*total += b.getChannelValue(c, TChannelMeasure::StLevel) * mmPerStep;
+                        ++(into[c].*n);
+                    }
+            };
+            if (counted)
+                sum(beat, &Change::before, &Change::beforeCount, changed.data());
             measureBeatST(beat, averager, calipers, relativeToJ);
             beats.updateBeat(beat);
-            for (int c = 0; c < channels; ++c)
-                if (beat.hasChannelValue(c, TChannelMeasure::StLevel)) {
-                    changed[c].after += beat.getChannelValue(c, TChannelMeasure::StLevel);
-                    ++changed[c].afterCount;
-                }
+            ++written;
+            // The level as the list keeps it (whole steps), as the ST figures read it.
+            TBeat stored;
+            if (counted && beats.getBeat(beat.index, stored))
+                sum(stored, &Change::after, &Change::afterCount, changed.data());
         }
         hasBeat = beats.getNextBeat(beat.index, beat);
     }

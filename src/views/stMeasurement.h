@@ -14,6 +14,7 @@
 class QColor;
 class QPainter;
 class TBeatAverager;
+class TBeatClassification;
 class TSignal;
 
 namespace holter {
@@ -50,8 +51,9 @@ void measureBeatST(TBeat& beat, const TBeatAverager& averager, const STCaliperSe
 // written back; deleted beats are passed over untouched.
 class TSTMeasurementRun {
 public:
-    // What a run changed on one channel: the sums of the levels (sample
-    // steps) the measured beats had and have, and how many had one.
+    // What a run changed on one channel, as the ST figures read it: the sums
+    // of the levels in mm (10 mm a mV, of the steps the list stores) that
+    // the beats the ST analysis counts had and have, and how many had one.
     struct Change {
         double before = 0.0;
         int beforeCount = 0;
@@ -59,7 +61,8 @@ public:
         int afterCount = 0;
     };
 
-    TSTMeasurementRun(TBeatAverager& averager, TBeatList& beats);
+    // The classification tells which beats the ST figures count.
+    TSTMeasurementRun(TBeatAverager& averager, TBeatList& beats, TBeatClassification* classification);
 
     // Drops the averages and goes to the first beat.
     void start();
@@ -71,13 +74,17 @@ public:
     int progress() const;
     // Per channel, since start().
     const std::array<Change, TBeat::maxChannels>& changes() const { return changed; }
+    // Beats measured and written since start().
+    int measured() const { return written; }
 
 private:
     TBeatAverager& averager;
     TBeatList& beats;
+    TBeatClassification* classification;
     TBeat beat;
     bool hasBeat = false;
     int count = 0;
+    int written = 0;
     std::array<Change, TBeat::maxChannels> changed{};
 };
 

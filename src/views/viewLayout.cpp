@@ -112,7 +112,12 @@ TViewLayout::TViewLayout() = default;
 TViewLayout::Effects TViewLayout::showView(View view)
 {
     Effects effects;
+    const bool reportShown = isViewVisible(View::Report);
     if (view == View::Report) {
+        if (!reportShown) {
+            ecgBeforeReport = ecg;
+            dataBeforeReport = data;
+        }
         ecg = false;
         data = false;
         frames[static_cast<int>(View::Report)] = true;
@@ -122,12 +127,16 @@ TViewLayout::Effects TViewLayout::showView(View view)
         // report frame hidden.
         frames[static_cast<int>(View::Report)] = false;
     }
-    if (view == View::Ecg) {
-        ecg = true;
-        return effects;
-    }
-    if (view == View::Data) {
-        data = true;
+    if (view == View::Ecg || view == View::Data) {
+        // Leaving the report for the strip or the data panel: the report
+        // goes with its area and both come back as the report found them,
+        // the strip filling the window as with no view shown.
+        if (reportShown) {
+            viewArea = false;
+            ecg = ecgBeforeReport;
+            data = dataBeforeReport;
+        }
+        (view == View::Ecg ? ecg : data) = true;
         return effects;
     }
     viewArea = true;

@@ -84,6 +84,10 @@ private:
     bool ecg = true;
     bool data = true;
     bool viewArea = false;
+    // What the report hid, given back when the strip or the data panel is
+    // asked for while it is shown.
+    bool ecgBeforeReport = true;
+    bool dataBeforeReport = true;
     std::array<bool, kViewCount> frames{};
 };
 

@@ -260,9 +260,16 @@ TEST_F(StudyTest, CorrectionsLeaveTheRhythmOfARecordingWithoutTheFalseBeats)
         }
         expectConsistentClasses();
 
-        // Undoing gives every beat back what detection stored.
-        for (auto i = c.deleted.rbegin(); i != c.deleted.rend(); ++i)
-            study.undeleteBeat(*i);
+        // Undoing gives every beat back what detection stored, beat by beat
+        // or all in one edit, told once.
+        log.clear();
+        if (c.atOnce) {
+            study.undeleteBeats(c.deleted.data(), static_cast<int>(c.deleted.size()));
+            EXPECT_EQ(log, (std::vector<std::string>{"a:changed", "b:changed"}));
+        } else {
+            for (auto i = c.deleted.rbegin(); i != c.deleted.rend(); ++i)
+                study.undeleteBeat(*i);
+        }
         for (int i = 0; i < 40; ++i)
             EXPECT_EQ(rhythmOf(beat(i)), original[static_cast<size_t>(i)]) << "beat " << i;
         expectConsistentClasses();
@@ -326,6 +333,8 @@ TEST_F(StudyTest, NothingToDoNotifiesNobody)
     study.deleteBeat(42);
     study.undeleteBeat(0);  // not deleted
     study.undeleteBeat(42);
+    const int none[] = {0, 2, 42, -1};
+    study.undeleteBeats(none, 4);
     study.reclassifyBeat(1, "V");  // deleted
     study.reclassifyBeats(twice, 4, "no such label");
     EXPECT_TRUE(log.empty());
@@ -367,6 +376,11 @@ TEST_F(StudyTest, UndeleteGivesBackTheClassesADeletionTookUnlessABeatMovedBetwee
     EXPECT_EQ(beat(3).classId, 6);
     EXPECT_EQ(beat(4).classId, 6);
     study.undeleteBeat(1);
+    EXPECT_EQ(classesOf(), before);
+    expectConsistentClasses();
+    // And in one edit, whatever the order given.
+    study.deleteBeats(run, 3);
+    study.undeleteBeats(run, 3);
     EXPECT_EQ(classesOf(), before);
     expectConsistentClasses();
 

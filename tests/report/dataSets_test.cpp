@@ -36,11 +36,23 @@ TEST(ReportDataSets, HourTablesAndSummary)
     ASSERT_EQ(rows24.size(), 24u);
     EXPECT_EQ(rows24.front(), 0);
     EXPECT_EQ(rows24.back(), 23);
-    const auto rows48 = walk([&] { f.data48hourTableFirst(); }, [&](bool& e) { f.data48hourTableCheckEOF(e); },
-                             [&] { f.data48hourTableNext(); }, [&] { return double(f.hourRow); });
-    ASSERT_EQ(rows48.size(), 24u);
-    EXPECT_EQ(rows48.front(), 24);
-    EXPECT_EQ(f.hourRow, 48); // the end value stays until the next first
+    // The second day's rows: the hours the beats reach past the first day.
+    struct Day2 {
+        double lastBeat; // seconds
+        std::size_t rows;
+    };
+    for (const Day2& d : {Day2{86401.0, 1}, Day2{47.5 * 3600.0, 24}, Day2{60 * 3600.0, 24}}) {
+        SCOPED_TRACE(d.lastBeat);
+        ReportStudy s;
+        s.addBeat(d.lastBeat);
+        f.study = s.study;
+        const auto rows48 = walk([&] { f.data48hourTableFirst(); }, [&](bool& e) { f.data48hourTableCheckEOF(e); },
+                                 [&] { f.data48hourTableNext(); }, [&] { return double(f.hourRow); });
+        ASSERT_EQ(rows48.size(), d.rows);
+        EXPECT_EQ(rows48.front(), 24);
+        EXPECT_EQ(f.hourRow, 24 + int(d.rows)); // the end value stays until the next first
+        f.study = nullptr;
+    }
     for (int run = 0; run < 2; ++run) {
         const auto summary = walk([&] { f.dataSummaryFirst(); }, [&](bool& e) { f.dataSummaryCheckEOF(e); },
                                   [&] { f.dataSummaryNext(); }, [&] { return 1.0; });

@@ -5,10 +5,13 @@
 #include "platform/report/Band.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/Page.h"
+#include "platform/report/PreparedPage.h"
 #include "report/fHolterReport.h"
 #include "reportStudy.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -190,6 +193,44 @@ TEST(ReportLayout, FortyEightHourBandsFollowTheBeatHours)
             EXPECT_EQ(visible(form, b), last > 86400.0) << b << " with the last beat at " << last;
         EXPECT_TRUE(visible(form, "bandSummaryTableDetail"));
     }
+}
+
+// Beats up to 24 h 04 min (a day's record repeated a little past the day):
+// the tables print the day and the one hour the beats reach after it, not a
+// second day of empty rows on a page of their own.
+TEST(ReportLayout, TheHourTablesPrintTheHoursTheBeatsReach)
+{
+    ReportLocale locale;
+    ReportStudy s;
+    setAll(s, "false");
+    s.study->reportData->setOption("printSummaryTable", "true");
+    s.study->reportData->setOption("printBradyTable", "true");
+    s.addBeat(24 * 3600.0 + 240.0);
+    ASSERT_EQ(s.study->getBeatHours(), 25);
+    for (auto& a : s.analyses) {
+        a->setHours(25);
+        a->start();
+    }
+    TFormHolterReport form(&s.db);
+    form.prepareReport(s.study);
+    // The rows' hours, table by table in print order (the recording starts at 14:30:05).
+    std::vector<QString> hours;
+    const QRegularExpression hour(QStringLiteral("^\\d\\d:\\d\\d$"));
+    for (int p = 0; p < form.report.preparedPageCount(); ++p) {
+        const PreparedPage& page = form.report.preparedPage(p);
+        for (int i = 0; i < page.objectCount(); ++i)
+            if (auto view = page.createView(i); auto* memo = dynamic_cast<MemoView*>(view.get()))
+                if (memo->lines.size() == 1 && hour.match(memo->lines[0]).hasMatch())
+                    hours.push_back(memo->lines[0]);
+    }
+    ASSERT_EQ(hours.size(), 2u * 25u);
+    for (int table = 0; table < 2; ++table) {
+        EXPECT_EQ(hours[std::size_t(table * 25)], "14:30");
+        EXPECT_EQ(hours[std::size_t(table * 25 + 23)], "13:30");
+        EXPECT_EQ(hours[std::size_t(table * 25 + 24)], "14:30");
+    }
+    // The summary page and the one table page.
+    EXPECT_EQ(form.report.preparedPageCount(), 2);
 }
 
 TEST(ReportLayout, InsertedViewTakesThePlaceholdersPlace)

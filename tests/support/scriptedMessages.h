@@ -22,31 +22,31 @@ struct ScriptedMessages : holter::IUserMessages {
     ScriptedMessages(const ScriptedMessages&) = delete;
     ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
-    void showMessage(QWidget*, const QString& text) override { record(Message, text); }
-    void showInformation(QWidget*, const QString& text) override { record(Information, text); }
-    void showError(QWidget*, const QString& text) override { record(Error, text); }
-    void showWarning(QWidget*, const QString& text) override { record(Warning, text); }
-    bool confirmOkCancel(QWidget*, const QString& text) override
+    void showMessage(QWidget* parent, const QString& text) override { record(Message, text, parent); }
+    void showInformation(QWidget* parent, const QString& text) override { record(Information, text, parent); }
+    void showError(QWidget* parent, const QString& text) override { record(Error, text, parent); }
+    void showWarning(QWidget* parent, const QString& text) override { record(Warning, text, parent); }
+    bool confirmOkCancel(QWidget* parent, const QString& text) override
     {
-        record(OkCancel, text);
+        record(OkCancel, text, parent);
         return next(oks, false);
     }
-    Answer askYesNo(QWidget*, const QString& text, Answer harmless) override
+    Answer askYesNo(QWidget* parent, const QString& text, Answer harmless) override
     {
-        record(Question, text);
+        record(Question, text, parent);
         return next(answers, harmless);
     }
     // Recorded and answered as any question, Cancel (Esc) when none is
     // queued.
-    Answer askYesNoCancel(QWidget*, const QString& text) override
+    Answer askYesNoCancel(QWidget* parent, const QString& text) override
     {
-        record(Question, text);
+        record(Question, text, parent);
         return next(answers, Cancel);
     }
     // Recorded and answered as any question, No when none is queued.
-    bool confirmDeletion(QWidget*, const QString& text) override
+    bool confirmDeletion(QWidget* parent, const QString& text) override
     {
-        record(Question, text);
+        record(Question, text, parent);
         return next(answers, No) == Yes;
     }
     std::optional<QString> askText(QWidget*, const QString&, const QString& label, const QString&) override
@@ -98,15 +98,18 @@ struct ScriptedMessages : holter::IUserMessages {
     bool urlsOpen = true;
 
     // Every prompt in order: its text (a message or question), label (an
-    // input), title (a picker) or address (a URL opened), and its kind.
+    // input), title (a picker) or address (a URL opened), and its kind; the
+    // window a message box or question was placed over (null for the rest).
     std::vector<std::string> texts;
     std::vector<Kind> kinds;
+    std::vector<QWidget*> parents;
 
 private:
-    void record(Kind kind, const QString& text)
+    void record(Kind kind, const QString& text, QWidget* parent = nullptr)
     {
         texts.push_back(text.toStdString());
         kinds.push_back(kind);
+        parents.push_back(parent);
     }
     template <class T, class A>
     static A next(std::deque<T>& queue, A dismissed)

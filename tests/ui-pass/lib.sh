@@ -63,5 +63,28 @@ box() {
   echo "ui-pass: no message box" >&2
   return 1
 }
+# cropped NAME X Y W H: a part of the screen, bigger to read.
+cropped() { shot "$1"; pngtopnm "$PASS_DIR/shots/$1.png" | pnmcut "$2" "$3" "$4" "$5" | pnmtopng >"$PASS_DIR/shots/$1-part.png"; }
 # The main window given the keyboard back (a closed box leaves it nowhere).
 front() { xdotool windowfocus --sync "$PASS_MAIN"; pause 0.3; }
+
+# importFrom FOLDER SHOT: File > Import, the folder typed, its only file,
+# Import, Start, process now, Continue; SHOT of the processing dialog as
+# proposed, then Start (Enter) and the end told.
+importFrom() {
+  local w p
+  click 20 8; xdotool mousemove --sync 60 166; pause 1.2; click 340 166
+  w=$(sized - 280)
+  clickin "$w" 73 20; pause 1; typed "$1"; key Return; pause 1.5
+  clickin "$w" 100 65; clickin "$w" 329 259; pause 2
+  sized 600 420 >/dev/null; key Return; pause 4
+  box >/dev/null; key "$PASS_YES"; pause 3
+  p=$(sized - 464); clickin "$p" 416 40; pause 3
+  p=$(sized - 484); pause 1; shot "$2"; key Return
+  for _ in $(seq 1 120); do
+    sleep 2
+    xdotool search --onlyvisible --name 'Procesamiento de ECG|ECG processing|Elaborazione ECG|Processamento do ECG' >/dev/null 2>&1 || break
+  done
+  pause 2; box >/dev/null; key Return; pause 1
+  clickin "$w" 417 259; pause 1
+}

@@ -14,7 +14,10 @@
 # (head -c 100000 DIR/m119.hol > CUT/m119-cut.hol) and PASS_DB names the
 # folder of the tests' two-study database (build-nosan/fixtures/<version>).
 # With PASS_STEPS=review it runs the review of the study window (review.sh):
-# then RECORDING_FOLDER holds the three folders review.sh names.
+# then RECORDING_FOLDER holds the three folders review.sh names. With
+# PASS_STEPS=behave it runs what the study window does with false beats, a
+# frequent ectopy, the report and the strip, and a day and a few minutes
+# (behave.sh): then RECORDING_FOLDER holds the two folders behave.sh names.
 # The interface and the report speak the pass's language.
 # No window manager runs: a new message box or a main window left without
 # the keyboard is given it (xdotool windowfocus) before keys are sent, and
@@ -63,6 +66,14 @@ if [ "$steps" = review ]; then
   REVIEW_RECORDINGS=$recordings
   # shellcheck source=review.sh
   source "$here/review.sh"
+  echo "ui-pass: pictures in $PASS_DIR/shots"
+  exit 0
+fi
+
+if [ "$steps" = behave ]; then
+  BEHAVE_RECORDINGS=$recordings
+  # shellcheck source=behave.sh
+  source "$here/behave.sh"
   echo "ui-pass: pictures in $PASS_DIR/shots"
   exit 0
 fi

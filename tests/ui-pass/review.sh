@@ -14,34 +14,10 @@
 #     report carries it;
 #   - a click on the strip selects the beat whose mark is nearest.
 
-# importFrom FOLDER SHOT: File > Import, the folder typed, its only file,
-# Import, Start, process now, Continue; SHOT of the processing dialog as
-# proposed, then Start (Enter) and the end told.
-importFrom() {
-  local w p
-  click 20 8; xdotool mousemove --sync 60 166; pause 1.2; click 340 166
-  w=$(sized - 280)
-  clickin "$w" 73 20; pause 1; typed "$1"; key Return; pause 1.5
-  clickin "$w" 100 65; clickin "$w" 329 259; pause 2
-  sized 600 420 >/dev/null; key Return; pause 4
-  box >/dev/null; key "$PASS_YES"; pause 3
-  p=$(sized - 464); clickin "$p" 416 40; pause 3
-  p=$(sized - 484); pause 1; shot "$2"; key Return
-  for _ in $(seq 1 120); do
-    sleep 2
-    xdotool search --onlyvisible --name 'Procesamiento de ECG|ECG processing|Elaborazione ECG|Processamento do ECG' >/dev/null 2>&1 || break
-  done
-  pause 2; box >/dev/null; key Return; pause 1
-  clickin "$w" 417 259; pause 1
-}
-
 importFrom "$REVIEW_RECORDINGS/a105" 60-process-105
 importFrom "$REVIEW_RECORDINGS/b119" 61-process-24h30-proposes-48
 importFrom "$REVIEW_RECORDINGS/c0133" 62-process-sele0133
 shot 63-imported
-
-# cropped NAME X Y W H: a part of the screen, bigger to read.
-cropped() { shot "$1"; pngtopnm "$PASS_DIR/shots/$1.png" | pnmcut "$2" "$3" "$4" "$5" | pnmtopng >"$PASS_DIR/shots/$1-part.png"; }
 
 # 1. sele0133 (the last study): the ST histograms of the graphics view
 # (tool bar), their range and labels.

@@ -103,7 +103,7 @@ TEST(STMeasurement, ARunWritesEveryValidBeatAndPassesDeletedOnesBy)
 {
     Fixture f(40);
     f.beats.markDeleted(7);
-    holter::TSTMeasurementRun run(*f.averager, f.beats);
+    holter::TSTMeasurementRun run(*f.averager, f.beats, nullptr);
     const holter::STCaliperSet k = holter::defaultSTCalipers(*f.signal);
     f.averager->addBeat(beatAt(f.signal.get(), 1.0)); // a preview, dropped by start
     run.start();
@@ -125,7 +125,7 @@ TEST(STMeasurement, ARunWritesEveryValidBeatAndPassesDeletedOnesBy)
     EXPECT_EQ(f.averager->count, 39);
 
     MemoryBeatList empty;
-    holter::TSTMeasurementRun none(*f.averager, empty);
+    holter::TSTMeasurementRun none(*f.averager, empty, nullptr);
     none.start();
     EXPECT_TRUE(none.finished());
 }

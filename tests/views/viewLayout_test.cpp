@@ -114,9 +114,14 @@ TEST(ViewLayout, ShowAndHideSequences)
         {{"+graphics", "-ecg"}, {"data", "graphics"}},
         {{"-ecg", "+graphics"}, {"data", "graphics"}},
         {{"-data", "-ecg"}, {}},
-        // Showing the strip by name while the report is up hides the report
-        // frame and leaves the area empty.
-        {{"+report", "+ecg"}, {"ecg"}},
+        // The strip or the data panel asked for while the report is up: the
+        // report goes and both come back as the report found them.
+        {{"+report", "+ecg"}, {"ecg", "data"}},
+        {{"+report", "+data"}, {"ecg", "data"}},
+        {{"+graphics", "+report", "+ecg"}, {"ecg", "data"}},
+        {{"-data", "+report", "+ecg"}, {"ecg"}},
+        {{"-data", "+report", "+report", "+data"}, {"ecg", "data"}},
+        {{"-ecg", "+report", "+data"}, {"data"}},
         {{"+qt", "-ecg", "-qt", "+ecg"}, {"ecg", "data"}},
     };
     for (const Row& row : rows) {
@@ -157,4 +162,14 @@ TEST(ViewLayout, AreaAndStripStateForThePanels)
     EXPECT_FALSE(l.viewAreaShown());
     EXPECT_FALSE(l.isViewVisible(View::Pr));
     EXPECT_TRUE(l.ecgShown());
+
+    // Left for the strip, the report takes its area with it: the strip fills
+    // the window, no empty area above it.
+    for (const View back : {View::Ecg, View::Data}) {
+        l.showView(View::Report);
+        l.showView(back);
+        EXPECT_FALSE(l.viewAreaShown());
+        EXPECT_FALSE(l.frameShown(View::Report));
+        EXPECT_TRUE(l.ecgShown());
+    }
 }

@@ -38,10 +38,13 @@ void TFormClearRecorder::reject()
     done(mrNo);
 }
 
-void TFormClearRecorder::FormShow()
+bool TFormClearRecorder::FormShow()
 {
+    if (!linkOrTold())
+        return false;
     showLink(labelDevice);
     btNo->setFocus();
+    return true;
 }
 
 void TFormClearRecorder::btYesClick()

@@ -1,7 +1,8 @@
 #pragma once
 // Asks whether to erase the recorder and, on Sí, erases it over the link
 // configured at that moment. Results: 6 after Sí whatever the outcome, 7
-// after No, Esc or the close box. The erase blocks the dialog while it runs.
+// after No, Esc or the close box, or when no link is configured (told
+// without asking). The erase blocks the dialog while it runs.
 #include "recorders/ui/recorderLinkDialog.h"
 
 class QLabel;
@@ -21,8 +22,8 @@ public:
     QPushButton* btNo;
 
 private:
-    // Names the configured link; says so when none is configured.
-    void FormShow() override;
+    // Names the configured link; with none, says so and asks nothing.
+    bool FormShow() override;
     void btYesClick();
     void btNoClick();
 };

@@ -25,8 +25,9 @@ TFormConnectRecorder::TFormConnectRecorder(THolterDatabase* database, QWidget* p
     connect(btCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
-void TFormConnectRecorder::FormShow()
+bool TFormConnectRecorder::FormShow()
 {
     showLink(labelDevice);
     btOK->setFocus();
+    return true;
 }

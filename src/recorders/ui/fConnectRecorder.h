@@ -17,5 +17,5 @@ public:
 
 private:
     // Reads the stored link; says so when none is configured.
-    void FormShow() override;
+    bool FormShow() override;
 };

@@ -47,13 +47,16 @@ void TFormDumpRecorderEvents::reject()
     done(mrNo);
 }
 
-void TFormDumpRecorderEvents::FormShow()
+bool TFormDumpRecorderEvents::FormShow()
 {
     requireDatabase();
     if (!study)
         throw holter::DialogError("TFormDumpRecorderEvents : no se determinó el estudio");
+    if (!linkOrTold())
+        return false;
     showLink(labelDevice);
     btYes->setFocus();
+    return true;
 }
 
 bool TFormDumpRecorderEvents::download(const IRecorderKind& kind, QString& reason)

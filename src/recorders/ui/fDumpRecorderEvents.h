@@ -2,7 +2,8 @@
 // Asks whether to download the patient's event marks from the configured
 // recorder (USB or memory card) and adds them to a study's events, then
 // saves its event list. Results: 6 after a download; 7 when it failed (one
-// box said why) or the user declines (No, Esc, the close box).
+// box said why), the user declines (No, Esc, the close box) or no link is
+// configured (told without asking).
 #include "recorders/ui/recorderLinkDialog.h"
 
 class QLabel;
@@ -24,8 +25,9 @@ public:
     QPushButton* btNo;
 
 private:
-    // Throws DialogError, before the dialog opens, without a study.
-    void FormShow() override;
+    // Throws DialogError, before the dialog opens, without a study; with
+    // no link configured, says so and asks nothing.
+    bool FormShow() override;
     void btYesClick();
     void btNoClick();
     // The recorder's marks added and saved; false when its table could not

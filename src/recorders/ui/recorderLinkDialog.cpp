@@ -3,6 +3,7 @@
 #include "model/holterDatabase.h"
 #include "platform/errors.h"
 #include "platform/ui/userMessages.h"
+#include "recorders/recorderKind.h"
 #include "recorders/recorderLink.h"
 
 #include <QLabel>
@@ -14,7 +15,10 @@ TRecorderLinkDialog::TRecorderLinkDialog(THolterDatabase* database, const char* 
 
 int TRecorderLinkDialog::exec()
 {
-    FormShow();
+    if (!FormShow()) {
+        setResult(mrNo);
+        return mrNo;
+    }
     return THolterDialog::exec();
 }
 
@@ -24,15 +28,31 @@ void TRecorderLinkDialog::requireDatabase() const
         throw holter::DialogError(std::string(className) + " : no hay base de datos de estudios");
 }
 
+void TRecorderLinkDialog::tellNoLink()
+{
+    // Told before the dialog shows: over the window it opens from.
+    holter::userMessages().showInformation(parentWidget() ? parentWidget() : this,
+                                           text("No se definió el tipo de conexión de la grabadora\n"
+                                                " (ingresar al menú Configurar -> Origen de la grabación)"));
+}
+
 void TRecorderLinkDialog::showLink(QLabel* label)
 {
     requireDatabase();
     std::string value = database->getConfig(kRecorderLinkKey);
     if (value.empty()) {
-        holter::userMessages().showInformation(
-            this, text("No se definió el tipo de conexión de la grabadora\n"
-                       " (ingresar al menú Configurar -> Origen de la grabación)"));
+        tellNoLink();
         value = "---";
     }
     label->setText(text("Conexión: ") + QString::fromStdString(value));
+}
+
+bool TRecorderLinkDialog::linkOrTold()
+{
+    requireDatabase();
+    // A stored text that no kind claims reaches no recorder either.
+    if (*storedRecorderKind(*database)->storedValue() != '\0')
+        return true;
+    tellNoLink();
+    return false;
 }

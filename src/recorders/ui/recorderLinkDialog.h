@@ -11,22 +11,29 @@ class THolterDatabase;
 class TRecorderLinkDialog : public THolterDialog {
     Q_OBJECT
 public:
-    // Runs FormShow first.
+    // Runs FormShow first; when it has nothing to ask, the dialog answers
+    // No without showing.
     int exec() override;
 
 protected:
     // `className` names the dialog in the error of a missing database.
     TRecorderLinkDialog(THolterDatabase* database, const char* className, QWidget* parent);
 
-    virtual void FormShow() = 0;
+    // False: nothing to ask (the user was told why).
+    virtual bool FormShow() = 0;
     // Throws DialogError without a database.
     void requireDatabase() const;
     // `label` := "Conexión: " and the stored link; with no link configured
     // the user is told so first and "---" stands in its place.
     void showLink(QLabel* label);
+    // Whether a link that reaches a recorder is stored; without one the
+    // user is told so, and nothing is there to ask about.
+    bool linkOrTold();
 
     THolterDatabase* database;
 
 private:
+    void tellNoLink();
+
     const char* className;
 };

@@ -3,6 +3,7 @@
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
+#include "platform/formatPattern.h"
 #include "platform/i18n.h"
 #include "platform/settings.h"
 #include "platform/ui/userMessages.h"
@@ -255,19 +256,20 @@ void TFormUserSTMeasure::tellChanges()
 {
     if (!run)
         return;
-    const double mm = study.signal->lsb * 10.0;
-    auto mean = [mm](double sum, int n) {
-        return n > 0 ? mmText(sum / n * mm) : std::string("–");
+    // Written as the report writes its mean level.
+    auto mean = [](double sum, int n) {
+        return n > 0 ? holter::formatFloat(QStringLiteral("0.0"), sum / n).toStdString() : std::string("–");
     };
     const std::string line =
         holter::i18n::translateFormat(holter::i18n::kDefaultDomain, "%s: nivel ST medio %s mm (antes %s mm)");
-    int measured = 0;
+    // The means the report prints, before and after: of the beats the ST
+    // figures count.
+    const int measured = run->measured();
     QStringList lines;
     for (int c = 0; c < std::min(study.signal->channelCount, int(TBeat::maxChannels)); ++c) {
         const holter::TSTMeasurementRun::Change& change = run->changes()[std::size_t(c)];
         if (change.afterCount == 0)
             continue;
-        measured = std::max(measured, change.afterCount);
         lines.append(QString::fromStdString(holter::i18n::fillIn(
             line, {holter::studyChannelName(&study, c), mean(change.after, change.afterCount),
                    mean(change.before, change.beforeCount)})));
@@ -297,7 +299,7 @@ void TFormUserSTMeasure::btStartClick()
     btPause->setEnabled(true);
     btStop->setEnabled(true);
     lbStatus->setText(text("Procesando..."));
-    run = std::make_unique<holter::TSTMeasurementRun>(*averager, *study.beats);
+    run = std::make_unique<holter::TSTMeasurementRun>(*averager, *study.beats, study.classification);
     busyRun.emplace(*this);
     try {
         run->start();
@@ -339,11 +341,16 @@ void TFormUserSTMeasure::failed(const QString& message)
 void TFormUserSTMeasure::finish(bool completed)
 {
     timer.stop();
-    // The measured levels reach the file now, not at the study's next save.
-    if (run)
+    // The measured levels reach the file now, not at the study's next save,
+    // and every view that shows a beat's level shows the new one (also when
+    // the file could not take them: they are in memory).
+    if (run) {
         holter::guarded(guard(), [this] {
             storeStudyEdit(study.id, StudyEdit::MeasureST, [this] { study.beats->flush(); });
         });
+        if (run->measured() > 0)
+            holter::guarded(guard(), [this] { study.beatMeasuresChanged(); });
+    }
     tellChanges();
     run.reset();
     busyRun.reset();

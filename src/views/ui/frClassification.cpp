@@ -122,14 +122,25 @@ TFrameClassification::TFrameClassification(QWidget* owner, holter::BeatColors be
     popupClass->addAction(ActionDeleteGroup);
     connect(popupBeat, &QMenu::aboutToShow, this, [this] { guarded([this] { popupBeatPopup(); }); });
     connect(popupClass, &QMenu::aboutToShow, this, [this] { guarded([this] { popupClassPopup(); }); });
-    // A right click focuses the grid first (the grids take the focus on any
-    // press), so the items are enabled for the grid clicked.
+    // A right click focuses the grid (the grids take the focus on any
+    // press), and its menu's items are those of that grid while the menu is
+    // up, wherever the focus goes meanwhile (the menu itself takes it once
+    // the keyboard moves in it, or the window is not the active one).
     for (auto [grid, menu] : {std::pair<QWidget*, QMenu*>{classDisplay, popupClass}, {beatsDisplay, popupBeat}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this, [grid, menu](const QPoint& p) {
+        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid, menu](const QPoint& p) {
             grid->setFocus(Qt::MouseFocusReason);
+            menuGrid = grid;
             menu->popup(grid->mapToGlobal(p));
         });
+        // After the item chosen has run.
+        connect(
+            menu, &QMenu::aboutToHide, this,
+            [this] {
+                menuGrid = nullptr;
+                updateActions();
+            },
+            Qt::QueuedConnection);
     }
     focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { updateActions(); });
 
@@ -318,17 +329,23 @@ void TFrameClassification::showBeat(int beatIndex)
     updateBeatStatus();
 }
 
+bool TFrameClassification::gridInUse(const QWidget* grid) const
+{
+    return menuGrid ? menuGrid == grid : grid->hasFocus();
+}
+
 void TFrameClassification::updateActions()
 {
-    const bool beatsFocused = beatsDisplay->hasFocus();
+    const bool beatsInUse = gridInUse(beatsDisplay);
     const int shown = beatsDisplay->selectedClassId;
     // Fields only: focus changes also come while the window closes, when the
     // classification has gone.
     const bool beatSelected = beatsDisplay->selectedBeatId >= 0;
-    ActionDeleteBeat->setEnabled(beatsFocused && shown >= 0 && beatSelected);
-    ActionUndeleteBeat->setEnabled(beatsFocused && shown < 0 && beatSelected &&
-                                   beatsDisplay->getMultipleSelectionCount() == 0);
-    ActionDeleteGroup->setEnabled(classDisplay->hasFocus() && classDisplay->selectedClassId > 0);
+    ActionDeleteBeat->setEnabled(beatsInUse && shown >= 0 && beatSelected);
+    // The marked false beats, or the selected one.
+    ActionUndeleteBeat->setEnabled(beatsInUse && shown < 0 &&
+                                   (beatSelected || beatsDisplay->getMultipleSelectionCount() > 0));
+    ActionDeleteGroup->setEnabled(gridInUse(classDisplay) && classDisplay->selectedClassId > 0);
     ActionAddSubclass->setEnabled(true);
 }
 
@@ -349,7 +366,7 @@ void TFrameClassification::fillLabelMenu(QMenu* menu, void (TFrameClassification
 void TFrameClassification::popupBeatPopup()
 {
     fillLabelMenu(miReclassifyBeat, &TFrameClassification::miReclassifyBeatClick);
-    miReclassifyBeat->setEnabled(beatsDisplay->hasFocus() && beatsDisplay->selectedClassId >= 0 &&
+    miReclassifyBeat->setEnabled(gridInUse(beatsDisplay) && beatsDisplay->selectedClassId >= 0 &&
                                  beatsDisplay->selectedBeatId >= 0);
     updateActions();
 }
@@ -357,7 +374,7 @@ void TFrameClassification::popupBeatPopup()
 void TFrameClassification::popupClassPopup()
 {
     fillLabelMenu(miReclassifyClass, &TFrameClassification::miReclassifyClassClick);
-    miReclassifyClass->setEnabled(classDisplay->hasFocus() && beatsDisplay->selectedClassId > 0);
+    miReclassifyClass->setEnabled(gridInUse(classDisplay) && beatsDisplay->selectedClassId > 0);
     updateActions();
 }
 
@@ -369,13 +386,18 @@ void TFrameClassification::miReclassifyBeatClick(int k)
     if (!label)
         return;
     WaitCursor wait;
-    if (beatsDisplay->getMultipleSelectionCount() > 0) {
-        const std::vector<int> beats = beatsDisplay->getMultipleSelectionBeats();
-        beatsDisplay->clearMultipleSelection();
+    const std::vector<int> beats = beatsToEdit();
+    if (!beats.empty())
         study->reclassifyBeats(beats.data(), static_cast<int>(beats.size()), label);
-    } else if (beatsDisplay->selectedBeatId >= 0) {
-        study->reclassifyBeat(beatsDisplay->selectedBeatId, label);
-    }
+}
+
+std::vector<int> TFrameClassification::beatsToEdit()
+{
+    if (beatsDisplay->getMultipleSelectionCount() == 0)
+        return beatsDisplay->selectedBeatId >= 0 ? std::vector<int>{beatsDisplay->selectedBeatId} : std::vector<int>{};
+    std::vector<int> beats = beatsDisplay->getMultipleSelectionBeats();
+    beatsDisplay->clearMultipleSelection();
+    return beats;
 }
 
 void TFrameClassification::miReclassifyClassClick(int k)
@@ -407,22 +429,21 @@ void TFrameClassification::ActionDeleteBeatExecute()
             marked);
         if (!userMessages().confirmDeletion(this, question))
             return;
-        WaitCursor wait;
-        const std::vector<int> beats = beatsDisplay->getMultipleSelectionBeats();
-        beatsDisplay->clearMultipleSelection();
-        study->deleteBeats(beats.data(), static_cast<int>(beats.size()));
-    } else if (beatsDisplay->selectedBeatId >= 0) {
-        WaitCursor wait;
-        study->deleteBeat(beatsDisplay->selectedBeatId);
     }
+    WaitCursor wait;
+    const std::vector<int> beats = beatsToEdit();
+    if (!beats.empty())
+        study->deleteBeats(beats.data(), static_cast<int>(beats.size()));
 }
 
 void TFrameClassification::ActionUndeleteBeatExecute()
 {
-    if (!study || beatsDisplay->selectedClassId >= 0 || beatsDisplay->selectedBeatId < 0)
+    if (!study || beatsDisplay->selectedClassId >= 0)
         return;
     WaitCursor wait;
-    study->undeleteBeat(beatsDisplay->selectedBeatId);
+    const std::vector<int> beats = beatsToEdit();
+    if (!beats.empty())
+        study->undeleteBeats(beats.data(), static_cast<int>(beats.size()));
 }
 
 void TFrameClassification::ActionDeleteGroupExecute()

@@ -8,6 +8,7 @@
 #include "views/ui/studyFrame.h"
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -75,7 +76,14 @@ private:
     QTreeWidgetItem* nodeWithTag(int tag) const;
     template <class Handler>
     void guarded(Handler&& handler);
+    // The grid the edits apply to: the one whose menu is up, else the
+    // focused one.
+    bool gridInUse(const QWidget* grid) const;
+    // The beat grid's marked beats, their marks cleared, or else its
+    // selected beat alone; none without either.
+    std::vector<int> beatsToEdit();
 
     const holter::BeatColors beatColors;
     QMetaObject::Connection focusWatch;
+    QWidget* menuGrid = nullptr; // whose pop-up menu is up
 };

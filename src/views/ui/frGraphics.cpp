@@ -124,6 +124,7 @@ void TFrameGraphics::createVentricularTrend()
 {
     if (!trendVentricular)
         trendVentricular = makeTrend(charts::ventricularTrend, -1, holter::uiText("Cantidad de eventos ventriculares por minuto"));
+    fitEctopyCharts();
 }
 
 void TFrameGraphics::createSupraventricularTrend()
@@ -131,6 +132,19 @@ void TFrameGraphics::createSupraventricularTrend()
     if (!trendSupraventricular)
         trendSupraventricular =
             makeTrend(charts::supraventricularTrend, -1, holter::uiText("Cantidad de eventos supra ventriculares por minuto"));
+    fitEctopyCharts();
+}
+
+void TFrameGraphics::fitTrend(TTrendGraphic* trend, const holter::TResultChart& chart, int channel)
+{
+    if (trend)
+        holter::applyValueAxis(*trend, holter::fittedAxis(chart, {holter::trendValuesOf(series(chart, channel))}));
+}
+
+void TFrameGraphics::fitEctopyCharts()
+{
+    fitTrend(trendVentricular, charts::ventricularTrend, -1);
+    fitTrend(trendSupraventricular, charts::supraventricularTrend, -1);
 }
 
 void TFrameGraphics::createSTHistogram(int c)
@@ -153,8 +167,7 @@ void TFrameGraphics::fitSTCharts(int c)
     if (histogramST[c])
         holter::applyValueAxis(*histogramST[c],
                                holter::fittedAxis(charts::stHistogram, {holter::trendValuesOf(series(charts::stHistogram, c))}));
-    if (trendST[c])
-        holter::applyValueAxis(*trendST[c], holter::fittedAxis(charts::stTrend, {holter::trendValuesOf(series(charts::stTrend, c))}));
+    fitTrend(trendST[c], charts::stTrend, c);
 }
 
 void TFrameGraphics::refresh()
@@ -165,6 +178,7 @@ void TFrameGraphics::refresh()
         histogramRR->recalculate();
         histogramRR->updateGraphic();
     }
+    fitEctopyCharts();
     for (TTrendGraphic* t : {trendRRAverage, trendVentricular, trendSupraventricular})
         if (t)
             t->updateGraphic();

@@ -55,8 +55,11 @@ private:
     void createSupraventricularTrend();
     void createSTHistogram(int c);
     void createSTTrend(int c);
-    // The ST charts' value ranges follow the channel's levels.
+    // The value ranges of the charts that follow their values: the ectopy
+    // per minute and the channel's ST levels.
+    void fitEctopyCharts();
     void fitSTCharts(int c);
+    void fitTrend(TTrendGraphic* trend, const holter::TResultChart& chart, int channel);
     // A chart of its result's definition; channel -1 for a result of the
     // whole recording.
     TTrendGraphic* makeTrend(const holter::TResultChart& chart, int channel, const QString& title);

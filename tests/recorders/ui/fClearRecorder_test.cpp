@@ -2,6 +2,7 @@
 
 #include "model/holterDatabase.h"
 #include "model/rawFileHolterDatabase.h"
+#include "noLink.h"
 #include "platform/errors.h"
 #include "platform/fakeClock.h"
 #include "recorders/recorderLink.h"
@@ -36,8 +37,6 @@ namespace {
 
 const std::string kErased = "La grabadora fue borrada.";
 const std::string kNotErased = "La grabadora NO pudo ser borrada.";
-const std::string kNoLink = "No se definió el tipo de conexión de la grabadora\n"
-                            " (ingresar al menú Configurar -> Origen de la grabación)";
 
 // Removable drives that note whether the hour-glass shows while the card's
 // file is deleted.
@@ -94,17 +93,16 @@ TEST_F(ClearRecorderTest, TheDialogNamesTheConfiguredLink)
               7);
     EXPECT_EQ(label, "Conexión: LPT1");
     EXPECT_TRUE(messages.texts.empty());
+}
 
-    // No link: said so on showing, and "---" in its place.
-    EXPECT_EQ(run("",
-                  [&](TFormClearRecorder& d) {
-                      label = d.labelDevice->text().toStdString();
-                      d.btNo->click();
-                  }),
-              7);
-    EXPECT_EQ(label, "Conexión: ---");
-    EXPECT_EQ(messages.texts, (std::vector<std::string>{kNoLink}));
-    EXPECT_EQ(messages.kinds, (std::vector<Kind>{Kind::Information}));
+// Nothing configured, or nothing known: one message, over the window the
+// dialog was opened from, and no question; nothing is tried, the answer is No.
+TEST_F(ClearRecorderTest, WithoutALinkItSaysSoOverItsWindowAndAsksNothing)
+{
+    SimUsbRecorder usb;
+    expectNoLinkToldOverItsWindow<TFormClearRecorder>(
+        db, messages, [this](QWidget* owner) { return std::make_unique<TFormClearRecorder>(&db, owner); });
+    EXPECT_TRUE(usb.calls().empty());
 }
 
 TEST_F(ClearRecorderTest, NoEscEnterAndTheCloseBoxEraseNothing)
@@ -158,9 +156,6 @@ TEST_F(ClearRecorderTest, EachLinkGivesItsOutcomeAndYesAlwaysAnswersSix)
         {"Memory card", std::string(30, '$'), CardWithFile, true, {kErased}, {Kind::Information}},
         {"MEMORY CARD", std::string(30, '$'), WriteProtected, false, {kNotErased}, {Kind::Error}},
         {"memory card", std::string(30, '$'), NoCard, false, {cardMissing, kNotErased}, {Kind::Error, Kind::Error}},
-        // Nothing configured, or nothing known: nothing tried.
-        {"", std::string(30, '$'), CardWithFile, false, {kNoLink, kNotErased}, {Kind::Information, Kind::Error}},
-        {"COM1", std::string(30, '$'), CardWithFile, false, {kNotErased}, {Kind::Error}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);

@@ -3,6 +3,7 @@
 #include "model/holterEvent.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
+#include "noLink.h"
 #include "platform/errors.h"
 #include "platform/fakeClock.h"
 #include "support/acquiredStudy.h"
@@ -211,12 +212,14 @@ TEST_F(DumpEventsTest, OtherLinksLeaveTheDialogOpenUntilNo)
     EXPECT_TRUE(sim.calls().empty());
 }
 
+// Nothing configured, or nothing known: one message, over the window the
+// dialog was opened from, no question, no download; the answer is No.
 TEST_F(DumpEventsTest, ShowingWithoutLinkOrStudy)
 {
-    EXPECT_EQ(run([this] { dialog->btNo->click(); }), 7);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"No se definió el tipo de conexión de la grabadora\n"
-                                                       " (ingresar al menú Configurar -> Origen de la grabación)"});
-    EXPECT_EQ(dialog->labelDevice->text().toStdString(), "Conexión: ---");
+    expectNoLinkToldOverItsWindow<TFormDumpRecorderEvents>(db, messages, [this](QWidget* owner) {
+        return std::make_unique<TFormDumpRecorderEvents>(&db, study, owner);
+    });
+    EXPECT_TRUE(sim.calls().empty());
 
     TFormDumpRecorderEvents without(&db);
     try {

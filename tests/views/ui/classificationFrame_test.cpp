@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,12 +163,72 @@ TEST_F(ClassificationFrameTest, ActionsFollowTheFocusedGrid)
     focus(f->beatsDisplay);
     EXPECT_TRUE(f->ActionUndeleteBeat->isEnabled());
     EXPECT_FALSE(f->ActionDeleteBeat->isEnabled());
+    // Marked false beats are restored together.
     f->beatsDisplay->flipMark(0);
     f->updateActions();
-    EXPECT_FALSE(f->ActionUndeleteBeat->isEnabled());
+    EXPECT_TRUE(f->ActionUndeleteBeat->isEnabled());
     focus(f->classTree);
     f->beatsDisplay->clearMultipleSelection();
     f->updateActions();
+    EXPECT_FALSE(f->ActionUndeleteBeat->isEnabled());
+}
+
+// The false beats' menu, opened on the grid as a right click opens it:
+// "Recuperar latido" is offered, and stays so when the focus moves into the
+// menu (as the keyboard takes it there); it restores the selected false
+// beat, or the marked ones in one edit.
+TEST_F(ClassificationFrameTest, TheFalseBeatsMenuRestoresTheSelectedOrTheMarkedBeats)
+{
+    const int before = falseBeats();
+    const int cls = classWithBeats(5);
+    ASSERT_GT(cls, 0);
+    const std::vector<int> deleted(classes().getClass(cls)->beatIndices.begin(),
+                                   classes().getClass(cls)->beatIndices.begin() + 3);
+    study->deleteBeats(deleted.data(), 3);
+    selectTag(kFalseBeatsTag);
+    focus(f->classTree);
+    f->beatsDisplay->setSelectedBeatId(deleted[1]);
+    auto menuUp = [this] {
+        emit f->beatsDisplay->customContextMenuRequested(QPoint(10, 10));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(f->popupBeat->isVisible());
+        f->popupBeat->setFocus(Qt::PopupFocusReason);
+        QCoreApplication::processEvents();
+    };
+    auto offered = [this] {
+        return std::vector<bool>{f->miReclassifyBeat->isEnabled(), f->ActionDeleteBeat->isEnabled(),
+                                 f->ActionUndeleteBeat->isEnabled()};
+    };
+    menuUp();
+    EXPECT_EQ(offered(), (std::vector<bool>{false, false, true}));
+    const int changes = counter.changes;
+    f->ActionUndeleteBeat->trigger();
+    f->popupBeat->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(falseBeats(), before + 2);
+    EXPECT_EQ(counter.changes, changes + 1);
+    EXPECT_EQ(std::count(classes().getDeletedBeatsClass()->beatIndices.begin(),
+                         classes().getDeletedBeatsClass()->beatIndices.end(), deleted[1]),
+              0);
+
+    // The two left, marked: both back in one edit.
+    ASSERT_EQ(f->beatsDisplay->selectedClassId, -1);
+    const std::vector<int>& shown = classes().getDeletedBeatsClass()->beatIndices;
+    for (const int beat : {deleted[0], deleted[2]})
+        f->beatsDisplay->flipMark(static_cast<int>(std::find(shown.begin(), shown.end(), beat) - shown.begin()));
+    ASSERT_EQ(f->beatsDisplay->getMultipleSelectionBeats(), (std::vector<int>{deleted[0], deleted[2]}));
+    menuUp();
+    EXPECT_EQ(offered(), (std::vector<bool>{false, false, true}));
+    f->ActionUndeleteBeat->trigger();
+    f->popupBeat->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(falseBeats(), before);
+    EXPECT_EQ(counter.changes, changes + 2);
+    EXPECT_EQ(f->beatsDisplay->getMultipleSelectionCount(), 0);
+    EXPECT_EQ(treeCaptions(), expectedCaptions(classes()));
+
+    // Off the menu, the focus decides again.
+    focus(f->classTree);
     EXPECT_FALSE(f->ActionUndeleteBeat->isEnabled());
 }
 

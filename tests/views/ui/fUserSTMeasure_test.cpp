@@ -1,11 +1,18 @@
 #include "views/ui/fUserSTMeasure.h"
 
+#include "analysis/analysisRegistration.h"
+#include "analysis/holterAnalysis.h"
+#include "analysis/holterStudyResults.h"
+#include "analysis/stAnalysis.h"
 #include "model/beat.h"
+#include "model/beatClass.h"
+#include "model/beatClassification.h"
 #include "model/holterStudy.h"
 #include "model/rawFileBeatList.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/errors.h"
+#include "platform/formatPattern.h"
 #include "platform/settings.h"
 #include "support/modalDriver.h"
 #include "support/qtApp.h"
@@ -295,4 +302,53 @@ TEST_F(UserSTMeasureTest, ItShowsTheLevelFirstAndAsksBeforeWritingAnImplausibleO
     EXPECT_NE(told.find("(antes " + QLocale().toString(markMm, 'f', 1).toStdString() + " mm)"), std::string::npos)
         << told;
     EXPECT_EQ(count(levels(), 0, static_cast<int>(levels().size()), kMark), 0);
+}
+
+// The closing message tells the mean levels the report prints, before and
+// after: of the N and S beats, never of the ventricular ones, whose ST
+// segment follows their QRS. A class relabelled V holds levels far off the
+// others.
+TEST_F(UserSTMeasureTest, ItTellsTheMeanLevelsTheReportPrints)
+{
+    // The largest class of less than half the beats: a frequent ectopy.
+    TBeatClass* ventricular = nullptr;
+    const int half = study->beats->getCount() / 2;
+    for (TBeatClass* c = study->classification->getFirstClass(); c; c = study->classification->getNextClass())
+        if (c->getBeatCount() < half && (!ventricular || c->getBeatCount() > ventricular->getBeatCount()))
+            ventricular = c;
+    ASSERT_NE(ventricular, nullptr);
+    ASSERT_GT(ventricular->getBeatCount(), 100);
+    const std::vector<int> vBeats = ventricular->beatIndices;
+    study->reclassifyClass(ventricular->id, "V");
+    for (int i : vBeats) {
+        TBeat b;
+        ASSERT_TRUE(study->beats->getBeat(i, b));
+        for (int c = 0; c < study->signal->channelCount; ++c)
+            b.setChannelValue(c, TChannelMeasure::StLevel, 60);
+        study->beats->updateBeat(b);
+    }
+    const auto analyses = registerAnalyses(*study, *db);
+    auto* st = dynamic_cast<TSTAnalysis*>(study->getAnalysis(TSTAnalysis::NAME));
+    ASSERT_NE(st, nullptr);
+    auto means = [&] {
+        holter::updateResults(*study, nullptr);
+        std::vector<std::string> out;
+        for (int c = 0; c < study->signal->channelCount; ++c)
+            out.push_back(holter::formatFloat(QStringLiteral("0.0"), st->stLevelAvg->channel(c)->value).toStdString());
+        return out;
+    };
+    const std::vector<std::string> before = means();
+
+    ModalDriver driver;
+    driver.then([](QWidget& m) { static_cast<TFormUserSTMeasure&>(m).btStart->click(); });
+    EXPECT_EQ(form->showModal(), mrOk);
+    const std::vector<std::string> after = means();
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    const std::string& told = prompts.texts[0];
+    for (int c = 0; c < study->signal->channelCount; ++c) {
+        const std::string line = holter::studyChannelName(study, c) + ": nivel ST medio " + after[std::size_t(c)] +
+                                 " mm (antes " + before[std::size_t(c)] + " mm)";
+        EXPECT_NE(told.find(line), std::string::npos) << line << " in\n" << told;
+    }
+    unregisterAnalyses(*study, analyses);
 }

@@ -11,6 +11,7 @@
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
 #include "platform/formatPattern.h"
+#include "support/modalDriver.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
@@ -21,8 +22,11 @@
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 #include "views/beatAverager.h"
+#include "views/beatData.h"
 #include "views/stMeasurement.h"
+#include "views/ui/fUserSTMeasure.h"
 #include "views/ui/frConclusion.h"
+#include "views/ui/frData.h"
 #include "views/ui/reportViewFrame.h"
 #include "views/ui/studyFrame.h"
 #include "views/ui/studyFrames.h"
@@ -30,10 +34,12 @@
 #include "platform/report/ui/ReportPreview.h"
 #include "report/ui/frReport.h"
 
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +191,93 @@ TEST_F(StudyWindowTest, TheStripKeepsItsMovedHeight)
     w.hideView("ecg");
     w.showView("pr");
     EXPECT_FALSE(w.panelECG->isVisible());
+}
+
+// The ECG or data button pressed while the report is shown: the strip
+// fills the window, as with no view shown, and the data panel is back
+// beside it unless it was hidden before the report.
+TEST_F(StudyWindowTest, TheStripAskedForFromTheReportFillsTheWindowBesideTheDataPanel)
+{
+    TMDIChild& w = logWindow();
+    w.setStudy(TStudyHandle(*db, study));
+    w.resize(800, 600);
+    w.show();
+    for (const char* back : {"ecg", "data"}) {
+        SCOPED_TRACE(back);
+        w.showView("graphics");
+        w.showView("report");
+        w.showView(back);
+        QApplication::processEvents();
+        EXPECT_FALSE(w.isViewVisible("report"));
+        EXPECT_FALSE(w.panelView->isVisible());
+        EXPECT_TRUE(w.panelECG->isVisible());
+        EXPECT_GT(w.panelECG->height(), 500);
+        EXPECT_TRUE(w.panelData->isVisible());
+    }
+    w.hideView("data");
+    w.showView("report");
+    w.showView("ecg");
+    QApplication::processEvents();
+    EXPECT_GT(w.panelECG->height(), 500);
+    EXPECT_FALSE(w.panelData->isVisible());
+}
+
+namespace {
+
+// Every line of a tree, depth first.
+void treeLines(QTreeWidgetItem* item, QStringList& out)
+{
+    out << item->text(0);
+    for (int i = 0; i < item->childCount(); ++i)
+        treeLines(item->child(i), out);
+}
+void nodeLines(const holter::BeatDataNode& node, QStringList& out)
+{
+    out << node.text;
+    for (const holter::BeatDataNode& child : node.children)
+        nodeLines(child, out);
+}
+
+} // namespace
+
+// "Recalcular mediciones ST" run to its end while the beat panel shows a
+// beat: the panel shows the level the run wrote at once, as after an edit.
+TEST_F(StudyWindowTest, TheBeatPanelShowsTheLevelTheManualMeasurementWrote)
+{
+    ScriptedMessages told; // the run's closing message
+    TMDIChild& w = openWindow();
+    // A level no run writes, so a panel left behind shows.
+    TBeat beat;
+    ASSERT_TRUE(study->beats->getBeat(2, beat));
+    for (int c = 0; c < study->signal->channelCount; ++c)
+        beat.setChannelValue(c, TChannelMeasure::StLevel, -77);
+    study->beats->updateBeat(beat);
+    auto* data = dynamic_cast<TFrameData*>(w.frame(View::Data));
+    ASSERT_NE(data, nullptr);
+    data->showBeat(3);
+    data->showBeat(2);
+    auto shown = [&] {
+        QStringList lines;
+        if (data->treeData->topLevelItemCount() > 0)
+            treeLines(data->treeData->topLevelItem(0), lines);
+        return lines.join('\n').toStdString();
+    };
+    auto stored = [&] {
+        QStringList lines;
+        if (const auto tree = holter::beatDataTree(*study->beats, study->classification, study->signal, 2))
+            nodeLines(*tree, lines);
+        return lines.join('\n').toStdString();
+    };
+    const std::string before = shown();
+    ASSERT_EQ(before, stored());
+
+    TFormUserSTMeasure dialog(nullptr, *study, &w);
+    ModalDriver driver;
+    driver.then([](QWidget& m) { static_cast<TFormUserSTMeasure&>(m).btStart->click(); });
+    EXPECT_EQ(dialog.showModal(), mrOk);
+    ASSERT_NE(stored(), before);
+    EXPECT_EQ(shown(), stored());
+    EXPECT_FALSE(study->resultsCurrent);
 }
 
 TEST_F(StudyWindowTest, RoutesEachFrameEventToTheViewsThatFollowIt)
@@ -501,7 +594,7 @@ TEST_F(StudyWindowTest, TheReportShownFollowsTheStudysResults)
     holter::STCaliperSet calipers = holter::defaultSTCalipers(*study->signal);
     for (holter::TSTCalipers& k : calipers)
         k.st += study->signal->timeToSample(0.16);
-    holter::TSTMeasurementRun run(averager, *study->beats);
+    holter::TSTMeasurementRun run(averager, *study->beats, study->classification);
     run.start();
     while (!run.finished())
         run.step(1000, calipers, false);

@@ -1,6 +1,7 @@
 // The study window's views and the printed report draw every result's chart
 // by its one definition: each chart of an analysed study, on the screen and
 // on the page, against the definition and against each other.
+#include "analysis/abnormalBeatAnalysis.h"
 #include "analysis/analysisRegistration.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/holterStudyResults.h"
@@ -276,6 +277,46 @@ TEST_F(ViewReportCharts, EveryResultIsDrawnByItsDefinitionOnScreenAndOnThePage)
             EXPECT_EQ(*page.format, QLatin1String(chart.pageLabels().format ? chart.pageLabels().format : "0.0"));
         }
         expectDefined(page, chart);
+    }
+}
+
+// A minute of 27 ventricular events (a frequent ectopy) is not cut at the
+// top of the axis: the chart widens to 50 on the screen and on the page, a
+// supraventricular run of 130 to 200, and both narrow again to 25 once the
+// counts are small.
+TEST_F(ViewReportCharts, EctopyChartsHoldTheirBusiestMinuteOnScreenAndOnThePage)
+{
+    auto* pvc = dynamic_cast<TAbnormalBeatAnalysis*>(study->getAnalysis(TAbnormalBeatAnalysis::PVC));
+    auto* psvc = dynamic_cast<TAbnormalBeatAnalysis*>(study->getAnalysis(TAbnormalBeatAnalysis::PSVC));
+    ASSERT_NE(pvc, nullptr);
+    ASSERT_NE(psvc, nullptr);
+    std::vector<double>& ventricular = pvc->eventsPerMinute->groupValues;
+    std::vector<double>& supraventricular = psvc->eventsPerMinute->groupValues;
+    ASSERT_GT(ventricular.size(), 10u);
+    ASSERT_GT(supraventricular.size(), 10u);
+    graphics->resize(1000, 700);
+    graphics->show();
+    struct Case {
+        double ventricularMinute, supraventricularMinute;
+        double ventricularTop, supraventricularTop;
+    };
+    for (const Case& c : {Case{27, 130, 50, 200}, Case{3, 0, 25, 25}}) {
+        SCOPED_TRACE(c.ventricularMinute);
+        ventricular[7] = c.ventricularMinute;
+        supraventricular[9] = c.supraventricularMinute;
+        graphics->refresh();
+        QApplication::processEvents();
+        QStringList lines;
+        for (const auto& [screen, object, top] :
+             {std::tuple{graphics->trendVentricular, "PVCTrendGraphic", c.ventricularTop},
+              std::tuple{graphics->trendSupraventricular, "PSVCTrendGraphic", c.supraventricularTop}}) {
+            const std::unique_ptr<View> page = pageObject("trend", object);
+            report->reportEnterRect(lines, *page);
+            for (const Drawn& d : {onScreen(screen), onPage(*page)}) {
+                EXPECT_EQ(d.min, 0.0) << object;
+                EXPECT_EQ(d.max, top) << object;
+            }
+        }
     }
 }
 
