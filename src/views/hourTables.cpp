@@ -271,7 +271,10 @@ TTableContent hrvTimeTable(const THolterStudy* study, double start)
                         i18n::textId("Hora (ini.)"), i18n::textId("#Latidos NN"), i18n::textId("NN med. (ms)"),
                         i18n::textId("SDNN (ms)"), i18n::textId("rMSSD (ms)"), i18n::textId("pNN50 (%)")}),
                     {60, 80, 80, 80, 80, 80},
-                    {{THRVAnalysis::AVGNN, cellMeasuredWhole}, {THRVAnalysis::SDNN, cellMeasuredWhole}, {THRVAnalysis::RMSSD, cellMeasuredWhole}, {THRVAnalysis::PNN50, cellMeasuredWhole}});
+                    {{THRVAnalysis::AVGNN, cellMeasuredWhole},
+                     {THRVAnalysis::SDNN, cellMeasuredWhole},
+                     {THRVAnalysis::RMSSD, cellMeasuredWhole},
+                     {THRVAnalysis::PNN50, cellMeasuredWhole}});
 }
 
 TTableContent hrvFreqTable(const THolterStudy* study, double start)

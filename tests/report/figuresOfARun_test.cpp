@@ -104,7 +104,8 @@ TEST(FiguresOfARun, AWholeRecordBradycardiaIsPrinted)
     form.prepareReport(s.study);
     const std::vector<QStringList> pages = pageLines(form);
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("Bradicardia (FC < 60 bpm): 1 evento"))) << pages[0].join('|').toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Bradicardia (FC < 60 bpm): 1 evento")))
+        << pages[0].join('|').toStdString();
     // The table's hour row: its lowest rate, one episode of all 525 beats.
     for (const char* cell : {"35", "1", "525"})
         EXPECT_TRUE(pages[1].contains(QString::fromLatin1(cell))) << cell << ": " << pages[1].join('|').toStdString();
