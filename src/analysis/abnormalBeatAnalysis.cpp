@@ -15,6 +15,7 @@ TAbnormalBeatAnalysis::TAbnormalBeatAnalysis(TBeatType typeCode)
       runEvents(createResult<TEventList>(RUN_EVENTS, figure::spliced)),
       typeCode(typeCode)
 {
+    declareUndoOfFinish([this] { closing.undo(); });
 }
 
 std::unique_ptr<THolterAnalysis> TAbnormalBeatAnalysis::makeEmpty() const
@@ -28,6 +29,7 @@ void TAbnormalBeatAnalysis::setStreamState(const std::vector<double>& s)
 {
     runLength = static_cast<int>(s.at(0));
     runStart = s.at(1);
+    runLast = s.at(2);
 }
 
 void TAbnormalBeatAnalysis::findMaxRun()
@@ -54,6 +56,8 @@ void TAbnormalBeatAnalysis::start()
     pairEvents->events.clear();
     runEvents->events.clear();
     runLength = 0;
+    runLast = 0.0;
+    closing.clear();
 }
 
 void TAbnormalBeatAnalysis::processBeat(const TBeat& beat)
@@ -62,29 +66,40 @@ void TAbnormalBeatAnalysis::processBeat(const TBeat& beat)
     if (beatTypeCode(beat) == typeCode) {
         if (++runLength == 1)
             runStart = t;
+        runLast = t;
         totalCount->value += 1.0;
         totalCountPerHour->add(t, 1.0);
         return;
     }
-    endSequence(t);
+    TClosingAtEnd direct(false);
+    endSequence(t, direct);
+    runLength = 0;
 }
 
-void TAbnormalBeatAnalysis::endSequence(double t)
+void TAbnormalBeatAnalysis::endSequence(double t, TClosingAtEnd& to)
 {
-    // The event reaches to the first beat after the sequence.
+    // The event reaches to the first beat after the sequence, or to its own
+    // last beat at the end of the beats.
     const double length = t - runStart;
     if (runLength == 2) {
-        pairCount->value += 1.0;
-        pairCountPerHour->add(runStart, 1.0);
-        pairEvents->append(runStart, length, 2.0);
+        to.add(*pairCount, 1.0);
+        to.add(*pairCountPerHour, runStart);
+        to.append(*pairEvents, runStart, length, 2.0);
     } else if (runLength > 2) {
-        runCount->value += 1.0;
-        runCountPerHour->add(runStart, 1.0);
+        to.add(*runCount, 1.0);
+        to.add(*runCountPerHour, runStart);
         if (runLength > maxRun->value)
-            maxRun->set(runStart, length, runLength);
-        runEvents->append(runStart, length, runLength);
+            to.set(*maxRun, runStart, length, runLength);
+        to.append(*runEvents, runStart, length, runLength);
     }
     if (runLength >= 1)
-        eventsPerMinute->add(runStart, 1.0);
-    runLength = 0;
+        to.add(*eventsPerMinute, runStart);
+}
+
+void TAbnormalBeatAnalysis::finish()
+{
+    // The state stays, for a pass taken up again after an edit; what is
+    // added here is taken back first.
+    closing.undo();
+    endSequence(runLast, closing);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // "PVC" (type 1) and "PSVC" (type 3): beats of one basic type grouped into
 // singles, pairs and runs of consecutive beats of that type.
+#include "analysis/closingAtEnd.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/trend.h"
 
@@ -25,11 +26,14 @@ public:
 
     void start() override;
     void processBeat(const TBeat& beat) override;
-    // A sequence still under way at the end stays unreported.
-    void finish() override {}
+    // A sequence still under way at the last beat ends there.
+    void finish() override;
     bool canResume() const override { return true; }
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
-    std::vector<double> streamState() const override { return {static_cast<double>(runLength), runStart}; }
+    std::vector<double> streamState() const override
+    {
+        return {static_cast<double>(runLength), runStart, runLength > 0 ? runLast : 0.0};
+    }
     void setStreamState(const std::vector<double>& s) override;
     // A sequence under way would be counted at its start.
     bool atRest() const override { return runLength == 0; }
@@ -46,10 +50,12 @@ public:
     const std::unique_ptr<TEventList> runEvents;
     int runLength = 0;
     double runStart = 0.0;
+    double runLast = 0.0; // time of the sequence's last beat
     const TBeatType typeCode;
 
 private:
-    void endSequence(double t);
+    void endSequence(double t, TClosingAtEnd& to);
     // From the listed runs, after the pass was taken up again.
     void findMaxRun();
+    TClosingAtEnd closing;
 };

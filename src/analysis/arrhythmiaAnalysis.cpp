@@ -14,6 +14,7 @@ TArrhythmiaAnalysis::TArrhythmiaAnalysis(int bradyBPMLimit, int tachyBPMLimit)
       bradyBeatCountPerHour(createResult<TSumGroupTrend>(BRADY_BEAT_COUNT_PER_HOUR, figure::spliced)),
       tachyBeatCountPerHour(createResult<TSumGroupTrend>(TACHY_BEAT_COUNT_PER_HOUR, figure::spliced))
 {
+    declareUndoOfFinish([this] { closing.undo(); });
 }
 
 std::unique_ptr<THolterAnalysis> TArrhythmiaAnalysis::makeEmpty() const
@@ -25,7 +26,8 @@ std::unique_ptr<THolterAnalysis> TArrhythmiaAnalysis::makeEmpty() const
 
 std::vector<double> TArrhythmiaAnalysis::streamState() const
 {
-    return {static_cast<double>(episodeBeats), episodeStart, static_cast<double>(episodeKind), episodeRate};
+    return {static_cast<double>(episodeBeats), episodeStart, static_cast<double>(episodeKind), episodeRate,
+            episodeLast};
 }
 
 void TArrhythmiaAnalysis::setStreamState(const std::vector<double>& s)
@@ -34,6 +36,7 @@ void TArrhythmiaAnalysis::setStreamState(const std::vector<double>& s)
     episodeStart = s.at(1);
     episodeKind = static_cast<std::uint8_t>(s.at(2));
     episodeRate = s.at(3);
+    episodeLast = s.at(4);
 }
 
 void TArrhythmiaAnalysis::start()
@@ -49,22 +52,42 @@ void TArrhythmiaAnalysis::start()
     episodeBeats = 0;
     episodeKind = NO_EPISODE;
     episodeRate = 0.0;
+    episodeLast = 0.0;
+    closing.clear();
 }
 
-void TArrhythmiaAnalysis::endEpisode(double t, TEventList& events, TCountGroupTrend& countPerHour,
-                                     TSumGroupTrend& beatsPerHour)
+void TArrhythmiaAnalysis::closeEpisode(double t, TClosingAtEnd& to)
 {
-    // The length includes the last RR interval of the episode; the hour is
-    // that of the beat that ends it.
+    // The length includes the last RR interval of the episode (to the beat
+    // that ends it, or at the end of the beats to its own last beat); the
+    // hour is that of that beat.
     const double length = t - episodeStart;
-    if (length >= MIN_EPISODE_SECONDS - STORED_TIME_TOLERANCE) {
-        events.append(episodeStart, length, episodeRate);
-        countPerHour.add(t, 1.0);
-        beatsPerHour.add(t, episodeBeats);
-    }
+    if (length < MIN_EPISODE_SECONDS - STORED_TIME_TOLERANCE)
+        return;
+    const bool brady = episodeKind == BRADYCARDIA;
+    to.append(brady ? *bradyEvents : *tachyEvents, episodeStart, length, episodeRate);
+    to.add(brady ? *bradyCountPerHour : *tachyCountPerHour, t);
+    to.add(brady ? *bradyBeatCountPerHour : *tachyBeatCountPerHour, t, episodeBeats);
+}
+
+void TArrhythmiaAnalysis::endEpisode(double t)
+{
+    TClosingAtEnd direct(false);
+    closeEpisode(t, direct);
     episodeKind = NO_EPISODE;
     episodeBeats = 0;
     episodeRate = 0.0;
+    episodeLast = 0.0;
+}
+
+void TArrhythmiaAnalysis::finish()
+{
+    // The state stays as the last beat left it, so that a pass taken up
+    // again after an edit goes on from it; what is added here is taken back
+    // first.
+    closing.undo();
+    if (episodeKind != NO_EPISODE)
+        closeEpisode(episodeLast, closing);
 }
 
 void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
@@ -80,18 +103,20 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
     if (episodeKind == BRADYCARDIA) {
         if (slow) {
             ++episodeBeats;
+            episodeLast = t;
             if (rate < episodeRate)
                 episodeRate = rate;
         } else {
-            endEpisode(t, *bradyEvents, *bradyCountPerHour, *bradyBeatCountPerHour);
+            endEpisode(t);
         }
     } else if (episodeKind == TACHYCARDIA) {
         if (fast) {
             ++episodeBeats;
+            episodeLast = t;
             if (rate > episodeRate)
                 episodeRate = rate;
         } else {
-            endEpisode(t, *tachyEvents, *tachyCountPerHour, *tachyBeatCountPerHour);
+            endEpisode(t);
         }
     }
 
@@ -100,6 +125,7 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
         episodeKind = fast ? TACHYCARDIA : BRADYCARDIA;
         episodeBeats = 1;
         episodeStart = t;
+        episodeLast = t;
         episodeRate = rate;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // "ARRHYTHMIA": bradycardia and tachycardia episodes of at least 5 s on the
 // beats' own heart rate.
+#include "analysis/closingAtEnd.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/trend.h"
 
@@ -26,8 +27,9 @@ public:
 
     void start() override;
     void processBeat(const TBeat& beat) override;
-    // An episode still running at the last beat stays unreported.
-    void finish() override {}
+    // An episode still running at the last beat ends there, reported when
+    // it lasts long enough and counted in that beat's hour.
+    void finish() override;
     bool canResume() const override { return true; }
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
     // An episode is counted in the hour of the beat that ends it, so one
@@ -47,7 +49,11 @@ public:
     double episodeStart = 0.0;
     std::uint8_t episodeKind = NO_EPISODE;
     double episodeRate = 0.0;
+    double episodeLast = 0.0; // time of the running episode's last beat
 
 private:
-    void endEpisode(double t, TEventList& events, TCountGroupTrend& countPerHour, TSumGroupTrend& beatsPerHour);
+    // Reports the running episode as ending at t, when long enough.
+    void closeEpisode(double t, TClosingAtEnd& to);
+    void endEpisode(double t);
+    TClosingAtEnd closing;
 };

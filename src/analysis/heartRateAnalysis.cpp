@@ -55,27 +55,38 @@ void THeartRateAnalysis::processBeat(const TBeat& beat)
 
 void THeartRateAnalysis::finish()
 {
-    // Every non-empty half minute weighs the same; ties keep the earliest.
+    // Every non-empty half minute weighs the same in the averages; only a
+    // whole one sets an extreme (ties keep the earliest).
+    const double lastBeat = rrTrend->count() > 0 ? rrTrend->getTime(rrTrend->count() - 1) : 0.0;
     int n = 0;
+    bool extremes = false;
     double sum = 0.0;
     for (int i = 0; i < bpmTrend->count(); ++i) {
         const double v = bpmTrend->getValue(i);
         if (v == 0.0)
             continue;
         const double t = bpmTrend->getTime(i);
-        if (n == 0) {
+        sum += v;
+        ++n;
+        avgBpm->value = sum / n;
+        avgBpmPerHour->add(t, v);
+        if (!coversItsWindow(t, lastBeat))
+            continue;
+        if (!extremes) {
             minBpm->set(t, 0.0, v);
             maxBpm->set(t, 0.0, v);
+            extremes = true;
         } else if (v > maxBpm->value) {
             maxBpm->set(t, 0.0, v);
         } else if (v < minBpm->value) {
             minBpm->set(t, 0.0, v);
         }
-        sum += v;
-        ++n;
-        avgBpm->value = sum / n;
-        avgBpmPerHour->add(t, v);
         minBpmPerHour->add(t, v);
         maxBpmPerHour->add(t, v);
     }
+}
+
+bool THeartRateAnalysis::coversItsWindow(double groupStart, double lastBeat)
+{
+    return lastBeat >= groupStart + GROUP_SECONDS - STORED_TIME_TOLERANCE;
 }

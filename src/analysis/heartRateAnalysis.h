@@ -1,6 +1,7 @@
 #pragma once
 // "HEART_RATE": 30-s median heart rate, its summary over the non-empty half
-// minutes overall and per hour, the RR series and the beat counts.
+// minutes overall and per hour (the extremes over the whole ones), the RR
+// series and the beat counts.
 #include "analysis/holterAnalysis.h"
 #include "analysis/trend.h"
 
@@ -30,6 +31,12 @@ public:
     void finish() override;
     bool canResume() const override { return true; }
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
+    // Whether the half minute from groupStart lies wholly within the beats
+    // (up to the last one): the group the recording's end cuts holds its
+    // last seconds, when the electrodes come off, a few beats that a false
+    // or missed beat decides. It counts in the averages and the trend but
+    // sets no minimum or maximum, of the day or of its hour.
+    static bool coversItsWindow(double groupStart, double lastBeat);
 
     const std::unique_ptr<TMedianGroupTrend> bpmTrend;
     const std::unique_ptr<TValue> avgBpm;

@@ -11,6 +11,11 @@ TResult* THolterAnalysis::getResult(const std::string& name) const
     return it == results.end() ? nullptr : it->second;
 }
 
+bool THolterAnalysis::hasData(const std::string& name, int) const
+{
+    return getResult(name) != nullptr;
+}
+
 void THolterAnalysis::enterResult(const std::string& name, TResult* result)
 {
     const bool inserted = results.emplace(name, result).second;

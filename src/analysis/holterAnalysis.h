@@ -47,6 +47,11 @@ public:
 
     // The result under exactly that name, or null.
     TResult* getResult(const std::string& name) const;
+    // Whether the figure of that name (point `point` of a trend, -1 for a
+    // single value) had the data it needs; a figure without is no reading,
+    // whatever value it holds. Most figures are counts or extremes that
+    // always have.
+    virtual bool hasData(const std::string& name, int point = -1) const;
 
     // Taking the last pass up again over the hours that hold edited beats
     // (holter::resumePass). An analysis that cannot always gets a whole
@@ -121,6 +126,10 @@ protected:
         addRule(declared.rules, std::move(rule), given);
         return result;
     }
+    // How to take back what finish adds to the figures the pass grows (an
+    // episode open at the last beat, closed there), run with the resets of
+    // the finished figures.
+    void declareUndoOfFinish(std::function<void()> undo) { addRule(declared.resets, undo, static_cast<bool>(undo)); }
     // A series of the analysis's own that grows beat by beat beside its
     // event lists, taken up again with them.
     void spliceOwnSeries(std::vector<double>& series) { declared.own.push_back(&series); }

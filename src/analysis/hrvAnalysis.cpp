@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -140,12 +142,78 @@ void THRVAnalysis::computeMeanSD(double& mean, double& sd, double from, double t
     sd = r.sd;
 }
 
-int THRVAnalysis::nnCount(double from, double to) const
+namespace {
+
+int windowCount(const TTrend& series, double from, double to)
 {
     if (from == to)
         return 0;
-    const hrv::Window w = hrv::timeWindow(nnTrend->times, from, to);
+    const hrv::Window w = hrv::timeWindow(series.times, from, to);
     return w.empty() ? 0 : w.count;
+}
+
+int segmentsHolding(const TGroupTrend& segments)
+{
+    int n = 0;
+    for (int i = 0; i < segments.count(); ++i)
+        n += segments.getValue(i) > 0.0 ? 1 : 0;
+    return n;
+}
+
+bool strip(std::string& name, const char* suffix)
+{
+    const std::string s = suffix;
+    if (name.size() <= s.size() || name.compare(name.size() - s.size(), s.size(), s) != 0)
+        return false;
+    name.resize(name.size() - s.size());
+    return true;
+}
+
+} // namespace
+
+int THRVAnalysis::nnCount(double from, double to) const
+{
+    return windowCount(*nnTrend, from, to);
+}
+
+bool THRVAnalysis::windowHasData(double from, double to, bool differences) const
+{
+    return windowCount(differences ? *nnDiffTrend : *nnTrend, from, to) >= MIN_WINDOW_NN;
+}
+
+bool THRVAnalysis::hourHasData(int hour, bool differences) const
+{
+    return hour >= 0 && hour < hours && windowHasData(3600.0 * hour, 3600.0 * hour + 3600.0, differences);
+}
+
+bool THRVAnalysis::hasData(const std::string& name, int point) const
+{
+    if (!getResult(name))
+        return false;
+    if (name == SDANN_IDX)
+        return segmentsHolding(*avgNN5Trend) >= MIN_SEGMENTS;
+    if (name == SDNN_IDX)
+        return segmentsHolding(*sdNN5Trend) >= MIN_SEGMENTS;
+    if (name == HRV_INDEX || name == TINN_INDEX)
+        return nnTrend->count() >= MIN_GEOMETRIC_NN;
+    // The windowed figures: whole recording, awake, asleep or an hour.
+    std::string stem = name;
+    const bool perHour = strip(stem, PER_HOUR_SUFFIX);
+    double from = 0.0;
+    double to = std::max(hours, 0) * 3600.0;
+    if (strip(stem, AWAKE_SUFFIX)) {
+        from = awakeStart;
+        to = awakeEnd;
+    } else if (strip(stem, ASLEEP_SUFFIX)) {
+        from = asleepStart;
+        to = asleepEnd;
+    }
+    const bool differences = stem == RMSSD || stem == PNN50;
+    static const char* const windowed[] = {AVGNN,   SDNN,    RMSSD,   PNN50,   TOTAL_POWER, ULF_POWER,
+                                           VLF_POWER, LF_POWER, HF_POWER, LF_NORM, HF_NORM, LF_HF_RATIO, PSD};
+    if (std::find(std::begin(windowed), std::end(windowed), stem) == std::end(windowed))
+        return true; // the series, their 5-minute trends and the counts
+    return perHour ? hourHasData(point, differences) : windowHasData(from, to, differences);
 }
 
 void THRVAnalysis::computeRMSSD(double& rmssdOut, double& pnn50Out, double from, double to) const

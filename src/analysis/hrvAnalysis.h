@@ -88,6 +88,19 @@ public:
     static constexpr const char* LF_HF_RATIO_PER_HOUR = "LF_HF_RATIO_PER_HOUR";
     static constexpr const char* PSD_PER_HOUR = "PSD_PER_HOUR";
 
+    // The least data a figure needs, after the Task Force of the ESC and
+    // NASPE on heart rate variability (Circulation 1996;93:1043-65). A
+    // window's time-domain and spectral figures: about 1 min of intervals
+    // for the high-frequency band and 2 min for the low-frequency one, taken
+    // as the NN intervals of 2 min at 60 bpm (NN differences for RMSSD and
+    // pNN50). The triangular index and TINN: "at least 20 min", the NN
+    // intervals of 20 min at 60 bpm. SDANN and the SDNN index describe a
+    // long-term recording through its 5-min segments: an hour of segments
+    // holding NN intervals.
+    static constexpr int MIN_WINDOW_NN = 120;
+    static constexpr int MIN_GEOMETRIC_NN = 1200;
+    static constexpr int MIN_SEGMENTS = 12;
+
     // Window bounds in s after the recording start; a window whose start
     // lies after its end wraps over the end of the series.
     THRVAnalysis(double awakeStart, double awakeEnd, double asleepStart, double asleepEnd);
@@ -100,6 +113,11 @@ public:
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
     std::vector<double> streamState() const override { return {lastNN, lastBeatNormal ? 1.0 : 0.0}; }
     void setStreamState(const std::vector<double>& s) override;
+
+    // A figure short of its data above has none, whatever value the pass
+    // computed for it (the readers print "-"); a per-hour figure's point is
+    // its hour.
+    bool hasData(const std::string& name, int point = -1) const override;
 
     // Mean and standard deviation (ms) of the NN intervals in (from, to).
     void computeMeanSD(double& mean, double& sd, double from, double to) const;
@@ -139,6 +157,9 @@ private:
     void computeWindow(double from, double to, TValue& avgnn, TValue& sdnn, TValue& rmssd, TValue& pnn50,
                        SpectrumValueResults& spectrum);
     void finishSpectra();
+    // NN intervals (or differences) enough for a window's figures.
+    bool windowHasData(double from, double to, bool differences) const;
+    bool hourHasData(int hour, bool differences) const;
 
     // What an hour's and a five-minute segment's figures are computed from
     // kept for the next pass, which takes them over for a window whose

@@ -368,6 +368,10 @@ void spliceHours(const TPassRecord& record, const std::vector<Rerun>& reruns, in
             o.counted[k]->value = o.counted[k]->value - (endCounted[k] - atFrom.counted[k]) + n.counted[k]->value;
         a.deriveFigures();
         a.classification = classification;
+        // Taken up to the last beat, the analysis ends where the rerun did:
+        // what finish closes at the end depends on it.
+        if (toEnd)
+            a.setStreamState(reruns[i].fresh->streamState());
         a.finish();
     }
 }

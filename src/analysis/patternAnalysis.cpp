@@ -10,6 +10,7 @@ TPatternAnalysis::TPatternAnalysis(const Names& names, const Machine& machine)
       names(names),
       machine(machine)
 {
+    declareUndoOfFinish([this] { closing.undo(); });
 }
 
 std::unique_ptr<THolterAnalysis> TPatternAnalysis::makeEmpty() const
@@ -21,7 +22,8 @@ std::unique_ptr<THolterAnalysis> TPatternAnalysis::makeEmpty() const
 
 std::vector<double> TPatternAnalysis::streamState() const
 {
-    return {static_cast<double>(state), episodeStart, episodeEnd};
+    // The last beat's time matters only to an episode still running.
+    return {static_cast<double>(state), episodeStart, episodeEnd, episodeRunning() ? lastBeatTime : 0.0};
 }
 
 void TPatternAnalysis::setStreamState(const std::vector<double>& s)
@@ -29,6 +31,7 @@ void TPatternAnalysis::setStreamState(const std::vector<double>& s)
     state = static_cast<std::uint8_t>(s.at(0));
     episodeStart = s.at(1);
     episodeEnd = s.at(2);
+    lastBeatTime = s.at(3);
 }
 
 void TPatternAnalysis::start()
@@ -38,6 +41,25 @@ void TPatternAnalysis::start()
     countPerHour->setup(SECONDS_PER_HOUR, hours);
     countPerHour->reset();
     state = 0;
+    lastBeatTime = 0.0;
+    closing.clear();
+}
+
+void TPatternAnalysis::finish()
+{
+    // As an episode closed by a beat, from its start to its last beat; the
+    // state stays, for a pass taken up again after an edit, and what is
+    // added here is taken back first.
+    closing.undo();
+    if (episodeRunning())
+        closeEpisode(lastBeatTime, closing);
+}
+
+void TPatternAnalysis::closeEpisode(double end, TClosingAtEnd& to)
+{
+    to.append(*events, episodeStart, end - episodeStart, 0.0);
+    to.add(*count, 1.0);
+    to.add(*countPerHour, episodeStart);
 }
 
 void TPatternAnalysis::processBeat(const TBeat& beat)
@@ -52,9 +74,9 @@ void TPatternAnalysis::processBeat(const TBeat& beat)
 
     const std::int8_t keep = machine.keepsOpen[state];
     if (keep != NO_CLOSE && beatKind != keep) {
-        events->append(episodeStart, episodeEnd - episodeStart, 0.0);
-        count->value += 1.0;
-        countPerHour->add(episodeStart, 1.0);
+        TClosingAtEnd direct(false);
+        closeEpisode(episodeEnd, direct);
     }
     state = machine.next[state][beatKind];
+    lastBeatTime = beat.time;
 }

@@ -2,6 +2,7 @@
 // Shared machine of the bigeminy and trigeminy analyses: a state per beat
 // pattern, driven by the kind of every beat (0 N, 1 V, 2 anything else),
 // with episodes reported as events and counted in total and per hour.
+#include "analysis/closingAtEnd.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/trend.h"
 
@@ -28,8 +29,8 @@ public:
 
     void start() override;
     void processBeat(const TBeat& beat) override;
-    // An episode still running at the last beat stays unreported.
-    void finish() override {}
+    // An episode still running at the last beat ends there.
+    void finish() override;
     bool canResume() const override { return true; }
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
     std::vector<double> streamState() const override;
@@ -45,6 +46,7 @@ public:
     std::uint8_t beatKind = KIND_OTHER;
     double episodeStart = 0.0;
     double episodeEnd = 0.0;
+    double lastBeatTime = 0.0;
 
 protected:
     // The names each pattern gives its results.
@@ -56,6 +58,9 @@ protected:
     TPatternAnalysis(const Names& names, const Machine& machine);
 
 private:
+    void closeEpisode(double end, TClosingAtEnd& to);
+    bool episodeRunning() const { return machine.keepsOpen[state] != NO_CLOSE; }
     const Names names;
     const Machine& machine;
+    TClosingAtEnd closing;
 };

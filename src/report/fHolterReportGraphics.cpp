@@ -309,15 +309,21 @@ void TFormHolterReport::fillRiskScale(const TReportGraphic& figure, View& object
     auto* memo = dynamic_cast<MemoView*>(&object);
     if (!sdnn || !memo)
         return;
+    // Without the data SDNN needs the marker reads "-" above the scale, and
+    // no band is emphasised.
+    const THolterAnalysis* hrv = study->getAnalysis(THRVAnalysis::NAME);
+    const bool measured = hrv && hrv->hasData(THRVAnalysis::SDNN);
     const double s = std::min(sdnn->value, 150.0);
     if (figure.kind == TGraphicKind::RiskIndicator) {
         // Placed from the area's top each time: a second run of the engine
         // (before the PDF export) must not move it again.
         const View* area = report.findObject(QStringLiteral("MemoRiskIndicatorArea"));
         if (area)
-            object.y = area->y + int(std::trunc(area->dy * (1.0 - s / 150.0)));
+            object.y = measured ? area->y + int(std::trunc(area->dy * (1.0 - s / 150.0))) : area->y - object.dy;
         return;
     }
+    if (!measured)
+        return;
     if (s >= figure.riskFrom && s < figure.riskTo) {
         memo->font.bold = true;
         memo->font.italic = false;

@@ -83,13 +83,11 @@ void TFormHolterReport::valueOfResult(const TReportVariable& e, int channel, Val
     case TFigureRead::Value:
         value = formatted(static_cast<TValue*>(source.result)->value, e.format, recordingStart);
         break;
-    case TFigureRead::Positive: {
-        // An HRV measure of a span without NN intervals stays 0: no
-        // data, shown as the HRV view's tables show it.
-        const double v = static_cast<TValue*>(source.result)->value;
-        value = v > 0 ? formatted(v, e.format, recordingStart) : QStringLiteral("-");
+    case TFigureRead::Measured:
+        value = source.analysis->hasData(e.result)
+                    ? formatted(static_cast<TValue*>(source.result)->value, e.format, recordingStart)
+                    : QStringLiteral("-");
         break;
-    }
     case TFigureRead::EventValue:
         value = formatted(static_cast<TEvent*>(source.result)->value, e.format, recordingStart);
         break;
@@ -104,6 +102,13 @@ void TFormHolterReport::valueOfResult(const TReportVariable& e, int channel, Val
     case TFigureRead::EventCount:
         value = formatted(double(static_cast<TEventList*>(source.result)->events.size()), e.format, recordingStart);
         break;
+    case TFigureRead::HourMeasured: {
+        const auto* t = static_cast<TTrend*>(source.result);
+        value = hourRow >= 0 && hourRow < t->count() && source.analysis->hasData(e.result, hourRow)
+                    ? formatted(t->getValue(hourRow), e.format, recordingStart)
+                    : QStringLiteral("-");
+        break;
+    }
     case TFigureRead::Hour:
     case TFigureRead::HourSigned: {
         const auto* t = static_cast<TTrend*>(source.result);

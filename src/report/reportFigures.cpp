@@ -154,9 +154,8 @@ void addHRV(std::vector<V>& v)
     auto hrv = [&](const std::string& name, R read, F format) {
         v.push_back(figure("HRV/", name, H::NAME, name, read, format));
     };
-    // The whole recording's values print as the HRV view's summary shows
-    // them, whatever their value (the summary page prints them too); the
-    // awake and asleep columns as its tables do, "-" for no data.
+    // Each prints as the HRV view shows it: "-" for a figure without the
+    // data it needs, else whatever its value.
     struct Offered {
         const char* result;
         R read;
@@ -164,19 +163,19 @@ void addHRV(std::vector<V>& v)
         const char* label;
     };
     const Offered summary[] = {
-        {H::SDNN, R::Value, "HRV/SDNN", textId("SDNN 24 hs.")},
-        {H::SDNN_IDX, R::Value, "HRV/SDNN_IDX", textId("SDNN index 24 hs.")},
-        {H::SDANN_IDX, R::Value, "HRV/SDANN_IDX", textId("SDANN index 24 hs.")},
-        {H::RMSSD, R::Value, "HRV/RMSSD", textId("RMSSD 24 hs.")},
-        {H::PNN50, R::Value, "HRV/PNN50", textId("PNN50 24 hs.")},
-        {H::HRV_INDEX, R::Value, "HRV/HRV_INDEX", textId("HRV index")},
-        {H::TINN_INDEX, R::Value, "HRV/TINN_INDEX", textId("TINN index")},
-        {H::SDNN_AWAKE, R::Positive, "HRV/SDNN_AWAKE", textId("SDNN vigilia")},
-        {H::RMSSD_AWAKE, R::Positive, "HRV/RMSSD_AWAKE", textId("RMSSD vigilia")},
-        {H::PNN50_AWAKE, R::Positive, "HRV/PNN50_AWAKE", textId("PNN50 vigilia")},
-        {H::SDNN_ASLEEP, R::Positive, "HRV/SDNN_ASLEEP", textId("SDNN sueño")},
-        {H::RMSSD_ASLEEP, R::Positive, "HRV/RMSSD_ASLEEP", textId("RMSSD sueño")},
-        {H::PNN50_ASLEEP, R::Positive, "HRV/PNN50_ASLEEP", textId("PNN50 sueño")},
+        {H::SDNN, R::Measured, "HRV/SDNN", textId("SDNN 24 hs.")},
+        {H::SDNN_IDX, R::Measured, "HRV/SDNN_IDX", textId("SDNN index 24 hs.")},
+        {H::SDANN_IDX, R::Measured, "HRV/SDANN_IDX", textId("SDANN index 24 hs.")},
+        {H::RMSSD, R::Measured, "HRV/RMSSD", textId("RMSSD 24 hs.")},
+        {H::PNN50, R::Measured, "HRV/PNN50", textId("PNN50 24 hs.")},
+        {H::HRV_INDEX, R::Measured, "HRV/HRV_INDEX", textId("HRV index")},
+        {H::TINN_INDEX, R::Measured, "HRV/TINN_INDEX", textId("TINN index")},
+        {H::SDNN_AWAKE, R::Measured, "HRV/SDNN_AWAKE", textId("SDNN vigilia")},
+        {H::RMSSD_AWAKE, R::Measured, "HRV/RMSSD_AWAKE", textId("RMSSD vigilia")},
+        {H::PNN50_AWAKE, R::Measured, "HRV/PNN50_AWAKE", textId("PNN50 vigilia")},
+        {H::SDNN_ASLEEP, R::Measured, "HRV/SDNN_ASLEEP", textId("SDNN sueño")},
+        {H::RMSSD_ASLEEP, R::Measured, "HRV/RMSSD_ASLEEP", textId("RMSSD sueño")},
+        {H::PNN50_ASLEEP, R::Measured, "HRV/PNN50_ASLEEP", textId("PNN50 sueño")},
     };
     for (const Offered& o : summary) {
         hrv(o.result, o.read, F::Whole);
@@ -195,21 +194,21 @@ void addHRV(std::vector<V>& v)
     };
     const Span spans[] = {
         {"",
-         R::Value,
+         R::Measured,
          {"HRV/TOTAL_POWER", "HRV/ULF_POWER", "HRV/VLF_POWER", "HRV/LF_POWER", "HRV/HF_POWER", "HRV/LF_NORM",
           "HRV/HF_NORM", "HRV/LF_HF_RATIO"},
          {textId("Potencia total 24 hs."), textId("Potencia ULF 24 hs."), textId("Potencia VLF 24 hs."),
           textId("Potencia LF 24 hs."), textId("Potencia HF 24 hs."), textId("LF normalizado 24 hs."),
           textId("HF normalizado 24 hs."), textId("Razón LF/HF 24 hs.")}},
         {H::AWAKE_SUFFIX,
-         R::Positive,
+         R::Measured,
          {"HRV/TOTAL_POWER_AWAKE", "HRV/ULF_POWER_AWAKE", "HRV/VLF_POWER_AWAKE", "HRV/LF_POWER_AWAKE",
           "HRV/HF_POWER_AWAKE", "HRV/LF_NORM_AWAKE", "HRV/HF_NORM_AWAKE", "HRV/LF_HF_RATIO_AWAKE"},
          {textId("Potencia total vigilia"), textId("Potencia ULF vigilia"), textId("Potencia VLF vigilia"),
           textId("Potencia LF vigilia"), textId("Potencia HF vigilia"), textId("LF normalizado vigilia"),
           textId("HF normalizado vigilia"), textId("Razón LF/HF vigilia")}},
         {H::ASLEEP_SUFFIX,
-         R::Positive,
+         R::Measured,
          {"HRV/TOTAL_POWER_ASLEEP", "HRV/ULF_POWER_ASLEEP", "HRV/VLF_POWER_ASLEEP", "HRV/LF_POWER_ASLEEP",
           "HRV/HF_POWER_ASLEEP", "HRV/LF_NORM_ASLEEP", "HRV/HF_NORM_ASLEEP", "HRV/LF_HF_RATIO_ASLEEP"},
          {textId("Potencia total sueño"), textId("Potencia ULF sueño"), textId("Potencia VLF sueño"),
@@ -225,9 +224,9 @@ void addHRV(std::vector<V>& v)
 
     hrv(H::NN_COUNT_PER_HOUR, R::Hour, F::Plain);
     for (const char* k : {H::AVGNN_PER_HOUR, H::SDNN_PER_HOUR, H::RMSSD_PER_HOUR, H::PNN50_PER_HOUR})
-        hrv(k, R::Hour, F::Whole);
+        hrv(k, R::HourMeasured, F::Whole);
     for (const char* k : powers)
-        hrv(std::string(k) + H::PER_HOUR_SUFFIX, R::Hour, powerFormat(k));
+        hrv(std::string(k) + H::PER_HOUR_SUFFIX, R::HourMeasured, powerFormat(k));
 }
 
 void addTexts(std::vector<V>& v)
@@ -299,13 +298,14 @@ bool readTakes(R read, TResult* r)
 {
     switch (read) {
     case R::Value:
-    case R::Positive: return dynamic_cast<TValue*>(r) != nullptr;
+    case R::Measured: return dynamic_cast<TValue*>(r) != nullptr;
     case R::EventValue:
     case R::EventTime:
     case R::RunTime: return dynamic_cast<TEvent*>(r) != nullptr;
     case R::EventCount: return dynamic_cast<TEventList*>(r) != nullptr;
     case R::Hour:
-    case R::HourSigned: return dynamic_cast<TTrend*>(r) != nullptr;
+    case R::HourSigned:
+    case R::HourMeasured: return dynamic_cast<TTrend*>(r) != nullptr;
     default: return false;
     }
 }
@@ -339,13 +339,14 @@ TFigureSource figureSource(const THolterStudy& study, const TReportVariable& v, 
         source.found = source.analysis != nullptr;
         break;
     case R::Value:
-    case R::Positive:
+    case R::Measured:
     case R::EventValue:
     case R::EventTime:
     case R::RunTime:
     case R::EventCount:
     case R::Hour:
     case R::HourSigned:
+    case R::HourMeasured:
         source.analysis = study.getAnalysis(v.analysis);
         if (TResult* r = findStudyResult(study, v.analysis, v.result.c_str(), channel); r && readTakes(v.read, r))
             source.result = r;

@@ -28,7 +28,7 @@ namespace holter {
 enum class TFigureRead : std::uint8_t {
     // An analysis result.
     Value,         // TValue, formatted
-    Positive,      // TValue, formatted when above 0, else "-" (no data)
+    Measured,      // TValue, formatted when its analysis had the data it needs, else "-"
     EventValue,    // TEvent value, formatted
     EventTime,     // TEvent time as a clock
     RunTime,       // TEvent time as a clock when its value is above 0, else "---"
@@ -37,6 +37,7 @@ enum class TFigureRead : std::uint8_t {
     PauseInterval, // the pause analysis's interval
     Hour,          // point hourRow of a trend, "-" unless above 0
     HourSigned,    // point hourRow of a trend whatever its sign, "-" without a reading
+    HourMeasured,  // point hourRow of a trend whatever its value, "-" when its analysis lacked the data
     // The study, the letterhead and the rows being printed.
     ReportName,
     StudyProperty,   // the property named after the prefix, trimmed, "---" when empty

@@ -36,12 +36,19 @@ QString cellAlwaysOneDecimal(double v) { return formatFloat(QStringLiteral("0.0"
 struct Column {
     const TTrend* series;
     CellFormat format;
+    // An analysis that tells which points had the data they need, and the
+    // series' name there; a point without is a dash, any other its value.
+    const THolterAnalysis* measuredBy = nullptr;
+    std::string name = {};
 };
 
 // A point without a reading is a dash in every column; the ST means, shown
 // whatever their sign, are where an hour without beats would read 0.0.
 QString cellOf(const Column& c, int i)
 {
+    if (c.measuredBy)
+        return c.series && i < c.series->count() && c.measuredBy->hasData(c.name, i) ? c.format(c.series->getValue(i))
+                                                                                    : kDash;
     if (!c.series || !trendHasReading(*c.series, i))
         return kDash;
     return c.format(c.series->getValue(i));
@@ -184,12 +191,19 @@ struct HrvColumn {
 };
 
 QString cellHrvWhole(double v) { return v > 0 ? formatFloat(QStringLiteral("0"), v) : kDash; }
-QString cellHrvRatio(double v) { return v > 0 ? formatFloat(QStringLiteral("0.00"), v) : kDash; }
+// A measured figure prints whatever its value; the lack of data is a dash.
+QString cellMeasuredWhole(double v) { return formatFloat(QStringLiteral("0"), v); }
+QString cellMeasuredRatio(double v) { return formatFloat(QStringLiteral("0.00"), v); }
+
+const THolterAnalysis* hrvOf(const THolterStudy* study)
+{
+    return study ? study->getAnalysis(THRVAnalysis::NAME) : nullptr;
+}
 
 QString hrvValueCell(const THolterStudy* study, const std::string& name, CellFormat format)
 {
     const TValue* v = studyValue(study, THRVAnalysis::NAME, name.c_str());
-    return v ? format(v->value) : kDash;
+    return v && hrvOf(study)->hasData(name) ? format(v->value) : kDash;
 }
 
 TTableContent hrvTable(const THolterStudy* study, double start, QStringList headers, std::vector<int> widths,
@@ -202,10 +216,10 @@ TTableContent hrvTable(const THolterStudy* study, double start, QStringList head
     // Hour rows stop at the shortest per-hour result present.
     const TTrend* nnCount = studyTrend(study, THRVAnalysis::NAME, THRVAnalysis::NN_COUNT_PER_HOUR);
     std::vector<Column> perHour = {{nnCount, cellHrvWhole}};
-    for (const HrvColumn& c : columns)
-        perHour.push_back(
-            {studyTrend(study, THRVAnalysis::NAME, (c.name + std::string(THRVAnalysis::PER_HOUR_SUFFIX)).c_str()),
-             c.format});
+    for (const HrvColumn& c : columns) {
+        const std::string name = c.name + std::string(THRVAnalysis::PER_HOUR_SUFFIX);
+        perHour.push_back({studyTrend(study, THRVAnalysis::NAME, name.c_str()), c.format, hrvOf(study), name});
+    }
     const TTrend* avg = studyTrend(study, THRVAnalysis::NAME, THRVAnalysis::AVGNN_PER_HOUR);
     int hours = avg ? avg->count() : 0;
     for (const Column& c : perHour)
@@ -257,7 +271,10 @@ TTableContent hrvTimeTable(const THolterStudy* study, double start)
                         i18n::textId("Hora (ini.)"), i18n::textId("#Latidos NN"), i18n::textId("NN med. (ms)"),
                         i18n::textId("SDNN (ms)"), i18n::textId("rMSSD (ms)"), i18n::textId("pNN50 (%)")}),
                     {60, 80, 80, 80, 80, 80},
-                    {{THRVAnalysis::AVGNN, cellHrvWhole}, {THRVAnalysis::SDNN, cellHrvWhole}, {THRVAnalysis::RMSSD, cellHrvWhole}, {THRVAnalysis::PNN50, cellHrvWhole}});
+                    {{THRVAnalysis::AVGNN, cellMeasuredWhole},
+                     {THRVAnalysis::SDNN, cellMeasuredWhole},
+                     {THRVAnalysis::RMSSD, cellMeasuredWhole},
+                     {THRVAnalysis::PNN50, cellMeasuredWhole}});
 }
 
 TTableContent hrvFreqTable(const THolterStudy* study, double start)
@@ -269,15 +286,15 @@ TTableContent hrvFreqTable(const THolterStudy* study, double start)
                         i18n::textId("LF norm."), i18n::textId("HF (ms^2)"), i18n::textId("HF norm."),
                         i18n::textId("LF/HF"), i18n::textId("Total")}),
                     {60, 80, 80, 80, 80, 80, 0, 0, 0, 0, 0},
-                    {{THRVAnalysis::AVGNN, cellHrvWhole},
-                     {THRVAnalysis::ULF_POWER, cellHrvWhole},
-                     {THRVAnalysis::VLF_POWER, cellHrvWhole},
-                     {THRVAnalysis::LF_POWER, cellHrvWhole},
-                     {THRVAnalysis::LF_NORM, cellHrvWhole},
-                     {THRVAnalysis::HF_POWER, cellHrvWhole},
-                     {THRVAnalysis::HF_NORM, cellHrvWhole},
-                     {THRVAnalysis::LF_HF_RATIO, cellHrvRatio},
-                     {THRVAnalysis::TOTAL_POWER, cellHrvWhole}});
+                    {{THRVAnalysis::AVGNN, cellMeasuredWhole},
+                     {THRVAnalysis::ULF_POWER, cellMeasuredWhole},
+                     {THRVAnalysis::VLF_POWER, cellMeasuredWhole},
+                     {THRVAnalysis::LF_POWER, cellMeasuredWhole},
+                     {THRVAnalysis::LF_NORM, cellMeasuredWhole},
+                     {THRVAnalysis::HF_POWER, cellMeasuredWhole},
+                     {THRVAnalysis::HF_NORM, cellMeasuredWhole},
+                     {THRVAnalysis::LF_HF_RATIO, cellMeasuredRatio},
+                     {THRVAnalysis::TOTAL_POWER, cellMeasuredWhole}});
 }
 
 QColor hrvRowBackground(int row)
@@ -302,8 +319,9 @@ QStringList hrvSummary(const THolterStudy* study)
     QStringList l;
     for (const Row& r : rows) {
         const TValue* v = studyValue(study, THRVAnalysis::NAME, r.result);
-        // Shown as numbers whatever their sign; only a missing result is a dash.
-        l << (v ? formatFloat(uiText(r.format), v->value) : kDash);
+        // Shown as numbers whatever their value; a figure without the data
+        // it needs (or missing) is a dash.
+        l << (v && hrvOf(study)->hasData(r.result) ? formatFloat(uiText(r.format), v->value) : kDash);
     }
     return l;
 }

@@ -63,7 +63,8 @@ TEST_F(EctopicAnalyses, SequencesOfOneType)
         {"fusion splits", "VVFVN", {}, 3, 1, 0, {{0, 2, 2}}, {}, {0, 0, 0}, 2},
         {"false beat skipped", "VXVN", {}, 2, 1, 0, {{0, 3, 2}}, {}, {0, 0, 0}, 1},
         {"other ectopy ends", "VSVUV0V?N", {}, 4, 0, 0, {}, {}, {0, 0, 0}, 4},
-        {"open at the end", "NVV", {}, 2, 0, 0, {}, {}, {0, 0, 0}, 0},
+        {"open at the end, closed at its last beat", "NVV", {}, 2, 1, 0, {{1, 1, 2}}, {}, {0, 0, 0}, 1},
+        {"run open at the end", "NVVVV", {}, 4, 0, 1, {}, {{1, 3, 4}}, {1, 3, 4}, 1},
         {"first longest run wins", "VVVVVNVVVVVNVVVN", {}, 13, 0, 3,
          {}, {{0, 5, 5}, {6, 5, 5}, {12, 3, 3}}, {0, 5, 5}, 3},
     };
@@ -122,7 +123,8 @@ TEST_F(EctopicAnalyses, BigeminyEpisodes)
         {"closed by two normal beats", "NVNVNN", {{0.88, 4.12, 0}}},
         {"closed by two V in a row", "NVNVNVV", {{0.88, 4.12, 0}}},
         {"no closing normal beat", "NVNV", {}},
-        {"running at the end", "NVNVNVN", {}},
+        {"running at the end, closed at its last beat", "NVNVNVN", {{0.88, 5.12, 0}}},
+        {"running at the end on its V", "NVNVNV", {{0.88, 4.12, 0}}},
         {"long episode, S closes", "NVNVNVNVNS", {{0.88, 8.12, 0}}},
         {"unclassified breaks the pattern", "NVN0VNVNS", {}},
         {"fusion, S, U and unknown break", "NVNFNVNSNVNUNVN?", {}},
@@ -149,7 +151,10 @@ TEST_F(EctopicAnalyses, TrigeminyEpisodes)
         {"closed by V after one N", "NNVNNVNV", {{1.76, 5.24, 0}}},
         {"closed by a second V in a row", "NNVNNVNNVV", {{1.76, 5.24, 0}}},
         {"end moves on in state 7", "NNVNNVNNVNNS", {{1.76, 8.24, 0}}},
-        {"running at the end", "NNVNNVNNVN", {}},
+        {"running at the end, closed at its last beat", "NNVNNVNNVN", {{1.76, 7.24, 0}}},
+        {"running at the end on two N", "NNVNNVNN", {{1.76, 5.24, 0}}},
+        {"running at the end on its V", "NNVNNVNNV", {{1.76, 6.24, 0}}},
+        {"not yet an episode at the end", "NNVNNV", {}},
         {"S breaks", "NNVNNSNNN", {}},
     };
     for (const Case& c : cases) {
@@ -170,8 +175,11 @@ TEST_F(EctopicAnalyses, PatternResultsByNameAndFreshPerPass)
     EXPECT_EQ(t.getResult("TRIGEMINY_EVENTS"), t.events.get());
     EXPECT_EQ(t.results.size(), 3u);
 
-    // A pass starts from state 0: an unfinished pattern does not carry over.
+    // A pass starts from state 0: an unfinished pattern does not carry over,
+    // nor does an episode closed at the end of the last pass.
     runOver(b, classes.beats("NVNVNN", {}, 0.12), 1, classes.get());
+    runOver(b, classes.beats("NVNVN", {}, 0.12), 1, classes.get());
+    EXPECT_EQ(b.count->value, 1.0);
     runOver(b, classes.beats("NVNV", {}, 0.12), 1, classes.get());
     runOver(b, classes.beats("NNNN", {}, 0.12), 1, classes.get());
     EXPECT_TRUE(b.events->events.empty());

@@ -29,13 +29,17 @@ TEST(HeartRateAnalysis, HalfMinuteMediansAndTheirSummary)
     EXPECT_EQ(a.minBpm->time, 120.0);
     EXPECT_EQ(a.minBpm->value, 60.0);
     EXPECT_EQ(a.minBpm->duration, 0.0);
-    EXPECT_EQ(a.maxBpm->time, 3600.0);
-    EXPECT_EQ(a.maxBpm->value, 100.0);
+    // The last beat's half minute is cut by the recording's end: it sets no
+    // extreme, so the earlier of the two 90s is the highest.
+    EXPECT_EQ(a.maxBpm->time, 90.0);
+    EXPECT_EQ(a.maxBpm->value, 90.0);
 
     EXPECT_DOUBLE_EQ(a.avgBpmPerHour->getValue(0), (72 + 70 + 90 + 60 + 90) / 5.0);
     EXPECT_EQ(a.minBpmPerHour->getValue(0), 60.0);
     EXPECT_EQ(a.maxBpmPerHour->getValue(0), 90.0);
     EXPECT_EQ(a.avgBpmPerHour->getValue(1), 100.0);
+    EXPECT_EQ(a.minBpmPerHour->getValue(1), 0.0);
+    EXPECT_EQ(a.maxBpmPerHour->getValue(1), 0.0);
 
     EXPECT_EQ(a.totalBeatCount->value, 10.0);
     EXPECT_EQ(a.beatCountPerHour->getValue(0), 9.0);
@@ -84,4 +88,41 @@ TEST(HeartRateAnalysis, SecondPassGivesTheSameResults)
     EXPECT_EQ(a.rrTrend->count(), 3);
     EXPECT_EQ(a.totalBeatCount->value, 3.0);
     EXPECT_EQ(a.bpmTrend->lists[0].size(), 2u);
+}
+
+// Half an hour at 75 bpm with one slower half minute at 52, then a pause of
+// 3.8 s and the recording's last seconds: their rates, each a mean of ten
+// intervals holding the pause, are far off. A half minute the recording's
+// end cuts sets neither the day's extremes nor its hour's; one the beats
+// reach the end of does.
+TEST(HeartRateAnalysis, AHalfMinuteCutByTheEndSetsNoExtreme)
+{
+    struct Case {
+        const char* name;
+        double lastRate, lastBeat;
+        double min, minTime, max;
+    };
+    const Case cases[] = {
+        {"slow fragment of 5 s", 40, 1805.0, 52, 600, 75},
+        {"fast fragment of 5 s", 150, 1805.0, 52, 600, 75},
+        {"slow, reaching its half minute's end", 40, 1830.0, 40, 1800, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TBeat> beats;
+        double t = 0.0;
+        for (; t < 1796.0; t += 0.8)
+            beats.push_back(makeBeat(t, 1, 0.8, t >= 600 && t < 630 ? 52 : 75, 0.8));
+        for (t = 1799.0; t < c.lastBeat; t += 1.0) // after a pause of 3.8 s
+            beats.push_back(makeBeat(t, 1, 0.8, c.lastRate, 0.8));
+        beats.push_back(makeBeat(c.lastBeat, 1, 0.8, c.lastRate, 0.8));
+        THeartRateAnalysis a;
+        runOver(a, beats);
+        EXPECT_EQ(a.bpmTrend->getValue(60), c.lastRate); // the trend keeps it
+        EXPECT_EQ(a.minBpm->value, c.min);
+        EXPECT_EQ(a.minBpm->time, c.minTime);
+        EXPECT_EQ(a.maxBpm->value, c.max);
+        EXPECT_EQ(a.minBpmPerHour->getValue(0), c.min);
+        EXPECT_EQ(a.maxBpmPerHour->getValue(0), c.max);
+    }
 }

@@ -222,6 +222,31 @@ TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
     });
 }
 
+// Edits that leave an episode or a run open at the last beat, which the
+// pass closes there, and edits that take it away again.
+TEST(ResultsAfterEdit, EqualAFullRecomputationWithEpisodesOpenAtTheEnd)
+{
+    RealisticStudy r;
+    const int last = r.study->beats->getCount() - 1;
+    std::vector<int> everyOther;
+    for (int i = beatAfter(*r.study, RealisticStudy::kSeconds - 60.0); i <= last; i += 2)
+        everyOther.push_back(i);
+    expectEveryUpdateWhole(r, {
+        {"the last two beats ventricular",
+         [&](THolterStudy& st) { reclassify(st, {last - 1, last}, "V"); }},
+        {"a bigeminy to the last beat",
+         [&](THolterStudy& st) { reclassify(st, {last - 9, last - 7, last - 5, last - 3}, "V"); }},
+        {"its last beat deleted", [&](THolterStudy& st) { st.deleteBeat(last); }},
+        {"a beat inside it back as normal", [&](THolterStudy& st) { reclassify(st, {last - 5}, "N"); }},
+        // Half the beats of the last minute gone: the rate halves to the end.
+        {"a bradycardia to the last beat",
+         [&](THolterStudy& st) { st.deleteBeats(everyOther.data(), static_cast<int>(everyOther.size())); }},
+        {"the last beat back", [&](THolterStudy& st) { st.undeleteBeat(last); }},
+        {"the bradycardia's beats back",
+         [&](THolterStudy& st) { st.undeleteBeats(everyOther.data(), static_cast<int>(everyOther.size())); }},
+    });
+}
+
 // A recording whose first beat starts before the recording does (its P wave
 // would), and a stretch longer than the beats file's RR field holds.
 TEST(ResultsAfterEdit, EqualAFullRecomputationWithABeatBeforeTheStartAndALongGap)

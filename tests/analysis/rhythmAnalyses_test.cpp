@@ -1,10 +1,13 @@
 #include "analysis/arrhythmiaAnalysis.h"
+#include "analysis/bigeminyAnalysis.h"
 #include "analysis/pauseAnalysis.h"
 #include "analysisFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -104,15 +107,16 @@ TEST(ArrhythmiaAnalysis, TachycardiaEndingBeatMayStartBradycardia)
     TArrhythmiaAnalysis a(60, 120);
     runOver(a, {rateBeat(0, 130), rateBeat(3, 140), rateBeat(6, 125), rateBeat(7, 50), rateBeat(9, 40),
                 rateBeat(12, 130), rateBeat(20, 121)});
-    ASSERT_EQ(a.tachyEvents->events.size(), 1u);
+    ASSERT_GE(a.tachyEvents->events.size(), 1u);
     expectEvent(a.tachyEvents->events[0], 0, 7, 140);
-    EXPECT_EQ(a.tachyBeatCountPerHour->getValue(0), 3.0);
     // The slow beats 7..12 s, ended by a fast beat that starts a tachycardia
-    // still running at the end (unreported).
+    // still running at the end, closed at the last beat.
     ASSERT_EQ(a.bradyEvents->events.size(), 1u);
     expectEvent(a.bradyEvents->events[0], 7, 5, 40);
-    EXPECT_EQ(a.tachyCountPerHour->getValue(0), 1.0);
-    EXPECT_EQ(a.episodeKind, TArrhythmiaAnalysis::TACHYCARDIA);
+    ASSERT_EQ(a.tachyEvents->events.size(), 2u);
+    expectEvent(a.tachyEvents->events[1], 12, 8, 130);
+    EXPECT_EQ(a.tachyCountPerHour->getValue(0), 2.0);
+    EXPECT_EQ(a.tachyBeatCountPerHour->getValue(0), 3.0 + 2.0);
 }
 
 TEST(ArrhythmiaAnalysis, LimitsAreStrictAndZeroRateBreaks)
@@ -185,9 +189,71 @@ TEST(ArrhythmiaAnalysis, EpisodeCountsInTheHourOfItsEnd)
     EXPECT_EQ(a.bradyCountPerHour->getValue(1), 1.0);
     EXPECT_EQ(a.bradyBeatCountPerHour->getValue(1), static_cast<double>(beats.size() - 1));
 
-    // Still running at the last beat: not reported.
+    // Still running at the last beat: it ends there, in that beat's hour.
     beats.pop_back();
     runOver(a, beats, 2);
-    EXPECT_TRUE(a.bradyEvents->events.empty());
-    EXPECT_EQ(a.bradyCountPerHour->getValue(1), 0.0);
+    ASSERT_EQ(a.bradyEvents->events.size(), 1u);
+    expectEvent(a.bradyEvents->events[0], 3590, beats.back().time - 3590, 50);
+    EXPECT_EQ(a.bradyCountPerHour->getValue(0), 0.0);
+    EXPECT_EQ(a.bradyCountPerHour->getValue(1), 1.0);
+    EXPECT_EQ(a.bradyBeatCountPerHour->getValue(1), static_cast<double>(beats.size()));
+}
+
+// Beat trains whose last episode is still running when the recorder comes
+// off: each reports it, from its first beat to the last one.
+TEST(EpisodesAtTheEnd, EveryRunningEpisodeIsReportedAtTheLastBeat)
+{
+    TypedClassification classes;
+    struct Stretch {
+        double from, seconds, bpm;
+        const char* pattern; // the beats' types, repeated
+    };
+    struct Case {
+        const char* name;
+        std::vector<Stretch> stretches;
+        std::size_t brady, tachy, bigeminy;
+        double start, value; // of the episode at the end
+    };
+    const std::vector<Case> cases = {
+        {"slow from first to last beat", {{0, 900, 35, "N"}}, 1, 0, 0, 0.0, 35},
+        {"turning fast for its last minute", {{0, 600, 75, "N"}, {600, 60, 140, "N"}}, 0, 1, 0, 600.0, 140},
+        // The episode starts a V beat's width before its first V beat.
+        {"ending in bigeminy", {{0, 300, 75, "N"}, {300, 60, 75, "NV"}}, 0, 0, 1, 300.8 - 0.12, 0},
+        {"slow for its last 4.8 s only: too short", {{0, 300, 75, "N"}, {300, 5, 50, "N"}}, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TBeat> beats;
+        for (const Stretch& s : c.stretches) {
+            const double rr = 60.0 / s.bpm;
+            const std::string types = s.pattern;
+            int n = 0;
+            for (double t = s.from; t < s.from + s.seconds - 1e-9; t += rr, ++n)
+                beats.push_back(
+                    makeBeat(t, TypedClassification::classOf(types[n % types.size()]), rr, s.bpm, rr, 0.12));
+        }
+        TArrhythmiaAnalysis rhythm(60, 120);
+        TBigeminyAnalysis bigeminy;
+        runOver(rhythm, beats, 1, classes.get());
+        runOver(bigeminy, beats, 1, classes.get());
+        ASSERT_EQ(rhythm.bradyEvents->events.size(), c.brady);
+        ASSERT_EQ(rhythm.tachyEvents->events.size(), c.tachy);
+        ASSERT_EQ(bigeminy.events->events.size(), c.bigeminy);
+        const TEventList& list = c.brady ? *rhythm.bradyEvents : c.tachy ? *rhythm.tachyEvents : *bigeminy.events;
+        const TGroupTrend& perHour = c.brady ? static_cast<const TGroupTrend&>(*rhythm.bradyCountPerHour)
+                                     : c.tachy ? *rhythm.tachyCountPerHour
+                                               : *bigeminy.countPerHour;
+        if (list.events.empty()) {
+            EXPECT_EQ(rhythm.bradyCountPerHour->getValue(0), 0.0);
+            continue;
+        }
+        const TEvent& e = list.events.back();
+        EXPECT_NEAR(e.time, c.start, 1e-9);
+        EXPECT_NEAR(e.time + e.duration, beats.back().time, 1e-9);
+        EXPECT_EQ(e.value, c.value);
+        EXPECT_EQ(perHour.getValue(0), 1.0);
+        if (c.brady) {
+            EXPECT_EQ(rhythm.bradyBeatCountPerHour->getValue(0), static_cast<double>(beats.size()));
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // prepared page with its objects, their places and printed lines, against
 // the golden file.
 #include "analysis/result.h"
+#include "analysis/trend.h"
 #include "model/holterEvent.h"
 #include "model/holterReportData.h"
 #include "platform/report/MemoView.h"
@@ -72,6 +73,9 @@ TEST(ReportGolden, WholeReportText)
     s.result<TValue>(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM).value = 74.6;
     s.result<TEvent>(THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM).set(3725.0, 0, 51.2);
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::SDNN).value = 120.4;
+    // The NN intervals the figure needs; no difference between them.
+    for (int i = 1; i <= 200; ++i)
+        s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::NN_TREND).add(i * 10.0, 0.8);
     s.result<TValue>(TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::TOTAL_COUNT).value = 12;
     ReportStudy::setGroups(s.result<TGroupTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::BEAT_COUNT_PER_HOUR), std::vector<double>(24, 4500));
     ReportStudy::setGroups(s.result<TGroupTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM_PER_HOUR), std::vector<double>(24, 75.4));

@@ -385,16 +385,23 @@ TEST_F(Graphics, OtherNamesAreLeftAlone)
     EXPECT_EQ(memo->lines, QStringList{QStringLiteral("x")});
 }
 
+// An SDNN without the NN intervals it needs (the first case) puts the
+// marker above the scale and emphasises no band, whatever its value.
 TEST(RiskScale, IndicatorAndEmphasisFollowSDNN)
 {
     ReportStudy s;
     const struct {
         double sdnn;
         const char* emphasised; // null: none
-    } cases[] = {{160, nullptr},         {150, nullptr},          {149.9, "MemoRiskLow"}, {100, "MemoRiskLow"},
-                 {99.9, "MemoRiskMedium"}, {50, "MemoRiskMedium"}, {49.9, "MemoRiskHigh"}, {0, "MemoRiskHigh"}};
+    } cases[] = {{-1, nullptr},          {160, nullptr},          {150, nullptr},         {149.9, "MemoRiskLow"},
+                 {100, "MemoRiskLow"},   {99.9, "MemoRiskMedium"}, {50, "MemoRiskMedium"}, {49.9, "MemoRiskHigh"},
+                 {0, "MemoRiskHigh"}};
     for (const auto& c : cases) {
-        s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::SDNN).value = c.sdnn;
+        const bool measured = c.sdnn >= 0;
+        if (measured && s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::NN_TREND).count() == 0)
+            for (int i = 1; i <= 200; ++i)
+                s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::NN_TREND).add(i * 10.0, 0.8);
+        s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::SDNN).value = measured ? c.sdnn : 0.0;
         TFormHolterReport f(nullptr);
         f.study = s.study;
         const View* area = f.report.findObject(QStringLiteral("MemoRiskIndicatorArea"));
@@ -404,8 +411,8 @@ TEST(RiskScale, IndicatorAndEmphasisFollowSDNN)
             for (const char* n : {"MemoRiskIndicator", "MemoRiskHigh", "MemoRiskMedium", "MemoRiskLow"})
                 f.reportEnterRect(lines, *f.report.findObject(QString::fromLatin1(n)));
         const double s150 = std::min(c.sdnn, 150.0);
-        EXPECT_EQ(f.report.findObject(QStringLiteral("MemoRiskIndicator"))->y,
-                  area->y + int(std::trunc(area->dy * (1 - s150 / 150))))
+        const View* marker = f.report.findObject(QStringLiteral("MemoRiskIndicator"));
+        EXPECT_EQ(marker->y, measured ? area->y + int(std::trunc(area->dy * (1 - s150 / 150))) : area->y - marker->dy)
             << c.sdnn;
         for (const char* n : {"MemoRiskHigh", "MemoRiskMedium", "MemoRiskLow"}) {
             auto* m = static_cast<MemoView*>(f.report.findObject(QString::fromLatin1(n)));

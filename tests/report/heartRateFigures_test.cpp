@@ -80,8 +80,11 @@ TEST(HeartRateFigures, ARunPrintsItsSummaryHourRowsAndCharts)
         const char* printed;
     } cases[] = {
         {-1, "HEART_RATE/avgBPMvalue", "80"},        {-1, "HEART_RATE/minBPMvalue", "60"},
-        {-1, "HEART_RATE/minBPMtimestamp", "22:32:00"}, {-1, "HEART_RATE/maxBPMvalue", "100"},
-        {-1, "HEART_RATE/maxBPMtimestamp", "23:30:00"}, {-1, "HEART_RATE/totalBeatCount", "10"},
+        // The last beat's half minute, cut by the recording's end, sets no
+        // extreme: the first of the two 90s is the highest.
+        {-1, "HEART_RATE/minBPMtimestamp", "22:32:00"}, {-1, "HEART_RATE/maxBPMvalue", "90"},
+        {-1, "HEART_RATE/maxBPMtimestamp", "22:31:30"}, {-1, "HEART_RATE/totalBeatCount", "10"},
+        {1, "HEART_RATE/maxBPMPerHour", "-"},
         {0, "HEART_RATE/beatCountPerHour", "9"},     {0, "HEART_RATE/minBPMPerHour", "60"},
         {0, "HEART_RATE/avgBPMPerHour", "76"},       {0, "HEART_RATE/maxBPMPerHour", "90"},
         {1, "HEART_RATE/beatCountPerHour", "1"},     {1, "HEART_RATE/avgBPMPerHour", "100"},

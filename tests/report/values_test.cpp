@@ -3,6 +3,7 @@
 // stay unanswered.
 #include "analysis/arrhythmiaAnalysis.h"
 #include "analysis/result.h"
+#include "analysis/trend.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
 #include "model/holterEvent.h"
@@ -45,6 +46,16 @@ struct Values : ::testing::Test {
     {
         f.study = s.study;
         f.recordingStart = holter::encodeDateTime(2009, 6, 17, 22, 30, 0);
+    }
+    // NN intervals and differences enough for the HRV figures of the
+    // second and third hours (23:30 to 01:30), of the whole recording and
+    // of the asleep window (00:00 to 06:00); none in the first hour.
+    void nnIntervalsAfterTheFirstHour()
+    {
+        for (double t = 3610.0; t < 10800.0; t += 20.0) {
+            s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::NN_TREND).add(t, 0.8);
+            s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::NN_DIFF_TREND).add(t, 0.01);
+        }
     }
 };
 
@@ -133,6 +144,7 @@ TEST_F(Values, WholeRecordingTable)
     s.result<TEvent>(THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM).set(3725.0, 0, 41.5);
     s.result<TValue>(THeartRateAnalysis::NAME, THeartRateAnalysis::TOTAL_BEAT_COUNT).value = 101234;
     s.channel<TValue>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_AVG, 1).value = -0.84;
+    nnIntervalsAfterTheFirstHour();
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::LF_HF_RATIO).value = 1.456;
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::HF_NORM_ASLEEP).value = 0.5;
     s.result<TValue>(TPauseAnalysis::NAME, TPauseAnalysis::PAUSE_COUNT).value = 3;
@@ -170,12 +182,20 @@ TEST_F(Values, WholeRecordingTable)
     EXPECT_EQ(valueOf(f, "PVC/MaxRunTimestamp"), QStringLiteral("23:32:05"));
 }
 
-// The HRV page's awake and asleep columns: a span without NN intervals
-// leaves its measures at 0, which the HRV view's tables show as "-"; the
-// page prints the same. The whole recording's values print as the view's
-// summary shows them.
-TEST_F(Values, HrvColumnsWithoutDataPrintADash)
+// The HRV figures print "-" where the analysis had not the data they need
+// (too few NN intervals or differences in their span), else their value,
+// 0 included: here 200 NN intervals in the first hour, the awake window,
+// and no difference between them.
+TEST_F(Values, HrvFiguresWithoutTheirDataPrintADash)
 {
+    auto& hrv = dynamic_cast<THRVAnalysis&>(*s.study->getAnalysis(THRVAnalysis::NAME));
+    hrv.awakeStart = 0.0;
+    hrv.awakeEnd = 3600.0;
+    hrv.asleepStart = 7200.0;
+    hrv.asleepEnd = 10800.0;
+    auto& nn = s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::NN_TREND);
+    for (int i = 1; i <= 200; ++i)
+        nn.add(i * 10.0, 0.8);
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::SDNN).value = 48.4;
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::SDNN_AWAKE).value = 51.0;
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::LF_HF_RATIO_AWAKE).value = 0.874;
@@ -186,6 +206,7 @@ TEST_F(Values, HrvColumnsWithoutDataPrintADash)
         {"HRV/SDNN", "48"},
         {"HRV/SDNN_AWAKE", "51"},
         {"HRV/LF_HF_RATIO_AWAKE", "0,87"},
+        {"HRV/LF_POWER", "0"},
         {"HRV/SDNN_ASLEEP", "-"},
         {"HRV/RMSSD_AWAKE", "-"},
         {"HRV/PNN50_ASLEEP", "-"},
@@ -193,12 +214,20 @@ TEST_F(Values, HrvColumnsWithoutDataPrintADash)
         {"HRV/LF_NORM_ASLEEP", "-"},
         {"HRV/LF_HF_RATIO_ASLEEP", "-"},
         {"HRV/TOTAL_POWER_ASLEEP", "-"},
-        {"HRV/HRV_INDEX", "0"},
-        {"HRV/RMSSD", "0"},
-        {"HRV/LF_POWER", "0"},
+        {"HRV/HRV_INDEX", "-"},
+        {"HRV/SDANN_IDX", "-"},
+        {"HRV/RMSSD", "-"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(valueOf(f, c.name), QString::fromUtf8(c.text)) << c.name;
+    // Hour 1 holds no interval, whatever its trend holds.
+    ReportStudy::setPoints(s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::AVGNN_PER_HOUR), {812.0, 790.0});
+    ReportStudy::setPoints(s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::PNN50_PER_HOUR), {0.0, 0.0});
+    f.hourRow = 0;
+    EXPECT_EQ(valueOf(f, "HRV/AVGNN_PER_HOUR"), QStringLiteral("812"));
+    EXPECT_EQ(valueOf(f, "HRV/PNN50_PER_HOUR"), QStringLiteral("-"));
+    f.hourRow = 1;
+    EXPECT_EQ(valueOf(f, "HRV/AVGNN_PER_HOUR"), QStringLiteral("-"));
 }
 
 TEST_F(Values, HourRowTable)
@@ -211,6 +240,7 @@ TEST_F(Values, HourRowTable)
     for (auto [t, v] : {std::pair{10.0, -0.84}, {3700.0, 0.5}, {3800.0, -0.5}, {11000.0, 0.36}})
         stLevel.add(t, v);
     ReportStudy::setGroups(s.channel<TMaxGroupTrend>(TSTAnalysis::NAME, TSTAnalysis::MAX_DEPRESSION_PER_HOUR, 1), {0, 1.25, 0});
+    nnIntervalsAfterTheFirstHour();
     ReportStudy::setPoints(s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::LF_HF_RATIO_PER_HOUR), {0, 2.345});
     ReportStudy::setPoints(s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::SDNN_PER_HOUR), {110.4, 95.5});
     const struct {
@@ -231,7 +261,7 @@ TEST_F(Values, HourRowTable)
         {"ST/STLEVEL_PER_HOUR(2)", 0, "-"}, // a channel without beats
         {"ST/MAX_DEPRESSION_PER_HOUR(1)", 0, "-"},
         {"ST/MAX_DEPRESSION_PER_HOUR(1)", 1, "1,3"},
-        {"HRV/LF_HF_RATIO_PER_HOUR", 0, "-"},
+        {"HRV/LF_HF_RATIO_PER_HOUR", 0, "-"}, // no NN interval in the first hour
         {"HRV/LF_HF_RATIO_PER_HOUR", 1, "2,35"},
         // Past the two hours the plain trend holds: no value.
         {"HRV/SDNN_PER_HOUR", 1, "96"},

@@ -9,6 +9,7 @@
 #include "analysis/heartRateAnalysis.h"
 #include "analysis/hrvAnalysis.h"
 #include "analysis/stAnalysis.h"
+#include "analysis/analysisFixture.h"
 #include "support/tempDir.h"
 
 #include <QLocale>
@@ -156,8 +157,9 @@ TEST(HrvTables, SummaryRowsThenHourRowsUpToTheShortestResult)
     EXPECT_EQ(time.rows[1][0], "Vigilia");
     EXPECT_EQ(time.rows[2][0], "Sueño");
     // The whole recording's intervals are those of its hours; rows whose
-    // window the analysis does not say count none.
-    EXPECT_EQ(time.rows[0].mid(1, 3), (QStringList{"96000", "0", "-"}));
+    // window the analysis does not say count none. A figure the analysis
+    // had the data for prints whatever its value, 0 too.
+    EXPECT_EQ(time.rows[0].mid(1, 3), (QStringList{"96000", "0", "0"}));
     EXPECT_EQ(time.rows[1][1], "-");
     EXPECT_EQ(column(time, 0).mid(3, 3), (QStringList{"22:40", "23:40", "00:40"}));
     EXPECT_EQ(time.rows[3].mid(1, 3), (QStringList{"4000", "812", "-"}));
@@ -190,4 +192,47 @@ TEST(HrvTables, SummaryShowsNumbersWithTheirUnitsAndDashesOnlyForMissingResults)
     EXPECT_EQ(s[1], "-");
     EXPECT_EQ(s[4], "12 %");
     EXPECT_EQ(s[5], "0");
+}
+
+// The HRV analysis itself over a few normal beats: a table row prints its
+// figures when it holds the NN intervals they need (a steady last hour of
+// 197 intervals, whose pNN50 is a true 0 %), and "-" for each figure that
+// lacks them (two intervals), in the tables and the summary alike.
+TEST(HrvTables, AFigurePrintsWhenItHasItsDataAndADashWhenNot)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TypedClassification classes;
+    struct Case {
+        const char* name;
+        int beats;                     // normal, from 24 h on
+        QStringList lastRow, summary;  // the 25th hour's NN count and figures; the summary
+    };
+    const Case cases[] = {
+        {"197 intervals in the 25th hour", 198, {"197", "1205", "5", "10", "0"},
+         {"5 ms.", "-", "-", "10 ms.", "0 %", "-", "-"}},
+        {"two intervals", 3, {"2", "-", "-", "-", "-"}, {"-", "-", "-", "-", "-", "-", "-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TBeat> beats;
+        double t = 86400.0;
+        for (int i = 0; i < c.beats; ++i) {
+            const double rr = i % 2 ? 1.21 : 1.2; // successive differences of 10 ms
+            beats.push_back(makeBeat(t, 1, rr));
+            t += rr;
+        }
+        THRVAnalysis hrv(0, 43200, 43200, 86400 + 3600);
+        runOver(hrv, beats, 25, classes.get());
+        THolterStudy study;
+        study.addAnalysis(THRVAnalysis::NAME, &hrv);
+        const holter::TTableContent time = holter::hrvTimeTable(&study, 0);
+        ASSERT_EQ(time.rows.size(), 3u + 25u);
+        EXPECT_EQ(time.rows.back().mid(1), c.lastRow);
+        EXPECT_EQ(time.rows[3].mid(1), (QStringList{"-", "-", "-", "-", "-"}));
+        EXPECT_EQ(holter::hrvSummary(&study), c.summary);
+        const holter::TTableContent freq = holter::hrvFreqTable(&study, 0);
+        for (const QString& cell : freq.rows.back().mid(2))
+            EXPECT_EQ(cell == "-", c.beats < 100) << cell.toStdString();
+        study.analyses.clear();
+    }
 }

@@ -176,13 +176,24 @@ void TfrSignalView::drawTimeLabels(GdiCanvas& c)
     const double t0 = (signalStart_ - std::floor(signalStart_)) * kSecondsPerDay + startTime_;
     if (!std::isfinite(t0) || std::fabs(t0) > 1e12)
         return;
-    const long long first = (long long)std::floor(t0);
-    const long long last = (long long)std::floor(t0 + viewTime_);
+    // A start or end read back from its date a hair off the second is on it.
+    const long long first = (long long)std::ceil(t0 - 1e-3);
+    const long long last = (long long)std::floor(t0 + viewTime_ + 1e-3);
     long long sec = first % step == 0 ? first : first + (step - ((first % step) + step) % step);
     // A view time of days (only a damaged record has one) would print labels
-    // without end; a strip never needs more than one a pixel column.
-    for (int k = 0; sec <= last && k <= dx; sec += step, ++k)
-        c.textOut(x + chartTrunc(dx * (sec - t0) / viewTime_) - tw / 2, y + dy - th - 5, reportClockText(sec));
+    // without end; a strip never needs more than one a pixel column. Each
+    // label is centred on its second but kept whole inside the strip (the
+    // strip's first and last second lie on its edges); one that would then
+    // run into the label before it is left out.
+    int freeFrom = x;
+    for (int k = 0; sec <= last && k <= dx; sec += step, ++k) {
+        const int centred = x + chartTrunc(dx * (sec - t0) / viewTime_) - tw / 2;
+        const int left = std::max(x, std::min(centred, x + dx - tw));
+        if (left < freeFrom)
+            continue;
+        c.textOut(left, y + dy - th - 5, reportClockText(sec));
+        freeFrom = left + tw + 2;
+    }
 }
 
 void TfrSignalView::drawNameLabels(GdiCanvas& c, int unit, int band)

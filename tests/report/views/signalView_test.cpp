@@ -366,3 +366,56 @@ TEST(FullDisclosureView, RowsAreLabelledWithTheirRealStart)
     view.setStartTime(0);
     EXPECT_EQ(reportClockText(view.rowClockSeconds(1)), QStringLiteral("00:00:20"));
 }
+
+// The time labels along the strip's foot, each kept whole inside the strip:
+// the first one, on the strip's left edge, used to lose its left half.
+TEST(SignalView, TimeLabelsLieWholeInsideTheStrip)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Samples samples;
+    auto view = samples.strip();
+    view->setSignalStart(holter::encodeDateTime(2026, 12, 11, 10, 0, 0));
+    view->setStartTime(0); // the first label, 10:00:00, on the left edge
+    view->setSignal(samples.signal, nullptr, nullptr);
+    view->setBounds(0, 0, 900, 144);
+    const QImage image = bitmap(*view, 2500, 400);
+    testsupport::saveShot(image, QStringLiteral("reportView-stripTimeLabels"));
+    // The labels' grey ink (the trace and the grid are black), in the rows
+    // of the lowest line of text.
+    auto ink = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) > 0x30 && qRed(p) < 0xF0;
+    };
+    auto rowInked = [&](int y) {
+        for (int x = 0; x < image.width(); ++x)
+            if (ink(x, y))
+                return true;
+        return false;
+    };
+    int bottom = image.height() - 1;
+    while (bottom > 0 && !rowInked(bottom))
+        --bottom;
+    int top = bottom;
+    while (top > 0 && rowInked(top - 1))
+        --top;
+    ASSERT_GT(bottom - top, 5);
+    // Runs of inked columns, a label each (its characters closer than 12
+    // pixels).
+    std::vector<std::pair<int, int>> labels;
+    for (int x = 0; x < image.width(); ++x) {
+        bool inked = false;
+        for (int y = top; y <= bottom && !inked; ++y)
+            inked = ink(x, y);
+        if (!inked)
+            continue;
+        if (labels.empty() || x - labels.back().second > 12)
+            labels.emplace_back(x, x);
+        labels.back().second = x;
+    }
+    ASSERT_GE(labels.size(), 3u);
+    // Every label as wide as a middle one, the first starting at the edge.
+    const int width = labels[1].second - labels[1].first;
+    for (const auto& [from, to] : labels)
+        EXPECT_NEAR(to - from, width, 3) << from;
+    EXPECT_LT(labels.front().first, 5);
+}
