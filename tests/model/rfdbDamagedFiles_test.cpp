@@ -155,6 +155,19 @@ struct DamagedFilesTest : ::testing::Test {
         return out;
     }
 
+    // The database closed, the copies aside gone and the three witnesses of
+    // the format as they were.
+    void putBack(const std::string& index, const std::string& record, const std::string& ecg)
+    {
+        db.reset();
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().find(".bad") != std::string::npos)
+                fs::remove(e.path());
+        writeBytes(folder / "STUDIES", index);
+        writeBytes(file(".study"), record);
+        writeBytes(file(".ecg"), ecg);
+    }
+
     static std::vector<StudyFileNotice::What> kinds(const THolterStudy& s)
     {
         std::vector<StudyFileNotice::What> out;
@@ -404,13 +417,7 @@ TEST_F(DamagedFilesTest, TheRecordingFormatIsTakenWhereTwoOfItsWitnessesAgree)
             EXPECT_TRUE(s->damagedFiles.empty());
             db->closeStudy(s);
         }
-        db.reset();
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().filename().string().find(".bad") != std::string::npos)
-                fs::remove(e.path());
-        writeBytes(folder / "STUDIES", index);
-        writeBytes(file(".study"), record);
-        writeBytes(file(".ecg"), ecg);
+        putBack(index, record, ecg);
         db = this->open();
     }
 }
@@ -506,13 +513,7 @@ TEST_F(DamagedFilesTest, TwoWitnessesDamagedAlikeNeverLeadAnEditIntoTheBeats)
             EXPECT_TRUE(readBytes(file(".class")) == classes);
             EXPECT_TRUE(readBytes(file(".beats")) == beatsBefore);
         }
-        db.reset();
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().filename().string().find(".bad") != std::string::npos)
-                fs::remove(e.path());
-        writeBytes(folder / "STUDIES", index);
-        writeBytes(file(".study"), record);
-        writeBytes(file(".ecg"), ecg);
+        putBack(index, record, ecg);
         writeBytes(file(".beats"), beatsBefore);
         writeBytes(file(".class"), classesBefore);
     }
