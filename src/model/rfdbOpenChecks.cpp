@@ -145,16 +145,19 @@ std::vector<StudyFileNotice> TRawFileHolterDatabase::takeRecordingFormat(StudyDa
     const FormatWitness fromIndex = witnessOf(record.ECGChannels, record.ECGSamplingRate, record.ECGResolution);
     const FormatWitness* witnesses[] = {&fromHeader, &fromStudyFile, &fromIndex};
 
-    // A processed study: a value it is never written with is no witness, so
-    // two files damaged alike cannot outvote the one that gives a value it
-    // is written with; that one decides alone where both others give such
-    // values.
+    // A processed study: a value it is never written with is no witness
+    // against one it is, so two files damaged alike cannot outvote the file
+    // that gives a written value; that one decides alone where both others
+    // give such values.
     const bool processed = record.status == PROCESSED_STUDY;
     std::array<int, 3> taken{};
     std::vector<FormatDisagreement> disagreements;
     for (const FormatField::Name field : kFormatFields) {
+        const bool anyWritten = processed && std::any_of(std::begin(witnesses), std::end(witnesses), [&](auto* w) {
+            return formatValue(*w, field) && !neverWrittenWhenProcessed(*w, field);
+        });
         auto witnessed = [&](int w) -> std::optional<int> {
-            if (processed && neverWrittenWhenProcessed(*witnesses[w], field))
+            if (anyWritten && neverWrittenWhenProcessed(*witnesses[w], field))
                 return std::nullopt;
             return formatValue(*witnesses[w], field);
         };
@@ -163,7 +166,7 @@ std::vector<StudyFileNotice> TRawFileHolterDatabase::takeRecordingFormat(StudyDa
             for (int b = a + 1; b < 3 && !agreed; ++b)
                 if (const auto v = witnessed(a); v && v == witnessed(b))
                     agreed = v;
-        for (int w = 0; w < 3 && !agreed && processed; ++w) {
+        for (int w = 0; w < 3 && !agreed && anyWritten; ++w) {
             const int o1 = (w + 1) % 3;
             const int o2 = (w + 2) % 3;
             if (witnessed(w) && neverWrittenWhenProcessed(*witnesses[o1], field)
