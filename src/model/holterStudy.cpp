@@ -3,6 +3,7 @@
 #include "model/beat.h"
 #include "model/beatClass.h"
 #include "model/beatClassification.h"
+#include "model/holterEvent.h"
 #include "model/rawFileSignal.h"
 #include "model/runningRR.h"
 
@@ -65,7 +66,42 @@ void storeStudyEdit(int studyId, StudyEdit edit, const std::function<void()>& st
     }
 }
 
+void storeHeldEdits(THolterStudy& study)
+{
+    std::exception_ptr firstError;
+    try {
+        if (study.classification)
+            study.classification->save();
+    } catch (const holter::FileError&) {
+        firstError = std::current_exception();
+    }
+    if (study.events)
+        try {
+            study.events->save();
+        } catch (const holter::FileError&) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
+
 THolterStudy::THolterStudy() = default;
+
+void THolterStudy::checkEditable() const
+{
+    if (!beatsFileInDoubt(damagedFiles))
+        return;
+    using namespace holter::i18n;
+    throw holter::ModelError(fillIn(
+        translateFormat(kDefaultDomain,
+                        "No se puede corregir el estudio %s: al abrirlo, su archivo de latidos no correspondía al "
+                        "formato de la grabación, y una corrección lo escribiría con otra forma. Sus latidos se "
+                        "pueden ver pero no corregir. Para corregirlo, recupere el estudio de una copia de "
+                        "seguridad o de un archivo de estudio, o pida al servicio técnico que le devuelva su "
+                        "formato con las copias \".bad\" que quedaron junto a sus archivos."),
+        {std::to_string(id)}));
+}
 
 void THolterStudy::addAnalysis(const std::string& name, THolterAnalysis* analysis)
 {
@@ -268,6 +304,7 @@ void THolterStudy::deleteBeat(int beatIndex)
 
 void THolterStudy::deleteBeats(const int* beatIndices, int count)
 {
+    checkEditable();
     try {
         bool any = false;
         std::vector<int> repaired;
@@ -295,6 +332,7 @@ void THolterStudy::undeleteBeat(int beatIndex)
 
 void THolterStudy::undeleteBeats(const int* beatIndices, int count)
 {
+    checkEditable();
     // In the recording's order: each beat finds the one before it restored
     // already, as when a run is restored beat by beat from its start.
     std::vector<int> order(beatIndices, beatIndices + std::max(count, 0));
@@ -381,6 +419,7 @@ void THolterStudy::reclassifyBeat(int beatIndex, const char* label)
 
 void THolterStudy::reclassifyBeats(const int* beatIndices, int count, const char* label)
 {
+    checkEditable();
     auto movable = [this](int index, TBeat& beat) { return beats->getBeat(index, beat) && !isDeleted(beat); };
     TBeat beat;
     if (std::none_of(beatIndices, beatIndices + std::max(count, 0), [&](int i) { return movable(i, beat); }))
@@ -409,6 +448,7 @@ void THolterStudy::reclassifyClass(int classId, const char* label)
 
 void THolterStudy::reclassifyClasses(const int* classIds, int count, const char* label)
 {
+    checkEditable();
     for (int i = 0; i < count; ++i)
         classification->labelClass(classIds[i], label);
     changed(StudyEdit::ReclassifyClasses);

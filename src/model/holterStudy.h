@@ -32,6 +32,11 @@ enum class StudyEdit { DeleteBeats, UndeleteBeat, ReclassifyBeats, ReclassifyCla
 // edit and the cause, and tells that the edit shown is not stored yet.
 void storeStudyEdit(int studyId, StudyEdit edit, const std::function<void()>& store);
 
+// Writes what the open study holds that its files lack yet (the edits the
+// disk refused, its events), as its close would, and leaves it open; the
+// first FileError when the disk still refuses.
+void storeHeldEdits(THolterStudy& study);
+
 class IHolterStudyObserver {
 public:
     // Beats or classes changed.
@@ -53,6 +58,11 @@ public:
     // Null when no analysis has that exact name. The analysis engine runs
     // them (holter::updateResults).
     THolterAnalysis* getAnalysis(const std::string& name) const;
+
+    // Every edit asks first: a holter::ModelError naming why and what to do
+    // while the opening's notice that the beats file does not match stands
+    // (beatsFileInDoubt), as an edit would write it at a layout in doubt.
+    void checkEditable() const;
 
     // Indices outside the beat list and beats in the wrong state are ignored;
     // observers are told once per call, and only when something changed.

@@ -14,6 +14,7 @@
 #include "model/rawFileBeatList.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
+#include "model/studyArchive.h"
 #include "model/studyReview.h"
 
 #include "platform/errors.h"
@@ -83,6 +84,22 @@ std::optional<int> formatValue(const FormatWitness& w, FormatField::Name field)
     return w.readable ? formatValue(field, w.texts[field]) : std::nullopt;
 }
 
+// A number no processed study is ever written with (a rate other than the
+// processing's, more channels than a stored study has): its file is damaged
+// there, and it witnesses nothing.
+bool neverWrittenWhenProcessed(const FormatWitness& w, FormatField::Name field)
+{
+    if (!w.readable || field == FormatField::Resolution)
+        return false;
+    try {
+        const int v = holter::numtext::parseInt(w.texts[field]);
+        return field == FormatField::Channels ? !holter::studyarchive::isStoredChannelCount(v)
+                                              : !holter::studyarchive::isStoredSamplingRate(v);
+    } catch (const holter::ConversionError&) {
+        return false;
+    }
+}
+
 // The end of the recording as the study knows it: its samples, or its last
 // beat when the ECG file was cut under it.
 double recordingEnd(THolterStudy& study)
@@ -128,14 +145,34 @@ std::vector<StudyFileNotice> TRawFileHolterDatabase::takeRecordingFormat(StudyDa
     const FormatWitness fromIndex = witnessOf(record.ECGChannels, record.ECGSamplingRate, record.ECGResolution);
     const FormatWitness* witnesses[] = {&fromHeader, &fromStudyFile, &fromIndex};
 
+    // A processed study: a value it is never written with is no witness
+    // against one it is, so two files damaged alike cannot outvote the file
+    // that gives a written value; that one decides alone where both others
+    // give such values.
+    const bool processed = record.status == PROCESSED_STUDY;
     std::array<int, 3> taken{};
     std::vector<FormatDisagreement> disagreements;
     for (const FormatField::Name field : kFormatFields) {
+        const bool anyWritten = processed && std::any_of(std::begin(witnesses), std::end(witnesses), [&](auto* w) {
+            return formatValue(*w, field) && !neverWrittenWhenProcessed(*w, field);
+        });
+        auto witnessed = [&](int w) -> std::optional<int> {
+            if (anyWritten && neverWrittenWhenProcessed(*witnesses[w], field))
+                return std::nullopt;
+            return formatValue(*witnesses[w], field);
+        };
         std::optional<int> agreed;
         for (int a = 0; a < 3 && !agreed; ++a)
             for (int b = a + 1; b < 3 && !agreed; ++b)
-                if (const auto v = formatValue(*witnesses[a], field); v && v == formatValue(*witnesses[b], field))
+                if (const auto v = witnessed(a); v && v == witnessed(b))
                     agreed = v;
+        for (int w = 0; w < 3 && !agreed && anyWritten; ++w) {
+            const int o1 = (w + 1) % 3;
+            const int o2 = (w + 2) % 3;
+            if (witnessed(w) && neverWrittenWhenProcessed(*witnesses[o1], field)
+                && neverWrittenWhenProcessed(*witnesses[o2], field))
+                agreed = witnessed(w);
+        }
         if (agreed) {
             taken[field] = *agreed;
             continue;

@@ -45,10 +45,19 @@ std::uint64_t maxEntryBytes(std::string_view extension)
     return 0;
 }
 
+bool isStoredChannelCount(int channels)
+{
+    return channels >= 1 && channels <= kMaxChannels;
+}
+
+bool isStoredSamplingRate(int samplingRate)
+{
+    return std::find(std::begin(kSamplingRates), std::end(kSamplingRates), samplingRate) != std::end(kSamplingRates);
+}
+
 bool isStoredFormat(int channels, int samplingRate)
 {
-    return channels >= 1 && channels <= kMaxChannels
-           && std::find(std::begin(kSamplingRates), std::end(kSamplingRates), samplingRate) != std::end(kSamplingRates);
+    return isStoredChannelCount(channels) && isStoredSamplingRate(samplingRate);
 }
 
 std::uint64_t maxEcgBytes(std::string_view headerText)

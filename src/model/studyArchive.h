@@ -33,8 +33,11 @@ inline constexpr int kMaxChannels = 3;
 inline constexpr int kSamplingRates[] = {100, 250};
 inline constexpr std::uint64_t kMaxRecordingSeconds = 48 * 3600;
 
-// A channel count and sampling rate the workstation stores a study at.
+// A channel count and sampling rate the workstation stores a study at; each
+// alone, as a processed study's files give them.
 bool isStoredFormat(int channels, int samplingRate);
+bool isStoredChannelCount(int channels);
+bool isStoredSamplingRate(int samplingRate);
 
 // The size an archived ECG file may have by its own header text (the bytes
 // before the first NUL): the header area and at most kMaxRecordingSeconds

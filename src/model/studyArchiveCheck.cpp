@@ -173,6 +173,9 @@ std::string whyNotLoadable(const StudyContents& c)
     }
     if (sizeOf(c, ".beats") % static_cast<std::uint64_t>(TRawFileBeatList::recordSizeFor(format->channels)) != 0)
         return reason(i18n::textId("su archivo %s está dañado"), fileName(c.record->id, ".beats"));
+    // A processed study opens only over its beats.
+    if (c.record->status == PROCESSED_STUDY && !c.sizes.contains(".beats"))
+        return reason(i18n::textId("es un estudio procesado y no tiene su archivo %s"), fileName(c.record->id, ".beats"));
     return {};
 }
 

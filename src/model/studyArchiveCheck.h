@@ -27,7 +27,7 @@ struct StudyContents {
 // readable record of a known state; an ECG whose header reads, names a
 // usable format and its patient, and agrees with the record; each file
 // within what the recording of that format and length can have, the beats
-// file a whole number of records.
+// file a whole number of records, and there for a processed study.
 std::string whyNotLoadable(const StudyContents& contents);
 
 // The largest file of that extension the study's record and recording

@@ -4,6 +4,9 @@
 #include "platform/i18n.h"
 #include "platform/textcodec.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 using holter::i18n::fillIn;
@@ -235,4 +238,17 @@ std::string studyFileNoticeText(const StudyFileNotice& n)
         return fillIn(translateFormat(kDefaultDomain, "El archivo \"%s\" está dañado: se leyó sólo su parte válida."), {n.file});
     return fillIn(translateFormat(kDefaultDomain, "El archivo \"%s\" está dañado: se leyó su parte válida y se guardó una copia en \"%s\"."),
                   {n.file, n.copy});
+}
+
+bool beatsFileInDoubt(const std::vector<StudyFileNotice>& notices)
+{
+    auto told = [&](std::initializer_list<StudyFileNotice::What> kinds) {
+        return std::any_of(notices.begin(), notices.end(), [&](const StudyFileNotice& n) {
+            return std::find(kinds.begin(), kinds.end(), n.what) != kinds.end();
+        });
+    };
+    using W = StudyFileNotice;
+    return told({W::BeatsSizeDamaged})
+           || (told({W::IndexCorrected, W::StudyFileCorrected, W::EcgHeaderCorrected})
+               && told({W::ClassesRebuilt, W::BeatsRewritten}));
 }

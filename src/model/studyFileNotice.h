@@ -93,6 +93,12 @@ struct FormatDisagreement {
     std::string index;
 };
 
+// Whether the opening found the beats file not matching the recording as
+// the study opened: its size no whole number of records, or the format put
+// right from two files and the classes then rebuilt from beats that
+// disagreed with them. An edit would write both files at a layout in doubt.
+bool beatsFileInDoubt(const std::vector<StudyFileNotice>& notices);
+
 // The notice in the interface's language.
 std::string studyFileNoticeText(const StudyFileNotice& notice);
 // The same for an edit undone in part.

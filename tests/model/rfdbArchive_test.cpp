@@ -402,10 +402,13 @@ TEST_F(ArchiveDatabaseTest, ZipBombEcgIsRefusedBeforeItIsWritten)
 {
     makeArchive();
     const std::string study = readBytes(source / "00000012.study");
+    const std::string beats = readBytes(source / "00000012.beats");
     const std::string header = readBytes(source / "00000012.ecg").substr(0, ecgheader::kHeaderSize);
-    // The study record, then the header and `zeros` bytes of samples as the ECG.
+    // The study record and beats, then the header and `zeros` bytes of
+    // samples as the ECG.
     auto withEcg = [&](const fs::path& path, size_t zeros) {
-        writeBigEntryZip(path, {{"00000012.study", &study}}, "00000012.ecg", header, zeros);
+        writeBigEntryZip(path, {{"00000012.study", &study}, {"00000012.beats", &beats}}, "00000012.ecg", header,
+                         zeros);
     };
     const fs::path gib = dir.path() / "gib.zip";      // 1 GiB of ECG, as declared
     const fs::path lying = dir.path() / "lying.zip";  // 64 MiB declared as 10,000 samples
@@ -475,7 +478,11 @@ TEST_F(ArchiveDatabaseTest, EntriesAreBoundedByTheStudysOwnRecording)
     writeBytes(headerDisagrees, bytes);
     const std::string cutClasses = readBytes(source / "00000012.class").substr(0, 3000);
     const fs::path damagedClasses = dir.path() / "damagedClasses.zip";
-    writeZip(damagedClasses, {{"00000012.study", study}, {"00000012.ecg", ecg}, {"00000012.class", cutClasses}},
+    writeZip(damagedClasses,
+             {{"00000012.study", study},
+              {"00000012.ecg", ecg},
+              {"00000012.beats", readBytes(source / "00000012.beats")},
+              {"00000012.class", cutClasses}},
              studyarchive::comment(12));
     const fs::path cutBeats = dir.path() / "cutBeats.zip";
     writeZip(cutBeats, {{"00000012.study", study}, {"00000012.ecg", ecg}, {"00000012.beats", beatRecord + "x"}},
@@ -586,6 +593,7 @@ TEST(ArchiveCheck, RecordingsOfUpTo48HoursLoad)
     format.resolutionBits = 8;
     c.ecgHeader = ecgheader::build(12, 3, props, device, "20260314093000", "", format);
     const std::uint64_t frames = 48 * 3600 * 100;
+    c.sizes[".beats"] = 0;
     c.sizes[".ecg"] = 4096 + 3 * frames;
     EXPECT_EQ(studyarchive::whyNotLoadable(c), "");
     c.sizes[".ecg"] = 4096 + 3 * (frames + 1);
@@ -636,6 +644,38 @@ TEST_F(ArchiveDatabaseTest, AStudyThatWouldNotLoadIsNotArchived)
     EXPECT_EQ(openDb(target)->loadStudyArchive(zip.string()), 12);
 }
 
+// A processed study opens only over its beats: an archive of one without
+// its beats file once loaded, and the study then never opened. It is
+// refused at load, naming the file, with nothing left behind; an acquired
+// study, whose beats the opening makes, still loads without one.
+TEST_F(ArchiveDatabaseTest, AProcessedStudyWithoutItsBeatsFileIsRefused)
+{
+    makeArchive();
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const char* ext : {".study", ".ecg", ".class", ".events", ".report"})
+        entries.push_back({"00000012" + std::string(ext), readBytes(source / ("00000012" + std::string(ext)))});
+    const fs::path zip = dir.path() / "nobeats.zip";
+    writeZip(zip, entries, studyarchive::comment(12));
+    auto db = openDb(target);
+    const auto before = snapshotOf(target);
+    try {
+        db->loadStudyArchive(zip.string());
+        ADD_FAILURE() << "loaded";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "El archivo no es válido: es un estudio procesado y no tiene su archivo 00000012.beats.");
+    }
+    EXPECT_EQ(snapshotOf(target), before);
+    EXPECT_TRUE(studiesOf(*db).empty());
+
+    StudyData acquired = studyRecord(12, 3);
+    acquired.status = ACQUIRED_STUDY;
+    db->writeStudyFile(dir.path() / "acquired.study", acquired);
+    entries[0].second = readBytes(dir.path() / "acquired.study");
+    writeZip(zip, entries, studyarchive::comment(12));
+    EXPECT_EQ(db->loadStudyArchive(zip.string()), 12);
+}
+
 // What the header of an archived ECG allows it to hold.
 TEST(ArchiveEcgBound, FollowsTheChannelsAndRateOfTheHeader)
 {
@@ -684,7 +724,10 @@ TEST_F(ArchiveDatabaseTest, SavingTakesOnlyExistingFilesOfAStudyThatLoadsBack)
     }
     EXPECT_FALSE(fs::exists(archive));
 
-    db->writeStudyFile(db->studyFilePath(5, ".study"), studyRecord(5, 3));
+    // Acquired: a processed study goes only with its beats.
+    StudyData acquired = studyRecord(5, 3);
+    acquired.status = ACQUIRED_STUDY;
+    db->writeStudyFile(db->studyFilePath(5, ".study"), acquired);
     writeBytes(db->studyFilePath(5, ".ecg"), ecgBytes(5, 3, "Ana"));
     db->saveStudyArchive(5, archive.string());
     TZipFileExtractor x(archive.string());

@@ -155,6 +155,19 @@ struct DamagedFilesTest : ::testing::Test {
         return out;
     }
 
+    // The database closed, the copies aside gone and the three witnesses of
+    // the format as they were.
+    void putBack(const std::string& index, const std::string& record, const std::string& ecg)
+    {
+        db.reset();
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().find(".bad") != std::string::npos)
+                fs::remove(e.path());
+        writeBytes(folder / "STUDIES", index);
+        writeBytes(file(".study"), record);
+        writeBytes(file(".ecg"), ecg);
+    }
+
     static std::vector<StudyFileNotice::What> kinds(const THolterStudy& s)
     {
         std::vector<StudyFileNotice::What> out;
@@ -326,9 +339,14 @@ TEST_F(DamagedFilesTest, TheRecordingFormatIsTakenWhereTwoOfItsWitnessesAgree)
           {file(".study"), withElement(record, "ECGChannels", "4")}},
          {What::StudyFileCorrected, What::EcgHeaderCorrected},
          {{Field::Channels, "4", 2}}},
-        {"three rates", {{file(".ecg"), headerWith("samplingRate", "360")},
-                         {file(".study"), withElement(record, "ECGSamplingRate", "500")}},
-         {}, {}, "frecuencia de muestreo (grabación: 360, archivo de estudio: 500, índice: 250)"},
+        {"three rates, two never written",
+         {{file(".ecg"), headerWith("samplingRate", "360")},
+          {file(".study"), withElement(record, "ECGSamplingRate", "500")}},
+         {What::StudyFileCorrected, What::EcgHeaderCorrected},
+         {{Field::SamplingRate, "500", 250}}},
+        {"three rates", {{file(".ecg"), headerWith("samplingRate", "100")},
+                         {file(".study"), withElement(record, "ECGSamplingRate", "360")}},
+         {}, {}, "frecuencia de muestreo (grabación: 100, archivo de estudio: 360, índice: 250)"},
         {"header zeroed, index channels 4",
          {{file(".ecg"), std::string(4096, '\0') + ecg.substr(4096)}, {studies, withElement(index, "ECGChannels", "4")}},
          {}, {}, "canales (grabación: ninguno, archivo de estudio: 2, índice: 4)"},
@@ -395,15 +413,107 @@ TEST_F(DamagedFilesTest, TheRecordingFormatIsTakenWhereTwoOfItsWitnessesAgree)
             EXPECT_TRUE(s->damagedFiles.empty());
             db->closeStudy(s);
         }
-        db.reset();
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().filename().string().find(".bad") != std::string::npos)
-                fs::remove(e.path());
-        writeBytes(folder / "STUDIES", index);
-        writeBytes(file(".study"), record);
-        writeBytes(file(".ecg"), ecg);
+        putBack(index, record, ecg);
         db = this->open();
     }
+}
+
+// Two witnesses damaged alike once outvoted the third: the opening took
+// their format, and the next edit wrote the beats at that record layout,
+// with no copy kept. A value a processed study is never written with (a rate
+// other than 100 or 250 Hz, more than three channels) is no witness, so the
+// study opens at its written format; where both damaged values are ones it
+// could be written with, the study opens at theirs and, while the opening's
+// notice that its beats file does not match stands, every edit is refused
+// naming why and what to do, and neither the beats nor the class file
+// changes.
+TEST_F(DamagedFilesTest, TwoWitnessesDamagedAlikeNeverLeadAnEditIntoTheBeats)
+{
+    using What = StudyFileNotice::What;
+    const std::string index = readBytes(folder / "STUDIES");
+    const std::string record = readBytes(file(".study"));
+    const std::string ecg = readBytes(file(".ecg"));
+    auto headerWith = [&](const std::string& tag, const std::string& value) {
+        std::string h = withElement(ecg.substr(0, ecg.find('\0')), tag, value);
+        h.resize(4096, '\0');
+        return h + ecg.substr(4096);
+    };
+    const fs::path studies = folder / "STUDIES";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<fs::path, std::string>> changes;
+        int channels;  // as the study opens
+        int rate;
+        std::vector<What> told;  // the first notices
+    };
+    const Case cases[] = {
+        {"header and study file 360 Hz",
+         {{file(".ecg"), headerWith("samplingRate", "360")},
+          {file(".study"), withElement(record, "ECGSamplingRate", "360")}},
+         kChannels, kRate, {What::StudyFileCorrected, What::EcgHeaderCorrected}},
+        {"study file and index 100 Hz",
+         {{file(".study"), withElement(record, "ECGSamplingRate", "100")},
+          {studies, withElement(index, "ECGSamplingRate", "100")}},
+         kChannels, 100, {What::EcgHeaderCorrected}},
+        {"header and index 4 channels",
+         {{file(".ecg"), headerWith("channels", "4")}, {studies, withElement(index, "ECGChannels", "4")}}, kChannels,
+         kRate, {What::IndexCorrected, What::EcgHeaderCorrected}},
+        {"header and study file 1 channel",
+         {{file(".ecg"), headerWith("channels", "1")}, {file(".study"), withElement(record, "ECGChannels", "1")}}, 1,
+         kRate, {What::IndexCorrected}},
+    };
+    const std::vector<int32_t> stored = storedClasses();
+    const std::string beatsBefore = readBytes(file(".beats"));
+    const std::string classesBefore = readBytes(file(".class"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.reset();
+        for (const auto& [path, bytes] : c.changes)
+            writeBytes(path, bytes);
+        db = this->open();
+        THolterStudy* s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->signal->channelCount, c.channels);
+        EXPECT_EQ(s->signal->samplingRate, c.rate);
+        const std::vector<What> told = kinds(*s);
+        ASSERT_GE(told.size(), c.told.size());
+        EXPECT_EQ(std::vector<What>(told.begin(), told.begin() + static_cast<ptrdiff_t>(c.told.size())), c.told);
+        const bool written = c.channels == kChannels && c.rate == kRate;
+        if (written) {
+            EXPECT_EQ(kinds(*s), c.told);
+            expectEveryBeatInItsClass(*s, stored);
+            s->deleteBeat(3);
+            db->closeStudy(s);
+            EXPECT_EQ(storedClasses()[3], -1);
+        } else {
+            const std::string beats = readBytes(file(".beats"));
+            const std::string classes = readBytes(file(".class"));
+            const std::function<void()> edits[] = {
+                [&] { s->deleteBeat(3); },
+                [&] { s->undeleteBeat(40); },
+                [&] { const int b[] = {5}; s->reclassifyBeats(b, 1, "V"); },
+                [&] { s->reclassifyClass(1, "S"); },
+            };
+            for (const auto& edit : edits) {
+                try {
+                    edit();
+                    ADD_FAILURE() << "edited";
+                } catch (const holter::ModelError& e) {
+                    EXPECT_TRUE(std::string_view(e.what()).starts_with(
+                        "No se puede corregir el estudio " + std::to_string(id) + ": al abrirlo, su archivo de "
+                        "latidos no correspondía al formato de la grabación")) << e.what();
+                }
+            }
+            db->closeStudy(s);
+            EXPECT_TRUE(readBytes(file(".beats")) == beats);
+            EXPECT_TRUE(readBytes(file(".class")) == classes);
+            EXPECT_TRUE(readBytes(file(".beats")) == beatsBefore);
+        }
+        putBack(index, record, ecg);
+        writeBytes(file(".beats"), beatsBefore);
+        writeBytes(file(".class"), classesBefore);
+    }
+    db = this->open();
 }
 
 // A per-study file that a copy or a backup may drop: the events file (empty

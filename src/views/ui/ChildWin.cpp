@@ -7,6 +7,8 @@
 #include "platform/uiText.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
+#include "platform/ui/userMessages.h"
+#include "views/studyClose.h"
 #include "views/studyFollower.h"
 #include "views/ui/reportViewFrame.h"
 #include "views/ui/studyFrame.h"
@@ -298,18 +300,47 @@ void TMDIChild::FormClose()
                 f->studyClosing();
             }
         study = nullptr;
-        held.close();
+        if (closingUnstored)
+            held = TStudyHandle();  // the user was told the close cannot store
+        else
+            held.close();
+    }
+}
+
+bool TMDIChild::storeBeforeClose()
+{
+    using Answer = holter::IUserMessages::Answer;
+    for (;;) {
+        const std::optional<std::string> question = holter::storeBeforeClose(*study);
+        if (!question)
+            return true;
+        switch (holter::userMessages().askYesNoCancel(this, QString::fromStdString(*question))) {
+        case Answer::Yes:
+            continue;
+        case Answer::No:
+            closingUnstored = true;
+            return true;
+        default:
+            return false;
+        }
     }
 }
 
 void TMDIChild::closeEvent(QCloseEvent* event)
 {
-    if (study)
+    if (study) {
         for (TStudyFrame* f : frames)
             if (f && !f->queryClose()) {
                 event->ignore();
                 return;
             }
+        bool mayClose = true;
+        guarded([this, &mayClose] { mayClose = storeBeforeClose(); });
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
+    }
     guarded([this] { FormClose(); });
     event->accept();
 }

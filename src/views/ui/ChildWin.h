@@ -97,6 +97,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What the study holds is stored before the window closes; a store the
+    // disk refuses asks the user: true when the window may close.
+    bool storeBeforeClose();
     void createFrames(const FrameFactory& createFrame);
     void routeEvents();
     void applyLayout();
@@ -117,6 +120,8 @@ private:
     // After `held`: it leaves the study before the study goes.
     std::unique_ptr<holter::TStudyFollower> follower;
     bool applying = false;
+    // The user chose to close without the corrections the disk refused.
+    bool closingUnstored = false;
     // The beat last chosen on the ECG strip, which the average and
     // classification views show when they come up.
     int ecgBeat = -1;

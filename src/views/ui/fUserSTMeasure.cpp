@@ -289,6 +289,8 @@ void TFormUserSTMeasure::tellChanges()
 
 void TFormUserSTMeasure::btStartClick()
 {
+    // The measurement writes every beat: refused, with why, as any edit.
+    study.checkEditable();
     if (!averager || !implausibleLevelsAccepted())
         return;
     measurementStarted = true;

@@ -9,6 +9,7 @@
 #include "platform/ui/userMessages.h"
 #include "platform/uiText.h"
 #include "views/predefinedTexts.h"
+#include "views/studyClose.h"
 
 #include <QAction>
 #include <QApplication>
@@ -273,10 +274,7 @@ bool TFrameConclusion::queryClose()
         return true;
     using Answer = holter::IUserMessages::Answer;
     // Named, as another study's window may be the one asking.
-    const QString name = QString::fromStdString(holter::i18n::tr("N°")) + QLatin1Char(' ') + QString::number(study->id)
-                         + QStringLiteral(" (") + QString::fromStdString(study->properties["patient/name"])
-                         + QLatin1Char(' ') + QString::fromStdString(study->properties["patient/surname"])
-                         + QLatin1Char(')');
+    const QString name = QString::fromStdString(holter::studyNamed(*study));
     const QString question =
         QString::fromStdString(holter::i18n::translateFormat(holter::i18n::kDefaultDomain,
                                                              "¿Guardar las conclusiones del estudio %s?"))

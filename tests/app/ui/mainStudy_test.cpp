@@ -9,11 +9,14 @@
 #include "app/ui/fStudyData.h"
 #include "app/ui/studyActions.h"
 #include "app/ui/studyWorkflow.h"
+#include "model/beat.h"
 #include "model/holterStudy.h"
+#include "platform/errors.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/Report.h"
 #include "processing/ui/fPreProcess.h"
 #include "report/ui/frReport.h"
+#include "support/fileSizeLimit.h"
 #include "support/modalDriver.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
@@ -232,6 +235,41 @@ TEST_F(MainStudyTest, OpenReviewUpdateAndClose)
     w.actionList().updateAll();
     EXPECT_FALSE(w.viewAction(holter::View::Graphics)->isEnabled());
     EXPECT_FALSE(w.FileClose->isEnabled());
+}
+
+// Quitting once closed every study window whatever its close could store:
+// corrections the disk refused were lost with the program. Each study
+// whose corrections are not stored is asked for as its window's close
+// asks; kept open, the program stays, and it leaves once they are stored.
+TEST_F(MainStudyTest, QuittingAsksForAStudyWhoseCorrectionsAreNotStored)
+{
+    TMainForm& w = startWithStudies();
+    openStudy(w, fixture::kProcessedStudy);
+    TMDIChild* child = active(w);
+    ASSERT_NE(child, nullptr);
+    prompts.texts.clear();
+    {
+        FileSizeLimit full(64);
+        EXPECT_THROW(child->study->deleteBeat(10), holter::FileError);
+        EXPECT_FALSE(w.close());  // Esc: kept open
+    }
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_TRUE(prompts.texts[0].starts_with("Las correcciones del estudio N° "
+                                             + std::to_string(fixture::kProcessedStudy)
+                                             + " (María García) no quedaron guardadas"))
+        << prompts.texts[0];
+    EXPECT_TRUE(database().isStudyOpen(fixture::kProcessedStudy));
+    EXPECT_EQ(active(w), child);
+
+    prompts.texts.clear();
+    EXPECT_TRUE(w.close());  // room again: stored, nothing asked
+    EXPECT_TRUE(prompts.texts.empty());
+    EXPECT_FALSE(database().isStudyOpen(fixture::kProcessedStudy));
+    THolterStudy* again = database().openStudy(fixture::kProcessedStudy);
+    TBeat beat;
+    ASSERT_TRUE(again->beats->getBeat(10, beat));
+    EXPECT_FALSE(beat.valid);
+    database().closeStudy(again);
 }
 
 TEST_F(MainStudyTest, ReprocessingStoppedAtPreProcessingLeavesTheStudyAcquired)

@@ -9,8 +9,10 @@
 #include "model/holterEvent.h"
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
+#include "model/beat.h"
 #include "model/rawFileSignal.h"
 #include "platform/formatPattern.h"
+#include "support/fileSizeLimit.h"
 #include "support/modalDriver.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
@@ -373,6 +375,84 @@ TEST_F(StudyWindowTest, ClosingLetsTheAnalysesGoThenClosesTheStudy)
     study = nullptr;
     // A second close, and the destructor, find nothing left to do.
     EXPECT_TRUE(w.close());
+}
+
+// The user's answers, with what happens on the disk while the question is
+// up (the technician frees space, say).
+struct AnswersWhileAsked : ScriptedMessages {
+    std::function<void()> whileAsked;
+    Answer askYesNoCancel(QWidget* parent, const QString& text) override
+    {
+        if (whileAsked)
+            whileAsked();
+        return ScriptedMessages::askYesNoCancel(parent, text);
+    }
+};
+
+// A close on a full disk once dropped the corrections an edit could not
+// store, telling only the file it could not write. Now the close stores
+// first; when it cannot, the user is told which study, that its
+// corrections are not stored and why, and chooses: try again (stored once
+// there is room), keep the study open, or close without them.
+TEST_F(StudyWindowTest, AClosingThatCannotStoreAsksAndLosesNothingUnlessTold)
+{
+    using Answer = holter::IUserMessages::Answer;
+    auto deleted = [&](int index) {
+        TBeat b;
+        return study->beats->getBeat(index, b) && !b.valid;
+    };
+    const std::string name = "N° " + std::to_string(fixture::kProcessedStudy) + " (María García)";
+    const int beats[] = {10, 20};
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+        bool roomWhileAsked;
+        size_t asked;
+        bool closes;
+        bool stored;  // the edit found at the next opening
+    };
+    const Case cases[] = {
+        {"kept open", {}, false, 1, false, false},
+        {"tried again on a full disk, kept open", {Answer::Yes, Answer::Cancel}, false, 2, false, false},
+        {"tried again with room", {Answer::Yes}, true, 1, true, true},
+        {"closed without them", {Answer::No}, false, 1, true, false},
+    };
+    int beat = 0;
+    int windows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window) {
+            if (!study)
+                openStudy();
+            logWindow().setStudy(TStudyHandle(*db, study));
+            beat = beats[windows++];
+            FileSizeLimit full(64);
+            EXPECT_THROW(study->deleteBeat(beat), holter::FileError);
+        }
+        auto full = std::make_unique<FileSizeLimit>(64);
+        AnswersWhileAsked user;
+        user.answers = {c.answers.begin(), c.answers.end()};
+        if (c.roomWhileAsked)
+            user.whileAsked = [&] { full.reset(); };
+        EXPECT_EQ(window->close(), c.closes);
+        full.reset();
+        ASSERT_EQ(user.texts.size(), c.asked);
+        for (const std::string& text : user.texts) {
+            EXPECT_TRUE(text.starts_with("Las correcciones del estudio " + name + " no quedaron guardadas: No se "
+                                         "pudo escribir el archivo")) << text;
+            EXPECT_NE(text.find("el archivo supera el tamaño que admite el disco"), std::string::npos) << text;
+        }
+        EXPECT_EQ(db->isStudyOpen(fixture::kProcessedStudy), !c.closes);
+        if (!c.closes) {
+            EXPECT_TRUE(deleted(beat));  // still on screen
+            continue;
+        }
+        window.reset();
+        openStudy();
+        EXPECT_EQ(deleted(beat), c.stored);
+        db->closeStudy(study);
+        study = nullptr;
+    }
 }
 
 TEST_F(StudyWindowTest, EveryViewHasItsBuiltFrame)
