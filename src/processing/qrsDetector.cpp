@@ -207,23 +207,19 @@ void dropTEndsIntoNextBeat(const LeadQueues& queues, TQRSDetector::BeatData (&me
 // reads a QT too long: where another lead's T wave stands clear of its noise
 // and has an end, only the ends of such T waves are kept (low-T leads left
 // out of the QT, as Murray, Langley and Di Bernardo 2001 did). Where none
-// does, the same rule keeps the end of the lead whose T wave stands highest
-// above its noise, rather than the beat losing its only measurements; a lead
-// left with its end on fewer than half of the beats shows no QT of its own
-// (the QT analysis).
+// does, every lead keeps its end rather than the beat losing its only
+// measurements; a lead left with its end on fewer than half of the beats
+// shows no QT of its own (the QT analysis).
 void dropTEndsOfLowTWaves(TQRSDetector::BeatData (&merged)[TQRSDetector::maxLeads],
                           const bool (&takesPart)[TQRSDetector::maxLeads])
 {
     bool anyClear = false;
-    float highest = 0.0f;
+    for (int i = 0; i < TQRSDetector::maxLeads; ++i)
+        anyClear = anyClear || (takesPart[i] && merged[i].tSignificant && TQRSDetector::isPresent(merged[i].tEnd));
+    if (!anyClear)
+        return;
     for (int i = 0; i < TQRSDetector::maxLeads; ++i) {
-        if (takesPart[i] && TQRSDetector::isPresent(merged[i].tEnd)) {
-            anyClear = anyClear || merged[i].tSignificant;
-            highest = std::max(highest, merged[i].tStanding);
-        }
-    }
-    for (int i = 0; i < TQRSDetector::maxLeads; ++i) {
-        if (takesPart[i] && (anyClear ? !merged[i].tSignificant : merged[i].tStanding < highest))
+        if (takesPart[i] && !merged[i].tSignificant)
             merged[i].tEnd = TQRSDetector::absent;
     }
 }

@@ -58,9 +58,6 @@ public:
         // (see the delineator): a lead whose T wave does not leaves its T
         // end to the leads whose T waves do.
         bool tSignificant = false;
-        // How far the smaller of the T wave's slopes stands above the
-        // lead's T-wave threshold (1: at it); 0 without a T wave.
-        float tStanding = 0.0f;
 
         // The 13 characteristic points in field order (not `sample`).
         static constexpr int pointCount = 13;

@@ -975,12 +975,11 @@ bool modulusMaximum(const View& w4, int i)
 constexpr double tSlopeShare = 0.125;
 
 // A wave has come back toward the isoelectric level once its deflection is
-// down to half of its extreme: a slope that begins below that is a new wave
-// (a U wave: Lepeschkin and Surawicz, Circulation 6, 1952, read a U wave as
-// one that begins after the T wave has come back toward the baseline), and
-// a dip between two humps of one polarity that stays above it is a notch of
-// one T wave. Half the wave's height is the level at which a wave's width is
-// taken as its duration (its full width at half its maximum).
+// down to half of its extreme (half a wave's height, where its width is
+// taken: its full width at half its maximum): a wave of the other polarity
+// that begins below that is a U wave, not a lobe of the T wave (Lepeschkin
+// and Surawicz, Circulation 6, 1952, read a U wave as one that begins after
+// the T wave has come back toward the baseline).
 constexpr double returnShare = 0.5;
 
 // The signal's deflection from its level at `base`, as scale 2^4 smooths it:
@@ -1012,19 +1011,19 @@ private:
 // (Martinez et al. 2004) reads a T wave from its significant slopes in time
 // order; here a slope is a modulus maximum of scale 2^4, and the slopes of
 // one sign in a row are one run (one slope of the signal, however it pauses
-// on the way). The window's first part ends at the first slope that begins
-// after the wave has come back toward the isoelectric level (a U wave); the
-// humps between runs of the other sign in that part give the polarity by
-// the largest deflection, so a larger U wave after it, or a U wave's
-// steeper slopes, no longer decide it. The T wave is the first run of the
-// sign its polarity begins with (a deflection of the other sign before it,
-// a sloping ST segment or a biphasic T wave's first lobe, leads into it) up
-// to the last run of the other sign in that part: a notched T wave, whose
-// dip stays above half its height, is read to its second hump's end, and
-// where T and U waves fuse the T wave ends at the trough between them
-// (Lepeschkin and Surawicz 1952). A slope that has not faded by the bound
-// (one that runs on into the next beat's P wave) is no slope of the T wave.
-// False without both slopes.
+// on the way). The window's first part ends where a wave of the other
+// polarity begins after the wave before it has come back toward the level
+// (a U wave); the humps between runs of the other sign in that part give the
+// polarity by the largest deflection, so a larger U wave after the T wave,
+// or a U wave's steeper slopes, no longer decide it. The T wave is the first
+// run of the sign its polarity begins with (a deflection of the other sign
+// before it, a sloping ST segment or a biphasic T wave's first lobe, leads
+// into it) and the run right after it: a second hump or a U wave of the
+// same polarity, which come after the T wave's descent, do not move the T
+// wave out to their end (where a T wave and a U wave fuse, the T wave ends
+// at the trough between them: Lepeschkin and Surawicz 1952). A slope that
+// has not faded by the bound (one that runs on into the next beat's P wave)
+// is no slope of the T wave. False without both slopes.
 template <typename View>
 bool firstWave(const View& w4, double thr3, int from, int to, int bound, int base, int& first, int& second)
 {
@@ -1072,7 +1071,11 @@ bool firstWave(const View& w4, double thr3, int from, int to, int bound, int bas
     std::size_t part = slopes.size();
     for (std::size_t j = 1; j < slopes.size(); ++j) {
         const double d = starts[j].second;
-        if (extreme != 0.0 && std::fabs(d) <= returnShare * std::fabs(extreme)) {
+        // A wave of the other polarity begins with a slope of the sign of
+        // the deflection before it (after an upright wave, a falling one,
+        // which reads positive).
+        if (extreme != 0.0 && std::fabs(d) <= returnShare * std::fabs(extreme)
+            && sgn(w4(slopes[j])) == sgn(extreme)) {
             part = j;
             break;
         }
@@ -1102,9 +1105,9 @@ bool firstWave(const View& w4, double thr3, int from, int to, int bound, int bas
             return false;
         leading = risingAt < fallingAt ? -1 : 1;
     }
-    // The runs in turn, each by its steepest slope: from the first of the
-    // leading sign to the last of the other sign.
-    bool haveFirst = false, haveSecond = false;
+    // The runs in turn, each by its steepest slope: the first of the leading
+    // sign and the one after it.
+    bool haveFirst = false;
     std::size_t j = 0;
     while (j < part) {
         int run = slopes[j];
@@ -1113,17 +1116,16 @@ bool firstWave(const View& w4, double thr3, int from, int to, int bound, int bas
             if (std::fabs(w4(slopes[j])) > std::fabs(w4(run)))
                 run = slopes[j];
         }
-        if (!haveFirst) {
-            if (sign == leading) {
-                first = run;
-                haveFirst = true;
-            }
-        } else if (sign != leading) {
+        if (haveFirst) {
             second = run;
-            haveSecond = true;
+            return true;
+        }
+        if (sign == leading) {
+            first = run;
+            haveFirst = true;
         }
     }
-    return haveSecond;
+    return false;
 }
 
 // T wave: its peak is the zero crossing between the slopes, its end where
@@ -1147,9 +1149,7 @@ void delineateT(const View& w4, double thr3, double rate, int r, int bound, int 
     b.tPeak = k;
     b.tPolarity = upright ? 1 : -1;
     b.tOnset = at(rate, low, -0.02);
-    const double standing = std::min(std::fabs(w4(low)), std::fabs(w4(high))) / (tSignificantShare * thr3);
-    b.tSignificant = standing > 1.0;
-    b.tStanding = float(standing);
+    b.tSignificant = std::min(std::fabs(w4(low)), std::fabs(w4(high))) > tSignificantShare * thr3;
     int e = 0;
     if (fadesAfter(w4, high, bound, e))
         b.tEnd = e;

@@ -166,10 +166,9 @@ TEST(QTAnalysis, ALeadThatMeasuredFewerThanHalfTheBeatsShowsNoQT)
 }
 
 // Two leads, the T wave of lead 0 low beside lead 1's tall one on every beat
-// but every fourth, where lead 1's is lower still: where a lead's T wave
-// stands clear, the low T wave's end is left out, so lead 0 keeps a QT only
-// on the few beats where no lead's T wave stands clear (its own the higher
-// there), and reads them long. Lead 0
+// but every fourth, where lead 1's is as low: where a lead's T wave stands
+// clear, the low T wave's end is left out, so lead 0 keeps a QT only on the
+// few beats where no lead's T wave stands clear, and reads them long. Lead 0
 // then shows no QTc, and the QTc the report draws is lead 1's.
 TEST(QTAnalysis, ALowTLeadShowsNoQTcFromItsLeftoverBeats)
 {
@@ -187,7 +186,7 @@ TEST(QTAnalysis, ALowTLeadShowsNoQTcFromItsLeftoverBeats)
     int k = 0;
     for (double t = 0.5; t < o.seconds; t += 0.81, ++k) {
         synth::Beat b{t};
-        b.leadWaves = {with({0.30, 2, 0.045}), with({0.28, k % 4 == 0 ? 1.5 : 16.0, 0.04})};
+        b.leadWaves = {with({0.30, 2, 0.045}), with({0.28, k % 4 == 0 ? 2.0 : 16.0, 0.04})};
         beats.push_back(b);
     }
     TypedClassification classes;

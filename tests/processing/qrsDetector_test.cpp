@@ -27,14 +27,13 @@ BeatData mark(int sample, int polarity = 1)
 }
 
 // A mark with its QRS onset and T end; clear: its T wave stands clear of
-// its noise; standing: how far it stands above the lead's T threshold.
-BeatData delineated(int sample, int onset, int tEnd, bool clear = false, float standing = 0.0f)
+// its noise.
+BeatData delineated(int sample, int onset, int tEnd, bool clear = false)
 {
     BeatData m = mark(sample);
     m.qrsOnset = onset;
     m.tEnd = tEnd;
     m.tSignificant = clear;
-    m.tStanding = standing;
     return m;
 }
 
@@ -280,31 +279,27 @@ TEST(QRSDetectorMerge, MarksThatMakeNoBeatBoundNoTEnd)
 
 // A lead whose T wave does not stand clear of its noise leaves its T end
 // (and so its QT) to a lead whose T wave does and has an end; where no lead
-// has such a T wave, the lead whose T wave stands highest above its noise
-// keeps its own, the others leave theirs.
+// has such a T wave, every lead keeps its own.
 TEST(QRSDetectorMerge, ALowTWaveLeavesItsEndToAClearOne)
 {
     struct Case {
         const char* what;
         bool clear[2];
-        float standing[2];
         int tEnd0; // lead 0's; lead 1 ends at 1180
         bool kept[2];
     };
     const int absent = TQRSDetector::absent;
     const Case cases[] = {
-        {"lead 0 clear", {true, false}, {2.0f, 0.5f}, 1150, {true, false}},
-        {"both clear", {true, true}, {2.0f, 3.0f}, 1150, {true, true}},
-        {"neither clear, lead 0 higher", {false, false}, {0.8f, 0.5f}, 1150, {true, false}},
-        {"neither clear, lead 1 higher", {false, false}, {0.5f, 0.8f}, 1150, {false, true}},
-        {"neither clear, the higher without an end", {false, false}, {0.8f, 0.5f}, absent, {false, true}},
-        {"the clear one without an end", {true, false}, {2.0f, 0.5f}, absent, {false, true}},
+        {"lead 0 clear", {true, false}, 1150, {true, false}},
+        {"both clear", {true, true}, 1150, {true, true}},
+        {"neither clear", {false, false}, 1150, {true, true}},
+        {"the clear one without an end", {true, false}, absent, {false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f(2);
-        f.detector.script[{0, 0}] = {delineated(1000, 990, c.tEnd0, c.clear[0], c.standing[0]), mark(1250), mark(1500)};
-        f.detector.script[{1, 0}] = {delineated(1002, 992, 1180, c.clear[1], c.standing[1]), mark(1252), mark(1502)};
+        f.detector.script[{0, 0}] = {delineated(1000, 990, c.tEnd0, c.clear[0]), mark(1250), mark(1500)};
+        f.detector.script[{1, 0}] = {delineated(1002, 992, 1180, c.clear[1]), mark(1252), mark(1502)};
         f.detector.start(&f.signal, 0.0, 0.0, 0);
         f.detector.processNextBlock();
         f.detector.finish();

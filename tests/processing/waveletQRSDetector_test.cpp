@@ -379,10 +379,9 @@ TEST(WaveletDelineation, NoTEndReachesAPrematureBeatOneLeadSees)
     EXPECT_EQ(checked, int(premature.size()));
 }
 
-// A T wave followed by a larger second wave (a second hump after a dip that
-// comes back below half the first, or a U wave): the T wave is the first
-// wave after the QRS, and the later one does not move its end out past the
-// first wave's.
+// A T wave followed by a larger second wave (the second hump of a notched T
+// wave, or a U wave): the T wave is the first wave after the QRS, and the
+// later one does not move its end out past the first wave's.
 TEST(WaveletDelineation, TheTWaveIsTheFirstWaveAfterTheQRS)
 {
     struct Case {
@@ -390,9 +389,9 @@ TEST(WaveletDelineation, TheTWaveIsTheFirstWaveAfterTheQRS)
         synth::Wave first, second;
     };
     const Case cases[] = {
-        {"a second hump after a dip below half the first", {0.24, 10, 0.03}, {0.38, 16, 0.035}},
+        {"notched T wave", {0.24, 10, 0.03}, {0.36, 16, 0.035}},
         {"a U wave taller than the T wave", {0.24, 10, 0.03}, {0.44, 14, 0.04}},
-        {"inverted, its second hump deeper", {0.24, -10, 0.03}, {0.38, -16, 0.035}},
+        {"inverted, its second hump deeper", {0.24, -10, 0.03}, {0.36, -16, 0.035}},
     };
     synth::Options o;
     o.leads = 1;
@@ -459,11 +458,11 @@ TEST(WaveletDelineation, ATWaveWhoseUpstrokePausesIsOneWave)
     }
 }
 
-// A wave that begins once the T wave has come back toward the baseline is a
-// U wave, whatever its size or its slopes: the T wave keeps its own polarity
-// and ends where it ends. Two humps of one polarity whose dip stays above
-// half their height are one notched T wave, read to the second hump's end.
-TEST(WaveletDelineation, AUWaveIsNotTheTWaveAndANotchedTWaveIsOne)
+// A U wave, whatever its size or its slopes, does not take the T wave's
+// place: the T wave keeps its own polarity and ends where it ends. One of
+// the other polarity begins once the T wave has come back toward the
+// baseline; one of the same polarity has smaller humps beside it.
+TEST(WaveletDelineation, AUWaveIsNotTheTWave)
 {
     struct Case {
         const char* what;
@@ -475,8 +474,6 @@ TEST(WaveletDelineation, AUWaveIsNotTheTWaveAndANotchedTWaveIsOne)
         {"an inverted T wave, then a larger upright U wave", {{0.26, -10, 0.035}, {0.50, 14, 0.035}}, -1, 0.26, 0.33},
         {"an upright T wave, then a U wave that rises steeper than the T wave falls",
          {{0.26, 10, 0.04}, {0.47, 6, 0.018}, {0.51, 4, 0.04}}, 1, 0.26, 0.34},
-        {"a notched T wave", {{0.24, 10, 0.025}, {0.32, 10, 0.03}}, 1, 0.24, 0.38},
-        {"an inverted notched T wave", {{0.24, -10, 0.025}, {0.32, -10, 0.03}}, -1, 0.24, 0.38},
     };
     synth::Options o;
     o.leads = 1;
@@ -500,48 +497,6 @@ TEST(WaveletDelineation, AUWaveIsNotTheTWaveAndANotchedTWaveIsOne)
             // after its wave's centre.
             EXPECT_NEAR((m.tEnd - m.sample) / double(o.rate), c.end, 0.020);
         }
-    }
-}
-
-// Both leads' T waves low, neither standing clear of its lead's noise: the
-// lead whose T wave stands higher keeps its QT, and the flatter T wave's
-// late-fading end does not lengthen the beat's.
-TEST(WaveletDelineation, WhereBothTWavesAreLowTheHigherOneGivesTheQT)
-{
-    synth::Options o;
-    o.leads = 2;
-    o.seconds = 2 * 4096 / 250.0;
-    const std::vector<synth::Wave> qrs{{-0.17, 9, 0.018}, {-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}};
-    auto with = [&](synth::Wave t) {
-        auto w = qrs;
-        w.push_back(t);
-        return w;
-    };
-    std::vector<synth::Beat> beats;
-    for (double t = 0.5; t < o.seconds; t += 1.0) {
-        synth::Beat b{t};
-        b.leadWaves = {with({0.30, 3.5, 0.04}), with({0.30, 2, 0.06})};
-        beats.push_back(b);
-    }
-    // The ground: both leads find their T wave, and neither stands clear.
-    for (int lead = 0; lead < 2; ++lead) {
-        const auto marks = leadMarks(beats, o, lead);
-        ASSERT_GE(marks.size(), beats.size() - 3);
-        for (size_t k = 2; k + 1 < marks.size(); ++k) {
-            ASSERT_TRUE(TQRSDetector::isPresent(marks[k].tEnd)) << "lead " << lead << " beat " << k;
-            ASSERT_FALSE(marks[k].tSignificant) << "lead " << lead << " beat " << k;
-        }
-    }
-    DetectionRun run(beats, o);
-    ASSERT_GE(run.collector.beats.size(), beats.size() - 3);
-    for (size_t k = 2; k + 1 < run.collector.beats.size(); ++k) {
-        const TBeat& b = run.collector.beats[k];
-        SCOPED_TRACE(testing::Message() << "beat " << k);
-        ASSERT_TRUE(b.hasChannelValue(0, TChannelMeasure::QT));
-        EXPECT_FALSE(b.hasChannelValue(1, TChannelMeasure::QT));
-        // The QRS onset lies 47.5 ms before R; the T wave ends 2 sigma
-        // after its centre.
-        EXPECT_NEAR(b.getChannelValue(0, TChannelMeasure::QT), 0.0475 + 0.30 + 0.08, 0.030);
     }
 }
 
