@@ -1005,25 +1005,25 @@ private:
     double sum = 0.0;
 };
 
-// The T wave is the first wave after the QRS of the T wave's polarity, and
-// the polarity is that of the T wave's largest deflection from the
-// isoelectric level, before any U wave. The published wavelet delineator
-// (Martinez et al. 2004) reads a T wave from its significant slopes in time
-// order; here a slope is a modulus maximum of scale 2^4, and the slopes of
-// one sign in a row are one run (one slope of the signal, however it pauses
-// on the way). The window's first part ends where a wave of the other
-// polarity begins after the wave before it has come back toward the level
-// (a U wave); the humps between runs of the other sign in that part give the
-// polarity by the largest deflection, so a larger U wave after the T wave,
-// or a U wave's steeper slopes, no longer decide it. The T wave is the first
-// run of the sign its polarity begins with (a deflection of the other sign
-// before it, a sloping ST segment or a biphasic T wave's first lobe, leads
-// into it) and the run right after it: a second hump or a U wave of the
-// same polarity, which come after the T wave's descent, do not move the T
-// wave out to their end (where a T wave and a U wave fuse, the T wave ends
-// at the trough between them: Lepeschkin and Surawicz 1952). A slope that
-// has not faded by the bound (one that runs on into the next beat's P wave)
-// is no slope of the T wave. False without both slopes.
+// The T wave is the first wave after the QRS of the T wave's polarity. The
+// published wavelet delineator (Martinez et al. 2004) reads a T wave from
+// its significant slopes in time order; here a slope is a modulus maximum of
+// scale 2^4, and the slopes of one sign in a row are one run (one slope of
+// the signal, however it pauses on the way). Where a wave of the other
+// polarity begins after the wave before it has come back toward the
+// isoelectric level (a U wave), the window's first part ends there and the
+// polarity is that of the largest deflection from the level in that part,
+// so a larger U wave of the other polarity, or its steeper slopes, no longer
+// decide it; elsewhere the polarity is that of the steepest rising and
+// falling slopes' order. The T wave is the first run of the sign its
+// polarity begins with (a deflection of the other sign before it, a sloping
+// ST segment or a biphasic T wave's first lobe, leads into it) and the run
+// right after it: a second hump or a U wave, which come after the T wave's
+// descent, do not move the T wave out to their end (where a T wave and a U
+// wave fuse, the T wave ends at the trough between them: Lepeschkin and
+// Surawicz 1952). A slope that has not faded by the bound (one that runs on
+// into the next beat's P wave) is no slope of the T wave. False without
+// both slopes.
 template <typename View>
 bool firstWave(const View& w4, double thr3, int from, int to, int bound, int base, int& first, int& second)
 {
@@ -1084,10 +1084,10 @@ bool firstWave(const View& w4, double thr3, int from, int to, int bound, int bas
             extreme = d;
     }
     // A rising slope reads negative on the scales: an upright T wave begins
-    // with one. Without a hump in the first part, the order of the steepest
-    // rising and falling slopes there.
+    // with one. Without a U wave, the order of the steepest rising and
+    // falling slopes.
     int leading = extreme > 0.0 ? -1 : 1;
-    if (extreme == 0.0) {
+    if (part == slopes.size()) {
         double rising = 0.0, falling = 0.0;
         int risingAt = 0, fallingAt = 0;
         for (std::size_t j = 0; j < part; ++j) {
