@@ -10,7 +10,6 @@
 #include <memory>
 #include <span>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -974,169 +973,85 @@ bool modulusMaximum(const View& w4, int i)
 // slopes of a T wave, Martinez et al., IEEE Trans. Biomed. Eng. 51(4), 2004).
 constexpr double tSlopeShare = 0.125;
 
-// A wave has come back toward the isoelectric level once its deflection is
-// down to half of its extreme (half a wave's height, where its width is
-// taken: its full width at half its maximum): a wave of the other polarity
-// that begins below that is a U wave, not a lobe of the T wave (Lepeschkin
-// and Surawicz, Circulation 6, 1952, read a U wave as one that begins after
-// the T wave has come back toward the baseline).
-constexpr double returnShare = 0.5;
-
-// The signal's deflection from its level at `base`, as scale 2^4 smooths it:
-// scale 2^4 is the difference over 8 samples of the signal smoothed at scale
-// 2^3, so its running sum is that signal averaged over 8 samples (times 2,
-// a rising slope reading negative).
-template <typename View>
-class TDeflection {
-public:
-    TDeflection(const View& w4_, int base_) : w4(w4_), base(base_), at(base_) {}
-    // Positions asked for in increasing order, from `base` on.
-    double operator()(int i)
-    {
-        for (; at < i; ++at)
-            sum -= w4(at + 1);
-        return sum;
-    }
-
-private:
-    const View& w4;
-    int base;
-    int at;
-    double sum = 0.0;
-};
-
 // The T wave is the first wave after the QRS of the T wave's polarity. The
-// published wavelet delineator (Martinez et al. 2004) reads a T wave from
-// its significant slopes in time order; here a slope is a modulus maximum of
-// scale 2^4, and the slopes of one sign in a row are one run (one slope of
-// the signal, however it pauses on the way). Where a wave of the other
-// polarity begins after the wave before it has come back toward the
-// isoelectric level (a U wave), the window's first part ends there and the
-// polarity is that of the largest deflection from the level in that part,
-// so a larger U wave of the other polarity, or its steeper slopes, no longer
-// decide it; elsewhere the polarity is that of the steepest rising and
-// falling slopes' order. The T wave is the first run of the sign its
-// polarity begins with (a deflection of the other sign before it, a sloping
-// ST segment or a biphasic T wave's first lobe, leads into it) and the run
-// right after it: a second hump or a U wave, which come after the T wave's
-// descent, do not move the T wave out to their end (where a T wave and a U
-// wave fuse, the T wave ends at the trough between them: Lepeschkin and
-// Surawicz 1952). A slope that has not faded by the bound (one that runs on
-// into the next beat's P wave) is no slope of the T wave. False without
-// both slopes.
+// published wavelet delineator (Martinez et al. 2004) reads a T wave from its
+// significant slopes in time order, its polarity from the steepest rising
+// and falling slopes. The significant slopes fall into runs of one sign
+// (one slope of the signal, however it pauses on the way); the T wave is the
+// first run whose sign is that of the polarity's first slope and the run of
+// the other sign right after it (the steepest slope of each). A second hump
+// or a U wave, which come after the T wave's descent, however steep, no
+// longer move the T wave out to their end (where a T wave and a U wave fuse,
+// the T wave ends at the trough between them: Lepeschkin and Surawicz,
+// Circulation 6, 1952), while a deflection of the other sign before it (a
+// sloping ST segment, the first lobe of a biphasic T wave) leads into it. A
+// slope that has not faded by the bound (one that runs on into the next
+// beat's P wave) is no slope of the T wave. False without both slopes.
 template <typename View>
-bool firstWave(const View& w4, double thr3, int from, int to, int bound, int base, int& first, int& second)
+bool firstWave(const View& w4, double thr3, int from, int to, int bound, int& first, int& second)
 {
     const double bar = 0.2 * thr3;
     int faded = 0;
     auto slope = [&](int i) {
         return modulusMaximum(w4, i) && std::fabs(w4(i)) > bar && fadesAfter(w4, i, bound, faded);
     };
-    double steepest = 0.0;
-    std::vector<int> slopes;
+    double steepest = 0.0, rising = 0.0, falling = 0.0;
+    int risingAt = 0, fallingAt = 0;
     for (int i = from; i <= to; ++i) {
-        if (slope(i)) {
-            steepest = std::max(steepest, std::fabs(w4(i)));
-            slopes.push_back(i);
+        if (!slope(i))
+            continue;
+        const double v = w4(i);
+        steepest = std::max(steepest, std::fabs(v));
+        // A rising slope reads negative on the scales.
+        if (v < rising) {
+            rising = v;
+            risingAt = i;
+        }
+        if (v > falling) {
+            falling = v;
+            fallingAt = i;
         }
     }
-    const double significant = tSlopeShare * steepest;
-    std::erase_if(slopes, [&](int i) { return std::fabs(w4(i)) < significant; });
-    if (slopes.empty())
+    if (rising == 0.0 || falling == 0.0)
         return false;
-    // Where each slope after the first begins: the hump's peak where scale
-    // 2^4 crosses zero, or the pause between two slopes of one sign; and the
-    // deflection there.
-    TDeflection<View> level(w4, std::min(base, from));
-    std::vector<std::pair<int, double>> starts(slopes.size());
-    double largest = 0.0;
-    for (std::size_t j = 1; j < slopes.size(); ++j) {
-        const int a = slopes[j - 1], c = slopes[j];
-        const bool hump = sgn(w4(a)) != sgn(w4(c));
-        int p = a + 1;
-        for (int k = a + 1; k < c; ++k) {
-            if (hump ? sgn(w4(k)) != sgn(w4(a)) : std::fabs(w4(k)) < std::fabs(w4(p)))
-                p = k;
-            if (hump && sgn(w4(k)) != sgn(w4(a)))
-                break;
+    const int leading = risingAt < fallingAt ? -1 : 1;
+    const double significant = tSlopeShare * steepest;
+    // The runs in turn, each by its steepest slope, until the one after the
+    // first run of the leading sign has ended.
+    bool inRun = false, haveFirst = false;
+    int run = 0;
+    for (int i = from; i <= to; ++i) {
+        if (std::fabs(w4(i)) < significant || !slope(i))
+            continue;
+        if (inRun && sgn(w4(i)) == sgn(w4(run))) {
+            if (std::fabs(w4(i)) > std::fabs(w4(run)))
+                run = i;
+            continue;
         }
-        starts[j] = {p, level(p)};
-        if (hump)
-            largest = std::max(largest, std::fabs(starts[j].second));
-    }
-    // The first part, and the largest hump in it. A hump under half the
-    // window's largest is no wave of its own beside it (a sloping ST
-    // segment, noise): it neither gives the polarity nor ends the part.
-    double extreme = 0.0;
-    std::size_t part = slopes.size();
-    for (std::size_t j = 1; j < slopes.size(); ++j) {
-        const double d = starts[j].second;
-        // A wave of the other polarity begins with a slope of the sign of
-        // the deflection before it (after an upright wave, a falling one,
-        // which reads positive).
-        if (extreme != 0.0 && std::fabs(d) <= returnShare * std::fabs(extreme)
-            && sgn(w4(slopes[j])) == sgn(extreme)) {
-            part = j;
+        if (inRun && haveFirst)
             break;
-        }
-        const bool hump = sgn(w4(slopes[j - 1])) != sgn(w4(slopes[j]));
-        if (hump && std::fabs(d) >= returnShare * largest && std::fabs(d) > std::fabs(extreme))
-            extreme = d;
-    }
-    // A rising slope reads negative on the scales: an upright T wave begins
-    // with one. Without a U wave, the order of the steepest rising and
-    // falling slopes.
-    int leading = extreme > 0.0 ? -1 : 1;
-    if (part == slopes.size()) {
-        double rising = 0.0, falling = 0.0;
-        int risingAt = 0, fallingAt = 0;
-        for (std::size_t j = 0; j < part; ++j) {
-            const double v = w4(slopes[j]);
-            if (v < rising) {
-                rising = v;
-                risingAt = slopes[j];
-            }
-            if (v > falling) {
-                falling = v;
-                fallingAt = slopes[j];
-            }
-        }
-        if (rising == 0.0 || falling == 0.0)
-            return false;
-        leading = risingAt < fallingAt ? -1 : 1;
-    }
-    // The runs in turn, each by its steepest slope: the first of the leading
-    // sign and the one after it.
-    bool haveFirst = false;
-    std::size_t j = 0;
-    while (j < part) {
-        int run = slopes[j];
-        const int sign = sgn(w4(run));
-        for (++j; j < part && sgn(w4(slopes[j])) == sign; ++j) {
-            if (std::fabs(w4(slopes[j])) > std::fabs(w4(run)))
-                run = slopes[j];
-        }
-        if (haveFirst) {
-            second = run;
-            return true;
-        }
-        if (sign == leading) {
+        if (inRun && sgn(w4(run)) == leading) {
             first = run;
             haveFirst = true;
         }
+        run = i;
+        inRun = true;
     }
-    return false;
+    if (!haveFirst)
+        return false;
+    second = run;
+    return true;
 }
 
 // T wave: its peak is the zero crossing between the slopes, its end where
-// the second has faded. `base` is where the isoelectric level is read.
+// the second has faded.
 template <typename View>
-void delineateT(const View& w4, double thr3, double rate, int r, int bound, int base, double meanRR, BeatData& b)
+void delineateT(const View& w4, double thr3, double rate, int r, int bound, double meanRR, BeatData& b)
 {
     const int start = at(rate, r, 0.1);
     const int end = std::min(toInt(r + longestQTc * std::sqrt(std::max(meanRR, 0.0)) * rate), bound);
     int low = 0, high = 0;
-    if (!firstWave(w4, thr3, start, end, bound, base, low, high))
+    if (!firstWave(w4, thr3, start, end, bound, low, high))
         return;
     const bool upright = w4(low) < 0.0;
     int k = low;
@@ -1280,14 +1195,8 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateOn(LeadState& s
         delineateP(w4, thr[3], rate, next, following);
         bound = std::min(bound, present(following.pOnset) ? int(following.pOnset) : nextPOnset(b, following, rate, r, next));
     }
+    delineateT(w4, thr[3], rate, r, bound, meanRR, b);
     findIsoelectric(w3, w4, rate, b);
-    // The isoelectric level: the PR segment's, at the isoelectric point or
-    // the QRS onset, whichever comes first (a flat spot of the scales may
-    // lie within the QRS).
-    int level = qrsOnsetOf(b, rate, r);
-    if (present(b.isoelectric))
-        level = std::min(level, int(b.isoelectric));
-    delineateT(w4, thr[3], rate, r, bound, level, meanRR, b);
     findStPoint(rate, b);
     state.nextP = following;
     state.hasNextP = true;

@@ -458,46 +458,6 @@ TEST(WaveletDelineation, ATWaveWhoseUpstrokePausesIsOneWave)
     }
 }
 
-// A U wave of the other polarity, begun once the T wave has come back to
-// the baseline, does not take the T wave's place however large or steep:
-// the T wave keeps its own polarity and ends where it ends.
-TEST(WaveletDelineation, AUWaveOfTheOtherPolarityIsNotTheTWave)
-{
-    struct Case {
-        const char* what;
-        std::vector<synth::Wave> waves; // after the QRS
-        int polarity;
-        double peak, end; // s from R
-    };
-    const Case cases[] = {
-        {"an inverted T wave, then a larger upright U wave", {{0.26, -10, 0.035}, {0.50, 14, 0.035}}, -1, 0.26, 0.33},
-        {"an upright T wave, then a larger inverted U wave", {{0.26, 10, 0.035}, {0.50, -14, 0.035}}, 1, 0.26, 0.33},
-    };
-    synth::Options o;
-    o.leads = 1;
-    o.seconds = 2 * 4096 / 250.0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<synth::Wave> waves{{-0.17, 9, 0.018}, {-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}};
-        waves.insert(waves.end(), c.waves.begin(), c.waves.end());
-        std::vector<synth::Beat> beats;
-        for (double t = 0.5; t < o.seconds; t += 1.0)
-            beats.push_back({t, synth::Shape::Normal, waves});
-        const auto marks = leadMarks(beats, o, 0);
-        ASSERT_GE(marks.size(), beats.size() - 3);
-        for (size_t k = 2; k + 1 < marks.size(); ++k) {
-            const BeatData& m = marks[k];
-            SCOPED_TRACE(testing::Message() << "beat at " << m.sample);
-            ASSERT_TRUE(TQRSDetector::isPresent(m.tEnd));
-            EXPECT_EQ(m.tPolarity, c.polarity);
-            EXPECT_NEAR(m.tPeak, m.sample + c.peak * o.rate, 4);
-            // The tangent to the last descent meets the baseline 2 sigma
-            // after its wave's centre.
-            EXPECT_NEAR((m.tEnd - m.sample) / double(o.rate), c.end, 0.020);
-        }
-    }
-}
-
 // At 100 bpm, P waves with a PR of 0.2 s: narrow ones, found, on every other
 // beat, and between them wide ones whose slopes lie too far apart for the P
 // search. Where the next P wave is not found, the T wave still ends before
