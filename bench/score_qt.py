@@ -35,9 +35,14 @@ those that read 500 ms or more, the records whose marked QT averages under
 450 ms that read 480 ms or more, the share of beats read within 30 ms of the
 marks and the records whose mean difference lies beyond 40 ms either way.
 Then the report's QTc both ways: records marked under 450 ms that read 480 ms
-or more, and of those marked 480 ms or more the ones read within 40 ms. Last
+or more, and of those marked 480 ms or more the ones read within 40 ms. Then
 the slow records (marked under 60 beats a minute): their marked beats without
-a QT and those read within 40 ms.
+a QT and those read within 40 ms. Last the beats with a marked U wave (its
+peak "u" after the beat's T end, before the next beat): those whose read T
+end (the latest over the leads, which gives the QT) lies before the U wave's
+onset. The onset is not marked; it lies between the marked T end and the U
+peak, so the midpoint of the two stands for it, and the marked U peak bounds
+it the lenient way.
 """
 import os, statistics, sys
 
@@ -60,6 +65,7 @@ QTC_CLOSE = 40.0    # ms, a long QTc read this close agrees
 SLOW_RR = 1.0       # s, a record whose marked RR averages more is slow (under 60 a minute)
 SLOW_CLOSE = 40.0   # ms, a slow record's beat read this close agrees
 GAP = 1.5           # a marked beat this many median intervals after the one before is no neighbour
+U_WAVE = 29         # WFDB code of a U wave's peak
 
 
 def lead_qts(row, leads):
@@ -127,14 +133,37 @@ def report_qtc(path):
     return [sum(v) / len(v) if v else None for v in (sums[h] for h in leads)]
 
 
+def u_peaks(ann, refs):
+    """{marked beat's r: its U wave's peak} for beats with a T end and a U peak after it, before the next beat."""
+    out = {}
+    us = [t for t, code in ann if code == U_WAVE]
+    rs = [ref['r'] for ref in refs] + [float('inf')]
+    for ref, after in zip(refs, rs[1:]):
+        if ref.get('T end') is None:
+            continue
+        peak = next((u for u in us if ref['T end'] < u < after), None)
+        if peak is not None:
+            out[ref['r']] = peak
+    return out
+
+
+def latest_t_end(row, leads):
+    """The latest T end over the leads, s; None without one."""
+    ends = [float(row[k]) for k in ('tEnd%d' % c for c in range(leads)) if k in row]
+    return max(ends) if ends else None
+
+
 def score_record(q1c, csv, qt_csv):
     rec = os.path.basename(q1c).rsplit('.', 1)[0]
     rows, leads = read_measures(csv)
     times = [float(r['time']) for r in rows]
-    refs = references(read_annotations(q1c))
+    ann = read_annotations(q1c)
+    refs = references(ann)
     rrs = rr_of(q1c, refs)
+    us = u_peaks(ann, refs)
     r = dict(rec=rec, leads=leads, beats=len(rows), late=late_t_ends(rows, leads), pairs=[], long_beats=[],
-             short=0, short_long=0, marked=0, unread=0, qtcs=[], rr=[], lead_qtc=report_qtc(qt_csv))
+             short=0, short_long=0, marked=0, unread=0, qtcs=[], rr=[], lead_qtc=report_qtc(qt_csv),
+             u_marked=0, u_before_onset=0, u_before_peak=0)
     for ref in refs:
         if ref.get('QRS onset') is None or ref.get('T end') is None:
             continue
@@ -147,9 +176,18 @@ def score_record(q1c, csv, qt_csv):
         t = ref['r'] / RATE
         best = min(range(len(times)), key=lambda i: abs(times[i] - t), default=None)
         qts = [None] * leads
+        row = None
         if best is not None and abs(times[best] - t) <= 0.15:
-            qts = lead_qts(rows[best], leads)
+            row = rows[best]
+            qts = lead_qts(row, leads)
         s = system_qt(qts)
+        if ref['r'] in us:
+            r['u_marked'] += 1
+            end = latest_t_end(row, leads) if s is not None else None
+            if end is not None:
+                onset = (ref['T end'] + us[ref['r']]) / 2.0
+                r['u_before_onset'] += end * RATE <= onset
+                r['u_before_peak'] += end * RATE < us[ref['r']]
         if m >= LONG_BEAT:
             r['long_beats'].append((t, m, s, qts))
         if s is None:
@@ -257,6 +295,16 @@ def print_figures(records, every_beat):
     for r in slow:
         print('  %-9s %3.0f a minute: %d marked, %d without a QT, %d within %.0f ms'
               % (r['rec'], 60.0 * len(r['rr']) / sum(r['rr']), r['marked'], r['unread'], close(r), SLOW_CLOSE))
+    # A U wave read into the QT: the T end past the U wave's onset.
+    u = [r for r in records if r['u_marked']]
+    marked = sum(r['u_marked'] for r in u)
+    before = sum(r['u_before_onset'] for r in u)
+    print('beats with a marked U wave: %d in %d records, T end before the U onset (midpoint of marked T end and '
+          'U peak) on %d%s, before the U peak on %d%s'
+          % (marked, len(u), before, ' (%.1f%%)' % (100.0 * before / marked) if marked else '',
+             sum(r['u_before_peak'] for r in u), ': ' + ', '.join(
+                 '%s %d/%d/%d' % (r['rec'], r['u_before_onset'], r['u_before_peak'], r['u_marked']) for r in u)
+             if u else ''))
 
 
 def main():
