@@ -173,7 +173,7 @@ TEST(HourTables, EachCaptionShowsItsOwnFiguresNumberOnTheGoldenStudy)
             const auto& [caption, cell] = t.captionAndCell[c];
             const int column = static_cast<int>(content.headers.indexOf(caption, 1));
             ASSERT_GT(column, 0) << caption.toStdString() << ": no such caption";
-            EXPECT_EQ(content.rows[0][column], cell) << caption.toStdString();
+            EXPECT_EQ(content.rows[0][column].toStdString(), cell.toStdString()) << caption.toStdString();
             EXPECT_EQ(column, static_cast<int>(c + 1)) << caption.toStdString() << ": out of its place";
         }
     }
