@@ -420,6 +420,118 @@ void putBackWhole(const fs::path& path, const WholeRecord& whole)
     holter::fsutil::syncFolderOf(path);
 }
 
+// What the files hold of an interrupted edit, record by record.
+struct FoundNow {
+    std::map<fs::path, std::map<int64_t, Found>> places;
+    std::map<fs::path, Found> wholes;
+};
+
+FoundNow foundNow(const Parsed& p)
+{
+    FoundNow now;
+    for (const auto& [file, places] : p.places)
+        now.places[file] = placesFound(file, places);
+    for (const auto& [file, whole] : p.wholes)
+        now.wholes[file] = wholeFound(file, whole);
+    return now;
+}
+
+// The edit is whole when every file holds it. A damaged journal still
+// tells so when every record it names holds the edit and either it
+// names them all or a file replaced whole holds its new content: such a
+// file is replaced only once the records written in place are synced.
+bool editReachedEveryFile(const Parsed& p, const FoundNow& now)
+{
+    bool allAfter = true;
+    for (const auto& [file, found] : now.places)
+        for (const auto& [offset, where] : found)
+            allAfter = allAfter && where == Found::After;
+    bool replacedWhole = false;
+    for (const auto& [file, where] : now.wholes) {
+        allAfter = allAfter && where == Found::After;
+        const WholeRecord& w = p.wholes.at(file);
+        replacedWhole = replacedWhole || (where == Found::After && w.newDigest != w.oldDigest);
+    }
+    size_t knownRecords = 0;
+    for (const auto& [file, places] : p.places)
+        knownRecords += places.size();
+    size_t expectedRecords = 0;
+    if (p.contents)
+        for (const auto& [file, expected] : *p.contents)
+            expectedRecords += expected.first ? 0 : expected.second;
+    const bool allKnown = p.contents && knownRecords == expectedRecords && p.wholes.size() + p.places.size() == p.contents->size();
+    return allAfter && (p.intact || allKnown || replacedWhole);
+}
+
+// What can be put back of one file, and what stays in doubt.
+struct Plan {
+    bool whole = false;
+    int64_t sizeBefore = -1;
+    std::vector<std::pair<int64_t, std::string_view>> places;
+    const WholeRecord* wholeRecord = nullptr;
+    int unrestored = 0;  // -1: not known
+    bool wholeInDoubt = false;
+};
+// The plan of every file the journal names (or, when it no longer names
+// them, every file an edit may touch).
+std::map<fs::path, Plan> planPutBack(const Parsed& p, FoundNow& now,
+                                     const std::vector<TEditJournal::Covered>& covered)
+{
+    std::map<fs::path, Plan> plans;
+    for (const auto& [file, places] : p.places) {
+        Plan& plan = plans[file];
+        for (const auto& [offset, place] : places) {
+            plan.sizeBefore = place.sizeBefore;
+            if (place.oldBytes)
+                plan.places.emplace_back(offset, *place.oldBytes);
+            else if (now.places[file][offset] != Found::Before)
+                ++plan.unrestored;
+        }
+    }
+    for (const auto& [file, whole] : p.wholes) {
+        Plan& plan = plans[file];
+        plan.whole = true;
+        if (whole.oldContent)
+            plan.wholeRecord = &whole;
+        else
+            plan.wholeInDoubt = now.wholes[file] != Found::Before;
+    }
+    if (p.contents) {
+        for (const auto& [file, expected] : *p.contents) {
+            const auto& [whole, records] = expected;
+            Plan& plan = plans[file];
+            plan.whole = whole;
+            if (whole && !p.wholes.contains(file))
+                plan.wholeInDoubt = true;
+            const auto known = p.places.find(file);
+            const size_t have = known == p.places.end() ? 0 : known->second.size();
+            if (!whole && records > have)
+                plan.unrestored += static_cast<int>(std::min<size_t>(records - have, INT_MAX / 2));
+        }
+    } else {
+        // The journal no longer names its files: every file an edit may
+        // touch is in doubt.
+        for (const TEditJournal::Covered& c : covered) {
+            Plan& plan = plans[c.file];
+            plan.whole = c.whole;
+            if (c.whole && !p.wholes.contains(c.file))
+                plan.wholeInDoubt = true;
+            if (!c.whole)
+                plan.unrestored = -1;
+        }
+    }
+    return plans;
+}
+
+// A journal that no longer tells its files leaves the edit in doubt
+// even where it names none.
+bool leftInDoubt(const Parsed& p, const std::map<fs::path, Plan>& plans)
+{
+    return !p.contents || std::any_of(plans.begin(), plans.end(), [](const auto& e) {
+        return e.second.unrestored != 0 || e.second.wholeInDoubt;
+    });
+}
+
 } // namespace
 
 TEditJournal::TEditJournal(const fs::path& studyFile) : path(pathFor(studyFile)) {}
@@ -562,36 +674,8 @@ TEditJournal::Outcome TEditJournal::recover(const fs::path& studyFile, const std
                      : view.starts_with(kMagicV1) ? parseV1(view, path)
                                                   : parse(view, path);
 
-    std::map<fs::path, std::map<int64_t, Found>> placesNow;
-    std::map<fs::path, Found> wholesNow;
-    for (const auto& [file, places] : p.places)
-        placesNow[file] = placesFound(file, places);
-    for (const auto& [file, whole] : p.wholes)
-        wholesNow[file] = wholeFound(file, whole);
-
-    // The edit is whole when every file holds it. A damaged journal still
-    // tells so when every record it names holds the edit and either it
-    // names them all or a file replaced whole holds its new content: such a
-    // file is replaced only once the records written in place are synced.
-    bool allAfter = true;
-    for (const auto& [file, found] : placesNow)
-        for (const auto& [offset, where] : found)
-            allAfter = allAfter && where == Found::After;
-    bool replacedWhole = false;
-    for (const auto& [file, where] : wholesNow) {
-        allAfter = allAfter && where == Found::After;
-        const WholeRecord& w = p.wholes.at(file);
-        replacedWhole = replacedWhole || (where == Found::After && w.newDigest != w.oldDigest);
-    }
-    size_t knownRecords = 0;
-    for (const auto& [file, places] : p.places)
-        knownRecords += places.size();
-    size_t expectedRecords = 0;
-    if (p.contents)
-        for (const auto& [file, expected] : *p.contents)
-            expectedRecords += expected.first ? 0 : expected.second;
-    const bool allKnown = p.contents && knownRecords == expectedRecords && p.wholes.size() + p.places.size() == p.contents->size();
-    if (allAfter && (p.intact || allKnown || replacedWhole)) {
+    FoundNow now = foundNow(p);
+    if (editReachedEveryFile(p, now)) {
         for (const auto& [file, places] : p.places)
             holter::fsutil::syncFile(file);
         for (const auto& [file, whole] : p.wholes)
@@ -602,66 +686,11 @@ TEditJournal::Outcome TEditJournal::recover(const fs::path& studyFile, const std
         return {Recovery::Completed, {}, {}};
     }
 
-    // What can be put back, and what stays in doubt, file by file.
-    struct Plan {
-        bool whole = false;
-        int64_t sizeBefore = -1;
-        std::vector<std::pair<int64_t, std::string_view>> places;
-        const WholeRecord* wholeRecord = nullptr;
-        int unrestored = 0;  // -1: not known
-        bool wholeInDoubt = false;
-    };
-    std::map<fs::path, Plan> plans;
-    for (const auto& [file, places] : p.places) {
-        Plan& plan = plans[file];
-        for (const auto& [offset, place] : places) {
-            plan.sizeBefore = place.sizeBefore;
-            if (place.oldBytes)
-                plan.places.emplace_back(offset, *place.oldBytes);
-            else if (placesNow[file][offset] != Found::Before)
-                ++plan.unrestored;
-        }
-    }
-    for (const auto& [file, whole] : p.wholes) {
-        Plan& plan = plans[file];
-        plan.whole = true;
-        if (whole.oldContent)
-            plan.wholeRecord = &whole;
-        else
-            plan.wholeInDoubt = wholesNow[file] != Found::Before;
-    }
-    if (p.contents) {
-        for (const auto& [file, expected] : *p.contents) {
-            const auto& [whole, records] = expected;
-            Plan& plan = plans[file];
-            plan.whole = whole;
-            if (whole && !p.wholes.contains(file))
-                plan.wholeInDoubt = true;
-            const auto known = p.places.find(file);
-            const size_t have = known == p.places.end() ? 0 : known->second.size();
-            if (!whole && records > have)
-                plan.unrestored += static_cast<int>(std::min<size_t>(records - have, INT_MAX / 2));
-        }
-    } else {
-        // The journal no longer names its files: every file an edit may
-        // touch is in doubt.
-        for (const Covered& c : covered) {
-            Plan& plan = plans[c.file];
-            plan.whole = c.whole;
-            if (c.whole && !p.wholes.contains(c.file))
-                plan.wholeInDoubt = true;
-            if (!c.whole)
-                plan.unrestored = -1;
-        }
-    }
-    // A journal that no longer tells its files leaves the edit in doubt
-    // even where it names none.
-    const bool inDoubt = !p.contents || std::any_of(plans.begin(), plans.end(), [](const auto& e) {
-        return e.second.unrestored != 0 || e.second.wholeInDoubt;
-    });
+    std::map<fs::path, Plan> plans = planPutBack(p, now, covered);
+    const bool inDoubt = leftInDoubt(p, plans);
 
     Outcome outcome;
-    bool journalKept = !inDoubt;
+    bool mayRemoveJournal = !inDoubt;
     if (inDoubt) {
         // The files as they were found and the journal are kept before
         // anything is written.
@@ -677,7 +706,7 @@ TEditJournal::Outcome TEditJournal::recover(const fs::path& studyFile, const std
             }
         };
         outcome.journalCopy = copyOf(path, true);
-        journalKept = !outcome.journalCopy.empty();
+        mayRemoveJournal = !outcome.journalCopy.empty();
         for (const auto& [file, plan] : plans)
             if (plan.unrestored != 0 || plan.wholeInDoubt)
                 outcome.unrestored.push_back({file, copyOf(file, plan.whole), plan.whole, plan.unrestored});
@@ -697,7 +726,7 @@ TEditJournal::Outcome TEditJournal::recover(const fs::path& studyFile, const std
     }
     qWarning("Edit journal \"%s\" was damaged: the interrupted edit was undone only in part", path.c_str());
     // Without its copy the journal stays, and the next opening tells the same.
-    if (journalKept)
+    if (mayRemoveJournal)
         removeJournal(path);
     outcome.recovery = Recovery::PartlyUndone;
     return outcome;

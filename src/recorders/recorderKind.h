@@ -8,6 +8,9 @@
 #include "recorders/recorderDevices.h"
 #include "recorders/source.h"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -31,11 +34,26 @@ public:
     virtual int readEvents(double* times) = 0;
 };
 
-// The source settings' radio buttons, each listed once below; a parallel
-// port names its port-list item too.
-enum class TRecorderButton { None, UsbPort, MemoryCard, ParallelPort };
-inline constexpr TRecorderButton kRecorderButtons[] = {TRecorderButton::UsbPort, TRecorderButton::MemoryCard,
-                                                       TRecorderButton::ParallelPort};
+// The source settings' radio buttons; a parallel port names its port-list
+// item too. A new button goes before Count, and its name into
+// kRecorderButtonNames, or the build stops.
+enum class TRecorderButton { None, UsbPort, MemoryCard, ParallelPort, Count };
+inline constexpr const char* kRecorderButtonNames[] = {"None", "UsbPort", "MemoryCard", "ParallelPort"};
+static_assert(std::size(kRecorderButtonNames) == static_cast<std::size_t>(TRecorderButton::Count),
+              "every TRecorderButton has its name in kRecorderButtonNames");
+// Every button, None and Count aside, in the enum's order.
+inline constexpr auto kRecorderButtons = [] {
+    std::array<TRecorderButton, static_cast<std::size_t>(TRecorderButton::Count) - 1> buttons{};
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttons[i] = static_cast<TRecorderButton>(i + 1);
+    return buttons;
+}();
+// "UsbPort", ...: how a fault names a button.
+constexpr const char* recorderButtonName(TRecorderButton button)
+{
+    const auto i = static_cast<std::size_t>(button);
+    return i < std::size(kRecorderButtonNames) ? kRecorderButtonNames[i] : "Count";
+}
 struct TRecorderChoice {
     TRecorderButton button = TRecorderButton::None;
     int portItem = -1;

@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 namespace holter {
 
@@ -280,19 +281,6 @@ const VariableIndex& variableIndex()
     return index;
 }
 
-// The member of a channel bundle of any of the kinds.
-template <class... T>
-TResult* channelMember(TResult* r, int c)
-{
-    TResult* member = nullptr;
-    ((member = member ? member : [&]() -> TResult* {
-          auto* bundle = dynamic_cast<TChannelResult<T>*>(r);
-          return bundle ? bundle->channel(c) : nullptr;
-      }()),
-     ...);
-    return member;
-}
-
 // Whether a result is of the type a read takes.
 bool readTakes(R read, TResult* r)
 {
@@ -318,12 +306,7 @@ TResult* findStudyResult(const THolterStudy& study, const char* analysis, const 
     if (!a)
         return nullptr;
     TResult* r = a->getResult(result);
-    if (!r || channel < 0)
-        return r;
-    if (channel >= 4)
-        return nullptr;
-    return channelMember<TValue, TTrend, TAvgGroupTrend, TCountGroupTrend, TMaxGroupTrend, TMinGroupTrend, TEvent>(
-        r, channel);
+    return r && channel >= 0 ? channelMember(r, channel) : r;
 }
 
 TFigureSource figureSource(const THolterStudy& study, const TReportVariable& v, int channel)
@@ -429,6 +412,65 @@ const std::vector<TReportVariable>& reportVariables()
         return v;
     }();
     return table;
+}
+
+const std::vector<THourColumn>& hourColumns()
+{
+    struct Row {
+        THourTable table;
+        const char* figure;
+        F format;
+        std::vector<const char*> captions;
+    };
+    using T = THourTable;
+    static const std::vector<Row> rows = {
+        {T::General, "HEART_RATE/beatCountPerHour", F::Whole, {textId("Latidos")}},
+        {T::General, "HEART_RATE/minBPMPerHour", F::Whole, {textId("FC min.")}},
+        {T::General, "HEART_RATE/avgBPMPerHour", F::Whole, {textId("FC med.")}},
+        {T::General, "HEART_RATE/maxBPMPerHour", F::Whole, {textId("FC max.")}},
+        {T::General, "PVC/CountPerHour", F::Plain, {textId("Ventriculares total")}},
+        {T::General, "PVC/PairCountPerHour", F::Plain, {textId("Pares ventriculares")}},
+        {T::General, "PVC/RunCountPerHour", F::Plain, {textId("Taquicardias ventriculares")}},
+        {T::General, "PSVC/CountPerHour", F::Plain, {textId("Supraventriculares total")}},
+        {T::General, "PSVC/PairCountPerHour", F::Plain, {textId("Pares supraventriculares")}},
+        {T::General, "PSVC/RunCountPerHour", F::Plain, {textId("Taquicardias supraventriculares")}},
+        {T::General, "PVC/BigeminyCountPerHour", F::Plain, {textId("Bigeminismos")}},
+        {T::General, "PVC/TrigeminyCountPerHour", F::Plain, {textId("Trigeminismos")}},
+        {T::Bradycardia, "HEART_RATE/minBPMPerHour", F::Whole, {textId("FC min.")}},
+        {T::Bradycardia, "ARRHYTHMIA/BRADY_COUNT_PER_HOUR", F::Whole, {textId("Eventos bradicardia")}},
+        {T::Bradycardia, "ARRHYTHMIA/BRADY_BEAT_COUNT_PER_HOUR", F::Whole, {textId("Latidos bradicardia")}},
+        {T::Bradycardia, "PAUSE/PAUSE_COUNT_PER_HOUR", F::Whole, {textId("Pausas")}},
+        {T::ST, "ST/STLEVEL_PER_HOUR", F::One,
+         {textId("ST prom. (mm) - canal 1"), textId("ST prom. (mm) - canal 2"), textId("ST prom. (mm) - canal 3")}},
+        {T::ST, "ST/EVENT_COUNT_PER_HOUR", F::Whole,
+         {textId("Eventos ST - canal 1"), textId("Eventos ST - canal 2"), textId("Eventos ST - canal 3")}},
+        {T::ST, "ST/MAX_ELEVATION_PER_HOUR", F::One,
+         {textId("Max. elevación - canal 1"), textId("Max. elevación - canal 2"), textId("Max. elevación - canal 3")}},
+        {T::ST, "ST/MAX_DEPRESSION_PER_HOUR", F::One,
+         {textId("Max. depresión - canal 1"), textId("Max. depresión - canal 2"), textId("Max. depresión - canal 3")}},
+    };
+    static const std::vector<THourColumn> columns = [] {
+        std::vector<THourColumn> c;
+        for (const Row& row : rows) {
+            const std::string caption = row.captions.empty() ? std::string() : row.captions.front();
+            const V* figure = nullptr;
+            for (const V& v : reportVariables())
+                if (v.name == row.figure)
+                    figure = &v;
+            if (!figure)
+                throw std::logic_error("hourColumns: no figure " + std::string(row.figure) + " for the column \""
+                                       + caption + "\"");
+            if (figure->read != R::Hour && figure->read != R::HourSigned)
+                throw std::logic_error("hourColumns: the column \"" + caption + "\" prints " + figure->name
+                                       + ", a figure not read per hour");
+            if (row.captions.size() != (figure->match == V::Channel ? 3u : 1u))
+                throw std::logic_error("hourColumns: the column of " + figure->name
+                                       + " wants a caption per channel, or one for a figure of none");
+            c.push_back({row.table, figure, row.format, row.captions});
+        }
+        return c;
+    }();
+    return columns;
 }
 
 const std::vector<TReportGraphic>& reportGraphics()

@@ -111,6 +111,23 @@ struct TReportGraphic {
 const std::vector<TReportVariable>& reportVariables();
 const std::vector<TReportGraphic>& reportGraphics();
 
+// The hourly tables of the study window's tables view.
+enum class THourTable : std::uint8_t { General, Bradycardia, ST };
+
+// A column of one of them: the figure it prints, read as the report reads it
+// (figureSource), and its caption's text id, one per channel offered for a
+// channel figure. The format is the view's: Whole "0", Plain the shortest
+// text, One "0.0"; a figure read whatever its sign shows its sign.
+struct THourColumn {
+    THourTable table;
+    const TReportVariable* figure;
+    TFigureFormat format;
+    std::vector<const char*> captions;
+};
+// In each table's order. Checked when first made: a column naming no figure
+// of the table, or one not read per hour, throws std::logic_error naming it.
+const std::vector<THourColumn>& hourColumns();
+
 // A row of the report data editor: the figures it offers, in the table's
 // order, a channel figure once per labelled channel.
 struct TReportDataRow {

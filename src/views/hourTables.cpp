@@ -5,15 +5,9 @@
 #include "platform/formatPattern.h"
 #include "platform/i18n.h"
 #include "platform/uiText.h"
+#include "report/reportFigures.h"
 #include "views/studyResults.h"
-#include "analysis/abnormalBeatAnalysis.h"
-#include "analysis/arrhythmiaAnalysis.h"
-#include "analysis/bigeminyAnalysis.h"
-#include "analysis/heartRateAnalysis.h"
 #include "analysis/hrvAnalysis.h"
-#include "analysis/pauseAnalysis.h"
-#include "analysis/stAnalysis.h"
-#include "analysis/trigeminyAnalysis.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
 
@@ -21,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <string>
 
 namespace holter {
@@ -101,84 +96,77 @@ QString cellHour(double dateTime) { return formatDateTime(QStringLiteral("hh:nn"
 
 double hourRowTime(double recordingStart, int row) { return recordingStart + row / 24.0; }
 
+namespace {
+
+CellFormat hourCellFormat(const THourColumn& c)
+{
+    if (c.figure->read == TFigureRead::HourSigned)
+        return cellAlwaysOneDecimal;
+    switch (c.format) {
+    case TFigureFormat::Plain: return cellGeneral;
+    case TFigureFormat::One: return cellOneDecimal;
+    default: return cellWhole;
+    }
+}
+
+const TTrend* columnTrend(const THolterStudy* study, const THourColumn& c, int channel)
+{
+    return study ? dynamic_cast<const TTrend*>(figureSource(*study, *c.figure, channel).result) : nullptr;
+}
+
+// The trend of the table's column printing a figure: what its rows follow.
+const TTrend* figureTrend(const THolterStudy* study, THourTable table, const char* figure, int channel = -1)
+{
+    for (const THourColumn& c : hourColumns())
+        if (c.table == table && c.figure->name == figure)
+            return columnTrend(study, c, channel);
+    throw std::logic_error(std::string("no column of its table prints ") + figure);
+}
+
+// The table's columns in their order, a channel figure once per channel of
+// the recording (at most as many as it has captions).
+TTableContent hourTable(const THolterStudy* study, THourTable table, const TTrend* rowSource,
+                        const TTrend* timeSource, double start)
+{
+    // A recording without a signal shows every channel offered.
+    const int channels = study && study->signal ? std::max(study->signal->channelCount, 1) : 3;
+    QStringList headers{uiText("Hora (inicio)")};
+    std::vector<Column> columns;
+    for (const THourColumn& c : hourColumns()) {
+        if (c.table != table)
+            continue;
+        if (c.figure->match != TReportVariable::Channel) {
+            headers << uiText(c.captions.front());
+            columns.push_back({columnTrend(study, c, -1), hourCellFormat(c)});
+            continue;
+        }
+        for (int channel = 0; channel < std::min<int>(channels, static_cast<int>(c.captions.size())); ++channel) {
+            headers << uiText(c.captions[static_cast<std::size_t>(channel)]);
+            columns.push_back({columnTrend(study, c, channel), hourCellFormat(c)});
+        }
+    }
+    return fill(headers, rowSource, timeSource, columns, start);
+}
+
+} // namespace
+
 TTableContent generalTable(const THolterStudy* study, double start)
 {
-    const TTrend* beats = studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::BEAT_COUNT_PER_HOUR);
-    const TTrend* avg = studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM_PER_HOUR);
-    std::vector<Column> columns = {
-        {beats, cellWhole},
-        {studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM_PER_HOUR), cellWhole},
-        {avg, cellWhole},
-        {studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::MAX_BPM_PER_HOUR), cellWhole},
-        {studyTrend(study, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::TOTAL_COUNT_PER_HOUR), cellGeneral},
-        {studyTrend(study, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::PAIR_COUNT_PER_HOUR), cellGeneral},
-        {studyTrend(study, TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::RUN_COUNT_PER_HOUR), cellGeneral},
-        {studyTrend(study, TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::TOTAL_COUNT_PER_HOUR), cellGeneral},
-        {studyTrend(study, TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::PAIR_COUNT_PER_HOUR), cellGeneral},
-        {studyTrend(study, TAbnormalBeatAnalysis::PSVC, TAbnormalBeatAnalysis::RUN_COUNT_PER_HOUR), cellGeneral},
-        {studyTrend(study, TBigeminyAnalysis::NAME, TBigeminyAnalysis::COUNT_PER_HOUR), cellGeneral},
-        {studyTrend(study, TTrigeminyAnalysis::NAME, TTrigeminyAnalysis::COUNT_PER_HOUR), cellGeneral},
-    };
-    return fill(translated({
-        i18n::textId("Hora (inicio)"), i18n::textId("Latidos"), i18n::textId("FC min."), i18n::textId("FC med."),
-        i18n::textId("FC max."), i18n::textId("Ventriculares total"), i18n::textId("Pares ventriculares"),
-        i18n::textId("Taquicardias ventriculares"), i18n::textId("Supraventriculares total"),
-        i18n::textId("Pares supraventriculares"), i18n::textId("Taquicardias supraventriculares"),
-        i18n::textId("Bigeminismos"), i18n::textId("Trigeminismos")}),
-                avg, beats, columns, start);
+    using T = THourTable;
+    return hourTable(study, T::General, figureTrend(study, T::General, "HEART_RATE/avgBPMPerHour"),
+                     figureTrend(study, T::General, "HEART_RATE/beatCountPerHour"), start);
 }
 
 TTableContent bradyTable(const THolterStudy* study, double start)
 {
-    const TTrend* brady = studyTrend(study, TArrhythmiaAnalysis::NAME, TArrhythmiaAnalysis::BRADY_COUNT_PER_HOUR);
-    std::vector<Column> columns = {
-        {studyTrend(study, THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM_PER_HOUR), cellWhole},
-        {brady, cellWhole},
-        {studyTrend(study, TArrhythmiaAnalysis::NAME, TArrhythmiaAnalysis::BRADY_BEAT_COUNT_PER_HOUR), cellWhole},
-        {studyTrend(study, TPauseAnalysis::NAME, TPauseAnalysis::PAUSE_COUNT_PER_HOUR), cellWhole},
-    };
-    return fill(translated({
-        i18n::textId("Hora (inicio)"), i18n::textId("FC min."), i18n::textId("Eventos bradicardia"),
-        i18n::textId("Latidos bradicardia"), i18n::textId("Pausas")}),
-                brady, brady, columns, start);
+    const TTrend* brady = figureTrend(study, THourTable::Bradycardia, "ARRHYTHMIA/BRADY_COUNT_PER_HOUR");
+    return hourTable(study, THourTable::Bradycardia, brady, brady, start);
 }
 
 TTableContent stTable(const THolterStudy* study, double start)
 {
-    struct Group {
-        const char* result;
-        std::array<const char*, 3> headers; // one per channel, whole texts
-        CellFormat format;
-    };
-    static const std::array<Group, 4> groups = {{
-        {TSTAnalysis::STLEVEL_PER_HOUR,
-         {i18n::textId("ST prom. (mm) - canal 1"), i18n::textId("ST prom. (mm) - canal 2"),
-          i18n::textId("ST prom. (mm) - canal 3")},
-         cellAlwaysOneDecimal},
-        {TSTAnalysis::EVENT_COUNT_PER_HOUR,
-         {i18n::textId("Eventos ST - canal 1"), i18n::textId("Eventos ST - canal 2"),
-          i18n::textId("Eventos ST - canal 3")},
-         cellWhole},
-        {TSTAnalysis::MAX_ELEVATION_PER_HOUR,
-         {i18n::textId("Max. elevación - canal 1"), i18n::textId("Max. elevación - canal 2"),
-          i18n::textId("Max. elevación - canal 3")},
-         cellOneDecimal},
-        {TSTAnalysis::MAX_DEPRESSION_PER_HOUR,
-         {i18n::textId("Max. depresión - canal 1"), i18n::textId("Max. depresión - canal 2"),
-          i18n::textId("Max. depresión - canal 3")},
-         cellOneDecimal},
-    }};
-    // A two-channel recording has no third column of each kind.
-    const int channels = study && study->signal ? std::clamp(study->signal->channelCount, 1, 3) : 3;
-    QStringList headers{uiText("Hora (inicio)")};
-    std::vector<Column> columns;
-    for (const Group& g : groups)
-        for (int c = 0; c < channels; ++c) {
-            headers << uiText(g.headers[static_cast<std::size_t>(c)]);
-            columns.push_back({studyChannelTrend(study, TSTAnalysis::NAME, g.result, c), g.format});
-        }
-    const TTrend* first = studyChannelTrend(study, TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_HOUR, 0);
-    return fill(headers, first, first, columns, start);
+    const TTrend* first = figureTrend(study, THourTable::ST, "ST/STLEVEL_PER_HOUR", 0);
+    return hourTable(study, THourTable::ST, first, first, start);
 }
 
 // --- HRV ---

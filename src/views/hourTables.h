@@ -25,7 +25,8 @@ QString cellGeneral(double v);      // shortest text, or "-"
 QString cellOneDecimal(double v);   // "0.0", or "-"
 QString cellHour(double dateTime);  // "hh:nn"
 
-// General (13 columns), bradycardia (5) and ST (13) tables.
+// General, bradycardia and ST tables: their columns are the rows of
+// hourColumns() (report/reportFigures.h), each read as the report reads it.
 TTableContent generalTable(const THolterStudy* study, double recordingStart);
 TTableContent bradyTable(const THolterStudy* study, double recordingStart);
 TTableContent stTable(const THolterStudy* study, double recordingStart);

@@ -47,34 +47,9 @@ TTrend* studyTrend(const THolterStudy* study, const char* analysis, const char* 
     return dynamic_cast<TTrend*>(studyResult(study, analysis, result));
 }
 
-namespace {
-
-template <class T>
-TTrend* memberOf(TResult* r, int channel)
-{
-    auto* bundle = dynamic_cast<TChannelResult<T>*>(r);
-    return bundle ? bundle->channel(channel) : nullptr;
-}
-
-} // namespace
-
 TTrend* studyChannelTrend(const THolterStudy* study, const char* analysis, const char* result, int channel)
 {
-    if (channel < 0 || channel >= TChannelResult<TTrend>::CHANNELS)
-        return nullptr;
-    TResult* r = studyResult(study, analysis, result);
-    // Each bundle is a class of its own, one per member kind.
-    if (TTrend* t = memberOf<TTrend>(r, channel))
-        return t;
-    if (TTrend* t = memberOf<TAvgGroupTrend>(r, channel))
-        return t;
-    if (TTrend* t = memberOf<TCountGroupTrend>(r, channel))
-        return t;
-    if (TTrend* t = memberOf<TMaxGroupTrend>(r, channel))
-        return t;
-    if (TTrend* t = memberOf<TMinGroupTrend>(r, channel))
-        return t;
-    return memberOf<TSumGroupTrend>(r, channel);
+    return dynamic_cast<TTrend*>(channelMember(studyResult(study, analysis, result), channel));
 }
 
 TValue* studyValue(const THolterStudy* study, const char* analysis, const char* result)

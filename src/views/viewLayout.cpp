@@ -28,15 +28,9 @@ std::array<ViewEntry, kViewCount> checkedViewRows(const std::array<ViewEntry, kV
             if (rows[j].name && std::string_view(rows[j].name) == rows[i].name)
                 throw std::logic_error(std::string("viewTable: a name twice: ") + rows[i].name);
     }
-    // The enumerator has no name but its row's: it is told by the view
-    // declared before it, and its number.
     for (int v = 0; v < kViewCount; ++v)
-        if (!rowOf[v]) {
-            const std::string which = v == 0 ? std::string("the first view")
-                                      : rowOf[v - 1] ? std::string("the view after \"") + rowOf[v - 1]->name + "\""
-                                                     : std::string("the view");
-            throw std::logic_error("viewTable: no row for " + which + " in View (number " + std::to_string(v) + ")");
-        }
+        if (!rowOf[v])
+            throw std::logic_error("viewTable: no row for " + viewEnumerator(View(v)));
     return rows;
 }
 
@@ -73,13 +67,19 @@ const std::array<ViewEntry, kViewCount>& viewTable()
     return table;
 }
 
+std::string viewEnumerator(View view)
+{
+    const int v = static_cast<int>(view);
+    return std::string("View::") + (v >= 0 && v < kViewCount ? kViewEnumerators[v] : "Count");
+}
+
 const ViewEntry& viewEntry(View view)
 {
     for (const ViewEntry& e : viewTable())
         if (e.view == view)
             return e;
     // A table that passed its check has a row for every view.
-    throw std::logic_error("viewTable: no row for a view");
+    throw std::logic_error("viewTable: no row for " + viewEnumerator(view));
 }
 
 std::string_view viewName(View view)

@@ -1,16 +1,19 @@
 #pragma once
 // The views of a study window: one table row each, and the rules that show
 // and hide them. The ECG strip and the beat-data panel stand on their own,
-// the twelve main views share one area of which at most one frame is shown.
+// the other views share one area of which at most one frame is shown.
 // The window only applies this state to its panels, so the rules are tested
 // without widgets.
 #include <array>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace holter {
 
-// In creation order.
+// In creation order. A new view goes before Count, and its enumerator's
+// name into kViewEnumerators, or the build stops.
 enum class View {
     Ecg,
     Data,
@@ -26,8 +29,17 @@ enum class View {
     Hrv,
     Qt,
     Pr,
+    Count, // not a view: how many there are
 };
-inline constexpr int kViewCount = 14;
+inline constexpr int kViewCount = static_cast<int>(View::Count);
+// The enumerators' names, by View: how a fault names a view its table lacks.
+inline constexpr const char* kViewEnumerators[] = {
+    "Ecg", "Data", "CompressedEcg", "Classification", "Graphics", "Report", "Events",
+    "Tables", "Conclusion", "Arrhythmia", "Average", "Hrv", "Qt", "Pr",
+};
+static_assert(std::size(kViewEnumerators) == kViewCount, "every View has its name in kViewEnumerators");
+// "View::Tables", ...: how a fault of the build names a view.
+std::string viewEnumerator(View view);
 
 // What a view is besides its frame, which the window's frame table builds
 // for the same View, and its icon, drawn by the main window under the

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,13 @@ TEST_F(FigureSources, EveryFigureOfTheTableIsFoundOnTheWorkstationsAnalyses)
         for (int channel = 0; channel < (g.numbered ? 2 : 1); ++channel)
             if (!holter::graphicResult(s, g, g.numbered ? channel : -1))
                 unfound.push_back(std::string(g.name) + " (" + g.chart->analysis + "/" + g.chart->result + ")");
+    }
+    // The tables view's columns print figures of the table, each read per
+    // hour; a column naming another stops the table being made.
+    try {
+        holter::hourColumns();
+    } catch (const std::logic_error& e) {
+        unfound.push_back(e.what());
     }
     EXPECT_EQ(unfound, std::vector<std::string>{});
 }

@@ -10,13 +10,19 @@
 #include "platform/report/PreparedPage.h"
 #include "platform/report/RichView.h"
 #include "report/fHolterReport.h"
+#include "report/reportFigures.h"
 #include "reportStudy.h"
+#include "support/goldenResults.h"
 #include "analysis/abnormalBeatAnalysis.h"
 #include "analysis/heartRateAnalysis.h"
 #include "analysis/hrvAnalysis.h"
 #include "analysis/stAnalysis.h"
 
 #include <QFile>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,16 +76,7 @@ TEST(ReportGolden, WholeReportText)
     s.study->reportData->setUserData("HEART_RATE/maxBPMvalue", "150 (editado)");
     for (int i = 0; i < 100; ++i)
         s.addBeat(0.5 + i * 0.8);
-    s.result<TValue>(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM).value = 74.6;
-    s.result<TEvent>(THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM).set(3725.0, 0, 51.2);
-    s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::SDNN).value = 120.4;
-    // The NN intervals the figure needs; no difference between them.
-    for (int i = 1; i <= 200; ++i)
-        s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::NN_TREND).add(i * 10.0, 0.8);
-    s.result<TValue>(TAbnormalBeatAnalysis::PVC, TAbnormalBeatAnalysis::TOTAL_COUNT).value = 12;
-    ReportStudy::setGroups(s.result<TGroupTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::BEAT_COUNT_PER_HOUR), std::vector<double>(24, 4500));
-    ReportStudy::setGroups(s.result<TGroupTrend>(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM_PER_HOUR), std::vector<double>(24, 75.4));
-    ReportStudy::setGroups(s.channel<TAvgGroupTrend>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_PER_HOUR, 0), std::vector<double>(24, -0.35));
+    setGoldenResults(s);
     THolterEvent* e = s.study->events->addEvent();
     e->start = 30;
     e->length = 12;
@@ -106,4 +103,30 @@ TEST(ReportGolden, WholeReportText)
     EXPECT_FALSE(actual.contains("Media : "));
     for (const char* third : {"STTrendGraphic3", "QTTrendGraphic3", "PRTrendGraphic3", "STHistogramGraphic3"})
         EXPECT_FALSE(actual.contains(third)) << third;
+}
+
+// The golden texts hold a figure's own number only when the golden study
+// sets the result it reads and no other figure reads that result: a row
+// reading another figure's result, or one the study leaves unset ("-" on
+// every hour), is named here.
+TEST(ReportGolden, EveryHourlyFigureReadsAResultOfItsOwnThatTheGoldenStudySets)
+{
+    ReportStudy s(120.0, "20090617223000");
+    setGoldenResults(s);
+    std::map<const TResult*, std::string> readers;
+    std::vector<std::string> faults;
+    for (const holter::TReportVariable& v : holter::reportVariables()) {
+        if (v.read != holter::TFigureRead::Hour && v.read != holter::TFigureRead::HourSigned)
+            continue;
+        const bool perChannel = v.match == holter::TReportVariable::Channel;
+        for (int channel = perChannel ? 0 : -1; channel < (perChannel ? 2 : 0); ++channel) {
+            const std::string name = v.name + (perChannel ? "(" + std::to_string(channel) + ")" : "");
+            const auto* trend = dynamic_cast<const TTrend*>(holter::figureSource(*s.study, v, channel).result);
+            if (!trend || !trendHasReading(*trend, 0))
+                faults.push_back(name + ": the golden study sets no value");
+            else if (const auto [it, added] = readers.emplace(trend, name); !added)
+                faults.push_back(name + ": reads the result of " + it->second);
+        }
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }

@@ -10,6 +10,7 @@
 #include "analysis/hrvAnalysis.h"
 #include "analysis/stAnalysis.h"
 #include "analysis/analysisFixture.h"
+#include "support/goldenResults.h"
 #include "support/tempDir.h"
 
 #include <QLocale>
@@ -138,6 +139,45 @@ TEST(HourTables, StTableKeepsThreeChannelsAndSignedAverages)
     EXPECT_FALSE(two.headers.join(QLatin1Char(' ')).contains(QStringLiteral("canal 3")));
     EXPECT_EQ(two.headers[8], "Max. depresión - canal 2");
     EXPECT_EQ(column(two, 2), (QStringList{"-", "0" + point + "2", "-"}));
+}
+
+// On the golden study, whose every hourly figure has a number of its own,
+// each caption shows its figure's number: a column reading another figure,
+// or two captions traded, shows another number under the caption named.
+TEST(HourTables, EachCaptionShowsItsOwnFiguresNumberOnTheGoldenStudy)
+{
+    ReportStudy golden(120.0, "20090617223000");
+    setGoldenResults(golden);
+    const QString p = QLocale().decimalPoint();
+    const struct {
+        holter::TTableContent (*table)(const THolterStudy*, double);
+        std::vector<std::pair<QString, QString>> captionAndCell;
+    } tables[] = {
+        {holter::generalTable,
+         {{"Latidos", "4500"}, {"FC min.", "52"}, {"FC med.", "75"}, {"FC max.", "131"},
+          {"Ventriculares total", "21"}, {"Pares ventriculares", "6"}, {"Taquicardias ventriculares", "2"},
+          {"Supraventriculares total", "17"}, {"Pares supraventriculares", "5"},
+          {"Taquicardias supraventriculares", "3"}, {"Bigeminismos", "9"}, {"Trigeminismos", "7"}}},
+        {holter::bradyTable,
+         {{"FC min.", "52"}, {"Eventos bradicardia", "4"}, {"Latidos bradicardia", "38"}, {"Pausas", "11"}}},
+        {holter::stTable,
+         {{"ST prom. (mm) - canal 1", "-0" + p + "4"}, {"ST prom. (mm) - canal 2", "0" + p + "5"},
+          {"Eventos ST - canal 1", "13"}, {"Eventos ST - canal 2", "14"},
+          {"Max. elevación - canal 1", "1" + p + "2"}, {"Max. elevación - canal 2", "1" + p + "6"},
+          {"Max. depresión - canal 1", "2" + p + "1"}, {"Max. depresión - canal 2", "2" + p + "4"}}},
+    };
+    for (const auto& t : tables) {
+        const holter::TTableContent content = t.table(golden.study, 0.0);
+        ASSERT_EQ(content.rows.size(), 24u);
+        ASSERT_EQ(content.headers.size(), static_cast<qsizetype>(t.captionAndCell.size() + 1));
+        for (std::size_t c = 0; c < t.captionAndCell.size(); ++c) {
+            const auto& [caption, cell] = t.captionAndCell[c];
+            const int column = static_cast<int>(content.headers.indexOf(caption, 1));
+            ASSERT_GT(column, 0) << caption.toStdString() << ": no such caption";
+            EXPECT_EQ(content.rows[0][column].toStdString(), cell.toStdString()) << caption.toStdString();
+            EXPECT_EQ(column, static_cast<int>(c + 1)) << caption.toStdString() << ": out of its place";
+        }
+    }
 }
 
 TEST(HrvTables, SummaryRowsThenHourRowsUpToTheShortestResult)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,17 +72,23 @@ TEST(ViewLayout, ATableWithARowLeftOutOrTwiceIsRefusedNamingTheView)
         }
         return "accepted";
     };
-    // Each view left out in turn; it is named by the view declared before it.
+    // Each view left out in turn is named by its enumerator.
     for (std::size_t left = 0; left < whole.size(); ++left) {
         Rows rows{};
         std::copy_if(whole.begin(), whole.end(), rows.begin(),
                      [&](const holter::ViewEntry& e) { return &e != &whole[left]; });
-        const int v = static_cast<int>(whole[left].view);
-        const std::string which = v == 0 ? "the first view"
-                                         : "the view after \"" + std::string(holter::viewName(View(v - 1))) + "\"";
-        EXPECT_EQ(refusal(rows), "viewTable: no row for " + which + " in View (number " + std::to_string(v) + ")")
+        EXPECT_EQ(refusal(rows), "viewTable: no row for " + holter::viewEnumerator(whole[left].view))
             << whole[left].name;
     }
+    // The enumerators' names follow the enum: each is its view's name.
+    auto lower = [](std::string_view s) {
+        std::string l(s);
+        std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return l;
+    };
+    for (int v = 0; v < holter::kViewCount; ++v)
+        EXPECT_EQ(lower(holter::kViewEnumerators[v]), lower(holter::viewName(View(v))));
+    EXPECT_EQ(holter::viewEnumerator(View::Tables), "View::Tables");
     Rows twice = whole;
     twice[3].view = twice[5].view;
     EXPECT_EQ(refusal(twice), std::string("viewTable: a view twice, at ") + twice[5].name);

@@ -3,6 +3,7 @@
 #include "app/ui/actionList.h"
 #include "app/ui/mainIcons.h"
 #include "platform/errors.h"
+#include "report/reportFigures.h"
 #include "views/ui/studyFrames.h"
 #include "views/viewLayout.h"
 
@@ -26,6 +27,7 @@ void checkViewsComplete()
 {
     try {
         checkStudyFrames();
+        hourColumns(); // the tables view's columns, each a figure read per hour
     } catch (const std::logic_error& e) {
         throw DialogError(std::string("TMainForm : ") + e.what());
     }

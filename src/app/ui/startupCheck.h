@@ -10,7 +10,8 @@ namespace holter {
 
 // Every action added to the list is bound or disabled for good.
 void checkActionsBound(const TActionList& actions);
-// Every view of the view table has its frame and its toggle's icon.
+// Every view of the view table has its frame and its toggle's icon, and
+// every column of the tables view a figure of the report's table.
 void checkViewsComplete();
 
 } // namespace holter

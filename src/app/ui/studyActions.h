@@ -1,5 +1,5 @@
 #pragma once
-// The main window's actions on the active study window: the fourteen view
+// The main window's actions on the active study window: the view
 // toggles with their checked state, the recomputation of stale results
 // as the views and the report that need them come up, saving and printing
 // the report, the cycle of the main views, and the action that closes the

@@ -36,8 +36,8 @@ TFormSourceConfig::TFormSourceConfig(THolterDatabase* database, QWidget* parent)
     // A choice without its button would be found only when OK is pressed.
     for (TRecorderButton button : kRecorderButtons)
         if (!buttonOf(button))
-            throw std::logic_error("TFormSourceConfig : no radio button for the recorder choice "
-                                   + std::to_string(static_cast<int>(button)));
+            throw std::logic_error(std::string("TFormSourceConfig : no radio button for the recorder choice ")
+                                   + recorderButtonName(button));
 
     btOK = new QPushButton(text("Aceptar"), this);
     btOK->setGeometry(124, 128, 80, 28);
@@ -89,6 +89,7 @@ QRadioButton* TFormSourceConfig::buttonOf(TRecorderButton button) const
     case TRecorderButton::ParallelPort:
         return rbLPTPort;
     case TRecorderButton::None:
+    case TRecorderButton::Count:
         break;
     }
     return nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 // The study window: one per open study, inside the main window's MDI area.
-// It hosts the fourteen views (the ECG strip at the bottom, the beat data on
-// the right, one main view in the rest), shows and hides them by name, runs
-// the report commands, passes what one view selects on to the views that
-// follow it, and on closing closes the study it holds (its analyses first)
-// before its frames go.
+// It hosts every view of the view table (the ECG strip at the bottom, the
+// beat data on the right, one main view in the rest), shows and hides them
+// by name, runs the report commands, passes what one view selects on to the
+// views that follow it, and on closing closes the study it holds (its
+// analyses first) before its frames go.
 #include "model/studyHandle.h"
 #include "views/viewLayout.h"
 #include "views/ui/studyWindowContext.h"

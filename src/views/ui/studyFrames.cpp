@@ -62,7 +62,7 @@ const StudyFrameRow& rowOf(View view)
         if (row.view == view)
             return row;
     // A table that passed its check has a row for every view.
-    throw std::logic_error("study frames: no row for a view");
+    throw std::logic_error("study frames: no row for " + viewEnumerator(view));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Where the study window gets its fourteen frames: a row per view in the
+// Where the study window gets its frames, one per view: a row per view in the
 // frame table of studyFrames.cpp, found by its View, with what the window
 // does with what the frame announces. The table is checked on first use, at
 // start-up: a view without a row or with two is a fault of the build that

@@ -130,7 +130,7 @@ TEST_F(LinkTest, EveryChoiceOfTheSettingHasItsKind)
         const int items = button == TRecorderButton::ParallelPort ? ports : 1;
         for (int item = 0; item < items; ++item) {
             const TRecorderChoice choice{button, button == TRecorderButton::ParallelPort ? item : -1};
-            SCOPED_TRACE("button " + std::to_string(static_cast<int>(button)) + ", item " + std::to_string(item));
+            SCOPED_TRACE(std::string("button ") + recorderButtonName(button) + ", item " + std::to_string(item));
             db.setConfig("adquisition/source", "");
             TFormSourceConfig dialog(&db);
             ASSERT_EQ(run(dialog,
