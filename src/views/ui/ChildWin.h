@@ -99,7 +99,8 @@ protected:
 private:
     void createFrames(const FrameFactory& createFrame);
     void routeEvents();
-    void applyLayout();
+    // The layout's state on the panels, then what it asks the frames to do.
+    void applyLayout(const holter::TViewLayout::Effects& effects = {});
     void prepareReport();
     // Seconds from the recording start of a date-time on the ECG strip.
     double stripSeconds(double dateTime);
