@@ -33,6 +33,7 @@ key Escape; front
 click 700 850; key Menu; pause 1; shot 108-strip-menu-key
 key Escape; front
 
-# 4. The arrhythmia view (tool bar), the pauses, a row, Shift+F10.
-click 212 41; pause 2; click 115 213; pause 1.5; click 420 101; key shift+F10; pause 1; shot 109-pauses-shift-f10
+# 4. The arrhythmia view (tool bar), the pauses, a row (right of the tree,
+# which the Spanish captions widen), Shift+F10.
+click 212 41; pause 2; click 115 213; pause 1.5; click 520 101; key shift+F10; pause 1; shot 109-pauses-shift-f10
 key Escape; front
