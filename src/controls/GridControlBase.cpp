@@ -7,6 +7,7 @@
 #include "platform/draw/tColor.h"
 #include "platform/ui/handlerGuard.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -183,8 +184,22 @@ void TGridControlBase::resizeEvent(QResizeEvent*)
 
 bool TGridControlBase::event(QEvent* event)
 {
-    return holter::guarded(holter::HandlerGuard::logging("TGridControlBase::event"),
-                           [&] { return QWidget::event(event); }, true);
+    return holter::guarded(holter::HandlerGuard::logging("TGridControlBase::event"), [&] {
+        if (event->type() == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard && visibleCellCount() > 0) {
+            // From the keyboard the menu opens on the selected cell, brought
+            // into view, as a right click opens it on the cell clicked.
+            fitCells();
+            showSelection();
+            const QPoint at(cellX(selectedIndex) + cellWidth() / 2, cellY(selectedIndex) + cellHeight() / 2);
+            const auto& asked = static_cast<QContextMenuEvent&>(*event);
+            QContextMenuEvent onCell(QContextMenuEvent::Keyboard, at, mapToGlobal(at), asked.modifiers());
+            const bool handled = QWidget::event(&onCell);
+            event->setAccepted(onCell.isAccepted());
+            return handled;
+        }
+        return QWidget::event(event);
+    }, true);
 }
 
 void TGridControlBase::paintEvent(QPaintEvent*)

@@ -205,6 +205,18 @@ QRect TLinearEcgDisplay::section2graphic(const TBeat& beat) const
     return strip_.section(beat, graphic_.width(), graphic_.height());
 }
 
+QVariant TLinearEcgDisplay::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    TBeat beat;
+    if (query == Qt::ImCursorRectangle && strip_.beatList && strip_.selectedBeatId >= 0
+        && strip_.beatList->getBeat(strip_.selectedBeatId, beat)) {
+        const QRect columns = section2graphic(beat);
+        if (columns.width() > 0)
+            return QRect(columns.left(), 0, columns.width(), height());
+    }
+    return TScrollingControl::inputMethodQuery(query);
+}
+
 // --- navigation --------------------------------------------------------------
 
 void TLinearEcgDisplay::zoom(double factor)

@@ -57,6 +57,9 @@ public:
 
     // The columns [left, right) the beat covers; (0, 0, 0, 0) outside the view.
     QRect section2graphic(const TBeat& beat) const;
+    // The selected beat's columns when it is in view: where a menu opened
+    // from the keyboard opens.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     const QImage& image() const { return graphic_; }
     // Completed draws, so owners and tests can tell whether a change redrew.

@@ -109,48 +109,66 @@ bool isMainView(View view)
 
 TViewLayout::TViewLayout() = default;
 
-TViewLayout::Effects TViewLayout::showView(View view)
+std::optional<View> TViewLayout::shownMainView() const
 {
-    Effects effects;
-    const bool reportShown = isViewVisible(View::Report);
-    if (view == View::Report) {
-        if (!reportShown) {
-            ecgBeforeReport = ecg;
-            dataBeforeReport = data;
-        }
-        ecg = false;
-        data = false;
-        frames[static_cast<int>(View::Report)] = true;
-        effects.prepareReport = true;
-    } else {
-        // Any other view, the strip and the data panel included, leaves the
-        // report frame hidden.
-        frames[static_cast<int>(View::Report)] = false;
+    for (int i = 0; i < kViewCount; ++i) {
+        const View v = static_cast<View>(i);
+        if (isMainView(v) && isViewVisible(v))
+            return v;
     }
-    if (view == View::Ecg || view == View::Data) {
-        // Leaving the report for the strip or the data panel: the report
-        // goes with its area and both come back as the report found them,
-        // the strip filling the window as with no view shown.
-        if (reportShown) {
-            viewArea = false;
-            ecg = ecgBeforeReport;
-            data = dataBeforeReport;
-        }
-        (view == View::Ecg ? ecg : data) = true;
-        return effects;
-    }
+    return std::nullopt;
+}
+
+void TViewLayout::leaveReport()
+{
+    frames[static_cast<int>(View::Report)] = false;
+    ecg = beforeReport.ecg;
+    data = beforeReport.data;
+}
+
+TViewLayout::Effects TViewLayout::showInArea(View view)
+{
     viewArea = true;
     for (int i = 0; i < kViewCount; ++i) {
         const View v = static_cast<View>(i);
-        if (isMainView(v) && v != View::Report)
+        if (isMainView(v))
             frames[i] = v == view;
     }
+    Effects effects;
+    effects.prepareReport = view == View::Report;
     effects.showAverageBeat = view == View::Average;
     return effects;
 }
 
-void TViewLayout::hideView(View view)
+TViewLayout::Effects TViewLayout::showView(View view)
 {
+    const bool reportShown = isViewVisible(View::Report);
+    if (view == View::Report) {
+        if (!reportShown)
+            beforeReport = {ecg, data, shownMainView()};
+        ecg = false;
+        data = false;
+        return showInArea(view);
+    }
+    if (reportShown)
+        leaveReport();
+    // Any other view, the strip and the data panel included, leaves the
+    // report frame hidden.
+    frames[static_cast<int>(View::Report)] = false;
+    if (view == View::Ecg || view == View::Data) {
+        // Left for the strip or the data panel, the report goes with its
+        // area: the strip fills the window as with no view shown.
+        if (reportShown)
+            viewArea = false;
+        (view == View::Ecg ? ecg : data) = true;
+        return {};
+    }
+    return showInArea(view);
+}
+
+TViewLayout::Effects TViewLayout::hideView(View view)
+{
+    const bool reportShown = isViewVisible(View::Report);
     switch (view) {
     case View::Ecg:
         ecg = false;
@@ -159,14 +177,24 @@ void TViewLayout::hideView(View view)
         data = false;
         break;
     case View::Report:
+        if (reportShown) {
+            leaveReport();
+            if (beforeReport.view)
+                return showInArea(*beforeReport.view);
+            viewArea = false;
+            break;
+        }
         viewArea = false;
         ecg = true;
         break;
     default:
         // Whichever main view is named, the one shown goes.
+        if (reportShown)
+            leaveReport();
         viewArea = false;
         break;
     }
+    return {};
 }
 
 bool TViewLayout::isViewVisible(View view) const

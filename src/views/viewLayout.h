@@ -83,7 +83,9 @@ public:
     TViewLayout();
 
     Effects showView(View view);
-    void hideView(View view);
+    // Hiding the report gives back the window it covered: the main view
+    // shown before it, the strip and the data panel as they were.
+    Effects hideView(View view);
     bool isViewVisible(View view) const;
 
     bool ecgShown() const { return ecg; }
@@ -96,11 +98,20 @@ private:
     bool ecg = true;
     bool data = true;
     bool viewArea = false;
-    // What the report hid, given back when the strip or the data panel is
-    // asked for while it is shown.
-    bool ecgBeforeReport = true;
-    bool dataBeforeReport = true;
     std::array<bool, kViewCount> frames{};
+    // What the report covered, given back whichever way it is left.
+    struct Covered {
+        bool ecg = true;
+        bool data = true;
+        std::optional<View> view; // the main view shown, if any
+    };
+    Covered beforeReport;
+
+    std::optional<View> shownMainView() const;
+    // The report leaves: its frame goes, the strip and the data panel come
+    // back as it found them.
+    void leaveReport();
+    Effects showInArea(View view);
 };
 
 } // namespace holter

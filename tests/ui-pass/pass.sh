@@ -18,6 +18,9 @@
 # PASS_STEPS=behave it runs what the study window does with false beats, a
 # frequent ectopy, the report and the strip, and a day and a few minutes
 # (behave.sh): then RECORDING_FOLDER holds the two folders behave.sh names.
+# With PASS_STEPS=keys it runs the report left by a view's button or key and
+# the context menus opened from the keyboard (keys.sh): then RECORDING_FOLDER
+# holds the folder keys.sh names.
 # The interface and the report speak the pass's language.
 # No window manager runs: a new message box or a main window left without
 # the keyboard is given it (xdotool windowfocus) before keys are sent, and
@@ -74,6 +77,14 @@ if [ "$steps" = behave ]; then
   BEHAVE_RECORDINGS=$recordings
   # shellcheck source=behave.sh
   source "$here/behave.sh"
+  echo "ui-pass: pictures in $PASS_DIR/shots"
+  exit 0
+fi
+
+if [ "$steps" = keys ]; then
+  KEYS_RECORDINGS=$recordings
+  # shellcheck source=keys.sh
+  source "$here/keys.sh"
   echo "ui-pass: pictures in $PASS_DIR/shots"
   exit 0
 fi

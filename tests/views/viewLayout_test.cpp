@@ -111,11 +111,20 @@ TEST(ViewLayout, ShowAndHideSequences)
         {{"+graphics", "+tables"}, {"ecg", "data", "tables"}},
         // The report takes the strip and the data panel with it...
         {{"+report"}, {"report"}},
-        // ...and they stay hidden for the next main view until named.
-        {{"+report", "+graphics"}, {"graphics"}},
+        // ...and gives them back as it found them whichever way it is left:
+        // for another main view,
+        {{"+report", "+graphics"}, {"ecg", "data", "graphics"}},
+        {{"+classification", "+report", "+classification"}, {"ecg", "data", "classification"}},
+        {{"-data", "+graphics", "+report", "+tables"}, {"ecg", "tables"}},
         {{"+report", "+graphics", "+ecg", "+data"}, {"ecg", "data", "graphics"}},
-        // Hiding the report brings the strip back, not the data panel.
-        {{"+report", "-report"}, {"ecg"}},
+        // hidden, with the main view it covered,
+        {{"+report", "-report"}, {"ecg", "data"}},
+        {{"+graphics", "+report", "-report"}, {"ecg", "data", "graphics"}},
+        {{"+graphics", "+report", "+report", "-report"}, {"ecg", "data", "graphics"}},
+        {{"-ecg", "+average", "+report", "-report"}, {"data", "average"}},
+        {{"+graphics", "+report", "+ecg", "+report", "-report"}, {"ecg", "data"}},
+        // or by another main view's name, which hides the one shown.
+        {{"+graphics", "+report", "-tables"}, {"ecg", "data"}},
         // Any main view's name hides the one shown.
         {{"+graphics", "-tables"}, {"ecg", "data"}},
         {{"+graphics", "-ecg"}, {"data", "graphics"}},
@@ -155,6 +164,12 @@ TEST(ViewLayout, EffectsOfShowing)
     EXPECT_FALSE(average.prepareReport);
     EXPECT_FALSE(l.showView(View::Graphics).showAverageBeat);
     EXPECT_FALSE(l.showView(View::Ecg).prepareReport);
+    // The average view the report covered comes back with the strip's beat.
+    l.showView(View::Average);
+    l.showView(View::Report);
+    const auto back = l.hideView(View::Report);
+    EXPECT_TRUE(back.showAverageBeat);
+    EXPECT_FALSE(back.prepareReport);
 }
 
 TEST(ViewLayout, AreaAndStripStateForThePanels)

@@ -64,6 +64,14 @@ void TStudyActions::show(TMDIChild& window, View view)
     autoUpdateFor(window, view);
 }
 
+void TStudyActions::hide(TMDIChild& window, View view)
+{
+    window.hideView(view);
+    // The report hidden gives back the view it covered.
+    for (const ViewEntry& spec : viewTable())
+        autoUpdateFor(window, spec.view);
+}
+
 void TStudyActions::activated(QMdiSubWindow* sub)
 {
     // The main window coming back from a dialog activates the same one again.
@@ -81,7 +89,7 @@ void TStudyActions::viewExecute(const ViewEntry& spec, QAction* action)
     if (!window)
         return;
     if (action->isChecked())
-        window->hideView(spec.view);
+        hide(*window, spec.view);
     else
         show(*window, spec.view);
 }
@@ -135,7 +143,7 @@ void TStudyActions::step(const ViewStep& s)
     if (s.show)
         show(*window, s.view);
     else
-        window->hideView(s.view);
+        hide(*window, s.view);
 }
 
 void TStudyActions::ActionNextViewExecute()

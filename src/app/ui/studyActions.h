@@ -57,6 +57,7 @@ private:
     void reportCommand(void (TMDIChild::*command)());
     void updateIfStale(TMDIChild& window);
     void show(TMDIChild& window, View view);
+    void hide(TMDIChild& window, View view);
     // Stale results recomputed for a view that needs them, now visible, with
     // automatic updating on and no modal dialog up.
     void autoUpdateFor(TMDIChild& window, View view);

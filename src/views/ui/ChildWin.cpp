@@ -7,6 +7,7 @@
 #include "platform/uiText.h"
 #include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
+#include "platform/ui/keyboardContextMenu.h"
 #include "platform/ui/userMessages.h"
 #include "views/studyClose.h"
 #include "views/studyFollower.h"
@@ -79,6 +80,8 @@ TMDIChild::TMDIChild(const TStudyWindowContext& context, QWidget* owner, FrameFa
     createFrames(createFrame);
     routeEvents();
     connect(splitterECG, &QSplitter::splitterMoved, this, [this] { splitterECGMoved(); });
+    // Every view's context menu opens from the keyboard too.
+    new holter::TKeyboardContextMenu(*this);
     applyLayout();
 }
 
@@ -209,7 +212,7 @@ void TMDIChild::setStudy(TStudyHandle s)
     applyLayout();
 }
 
-void TMDIChild::applyLayout()
+void TMDIChild::applyLayout(const holter::TViewLayout::Effects& effects)
 {
     applying = true;
     panelECG->setVisible(layout.ecgShown());
@@ -226,6 +229,10 @@ void TMDIChild::applyLayout()
         splitterECG->setSizes({total - ecgPanelHeight, ecgPanelHeight});
     }
     applying = false;
+    if (effects.prepareReport)
+        prepareReport();
+    if (effects.showAverageBeat)
+        frame(View::Average)->showBeat(ecgBeat);
 }
 
 void TMDIChild::showView(View view)
@@ -234,20 +241,14 @@ void TMDIChild::showView(View view)
     // from the study: the conclusion's unsaved edits are settled first.
     if (holter::isMainView(view) && view != View::Conclusion && !frame(View::Conclusion)->queryClose())
         return;
-    const holter::TViewLayout::Effects effects = layout.showView(view);
-    applyLayout();
-    if (effects.prepareReport)
-        prepareReport();
-    if (effects.showAverageBeat)
-        frame(View::Average)->showBeat(ecgBeat);
+    applyLayout(layout.showView(view));
 }
 
 void TMDIChild::hideView(View view)
 {
     if (holter::isMainView(view) && isViewVisible(View::Conclusion) && !frame(View::Conclusion)->queryClose())
         return;
-    layout.hideView(view);
-    applyLayout();
+    applyLayout(layout.hideView(view));
 }
 
 bool TMDIChild::isViewVisible(View view) const

@@ -102,7 +102,8 @@ private:
     bool storeBeforeClose();
     void createFrames(const FrameFactory& createFrame);
     void routeEvents();
-    void applyLayout();
+    // The layout's state on the panels, then what it asks the frames to do.
+    void applyLayout(const holter::TViewLayout::Effects& effects = {});
     void prepareReport();
     // Seconds from the recording start of a date-time on the ECG strip.
     double stripSeconds(double dateTime);

@@ -114,7 +114,7 @@ TFrameClassification::TFrameClassification(QWidget* owner, holter::BeatColors be
             [this] { guarded([this] { beatsDisplaySelectBeat(); }); });
 
     popupBeat = new QMenu(this);
-    miReclassifyBeat = popupBeat->addMenu(uiText("Reclasificar latidos(s)"));
+    miReclassifyBeat = popupBeat->addMenu(uiText("Reclasificar latido(s)"));
     popupBeat->addAction(ActionDeleteBeat);
     popupBeat->addAction(ActionUndeleteBeat);
     popupClass = new QMenu(this);

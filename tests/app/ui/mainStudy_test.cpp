@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using Answer = holter::IUserMessages::Answer;
@@ -349,6 +350,53 @@ TEST_F(MainStudyTest, TheConclusionEditorsKeysComeBeforeTheWorkstationsCommands)
     frame->listPredefinedText->setFocus();
     QTest::keyClick(frame->listPredefinedText, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(opened);
+}
+
+// The morphology view with its strip and beat panel, the report (F9), then
+// the report left by the view's tool button or by F9 again: the view comes
+// back with the strip and the panel, the strip at its height.
+TEST_F(MainStudyTest, TheReportLeftByAViewButtonOrItsKeyGivesBackTheViewAsItWas)
+{
+    TMainForm& w = startWithStudies();
+    openStudy(w, fixture::kProcessedStudy);
+    TMDIChild* child = active(w);
+    ASSERT_NE(child, nullptr);
+    auto* morphologies =
+        qobject_cast<QToolButton*>(w.ToolBar1->widgetForAction(w.viewAction(holter::View::Classification)));
+    ASSERT_NE(morphologies, nullptr);
+    auto asItWas = [&] {
+        QApplication::processEvents();
+        return child->isViewVisible("classification") && child->panelView->isVisible()
+               && child->panelECG->isVisible() && child->panelData->isVisible()
+               && child->panelECG->height() < child->height() / 2;
+    };
+    idle(w);
+    QTest::mouseClick(morphologies, Qt::LeftButton);
+    ASSERT_TRUE(asItWas());
+    const int stripHeight = child->panelECG->height();
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"the tool button", [&] { QTest::mouseClick(morphologies, Qt::LeftButton); }},
+        {"F9", [&] { QTest::keyClick(&w, Qt::Key_F9); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        idle(w);
+        QTest::keyClick(&w, Qt::Key_F9);
+        QApplication::processEvents();
+        ASSERT_TRUE(child->isViewVisible("report"));
+        EXPECT_FALSE(child->panelECG->isVisible());
+        idle(w);
+        way.leave();
+        EXPECT_TRUE(asItWas());
+        EXPECT_EQ(child->panelECG->height(), stripHeight);
+        idle(w);
+        EXPECT_TRUE(w.viewAction(holter::View::Classification)->isChecked());
+        EXPECT_FALSE(w.viewAction(holter::View::Report)->isChecked());
+    }
 }
 
 // The MDI keys go from study window to study window, maximised or not.
