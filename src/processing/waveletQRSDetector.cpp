@@ -3,6 +3,7 @@
 #include "model/signal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
@@ -143,7 +144,8 @@ void TWaveletQRSDetector<T>::initLeadState(LeadState& state, TSignal* signal, co
     state.searchRadius = p.searchRadius;
     state.redundancyRadius = p.redundancyRadius;
     state.meanRR = 0.75;
-    state.hasMeanRR = false;
+    state.intervals.clear();
+    state.lastSlope = 0.0;
     state.pending = false;
     state.pendingIndex = 0;
     state.hasLastR = false;
@@ -555,7 +557,7 @@ void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const 
     if (flat) {
         // The lead starts afresh after a flat stretch; its marks stay.
         state.meanRR = 0.75;
-        state.hasMeanRR = false;
+        state.intervals.clear();
         state.pending = false;
         state.hasLastR = false;
         return;
@@ -626,23 +628,31 @@ void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const 
             goOnAfter(j);
             continue;
         }
-        // The first interval a lead finds is its mean RR, as the first two
-        // beats set the RR average in Pan and Tompkins' learning phase (IEEE
-        // Trans. Biomed. Eng. 32(3):230-236, 1985). A mean assumed instead
-        // never learns a heart slower than its limits: every beat would be
-        // searched back for, and T waves taken for beats.
-        if (state.hasLastR && !state.hasMeanRR) {
-            state.meanRR = rr;
-            state.hasMeanRR = true;
+        // Until two intervals are known there is no mean to judge one by:
+        // each beat is taken as it comes, as in Pan and Tompkins' learning
+        // phase (see TRRAverages), so no single interval sets the mean.
+        const bool learning = state.intervals.count() < 2;
+        const double slope = std::max(std::fabs(w2(c)), std::fabs(w2(j)));
+        // A candidate the search back found within 360 ms of the last QRS
+        // with under half its steepest slope is that beat's T wave (Pan and
+        // Tompkins, IEEE Trans. Biomed. Eng. 32(3):230-236, 1985).
+        if (searchedBack && rr > 0.0 && rr < 0.36 && slope < 0.5 * state.lastSlope) {
+            m.set(c, 0);
+            m.set(j, 0);
+            goOnAfter(j);
+            continue;
         }
-        if (searchedBack || rr <= 1.4 * state.meanRR) {
-            if (state.hasLastR)
-                beats.push_back({state.lastR, z, state.meanRR});
+        if (searchedBack || learning || rr <= 1.4 * state.meanRR) {
+            if (state.hasLastR) {
+                // The first beat of a lead is read with its own interval.
+                beats.push_back({state.lastR, z, state.intervals.count() > 0 ? state.meanRR : rr});
+                state.intervals.add(rr);
+                state.meanRR = state.intervals.mean();
+            }
             state.lastR = z;
             state.hasLastR = true;
+            state.lastSlope = slope;
             searchedBack = false;
-            if (0.75 * state.meanRR < rr && rr < 1.4 * state.meanRR)
-                state.meanRR = 0.8 * state.meanRR + 0.2 * rr;
             goOnAfter(j);
             continue;
         }
@@ -850,11 +860,13 @@ int firstSlopeSign(const BeatData& b)
 // the other sign before it, within a P wave's span of that slope, its first
 // slope (the largest of each run); its peak is the zero crossing between
 // them.
+// floor: the earliest sample the search may reach (the previous beat's T
+// end, where it is known).
 template <typename View>
-void delineateP(const View& w4, double thr3, double rate, int r, BeatData& b)
+void delineateP(const View& w4, double thr3, double rate, int r, BeatData& b, int floor = INT_MIN)
 {
     const int onset = qrsOnsetOf(b, rate, r);
-    int from = at(rate, onset, -pWindowStart);
+    int from = std::max(at(rate, onset, -pWindowStart), floor);
     int to = at(rate, onset, -pWindowEnd);
     // Scale 2^4 spreads the QRS's first slope over some 60 ms before it: a
     // lobe of that slope's sign reaching the window's end is the QRS's, up to
@@ -1195,7 +1207,24 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateOn(LeadState& s
         delineateP(w4, thr[3], rate, next, following);
         bound = std::min(bound, present(following.pOnset) ? int(following.pOnset) : nextPOnset(b, following, rate, r, next));
     }
+    const BeatData beforeT = b;
     delineateT(w4, thr[3], rate, r, bound, meanRR, b);
+    // A next P wave found where this T wave was left without an end may be
+    // that T wave: at a fast rate the P window reaches back into it. The T
+    // wave is then read as where no P wave was found, and the next P wave
+    // looked for only after its end.
+    if (!present(b.tEnd) && present(following.pOnset)) {
+        BeatData t = beforeT;
+        const int unbounded = std::min(at(rate, next, -0.1), present(following.qrsOnset) ? int(following.qrsOnset) : INT_MAX);
+        delineateT(w4, thr[3], rate, r, std::min(unbounded, nextPOnset(b, following, rate, r, next)), meanRR, t);
+        if (present(t.tEnd)) {
+            b = t;
+            for (std::int32_t* p : {&following.pOnset, &following.pPeak, &following.pEnd})
+                *p = TQRSDetector::absent;
+            following.pPolarity = 0;
+            delineateP(w4, thr[3], rate, next, following, t.tEnd);
+        }
+    }
     findIsoelectric(w3, w4, rate, b);
     findStPoint(rate, b);
     state.nextP = following;
