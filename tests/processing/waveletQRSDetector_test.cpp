@@ -767,11 +767,13 @@ TEST(WaveletQRSDetector, LearnsTheRhythmFromAnyStart)
         for (int lead = 0; lead < h.options.leads; ++lead) {
             SCOPED_TRACE(testing::Message() << "lead " << lead);
             int settled = 0;
+            std::vector<double> meanOff, qtOff, pOff; // the beats, in seconds
             for (const auto& d : foundBeats(signal, lead)) {
                 const Rhythm::Known* k = knownAt(d.r);
                 if (k && k->settled) {
                     ++settled;
-                    EXPECT_NEAR(d.meanRR, k->rr, 0.15 * k->rr) << "beat at " << d.r / double(h.options.rate) << " s";
+                    if (std::fabs(d.meanRR - k->rr) > 0.15 * k->rr)
+                        meanOff.push_back(d.r / double(h.options.rate));
                 }
             }
             const auto marks = leadMarks(h.beats, h.options, lead);
@@ -780,12 +782,17 @@ TEST(WaveletQRSDetector, LearnsTheRhythmFromAnyStart)
                 const Rhythm::Known* k = knownAt(m.sample);
                 if (!k || !k->settled)
                     continue;
-                SCOPED_TRACE(testing::Message() << "beat at " << m.sample / double(h.options.rate) << " s");
-                ASSERT_TRUE(TQRSDetector::isPresent(m.tEnd) && TQRSDetector::isPresent(m.qrsOnset));
-                EXPECT_NEAR((m.tEnd - m.qrsOnset) / double(h.options.rate), k->qt, 0.020);
-                EXPECT_EQ(TQRSDetector::isPresent(m.pPeak), k->pWave);
+                const double at = m.sample / double(h.options.rate);
+                if (!TQRSDetector::isPresent(m.tEnd) || !TQRSDetector::isPresent(m.qrsOnset)
+                    || std::fabs((m.tEnd - m.qrsOnset) / double(h.options.rate) - k->qt) > 0.020)
+                    qtOff.push_back(at);
+                if (TQRSDetector::isPresent(m.pPeak) != k->pWave)
+                    pOff.push_back(at);
             }
             EXPECT_GE(settled, 20);
+            EXPECT_EQ(meanOff, std::vector<double>{});
+            EXPECT_EQ(qtOff, std::vector<double>{});
+            EXPECT_EQ(pOff, std::vector<double>{});
         }
     }
 }
@@ -794,26 +801,36 @@ TEST(WaveletQRSDetector, LearnsTheRhythmFromAnyStart)
 // in each pause takes no T wave for a beat, so each pause is one interval.
 TEST(WaveletQRSDetector, TakesNoTWaveForABeatInAPause)
 {
-    Rhythm h;
-    h.options.leads = 2;
-    h.add(12, 1.2, true);
+    synth::Options o;
+    o.leads = 2;
+    // A T wave as tall as half the R wave and steep, which the lowered
+    // thresholds of a search back pass.
+    const std::vector<synth::Wave> waves = {
+        {-0.2, 9, 0.018}, {-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, {0.32, 30, 0.035}};
+    std::vector<synth::Beat> beats;
+    double t = 0.5;
+    auto add = [&](int count, double rr) {
+        for (int k = 0; k < count; ++k, t += rr)
+            beats.push_back({t, synth::Shape::Normal, waves});
+    };
+    add(12, 1.2);
     for (double pause : {2.0, 3.0, 4.0, 5.0, 6.0}) {
-        h.add(1, pause, false);
-        h.add(11, 1.2, false);
+        t += pause - 1.2;
+        add(11, 1.2);
     }
-    h.options.seconds = h.known.back().r / double(h.options.rate) + 1.5;
-    DetectionRun run(h.beats, h.options);
+    o.seconds = t + 0.5;
+    DetectionRun run(beats, o);
     std::vector<int> truth = run.expected();
     truth.pop_back(); // the last R wave waits for a successor
-    const Match m = match(truth, run.detected(), h.options.rate);
+    const Match m = match(truth, run.detected(), o.rate);
     EXPECT_EQ(m.extraAt, std::vector<int>{});
     EXPECT_EQ(m.missedAt, std::vector<int>{});
-    std::vector<double> longest;
+    std::vector<double> pauses;
     for (const TBeat& b : run.collector.beats) {
         if (b.getGlobalValue(TGlobalMeasure::RR) > 1.5)
-            longest.push_back(std::round(b.getGlobalValue(TGlobalMeasure::RR) * 10) / 10);
+            pauses.push_back(std::round(b.getGlobalValue(TGlobalMeasure::RR) * 10) / 10);
     }
-    EXPECT_EQ(longest, (std::vector<double>{2.0, 3.0, 4.0, 5.0, 6.0}));
+    EXPECT_EQ(pauses, (std::vector<double>{2.0, 3.0, 4.0, 5.0, 6.0}));
 }
 
 namespace {
