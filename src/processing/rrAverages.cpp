@@ -59,3 +59,8 @@ double TRRAverages::mean() const
 {
     return regularRhythm ? regular.mean() : recent.mean();
 }
+
+double TRRAverages::regularMean() const
+{
+    return regular.count > 0 ? regular.mean() : recent.mean();
+}

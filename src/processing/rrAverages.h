@@ -24,6 +24,11 @@ public:
     int count() const { return recent.count; }
     // The mean RR the detection goes by; 0 while no interval is held.
     double mean() const;
+    // The regular average, where one is held (else mean()): a beat is
+    // missing when an interval passes it by far, as Pan and Tompkins'
+    // search back goes by it, so an irregular stretch that lowers mean()
+    // does not send the search back through every long interval.
+    double regularMean() const;
 
 private:
     struct TRing {

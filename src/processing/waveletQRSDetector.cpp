@@ -642,7 +642,7 @@ void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const 
             goOnAfter(j);
             continue;
         }
-        if (searchedBack || learning || rr <= 1.4 * state.meanRR) {
+        if (searchedBack || learning || rr <= 1.4 * state.intervals.regularMean()) {
             if (state.hasLastR) {
                 // The first beat of a lead is read with its own interval.
                 beats.push_back({state.lastR, z, state.intervals.count() > 0 ? state.meanRR : rr});
