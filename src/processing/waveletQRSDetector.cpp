@@ -3,7 +3,6 @@
 #include "model/signal.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
@@ -860,13 +859,11 @@ int firstSlopeSign(const BeatData& b)
 // the other sign before it, within a P wave's span of that slope, its first
 // slope (the largest of each run); its peak is the zero crossing between
 // them.
-// floor: the earliest sample the search may reach (the previous beat's T
-// end, where it is known).
 template <typename View>
-void delineateP(const View& w4, double thr3, double rate, int r, BeatData& b, int floor = INT_MIN)
+void delineateP(const View& w4, double thr3, double rate, int r, BeatData& b)
 {
     const int onset = qrsOnsetOf(b, rate, r);
-    int from = std::max(at(rate, onset, -pWindowStart), floor);
+    int from = at(rate, onset, -pWindowStart);
     int to = at(rate, onset, -pWindowEnd);
     // Scale 2^4 spreads the QRS's first slope over some 60 ms before it: a
     // lobe of that slope's sign reaching the window's end is the QRS's, up to
@@ -1207,24 +1204,7 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateOn(LeadState& s
         delineateP(w4, thr[3], rate, next, following);
         bound = std::min(bound, present(following.pOnset) ? int(following.pOnset) : nextPOnset(b, following, rate, r, next));
     }
-    const BeatData beforeT = b;
     delineateT(w4, thr[3], rate, r, bound, meanRR, b);
-    // A next P wave found where this T wave was left without an end may be
-    // that T wave: at a fast rate the P window reaches back into it. The T
-    // wave is then read as where no P wave was found, and the next P wave
-    // looked for only after its end.
-    if (!present(b.tEnd) && present(following.pOnset)) {
-        BeatData t = beforeT;
-        const int unbounded = std::min(at(rate, next, -0.1), present(following.qrsOnset) ? int(following.qrsOnset) : INT_MAX);
-        delineateT(w4, thr[3], rate, r, std::min(unbounded, nextPOnset(b, following, rate, r, next)), meanRR, t);
-        if (present(t.tEnd)) {
-            b = t;
-            for (std::int32_t* p : {&following.pOnset, &following.pPeak, &following.pEnd})
-                *p = TQRSDetector::absent;
-            following.pPolarity = 0;
-            delineateP(w4, thr[3], rate, next, following, t.tEnd);
-        }
-    }
     findIsoelectric(w3, w4, rate, b);
     findStPoint(rate, b);
     state.nextP = following;
