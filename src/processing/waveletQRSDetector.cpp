@@ -143,7 +143,8 @@ void TWaveletQRSDetector<T>::initLeadState(LeadState& state, TSignal* signal, co
     state.searchRadius = p.searchRadius;
     state.redundancyRadius = p.redundancyRadius;
     state.meanRR = 0.75;
-    state.hasMeanRR = false;
+    state.intervals.clear();
+    state.lastSlope = 0.0;
     state.pending = false;
     state.pendingIndex = 0;
     state.hasLastR = false;
@@ -555,7 +556,7 @@ void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const 
     if (flat) {
         // The lead starts afresh after a flat stretch; its marks stay.
         state.meanRR = 0.75;
-        state.hasMeanRR = false;
+        state.intervals.clear();
         state.pending = false;
         state.hasLastR = false;
         return;
@@ -626,23 +627,31 @@ void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const 
             goOnAfter(j);
             continue;
         }
-        // The first interval a lead finds is its mean RR, as the first two
-        // beats set the RR average in Pan and Tompkins' learning phase (IEEE
-        // Trans. Biomed. Eng. 32(3):230-236, 1985). A mean assumed instead
-        // never learns a heart slower than its limits: every beat would be
-        // searched back for, and T waves taken for beats.
-        if (state.hasLastR && !state.hasMeanRR) {
-            state.meanRR = rr;
-            state.hasMeanRR = true;
+        // Until two intervals are known there is no mean to judge one by:
+        // each beat is taken as it comes, as in Pan and Tompkins' learning
+        // phase (see TRRAverages), so no single interval sets the mean.
+        const bool learning = state.intervals.count() < 2;
+        const double slope = std::max(std::fabs(w2(c)), std::fabs(w2(j)));
+        // A candidate the search back found within 360 ms of the last QRS
+        // with under half its steepest slope is that beat's T wave (Pan and
+        // Tompkins, IEEE Trans. Biomed. Eng. 32(3):230-236, 1985).
+        if (searchedBack && rr > 0.0 && rr < 0.36 && slope < 0.5 * state.lastSlope) {
+            m.set(c, 0);
+            m.set(j, 0);
+            goOnAfter(j);
+            continue;
         }
-        if (searchedBack || rr <= 1.4 * state.meanRR) {
-            if (state.hasLastR)
-                beats.push_back({state.lastR, z, state.meanRR});
+        if (searchedBack || learning || rr <= 1.4 * state.intervals.regularMean()) {
+            if (state.hasLastR) {
+                // The first beat of a lead is read with its own interval.
+                beats.push_back({state.lastR, z, state.intervals.count() > 0 ? state.meanRR : rr});
+                state.intervals.add(rr);
+                state.meanRR = state.intervals.mean();
+            }
             state.lastR = z;
             state.hasLastR = true;
+            state.lastSlope = slope;
             searchedBack = false;
-            if (0.75 * state.meanRR < rr && rr < 1.4 * state.meanRR)
-                state.meanRR = 0.8 * state.meanRR + 0.2 * rr;
             goOnAfter(j);
             continue;
         }

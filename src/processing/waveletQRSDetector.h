@@ -4,6 +4,7 @@
 #include "processing/ecgWaveletTransform.h"
 #include "processing/filterWindow.h"
 #include "processing/qrsDetector.h"
+#include "processing/rrAverages.h"
 
 #include <array>
 #include <cassert>
@@ -46,9 +47,12 @@ public:
         int blockSamples = 0; // of the recording in the current block: fewer in the last
         double searchRadius = 0.0;
         double redundancyRadius = 0.0;
+        // The mean RR the lead goes by: 0.75 s until it has learnt its
+        // rhythm's (from its intervals).
         double meanRR = 0.75;
-        // Whether meanRR has been learnt since the lead started afresh.
-        bool hasMeanRR = false;
+        TRRAverages intervals;
+        // The steepest slope (|W2|) of the last accepted QRS.
+        double lastSlope = 0.0;
         bool pending = false;
         int pendingIndex = 0;
         bool hasLastR = false;

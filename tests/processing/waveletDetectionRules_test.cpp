@@ -147,23 +147,24 @@ TEST(WaveletDetectionRules, DiscardsACandidateWithinTheRefractoryPeriod)
 
 TEST(WaveletDetectionRules, AcceptsAtOnePointOneSecondAndSearchesBackAtOnePointTwo)
 {
-    // meanRR 0.8 s: 1.1 s is accepted and moves the mean to 0.86 s
+    // a regular rhythm at 0.8 s: 1.1 s is accepted; the 0.8 s after it is
+    // regular again and the mean is the regular intervals' own
     {
         HandScales s(1);
         s.qrs(990);
         s.qrs(1265); // 1.1 s later
         s.qrs(1465);
         const int r0 = zeroCrossing(s, 990);
+        for (int k = 0; k < TRRAverages::held; ++k)
+            s.state.intervals.add(0.8);
         s.state.meanRR = 0.8;
-        s.state.hasMeanRR = true;
         s.state.hasLastR = true;
         s.state.lastR = r0 + n; // shifts by one block at the block start
         s.state.pending = true;
         s.state.pendingIndex = 1265 + n;
         const auto found = s.detect();
         EXPECT_EQ(found.front(), r0);
-        // the mean moved once for 1.1 s and once for the 0.8 s that follows
-        EXPECT_NEAR(s.state.meanRR, 0.8 * (0.8 * 0.8 + 0.2 * 1.1) + 0.2 * 0.8, 1e-9);
+        EXPECT_NEAR(s.state.meanRR, 0.8, 1e-9);
     }
     // a beat too small for the block's thresholds but above 70 % of them,
     // 0.6 s after the last R wave, is found once the next is 1.2 s away

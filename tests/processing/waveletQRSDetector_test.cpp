@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -630,6 +631,206 @@ TEST(WaveletQRSDetector, LearnsASlowRhythmFromItsFirstBeats)
             }
         }
     }
+}
+
+namespace {
+
+// A beat whose T wave ends `qt` after its QRS onset (as in
+// ReadsTheQTOfALongTWave), with a P wave `pAt` before its R wave (none at 0)
+// and a T wave `tHeight` tall.
+std::vector<synth::Wave> beatWaves(double qt, double pAt, double tHeight = 16)
+{
+    const double sigma = qt / 9.0;
+    std::vector<synth::Wave> w = {{-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008},
+                                  {-0.0475 + qt - 2.0 * sigma, tHeight, sigma}};
+    if (pAt != 0.0)
+        w.push_back({pAt, 9, 0.018});
+    return w;
+}
+
+// Motion artefact from `from` to `to` seconds: noise, and sharp swings of
+// either sign every 0.15 to 0.45 s, as electrodes settle.
+void addArtefact(std::vector<synth::Beat>& beats, synth::Options& o, double from, double to)
+{
+    std::mt19937 rng(7);
+    auto uniform = [&rng](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
+    for (double t = from + uniform(0.0, 0.3); t < to; t += uniform(0.15, 0.45)) {
+        const double a = uniform(25, 60) * (rng() % 2 ? 1 : -1);
+        beats.push_back({t, synth::Shape::Spike, {{0.0, a, 0.006}, {0.014, -0.7 * a, 0.006}}});
+    }
+    o.bursts.push_back({-1, from, to - from});
+    o.burstSteps = 4;
+    std::sort(beats.begin(), beats.end(), [](const auto& a, const auto& b) { return a.rTime < b.rTime; });
+}
+
+// A known rhythm: its beats, and for each the interval it follows, its QT
+// and whether it has a P wave; `settle` marks the beats from which the
+// rhythm starts again (after the start, an artefact, a lead off or a change
+// of rate).
+struct Rhythm {
+    std::vector<synth::Beat> beats;
+    synth::Options options;
+    struct Known {
+        int r;
+        double rr, qt;
+        bool pWave;
+        bool settled; // ten beats or more after the rhythm last started again, before it changes
+    };
+    std::vector<Known> known;
+    int sinceStart = 0;
+
+    // `count` beats every `rr` seconds from `at` (default: one rr after the
+    // last beat); QT by Bazett's formula at a QTc of 536 ms unless given.
+    void add(int count, double rr, bool restart, double at = -1, double qt = 0, double pAt = -0.17)
+    {
+        double t = at >= 0 ? at : known.empty() ? 0.5 : known.back().r / double(options.rate) + rr;
+        // A beat whose successor comes at another rate has its T wave
+        // or the next P wave where that rate puts them: not judged.
+        if (restart && !known.empty())
+            known.back().settled = false;
+        if (restart)
+            sinceStart = 0;
+        for (int k = 0; k < count; ++k, t += rr) {
+            const double q = qt > 0 ? qt : 0.536 * std::sqrt(rr);
+            beats.push_back({t, synth::Shape::Normal, beatWaves(q, pAt, 24)});
+            known.push_back({int(std::lround(t * options.rate)), rr, q, pAt != 0.0, sinceStart++ >= 10});
+        }
+    }
+};
+
+} // namespace
+
+// Whatever a recording starts with, and after a lead off and a change of
+// rate, each lead learns the rhythm's mean RR within ten beats, and from
+// then on reads every beat's QT and P wave.
+TEST(WaveletQRSDetector, LearnsTheRhythmFromAnyStart)
+{
+    struct Case {
+        const char* name;
+        void (*build)(Rhythm&);
+    };
+    const Case cases[] = {
+        {"8 s of artefact first",
+         [](Rhythm& h) {
+             addArtefact(h.beats, h.options, 0.0, 8.0);
+             h.add(70, 1.0, true, 8.3);
+         }},
+        {"a premature pair first",
+         [](Rhythm& h) {
+             h.add(1, 1.0, true, 0.5);
+             h.add(2, 0.45, false);
+             h.add(70, 1.0, false, 0.5 + 0.9 + 1.45);
+         }},
+        {"a 2.6 s pause first",
+         [](Rhythm& h) {
+             h.add(1, 1.0, true, 0.5);
+             h.add(70, 1.0, false, 3.1);
+         }},
+        {"40 a minute, then 75",
+         [](Rhythm& h) {
+             h.add(25, 1.5, true);
+             h.add(50, 0.8, true);
+         }},
+        {"160 a minute, then 60",
+         [](Rhythm& h) {
+             h.add(10, 0.375, true, 0.5, 0.25, -0.1);
+             h.add(60, 1.0, true);
+         }},
+        {"a lead off for 40 s",
+         [](Rhythm& h) {
+             h.add(30, 1.0, true);
+             h.options.flats = {{-1, 31.0, 40.0}};
+             addArtefact(h.beats, h.options, 71.0, 77.0);
+             h.add(40, 1.0, true, 77.3);
+         }},
+        {"80 a minute, 40, and 80 again",
+         [](Rhythm& h) {
+             h.add(30, 0.75, true);
+             h.add(30, 1.5, true);
+             h.add(30, 0.75, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rhythm h;
+        h.options.leads = 2;
+        c.build(h);
+        h.options.seconds = h.known.back().r / double(h.options.rate) + 1.5;
+        TMemorySignal signal(h.options.leads, h.options.rate, toSigned(synth::render(h.beats, h.options)));
+        auto knownAt = [&](int r) -> const Rhythm::Known* {
+            for (const auto& k : h.known) {
+                if (std::abs(k.r - r) <= 4)
+                    return &k;
+            }
+            return nullptr;
+        };
+        for (int lead = 0; lead < h.options.leads; ++lead) {
+            SCOPED_TRACE(testing::Message() << "lead " << lead);
+            int settled = 0;
+            std::vector<double> meanOff, qtOff, pOff; // the beats, in seconds
+            for (const auto& d : foundBeats(signal, lead)) {
+                const Rhythm::Known* k = knownAt(d.r);
+                if (k && k->settled) {
+                    ++settled;
+                    if (std::fabs(d.meanRR - k->rr) > 0.15 * k->rr)
+                        meanOff.push_back(d.r / double(h.options.rate));
+                }
+            }
+            const auto marks = leadMarks(h.beats, h.options, lead);
+            for (size_t i = 0; i + 1 < marks.size(); ++i) {
+                const BeatData& m = marks[i];
+                const Rhythm::Known* k = knownAt(m.sample);
+                if (!k || !k->settled)
+                    continue;
+                const double at = m.sample / double(h.options.rate);
+                if (!TQRSDetector::isPresent(m.tEnd) || !TQRSDetector::isPresent(m.qrsOnset)
+                    || std::fabs((m.tEnd - m.qrsOnset) / double(h.options.rate) - k->qt) > 0.020)
+                    qtOff.push_back(at);
+                if (TQRSDetector::isPresent(m.pPeak) != k->pWave)
+                    pOff.push_back(at);
+            }
+            EXPECT_GE(settled, 20);
+            EXPECT_EQ(meanOff, std::vector<double>{});
+            EXPECT_EQ(qtOff, std::vector<double>{});
+            EXPECT_EQ(pOff, std::vector<double>{});
+        }
+    }
+}
+
+// A slow heart with pauses of 2 to 6 s and tall T waves: the search back
+// in each pause takes no T wave for a beat, so each pause is one interval.
+TEST(WaveletQRSDetector, TakesNoTWaveForABeatInAPause)
+{
+    synth::Options o;
+    o.leads = 2;
+    // A T wave as tall as half the R wave and steep, which the lowered
+    // thresholds of a search back pass.
+    const std::vector<synth::Wave> waves = {
+        {-0.2, 9, 0.018}, {-0.03, -6, 0.007}, {0.0, 60, 0.009}, {0.03, -14, 0.008}, {0.32, 30, 0.035}};
+    std::vector<synth::Beat> beats;
+    double t = 0.5;
+    auto add = [&](int count, double rr) {
+        for (int k = 0; k < count; ++k, t += rr)
+            beats.push_back({t, synth::Shape::Normal, waves});
+    };
+    add(12, 1.2);
+    for (double pause : {2.0, 3.0, 4.0, 5.0, 6.0}) {
+        t += pause - 1.2;
+        add(11, 1.2);
+    }
+    o.seconds = t + 0.5;
+    DetectionRun run(beats, o);
+    std::vector<int> truth = run.expected();
+    truth.pop_back(); // the last R wave waits for a successor
+    const Match m = match(truth, run.detected(), o.rate);
+    EXPECT_EQ(m.extraAt, std::vector<int>{});
+    EXPECT_EQ(m.missedAt, std::vector<int>{});
+    std::vector<double> pauses;
+    for (const TBeat& b : run.collector.beats) {
+        if (b.getGlobalValue(TGlobalMeasure::RR) > 1.5)
+            pauses.push_back(std::round(b.getGlobalValue(TGlobalMeasure::RR) * 10) / 10);
+    }
+    EXPECT_EQ(pauses, (std::vector<double>{2.0, 3.0, 4.0, 5.0, 6.0}));
 }
 
 namespace {
