@@ -641,7 +641,10 @@ void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const 
             goOnAfter(j);
             continue;
         }
-        if (searchedBack || learning || rr <= 1.4 * state.intervals.regularMean()) {
+        // A beat is missing past 166 % of the regular average (Pan and
+        // Tompkins' RR MISSED LIMIT), so an irregular rhythm's long intervals
+        // are not searched through for beats.
+        if (searchedBack || learning || rr <= 1.66 * state.intervals.regularMean()) {
             if (state.hasLastR) {
                 // The first beat of a lead is read with its own interval.
                 beats.push_back({state.lastR, z, state.intervals.count() > 0 ? state.meanRR : rr});

@@ -145,7 +145,7 @@ TEST(WaveletDetectionRules, DiscardsACandidateWithinTheRefractoryPeriod)
     }
 }
 
-TEST(WaveletDetectionRules, AcceptsAtOnePointOneSecondAndSearchesBackAtOnePointTwo)
+TEST(WaveletDetectionRules, AcceptsAtOnePointOneSecondAndSearchesBackPastOnePointSixSixOfTheRegularMean)
 {
     // a regular rhythm at 0.8 s: 1.1 s is accepted; the 0.8 s after it is
     // regular again and the mean is the regular intervals' own
@@ -167,25 +167,26 @@ TEST(WaveletDetectionRules, AcceptsAtOnePointOneSecondAndSearchesBackAtOnePointT
         EXPECT_NEAR(s.state.meanRR, 0.8, 1e-9);
     }
     // a beat too small for the block's thresholds but above 70 % of them,
-    // 0.6 s after the last R wave, is found once the next is 1.2 s away
+    // 0.8 s after the last R wave, is found once the next is 1.6 s away (two
+    // regular intervals: past 1.66 of the regular mean)
     for (bool small : {false, true}) {
         HandScales s(1);
         for (int at = 200; at <= 1000; at += 200)
             s.qrs(at);
-        s.qrs(1300);
-        s.qrs(1500);
-        s.qrs(1700);
+        s.qrs(1400);
+        s.qrs(1600);
+        s.qrs(1800);
         const double thr = s.threshold2(0);
         if (small)
-            s.qrs(1150, 10, 1.05 * thr / 1.25 / 1.0);
+            s.qrs(1200, 10, 1.05 * thr / 1.25 / 1.0);
         const double after = s.threshold2(0);
         ASSERT_LT(1.05 * thr / 1.25, after);        // below the threshold ...
         ASSERT_GT(1.05 * thr / 1.25, 0.7 * after);  // ... but not below 70 % of it
         const auto found = s.detect();
-        const bool hasSmall = std::any_of(found.begin(), found.end(), [](int r) { return r > 1140 && r < 1170; });
+        const bool hasSmall = std::any_of(found.begin(), found.end(), [](int r) { return r > 1190 && r < 1220; });
         EXPECT_EQ(hasSmall, small);
-        // the beat 1.2 s (or 0.6 s) away is accepted either way
-        EXPECT_NE(std::find(found.begin(), found.end(), zeroCrossing(s, 1300)), found.end());
+        // the beat 1.6 s (or 0.8 s) away is accepted either way
+        EXPECT_NE(std::find(found.begin(), found.end(), zeroCrossing(s, 1400)), found.end());
     }
 }
 
