@@ -862,11 +862,14 @@ int firstSlopeSign(const BeatData& b)
 // the other sign before it, within a P wave's span of that slope, its first
 // slope (the largest of each run); its peak is the zero crossing between
 // them.
+// `floor`: the earliest sample the search may reach (the previous beat's T
+// end, where the P wave first found lay in that T wave).
 template <typename View>
-void delineateP(const View& w4, double thr3, double rate, int r, BeatData& b)
+void delineateP(const View& w4, double thr3, double rate, int r, BeatData& b,
+                int floor = std::numeric_limits<int>::min())
 {
     const int onset = qrsOnsetOf(b, rate, r);
-    int from = at(rate, onset, -pWindowStart);
+    int from = std::max(at(rate, onset, -pWindowStart), floor);
     int to = at(rate, onset, -pWindowEnd);
     // Scale 2^4 spreads the QRS's first slope over some 60 ms before it: a
     // lobe of that slope's sign reaching the window's end is the QRS's, up to
@@ -1200,14 +1203,34 @@ typename TQRSDetector::BeatData TWaveletQRSDetector<T>::delineateOn(LeadState& s
     delineateQrs(w2, thr[1], rate, next, following);
     if (nextQrs)
         *nextQrs = following;
-    int bound = at(rate, next, -0.1);
+    int qrsBound = at(rate, next, -0.1);
     if (present(following.qrsOnset))
-        bound = std::min(bound, int(following.qrsOnset));
+        qrsBound = std::min(qrsBound, int(following.qrsOnset));
+    int bound = qrsBound;
     if (next - r >= prematureRatio * meanRR * rate) {
         delineateP(w4, thr[3], rate, next, following);
         bound = std::min(bound, present(following.pOnset) ? int(following.pOnset) : nextPOnset(b, following, rate, r, next));
     }
+    const BeatData beforeT = b;
     delineateT(w4, thr[3], rate, r, bound, meanRR, b);
+    // At a fast rate the P window reaches back into this T wave, and a T
+    // wave slope taken for the next P wave leaves the T wave without an end.
+    // Read as if no P wave had been found (ending by the shortest normal PR
+    // before the next QRS), a T wave that ends past the peak of the P wave
+    // found holds that P wave: it is no P wave, and the next P wave is looked
+    // for only after this T end.
+    if (!present(b.tEnd) && present(following.pPeak)) {
+        BeatData t = beforeT;
+        delineateT(w4, thr[3], rate, r, std::min(qrsBound, at(rate, qrsOnsetOf(following, rate, next), -shortestPR)),
+                   meanRR, t);
+        if (present(t.tEnd) && following.pPeak <= t.tEnd) {
+            b = t;
+            for (std::int32_t* p : {&following.pOnset, &following.pPeak, &following.pEnd})
+                *p = TQRSDetector::absent;
+            following.pPolarity = 0;
+            delineateP(w4, thr[3], rate, next, following, t.tEnd);
+        }
+    }
     findIsoelectric(w3, w4, rate, b);
     findStPoint(rate, b);
     state.nextP = following;

@@ -797,6 +797,58 @@ TEST(WaveletQRSDetector, LearnsTheRhythmFromAnyStart)
     }
 }
 
+// At 140-150 a minute the next beat's P window reaches back over this
+// beat's T wave: the T wave is not taken for that P wave, so every beat reads
+// its QT, and a P wave found begins after the T end before it.
+TEST(WaveletDelineation, TheNextPSearchTakesNoTWaveAtAFastRate)
+{
+    struct Case {
+        double bpm;
+        double pHeight; // R wave 60
+        double pr;      // P peak to R wave, seconds
+    };
+    // Sinus tachycardia, a normal QTc of 420 ms, the P wave close after the
+    // T end; a low P wave, a smaller one, and a clear one.
+    const Case cases[] = {{140, 3, 0.14}, {150, 5, 0.14}, {150, 3, 0.12}, {150, 9, 0.14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpm << " a minute, P wave " << c.pHeight << " at " << c.pr << " s");
+        const double rr = 60.0 / c.bpm;
+        const double qt = 0.42 * std::sqrt(rr);
+        const double sigma = qt / 9.0;
+        const std::vector<synth::Wave> waves = {{-c.pr, c.pHeight, 0.018}, {-0.03, -6, 0.007}, {0.0, 60, 0.009},
+                                                {0.03, -14, 0.008}, {-0.0475 + qt - 2.0 * sigma, 24, sigma}};
+        synth::Options o;
+        o.leads = 2;
+        o.seconds = 40.0;
+        std::vector<synth::Beat> beats;
+        for (double t = 0.5; t < o.seconds - 1.0; t += rr)
+            beats.push_back({t, synth::Shape::Normal, waves});
+        for (int lead = 0; lead < o.leads; ++lead) {
+            SCOPED_TRACE(testing::Message() << "lead " << lead);
+            const auto marks = leadMarks(beats, o, lead);
+            ASSERT_GT(marks.size(), 60u);
+            std::vector<double> qtOff, pInT; // the beats, in seconds
+            for (size_t i = 10; i + 1 < marks.size(); ++i) {
+                const BeatData& m = marks[i];
+                const BeatData& next = marks[i + 1];
+                const double at = m.sample / double(o.rate);
+                if (!TQRSDetector::isPresent(m.tEnd) || !TQRSDetector::isPresent(m.qrsOnset)
+                    || std::fabs((m.tEnd - m.qrsOnset) / double(o.rate) - qt) > 0.020)
+                    qtOff.push_back(at);
+                else if (TQRSDetector::isPresent(next.pOnset) && next.pOnset < m.tEnd - 0.01 * o.rate)
+                    pInT.push_back(at);
+            }
+            EXPECT_EQ(qtOff, std::vector<double>{});
+            EXPECT_EQ(pInT, std::vector<double>{});
+            // The clear P wave is still found on every beat.
+            if (c.pHeight >= 9) {
+                for (size_t i = 10; i + 1 < marks.size(); ++i)
+                    EXPECT_TRUE(TQRSDetector::isPresent(marks[i].pPeak)) << marks[i].sample / double(o.rate) << " s";
+            }
+        }
+    }
+}
+
 // A slow heart with pauses of 2 to 6 s and tall T waves: the search back
 // in each pause takes no T wave for a beat, so each pause is one interval.
 TEST(WaveletQRSDetector, TakesNoTWaveForABeatInAPause)
