@@ -27,7 +27,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <span>
 #include <vector>
 
 using holter::i18n::pluralId;
@@ -253,14 +252,13 @@ void TFrameHRV::updateGraphicsTime()
 
 void TFrameHRV::fitFreqAxes()
 {
-    // The axes fit what is drawn: a spectrum without its data is not.
+    // The axes fit what is drawn: a figure without its data is not.
     const THolterAnalysis* hrv = study ? study->getAnalysis(THRVAnalysis::NAME) : nullptr;
-    auto spectra = [&](const char* name) {
-        const TValueArray* a = holter::studyValueArray(study, THRVAnalysis::NAME, name);
-        return a && !TMeasuredBy{hrv, name}.refuses() ? std::span<const double>(a->values) : std::span<const double>();
+    auto spectra = [&](const char* name, int pointsEach = 0) {
+        return drawnSpectra(holter::studyValueArray(study, THRVAnalysis::NAME, name), pointsEach, {hrv, name});
     };
-    auto powers = [this](const char* name) {
-        return holter::trendValuesOf(holter::studyTrend(study, THRVAnalysis::NAME, name));
+    auto powers = [&](const char* name) {
+        return drawnValues(holter::studyTrend(study, THRVAnalysis::NAME, name), {hrv, name});
     };
     auto changed = [this](std::size_t i, const holter::ValueAxis& axis) {
         if (freqAxisTops[i] == axis.max)
@@ -276,14 +274,8 @@ void TFrameHRV::fitFreqAxes()
         for (const auto& [plot, chart] : plots)
             holter::applyValueAxis(*plot, *chart, spectrum);
     }
-    std::vector<double> measuredHours;
-    if (const TValueArray* a = holter::studyValueArray(study, THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR))
-        for (int i = 0; (i + 1) * kHourSpectrumPoints <= static_cast<int>(a->values.size()); ++i)
-            if (!TMeasuredBy{hrv, THRVAnalysis::PSD_PER_HOUR}.refuses(i)) {
-                const auto from = a->values.begin() + static_cast<std::ptrdiff_t>(i) * kHourSpectrumPoints;
-                measuredHours.insert(measuredHours.end(), from, from + kHourSpectrumPoints);
-            }
-    const holter::ValueAxis hourly = holter::fittedAxis(charts::hourlySpectraPlot, {measuredHours});
+    const holter::ValueAxis hourly =
+        holter::fittedAxis(charts::hourlySpectraPlot, {spectra(THRVAnalysis::PSD_PER_HOUR, kHourSpectrumPoints)});
     if (changed(1, hourly))
         holter::applyValueAxis(*plot3DPSD, charts::hourlySpectraPlot, hourly);
     const std::pair<TTrendGraphic*, const holter::TResultChart*> bands[] = {{trendVLFPower, &charts::vlfPowerTrend},

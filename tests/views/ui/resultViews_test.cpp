@@ -422,8 +422,17 @@ TEST_F(ResultViewsTest, HrvChartsDrawNothingForAFigureWithoutItsData)
         EXPECT_TRUE(std::isnan(chart->selectedValue())) << name;
     }
 
-    // The awake spectrum draws as a plot without values would.
+    // The band powers of the 5-minute segment holding the 60 beats: none.
     h.btGraphicsFreq->click();
+    const double keptAt = h.recordingStart + (hrv->awakeStart + 610.0) / 86400.0;
+    for (TTrendGraphic* chart : {h.trendVLFPower, h.trendLFPower, h.trendHFPower}) {
+        chart->setSelectedTime(h.recordingStart + 310.0 / 86400.0);
+        EXPECT_TRUE(std::isfinite(chart->selectedValue()));
+        chart->setSelectedTime(keptAt);
+        EXPECT_TRUE(std::isnan(chart->selectedValue()));
+    }
+
+    // The awake spectrum draws as a plot without values would.
     ASSERT_GT(*std::max_element(holter::studyValueArray(study, H::NAME, H::PSD_AWAKE)->values.begin(),
                                 holter::studyValueArray(study, H::NAME, H::PSD_AWAKE)->values.end()),
               0.0);
