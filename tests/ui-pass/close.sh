@@ -45,14 +45,14 @@ shot 117-first-in-front
 
 # 3. File > Exit: the second study's question in front of its window, No;
 # the first's in front of its own, Cancel (Esc): the program stays.
-key "$PASS_FILE"; key s; pause 2; shot 118-quit-asks-second
+key "$PASS_FILE"; key "$PASS_EXIT"; pause 2; shot 118-quit-asks-second
 box >/dev/null; key alt+n; pause 2; shot 119-quit-asks-first
 box >/dev/null; key Escape; pause 1; front; shot 120-first-kept
 
 # 4. The disk freed, File > Exit again: stored, nothing asked, the program
 # ends.
 rm "$db/fill"
-key "$PASS_FILE"; key s; pause 3; shot 121-quit-stored
+key "$PASS_FILE"; key "$PASS_EXIT"; pause 3; shot 121-quit-stored
 if xdotool search --onlyvisible --name "^$PASS_TITLE" >/dev/null 2>&1; then
   echo "ui-pass: the program is still up"
 else

@@ -58,20 +58,23 @@ sleep 1
 HOME=$PASS_DIR/home XDG_CONFIG_HOME=$PASS_DIR/home/.config XDG_DATA_HOME=$PASS_DIR/home/.local/share \
   QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$PASS_DIR/bin/holter" >"$PASS_DIR/holter.log" 2>&1 &
 holter=$!
-trap 'kill $holter 2>/dev/null; kill $xvfb 2>/dev/null; [ "$steps" != close ] || umount -l "$PASS_DIR/bin/HOLTER.DB"' EXIT
+# Each step of the trap whatever the one before did (errexit holds in it):
+# the program may have ended already.
+trap 'kill $holter 2>/dev/null || true; kill $xvfb 2>/dev/null || true; [ "$steps" != close ] || umount -l "$PASS_DIR/bin/HOLTER.DB"' EXIT
 sleep 6
 shot 00-start
 export PASS_TITLE="Mirovanta Holter 3"
 PASS_MAIN=$(xdotool search --onlyvisible --name "^$PASS_TITLE" 2>/dev/null | sort -n | head -1)
 export PASS_MAIN
-# The language's keys: Yes in a message box, the File menu, its Close study.
+# The language's keys: Yes in a message box, the File menu, its Close study
+# and Exit.
 case $language in
-  es) PASS_YES=alt+s PASS_FILE=alt+a PASS_CLOSE=c ;;
-  it) PASS_YES=alt+s PASS_FILE=alt+f PASS_CLOSE=c ;;
-  pt) PASS_YES=alt+s PASS_FILE=alt+a PASS_CLOSE=f ;;
-  *) PASS_YES=alt+y PASS_FILE=alt+f PASS_CLOSE=c ;;
+  es) PASS_YES=alt+s PASS_FILE=alt+a PASS_CLOSE=c PASS_EXIT=s ;;
+  it) PASS_YES=alt+s PASS_FILE=alt+f PASS_CLOSE=c PASS_EXIT=e ;;
+  pt) PASS_YES=alt+s PASS_FILE=alt+a PASS_CLOSE=f PASS_EXIT=r ;;
+  *) PASS_YES=alt+y PASS_FILE=alt+f PASS_CLOSE=c PASS_EXIT=x ;;
 esac
-export PASS_YES PASS_FILE PASS_CLOSE
+export PASS_YES PASS_FILE PASS_CLOSE PASS_EXIT
 
 if [ "$steps" = review ]; then
   REVIEW_RECORDINGS=$recordings
