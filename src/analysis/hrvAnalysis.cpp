@@ -196,6 +196,11 @@ bool THRVAnalysis::hasData(const std::string& name, int point) const
         return segmentsHolding(*sdNN5Trend) >= MIN_SEGMENTS;
     if (name == HRV_INDEX || name == TINN_INDEX)
         return nnTrend->count() >= MIN_GEOMETRIC_NN;
+    // A 5-minute segment's band powers are a window's spectral figures.
+    static const char* const segmentPowers[] = {TOTAL_POWER_5MIN_TREND, VLF_POWER_5MIN_TREND, LF_POWER_5MIN_TREND,
+                                                HF_POWER_5MIN_TREND};
+    if (std::find(std::begin(segmentPowers), std::end(segmentPowers), name) != std::end(segmentPowers))
+        return point < 0 || windowHasData(300.0 * point, 300.0 * (point + 1), false);
     // The windowed figures: whole recording, awake, asleep or an hour.
     std::string stem = name;
     const bool perHour = strip(stem, PER_HOUR_SUFFIX);
@@ -212,7 +217,7 @@ bool THRVAnalysis::hasData(const std::string& name, int point) const
     static const char* const windowed[] = {AVGNN,   SDNN,    RMSSD,   PNN50,   TOTAL_POWER, ULF_POWER,
                                            VLF_POWER, LF_POWER, HF_POWER, LF_NORM, HF_NORM, LF_HF_RATIO, PSD};
     if (std::find(std::begin(windowed), std::end(windowed), stem) == std::end(windowed))
-        return true; // the series, their 5-minute trends and the counts
+        return true; // the series, their 5-minute means and deviations, and the counts
     return perHour ? hourHasData(point, differences) : windowHasData(from, to, differences);
 }
 

@@ -116,7 +116,7 @@ public:
 
     // A figure short of its data above has none, whatever value the pass
     // computed for it (the readers print "-"); a per-hour figure's point is
-    // its hour.
+    // its hour, a 5-minute band power's its segment (a window of its own).
     bool hasData(const std::string& name, int point = -1) const override;
 
     // Mean and standard deviation (ms) of the NN intervals in (from, to).

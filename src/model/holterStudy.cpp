@@ -61,7 +61,7 @@ void storeStudyEdit(int studyId, StudyEdit edit, const std::function<void()>& st
     } catch (const holter::FileError& e) {
         using namespace holter::i18n;
         throw holter::StudyEditError(
-            fillIn(translateFormat(kDefaultDomain, notStoredText(edit)), {std::to_string(studyId), holter::errorText(e)}),
+            fillIn(translateFormat(kDefaultDomain, notStoredText(edit)), {std::to_string(studyId), holter::causeText(e)}),
             e.path, e.errorNumber);
     }
 }

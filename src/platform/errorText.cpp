@@ -3,6 +3,8 @@
 #include "platform/errors.h"
 #include "platform/i18n.h"
 
+#include <QString>
+
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -59,14 +61,37 @@ std::string systemReasonText(int errorNumber)
 
 namespace {
 
+// The fixed texts of the file layer, with the file they name when known.
+struct FileWords {
+    const char* raw;
+    const char* bare;
+    const char* named;
+};
+constexpr FileWords kFileWords[] = {
+    {"error opening file", i18n::textId("No se pudo abrir el archivo"),
+     i18n::textId("No se pudo abrir el archivo \"%s\"")},
+    {"error creating file", i18n::textId("No se pudo crear el archivo"),
+     i18n::textId("No se pudo crear el archivo \"%s\"")},
+    {"error writing file", i18n::textId("No se pudo escribir el archivo"),
+     i18n::textId("No se pudo escribir el archivo \"%s\"")},
+    {"error reading file", i18n::textId("No se pudo leer el archivo"),
+     i18n::textId("No se pudo leer el archivo \"%s\"")},
+};
+
+const FileWords* fileWordsOf(const std::string& text)
+{
+    for (const FileWords& words : kFileWords)
+        if (text == words.raw)
+            return &words;
+    return nullptr;
+}
+
 // The fixed texts of the file and archive layers, in the user's words.
 std::string userWords(const std::string& text)
 {
+    if (const FileWords* words = fileWordsOf(text))
+        return i18n::tr(words->bare);
     static const std::pair<const char*, const char*> words[] = {
-        {"error opening file", i18n::textId("No se pudo abrir el archivo")},
-        {"error creating file", i18n::textId("No se pudo crear el archivo")},
-        {"error writing file", i18n::textId("No se pudo escribir el archivo")},
-        {"error reading file", i18n::textId("No se pudo leer el archivo")},
         {"Cannot create zip file", i18n::textId("No se pudo crear el archivo zip")},
         {"Cannot write zip file", i18n::textId("No se pudo escribir el archivo zip")},
         {"Cannot open zip file", i18n::textId("No se pudo abrir el archivo zip")},
@@ -89,13 +114,26 @@ std::string errorText(const std::exception& error)
     const auto* file = dynamic_cast<const FileError*>(&error);
     if (!file)
         return dynamic_cast<const ArchiveError*>(&error) ? userWords(error.what()) : std::string(error.what());
+    const std::string reason = file->errorNumber == 0 ? std::string() : systemReasonText(file->errorNumber);
+    // "Could not write the file" names the file itself: the word once.
+    if (const FileWords* words = fileWordsOf(file->what()); words && !file->path.empty()) {
+        const std::string named = fill(words->named, {file->path});
+        return reason.empty() ? named : fill(i18n::textId("%s: %s"), {named, reason});
+    }
     const std::string what = userWords(file->what());
-    if (file->errorNumber == 0)
+    if (reason.empty())
         return file->path.empty() ? what : fill(i18n::textId("%s (archivo \"%s\")"), {what, file->path});
-    const std::string reason = systemReasonText(file->errorNumber);
     if (file->path.empty())
         return fill(i18n::textId("%s: %s"), {what, reason});
     return fill(i18n::textId("%s (archivo \"%s\"): %s"), {what, file->path, reason});
+}
+
+std::string causeText(const std::exception& error)
+{
+    QString text = QString::fromStdString(errorText(error));
+    if (text.size() > 1 && text[0].isUpper() && !text[1].isUpper())
+        text[0] = text[0].toLower();
+    return text.toStdString();
 }
 
 std::string interruptedEditText(int studyId, bool kept)

@@ -10,6 +10,9 @@
 namespace holter {
 
 std::string errorText(const std::exception& error);
+// The same text as the cause within a sentence, after its colon: its first
+// letter lowercase, unless it begins a word in capitals.
+std::string causeText(const std::exception& error);
 
 // The system's reason for an error number, in the interface's language; a
 // general text for 0.

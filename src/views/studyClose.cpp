@@ -25,7 +25,7 @@ std::optional<std::string> storeBeforeClose(THolterStudy& study)
                                   "guardarlas de nuevo? Sí: intentar de nuevo (libere antes espacio en el disco). "
                                   "No: cerrar el estudio sin ellas, que se perderán. Cancelar: dejar el estudio "
                                   "abierto."),
-            {studyNamed(study), errorText(e)});
+            {studyNamed(study), causeText(e)});
     }
 }
 

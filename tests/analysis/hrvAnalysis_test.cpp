@@ -219,6 +219,28 @@ TEST_F(HrvAnalysis, FiveMinuteIndicesAndGeometry)
     EXPECT_EQ(value("TINN_INDEX"), 15.0);
 }
 
+// A 5-minute segment's band powers are a window's spectral figures: they
+// need the window's NN intervals, its mean and deviation do not.
+TEST_F(HrvAnalysis, AFiveMinuteSegmentsBandPowersNeedTheWindowsIntervals)
+{
+    // Segment 0: about 300 NN of 0.9 and 1.1 s in turn; segment 1: about 50
+    // from 300 s; the rest empty.
+    std::vector<double> rr;
+    for (int i = 0; i < 350; ++i)
+        rr.push_back(i % 2 ? 1.1 : 0.9);
+    run(normalRun(0.0, rr));
+    ASSERT_GT(trend("LF_POWER_5MIN_TREND").getValue(1), 0.0);  // computed all the same
+    for (const char* name : {"TOTAL_POWER_5MIN_TREND", "VLF_POWER_5MIN_TREND", "LF_POWER_5MIN_TREND",
+                             "HF_POWER_5MIN_TREND"}) {
+        EXPECT_TRUE(hrv.hasData(name, 0)) << name;
+        EXPECT_FALSE(hrv.hasData(name, 1)) << name;
+        EXPECT_FALSE(hrv.hasData(name, 2)) << name;
+        EXPECT_TRUE(hrv.hasData(name)) << name;  // the series as a whole
+    }
+    for (const char* name : {"AVGNN5_TREND", "SDNN5_TREND"})
+        EXPECT_TRUE(hrv.hasData(name, 1)) << name;
+}
+
 TEST_F(HrvAnalysis, FewerThanTwoNNTakesTheShortPath)
 {
     for (const std::string types : {"VVV", "NN"}) {

@@ -510,9 +510,9 @@ TEST_F(StudyLifeTest, AnEditTheDiskCannotTakeIsToldByStudyAndEdit)
             }
         }
         const std::string expected = std::string("No se pudo guardar ") + c.told
-                                     + " del estudio 1: No se pudo escribir el archivo (archivo \""
+                                     + " del estudio 1: no se pudo escribir el archivo \""
                                      + file(1, c.file).string()
-                                     + "\"): el archivo supera el tamaño que admite el disco. La corrección se ve "
+                                     + "\": el archivo supera el tamaño que admite el disco. La corrección se ve "
                                        "en pantalla pero no quedó guardada: se intentará guardarla de nuevo con la "
                                        "próxima corrección y al cerrar el estudio.";
         EXPECT_EQ(told, expected);

@@ -42,24 +42,55 @@ TEST(ErrorTextTest, NamesTheFileAndTheReasonInTheInterfaceLanguage)
         std::string full, file, bare;
     };
     const Case cases[] = {
-        {"es", "No se pudo escribir el archivo (archivo \"/dev/full\"): no queda espacio en el disco",
-         "No se pudo abrir el archivo (archivo \"/x/1.class\"): el archivo o la carpeta no existe",
+        {"es", "No se pudo escribir el archivo \"/dev/full\": no queda espacio en el disco",
+         "No se pudo abrir el archivo \"/x/1.class\": el archivo o la carpeta no existe",
          "No se pudo escribir el archivo: no queda espacio en el disco"},
-        {"en", "The file could not be written (file \"/dev/full\"): no space left on the disk",
-         "The file could not be opened (file \"/x/1.class\"): the file or folder does not exist",
+        {"en", "The file \"/dev/full\" could not be written: no space left on the disk",
+         "The file \"/x/1.class\" could not be opened: the file or folder does not exist",
          "The file could not be written: no space left on the disk"},
+        {"it", "Impossibile scrivere il file \"/dev/full\": ", "Impossibile aprire il file \"/x/1.class\": ",
+         "Impossibile scrivere il file: "},
+        {"pt", "Não foi possível gravar o arquivo \"/dev/full\": ", "Não foi possível abrir o arquivo \"/x/1.class\": ",
+         "Não foi possível gravar o arquivo: "},
     };
     for (const Case& c : cases) {
         i18n::setLanguage(c.language);
-        EXPECT_EQ(errorText(full), c.full) << c.language;
-        EXPECT_EQ(errorText(FileError("error opening file", "/x/1.class", ENOENT)), c.file) << c.language;
-        EXPECT_EQ(errorText(FileError("error writing file", "", ENOSPC)), c.bare) << c.language;
+        // The Italian and Portuguese reasons are the catalogs' own: the start is checked.
+        EXPECT_EQ(errorText(full).substr(0, c.full.size()), c.full) << c.language;
+        EXPECT_EQ(errorText(FileError("error opening file", "/x/1.class", ENOENT)).substr(0, c.file.size()), c.file)
+            << c.language;
+        EXPECT_EQ(errorText(FileError("error writing file", "", ENOSPC)).substr(0, c.bare.size()), c.bare)
+            << c.language;
     }
     i18n::setLanguage("es");
-    // Other errors keep their own text.
+    // Other errors keep their own text, with their file after it.
     EXPECT_EQ(errorText(std::runtime_error("otro")), "otro");
     EXPECT_EQ(errorText(FileError("error writing file")), "No se pudo escribir el archivo");
+    EXPECT_EQ(errorText(FileError("error writing file", "/x/1.class", 0)), "No se pudo escribir el archivo \"/x/1.class\"");
     EXPECT_EQ(errorText(FileError("otro")), "otro");
+    EXPECT_EQ(errorText(FileError("otro", "/x/1.class", ENOSPC)),
+              "otro (archivo \"/x/1.class\"): no queda espacio en el disco");
+}
+
+// Within a sentence, after its colon, the cause starts in lowercase, in
+// each language; a word in capitals stays as it is.
+TEST(ErrorTextTest, ACauseWithinASentenceStartsInLowercase)
+{
+    i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+    const FileError full("error writing file", "/db/1.journal", ENOSPC);
+    const std::pair<const char*, const char*> cases[] = {
+        {"es", "no se pudo escribir el archivo \"/db/1.journal\": no queda espacio en el disco"},
+        {"en", "the file \"/db/1.journal\" could not be written: no space left on the disk"},
+        {"it", "impossibile scrivere il file \"/db/1.journal\": "},
+        {"pt", "não foi possível gravar o arquivo \"/db/1.journal\": "},
+    };
+    for (const auto& [language, cause] : cases) {
+        i18n::setLanguage(language);
+        EXPECT_EQ(causeText(full).substr(0, std::string(cause).size()), cause) << language;
+    }
+    i18n::setLanguage("es");
+    EXPECT_EQ(causeText(std::runtime_error("USB desconectado")), "USB desconectado");
+    EXPECT_EQ(causeText(std::runtime_error("")), "");
 }
 
 // The start-up and import notices name their study or file in the

@@ -60,9 +60,9 @@ TEST_F(ImportRecoveryTest, ClassesThatCannotBeStoredLeaveTheStudyAcquired)
     ASSERT_EQ(studies.size(), 1u);
     EXPECT_EQ(studies[0].status, ACQUIRED_STUDY);
     ASSERT_FALSE(prompts.shown.empty());
-    const std::string expected = "No se pudo guardar el estudio procesado: No se pudo escribir el archivo (archivo \""
+    const std::string expected = "No se pudo guardar el estudio procesado: No se pudo escribir el archivo \""
                                  + db.studyFilePath(studies[0].id, ".class").string()
-                                 + "\"): el archivo supera el tamaño que admite el disco. El estudio quedó guardado "
+                                 + "\": el archivo supera el tamaño que admite el disco. El estudio quedó guardado "
                                    "como adquirido, con su ECG; deberá procesarlo de nuevo.";
     EXPECT_EQ(prompts.shown.back(), expected);
 }
@@ -86,7 +86,7 @@ TEST_F(ImportRecoveryTest, APreProcessingCopyWithoutSpaceKeepsTheStudyAcquired)
     EXPECT_EQ(processing.calls, std::vector<std::string>{"preProcess"});
     ASSERT_FALSE(prompts.shown.empty());
     EXPECT_EQ(prompts.shown.back(), "No se pudo hacer la copia del ECG para el pre-procesamiento: No se pudo escribir el archivo "
-                                    "(archivo \"" + scratch + "\"): no queda espacio en el disco. El estudio quedó "
+                                    "\"" + scratch + "\": no queda espacio en el disco. El estudio quedó "
                                     "guardado como adquirido, con su ECG; puede procesarlo más tarde.");
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(dbFolder))

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +104,8 @@ struct ScriptedMessages : holter::IUserMessages {
     std::vector<std::string> texts;
     std::vector<Kind> kinds;
     std::vector<QWidget*> parents;
+    // Called as each prompt comes, to see what is on screen when it is asked.
+    std::function<void()> onPrompt;
 
 private:
     void record(Kind kind, const QString& text, QWidget* parent = nullptr)
@@ -110,6 +113,8 @@ private:
         texts.push_back(text.toStdString());
         kinds.push_back(kind);
         parents.push_back(parent);
+        if (onPrompt)
+            onPrompt();
     }
     template <class T, class A>
     static A next(std::deque<T>& queue, A dismissed)

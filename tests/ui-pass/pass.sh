@@ -20,7 +20,10 @@
 # (behave.sh): then RECORDING_FOLDER holds the two folders behave.sh names.
 # With PASS_STEPS=keys it runs the report left by a view's button or key and
 # the context menus opened from the keyboard (keys.sh): then RECORDING_FOLDER
-# holds the folder keys.sh names.
+# holds the folder keys.sh names. With PASS_STEPS=close (as root) it runs
+# quitting with two studies whose corrections the full disk cannot take,
+# and the HRV view of a short last hour (close.sh): then RECORDING_FOLDER
+# holds the two folders close.sh names.
 # The interface and the report speak the pass's language.
 # No window manager runs: a new message box or a main window left without
 # the keyboard is given it (xdotool windowfocus) before keys are sent, and
@@ -38,6 +41,11 @@ cp "$program" "$PASS_DIR/bin/holter"
 cp -r "$(dirname "$program")/locale" "$PASS_DIR/bin/"
 steps=${PASS_STEPS:-all}
 [ "$steps" = data ] && cp -r "$PASS_DB/HOLTER.DB" "$PASS_DIR/bin/"
+# A database the pass can fill: a 40 MB tmpfs of its own.
+if [ "$steps" = close ]; then
+  mkdir -p "$PASS_DIR/bin/HOLTER.DB"
+  mount -t tmpfs -o size=40m tmpfs "$PASS_DIR/bin/HOLTER.DB"
+fi
 printf '[DB]\nConfig\\language\\application=%s\nConfig\\language\\report=%s\n' "$language" "$language" >"$PASS_DIR/home/.config/Dalmor/Mirovanta Holter 3.ini"
 # shellcheck source=lib.sh
 source "$here/lib.sh"
@@ -50,20 +58,23 @@ sleep 1
 HOME=$PASS_DIR/home XDG_CONFIG_HOME=$PASS_DIR/home/.config XDG_DATA_HOME=$PASS_DIR/home/.local/share \
   QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$PASS_DIR/bin/holter" >"$PASS_DIR/holter.log" 2>&1 &
 holter=$!
-trap 'kill $holter 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
+# Each step of the trap whatever the one before did (errexit holds in it):
+# the program may have ended already.
+trap 'kill $holter 2>/dev/null || true; kill $xvfb 2>/dev/null || true; [ "$steps" != close ] || umount -l "$PASS_DIR/bin/HOLTER.DB"' EXIT
 sleep 6
 shot 00-start
 export PASS_TITLE="Mirovanta Holter 3"
 PASS_MAIN=$(xdotool search --onlyvisible --name "^$PASS_TITLE" 2>/dev/null | sort -n | head -1)
 export PASS_MAIN
-# The language's keys: Yes in a message box, the File menu, its Close study.
+# The language's keys: Yes in a message box, the File menu, its Close study
+# and Exit.
 case $language in
-  es) PASS_YES=alt+s PASS_FILE=alt+a PASS_CLOSE=c ;;
-  it) PASS_YES=alt+s PASS_FILE=alt+f PASS_CLOSE=c ;;
-  pt) PASS_YES=alt+s PASS_FILE=alt+a PASS_CLOSE=f ;;
-  *) PASS_YES=alt+y PASS_FILE=alt+f PASS_CLOSE=c ;;
+  es) PASS_YES=alt+s PASS_FILE=alt+a PASS_CLOSE=c PASS_EXIT=s ;;
+  it) PASS_YES=alt+s PASS_FILE=alt+f PASS_CLOSE=c PASS_EXIT=e ;;
+  pt) PASS_YES=alt+s PASS_FILE=alt+a PASS_CLOSE=f PASS_EXIT=r ;;
+  *) PASS_YES=alt+y PASS_FILE=alt+f PASS_CLOSE=c PASS_EXIT=x ;;
 esac
-export PASS_YES PASS_FILE PASS_CLOSE
+export PASS_YES PASS_FILE PASS_CLOSE PASS_EXIT
 
 if [ "$steps" = review ]; then
   REVIEW_RECORDINGS=$recordings
@@ -85,6 +96,14 @@ if [ "$steps" = keys ]; then
   KEYS_RECORDINGS=$recordings
   # shellcheck source=keys.sh
   source "$here/keys.sh"
+  echo "ui-pass: pictures in $PASS_DIR/shots"
+  exit 0
+fi
+
+if [ "$steps" = close ]; then
+  CLOSE_RECORDINGS=$recordings
+  # shellcheck source=close.sh
+  source "$here/close.sh"
   echo "ui-pass: pictures in $PASS_DIR/shots"
   exit 0
 fi

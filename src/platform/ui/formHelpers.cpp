@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 
@@ -55,6 +57,16 @@ QFrame* bevel(QWidget* parent, int x, int y, int w)
     f->setFrameShadow(QFrame::Sunken);
     f->setGeometry(x, y, w, 2);
     return f;
+}
+
+void bringForward(QWidget& widget)
+{
+    for (QWidget* w = &widget; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            if (QMdiArea* area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+            return;
+        }
 }
 
 } // namespace holter

@@ -25,5 +25,9 @@ int checkBoxWidth(const QWidget& widget, const QStringList& captions);
 // The narrowest width, from `least` on, at which a word-wrapped label holds
 // its whole text within `height`.
 int wrappedWidth(const QLabel& label, int least, int height);
+// Makes the MDI subwindow that holds `widget` the active one, so that a
+// question about what it shows is asked with it in front (several study
+// windows closing at once ask in turn). Nothing outside an MDI area.
+void bringForward(QWidget& widget);
 
 } // namespace holter

@@ -315,6 +315,7 @@ bool TMDIChild::storeBeforeClose()
         const std::optional<std::string> question = holter::storeBeforeClose(*study);
         if (!question)
             return true;
+        holter::bringForward(*this);
         switch (holter::userMessages().askYesNoCancel(this, QString::fromStdString(*question))) {
         case Answer::Yes:
             continue;

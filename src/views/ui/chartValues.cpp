@@ -1,5 +1,6 @@
 #include "views/ui/chartValues.h"
 
+#include "analysis/holterAnalysis.h"
 #include "analysis/result.h"
 #include "analysis/trend.h"
 
@@ -18,12 +19,46 @@ double valueOf(const TValueArray* a, int i)
     return a && i >= 0 && i < countOf(a) ? a->values[static_cast<std::size_t>(i)] : 0.0;
 }
 
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
 } // namespace
+
+bool TMeasuredBy::refuses(int point) const
+{
+    return analysis && result && !analysis->hasData(result, point);
+}
+
+std::vector<double> drawnValues(const TTrend* series, TMeasuredBy measuredBy)
+{
+    std::vector<double> out;
+    for (int i = 0; i < countOf(series); ++i)
+        if (!measuredBy.refuses(i))
+            out.push_back(series->getValue(i));
+    return out;
+}
+
+std::vector<double> drawnSpectra(const TValueArray* spectra, int pointsEach, TMeasuredBy measuredBy)
+{
+    if (!spectra)
+        return {};
+    if (pointsEach <= 0)
+        return measuredBy.refuses() ? std::vector<double>() : spectra->values;
+    std::vector<double> out;
+    const auto each = static_cast<std::size_t>(pointsEach);
+    for (std::size_t i = 0; (i + 1) * each <= spectra->values.size(); ++i)
+        if (!measuredBy.refuses(static_cast<int>(i))) {
+            const auto from = spectra->values.begin() + static_cast<std::ptrdiff_t>(i * each);
+            out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(each));
+        }
+    return out;
+}
 
 int TTrendGraphicValues::count() { return countOf(series); }
 double TTrendGraphicValues::time(int i) { return start + (series ? series->getTime(i) : 0.0) * kDayPerSecond; }
 double TTrendGraphicValues::value(int i)
 {
+    if (measuredBy.refuses(i))
+        return kNoValue;
     return line && series ? trendLineValue(*series, i) : valueOf(series, i);
 }
 
@@ -45,7 +80,7 @@ int TLorenzPlotGraphicValues::count()
 double TLorenzPlotGraphicValues::x(int i) { return valueOf(series, i + 1); }
 double TLorenzPlotGraphicValues::y(int i) { return valueOf(series, i); }
 
-int TPSDPlotGraphicValues::count() { return countOf(spectrum); }
+int TPSDPlotGraphicValues::count() { return measuredBy.refuses() ? 0 : countOf(spectrum); }
 double TPSDPlotGraphicValues::x(int i)
 {
     const int n = countOf(spectrum);
@@ -59,6 +94,8 @@ double TPSDPlot3DGraphicValues::z(int j, int i)
 {
     if (i < 0 || i >= hours || j < 0 || j >= pointCount)
         return 0.0;
+    if (measuredBy.refuses(i))
+        return kNoValue;
     return valueOf(spectra, j + i * pointCount);
 }
 
@@ -66,7 +103,7 @@ namespace {
 
 // A minute without an RR and a QT reading is no point: NaN on both axes,
 // which the plot leaves out, instead of a QT of 0 at RR 0.
-constexpr double kNoPoint = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoPoint = kNoValue;
 
 bool qtMinute(const TTrend* qt, const TTrend* rr, int i)
 {

@@ -8,16 +8,34 @@
 #include "controls/PlotGraphic.h"
 #include "controls/TrendGraphic.h"
 
+#include <vector>
+
+class THolterAnalysis;
 class TTrend;
 class TValueArray;
+
+// The analysis that measured a result, and the result's name: a figure it
+// has not the data for (THolterAnalysis::hasData, per point where it is a
+// series) is drawn as nothing, as the tables and the report print "-".
+struct TMeasuredBy {
+    const THolterAnalysis* analysis = nullptr;
+    const char* result = nullptr;
+    bool refuses(int point = -1) const;
+};
+
+// The values a chart of the result draws, to fit its axis to: a series'
+// points, or spectra of pointsEach values one after the other (0: one
+// spectrum), but for those without their data.
+std::vector<double> drawnValues(const TTrend* series, TMeasuredBy measuredBy);
+std::vector<double> drawnSpectra(const TValueArray* spectra, int pointsEach, TMeasuredBy measuredBy);
 
 // Point times (s from the recording start) as wall-clock date-times. For a
 // line chart a point without a reading (0) is no value, so the line breaks
 // there; bars keep 0.
 class TTrendGraphicValues : public TTrendGraphic::ITrendValues {
 public:
-    TTrendGraphicValues(const TTrend* series, double start, bool line = false)
-        : series(series), start(start), line(line)
+    TTrendGraphicValues(const TTrend* series, double start, bool line = false, TMeasuredBy measuredBy = {})
+        : series(series), start(start), line(line), measuredBy(measuredBy)
     {
     }
     int count() override;
@@ -27,6 +45,7 @@ public:
     const TTrend* series;
     double start;
     bool line;
+    TMeasuredBy measuredBy;
 };
 
 class THistogramGraphicValues : public THistogramGraphic::IHistogramValues {
@@ -51,22 +70,29 @@ public:
     const TTrend* series;
 };
 
-// A spectrum of n values over 0 .. 0.5 Hz.
+// A spectrum of n values over 0 .. 0.5 Hz; none when its window lacks the
+// data.
 class TPSDPlotGraphicValues : public TPlotGraphic::IPlotValues {
 public:
-    explicit TPSDPlotGraphicValues(const TValueArray* spectrum) : spectrum(spectrum) {}
+    explicit TPSDPlotGraphicValues(const TValueArray* spectrum, TMeasuredBy measuredBy = {})
+        : spectrum(spectrum), measuredBy(measuredBy)
+    {
+    }
     int count() override;
     double x(int i) override;
     double y(int i) override;
 
     const TValueArray* spectrum;
+    TMeasuredBy measuredBy;
 };
 
-// Hourly spectra of pointCount values each, one after the other.
+// Hourly spectra of pointCount values each, one after the other; an hour
+// without the data has none.
 class TPSDPlot3DGraphicValues : public TPlot3DGraphic::IPlot3DValues {
 public:
-    TPSDPlot3DGraphicValues(const TValueArray* spectra, int pointCount, double start, int hours)
-        : spectra(spectra), pointCount(pointCount), start(start), hours(hours)
+    TPSDPlot3DGraphicValues(const TValueArray* spectra, int pointCount, double start, int hours,
+                            TMeasuredBy measuredBy = {})
+        : spectra(spectra), pointCount(pointCount), start(start), hours(hours), measuredBy(measuredBy)
     {
     }
     int xCount() override { return pointCount; }
@@ -79,6 +105,7 @@ public:
     int pointCount;
     double start;
     int hours;
+    TMeasuredBy measuredBy;
 };
 
 // Minute i as (mean RR, mean QT) and (mean RR, mean QTc); a minute without

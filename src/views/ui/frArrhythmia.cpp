@@ -83,6 +83,8 @@ TFrameArrhythmia::TFrameArrhythmia(QWidget* owner) : TStudyFrame(owner)
 
     PopupMenu1 = new QMenu(this);
     miDeleteEvent = PopupMenu1->addAction(uiText("Borrar Evento"));
+    // It acts on the chosen row: enabled while one is chosen.
+    miDeleteEvent->setEnabled(false);
     connect(miDeleteEvent, &QAction::triggered, this, [this] { guarded([this] { miDeleteEventClick(); }); });
     listArrhythmia->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listArrhythmia, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -186,6 +188,7 @@ void TFrameArrhythmia::fillEventList()
 {
     const QSignalBlocker block(listArrhythmia);
     listArrhythmia->clear();
+    miDeleteEvent->setEnabled(false);
     int code = -1;
     if (!study || !selectedCode(code))
         return;
@@ -202,6 +205,7 @@ void TFrameArrhythmia::fillEventList()
 void TFrameArrhythmia::listArrhythmiaSelectItem()
 {
     const QList<QListWidgetItem*> rows = listArrhythmia->selectedItems();
+    miDeleteEvent->setEnabled(!rows.isEmpty());
     int code = -1;
     if (rows.isEmpty() || !study || !selectedCode(code))
         return;

@@ -5,6 +5,7 @@
 #include "platform/i18n.h"
 #include "platform/rtf/rtfDocument.h"
 #include "platform/rtf/rtfTextDocument.h"
+#include "platform/ui/formHelpers.h"
 #include "platform/ui/handlerGuard.h"
 #include "platform/ui/userMessages.h"
 #include "platform/uiText.h"
@@ -279,6 +280,7 @@ bool TFrameConclusion::queryClose()
         QString::fromStdString(holter::i18n::translateFormat(holter::i18n::kDefaultDomain,
                                                              "¿Guardar las conclusiones del estudio %s?"))
             .replace(QStringLiteral("%s"), name);
+    holter::bringForward(*this);
     switch (holter::userMessages().askYesNoCancel(this, question)) {
     case Answer::Cancel: return false;
     case Answer::No:

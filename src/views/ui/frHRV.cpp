@@ -27,13 +27,20 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <span>
+#include <vector>
 
 using holter::i18n::pluralId;
 using holter::i18n::textId;
 using holter::uiText;
 using holter::viewTitle;
 namespace charts = holter::charts;
+
+namespace {
+
+// The points of each hour's spectrum, one after the other in their result.
+constexpr int kHourSpectrumPoints = 256;
+
+} // namespace
 
 TFrameHRV::TFrameHRV(QWidget* owner) : TStudyFrame(owner)
 {
@@ -171,21 +178,25 @@ void TFrameHRV::setStudy(THolterStudy* s)
     const int hours = holter::studyBeatHours(study);
     const double end = recordingStart + hours / 24.0;
     auto trend = [&](const char* name) { return holter::studyTrend(study, THRVAnalysis::NAME, name); };
+    // A figure short of its data is drawn as nothing, as the tables print "-".
+    const THolterAnalysis* hrv = study ? study->getAnalysis(THRVAnalysis::NAME) : nullptr;
 
     auto bindHistogram = [&](THistogramGraphic* h, const char* name) {
         histogramValues.push_back(std::make_unique<THistogramGraphicValues>(trend(name), recordingStart));
         h->setValues(histogramValues.back().get());
     };
     auto bindTrend = [&](TTrendGraphic* t, const char* name, holter::i18n::PluralId title) {
-        trendValues.push_back(
-            std::make_unique<TTrendGraphicValues>(trend(name), recordingStart, t->style() == TTrendGraphic::gsLine));
+        trendValues.push_back(std::make_unique<TTrendGraphicValues>(trend(name), recordingStart,
+                                                                    t->style() == TTrendGraphic::gsLine,
+                                                                    TMeasuredBy{hrv, name}));
         t->setValues(trendValues.back().get());
         t->setTimeLimits(recordingStart, end);
         if (title.one)
             t->setTitle(viewTitle(title, hours));
     };
     auto bindPSD = [&](TPlotGraphic* p, const char* name) {
-        psdValues.push_back(std::make_unique<TPSDPlotGraphicValues>(holter::studyValueArray(study, THRVAnalysis::NAME, name)));
+        psdValues.push_back(std::make_unique<TPSDPlotGraphicValues>(
+            holter::studyValueArray(study, THRVAnalysis::NAME, name), TMeasuredBy{hrv, name}));
         p->setValues(psdValues.back().get());
     };
 
@@ -205,9 +216,9 @@ void TFrameHRV::setStudy(THolterStudy* s)
     bindTrend(trendVLFPower, THRVAnalysis::VLF_POWER_5MIN_TREND, pluralId("Potencia VLF - tendencia %d hora", "Potencia VLF - tendencia %d horas"));
     bindTrend(trendLFPower, THRVAnalysis::LF_POWER_5MIN_TREND, pluralId("Potencia LF - tendencia %d hora", "Potencia LF - tendencia %d horas"));
     bindTrend(trendHFPower, THRVAnalysis::HF_POWER_5MIN_TREND, pluralId("Potencia HF - tendencia %d hora", "Potencia HF - tendencia %d horas"));
-    THolterAnalysis* hrv = study ? study->getAnalysis(THRVAnalysis::NAME) : nullptr;
-    psd3DValues.push_back(std::make_unique<TPSDPlot3DGraphicValues>(holter::studyValueArray(study, THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR),
-                                                                    256, recordingStart, hrv ? hrv->getHours() : 0));
+    psd3DValues.push_back(std::make_unique<TPSDPlot3DGraphicValues>(
+        holter::studyValueArray(study, THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR), kHourSpectrumPoints, recordingStart,
+        hrv ? hrv->getHours() : 0, TMeasuredBy{hrv, THRVAnalysis::PSD_PER_HOUR}));
     plot3DPSD->setValues(psd3DValues.back().get());
     plot3DPSD->setYValueLimits(recordingStart, end);
     plot3DPSD->setTitle(viewTitle(pluralId("Espectro de potencia - %d hora", "Espectro de potencia - %d horas"), hours));
@@ -241,12 +252,13 @@ void TFrameHRV::updateGraphicsTime()
 
 void TFrameHRV::fitFreqAxes()
 {
-    auto spectra = [this](const char* name) {
-        const TValueArray* a = holter::studyValueArray(study, THRVAnalysis::NAME, name);
-        return a ? std::span<const double>(a->values) : std::span<const double>();
+    // The axes fit what is drawn: a figure without its data is not.
+    const THolterAnalysis* hrv = study ? study->getAnalysis(THRVAnalysis::NAME) : nullptr;
+    auto spectra = [&](const char* name, int pointsEach = 0) {
+        return drawnSpectra(holter::studyValueArray(study, THRVAnalysis::NAME, name), pointsEach, {hrv, name});
     };
-    auto powers = [this](const char* name) {
-        return holter::trendValuesOf(holter::studyTrend(study, THRVAnalysis::NAME, name));
+    auto powers = [&](const char* name) {
+        return drawnValues(holter::studyTrend(study, THRVAnalysis::NAME, name), {hrv, name});
     };
     auto changed = [this](std::size_t i, const holter::ValueAxis& axis) {
         if (freqAxisTops[i] == axis.max)
@@ -262,7 +274,8 @@ void TFrameHRV::fitFreqAxes()
         for (const auto& [plot, chart] : plots)
             holter::applyValueAxis(*plot, *chart, spectrum);
     }
-    const holter::ValueAxis hourly = holter::fittedAxis(charts::hourlySpectraPlot, {spectra(THRVAnalysis::PSD_PER_HOUR)});
+    const holter::ValueAxis hourly =
+        holter::fittedAxis(charts::hourlySpectraPlot, {spectra(THRVAnalysis::PSD_PER_HOUR, kHourSpectrumPoints)});
     if (changed(1, hourly))
         holter::applyValueAxis(*plot3DPSD, charts::hourlySpectraPlot, hourly);
     const std::pair<TTrendGraphic*, const holter::TResultChart*> bands[] = {{trendVLFPower, &charts::vlfPowerTrend},

@@ -15,6 +15,7 @@
 #include "platform/report/MemoView.h"
 #include "platform/report/Report.h"
 #include "processing/ui/fPreProcess.h"
+#include "processing/ui/fProcess.h"
 #include "report/ui/frReport.h"
 #include "support/fileSizeLimit.h"
 #include "support/modalDriver.h"
@@ -65,6 +66,28 @@ struct MainStudyTest : ShellTest {
                 testsupport::saveShot(d, QStringLiteral("FormOpenStudy"));
             d.btOK->click();
         });
+        QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(driver.pending(), 0u);
+    }
+    // Opens an acquired study, which is processed through its dialogs.
+    void openProcessing(TMainForm& w, int id)
+    {
+        prompts.answers = {Answer::Yes};
+        ModalDriver driver;
+        driver.then([&](QWidget& modal) {
+            auto& d = static_cast<TFormOpenStudy&>(modal);
+            selectStudy(d, id);
+            d.btOK->click();
+        });
+        driver.then([](QWidget& modal) {
+            if (auto* pre = qobject_cast<TFormPreProcess*>(&modal))
+                pre->btContinue->click();
+        });
+        driver.then([](QWidget& modal) {
+            if (auto* process = qobject_cast<TFormProcess*>(&modal))
+                process->btStart->click();
+        });
+        idle(w);
         QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(driver.pending(), 0u);
     }
@@ -242,35 +265,60 @@ TEST_F(MainStudyTest, OpenReviewUpdateAndClose)
 // corrections the disk refused were lost with the program. Each study
 // whose corrections are not stored is asked for as its window's close
 // asks; kept open, the program stays, and it leaves once they are stored.
+// Quitting with two studies whose corrections cannot be stored: each
+// question comes with its own study's window in front, whichever window
+// was in front before.
 TEST_F(MainStudyTest, QuittingAsksForAStudyWhoseCorrectionsAreNotStored)
 {
     TMainForm& w = startWithStudies();
     openStudy(w, fixture::kProcessedStudy);
-    TMDIChild* child = active(w);
-    ASSERT_NE(child, nullptr);
+    TMDIChild* first = active(w);
+    ASSERT_NE(first, nullptr);
+    openProcessing(w, fixture::kAcquiredStudy);
+    TMDIChild* second = active(w);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    // The first study's window in front: the second asks first on quitting.
+    w.mdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(first->parentWidget()));
+    ASSERT_EQ(active(w), first);
+
+    std::vector<TMDIChild*> inFront;
+    prompts.onPrompt = [&] { inFront.push_back(active(w)); };
     prompts.texts.clear();
     {
         FileSizeLimit full(64);
-        EXPECT_THROW(child->study->deleteBeat(10), holter::FileError);
-        EXPECT_FALSE(w.close());  // Esc: kept open
+        EXPECT_THROW(first->study->deleteBeat(10), holter::FileError);
+        EXPECT_THROW(second->study->deleteBeat(10), holter::FileError);
+        inFront.clear();
+        prompts.texts.clear();
+        prompts.answers = {Answer::No};  // the second closes without its correction; Esc for the first
+        EXPECT_FALSE(w.close());
     }
-    ASSERT_EQ(prompts.texts.size(), 1u);
-    EXPECT_TRUE(prompts.texts[0].starts_with("Las correcciones del estudio N° "
-                                             + std::to_string(fixture::kProcessedStudy)
-                                             + " (María García) no quedaron guardadas"))
-        << prompts.texts[0];
+    prompts.onPrompt = nullptr;
+    ASSERT_EQ(prompts.texts.size(), 2u);
+    const int ids[] = {fixture::kAcquiredStudy, fixture::kProcessedStudy};
+    const char* names[] = {"Juan Pérez", "María García"};
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(prompts.texts[i].starts_with("Las correcciones del estudio N° " + std::to_string(ids[i]) + " ("
+                                                 + names[i] + ") no quedaron guardadas"))
+            << prompts.texts[i];
+    EXPECT_EQ(inFront, (std::vector<TMDIChild*>{second, first}));
+    EXPECT_FALSE(database().isStudyOpen(fixture::kAcquiredStudy));
     EXPECT_TRUE(database().isStudyOpen(fixture::kProcessedStudy));
-    EXPECT_EQ(active(w), child);
+    EXPECT_EQ(active(w), first);
 
     prompts.texts.clear();
     EXPECT_TRUE(w.close());  // room again: stored, nothing asked
     EXPECT_TRUE(prompts.texts.empty());
     EXPECT_FALSE(database().isStudyOpen(fixture::kProcessedStudy));
-    THolterStudy* again = database().openStudy(fixture::kProcessedStudy);
-    TBeat beat;
-    ASSERT_TRUE(again->beats->getBeat(10, beat));
-    EXPECT_FALSE(beat.valid);
-    database().closeStudy(again);
+    // Stored where the user waited, dropped where the user said so.
+    for (const auto& [id, stored] : {std::pair{fixture::kProcessedStudy, true}, {fixture::kAcquiredStudy, false}}) {
+        THolterStudy* again = database().openStudy(id);
+        TBeat beat;
+        ASSERT_TRUE(again->beats->getBeat(10, beat));
+        EXPECT_EQ(beat.valid, !stored) << id;
+        database().closeStudy(again);
+    }
 }
 
 TEST_F(MainStudyTest, ReprocessingStoppedAtPreProcessingLeavesTheStudyAcquired)

@@ -1,6 +1,7 @@
 // "Nuevo estudio" with its dialogs scripted: every exit leaves the database
 // as the user chose, and a complete run hands an acquired study over.
 #include "app/ui/newStudyWorkflow.h"
+#include "platform/i18n.h"
 
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
@@ -31,7 +32,7 @@ const std::string kIncomplete =
     "incompleto.\n¿Desea proseguir el estudio con el ECG incompleto?";
 const std::string kProcessNow = "A continuación se procesará el ECG. Si lo desea puede dejar esta etapa para un "
                                 "momento posterior. ¿Desea procesar el ECG ahora?";
-const std::string kInsertCard = "Inserte una tarjeta de memoria con grabación Holter\n y presione Aceptar.";
+const std::string kInsertCard = "Inserte una tarjeta de memoria con grabación Holter\ny presione Aceptar.";
 
 struct FakeSource : TSource {
     explicit FakeSource(std::vector<std::string>& calls) : calls(calls) {}
@@ -90,6 +91,10 @@ struct NewStudyTest : ::testing::Test {
 
     NewStudyTest()
     {
+        // The texts as a user of the Spanish interface reads them, whatever
+        // language an earlier test of the program left set.
+        holter::i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+        holter::i18n::setLanguage("es");
         db.addPatient(patient);
         db.setConfig("adquisition/source", "usb");
         workflow.now = [] { return QDateTime(QDate(2026, 12, 12), QTime(23, 55, 7)); };

@@ -496,9 +496,9 @@ TEST_F(ProcessDialogTest, LabellingStageAndReentrantStart)
         if (k.what == FullDiskSavingClasses) {
             // The message names the class file.
             ASSERT_EQ(messages.texts.size(), 1u);
-            EXPECT_EQ(messages.texts[0].rfind("Error durante el procesamiento: No se pudo escribir el archivo (archivo \"", 0),
+            EXPECT_EQ(messages.texts[0].rfind("Error durante el procesamiento: No se pudo escribir el archivo \"", 0),
                       0u);
-            EXPECT_TRUE(messages.texts[0].ends_with(".class\"): el archivo supera el tamaño que admite el disco"))
+            EXPECT_TRUE(messages.texts[0].ends_with(".class\": el archivo supera el tamaño que admite el disco"))
                 << messages.texts[0];
         }
         EXPECT_EQ(messages.texts.size(), k.messages) << k.what;

@@ -379,6 +379,79 @@ TEST_F(ResultViewsTest, HrvSpectraAndBandTrendsFitTheirValues)
     EXPECT_EQ(h.plotPSD->yMax(), shown);
 }
 
+// A figure short of the NN intervals it needs is drawn as nothing, as the
+// tables print "-": the second hour keeps 60 beats, all in the awake window,
+// so its hourly figures and spectrum and the awake spectrum have no data.
+TEST_F(ResultViewsTest, HrvChartsDrawNothingForAFigureWithoutItsData)
+{
+    openAnalysed();
+    ASSERT_EQ(study->getBeatHours(), 2);
+    using H = THRVAnalysis;
+    const auto* hrv = dynamic_cast<const H*>(study->getAnalysis(H::NAME));
+    ASSERT_NE(hrv, nullptr);
+    std::vector<int> gone;
+    int kept = 0;
+    TBeat beat;
+    for (int i = 0; i < study->beats->getCount(); ++i)
+        if (study->beats->getBeat(i, beat) && beat.time >= 3600.0) {
+            if (beat.time >= hrv->awakeStart + 600.0 && kept < 60)
+                ++kept;
+            else
+                gone.push_back(i);
+        }
+    study->deleteBeats(gone.data(), static_cast<int>(gone.size()));
+    holter::updateResults(*study, nullptr);
+    window->showView(View::Hrv);
+    auto& h = frame<TFrameHRV>(View::Hrv);
+    h.btGraphicsTime->click();
+    ASSERT_TRUE(hrv->hasData(H::SDNN_PER_HOUR, 0));
+    ASSERT_FALSE(hrv->hasData(H::SDNN_PER_HOUR, 1));
+    ASSERT_FALSE(hrv->hasData(H::PSD_AWAKE));
+    ASSERT_TRUE(hrv->hasData(H::PSD));
+    EXPECT_EQ(h.tableTime->item(4, 3)->text(), "-");
+
+    // Computed all the same.
+    ASSERT_GT(holter::studyTrend(study, H::NAME, H::SDNN_PER_HOUR)->getValue(1), 0.0);
+    const std::pair<TTrendGraphic*, const char*> hourly[] = {
+        {h.trendSDNN, H::SDNN_PER_HOUR}, {h.trendRMSSD, H::RMSSD_PER_HOUR}, {h.trendPNN50, H::PNN50_PER_HOUR}};
+    for (const auto& [chart, name] : hourly) {
+        const TTrend* series = holter::studyTrend(study, H::NAME, name);
+        chart->setSelectedTime(h.recordingStart + 0.5 / 24.0);
+        EXPECT_DOUBLE_EQ(chart->selectedValue(), series->getValue(0)) << name;
+        chart->setSelectedTime(h.recordingStart + 1.5 / 24.0);
+        EXPECT_TRUE(std::isnan(chart->selectedValue())) << name;
+    }
+
+    // The band powers of the 5-minute segment holding the 60 beats: none.
+    h.btGraphicsFreq->click();
+    const double keptAt = h.recordingStart + (hrv->awakeStart + 610.0) / 86400.0;
+    for (TTrendGraphic* chart : {h.trendVLFPower, h.trendLFPower, h.trendHFPower}) {
+        chart->setSelectedTime(h.recordingStart + 310.0 / 86400.0);
+        EXPECT_TRUE(std::isfinite(chart->selectedValue()));
+        chart->setSelectedTime(keptAt);
+        EXPECT_TRUE(std::isnan(chart->selectedValue()));
+    }
+
+    // The awake spectrum draws as a plot without values would.
+    ASSERT_GT(*std::max_element(holter::studyValueArray(study, H::NAME, H::PSD_AWAKE)->values.begin(),
+                                holter::studyValueArray(study, H::NAME, H::PSD_AWAKE)->values.end()),
+              0.0);
+    h.plotPSDAwake->updateGraphic();
+    const QImage drawn = h.plotPSDAwake->graphic().copy();
+    TPSDPlotGraphicValues none(nullptr);
+    h.plotPSDAwake->setValues(&none);
+    h.plotPSDAwake->updateGraphic();
+    EXPECT_EQ(drawn, h.plotPSDAwake->graphic());
+    // The hourly spectra: the first hour's, not the second's.
+    const TValueArray* spectra = holter::studyValueArray(study, H::NAME, H::PSD_PER_HOUR);
+    TPSDPlot3DGraphicValues shown(spectra, 256, h.recordingStart, 2, TMeasuredBy{hrv, H::PSD_PER_HOUR});
+    for (int j : {3, 40}) {
+        EXPECT_EQ(shown.z(j, 0), spectra->values[static_cast<std::size_t>(j)]);
+        EXPECT_TRUE(std::isnan(shown.z(j, 1)));
+    }
+    h.setStudy(study);
+}
+
 TEST_F(ResultViewsTest, HrvQtAndPrViewsBindTheirChartsWithTheHourCount)
 {
     openAnalysed();

@@ -25,6 +25,7 @@
 #include "support/studyWindowServices.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
+#include "views/arrhythmiaEvents.h"
 #include "views/beatAverager.h"
 #include "views/beatData.h"
 #include "views/stMeasurement.h"
@@ -248,6 +249,7 @@ namespace {
 // inside its own loop.
 struct OpenedMenu {
     QStringList items;
+    QStringList enabled; // of the items, those enabled
     QPoint at;
 };
 OpenedMenu menuOpenedBy(const std::function<void()>& press)
@@ -257,8 +259,11 @@ OpenedMenu menuOpenedBy(const std::function<void()>& press)
     QTimer::singleShot(0, &scope, [&opened] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             for (QAction* a : menu->actions())
-                if (a->isVisible() && !a->isSeparator())
+                if (a->isVisible() && !a->isSeparator()) {
                     opened.items << a->text().remove('&');
+                    if (a->isEnabled())
+                        opened.enabled << opened.items.back();
+                }
             opened.at = menu->pos();
             menu->close();
         }
@@ -390,6 +395,54 @@ TEST_F(StudyWindowTest, EveryContextMenuOpensFromTheKeyboardWhereTheFocusIs)
     w.showView(View::Classification);
     classification->beatsDisplay->setFocus();
     EXPECT_TRUE(menuOpenedBy([&] { QTest::keyClick(classification->beatsDisplay, Qt::Key_F10); }).items.isEmpty());
+}
+
+// A list's menu item that acts on the chosen row waits for one: the pauses'
+// "Borrar Evento", opened from the keys before a row is chosen, after a
+// click on one, and after the list is filled again.
+TEST_F(StudyWindowTest, AListsMenuItemForTheChosenRowWaitsForOne)
+{
+    TMDIChild& w = openWindow();
+    auto* arrhythmia = dynamic_cast<TFrameArrhythmia*>(w.frame(View::Arrhythmia));
+    ASSERT_NE(arrhythmia, nullptr);
+    w.showView(View::Arrhythmia);
+    QTreeWidget* tree = arrhythmia->treeArrhythmia;
+    QListWidget* list = arrhythmia->listArrhythmia;
+    auto clickKind = [&](int code) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == code) {
+                tree->scrollToItem(*it);
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
+                return;
+            }
+        ADD_FAILURE() << "no kind " << code;
+    };
+    auto menuKey = [&] {
+        list->setFocus();
+        return menuOpenedBy([&] { QTest::keyClick(list, Qt::Key_Menu); });
+    };
+    clickKind(holter::kPauseCode);
+    QApplication::processEvents();
+    ASSERT_GT(list->count(), 0);
+    ASSERT_TRUE(list->selectedItems().isEmpty());
+    const QStringList deleteItem{QStringLiteral("Borrar Evento")};
+
+    OpenedMenu opened = menuKey();
+    EXPECT_EQ(opened.items, deleteItem);
+    EXPECT_TRUE(opened.enabled.isEmpty());
+
+    list->doItemsLayout();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    opened = menuKey();
+    EXPECT_EQ(opened.enabled, deleteItem);
+
+    // The kinds' list filled again after the results: no row is chosen.
+    arrhythmia->refresh();
+    ASSERT_TRUE(list->selectedItems().isEmpty());
+    opened = menuKey();
+    EXPECT_EQ(opened.items, deleteItem);
+    EXPECT_TRUE(opened.enabled.isEmpty());
 }
 
 namespace {
@@ -606,9 +659,11 @@ TEST_F(StudyWindowTest, AClosingThatCannotStoreAsksAndLosesNothingUnlessTold)
         full.reset();
         ASSERT_EQ(user.texts.size(), c.asked);
         for (const std::string& text : user.texts) {
-            EXPECT_TRUE(text.starts_with("Las correcciones del estudio " + name + " no quedaron guardadas: No se "
-                                         "pudo escribir el archivo")) << text;
-            EXPECT_NE(text.find("el archivo supera el tamaño que admite el disco"), std::string::npos) << text;
+            // The cause within the sentence, its file named once.
+            EXPECT_TRUE(text.starts_with("Las correcciones del estudio " + name + " no quedaron guardadas: no se "
+                                         "pudo escribir el archivo \"")) << text;
+            EXPECT_NE(text.find(".journal\": el archivo supera el tamaño que admite el disco.\n"), std::string::npos)
+                << text;
         }
         EXPECT_EQ(db->isStudyOpen(fixture::kProcessedStudy), !c.closes);
         if (!c.closes) {
