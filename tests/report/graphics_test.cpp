@@ -52,6 +52,16 @@ struct Graphics : ::testing::Test {
         f.study = s.study;
         f.recordingStart = holter::encodeDateTime(2009, 6, 17, 10, 0, 0);
     }
+    // Three hours of flat spectra, a peak in the second, as printed.
+    std::unique_ptr<TfrPlot3DView> hourlySpectraPeakingInHour2()
+    {
+        auto& hourly = s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR).values;
+        hourly.assign(3 * 256, 0.001);
+        hourly[256 + 10] = 0.012;
+        auto plot3D = made<TfrPlot3DView>("TfrPlot3DView", "PSD3DPlot");
+        f.reportEnterRect(lines, *plot3D);
+        return plot3D;
+    }
     // NN intervals every `step` seconds over (0, to]: the data the HRV
     // figures of the windows they fall in need.
     void nnUpTo(double to, double step = 1.0)
@@ -235,11 +245,7 @@ TEST_F(Graphics, SpectraAndBandPowersTakeTheirAxesFromTheValues)
         EXPECT_EQ(view->yFormat(), QStringLiteral("0.000")) << name;
     }
 
-    auto& hourly = s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR).values;
-    hourly.assign(3 * 256, 0.001);
-    hourly[256 + 10] = 0.012;
-    auto plot3D = made<TfrPlot3DView>("TfrPlot3DView", "PSD3DPlot");
-    f.reportEnterRect(lines, *plot3D);
+    auto plot3D = hourlySpectraPeakingInHour2();
     EXPECT_DOUBLE_EQ(plot3D->zMax(), 0.02);
     EXPECT_DOUBLE_EQ(plot3D->zInterval(), 0.004);
 
@@ -303,11 +309,7 @@ TEST_F(Graphics, HrvChartsDrawNothingForAFigureWithoutItsData)
     EXPECT_DOUBLE_EQ(whole->yMax(), 0.001);
 
     // The hourly spectra: the first hour's, not the second's peak.
-    auto& hourly = s.result<TValueArray>(H::NAME, H::PSD_PER_HOUR).values;
-    hourly.assign(3 * 256, 0.001);
-    hourly[256 + 10] = 0.012;
-    auto plot3D = made<TfrPlot3DView>("TfrPlot3DView", "PSD3DPlot");
-    f.reportEnterRect(lines, *plot3D);
+    auto plot3D = hourlySpectraPeakingInHour2();
     ASSERT_EQ(plot3D->seriesCount(), 2);
     EXPECT_EQ(plot3D->zValues()[10], 0.001);
     EXPECT_TRUE(std::isnan(plot3D->zValues()[256 + 10]));
