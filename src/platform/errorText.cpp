@@ -76,6 +76,16 @@ constexpr FileWords kFileWords[] = {
      i18n::textId("No se pudo escribir el archivo \"%s\"")},
     {"error reading file", i18n::textId("No se pudo leer el archivo"),
      i18n::textId("No se pudo leer el archivo \"%s\"")},
+    {"error locking file", i18n::textId("No se pudo bloquear el archivo"),
+     i18n::textId("No se pudo bloquear el archivo \"%s\"")},
+    // A file put in another's place: the place is named.
+    {"error moving file", i18n::textId("No se pudo mover el archivo"), i18n::textId("No se pudo mover el archivo a \"%s\"")},
+    {"error opening folder", i18n::textId("No se pudo abrir la carpeta"),
+     i18n::textId("No se pudo abrir la carpeta \"%s\"")},
+    {"error reading folder", i18n::textId("No se pudo leer la carpeta"),
+     i18n::textId("No se pudo leer la carpeta \"%s\"")},
+    {"error locking folder", i18n::textId("No se pudo bloquear la carpeta"),
+     i18n::textId("No se pudo bloquear la carpeta \"%s\"")},
 };
 
 const FileWords* fileWordsOf(const std::string& text)

@@ -3,7 +3,6 @@
 #include "platform/errors.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -31,11 +30,11 @@ FolderLock::FolderLock(const std::filesystem::path& folder, const char* name)
     // under a running program, never the folder it works in.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
-        throw FileError("Cannot open folder \"" + folder.string() + "\": " + std::strerror(errno));
+        throw FileError("error opening folder", folder.string(), errno);
     if (const int error = lockNow(dirFd); error != 0) {
         ::close(dirFd);
         if (error != EWOULDBLOCK)
-            throw FileError("Cannot lock folder \"" + folder.string() + "\": " + std::strerror(error));
+            throw FileError("error locking folder", folder.string(), error);
         return;
     }
 
@@ -45,13 +44,13 @@ FolderLock::FolderLock(const std::filesystem::path& folder, const char* name)
     if (fd < 0) {
         const int error = errno;
         ::close(dirFd);
-        throw FileError("Cannot open file \"" + path.string() + "\": " + std::strerror(error));
+        throw FileError("error opening file", path.string(), error);
     }
     if (const int error = lockNow(fd); error != 0) {
         ::close(fd);
         ::close(dirFd);
         if (error != EWOULDBLOCK)
-            throw FileError("Cannot lock file \"" + path.string() + "\": " + std::strerror(error));
+            throw FileError("error locking file", path.string(), error);
         return;
     }
     fd_ = fd;

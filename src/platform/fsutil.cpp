@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,7 +57,7 @@ std::vector<std::string> listFilesChecked(const fs::path& folder, std::string_vi
     std::error_code ec;
     std::vector<std::string> names = listNames(folder, extension, ec);
     if (ec)
-        throw FileError("Cannot read folder \"" + folder.string() + "\": " + ec.message());
+        throw FileError("error reading folder", folder.string(), ec.value());
     return names;
 }
 
@@ -108,8 +107,7 @@ void replaceFile(const fs::path& from, const fs::path& to)
 {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         const int code = errno;
-        throw FileError("Cannot rename file \"" + from.string() + "\" to \"" + to.string()
-                        + "\": " + std::strerror(code), code);
+        throw FileError("error moving file", to.string(), code);
     }
     syncFolderOf(to);
 }
@@ -125,7 +123,7 @@ void atomicReplace(const fs::path& target, const std::function<void(StdioFile&)>
     const fs::path tmp = createTemporarySibling(target, [&](const fs::path& p) { return f.open(p.string(), "wbx"); });
     if (tmp.empty()) {
         const int code = errno;
-        throw FileError("Cannot create file \"" + target.string() + "\": " + std::strerror(code), code);
+        throw FileError("error creating file", target.string(), code);
     }
     try {
         write(f);

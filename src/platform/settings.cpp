@@ -58,7 +58,7 @@ void Settings::sync()
         settings_ = std::make_unique<QSettings>(QString::fromStdString(path_.string()), QSettings::IniFormat);
     settings_->sync();
     if (settings_->status() != QSettings::NoError)
-        throw FileError("Cannot write settings file \"" + path_.string() + "\"");
+        throw FileError("error writing file", path_.string(), 0);
 }
 
 } // namespace holter

@@ -204,7 +204,7 @@ void parseFile(pugi::xml_document& doc, const std::filesystem::path& path)
     for (size_t n; (n = f.read(buffer, sizeof buffer)) > 0;)
         bytes.append(buffer, n);
     if (std::ferror(f.handle()))
-        throw FileError("Cannot read file \"" + path.string() + "\": " + std::strerror(errno));
+        throw FileError("error reading file", path.string(), errno);
     parseText(doc, bytes);
 }
 

@@ -82,7 +82,7 @@ TProcessingTail::TProcessingTail(THolterDatabase& database, IProcessingDialogs& 
 void TProcessingTail::tellStopped(const char* what, const std::exception& error)
 {
     prompts.showMessage(holter::i18n::fillIn(holter::i18n::translateFormat(holter::i18n::kDefaultDomain, what),
-                                             {holter::errorText(error)}));
+                                             {holter::causeText(error)}));
 }
 
 TProcessingTail::Outcome TProcessingTail::run(TStudyHandle& study)

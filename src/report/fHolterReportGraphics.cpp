@@ -5,6 +5,7 @@
 
 #include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"
+#include "analysis/measuredBy.h"
 #include "analysis/result.h"
 #include "analysis/resultCharts.h"
 #include "analysis/trend.h"
@@ -32,7 +33,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <set>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -77,10 +77,11 @@ const TTrend& trendOr(TResult* r, const TTrend& empty)
     return t ? *t : empty;
 }
 
-std::span<const double> arrayValues(TResult* r)
+// The analysis that measured a chart's result: a figure it has not the data
+// for is drawn as nothing, as the tables print "-".
+TMeasuredBy measuredBy(const THolterStudy& study, const TResultChart& chart)
 {
-    auto* a = dynamic_cast<TValueArray*>(r);
-    return a ? std::span<const double>(a->values) : std::span<const double>();
+    return {study.getAnalysis(chart.analysis), chart.result};
 }
 
 } // namespace
@@ -139,6 +140,7 @@ void TFormHolterReport::fillGraphic(const TReportGraphic& figure, View& object)
         const TResultChart& chart = *figure.chart;
         const double hours = beatHours();
         const auto* a = static_cast<TValueArray*>(holter::graphicResult(*study, figure, -1));
+        const TMeasuredBy measured = measuredBy(*study, chart);
         // No more hours than the spectra held: they were sized when the
         // analysis was registered.
         const int ny = a ? std::min(int(hours), int(a->values.size() / 256)) : 0;
@@ -149,7 +151,11 @@ void TFormHolterReport::fillGraphic(const TReportGraphic& figure, View& object)
             ys[std::size_t(i)] = i;
         if (ny > 0)
             zs.assign(a->values.begin(), a->values.begin() + std::ptrdiff_t(ny) * 256);
-        const holter::ValueAxis axis = holter::fittedAxis(chart, {zs});
+        // An hour without its data has no spectrum (NaN is left out).
+        for (int i = 0; i < ny; ++i)
+            if (measured.refuses(i))
+                std::fill_n(zs.begin() + std::ptrdiff_t(i) * 256, 256, std::nan(""));
+        const holter::ValueAxis axis = holter::fittedAxis(chart, {drawnSpectra(a, 256, measured)});
         p3->setStyle(0);
         p3->setXValueLimits(chart.x.min, chart.x.max);
         p3->setZValueLimits(axis.min, axis.max);
@@ -228,12 +234,13 @@ void TFormHolterReport::fillChart(const TReportGraphic& figure, View& object)
     view->setStyle(chart.style == holter::TChartStyle::bars ? 1 : 0);
     view->setTimeLimits(recordingStart, recordingStart + beatHours() / 24.0);
     const TTrend& trend = trendOr(holter::graphicResult(*study, figure, channel), empty);
-    const holter::ValueAxis axis = holter::printedAxis(chart, {holter::trendValuesOf(&trend)});
+    const TMeasuredBy measured = measuredBy(*study, chart);
+    const holter::ValueAxis axis = holter::printedAxis(chart, {drawnValues(&trend, measured)});
     view->setValueLimits(axis.min, axis.max);
     view->setScaleInterval(30.0 / 1440.0, axis.step);
     if (!axis.format.empty())
         view->setNumberFormat(QString::fromStdString(axis.format));
-    view->setValues(recordingStart, trend, view->style() == 0);
+    view->setValues(recordingStart, trend, view->style() == 0, measured);
 }
 
 void TFormHolterReport::fillPlot(const TReportGraphic& figure, View& object)
@@ -274,12 +281,17 @@ void TFormHolterReport::fillPlot(const TReportGraphic& figure, View& object)
             ys.push_back(y);
         }
     } else if (figure.kind == TGraphicKind::Spectrum) {
-        // The three spectra share one axis, as in the HRV view.
+        // The three spectra share one axis, as in the HRV view, fitted to
+        // those drawn: a spectrum without its data is not.
+        const THolterAnalysis* hrv = study->getAnalysis(THRVAnalysis::NAME);
+        auto drawn = [&](const char* name) {
+            return drawnSpectra(dynamic_cast<TValueArray*>(findResult(THRVAnalysis::NAME, name)), 0, {hrv, name});
+        };
         applyPlot(*p, chart,
-                  holter::fittedAxis(chart, {arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD)),
-                                             arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_AWAKE)),
-                                             arrayValues(findResult(THRVAnalysis::NAME, THRVAnalysis::PSD_ASLEEP))}));
-        if (auto* a = static_cast<TValueArray*>(holter::graphicResult(*study, figure, -1))) {
+                  holter::fittedAxis(chart, {drawn(THRVAnalysis::PSD), drawn(THRVAnalysis::PSD_AWAKE),
+                                             drawn(THRVAnalysis::PSD_ASLEEP)}));
+        auto* a = static_cast<TValueArray*>(holter::graphicResult(*study, figure, -1));
+        if (a && !measuredBy(*study, chart).refuses()) {
             const int n = int(a->values.size());
             for (int i = 0; i < n; ++i) {
                 xs.push_back(i * 0.5 / n);

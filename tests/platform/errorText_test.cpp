@@ -2,12 +2,16 @@
 // it concerns and the system's reason, a full disk said as such.
 #include "platform/errorText.h"
 #include "platform/errors.h"
+#include "platform/folderLock.h"
+#include "platform/fsutil.h"
 #include "platform/i18n.h"
 #include "platform/stdioFile.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -70,6 +74,43 @@ TEST(ErrorTextTest, NamesTheFileAndTheReasonInTheInterfaceLanguage)
     EXPECT_EQ(errorText(FileError("otro")), "otro");
     EXPECT_EQ(errorText(FileError("otro", "/x/1.class", ENOSPC)),
               "otro (archivo \"/x/1.class\"): no queda espacio en el disco");
+}
+
+// The file layer's own failures (the database folder's lock, a file saved
+// whole, a folder listed) reach the user in the interface's language too,
+// naming the file or folder once with the system's reason.
+TEST(ErrorTextTest, TheFileLayersFailuresAreInTheInterfaceLanguage)
+{
+    i18n::initialize(HOLTER_TEST_LOCALE_DIR);
+    TempDir dir;
+    const std::string missing = (dir.path() / "no").string();
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        std::string es, en;
+    } cases[] = {
+        {"lock", [&] { FolderLock lock(missing, "LOCK"); }, "No se pudo abrir la carpeta \"" + missing + "\"",
+         "The folder \"" + missing + "\" could not be opened"},
+        {"save whole", [&] { fsutil::atomicReplace(dir.path() / "no" / "a.txt", "x"); },
+         "No se pudo crear el archivo \"" + missing + "/a.txt\"", "The file \"" + missing + "/a.txt\" could not be created"},
+        {"move", [&] { fsutil::replaceFile(dir.path() / "a.tmp", dir.path() / "a.txt"); },
+         "No se pudo mover el archivo a \"" + (dir.path() / "a.txt").string() + "\"",
+         "The file could not be moved to \"" + (dir.path() / "a.txt").string() + "\""},
+        {"list", [&] { fsutil::listFilesChecked(missing, ".study"); }, "No se pudo leer la carpeta \"" + missing + "\"",
+         "The folder \"" + missing + "\" could not be read"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.fail();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const FileError& e) {
+            i18n::setLanguage("es");
+            EXPECT_EQ(errorText(e), c.es + ": el archivo o la carpeta no existe") << c.name;
+            i18n::setLanguage("en");
+            EXPECT_EQ(errorText(e), c.en + ": the file or folder does not exist") << c.name;
+        }
+    }
+    i18n::setLanguage("es");
 }
 
 // Within a sentence, after its colon, the cause starts in lowercase, in

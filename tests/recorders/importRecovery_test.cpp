@@ -60,7 +60,7 @@ TEST_F(ImportRecoveryTest, ClassesThatCannotBeStoredLeaveTheStudyAcquired)
     ASSERT_EQ(studies.size(), 1u);
     EXPECT_EQ(studies[0].status, ACQUIRED_STUDY);
     ASSERT_FALSE(prompts.shown.empty());
-    const std::string expected = "No se pudo guardar el estudio procesado: No se pudo escribir el archivo \""
+    const std::string expected = "No se pudo guardar el estudio procesado: no se pudo escribir el archivo \""
                                  + db.studyFilePath(studies[0].id, ".class").string()
                                  + "\": el archivo supera el tamaño que admite el disco. El estudio quedó guardado "
                                    "como adquirido, con su ECG; deberá procesarlo de nuevo.";
@@ -85,7 +85,7 @@ TEST_F(ImportRecoveryTest, APreProcessingCopyWithoutSpaceKeepsTheStudyAcquired)
     EXPECT_EQ(studies[0].status, ACQUIRED_STUDY);
     EXPECT_EQ(processing.calls, std::vector<std::string>{"preProcess"});
     ASSERT_FALSE(prompts.shown.empty());
-    EXPECT_EQ(prompts.shown.back(), "No se pudo hacer la copia del ECG para el pre-procesamiento: No se pudo escribir el archivo "
+    EXPECT_EQ(prompts.shown.back(), "No se pudo hacer la copia del ECG para el pre-procesamiento: no se pudo escribir el archivo "
                                     "\"" + scratch + "\": no queda espacio en el disco. El estudio quedó "
                                     "guardado como adquirido, con su ECG; puede procesarlo más tarde.");
     size_t files = 0;

@@ -52,6 +52,25 @@ struct Graphics : ::testing::Test {
         f.study = s.study;
         f.recordingStart = holter::encodeDateTime(2009, 6, 17, 10, 0, 0);
     }
+    // Three hours of flat spectra, a peak in the second, as printed.
+    std::unique_ptr<TfrPlot3DView> hourlySpectraPeakingInHour2()
+    {
+        auto& hourly = s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR).values;
+        hourly.assign(3 * 256, 0.001);
+        hourly[256 + 10] = 0.012;
+        auto plot3D = made<TfrPlot3DView>("TfrPlot3DView", "PSD3DPlot");
+        f.reportEnterRect(lines, *plot3D);
+        return plot3D;
+    }
+    // NN intervals every `step` seconds over (0, to]: the data the HRV
+    // figures of the windows they fall in need.
+    void nnUpTo(double to, double step = 1.0)
+    {
+        TTrend& nn = s.result<TTrend>(THRVAnalysis::NAME, THRVAnalysis::NN_TREND);
+        nn.reset();
+        for (double t = step; t <= to; t += step)
+            nn.add(t, 0.8);
+    }
 };
 
 } // namespace
@@ -156,6 +175,7 @@ TEST_F(Graphics, LorenzSpectrumAndPairs)
     EXPECT_EQ(lorenz->yValues(), std::vector<double>{0.0});
 
     auto psd = made<TfrPlotView>("TfrPlotView", "PSDAwakePlot");
+    nnUpTo(86400.0); // the awake window measured
     s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD_AWAKE).values.assign(256, 1e-4);
     f.reportEnterRect(lines, *psd);
     ASSERT_EQ(psd->count(), 256);
@@ -204,6 +224,7 @@ TEST_F(Graphics, LorenzPlotKeepsEachPairOnce)
 TEST_F(Graphics, SpectraAndBandPowersTakeTheirAxesFromTheValues)
 {
     s.addBeat(2 * 3600.0 - 10);
+    nnUpTo(86400.0); // every window measured
     auto fill = [&](const char* name) {
         auto view = made<TfrPlotView>("TfrPlotView", name);
         f.reportEnterRect(lines, *view);
@@ -224,11 +245,7 @@ TEST_F(Graphics, SpectraAndBandPowersTakeTheirAxesFromTheValues)
         EXPECT_EQ(view->yFormat(), QStringLiteral("0.000")) << name;
     }
 
-    auto& hourly = s.result<TValueArray>(THRVAnalysis::NAME, THRVAnalysis::PSD_PER_HOUR).values;
-    hourly.assign(3 * 256, 0.001);
-    hourly[256 + 10] = 0.012;
-    auto plot3D = made<TfrPlot3DView>("TfrPlot3DView", "PSD3DPlot");
-    f.reportEnterRect(lines, *plot3D);
+    auto plot3D = hourlySpectraPeakingInHour2();
     EXPECT_DOUBLE_EQ(plot3D->zMax(), 0.02);
     EXPECT_DOUBLE_EQ(plot3D->zInterval(), 0.004);
 
@@ -242,6 +259,61 @@ TEST_F(Graphics, SpectraAndBandPowersTakeTheirAxesFromTheValues)
     f.reportEnterRect(lines, *hf);
     EXPECT_DOUBLE_EQ(hf->valueMax(), 2000);
     EXPECT_DOUBLE_EQ(hf->valueInterval(), 100);
+}
+
+// A figure short of the NN intervals it needs is drawn as nothing, as the
+// tables print "-", and the axes fit what is drawn: 150 intervals in the
+// first 5 minutes measure that segment, the first hour and the whole
+// recording, not the second hour, the next segments or the awake window.
+TEST_F(Graphics, HrvChartsDrawNothingForAFigureWithoutItsData)
+{
+    using H = THRVAnalysis;
+    s.addBeat(2 * 3600.0 - 10);
+    nnUpTo(300.0, 2.0);
+    const THolterAnalysis* hrv = s.study->getAnalysis(H::NAME);
+    ASSERT_TRUE(hrv->hasData(H::SDNN_PER_HOUR, 0));
+    ASSERT_FALSE(hrv->hasData(H::SDNN_PER_HOUR, 1));
+    ASSERT_TRUE(hrv->hasData(H::PSD));
+    ASSERT_FALSE(hrv->hasData(H::PSD_AWAKE));
+
+    const struct {
+        const char* object;
+        const char* result;
+        std::vector<double> values;
+        double step;
+        double top; // the axis of the first value alone
+    } trends[] = {
+        {"SDNN24Trend", H::SDNN_PER_HOUR, {40.0, 55.0}, 3600.0, 300.0},
+        {"VLFPowerTrend", H::VLF_POWER_5MIN_TREND, {512.0, 4888.0, 30.0}, 300.0, 2000.0},
+    };
+    for (const auto& c : trends) {
+        ReportStudy::setPoints(s.result<TTrend>(H::NAME, c.result), c.values, c.step);
+        auto view = made<TfrTrendView>("TfrTrendView", c.object);
+        f.reportEnterRect(lines, *view);
+        ASSERT_EQ(view->count(), int(c.values.size())) << c.object;
+        EXPECT_EQ(view->values()[0], c.values[0]) << c.object;
+        for (std::size_t i = 1; i < c.values.size(); ++i)
+            EXPECT_TRUE(std::isnan(view->values()[i])) << c.object << " " << i;
+        EXPECT_DOUBLE_EQ(view->valueMax(), c.top) << c.object;
+    }
+
+    // The awake spectrum is not drawn and does not widen the others' axis.
+    s.result<TValueArray>(H::NAME, H::PSD).values.assign(256, 0.0005);
+    s.result<TValueArray>(H::NAME, H::PSD_AWAKE).values.assign(256, 0.03);
+    auto awake = made<TfrPlotView>("TfrPlotView", "PSDAwakePlot");
+    f.reportEnterRect(lines, *awake);
+    EXPECT_EQ(awake->count(), 0);
+    auto whole = made<TfrPlotView>("TfrPlotView", "PSDPlot");
+    f.reportEnterRect(lines, *whole);
+    EXPECT_EQ(whole->count(), 256);
+    EXPECT_DOUBLE_EQ(whole->yMax(), 0.001);
+
+    // The hourly spectra: the first hour's, not the second's peak.
+    auto plot3D = hourlySpectraPeakingInHour2();
+    ASSERT_EQ(plot3D->seriesCount(), 2);
+    EXPECT_EQ(plot3D->zValues()[10], 0.001);
+    EXPECT_TRUE(std::isnan(plot3D->zValues()[256 + 10]));
+    EXPECT_DOUBLE_EQ(plot3D->zMax(), 0.005);
 }
 
 TEST_F(Graphics, QTPlotsLeaveOutMinutesWithoutAReading)

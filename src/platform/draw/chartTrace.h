@@ -43,8 +43,9 @@ void walkTrace(int n, TimeF t, double from, double to, double d, SegmentF segmen
 // Line or bar trace over the walk above: pos(i) ascending, val(i) the value,
 // col/row map them to pixels. A segment joins two points (one pixel when
 // both map to the same pixel) or fills a bar from the zero row to value j;
-// a group draws the minimum-maximum stroke at the column of its first point.
-// Values that are not finite are left out.
+// a group draws the minimum-maximum stroke at the column of its first point;
+// the last point's bar is as wide as the gap before it. Values that are not
+// finite are left out.
 template <class PosF, class ValF, class ColF, class RowF>
 void drawChartTrace(GdiCanvas& c, int n, PosF pos, ValF val, double from, double to, double d,
                     ColF col, RowF row, bool bars)
@@ -83,6 +84,16 @@ void drawChartTrace(GdiCanvas& c, int n, PosF pos, ValF val, double from, double
             c.line(x, ylo, x, yhi);
     };
     walkTrace(n, pos, from, to, d, segment, group);
+    // A bar reaches the next point, so the walk gives the last point none:
+    // its bar is as wide as the gap before it (a lone point's reaches the
+    // view's end), or a recording's last hour would have no bar. A last point
+    // closer than a column to the one before was drawn in its group.
+    if (bars && n >= 1) {
+        const double at = pos(n - 1), v = val(n - 1);
+        const double width = n >= 2 ? at - pos(n - 2) : to - at;
+        if (std::isfinite(v) && width >= d && at < to && at + width > from)
+            c.rectangle(col(at), zero, col(at + width), row(v));
+    }
 }
 
 } // namespace holter

@@ -7,6 +7,7 @@
 #include "platform/formatPattern.h"
 
 #include <cmath>
+#include <limits>
 
 namespace holter::rpt {
 
@@ -35,14 +36,16 @@ TViewAxes viewAxes(GdiCanvas& canvas, int left, int top, int width, int height)
                     canvas.textWidth(QStringLiteral("000.0")));
 }
 
-void TfrTrendView::setValues(double start, const TTrend& trend, bool line)
+void TfrTrendView::setValues(double start, const TTrend& trend, bool line, TMeasuredBy measuredBy)
 {
     const int n = std::max(0, trend.count());
     times_.resize(std::size_t(n));
     values_.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) {
         times_[std::size_t(i)] = start + trend.getTime(i) / kSecondsPerDay;
-        values_[std::size_t(i)] = line ? trendLineValue(trend, i) : trend.getValue(i);
+        values_[std::size_t(i)] = measuredBy.refuses(i) ? std::numeric_limits<double>::quiet_NaN()
+                                  : line                ? trendLineValue(trend, i)
+                                                        : trend.getValue(i);
     }
 }
 

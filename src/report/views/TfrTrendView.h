@@ -1,6 +1,7 @@
 #pragma once
 // A time trend on a report page: value scale left, time-of-day scale below,
 // dotted grid, the series as a line or as bars.
+#include "analysis/measuredBy.h"
 #include "report/views/TfrCustomGraphicView.h"
 
 #include <vector>
@@ -33,8 +34,8 @@ public:
 
     // Point i at start + the series' time i in seconds; limits unchanged.
     // With line set, a point without a reading (0) is kept as NaN, which the
-    // trace leaves out.
-    void setValues(double start, const TTrend& trend, bool line = false);
+    // trace leaves out, as is a point its analysis has not the data for.
+    void setValues(double start, const TTrend& trend, bool line = false, TMeasuredBy measuredBy = {});
     void setStyle(std::uint8_t style) { style_ = style; }
     void setTimeLimits(double from, double to);
     void setValueLimits(double min, double max);

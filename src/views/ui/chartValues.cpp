@@ -1,6 +1,5 @@
 #include "views/ui/chartValues.h"
 
-#include "analysis/holterAnalysis.h"
 #include "analysis/result.h"
 #include "analysis/trend.h"
 
@@ -22,36 +21,6 @@ double valueOf(const TValueArray* a, int i)
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
-
-bool TMeasuredBy::refuses(int point) const
-{
-    return analysis && result && !analysis->hasData(result, point);
-}
-
-std::vector<double> drawnValues(const TTrend* series, TMeasuredBy measuredBy)
-{
-    std::vector<double> out;
-    for (int i = 0; i < countOf(series); ++i)
-        if (!measuredBy.refuses(i))
-            out.push_back(series->getValue(i));
-    return out;
-}
-
-std::vector<double> drawnSpectra(const TValueArray* spectra, int pointsEach, TMeasuredBy measuredBy)
-{
-    if (!spectra)
-        return {};
-    if (pointsEach <= 0)
-        return measuredBy.refuses() ? std::vector<double>() : spectra->values;
-    std::vector<double> out;
-    const auto each = static_cast<std::size_t>(pointsEach);
-    for (std::size_t i = 0; (i + 1) * each <= spectra->values.size(); ++i)
-        if (!measuredBy.refuses(static_cast<int>(i))) {
-            const auto from = spectra->values.begin() + static_cast<std::ptrdiff_t>(i * each);
-            out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(each));
-        }
-    return out;
-}
 
 int TTrendGraphicValues::count() { return countOf(series); }
 double TTrendGraphicValues::time(int i) { return start + (series ? series->getTime(i) : 0.0) * kDayPerSecond; }
