@@ -61,7 +61,8 @@ TEST(ChartTrace, TheLastPointGetsItsBar)
             true);
         EXPECT_EQ(image.pixel(c.column, 47) & 0xFFFFFF, c.filled ? 0u : 0xFFFFFFu) << c.name;
         // The bars before it are drawn either way.
-        if (n > 1)
+        if (n > 1) {
             EXPECT_EQ(image.pixel(5, 47) & 0xFFFFFF, 0u) << c.name;
+        }
     }
 }
