@@ -76,45 +76,17 @@ case $language in
 esac
 export PASS_YES PASS_FILE PASS_CLOSE PASS_EXIT
 
-if [ "$steps" = review ]; then
-  REVIEW_RECORDINGS=$recordings
-  # shellcheck source=review.sh
-  source "$here/review.sh"
-  echo "ui-pass: pictures in $PASS_DIR/shots"
-  exit 0
-fi
-
-if [ "$steps" = behave ]; then
-  BEHAVE_RECORDINGS=$recordings
-  # shellcheck source=behave.sh
-  source "$here/behave.sh"
-  echo "ui-pass: pictures in $PASS_DIR/shots"
-  exit 0
-fi
-
-if [ "$steps" = keys ]; then
-  KEYS_RECORDINGS=$recordings
-  # shellcheck source=keys.sh
-  source "$here/keys.sh"
-  echo "ui-pass: pictures in $PASS_DIR/shots"
-  exit 0
-fi
-
-if [ "$steps" = close ]; then
-  CLOSE_RECORDINGS=$recordings
-  # shellcheck source=close.sh
-  source "$here/close.sh"
-  echo "ui-pass: pictures in $PASS_DIR/shots"
-  exit 0
-fi
-
-if [ "$steps" = data ]; then
-  DATA_RECORDINGS=$recordings
-  # shellcheck source=data.sh
-  source "$here/data.sh"
-  echo "ui-pass: pictures in $PASS_DIR/shots"
-  exit 0
-fi
+# A named pass of its own: its script reads the recordings from
+# <STEP>_RECORDINGS (REVIEW_RECORDINGS, BEHAVE_RECORDINGS, ...).
+case $steps in
+  review | behave | keys | close | data)
+    printf -v "${steps^^}_RECORDINGS" '%s' "$recordings"
+    # shellcheck source=/dev/null
+    source "$here/$steps.sh"
+    echo "ui-pass: pictures in $PASS_DIR/shots"
+    exit 0
+    ;;
+esac
 
 # Positions (screen pixels) that differ between the languages.
 if [ "$language" = es ]; then
