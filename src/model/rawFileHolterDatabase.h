@@ -111,6 +111,7 @@ public:
     // As rebuildStudyTable, from the ECG file headers.
     void rebuildPatientTable(bool damaged = false);
     void savePatientTable();
+    void savePatientsOrRestore(std::vector<PatientData> before);
     bool readPatientFromEcg(const std::filesystem::path& path, PatientData& data);
     static void readPatientElement(pugi::xml_node element, PatientData& data);
     static void writePatientElement(pugi::xml_node element, const PatientData& data);

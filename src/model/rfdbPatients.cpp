@@ -193,20 +193,37 @@ void TRawFileHolterDatabase::savePatientTable()
     holter::xml::saveFile(doc, folder / "PATIENTS");
 }
 
+// The table in memory follows the file: a change the disk refused is taken
+// back, so the lists never show a patient that is not stored and a second
+// try does not store one twice.
+void TRawFileHolterDatabase::savePatientsOrRestore(std::vector<PatientData> before)
+{
+    try {
+        savePatientTable();
+    } catch (...) {
+        patients = std::move(before);
+        throw;
+    }
+}
+
 void TRawFileHolterDatabase::addPatient(PatientData& data)
 {
-    data.id = newPatientNumber();
+    const int number = newPatientNumber();
+    std::vector<PatientData> before = patients;
     patients.push_back(data);
-    savePatientTable();
+    patients.back().id = number;
+    savePatientsOrRestore(std::move(before));
+    data.id = number;
 }
 
 void TRawFileHolterDatabase::updatePatient(const PatientData& data)
 {
     const auto it = std::find_if(patients.begin(), patients.end(),
                                  [&](const PatientData& p) { return p.id == data.id; });
+    std::vector<PatientData> before = patients;
     if (it != patients.end())
         *it = data;
-    savePatientTable();
+    savePatientsOrRestore(std::move(before));
 }
 
 void TRawFileHolterDatabase::deletePatient(int patientId)
@@ -215,11 +232,12 @@ void TRawFileHolterDatabase::deletePatient(int patientId)
     // nameless for good.
     if (std::any_of(studies.begin(), studies.end(), [&](const StudyData& s) { return s.patientId == patientId; }))
         throw holter::ModelError("TRawFileHolterDatabase::deletePatient : el paciente tiene estudios");
+    std::vector<PatientData> before = patients;
     const auto it = std::find_if(patients.begin(), patients.end(),
                                  [&](const PatientData& p) { return p.id == patientId; });
     if (it != patients.end())
         patients.erase(it);
-    savePatientTable();
+    savePatientsOrRestore(std::move(before));
 }
 
 bool TRawFileHolterDatabase::findPatient(int patientId, PatientData& data)

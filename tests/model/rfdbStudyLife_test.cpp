@@ -766,7 +766,9 @@ TEST_F(StudyLifeTest, FailedOpenOfEachStateChangesNoFile)
 }
 
 // Every operation that writes, on a full disk: the failure reaches the
-// caller and every file of the database is as it was.
+// caller, every file of the database is as it was, and so are the lists it
+// shows (a patient the disk refused is not listed, and a second try does
+// not store it twice).
 TEST_F(StudyLifeTest, FullDiskLeavesEveryFileAsItWas)
 {
     StudyData record = newRecord();
@@ -804,10 +806,20 @@ TEST_F(StudyLifeTest, FullDiskLeavesEveryFileAsItWas)
         for (const auto& name : names)
             if (fs::is_regular_file(dir.path() / name))
                 bytes.push_back(readBytes(dir.path() / name));
+        auto listed = [&] {
+            std::vector<std::string> rows;
+            for (const PatientData& p : patientsOf(*db))
+                rows.push_back("patient " + std::to_string(p.id) + " " + p.name);
+            for (const StudyData& s : studiesOf(*db))
+                rows.push_back("study " + std::to_string(s.id) + " " + std::to_string(s.patientId));
+            return rows;
+        };
+        const std::vector<std::string> shown = listed();
         {
             FileSizeLimit full(64);
             EXPECT_ANY_THROW(c.run());
         }
+        EXPECT_EQ(listed(), shown);
         ASSERT_EQ(namesIn(dir.path()), names);
         size_t i = 0;
         for (const auto& name : names)
