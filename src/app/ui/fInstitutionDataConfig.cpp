@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -143,7 +145,7 @@ int TFormInstitutionDataConfig::exec()
     return THolterDialog::exec();
 }
 
-void TFormInstitutionDataConfig::FormShow()
+void TFormInstitutionDataConfig::fillList()
 {
     lvHeadings->clear();
     for (const HeadingData& h : database->headings) {
@@ -153,6 +155,11 @@ void TFormInstitutionDataConfig::FormShow()
             row->setText(c, QString::fromStdString(*cells[c]));
     }
     markDefaults();
+}
+
+void TFormInstitutionDataConfig::FormShow()
+{
+    fillList();
     fitColumns(lvHeadings);
     if (lvHeadings->topLevelItemCount() > 0)
         lvHeadings->setCurrentItem(lvHeadings->topLevelItem(0));
@@ -296,6 +303,7 @@ void TFormInstitutionDataConfig::btOKClick()
         memoData->setFocus();
         return;
     }
+    const int shownBefore = lvHeadings->indexOfTopLevelItem(lvHeadings->currentItem());
     QTreeWidgetItem* row = adding ? nullptr : lvHeadings->currentItem();
     if (adding) {
         row = new QTreeWidgetItem(lvHeadings);
@@ -310,7 +318,7 @@ void TFormInstitutionDataConfig::btOKClick()
         row->setText(cLogo, editLogo->text());
         markDefaults();
         lvHeadings->setCurrentItem(row);
-        storeHeadings();
+        storeHeadings(shownBefore);
     }
     setEditMode(false);
 }
@@ -331,8 +339,9 @@ void TFormInstitutionDataConfig::btDelClick()
         return;
     if (!holter::userMessages().confirmDeletion(this, text("¿Desea eliminar este rótulo?")))
         return;
+    const int shownBefore = lvHeadings->indexOfTopLevelItem(row);
     delete row;
-    storeHeadings();
+    storeHeadings(shownBefore);
     lvHeadingsChange();
 }
 
@@ -351,10 +360,10 @@ void TFormInstitutionDataConfig::btDefaultClick()
     database->setConfig("institution/data[0]", data0.toStdString());
     database->setConfig("institution/data[1]", data1.toStdString());
     database->setConfig("institution/logo", editLogo->text().toStdString());
-    storeHeadings();
+    storeHeadings(lvHeadings->indexOfTopLevelItem(selected));
 }
 
-void TFormInstitutionDataConfig::storeHeadings()
+void TFormInstitutionDataConfig::storeHeadings(int shownBefore)
 {
     std::vector<HeadingData> headings;
     for (int i = 0; i < lvHeadings->topLevelItemCount(); ++i) {
@@ -363,7 +372,20 @@ void TFormInstitutionDataConfig::storeHeadings()
                             row->text(cLogo).toStdString(), row->text(cData0).toStdString(),
                             row->text(cData1).toStdString(), row->text(cSelected).toStdString()});
     }
-    database->headings = std::move(headings);
-    if (auto* raw = dynamic_cast<TRawFileHolterDatabase*>(database))
-        raw->saveHeadings();
+    std::vector<HeadingData> stored = std::exchange(database->headings, std::move(headings));
+    try {
+        if (auto* raw = dynamic_cast<TRawFileHolterDatabase*>(database))
+            raw->saveHeadings();
+    } catch (...) {
+        // The list goes back to what the table on disk holds, so a second
+        // try after the failure adds no second letterhead and a deletion
+        // that was not stored shows its row again. The inputs keep what
+        // the user typed.
+        database->headings = std::move(stored);
+        const QSignalBlocker quiet(lvHeadings);
+        fillList();
+        if (shownBefore >= 0 && shownBefore < lvHeadings->topLevelItemCount())
+            lvHeadings->setCurrentItem(lvHeadings->topLevelItem(shownBefore));
+        throw;
+    }
 }

@@ -44,10 +44,13 @@ public:
     void setEditMode(bool edit);
     void loadLogo();
     void clearLogo();
-    void storeHeadings();
+    // Refilled from the stored table, showing row shownBefore, when the
+    // table cannot be saved.
+    void storeHeadings(int shownBefore);
 
 private:
     void FormShow();
+    void fillList();
     void lvHeadingsChange();
     void updateButtons();
     void showRow(QTreeWidgetItem* row);

@@ -16,6 +16,7 @@
 #include "app/ui/fPatientList.h"
 #include "app/ui/fStudyData.h"
 #include "app/ui/settingsActions.h"
+#include "support/fileSizeLimit.h"
 #include "support/modalDriver.h"
 #include "support/shots.h"
 
@@ -364,6 +365,44 @@ TEST_F(ShellTest, LetterheadsOnlyTheDefaultButtonWritesTheKeys)
     TRawFileHolterDatabase db(paths().databaseFolder, paths().settingsPath);
     ASSERT_EQ(db.headings.size(), 1u);
     EXPECT_EQ(db.headings[0].name, "Clínica");
+}
+
+// A letterhead table the disk refuses: the list keeps showing what is
+// stored and the inputs what was typed, so trying again once there is room
+// stores one letterhead, not two, and a deletion not stored shows its row.
+TEST_F(ShellTest, ALetterheadTheDiskRefusesIsNeitherShownNorDoubledOnTheNextTry)
+{
+    start();
+    {
+        TFormInstitutionDataConfig d(&database(), app->mainForm());
+        prompts.answers.push_back(ScriptedMessages::Yes);
+        run<TFormInstitutionDataConfig>(d, [](TFormInstitutionDataConfig& d) {
+            d.btAdd->click();
+            d.editInstitutionName->setText("Hospital");
+            {
+                FileSizeLimit full(16);
+                d.btOK->click();
+            }
+            EXPECT_EQ(d.lvHeadings->topLevelItemCount(), 0);
+            EXPECT_TRUE(d.btOK->isEnabled());
+            EXPECT_EQ(d.editInstitutionName->text(), "Hospital");
+            d.btOK->click();
+            EXPECT_EQ(d.lvHeadings->topLevelItemCount(), 1);
+            {
+                FileSizeLimit full(16);
+                d.btDel->click();
+            }
+            ASSERT_EQ(d.lvHeadings->topLevelItemCount(), 1);
+            EXPECT_EQ(d.lvHeadings->currentItem(), d.lvHeadings->topLevelItem(0));
+            d.btClose->click();
+        });
+        EXPECT_EQ(prompts.texts.size(), 3u); // two failures and the question
+        ASSERT_EQ(database().headings.size(), 1u);
+    }
+    stop();
+    TRawFileHolterDatabase db(paths().databaseFolder, paths().settingsPath);
+    ASSERT_EQ(db.headings.size(), 1u);
+    EXPECT_EQ(db.headings[0].name, "Hospital");
 }
 
 TEST_F(ShellTest, ALogoThatCannotBeReadGivesAMessageInsteadOfAPicture)
