@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace holter {
 
@@ -136,6 +137,11 @@ StudyData studyRecordOf(THolterStudy& study)
 
 void applyStudyRecord(THolterDatabase& database, THolterStudy& study, const StudyData& record)
 {
+    // What the disk refused is taken back: the window and the report must not
+    // show data that reopening the study would not.
+    const int patientBefore = study.patientId;
+    const auto propertiesBefore = study.properties;
+    const std::string recordedBefore = study.recordingDateTime;
     study.patientId = record.patientId;
     for (const StudyTextField& f : kStudyDataTexts)
         study.properties[f.property] = record.*f.member;
@@ -143,7 +149,14 @@ void applyStudyRecord(THolterDatabase& database, THolterStudy& study, const Stud
     PatientData patient;
     if (database.findPatient(record.patientId, patient))
         copyPatientProperties(study.properties, patient);
-    database.saveStudy(&study);
+    try {
+        database.saveStudy(&study);
+    } catch (...) {
+        study.patientId = patientBefore;
+        study.properties = propertiesBefore;
+        study.recordingDateTime = recordedBefore;
+        throw;
+    }
 }
 
 QString analysedSpanText(const THolterStudy& study)

@@ -10,6 +10,7 @@
 #include "support/acquiredStudy.h"
 #include "support/database.h"
 #include "support/fileBytes.h"
+#include "support/fileSizeLimit.h"
 #include "support/shots.h"
 #include "support/studyFixture.h"
 
@@ -219,6 +220,33 @@ TEST_F(StudyDataActionTest, ConfirmedEditsPersistInTheRecordAndTheEcgHeader)
     EXPECT_EQ(study->properties["doctorName"], "Dra. Sosa");
     EXPECT_EQ(ecgFileOf(db.getFolder(), studyId), header);
     EXPECT_FALSE(holter::editStudyData(db, nullptr, nullptr));
+}
+
+// Data the disk refused: the failure reaches the caller and the open study
+// keeps what is stored, so no report prints what a reopening would not show.
+TEST_F(StudyDataActionTest, DataTheDiskRefusesStayOutOfTheOpenStudy)
+{
+    const PatientData luis = addPatient("Luis", "Gomez", "HC-3");
+    const auto stored = study->properties;
+    driver.then([&](QWidget& modal) {
+        auto& d = static_cast<TFormStudyData&>(modal);
+        d.edDoctorName->setText("Dra. Sosa");
+        clickLater(d.btFindPatient);
+    });
+    driver.then([&](QWidget& modal) {
+        auto& list = static_cast<TFormPatientList&>(modal);
+        ASSERT_TRUE(selectPatient(list, luis.id));
+        list.btOK->click();
+    });
+    driver.then([&](QWidget& modal) { static_cast<TFormStudyData&>(modal).btOK->click(); });
+    {
+        FileSizeLimit full(64);
+        EXPECT_ANY_THROW(holter::editStudyData(db, study, nullptr));
+    }
+    EXPECT_EQ(study->patientId, ana.id);
+    EXPECT_EQ(study->properties, stored);
+    reopen();
+    EXPECT_EQ(study->properties["doctorName"], "Dr. Roca");
 }
 
 TEST_F(StudyDataActionTest, AMissingPatientShowsNoOneElsesNameAndATypedDateKeepsItsSeconds)
