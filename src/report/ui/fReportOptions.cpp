@@ -29,6 +29,8 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using holter::i18n::textId;
 
@@ -365,9 +367,21 @@ void TFormReportOptions::btOKClick()
         });
     }
 
-    for (const auto& [key, value] : options)
+    // What the disk refused is taken back: the report prints what is stored,
+    // and a later save of the study's report data does not store options
+    // the user then cancelled.
+    std::vector<std::pair<std::string, std::string>> stored;
+    for (const auto& [key, value] : options) {
+        stored.emplace_back(key, reportData.getOption(key));
         reportData.setOption(key, value);
-    reportData.save();
+    }
+    try {
+        reportData.save();
+    } catch (...) {
+        for (auto it = stored.rbegin(); it != stored.rend(); ++it)
+            reportData.setOption(it->first, it->second);
+        throw;
+    }
 
     if (database_)
         for (const char* key : kPrintOptionKeys)

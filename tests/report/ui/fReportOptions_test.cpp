@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "report/reportSections.h"
+#include "support/fileSizeLimit.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/tempDir.h"
@@ -276,6 +277,32 @@ TEST_F(OptionsTest, OkWithFullDisclosureWritesTheRangeAsIso)
         EXPECT_EQ(dialog.comboFullDisclosureHeightFactor->currentText(), "2,5");
         dialog.btCancel->click();
     });
+}
+
+// Options the disk refused: the failure is told, the dialog stays, and
+// once cancelled the study's options are what is stored, so neither the
+// report nor a later save of its data takes the refused ones.
+TEST_F(OptionsTest, OptionsTheDiskRefusedAreTakenBack)
+{
+    data.setOption("printSTTable", "true");
+    data.save();
+    const auto stored = snapshot(data);
+    TFormReportOptions dialog(nullptr, &db, data, kStart, 3);
+    EXPECT_EQ(run(dialog,
+                  [&] {
+                      dialog.sectionBox("printSTTable")->setChecked(false);
+                      {
+                          FileSizeLimit full(16);
+                          dialog.btOK->click();
+                      }
+                      EXPECT_TRUE(dialog.isVisible());
+                      dialog.btCancel->click();
+                  }),
+              2);
+    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(snapshot(data), stored);
+    data.save();
+    EXPECT_EQ(onDisk(), stored);
 }
 
 TEST_F(OptionsTest, ARefusedOkWritesNothing)
