@@ -41,10 +41,17 @@ void TPauseAnalysis::processBeat(const TBeat& beat)
     pauseEnds.push_back(beat.time);
 }
 
-bool TPauseAnalysis::removePause(int index)
+std::optional<double> TPauseAnalysis::listedEnd(int index) const
 {
     if (index < 0 || index >= static_cast<int>(pauseEvents->events.size())
         || pauseEvents->events.size() != pauseEnds.size())
+        return std::nullopt;
+    return pauseEnds[static_cast<std::size_t>(index)];
+}
+
+bool TPauseAnalysis::removePause(int index)
+{
+    if (!listedEnd(index))
         return false;
     // The last pass no longer holds what this one lists.
     passRecord.reset();

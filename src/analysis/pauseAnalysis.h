@@ -3,6 +3,7 @@
 #include "analysis/holterAnalysis.h"
 #include "analysis/trend.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -27,6 +28,9 @@ public:
     // the total and its hour, and keeps it out of every later run of this
     // analysis (the user found it false). False when there is no such pause.
     bool removePause(int index);
+    // The end of the pause listed at `index` that removePause would take
+    // out; none where it would refuse.
+    std::optional<double> listedEnd(int index) const;
     // The ends of the pauses the user removed, to keep them with the study
     // and to hand them to the analysis of a reopened study.
     const std::set<double>& getRemovedEnds() const { return removedEnds; }

@@ -18,6 +18,8 @@
 #include <QLocale>
 
 #include <cmath>
+#include <optional>
+#include <set>
 
 namespace holter {
 
@@ -140,13 +142,23 @@ QString arrhythmiaRowCaption(int code, const TEvent& e, double recordingStart)
 bool removePause(THolterStudy& study, int row)
 {
     auto* pause = dynamic_cast<TPauseAnalysis*>(study.getAnalysis(TPauseAnalysis::NAME));
-    if (!pause || !pause->removePause(row))
+    const std::optional<double> end = pause ? pause->listedEnd(row) : std::nullopt;
+    if (!end)
         return false;
+    // Stored first: a removal the disk refused leaves the pause listed,
+    // counted and printed, as reopening the study would show it.
     if (study.reportData) {
-        holter::setRemovedPauses(*study.reportData, pause->getRemovedEnds());
-        study.reportData->save();
+        std::set<double> removed = pause->getRemovedEnds();
+        removed.insert(*end);
+        holter::setRemovedPauses(*study.reportData, removed);
+        try {
+            study.reportData->save();
+        } catch (...) {
+            holter::setRemovedPauses(*study.reportData, pause->getRemovedEnds());
+            throw;
+        }
     }
-    return true;
+    return pause->removePause(row);
 }
 
 } // namespace holter

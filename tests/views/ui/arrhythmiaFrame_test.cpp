@@ -15,6 +15,7 @@
 #include "platform/formatPattern.h"
 #include "platform/i18n.h"
 #include "report/views/TfrSignalView.h"
+#include "support/fileSizeLimit.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
 #include "support/studyInWindow.h"
@@ -309,6 +310,35 @@ TEST_F(ArrhythmiaFrameTest, ARemovedPauseStaysOutAfterReopeningUntilTheStudyIsPr
         EXPECT_EQ(pauseCount(), total);
         EXPECT_EQ(nodes()[kPausePosition]->text(0), caption);
     }
+}
+
+// A removal the disk refused is told, and the pause stays listed and
+// counted, as reopening the study shows it.
+TEST_F(ArrhythmiaFrameTest, APauseRemovalTheDiskRefusesLeavesThePauseListed)
+{
+    ScriptedMessages prompts;
+    const auto pauseCount = [&] {
+        return dynamic_cast<TPauseAnalysis*>(study->getAnalysis(TPauseAnalysis::NAME))->pauseCount->value;
+    };
+    selectPosition(kPausePosition);
+    const std::vector<std::string> before = rows();
+    ASSERT_FALSE(before.empty());
+    const double total = pauseCount();
+    f->listArrhythmia->setCurrentRow(0);
+    prompts.answers.push_back(IUserMessages::Yes);
+    {
+        FileSizeLimit full(16);
+        f->miDeleteEvent->trigger();
+    }
+    ASSERT_EQ(prompts.texts.size(), 2u);
+    EXPECT_NE(prompts.texts[1].find("No se pudo escribir el archivo"), std::string::npos) << prompts.texts[1];
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(pauseCount(), total);
+    closeWindow();
+    openArrhythmia();
+    selectPosition(kPausePosition);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(pauseCount(), total);
 }
 
 // The beats of 40 s deleted leave a pause longer than the beats file's RR
