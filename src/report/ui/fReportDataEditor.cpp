@@ -11,6 +11,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 std::map<std::string, QString> translatedLabels()
@@ -99,15 +104,30 @@ void TFormReportDataEditor::btOKClick()
     // A cell still being typed in holds its text in the editor.
     if (QWidget* editor = dataGrid->focusWidget(); editor && editor != dataGrid)
         dataGrid->setFocus();
+    auto put = [this](const std::string& key, const std::optional<std::string>& value) {
+        if (value)
+            reportData.setUserData(key, *value);
+        else
+            reportData.removeUserData(key);
+    };
+    std::vector<std::pair<std::string, std::optional<std::string>>> stored;
     for (int i = 0; i < keys.size(); ++i) {
         const std::string key = keys[i].toStdString();
         const QTableWidgetItem* cell = dataGrid->item(i, 1);
         const std::string value = holter::text::trim(cell ? cell->text().toStdString() : std::string());
-        if (!value.empty())
-            reportData.setUserData(key, value);
-        else
-            reportData.removeUserData(key);
+        stored.emplace_back(key, reportData.hasUserData(key) ? std::optional(reportData.getUserData(key))
+                                                              : std::nullopt);
+        put(key, value.empty() ? std::nullopt : std::optional(value));
     }
-    reportData.save();
+    // What the disk refused is taken back: the report prints what is stored,
+    // and a later save of the study's report data does not store values the
+    // user then cancelled.
+    try {
+        reportData.save();
+    } catch (...) {
+        for (auto it = stored.rbegin(); it != stored.rend(); ++it)
+            put(it->first, it->second);
+        throw;
+    }
     done(mrOk);
 }

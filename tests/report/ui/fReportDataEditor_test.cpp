@@ -4,7 +4,9 @@
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "report/reportFigures.h"
+#include "support/fileSizeLimit.h"
 #include "support/qtApp.h"
+#include "support/scriptedMessages.h"
 #include "support/tempDir.h"
 
 #include <QPushButton>
@@ -106,6 +108,35 @@ TEST_F(DataEditorTest, EachDialogKeepsTheLabelsOfTheLanguageItWasCreatedIn)
             dialog->btCancel->click();
         });
     }
+}
+
+// Values the disk refused: told, the dialog stays, and once cancelled the
+// study's data are what is stored, for the report and for a later save.
+TEST_F(DataEditorTest, ValuesTheDiskRefusedAreTakenBack)
+{
+    ScriptedMessages messages;
+    data.setUserData("PVC/TotalCount", "12");
+    data.save();
+    TFormReportDataEditor dialog(nullptr, data, 3);
+    EXPECT_EQ(run(dialog,
+                  [&] {
+                      type(dialog, "PVC/TotalCount", "");
+                      type(dialog, "HEART_RATE/avgBPMvalue", "75");
+                      {
+                          FileSizeLimit full(16);
+                          dialog.btOK->click();
+                      }
+                      EXPECT_TRUE(dialog.isVisible());
+                      dialog.btCancel->click();
+                  }),
+              2);
+    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(data.getUserData("PVC/TotalCount"), "12");
+    EXPECT_FALSE(data.hasUserData("HEART_RATE/avgBPMvalue"));
+    data.save();
+    TXmlFileHolterReportData reread(data.getPath(), false);
+    EXPECT_EQ(reread.getUserData("PVC/TotalCount"), "12");
+    EXPECT_FALSE(reread.hasUserData("HEART_RATE/avgBPMvalue"));
 }
 
 TEST_F(DataEditorTest, OkStoresTrimmedValuesAndBlankCellsRemoveThem)
