@@ -27,6 +27,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <string>
+#include <utility>
+
 namespace {
 
 using holter::uiText;
@@ -264,8 +267,17 @@ void TFrameConclusion::ActionSaveExecute()
 {
     if (!study)
         return;
-    study->properties["conclusion"] = holter::rtf::writeRtf(holter::rtf::fromTextDocument(*richEditText->document()));
-    database.saveStudy(study);
+    std::string& conclusion = study->properties["conclusion"];
+    const std::string stored = std::exchange(
+        conclusion, holter::rtf::writeRtf(holter::rtf::fromTextDocument(*richEditText->document())));
+    try {
+        database.saveStudy(study);
+    } catch (...) {
+        // Not stored: the report prints the stored text, and the editor
+        // keeps the edit, still unsaved.
+        study->properties["conclusion"] = stored;
+        throw;
+    }
     richEditText->document()->setModified(false);
 }
 

@@ -341,6 +341,22 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
               QStringLiteral("Estudio normal\nSin arritmias significativas."));
 }
 
+// A save the disk refused is told; the report goes on printing the stored
+// conclusion and the editor keeps the edit, still to be saved.
+TEST_F(ConclusionTest, AConclusionTheDiskRefusedIsNotPrinted)
+{
+    study->properties["conclusion"] = "Previa";
+    TFrameConclusion& f = newFrame();
+    type(f, QStringLiteral(" cambiada"));
+    ScriptedMessages prompts;
+    db->failSaves = true;
+    f.ActionSave->trigger();
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"No se pudo escribir el estudio"});
+    EXPECT_EQ(study->properties["conclusion"], "Previa");
+    EXPECT_TRUE(f.ActionSave->isEnabled());
+    EXPECT_EQ(f.richEditText->toPlainText(), QStringLiteral("Previa cambiada"));
+}
+
 TEST_F(ConclusionTest, NoOnTheQuestionClosesWithoutSaving)
 {
     study->properties["conclusion"] = "Previa";
