@@ -117,12 +117,19 @@ void TStudyWorkflow::StudyReprocessExecute()
     try {
         THolterStudy* current = window->study;
         const int studyId = current->id;
+        const int processed = current->status;
         current->status = ACQUIRED_STUDY;
         database.saveStudy(current);
         // The window's close deletes the analyses and closes the study.
         sub->close();
-        if (database.isStudyOpen(studyId))
-            throw ModelError("TMDIChild::FormClose : el estudio sigue abierto");
+        if (database.isStudyOpen(studyId)) {
+            // Kept open by the user at a question of its close: nothing is
+            // thrown away, and the study is stored processed again, else its
+            // next opening would drop its beats and classes.
+            current->status = processed;
+            database.saveStudy(current);
+            return;
+        }
         processStudy(TStudyHandle::open(database, studyId));
     } catch (...) {
         reportOpenError(std::current_exception());

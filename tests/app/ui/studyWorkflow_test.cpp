@@ -6,6 +6,7 @@
 #include "support/acquiredStudy.h"
 #include "support/fileBytes.h"
 #include "views/ui/ChildWin.h"
+#include "views/ui/frConclusion.h"
 #include "analysis/abnormalBeatAnalysis.h"
 #include "analysis/arrhythmiaAnalysis.h"
 #include "analysis/bigeminyAnalysis.h"
@@ -18,6 +19,8 @@
 #include "analysis/trigeminyAnalysis.h"
 
 #include <gtest/gtest.h>
+
+#include <QTextEdit>
 
 #include <fstream>
 #include <stdexcept>
@@ -360,6 +363,38 @@ TEST(StudyWorkflow, ReprocessingThrowsTheProcessingAway)
     ASSERT_NE(onlyWindow(h), nullptr);
     EXPECT_EQ(onlyWindow(h)->study->beats->getCount(), 0);
     EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 2);
+}
+
+// Cancel on a question of the window's close (here its unsaved conclusion)
+// keeps the study as it was: still processed, stored so, with its beats and
+// classes; a later opening must not throw them away as an acquired study's.
+TEST(StudyWorkflow, ReprocessingKeptByTheWindowsQuestionKeepsTheStudyProcessed)
+{
+    WorkflowHarness h;
+    FakeDialogs fake;
+    fake.install(h);
+    h.workflow->FileOpenExecute();
+    ASSERT_NE(onlyWindow(h), nullptr);
+    const int beats = onlyWindow(h)->study->beats->getCount();
+    ASSERT_GT(beats, 0);
+    auto* conclusion = dynamic_cast<TFrameConclusion*>(onlyWindow(h)->frame(holter::View::Conclusion));
+    ASSERT_NE(conclusion, nullptr);
+    conclusion->richEditText->insertPlainText(QStringLiteral("Sin cambios."));
+
+    h.messages.texts.clear();
+    h.messages.answers = {Answer::Yes, Answer::Cancel};
+    h.workflow->StudyReprocessExecute();
+    EXPECT_EQ(h.messages.texts.size(), 2u);
+    ASSERT_NE(onlyWindow(h), nullptr);
+    EXPECT_EQ(onlyWindow(h)->study->status, 2);
+    EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 2);
+
+    h.messages.answers = {Answer::No};
+    h.area->closeAllSubWindows();
+    ASSERT_EQ(onlyWindow(h), nullptr);
+    h.workflow->FileOpenExecute();
+    ASSERT_NE(onlyWindow(h), nullptr);
+    EXPECT_EQ(onlyWindow(h)->study->beats->getCount(), beats);
 }
 
 // A study stored at a rate the workstation cannot process (imported before
