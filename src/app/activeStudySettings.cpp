@@ -17,8 +17,15 @@ bool applyStudyGain(THolterStudy& study, THolterDatabase& database, double gain)
 {
     if (!study.signal || gain == study.signal->maxValue)
         return false;
+    const double low = study.signal->minValue, high = study.signal->maxValue;
     study.signal->setRange(-gain, gain);
-    database.saveStudy(&study);
+    try {
+        database.saveStudy(&study);
+    } catch (...) {
+        // What the disk refused is not shown, nor stored by a later save.
+        study.signal->setRange(low, high);
+        throw;
+    }
     return true;
 }
 
@@ -48,9 +55,16 @@ bool applyStudyLeads(THolterStudy& study, THolterDatabase& database, const LeadN
         differs = differs || names[i] != study.signal->channels[i]->getName();
     if (!differs)
         return false;
+    const LeadNames stored = studyLeadNames(study);
     for (int i = 0; i < count; ++i)
         study.signal->channels[i]->setName(names[i].c_str());
-    database.saveStudy(&study);
+    try {
+        database.saveStudy(&study);
+    } catch (...) {
+        for (int i = 0; i < count; ++i)
+            study.signal->channels[i]->setName(stored[i].c_str());
+        throw;
+    }
     return true;
 }
 

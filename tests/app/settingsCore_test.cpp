@@ -8,6 +8,7 @@
 #include "app/settingsInputs.h"
 #include "platform/i18n.h"
 #include "support/acquiredStudy.h"
+#include "support/fileSizeLimit.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 
@@ -177,5 +178,16 @@ TEST(ActiveStudySettings, GainAndLeadsChangeTheStudyOnlyWhenTheyDiffer)
     EXPECT_TRUE(applyStudyLeads(*study, db, {"I", "V5", ""}));
     EXPECT_EQ(db.saves, 2);
     EXPECT_STREQ(study->signal->channels[1]->getName(), "V5");
+
+    // Refused by the disk: told, and the study keeps what is stored, so
+    // neither the strips nor a later save take the refused values.
+    {
+        FileSizeLimit full(16);
+        EXPECT_ANY_THROW(applyStudyGain(*study, db, 1.0));
+        EXPECT_ANY_THROW(applyStudyLeads(*study, db, {"aVR", "aVL", ""}));
+    }
+    EXPECT_DOUBLE_EQ(study->signal->minValue, -2.5);
+    EXPECT_DOUBLE_EQ(study->signal->maxValue, 2.5);
+    EXPECT_EQ(studyLeadNames(*study), (LeadNames{"I", "V5", ""}));
     db.closeStudy(study);
 }

@@ -119,7 +119,14 @@ void TStudyWorkflow::StudyReprocessExecute()
         const int studyId = current->id;
         const int processed = current->status;
         current->status = ACQUIRED_STUDY;
-        database.saveStudy(current);
+        try {
+            database.saveStudy(current);
+        } catch (...) {
+            // Not stored: the study stays processed, else a later save of it
+            // would store it acquired and drop its beats and classes.
+            current->status = processed;
+            throw;
+        }
         // The window's close deletes the analyses and closes the study.
         sub->close();
         if (database.isStudyOpen(studyId)) {

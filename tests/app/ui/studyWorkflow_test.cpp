@@ -5,6 +5,7 @@
 #include "model/rawFileSignal.h"
 #include "support/acquiredStudy.h"
 #include "support/fileBytes.h"
+#include "support/fileSizeLimit.h"
 #include "views/ui/ChildWin.h"
 #include "views/ui/frConclusion.h"
 #include "analysis/abnormalBeatAnalysis.h"
@@ -365,10 +366,12 @@ TEST(StudyWorkflow, ReprocessingThrowsTheProcessingAway)
     EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 2);
 }
 
-// Cancel on a question of the window's close (here its unsaved conclusion)
-// keeps the study as it was: still processed, stored so, with its beats and
-// classes; a later opening must not throw them away as an acquired study's.
-TEST(StudyWorkflow, ReprocessingKeptByTheWindowsQuestionKeepsTheStudyProcessed)
+// A reprocessing that cannot go on keeps the study as it was: still
+// processed, stored so, with its beats and classes; a later save or opening
+// must not throw them away as an acquired study's. Here the disk refuses the
+// acquired state, then Cancel answers a question of the window's close (its
+// unsaved conclusion).
+TEST(StudyWorkflow, ReprocessingThatCannotGoOnKeepsTheStudyProcessed)
 {
     WorkflowHarness h;
     FakeDialogs fake;
@@ -377,6 +380,16 @@ TEST(StudyWorkflow, ReprocessingKeptByTheWindowsQuestionKeepsTheStudyProcessed)
     ASSERT_NE(onlyWindow(h), nullptr);
     const int beats = onlyWindow(h)->study->beats->getCount();
     ASSERT_GT(beats, 0);
+
+    h.messages.answers = {Answer::Yes};
+    {
+        FileSizeLimit full(16);
+        h.workflow->StudyReprocessExecute();
+    }
+    ASSERT_NE(onlyWindow(h), nullptr);
+    EXPECT_EQ(onlyWindow(h)->study->status, 2);
+    h.db->saveStudy(onlyWindow(h)->study);
+    EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 2);
     auto* conclusion = dynamic_cast<TFrameConclusion*>(onlyWindow(h)->frame(holter::View::Conclusion));
     ASSERT_NE(conclusion, nullptr);
     conclusion->richEditText->insertPlainText(QStringLiteral("Sin cambios."));
