@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -73,13 +74,14 @@ void keepPatient(THolterDatabase& database, PatientData patient) noexcept
     }
 }
 
-// The file must open and hold samples after its header.
+// The file must open and hold samples after its header: at least one of
+// every channel, for fewer bytes make a study without a single sample.
 void checkSampleFile(const ImportRecording& r)
 {
     holter::StdioFile file;
     if (!file.open(r.path, "rb"))
         throw holter::FileError(tr(kCannotOpen));
-    if (file.size() <= r.headerLength)
+    if (file.size() - r.headerLength < std::max(1, r.channelCount))
         throw holter::HolterError(tr(kNotValid));
 }
 

@@ -40,7 +40,7 @@ int TLPTSource::readByte()
 
 int TLPTSource::getProgress()
 {
-    return static_cast<int>(bytesRead * 100.0 / expectedBytes);
+    return recorderProgress(bytesRead, expectedBytes);
 }
 
 int TLPTSource::read(void* buffer, int n)
@@ -66,7 +66,7 @@ int TLPTSource::read(void* buffer, int n)
     if (endMarkRun >= kEndMarkRun)
         active = false;
     bytesRead += taken;
-    if (bytesRead >= expectedBytes)
+    if (bytesRead >= int64_t(expectedBytes) * kRecorderDays)
         active = false;
     return taken;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The recording of a parallel-port recorder as a source: byte by byte over
-// the port's handshake, until 32 bytes 0x55 in a row or a day of samples.
+// the port's handshake, until 32 bytes 0x55 in a row or two days of samples.
 // The port is claimed from construction until the source is deleted.
 #include "platform/parport/parallelPort.h"
 #include "recorders/recorderDevices.h"
@@ -13,6 +13,8 @@
 
 class TLPTSource : public TSource {
 public:
+    // A day of samples, the progress's scale; a transfer without an end
+    // mark ends after kRecorderDays of them.
     static constexpr int32_t kExpectedBytes = 25920000; // 3 x 100 x 86400
     static constexpr int kEndMarkRun = 32;
     static constexpr uint8_t kEndMark = 0x55;

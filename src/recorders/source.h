@@ -15,6 +15,16 @@ struct SignalFormat {
     double maxValue = 0.0; // mV
 };
 
+// A recorder's download ends at this many days of samples when the recorder
+// does not end it first: the longest recording the workstation processes.
+// One day would cut the second day of a 48-hour recording and count the
+// download complete.
+inline constexpr int kRecorderDays = 2;
+
+// A recorder's download progress, percent: over its first day, then over
+// both, so that the gauge is full only at the end of either.
+int recorderProgress(int64_t delivered, int64_t bytesPerDay);
+
 class TSource {
 public:
     virtual ~TSource() = default;

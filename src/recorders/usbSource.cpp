@@ -17,7 +17,7 @@ void TUSBSource::open()
 
 int TUSBSource::getProgress()
 {
-    return expected > 0 ? static_cast<int>(delivered * 100.0 / expected) : 100;
+    return recorderProgress(delivered, expected);
 }
 
 int TUSBSource::read(void* buffer, int n)
@@ -31,7 +31,7 @@ int TUSBSource::read(void* buffer, int n)
     if (count == 0 && delivered == 0)
         return -1;
     delivered += count;
-    if (count < TUSBHolterDevice::kBlockSize || delivered >= expected)
+    if (count < TUSBHolterDevice::kBlockSize || delivered >= expected * kRecorderDays)
         active = false;
     return count;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The recording of the USB recorder as a source: one 528-byte block per
-// read, until the recorder runs out (a short block) or a day of samples.
+// read, until the recorder runs out (a short block) or two days of samples.
 #include "recorders/source.h"
 #include "recorders/usbHolterDevice.h"
 
@@ -29,6 +29,7 @@ public:
     const char* getProperty(const char* key) override { return device->getProperty(key); }
     void abort() override { device->abort(); }
 
+    // One day of samples; the download may last kRecorderDays of them.
     int64_t getExpectedBytes() const { return expected; }
 
 private:

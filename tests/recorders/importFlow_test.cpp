@@ -285,8 +285,13 @@ TEST_F(ImportFlowTest, FailuresStoreNothing)
          },
          false, "Error al crear estudio: 'x' is not a valid integer value"},
         {"header only", [&](const fs::path& f) { writeRecordingFile(f, kMinimalHeader, ""); }, false, kNotValid},
+        // Bytes after the header that make no whole sample of every channel.
+        {"part of one frame", [&](const fs::path& f) { writeRecordingFile(f, kMinimalHeader, "\x01\x02"); }, false,
+         kNotValid},
         {"missing", [](const fs::path&) {}, false, "Error al crear estudio: No se pudo abrir el archivo"},
         {"legacy header only", [&](const fs::path& f) { writeLegacyFile(f, LegacyFields{}, ""); }, true, kNotValid},
+        {"legacy part of one frame", [&](const fs::path& f) { writeLegacyFile(f, LegacyFields{}, "\x01\x02"); },
+         true, kNotValid},
         {"legacy short", [&](const fs::path& f) { writeBytes(f, legacyHeaderBytes(LegacyFields{})); }, true,
          kNotValid},
         {"legacy missing", [](const fs::path&) {}, true, "Error al crear estudio: No se pudo abrir el archivo"},

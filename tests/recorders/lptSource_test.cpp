@@ -246,7 +246,7 @@ struct QuickRecorder : holter::parport::IParallelPortDriver {
     holter::parport::IParallelPortDriver* previous;
 };
 
-TEST(LptSourceCap, ADayOfSamplesEndsTheTransferWithTheReadThatReachesIt)
+TEST(LptSourceCap, TwoDaysOfSamplesEndTheTransferWithTheReadThatReachesThem)
 {
     QuickRecorder recorder;
     holter::TFakeClock clock;
@@ -259,7 +259,12 @@ TEST(LptSourceCap, ADayOfSamplesEndsTheTransferWithTheReadThatReachesIt)
         total += source.read(buffer.data(), 8192);
     // 12,960,000 is not a multiple of 8192: one read past half.
     EXPECT_EQ(source.getProgress(), 50);
+    // A recording longer than a day goes on: its second day is the patient's
+    // too. Past the day the gauge runs over both.
+    while (total < TLPTSource::kExpectedBytes)
+        total += source.read(buffer.data(), 8192);
     EXPECT_TRUE(source.isActive());
+    EXPECT_EQ(source.getProgress(), 50);
     // The acquisition asks for its whole buffer; the recorder still hands
     // over 8192 bytes a read, so the transfer ends on the same byte.
     buffer.resize(TAcquireThread::kBufferSize);
@@ -268,8 +273,8 @@ TEST(LptSourceCap, ADayOfSamplesEndsTheTransferWithTheReadThatReachesIt)
         ASSERT_EQ(got, 8192);
         total += got;
     }
-    EXPECT_EQ(total, 3165 * 8192);
-    EXPECT_EQ(source.getProgress(), static_cast<int>(total * 100.0 / TLPTSource::kExpectedBytes));
+    EXPECT_EQ(total, 6329 * 8192);
+    EXPECT_EQ(source.getProgress(), 100);
 }
 
 // A recorder that falls silent fails the transfer after 30 s in either wait

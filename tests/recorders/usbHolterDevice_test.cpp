@@ -316,20 +316,44 @@ TEST_F(UsbTest, DownloadEndsAtTheRecordersEndOrADayOrFails)
         EXPECT_EQ(at250.getExpectedBytes(), 64'800'000);
     }
     sim.header.reset();
-    sim.recording = std::string(25'920'000 + 528 * 2, 'x');
-    TUSBSource at100(kDefaultDevices);
-    at100.open();
-    EXPECT_EQ(at100.getExpectedBytes(), 25'920'000);
-    char buffer[528];
-    int reads = 0;
-    while (at100.isActive()) {
-        ASSERT_EQ(at100.read(buffer, sizeof buffer), 528);
-        if (++reads == 12'960'000 / 528 + 1) {
-            EXPECT_EQ(at100.getProgress(), 50);
+
+    // A recording longer than a day is downloaded whole, up to two days; the
+    // gauge runs over the first day, then over both.
+    const struct {
+        const char* name;
+        size_t bytes;
+        int reads;
+        bool whole;
+        int progress; // at the end
+    } long_[] = {
+        {"a day and two blocks", 25'920'000 + 528 * 2, 49'093, true, 50},
+        {"past two days", 51'840'000 + 528 * 2, 98'182, false, 100},
+    };
+    for (const auto& c : long_) {
+        SCOPED_TRACE(c.name);
+        sim.recording = std::string(c.bytes, 'x');
+        TUSBSource at100(kDefaultDevices);
+        at100.open();
+        EXPECT_EQ(at100.getExpectedBytes(), 25'920'000);
+        char buffer[528];
+        int reads = 0;
+        int64_t delivered = 0;
+        while (at100.isActive()) {
+            const int got = at100.read(buffer, sizeof buffer);
+            ASSERT_GT(got, 0);
+            delivered += got;
+            ++reads;
+            if (reads == 12'960'000 / 528 + 1) {
+                EXPECT_EQ(at100.getProgress(), 50);
+            }
+            if (reads == 25'920'000 / 528) {
+                EXPECT_EQ(at100.getProgress(), 99);
+            }
         }
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(delivered == static_cast<int64_t>(c.bytes), c.whole);
+        EXPECT_EQ(at100.getProgress(), c.progress);
     }
-    EXPECT_EQ(reads, 25'920'000 / 528 + 1); // 49 091 reads reach the day
-    EXPECT_EQ(at100.getProgress(), 100);
 }
 
 TEST_F(UsbTest, ReadBelowOneBlockOfBufferIsRefused)

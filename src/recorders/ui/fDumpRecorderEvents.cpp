@@ -75,8 +75,18 @@ bool TFormDumpRecorderEvents::download(const IRecorderKind& kind, QString& reaso
         if (n < 0)
             return false;
         const double length = study->signal ? study->signal->getDuration() : -1.0;
+        const int before = study->events->getCount();
         addRecorderEvents(*study->events, times.data(), n, length);
-        study->events->save();
+        try {
+            study->events->save();
+        } catch (...) {
+            // Told as not downloaded, the marks must not stay in the list
+            // either: the next save would store them, and a second download
+            // would store them twice.
+            for (int i = study->events->getCount() - 1; i >= before; --i)
+                study->events->removeEvent(i);
+            throw;
+        }
         return true;
     } catch (const holter::HolterError& e) {
         reason = QString::fromStdString(holter::errorText(e));

@@ -9,6 +9,7 @@
 #include "support/acquiredStudy.h"
 #include "support/fakeDrives.h"
 #include "support/fileBytes.h"
+#include "support/fileSizeLimit.h"
 #include "support/qtApp.h"
 #include "support/scriptedMessages.h"
 #include "support/simUsbRecorder.h"
@@ -190,6 +191,31 @@ TEST_F(DumpEventsTest, OutcomeOfEachCase)
         EXPECT_EQ(messages.kinds, c.kinds);
         EXPECT_EQ(savedEvents().size(), c.saved);
     }
+}
+
+// Marks whose events could not be stored are not kept either: the user, told
+// that nothing was downloaded, downloads again, and the study must then
+// hold each mark once.
+TEST_F(DumpEventsTest, AFailedSaveKeepsNoneOfTheMarks)
+{
+    db.setConfig("adquisition/source", "usb");
+    std::vector<uint16_t> table(264, 0xFFFF);
+    table[0] = 100;
+    table[1] = 50;
+    sim.eventBlocks = {SimUsbRecorder::table16(table)};
+    {
+        const FileSizeLimit full(64); // two events take 546 bytes
+        EXPECT_EQ(pressYes(), 7);
+    }
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0].substr(0, kNotDone.size()), kNotDone);
+    EXPECT_EQ(study->events->getCount(), 0);
+
+    messages.texts.clear();
+    sim.eventBlocks = {SimUsbRecorder::table16(table)};
+    EXPECT_EQ(pressYes(), 6);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{kDone});
+    EXPECT_EQ(savedEvents(), (std::vector<Event>{patient(173.5), patient(85.5)}));
 }
 
 TEST_F(DumpEventsTest, OtherLinksLeaveTheDialogOpenUntilNo)
