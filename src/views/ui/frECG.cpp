@@ -251,6 +251,13 @@ void TFrameECG::saveEvent()
     if (!entry)
         return;
     holter::storeEvent(*study->events->addEvent(), signalStart, *entry);
-    study->events->save();
+    // Held by the study when the disk refuses it now (its close stores it or
+    // asks): the events list shows it either way.
+    try {
+        study->events->save();
+    } catch (...) {
+        emit eventAdded();
+        throw;
+    }
     emit eventAdded();
 }

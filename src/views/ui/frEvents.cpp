@@ -156,8 +156,7 @@ void TFrameEvents::newEvent()
     if (!entry)
         return;
     holter::storeEvent(*study->events->addEvent(), recordingStart, *entry);
-    study->events->save();
-    refresh();
+    saveAndShow();
 }
 
 void TFrameEvents::editEvent()
@@ -175,8 +174,7 @@ void TFrameEvents::editEvent()
     if (!entry)
         return;
     holter::storeEvent(*event, recordingStart, *entry);
-    study->events->save();
-    refresh();
+    saveAndShow();
 }
 
 void TFrameEvents::deleteEvent()
@@ -188,6 +186,19 @@ void TFrameEvents::deleteEvent()
         return;
     study->events->removeEvent(row);
     // Saved now, as new and edited events are: a crash keeps the deletion.
-    study->events->save();
+    saveAndShow();
+}
+
+void TFrameEvents::saveAndShow()
+{
+    // The list shows the events the study holds, also those the disk refused
+    // now: the study keeps them for its close, which stores them or asks, and
+    // a user who saw the edit gone would make it again, twice over.
+    try {
+        study->events->save();
+    } catch (...) {
+        refresh();
+        throw;
+    }
     refresh();
 }

@@ -18,6 +18,7 @@
 #include "model/rawFileSignal.h"
 #include "processing/ecgFilter.h"
 #include "support/memorySignal.h"
+#include "support/fileSizeLimit.h"
 #include "support/modalDriver.h"
 #include "support/scriptedMessages.h"
 #include "support/shots.h"
@@ -444,6 +445,35 @@ TEST_F(FramesTest, EventDescriptionsShowWholeWhereTheListHasRoom)
     window->resize(640, 760);
     waitFor([&] { return list.viewport()->width() < 600; });
     EXPECT_GE(list.columnWidth(1), 200);
+}
+
+// An event the disk refused is told, and shown as the study holds it for
+// its close, which stores it: a user who saw it gone would add it again and
+// get it twice.
+TEST_F(FramesTest, AnEventTheDiskRefusedIsShownAsHeldAndStoredOnceAtTheClose)
+{
+    ScriptedMessages messages;
+    window->showView("events");
+    const int before = study->events->getCount();
+    ModalDriver driver;
+    driver.then([&](QWidget& modal) {
+        auto& editor = dynamic_cast<TFormEventEditor&>(modal);
+        editor.edDescription->setText(QStringLiteral("Palpitaciones"));
+        editor.accept();
+    });
+    {
+        FileSizeLimit full(16);
+        ecg().btSaveEvent->click();
+    }
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("No se pudo escribir el archivo"), std::string::npos) << messages.texts[0];
+    ASSERT_EQ(events().listEvents->topLevelItemCount(), before + 1);
+    EXPECT_EQ(events().listEvents->topLevelItem(before)->text(1), QStringLiteral("Palpitaciones"));
+
+    closeWindow();
+    openWindow();
+    ASSERT_EQ(study->events->getCount(), before + 1);
+    EXPECT_EQ(study->events->getEvent(before)->description, "Palpitaciones");
 }
 
 TEST_F(FramesTest, EventsAddedEditedAndDeletedAreKeptOnDisk)
