@@ -20,6 +20,7 @@
 #include "platform/recordingStart.h"
 
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -115,6 +116,26 @@ bool isAnalysisTimeOfDay(const std::string& text)
 {
     double t = 0.0;
     return readTimeOfDay(text, t);
+}
+
+bool retimeAnalyses(THolterStudy& study, const std::string& previousDateTime)
+{
+    auto* hrv = dynamic_cast<THRVAnalysis*>(study.getAnalysis(THRVAnalysis::NAME));
+    const double shift =
+        (recordingTimeOfDay(previousDateTime) - recordingTimeOfDay(study.recordingDateTime)) * kSecondsPerDay;
+    if (!hrv || shift == 0.0)
+        return false;
+    // The same time of day from the new start, in (0, a day] as
+    // secondsToTimeOfDay gives it.
+    for (double* bound : {&hrv->awakeStart, &hrv->awakeEnd, &hrv->asleepStart, &hrv->asleepEnd}) {
+        double moved = std::fmod(*bound + shift, kSecondsPerDay);
+        if (moved <= 0.0)
+            moved += kSecondsPerDay;
+        *bound = moved;
+    }
+    hrv->passRecord.reset();
+    study.resultsCurrent = false;
+    return true;
 }
 
 AnalysisSettings readAnalysisSettings(THolterDatabase& database, const std::string& recordingDateTime)

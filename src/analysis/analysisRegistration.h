@@ -40,6 +40,12 @@ double secondsToTimeOfDay(const std::string& text, const std::string& recordingD
 // Whether the analyses read the text as a time of day (the rule above).
 bool isAnalysisTimeOfDay(const std::string& text);
 
+// After the study's recording start was changed from `previousDateTime`:
+// the registered analyses' windows that are times of day (the awake and
+// asleep periods) keep their times of day, now counted from the new start,
+// and the results are marked stale. False when no window moved.
+bool retimeAnalyses(THolterStudy& study, const std::string& previousDateTime);
+
 // Creates the analyses in their order, registers each under its name and
 // gives each the study's beat hours. The study does not own them: the
 // returned set does. When a registration fails (a name already registered),

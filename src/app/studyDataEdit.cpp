@@ -1,5 +1,6 @@
 #include "app/studyDataEdit.h"
 
+#include "analysis/analysisRegistration.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/studyReview.h"
@@ -157,6 +158,8 @@ void applyStudyRecord(THolterDatabase& database, THolterStudy& study, const Stud
         study.recordingDateTime = recordedBefore;
         throw;
     }
+    // The awake and asleep periods are times of day: a new start moves them.
+    retimeAnalyses(study, recordedBefore);
 }
 
 QString analysedSpanText(const THolterStudy& study)

@@ -85,7 +85,8 @@ StudyData studyRecordOf(THolterStudy& study);
 
 // Takes a confirmed record into the study: patient number, the nine texts,
 // the recording date-time, the chosen patient's eleven properties when the
-// patient is found; then saves the study.
+// patient is found; then saves the study. A new recording start moves the
+// registered analyses' day and night periods and leaves the results stale.
 void applyStudyRecord(THolterDatabase& database, THolterStudy& study, const StudyData& record);
 
 } // namespace holter

@@ -3,6 +3,7 @@
 #include "analysis/arrhythmiaAnalysis.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/holterStudyResults.h"
+#include "analysis/hrvAnalysis.h"
 #include "analysis/pauseAnalysis.h"
 #include "model/beat.h"
 #include "model/holterStudy.h"
@@ -164,6 +165,41 @@ TEST_F(RegistrationTest, ElevenAnalysesWithTheirSettingsAndTheBeatHours)
     unregisterAnalyses(*study, analyses);
     EXPECT_TRUE(study->analyses.empty());
     db.closeStudy(study);
+}
+
+// A recording start corrected on an open study: the awake and asleep
+// periods keep their times of day, as a registration from the new start
+// gives them, and the results wait for the next pass.
+TEST_F(RegistrationTest, ANewRecordingStartMovesTheDayAndNightPeriods)
+{
+    db.setConfig("analysis/HRV/awakeStartTime", "08:30");
+    db.setConfig("analysis/HRV/asleepStartTime", "23:00");
+    const struct {
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"20260101100000", "20260101083000"}, // back onto a bound: a full day
+        {"20260101100000", "20260101235930"}, // past midnight's bounds
+        {"20260101230000", "20260102001500"}, // over midnight, the next day
+        {"20260101103000", "20260101103000"}, // the same start: nothing moves
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        THolterStudy* study = newStudy(c.from);
+        auto analyses = registerAnalyses(*study, db);
+        holter::updateResults(*study, nullptr);
+        study->recordingDateTime = c.to;
+        EXPECT_EQ(retimeAnalyses(*study, c.from), std::string(c.from) != c.to);
+        EXPECT_EQ(study->resultsCurrent, std::string(c.from) == c.to);
+        const AnalysisSettings fresh = readAnalysisSettings(db, c.to);
+        const auto* hrv = static_cast<THRVAnalysis*>(study->getAnalysis(THRVAnalysis::NAME));
+        EXPECT_DOUBLE_EQ(hrv->awakeStart, fresh.awakeStart);
+        EXPECT_DOUBLE_EQ(hrv->awakeEnd, fresh.awakeEnd);
+        EXPECT_DOUBLE_EQ(hrv->asleepStart, fresh.asleepStart);
+        EXPECT_DOUBLE_EQ(hrv->asleepEnd, fresh.asleepEnd);
+        unregisterAnalyses(*study, analyses);
+        db.closeStudy(study);
+    }
 }
 
 TEST_F(RegistrationTest, AttachedAnalysesLeaveTheStudyWithTheHandle)

@@ -68,6 +68,9 @@ void TMainForm::FileStudyDataExecute()
         return;
     if (!holter::editStudyData(*app.database(), window->study, this))
         return;
+    // A new recording start moves the day and night periods of the results.
+    if (!window->study->resultsCurrent)
+        updateStudyResults(window->study);
     // The window must not go on showing the patient and report it was given.
     const QString caption = holter::studyWindowCaption(*window->study);
     window->setWindowTitle(caption);

@@ -2,6 +2,9 @@
 // open study.
 #include "patientDialogs_fixture.h"
 
+#include "analysis/analysisRegistration.h"
+#include "analysis/holterStudyResults.h"
+#include "analysis/hrvAnalysis.h"
 #include "app/studyDataEdit.h"
 #include "app/ui/studyDataAction.h"
 #include "model/holterStudy.h"
@@ -247,6 +250,26 @@ TEST_F(StudyDataActionTest, DataTheDiskRefusesStayOutOfTheOpenStudy)
     EXPECT_EQ(study->properties, stored);
     reopen();
     EXPECT_EQ(study->properties["doctorName"], "Dr. Roca");
+}
+
+// A corrected recording start moves the day and night periods of the open
+// study's analyses, as reopening it would, and leaves its results stale.
+TEST_F(StudyDataActionTest, ACorrectedRecordingStartMovesTheDayAndNightPeriods)
+{
+    auto analyses = registerAnalyses(*study, db);
+    holter::updateResults(*study, nullptr);
+    driver.then([&](QWidget& modal) {
+        auto& d = static_cast<TFormStudyData&>(modal);
+        d.edRecordingDateTime->setText(QLocale().toString(QDate(2026, 3, 7), QLocale::ShortFormat) + " 22:15:00");
+        d.btOK->click();
+    });
+    EXPECT_TRUE(holter::editStudyData(db, study, nullptr));
+    EXPECT_FALSE(study->resultsCurrent);
+    const AnalysisSettings fresh = readAnalysisSettings(db, "20260307221500");
+    const auto* hrv = static_cast<THRVAnalysis*>(study->getAnalysis(THRVAnalysis::NAME));
+    EXPECT_DOUBLE_EQ(hrv->awakeStart, fresh.awakeStart);
+    EXPECT_DOUBLE_EQ(hrv->asleepEnd, fresh.asleepEnd);
+    unregisterAnalyses(*study, analyses);
 }
 
 TEST_F(StudyDataActionTest, AMissingPatientShowsNoOneElsesNameAndATypedDateKeepsItsSeconds)
