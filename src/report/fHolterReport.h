@@ -116,6 +116,9 @@ public:
 private:
     std::string config(const std::string& key) const;
     int beatHours() const;
+    // Seconds of ECG the study holds: no full-disclosure page begins past
+    // them, whatever range the options give.
+    double recordedSeconds() const;
     // Channels of the study's signal (0 without one).
     int channelCount() const;
     void hideMissingChannels(int channels);

@@ -4,7 +4,10 @@
 
 #include "model/holterEvent.h"
 #include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
 #include "platform/report/View.h"
+
+#include <limits>
 
 namespace {
 
@@ -40,7 +43,15 @@ void TFormHolterReport::dataEventStripSegmentsCheckEOF(bool& eof) const
 
 void TFormHolterReport::dataFullDisclosureSegmentsCheckEOF(bool& eof) const
 {
-    eof = fullDisclosurePageStart - fullDisclosureStart >= fullDisclosureLength;
+    eof = fullDisclosurePageStart - fullDisclosureStart >= fullDisclosureLength ||
+          fullDisclosurePageStart >= recordedSeconds();
+}
+
+double TFormHolterReport::recordedSeconds() const
+{
+    if (!study)
+        return std::numeric_limits<double>::infinity();
+    return study->signal ? study->signal->getDuration() : 0.0;
 }
 
 void TFormHolterReport::dataFullDisclosureSegmentsNext()
