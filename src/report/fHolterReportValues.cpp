@@ -225,9 +225,8 @@ void TFormHolterReport::reportGetValue(const QString& name, Value& value)
         break;
     case TFigureRead::ChannelCount: value = static_cast<long long>(channelCount()); break;
     case TFigureRead::HoursCount:
-        // The hours analysed, as the hourly tables and trends count them; a
-        // study without beats keeps the day's.
-        value = static_cast<long long>(beatHours() > 0 ? beatHours() : 24);
+        // The hours analysed, as the hourly tables and trends count them.
+        value = static_cast<long long>(hoursAnalysed());
         break;
     case TFigureRead::ReportName:
     case TFigureRead::Engine: break;
