@@ -89,6 +89,19 @@ void TfrSignalView::setSignalChannels(TSignal& signal, TBeatList* beats, TBeatCl
     }
 }
 
+double TfrSignalView::heartRate() const
+{
+    // A beat with no interval before it (the recording's first) ends none.
+    double sum = 0;
+    int intervals = 0;
+    for (const Mark& mark : marks_)
+        if (std::isfinite(mark.rr) && mark.rr > 0) {
+            sum += mark.rr;
+            ++intervals;
+        }
+    return intervals > 0 ? intervals * 60.0 / sum : std::nan("");
+}
+
 void TfrSignalView::customDraw(GdiCanvas& c)
 {
     if (dx <= 0 || dy <= 0)
@@ -216,20 +229,16 @@ void TfrSignalView::drawAnnotation(GdiCanvas& c)
     const int lw = c.textWidth(QStringLiteral("0.00"));
     const int hx = c.textWidth(QStringLiteral("0")) / 2;
     const int hy = c.textHeight(QStringLiteral("0")) / 2;
-    double sum = 0;
     for (const Mark& mark : marks_) {
-        if (std::isfinite(mark.rr))
-            sum += mark.rr;
         const int px = chartTrunc((mark.time - startTime_) * dx / viewTime_);
         if (px < 0 || px >= dx)
             continue;
         c.polygon({{x + px - hx, y + 2}, {x + px, y + hy + 2}, {x + px + hx, y + 2}});
         c.textOut(x + px - lw - 2, y + hy + 2, formatFloat(QStringLiteral("0.00"), mark.rr));
     }
-    if (sum > 0) {
+    if (const double rate = heartRate(); rate > 0) {
         c.setFont(viewFont(true));
-        c.textOut(x + dx - 20 * hx, y + 3 * hy + 2,
-                  formatFloat(QStringLiteral("0 'bpm'"), double(marks_.size()) * 60.0 / sum));
+        c.textOut(x + dx - 20 * hx, y + 3 * hy + 2, formatFloat(QStringLiteral("0 'bpm'"), rate));
     }
 }
 

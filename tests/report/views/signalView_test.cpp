@@ -63,6 +63,25 @@ TEST(SignalView, CopiesTheSpanAndTheUsableBeats)
     EXPECT_TRUE(view.marks().empty());
 }
 
+// The rate printed on a strip is of the intervals its beats end: the
+// recording's first beat ends none (its RR is 0), so a strip from the start
+// reads the same 75 bpm as one further on, not 13 beats over 12 intervals.
+TEST(SignalView, RateCountsTheBeatsThatEndAnInterval)
+{
+    TMemorySignal signal(2, 250, spikyLeads());
+    MemoryBeatList beats;
+    addBeats(beats, 40.0, &signal); // an R every 0.8 s: 75 bpm
+    TfrSignalView view;
+    view.setViewTime(10.0);
+    for (const double start : {0.0, 4.4}) {
+        view.setStartTime(start);
+        view.setSignal(signal, &beats, nullptr);
+        EXPECT_NEAR(view.heartRate(), 75.0, 1e-9) << start;
+    }
+    view.setSignal(signal, nullptr, nullptr);
+    EXPECT_TRUE(std::isnan(view.heartRate()));
+}
+
 TEST(SignalView, StandardPaperAndTheTrace)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
