@@ -257,7 +257,7 @@ TEST(FullDisclosureView, ASpanOfTheSignalDrawsAsItsRecord)
     TfrFullDisclosureView bare;
     RecordWriter engineOnly;
     bare.TfrCustomGraphicView::saveToStream(engineOnly);
-    EXPECT_EQ(out.bytes().size() - engineOnly.bytes().size(), 2 * 2 * 10000 + 68);
+    EXPECT_EQ(out.bytes().size() - engineOnly.bytes().size(), 2 * 2 * 10000 + 72);
     TfrFullDisclosureView loaded;
     RecordReader in(out.bytes());
     loaded.loadFromStream(in);
@@ -314,6 +314,39 @@ TEST(FullDisclosureView, EnvelopeIsContinuousAndSubsampled)
     fullDisclosureEnvelope(s.data(), 5, 10, untouched.data(), untouched2.data());
     fullDisclosureEnvelope(s.data(), 0, 0, untouched.data(), untouched2.data());
     EXPECT_EQ(untouched, std::vector<int>(10, 99));
+}
+
+// The last page of a recording runs past its end: rows there hold no ECG
+// and draw nothing (a flat line would read as asystole), nor the clock of a
+// time never recorded; a row the end cuts draws up to it. On both paths.
+TEST(FullDisclosureView, NothingIsDrawnPastTheRecordingsEnd)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::vector<std::vector<signed char>> leads(1, std::vector<signed char>(250 * 15));
+    for (std::size_t i = 0; i < leads[0].size(); ++i)
+        leads[0][i] = static_cast<signed char>(i % 200 < 3 ? 60 : int(8 * std::sin(i * 0.01)));
+    TMemorySignal signal(1, 250, leads); // 15 s: row 0 whole, row 1 half
+    TfrFullDisclosureView view;
+    view.setSignalStart(holter::encodeDateTime(2026, 12, 11, 8, 0, 0));
+    view.setLineCount(4);
+    view.setLineLength(10);
+    const std::uint8_t mask[1] = {1};
+    view.setSignal(std::make_shared<TSignalGate>(&signal), mask);
+    view.setBounds(0, 0, 700, 400);
+    for (const int width : {700, 3500}) {
+        SCOPED_TRACE(width);
+        const QImage image = bitmap(view, width, 400);
+        EXPECT_EQ(view.drewCompressed(), width == 700);
+        const int rowHeight = 100;
+        auto inked = [&](int row, int from, int to) {
+            return nonWhite(image, QRect(from, row * rowHeight, to - from, rowHeight));
+        };
+        EXPECT_GT(inked(0, width / 10, width), 0);
+        EXPECT_GT(inked(1, width / 10, width / 2 - width / 50), 0);
+        EXPECT_EQ(inked(1, width / 2 + width / 50, width), 0);
+        EXPECT_EQ(inked(2, 0, width), 0);
+        EXPECT_EQ(inked(3, 0, width), 0);
+    }
 }
 
 TEST(FullDisclosureView, RowsLabelsAndTheDrawingPath)
