@@ -57,8 +57,10 @@ void TfrSignalView::setSignalChannels(TSignal& signal, TBeatList* beats, TBeatCl
     samples_.clear();
     marks_.clear();
     names_.clear();
-    const int n = std::max(0, signal.timeToSample(viewTime_));
+    // Past the recording's end there is no ECG: only what it holds is kept.
     const int s0 = signal.timeToSample(startTime_);
+    const int n = int(std::clamp<long long>((long long)signal.getSampleCount() - s0, 0,
+                                            std::max(0, signal.timeToSample(viewTime_))));
     std::vector<double> buffer(std::size_t(n), 0.0);
     for (int k = 0; k < std::max(0, count); ++k) {
         const int ch = channels[k];
@@ -164,7 +166,10 @@ void TfrSignalView::drawSignal(GdiCanvas& c, int unit, int band)
             sum += s;
         const long long m = sum / n;
         double xj = 0;
-        const double step = double(dx) / n;
+        // Samples are placed on the strip's whole span, which runs on past
+        // the last one when the recording ends within it.
+        const double span = std::max(std::floor(samplingRate_ * viewTime_ + 0.5), double(n));
+        const double step = double(dx) / span;
         for (int j = 0; j < n; ++j) {
             const long long rise = (unit * ((g * (channel[std::size_t(j)] - m)) >> 8)) >> shift;
             points[std::size_t(j)] = QPoint(x + chartTrunc(xj), y + y0 - int(std::clamp<long long>(rise, -1 << 28, 1 << 28)));

@@ -82,6 +82,24 @@ TEST(SignalView, RateCountsTheBeatsThatEndAnInterval)
     EXPECT_TRUE(std::isnan(view.heartRate()));
 }
 
+// A strip running past the recording's end (an event in its last
+// seconds) draws the ECG up to the end and nothing after it: a flat trace
+// there would read as asystole.
+TEST(SignalView, NothingIsDrawnPastTheRecordingsEnd)
+{
+    TMemorySignal signal(2, 250, spikyLeads()); // 40 s
+    TfrSignalView view;
+    view.setViewTime(10.0);
+    view.setStartTime(35.0);
+    view.setSignal(signal, nullptr, nullptr);
+    view.setBounds(0, 0, 400, 100); // large boxes under 10 pixels: no grid
+    const QImage image = bitmap(view, 400, 100);
+    EXPECT_GT(countPixels(image, 0x000000, QRect(0, 0, 190, 100)), 100);
+    EXPECT_EQ(countPixels(image, 0x000000, QRect(210, 0, 190, 100)), 0);
+    // Its record draws the same.
+    EXPECT_EQ(bitmap(*reloaded(view), 400, 100), image);
+}
+
 TEST(SignalView, StandardPaperAndTheTrace)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
