@@ -88,6 +88,13 @@ void TFormHolterReport::valueOfResult(const TReportVariable& e, int channel, Val
                     ? formatted(static_cast<TValue*>(source.result)->value, e.format, recordingStart)
                     : QStringLiteral("-");
         break;
+    case TFigureRead::Rate:
+    case TFigureRead::EventRate: {
+        const double v = e.read == TFigureRead::Rate ? static_cast<TValue*>(source.result)->value
+                                                     : static_cast<TEvent*>(source.result)->value;
+        value = v > 0 ? formatted(v, e.format, recordingStart) : QStringLiteral("-");
+        break;
+    }
     case TFigureRead::EventValue:
         value = formatted(static_cast<TEvent*>(source.result)->value, e.format, recordingStart);
         break;

@@ -139,6 +139,25 @@ TEST_F(Values, HoursCountIsTheHoursAnalysed)
     }
 }
 
+// The day's rates come from beats: with none left (every beat deleted), or
+// no whole half minute for the lowest and highest, there is no rate to
+// print, and a rate of 0 at the recording's start would be read as asystole.
+TEST_F(Values, RatesWithoutBeatsPrintADash)
+{
+    const std::pair<const char*, const char*> none[] = {
+        {"HEART_RATE/avgBPMvalue", "-"},      {"HEART_RATE/minBPMvalue", "-"},
+        {"HEART_RATE/minBPMtimestamp", "---"}, {"HEART_RATE/maxBPMvalue", "-"},
+        {"HEART_RATE/maxBPMtimestamp", "---"},
+    };
+    for (const auto& [name, text] : none)
+        EXPECT_EQ(valueOf(f, name), QString::fromLatin1(text)) << name;
+    s.result<TValue>(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM).value = 71.6;
+    s.result<TEvent>(THeartRateAnalysis::NAME, THeartRateAnalysis::MAX_BPM).set(0.0, 30.0, 131.0);
+    EXPECT_EQ(valueOf(f, "HEART_RATE/avgBPMvalue"), QStringLiteral("72"));
+    EXPECT_EQ(valueOf(f, "HEART_RATE/maxBPMvalue"), QStringLiteral("131"));
+    EXPECT_EQ(valueOf(f, "HEART_RATE/maxBPMtimestamp"), QStringLiteral("22:30:00"));
+}
+
 TEST_F(Values, WholeRecordingTable)
 {
     s.result<TEvent>(THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM).set(3725.0, 0, 41.5);
