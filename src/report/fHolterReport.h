@@ -121,8 +121,9 @@ private:
     // The hours the tables and their titles count: a study without beats
     // keeps the day's.
     int hoursAnalysed() const { return beatHours() > 0 ? beatHours() : 24; }
-    // Seconds of ECG the study holds: no full-disclosure page begins past
-    // them, whatever range the options give.
+    // Seconds of ECG the study holds: no full-disclosure page or
+    // continuation strip begins past them, whatever the options or the
+    // event say.
     double recordedSeconds() const;
     // Channels of the study's signal (0 without one).
     int channelCount() const;

@@ -37,8 +37,10 @@ void TFormHolterReport::dataEventStripsNext()
 void TFormHolterReport::dataEventStripSegmentsCheckEOF(bool& eof) const
 {
     const THolterEvent* event = eventIndex < eventCount(study) ? study->events->getEvent(eventIndex) : nullptr;
-    // Without a strip width there is no step to continue by.
-    eof = !printCompleteEvent || stripSeconds <= 0.0 || !event || stripSegment * stripSeconds >= event->length;
+    // Without a strip width there is no step to continue by; past the
+    // recording's end there is no ECG to continue with.
+    eof = !printCompleteEvent || stripSeconds <= 0.0 || !event || stripSegment * stripSeconds >= event->length ||
+          event->start + stripSegment * stripSeconds >= recordedSeconds();
 }
 
 void TFormHolterReport::dataFullDisclosureSegmentsCheckEOF(bool& eof) const

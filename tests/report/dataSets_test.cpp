@@ -112,6 +112,31 @@ TEST(ReportDataSets, ContinuationStripsCoverTheEvent)
     EXPECT_TRUE(none.empty());
 }
 
+// An event the recording's end cuts (one marked in its last seconds) gets
+// no continuation strip past that end, which would be a blank panel.
+TEST(ReportDataSets, ContinuationStripsEndWithTheRecording)
+{
+    ReportStudy s; // 120 s
+    TFormHolterReport f(nullptr);
+    f.study = s.study;
+    f.printCompleteEvent = true;
+    f.insertGraphicView(QStringLiteral("memoEventStrip"), QStringLiteral("TfrSignalView"),
+                        QStringLiteral("EventStripGraphic"));
+    f.dataEventStripsFirst(); // strips of 7.51 s
+    const struct {
+        double start, length;
+        std::vector<double> segments;
+    } cases[] = {{110.0, 30.0, {1}}, {100.0, 20.0, {1, 2}}, {0.0, 20.0, {1, 2}}};
+    for (const auto& c : cases) {
+        addEvent(s, c.start, c.length, true);
+        f.eventIndex = s.study->events->getCount() - 1;
+        const auto segments =
+            walk([&] { f.dataEventStripSegmentsFirst(); }, [&](bool& e) { f.dataEventStripSegmentsCheckEOF(e); },
+                 [&] { f.dataEventStripSegmentsNext(); }, [&] { return double(f.stripSegment); });
+        EXPECT_EQ(segments, c.segments) << c.start << " s + " << c.length << " s";
+    }
+}
+
 TEST(ReportDataSets, FullDisclosurePages)
 {
     TFormHolterReport f(nullptr);
