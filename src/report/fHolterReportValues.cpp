@@ -6,6 +6,7 @@
 #include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/pauseAnalysis.h"
+#include "analysis/stAnalysis.h"
 #include "analysis/trend.h"
 #include "model/beatClassification.h"
 #include "model/holterEvent.h"
@@ -93,6 +94,15 @@ void TFormHolterReport::valueOfResult(const TReportVariable& e, int channel, Val
         const double v = e.read == TFigureRead::Rate ? static_cast<TValue*>(source.result)->value
                                                      : static_cast<TEvent*>(source.result)->value;
         value = v > 0 ? formatted(v, e.format, recordingStart) : QStringLiteral("-");
+        break;
+    }
+    case TFigureRead::LevelMean: {
+        // Its mean is 0 where no beat gave a level: every beat deleted, a
+        // lead off all along.
+        const auto* levels = dynamic_cast<TTrend*>(findResult(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, channel));
+        value = levels && levels->count() > 0
+                    ? formatted(static_cast<TValue*>(source.result)->value, e.format, recordingStart)
+                    : QStringLiteral("-");
         break;
     }
     case TFigureRead::EventValue:

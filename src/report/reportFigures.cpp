@@ -82,7 +82,7 @@ void addST(std::vector<V>& v)
     auto st = [&](const char* result, R read, F format) {
         v.push_back(figure("ST/", result, S::NAME, result, read, format, V::Channel));
     };
-    st(S::STLEVEL_AVG, R::Value, F::One);
+    st(S::STLEVEL_AVG, R::LevelMean, F::One);
     offer(v, "ST/STLEVEL_AVG",
           {textId("Nivel ST promedio (canal 1)"), textId("Nivel ST promedio (canal 2)"),
            textId("Nivel ST promedio (canal 3)")});
@@ -287,7 +287,8 @@ bool readTakes(R read, TResult* r)
     switch (read) {
     case R::Value:
     case R::Measured:
-    case R::Rate: return dynamic_cast<TValue*>(r) != nullptr;
+    case R::Rate:
+    case R::LevelMean: return dynamic_cast<TValue*>(r) != nullptr;
     case R::EventValue:
     case R::EventRate:
     case R::EventTime:
@@ -326,6 +327,7 @@ TFigureSource figureSource(const THolterStudy& study, const TReportVariable& v, 
     case R::Value:
     case R::Measured:
     case R::Rate:
+    case R::LevelMean:
     case R::EventValue:
     case R::EventRate:
     case R::EventTime:

@@ -30,6 +30,7 @@ enum class TFigureRead : std::uint8_t {
     Value,         // TValue, formatted
     Measured,      // TValue, formatted when its analysis had the data it needs, else "-"
     Rate,          // TValue, formatted when above 0 (beats gave a rate), else "-"
+    LevelMean,     // a channel's mean ST level, formatted when a beat gave one on that channel, else "-"
     EventValue,    // TEvent value, formatted
     EventRate,     // TEvent value, formatted when above 0, else "-"
     EventTime,     // TEvent time as a clock

@@ -158,11 +158,24 @@ TEST_F(Values, RatesWithoutBeatsPrintADash)
     EXPECT_EQ(valueOf(f, "HEART_RATE/maxBPMtimestamp"), QStringLiteral("22:30:00"));
 }
 
+// A channel on which no beat gave an ST level (every beat deleted, a lead
+// off all along) has no mean level to print; a level measured as 0 has.
+TEST_F(Values, AChannelWithoutAnSTLevelPrintsADash)
+{
+    EXPECT_EQ(valueOf(f, "ST/STLEVEL_AVG(0)"), QStringLiteral("-"));
+    EXPECT_EQ(valueOf(f, "ST/STLEVEL_AVG(1)"), QStringLiteral("-"));
+    s.channel<TTrend>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, 1).add(60.0, 0.0);
+    EXPECT_EQ(valueOf(f, "ST/STLEVEL_AVG(0)"), QStringLiteral("-"));
+    EXPECT_EQ(valueOf(f, "ST/STLEVEL_AVG(1)"), QStringLiteral("0,0"));
+}
+
 TEST_F(Values, WholeRecordingTable)
 {
     s.result<TEvent>(THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM).set(3725.0, 0, 41.5);
     s.result<TValue>(THeartRateAnalysis::NAME, THeartRateAnalysis::TOTAL_BEAT_COUNT).value = 101234;
     s.channel<TValue>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_AVG, 1).value = -0.84;
+    for (int c : {0, 1})
+        s.channel<TTrend>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, c).add(60.0, 0.0);
     nnIntervalsAfterTheFirstHour();
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::LF_HF_RATIO).value = 1.456;
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::HF_NORM_ASLEEP).value = 0.5;
