@@ -244,7 +244,7 @@ void TFormHolterReport::setupReportLayout()
         anyEvent = study->events->getEvent(i)->inReport;
     if (!anyEvent)
         hide("bandEventStrip");
-    const bool anyFullDisclosurePage = fullDisclosureLength > 0;
+    const bool anyFullDisclosurePage = fullDisclosureLength > 0 && fullDisclosureStart < recordedSeconds();
     if (!anyFullDisclosurePage)
         hide("bandFullDisclosure");
     if (printCompleteEvent)

@@ -68,7 +68,9 @@ public:
     void dataSummaryCheckEOF(bool& eof) const { eof = !summaryPending; }
     void dataSummaryNext() { summaryPending = false; }
     void data24hourTableFirst() { hourRow = 0; }
-    void data24hourTableCheckEOF(bool& eof) const { eof = hourRow >= 24; }
+    // The rows stop at the last hour the beats reach: a recording of minutes
+    // prints its hour, not a day of hours never recorded.
+    void data24hourTableCheckEOF(bool& eof) const { eof = hourRow >= std::min(24, hoursAnalysed()); }
     void data24hourTableNext() { ++hourRow; }
     void data48hourTableFirst() { hourRow = 24; }
     // The second day's rows stop at the last hour the beats reach: a
@@ -116,6 +118,13 @@ public:
 private:
     std::string config(const std::string& key) const;
     int beatHours() const;
+    // The hours the tables and their titles count: a study without beats
+    // keeps the day's.
+    int hoursAnalysed() const { return beatHours() > 0 ? beatHours() : 24; }
+    // Seconds of ECG the study holds: no full-disclosure page or
+    // continuation strip begins past them, whatever the options or the
+    // event say.
+    double recordedSeconds() const;
     // Channels of the study's signal (0 without one).
     int channelCount() const;
     void hideMissingChannels(int channels);

@@ -4,7 +4,10 @@
 
 #include "model/holterEvent.h"
 #include "model/holterStudy.h"
+#include "model/rawFileSignal.h"
 #include "platform/report/View.h"
+
+#include <limits>
 
 namespace {
 
@@ -34,13 +37,23 @@ void TFormHolterReport::dataEventStripsNext()
 void TFormHolterReport::dataEventStripSegmentsCheckEOF(bool& eof) const
 {
     const THolterEvent* event = eventIndex < eventCount(study) ? study->events->getEvent(eventIndex) : nullptr;
-    // Without a strip width there is no step to continue by.
-    eof = !printCompleteEvent || stripSeconds <= 0.0 || !event || stripSegment * stripSeconds >= event->length;
+    // Without a strip width there is no step to continue by; past the
+    // recording's end there is no ECG to continue with.
+    eof = !printCompleteEvent || stripSeconds <= 0.0 || !event || stripSegment * stripSeconds >= event->length ||
+          event->start + stripSegment * stripSeconds >= recordedSeconds();
 }
 
 void TFormHolterReport::dataFullDisclosureSegmentsCheckEOF(bool& eof) const
 {
-    eof = fullDisclosurePageStart - fullDisclosureStart >= fullDisclosureLength;
+    eof = fullDisclosurePageStart - fullDisclosureStart >= fullDisclosureLength ||
+          fullDisclosurePageStart >= recordedSeconds();
+}
+
+double TFormHolterReport::recordedSeconds() const
+{
+    if (!study)
+        return std::numeric_limits<double>::infinity();
+    return study->signal ? study->signal->getDuration() : 0.0;
 }
 
 void TFormHolterReport::dataFullDisclosureSegmentsNext()

@@ -6,6 +6,7 @@
 #include "analysis/channelResult.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/pauseAnalysis.h"
+#include "analysis/stAnalysis.h"
 #include "analysis/trend.h"
 #include "model/beatClassification.h"
 #include "model/holterEvent.h"
@@ -88,6 +89,22 @@ void TFormHolterReport::valueOfResult(const TReportVariable& e, int channel, Val
                     ? formatted(static_cast<TValue*>(source.result)->value, e.format, recordingStart)
                     : QStringLiteral("-");
         break;
+    case TFigureRead::Rate:
+    case TFigureRead::EventRate: {
+        const double v = e.read == TFigureRead::Rate ? static_cast<TValue*>(source.result)->value
+                                                     : static_cast<TEvent*>(source.result)->value;
+        value = v > 0 ? formatted(v, e.format, recordingStart) : QStringLiteral("-");
+        break;
+    }
+    case TFigureRead::LevelMean: {
+        // Its mean is 0 where no beat gave a level: every beat deleted, a
+        // lead off all along.
+        const auto* levels = dynamic_cast<TTrend*>(findResult(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, channel));
+        value = levels && levels->count() > 0
+                    ? formatted(static_cast<TValue*>(source.result)->value, e.format, recordingStart)
+                    : QStringLiteral("-");
+        break;
+    }
     case TFigureRead::EventValue:
         value = formatted(static_cast<TEvent*>(source.result)->value, e.format, recordingStart);
         break;
@@ -225,9 +242,8 @@ void TFormHolterReport::reportGetValue(const QString& name, Value& value)
         break;
     case TFigureRead::ChannelCount: value = static_cast<long long>(channelCount()); break;
     case TFigureRead::HoursCount:
-        // The hours analysed, as the hourly tables and trends count them; a
-        // study without beats keeps the day's.
-        value = static_cast<long long>(beatHours() > 0 ? beatHours() : 24);
+        // The hours analysed, as the hourly tables and trends count them.
+        value = static_cast<long long>(hoursAnalysed());
         break;
     case TFigureRead::ReportName:
     case TFigureRead::Engine: break;

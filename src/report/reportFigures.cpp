@@ -55,15 +55,15 @@ void addHeartRate(std::vector<V>& v)
 {
     using H = THeartRateAnalysis;
     const char* p = "HEART_RATE/";
-    v.push_back(figure(p, "avgBPMvalue", H::NAME, H::AVG_BPM, R::Value, F::Whole));
+    v.push_back(figure(p, "avgBPMvalue", H::NAME, H::AVG_BPM, R::Rate, F::Whole));
     offer(v, "HEART_RATE/avgBPMvalue", {textId("Frecuencia cardíaca promedio 24 hs.")});
-    v.push_back(figure(p, "minBPMvalue", H::NAME, H::MIN_BPM, R::EventValue, F::Whole));
+    v.push_back(figure(p, "minBPMvalue", H::NAME, H::MIN_BPM, R::EventRate, F::Whole));
     offer(v, "HEART_RATE/minBPMvalue", {textId("Mínima frecuencia cardíaca 24 hs.")});
-    v.push_back(figure(p, "minBPMtimestamp", H::NAME, H::MIN_BPM, R::EventTime, F::Clock));
+    v.push_back(figure(p, "minBPMtimestamp", H::NAME, H::MIN_BPM, R::RunTime, F::Clock));
     offer(v, "HEART_RATE/minBPMtimestamp", {textId("Instante de mínima frecuencia cardíaca 24 hs.")});
-    v.push_back(figure(p, "maxBPMvalue", H::NAME, H::MAX_BPM, R::EventValue, F::Whole));
+    v.push_back(figure(p, "maxBPMvalue", H::NAME, H::MAX_BPM, R::EventRate, F::Whole));
     offer(v, "HEART_RATE/maxBPMvalue", {textId("Máxima frecuencia cardíaca 24 hs.")});
-    v.push_back(figure(p, "maxBPMtimestamp", H::NAME, H::MAX_BPM, R::EventTime, F::Clock));
+    v.push_back(figure(p, "maxBPMtimestamp", H::NAME, H::MAX_BPM, R::RunTime, F::Clock));
     offer(v, "HEART_RATE/maxBPMtimestamp", {textId("Instante de máxima frecuencia cardíaca 24 hs.")});
     // The report data editor's row; no text of the template prints it.
     v.push_back(figure(p, "totalBeatCount", H::NAME, H::TOTAL_BEAT_COUNT, R::Value, F::Whole));
@@ -82,7 +82,7 @@ void addST(std::vector<V>& v)
     auto st = [&](const char* result, R read, F format) {
         v.push_back(figure("ST/", result, S::NAME, result, read, format, V::Channel));
     };
-    st(S::STLEVEL_AVG, R::Value, F::One);
+    st(S::STLEVEL_AVG, R::LevelMean, F::One);
     offer(v, "ST/STLEVEL_AVG",
           {textId("Nivel ST promedio (canal 1)"), textId("Nivel ST promedio (canal 2)"),
            textId("Nivel ST promedio (canal 3)")});
@@ -286,8 +286,11 @@ bool readTakes(R read, TResult* r)
 {
     switch (read) {
     case R::Value:
-    case R::Measured: return dynamic_cast<TValue*>(r) != nullptr;
+    case R::Measured:
+    case R::Rate:
+    case R::LevelMean: return dynamic_cast<TValue*>(r) != nullptr;
     case R::EventValue:
+    case R::EventRate:
     case R::EventTime:
     case R::RunTime: return dynamic_cast<TEvent*>(r) != nullptr;
     case R::EventCount: return dynamic_cast<TEventList*>(r) != nullptr;
@@ -323,7 +326,10 @@ TFigureSource figureSource(const THolterStudy& study, const TReportVariable& v, 
         break;
     case R::Value:
     case R::Measured:
+    case R::Rate:
+    case R::LevelMean:
     case R::EventValue:
+    case R::EventRate:
     case R::EventTime:
     case R::RunTime:
     case R::EventCount:

@@ -29,9 +29,12 @@ enum class TFigureRead : std::uint8_t {
     // An analysis result.
     Value,         // TValue, formatted
     Measured,      // TValue, formatted when its analysis had the data it needs, else "-"
+    Rate,          // TValue, formatted when above 0 (beats gave a rate), else "-"
+    LevelMean,     // a channel's mean ST level, formatted when a beat gave one on that channel, else "-"
     EventValue,    // TEvent value, formatted
+    EventRate,     // TEvent value, formatted when above 0, else "-"
     EventTime,     // TEvent time as a clock
-    RunTime,       // TEvent time as a clock when its value is above 0, else "---"
+    RunTime,       // TEvent time as a clock when its value is above 0 (a run, a rate), else "---"
     EventCount,    // entries of a TEventList
     BradyLimit,    // the arrhythmia analysis's limit, an integer
     PauseInterval, // the pause analysis's interval

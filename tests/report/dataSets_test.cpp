@@ -1,5 +1,7 @@
 // The data-set cursors: which records each gives, and the ends.
 #include "model/holterEvent.h"
+#include "model/holterReportData.h"
+#include "platform/dateTime.h"
 #include "report/fHolterReport.h"
 #include "reportStudy.h"
 
@@ -110,6 +112,31 @@ TEST(ReportDataSets, ContinuationStripsCoverTheEvent)
     EXPECT_TRUE(none.empty());
 }
 
+// An event the recording's end cuts (one marked in its last seconds) gets
+// no continuation strip past that end, which would be a blank panel.
+TEST(ReportDataSets, ContinuationStripsEndWithTheRecording)
+{
+    ReportStudy s; // 120 s
+    TFormHolterReport f(nullptr);
+    f.study = s.study;
+    f.printCompleteEvent = true;
+    f.insertGraphicView(QStringLiteral("memoEventStrip"), QStringLiteral("TfrSignalView"),
+                        QStringLiteral("EventStripGraphic"));
+    f.dataEventStripsFirst(); // strips of 7.51 s
+    const struct {
+        double start, length;
+        std::vector<double> segments;
+    } cases[] = {{110.0, 30.0, {1}}, {100.0, 20.0, {1, 2}}, {0.0, 20.0, {1, 2}}};
+    for (const auto& c : cases) {
+        addEvent(s, c.start, c.length, true);
+        f.eventIndex = s.study->events->getCount() - 1;
+        const auto segments =
+            walk([&] { f.dataEventStripSegmentsFirst(); }, [&](bool& e) { f.dataEventStripSegmentsCheckEOF(e); },
+                 [&] { f.dataEventStripSegmentsNext(); }, [&] { return double(f.stripSegment); });
+        EXPECT_EQ(segments, c.segments) << c.start << " s + " << c.length << " s";
+    }
+}
+
 TEST(ReportDataSets, FullDisclosurePages)
 {
     TFormHolterReport f(nullptr);
@@ -126,5 +153,42 @@ TEST(ReportDataSets, FullDisclosurePages)
             [&] { f.dataFullDisclosureSegmentsFirst(); }, [&](bool& e) { f.dataFullDisclosureSegmentsCheckEOF(e); },
             [&] { f.dataFullDisclosureSegmentsNext(); }, [&] { return f.fullDisclosurePageStart; });
         EXPECT_EQ(pages, c.pages) << c.length;
+    }
+}
+
+// The range the options give can run past the recording (the hour a new
+// study starts with, a clock time read as the next day): no page begins
+// where there is no ECG, and with none the full-disclosure page goes.
+TEST(ReportDataSets, FullDisclosurePagesEndWithTheRecording)
+{
+    const struct {
+        double seconds;
+        const char* minutesPerPage;
+        const char* startTime; // "" for the recording's start
+        std::vector<double> pages;
+    } cases[] = {
+        {600, "20", "", {0}},
+        {1800, "30", "", {0}},
+        {5000, "20", "", {0, 1200, 2400}},
+        {7200, "20", "08:30", {}}, // 22.5 h after a 10:00 start
+        {7200, "20", "11:30", {5400, 6600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s from " + c.startTime);
+        ReportStudy s(c.seconds, "20090617100000");
+        THolterReportData& d = *s.study->reportData;
+        d.setOption("printFullDisclosure", "true");
+        d.setOption("fullDisclosureMinutesPerPage", c.minutesPerPage);
+        d.setOption("fullDisclosureStartTime", c.startTime);
+        TFormHolterReport f(nullptr);
+        f.study = s.study;
+        f.recordingStart = holter::encodeDateTime(2009, 6, 17, 10, 0, 0);
+        f.readReportOptions(s.study);
+        f.setupReportLayout();
+        const auto pages = walk(
+            [&] { f.dataFullDisclosureSegmentsFirst(); }, [&](bool& e) { f.dataFullDisclosureSegmentsCheckEOF(e); },
+            [&] { f.dataFullDisclosureSegmentsNext(); }, [&] { return f.fullDisclosurePageStart; });
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(f.report.findObject(QStringLiteral("bandFullDisclosure")) != nullptr, !c.pages.empty());
     }
 }

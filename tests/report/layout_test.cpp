@@ -195,42 +195,53 @@ TEST(ReportLayout, FortyEightHourBandsFollowTheBeatHours)
     }
 }
 
-// Beats up to 24 h 04 min (a day's record repeated a little past the day):
-// the tables print the day and the one hour the beats reach after it, not a
-// second day of empty rows on a page of their own.
+// The tables print the hours the beats reach: beats up to 24 h 04 min (a
+// day's record repeated a little past the day) give the day and the one hour
+// after it, not a second day of empty rows on a page of their own; a
+// recording of minutes gives its one hour, not a day of hours never
+// recorded. A study without beats keeps the day its titles name.
 TEST(ReportLayout, TheHourTablesPrintTheHoursTheBeatsReach)
 {
     ReportLocale locale;
-    ReportStudy s;
-    setAll(s, "false");
-    s.study->reportData->setOption("printSummaryTable", "true");
-    s.study->reportData->setOption("printBradyTable", "true");
-    s.addBeat(24 * 3600.0 + 240.0);
-    ASSERT_EQ(s.study->getBeatHours(), 25);
-    for (auto& a : s.analyses) {
-        a->setHours(25);
-        a->start();
+    const struct {
+        double lastBeat; // seconds; negative: no beat
+        int rows;
+        const char* lastRow;
+    } cases[] = {{24 * 3600.0 + 240.0, 25, "14:30"}, {600.0, 1, "14:30"}, {5400.0, 2, "15:30"}, {-1, 24, "13:30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastBeat);
+        ReportStudy s;
+        setAll(s, "false");
+        s.study->reportData->setOption("printSummaryTable", "true");
+        s.study->reportData->setOption("printBradyTable", "true");
+        if (c.lastBeat >= 0)
+            s.addBeat(c.lastBeat);
+        for (auto& a : s.analyses) {
+            a->setHours(std::max(s.study->getBeatHours(), 1));
+            a->start();
+        }
+        TFormHolterReport form(&s.db);
+        form.prepareReport(s.study);
+        // The rows' hours, table by table in print order (the recording starts at 14:30:05).
+        std::vector<QString> hours;
+        const QRegularExpression hour(QStringLiteral("^\\d\\d:\\d\\d$"));
+        for (int p = 0; p < form.report.preparedPageCount(); ++p) {
+            const PreparedPage& page = form.report.preparedPage(p);
+            for (int i = 0; i < page.objectCount(); ++i)
+                if (auto view = page.createView(i); auto* memo = dynamic_cast<MemoView*>(view.get()))
+                    if (memo->lines.size() == 1 && hour.match(memo->lines[0]).hasMatch())
+                        hours.push_back(memo->lines[0]);
+        }
+        ASSERT_EQ(hours.size(), 2u * std::size_t(c.rows));
+        for (int table = 0; table < 2; ++table) {
+            EXPECT_EQ(hours[std::size_t(table * c.rows)], "14:30");
+            EXPECT_EQ(hours[std::size_t(table * c.rows + c.rows - 1)], c.lastRow);
+            if (c.rows > 24)
+                EXPECT_EQ(hours[std::size_t(table * c.rows + 23)], "13:30");
+        }
+        // The summary page and the one table page.
+        EXPECT_EQ(form.report.preparedPageCount(), 2);
     }
-    TFormHolterReport form(&s.db);
-    form.prepareReport(s.study);
-    // The rows' hours, table by table in print order (the recording starts at 14:30:05).
-    std::vector<QString> hours;
-    const QRegularExpression hour(QStringLiteral("^\\d\\d:\\d\\d$"));
-    for (int p = 0; p < form.report.preparedPageCount(); ++p) {
-        const PreparedPage& page = form.report.preparedPage(p);
-        for (int i = 0; i < page.objectCount(); ++i)
-            if (auto view = page.createView(i); auto* memo = dynamic_cast<MemoView*>(view.get()))
-                if (memo->lines.size() == 1 && hour.match(memo->lines[0]).hasMatch())
-                    hours.push_back(memo->lines[0]);
-    }
-    ASSERT_EQ(hours.size(), 2u * 25u);
-    for (int table = 0; table < 2; ++table) {
-        EXPECT_EQ(hours[std::size_t(table * 25)], "14:30");
-        EXPECT_EQ(hours[std::size_t(table * 25 + 23)], "13:30");
-        EXPECT_EQ(hours[std::size_t(table * 25 + 24)], "14:30");
-    }
-    // The summary page and the one table page.
-    EXPECT_EQ(form.report.preparedPageCount(), 2);
 }
 
 TEST(ReportLayout, InsertedViewTakesThePlaceholdersPlace)

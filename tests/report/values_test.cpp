@@ -139,11 +139,43 @@ TEST_F(Values, HoursCountIsTheHoursAnalysed)
     }
 }
 
+// The day's rates come from beats: with none left (every beat deleted), or
+// no whole half minute for the lowest and highest, there is no rate to
+// print, and a rate of 0 at the recording's start would be read as asystole.
+TEST_F(Values, RatesWithoutBeatsPrintADash)
+{
+    const std::pair<const char*, const char*> none[] = {
+        {"HEART_RATE/avgBPMvalue", "-"},      {"HEART_RATE/minBPMvalue", "-"},
+        {"HEART_RATE/minBPMtimestamp", "---"}, {"HEART_RATE/maxBPMvalue", "-"},
+        {"HEART_RATE/maxBPMtimestamp", "---"},
+    };
+    for (const auto& [name, text] : none)
+        EXPECT_EQ(valueOf(f, name), QString::fromLatin1(text)) << name;
+    s.result<TValue>(THeartRateAnalysis::NAME, THeartRateAnalysis::AVG_BPM).value = 71.6;
+    s.result<TEvent>(THeartRateAnalysis::NAME, THeartRateAnalysis::MAX_BPM).set(0.0, 30.0, 131.0);
+    EXPECT_EQ(valueOf(f, "HEART_RATE/avgBPMvalue"), QStringLiteral("72"));
+    EXPECT_EQ(valueOf(f, "HEART_RATE/maxBPMvalue"), QStringLiteral("131"));
+    EXPECT_EQ(valueOf(f, "HEART_RATE/maxBPMtimestamp"), QStringLiteral("22:30:00"));
+}
+
+// A channel on which no beat gave an ST level (every beat deleted, a lead
+// off all along) has no mean level to print; a level measured as 0 has.
+TEST_F(Values, AChannelWithoutAnSTLevelPrintsADash)
+{
+    EXPECT_EQ(valueOf(f, "ST/STLEVEL_AVG(0)"), QStringLiteral("-"));
+    EXPECT_EQ(valueOf(f, "ST/STLEVEL_AVG(1)"), QStringLiteral("-"));
+    s.channel<TTrend>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, 1).add(60.0, 0.0);
+    EXPECT_EQ(valueOf(f, "ST/STLEVEL_AVG(0)"), QStringLiteral("-"));
+    EXPECT_EQ(valueOf(f, "ST/STLEVEL_AVG(1)"), QStringLiteral("0,0"));
+}
+
 TEST_F(Values, WholeRecordingTable)
 {
     s.result<TEvent>(THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM).set(3725.0, 0, 41.5);
     s.result<TValue>(THeartRateAnalysis::NAME, THeartRateAnalysis::TOTAL_BEAT_COUNT).value = 101234;
     s.channel<TValue>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_AVG, 1).value = -0.84;
+    for (int c : {0, 1})
+        s.channel<TTrend>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, c).add(60.0, 0.0);
     nnIntervalsAfterTheFirstHour();
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::LF_HF_RATIO).value = 1.456;
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::HF_NORM_ASLEEP).value = 0.5;

@@ -87,6 +87,15 @@ int TfrFullDisclosureView::sampleCount() const
     return samples_.empty() ? 0 : int(samples_.front().size());
 }
 
+int TfrFullDisclosureView::recordedCount() const
+{
+    const int n = sampleCount();
+    if (!recording_)
+        return std::clamp(recorded_, 0, n);
+    const long long left = (long long)recording_->signal->getSampleCount() - firstSample_;
+    return int(std::clamp<long long>(left, 0, n));
+}
+
 std::vector<std::vector<std::int16_t>> TfrFullDisclosureView::samples() const
 {
     if (!recording_)
@@ -158,9 +167,12 @@ void TfrFullDisclosureView::drawTimeLabels(GdiCanvas& c)
     const double t0 = (signalStart_ - std::floor(signalStart_)) * kSecondsPerDay + startTime_;
     if (!std::isfinite(t0) || std::fabs(t0) > 1e12 || !std::isfinite(rowLength_) || std::fabs(rowLength_) > 1e9)
         return;
+    // A row past the recording's end has no time of its own to show.
+    const int f = sampleCount() / rows_;
+    const int recorded = recordedCount();
     // More rows than pixel rows (only a damaged record has them) would
     // print labels on top of each other for ever; one a pixel row is enough.
-    for (int i = 0; i < rows_ && i <= dy; ++i)
+    for (int i = 0; i < rows_ && i <= dy && !(f > 0 && (long long)i * f >= recorded); ++i)
         c.textOut(x + 5, y + chartTrunc(double(i) * dy / rows_), reportClockText(rowClockSeconds(i)));
 }
 
@@ -181,6 +193,9 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
     const int f = n / rows_;
     if (f <= 0)
         return;
+    // Past the recording's end there is no ECG: a flat trace there would
+    // read as asystole.
+    const int recorded = recordedCount();
     // One trace's samples at a time, read when it is drawn: a page's whole
     // span would be the largest buffer of its drawing.
     std::vector<std::int16_t> trace(static_cast<std::size_t>(f) + 1);
@@ -198,8 +213,10 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
     constexpr std::pair<int, int> kUnknown{1, 0};
     if (bands_ && bands_->reach.empty())
         bands_->reach.assign(std::size_t(rows_) * std::size_t(channels), kUnknown);
-    for (int i = 0; i < rows_; ++i) {
+    for (int i = 0; i < rows_ && i * f < recorded; ++i) {
         const int r0 = i * f;
+        // The min-max columns whose samples were all recorded.
+        const int columns = int(std::min<long long>(dx, (long long)dx * (recorded - r0) / f));
         for (int j = 0; j < channels; ++j) {
             std::pair<int, int>* reach = bands_ ? &bands_->reach[std::size_t(i) * std::size_t(channels) + std::size_t(j)] : nullptr;
             if (reach && *reach != kUnknown && (reach->second < c.clipTop() || reach->first >= c.clipBottom()))
@@ -209,13 +226,14 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
             if (!compressed_) {
                 // The row's last point, at its right edge, is the next row's
                 // first sample when there is one.
-                const int end = std::min(n, r0 + f + 1);
+                const int end = std::min({n, r0 + f + 1, recorded});
                 readSamples(j, r0, end - r0, trace.data());
                 const std::int16_t* s = trace.data();
+                const int meanOver = std::min(f, end - r0);
                 long long sum = 0;
-                for (int k = 0; k < f; ++k)
+                for (int k = 0; k < meanOver; ++k)
                     sum += s[k];
-                const long long m = sum / f;
+                const long long m = sum / meanOver;
                 points.clear();
                 double xk = 0;
                 const double step = double(dx) / f;
@@ -242,9 +260,9 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
                     readSamples(j, r0, f, trace.data());
                     fullDisclosureEnvelope(trace.data(), f, dx, minima.data(), maxima.data());
                     long long sum = 0;
-                    for (int k = 0; k < dx; ++k)
+                    for (int k = 0; k < std::max(columns, 1); ++k)
                         sum += (minima[std::size_t(k)] + maxima[std::size_t(k)]) >> 1;
-                    const long long m = sum / dx;
+                    const long long m = sum / std::max(columns, 1);
                     for (int k = 0; k < dx; ++k) {
                         minima[std::size_t(k)] = y + base - deflection(minima[std::size_t(k)] - m);
                         maxima[std::size_t(k)] = y + base - deflection(maxima[std::size_t(k)] - m);
@@ -257,7 +275,7 @@ void TfrFullDisclosureView::drawSignal(GdiCanvas& c)
                     lo = ends;
                     hi = ends + dx;
                 }
-                for (int k = 0; k < dx; ++k) {
+                for (int k = 0; k < columns; ++k) {
                     const int y1 = lo[k];
                     const int y2 = hi[k];
                     top = std::min({top, y1, y2});
@@ -290,6 +308,7 @@ void TfrFullDisclosureView::saveToStream(RecordWriter& out) const
     out.putI32(rows_);
     out.putF64(heightFactor_);
     out.putF64(signalStart_);
+    out.putI32(recordedCount());
 }
 
 void TfrFullDisclosureView::loadFromStream(RecordReader& in)
@@ -310,6 +329,7 @@ void TfrFullDisclosureView::loadFromStream(RecordReader& in)
     rows_ = in.getI32();
     heightFactor_ = in.getF64();
     signalStart_ = in.getF64();
+    recorded_ = in.getI32();
 }
 
 } // namespace holter::rpt

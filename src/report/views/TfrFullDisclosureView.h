@@ -45,6 +45,9 @@ public:
 
     int channelCount() const { return int(recording_ ? channels_.size() : samples_.size()); }
     int sampleCount() const;
+    // The first samples of the page that the recording holds: its end may
+    // cut the last page. A record carries it.
+    int recordedCount() const;
     // The page's samples, channel after channel, each truncated toward zero.
     std::vector<std::vector<std::int16_t>> samples() const;
     int lineCount() const { return rows_; }
@@ -89,6 +92,7 @@ private:
     int firstSample_ = 0, samplesPerChannel_ = 0;
     // Read from a record.
     std::vector<std::vector<std::int16_t>> samples_;
+    int recorded_ = 0;
     int samplingRate_ = 0, resolution_ = 0;
     double minimum_ = 0, maximum_ = 0;
     double startTime_ = 0, rowLength_ = 30.0;

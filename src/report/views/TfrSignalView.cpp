@@ -57,8 +57,10 @@ void TfrSignalView::setSignalChannels(TSignal& signal, TBeatList* beats, TBeatCl
     samples_.clear();
     marks_.clear();
     names_.clear();
-    const int n = std::max(0, signal.timeToSample(viewTime_));
+    // Past the recording's end there is no ECG: only what it holds is kept.
     const int s0 = signal.timeToSample(startTime_);
+    const int n = int(std::clamp<long long>((long long)signal.getSampleCount() - s0, 0,
+                                            std::max(0, signal.timeToSample(viewTime_))));
     std::vector<double> buffer(std::size_t(n), 0.0);
     for (int k = 0; k < std::max(0, count); ++k) {
         const int ch = channels[k];
@@ -87,6 +89,19 @@ void TfrSignalView::setSignalChannels(TSignal& signal, TBeatList* beats, TBeatCl
             marks_.push_back({beat.getChannelValue(0, TChannelMeasure::Fiducial), beats->wholeRR(beat)});
         have = beats->getNextBeat(beat.index, beat);
     }
+}
+
+double TfrSignalView::heartRate() const
+{
+    // A beat with no interval before it (the recording's first) ends none.
+    double sum = 0;
+    int intervals = 0;
+    for (const Mark& mark : marks_)
+        if (std::isfinite(mark.rr) && mark.rr > 0) {
+            sum += mark.rr;
+            ++intervals;
+        }
+    return intervals > 0 ? intervals * 60.0 / sum : std::nan("");
 }
 
 void TfrSignalView::customDraw(GdiCanvas& c)
@@ -151,7 +166,10 @@ void TfrSignalView::drawSignal(GdiCanvas& c, int unit, int band)
             sum += s;
         const long long m = sum / n;
         double xj = 0;
-        const double step = double(dx) / n;
+        // Samples are placed on the strip's whole span, which runs on past
+        // the last one when the recording ends within it.
+        const double span = std::max(std::floor(samplingRate_ * viewTime_ + 0.5), double(n));
+        const double step = double(dx) / span;
         for (int j = 0; j < n; ++j) {
             const long long rise = (unit * ((g * (channel[std::size_t(j)] - m)) >> 8)) >> shift;
             points[std::size_t(j)] = QPoint(x + chartTrunc(xj), y + y0 - int(std::clamp<long long>(rise, -1 << 28, 1 << 28)));
@@ -216,20 +234,16 @@ void TfrSignalView::drawAnnotation(GdiCanvas& c)
     const int lw = c.textWidth(QStringLiteral("0.00"));
     const int hx = c.textWidth(QStringLiteral("0")) / 2;
     const int hy = c.textHeight(QStringLiteral("0")) / 2;
-    double sum = 0;
     for (const Mark& mark : marks_) {
-        if (std::isfinite(mark.rr))
-            sum += mark.rr;
         const int px = chartTrunc((mark.time - startTime_) * dx / viewTime_);
         if (px < 0 || px >= dx)
             continue;
         c.polygon({{x + px - hx, y + 2}, {x + px, y + hy + 2}, {x + px + hx, y + 2}});
         c.textOut(x + px - lw - 2, y + hy + 2, formatFloat(QStringLiteral("0.00"), mark.rr));
     }
-    if (sum > 0) {
+    if (const double rate = heartRate(); rate > 0) {
         c.setFont(viewFont(true));
-        c.textOut(x + dx - 20 * hx, y + 3 * hy + 2,
-                  formatFloat(QStringLiteral("0 'bpm'"), double(marks_.size()) * 60.0 / sum));
+        c.textOut(x + dx - 20 * hx, y + 3 * hy + 2, formatFloat(QStringLiteral("0 'bpm'"), rate));
     }
 }
 

@@ -50,6 +50,8 @@ public:
     int sampleCount() const { return samples_.empty() ? 0 : int(samples_.front().size()); }
     const std::vector<std::vector<std::int16_t>>& samples() const { return samples_; }
     const std::vector<Mark>& marks() const { return marks_; }
+    // Beats a minute over the marks' intervals; NaN without one.
+    double heartRate() const;
     const std::vector<QString>& names() const { return names_; }
     double viewTime() const { return viewTime_; }
     double startTime() const { return startTime_; }

@@ -195,7 +195,7 @@ TEST_F(GraphicViews, RecordsRoundTripWithTheirSizes)
     EXPECT_EQ(strip->marks().size(), 13u);
     EXPECT_EQ(ownRecord(*strip).size(), 2 * 2 * 2500 + 24 * 13 + 32 * 2 + 76);
     auto disclosure = samples.disclosure();
-    EXPECT_EQ(ownRecord(*disclosure).size(), 2 * 2 * 10000 + 68);
+    EXPECT_EQ(ownRecord(*disclosure).size(), 2 * 2 * 10000 + 72);
 
     for (auto& [name, view] : samples.all()) {
         SCOPED_TRACE(name);
@@ -344,6 +344,7 @@ TEST_F(GraphicViews, RecordsHoldTheirFieldsInOrder)
         EXPECT_EQ(r.getI32(), 4);
         EXPECT_DOUBLE_EQ(r.getF64(), 2.5);
         EXPECT_DOUBLE_EQ(r.getF64(), page->signalStart());
+        EXPECT_EQ(r.getI32(), 10000); // all recorded
         EXPECT_TRUE(r.atEnd());
     }
 }

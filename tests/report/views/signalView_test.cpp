@@ -63,6 +63,43 @@ TEST(SignalView, CopiesTheSpanAndTheUsableBeats)
     EXPECT_TRUE(view.marks().empty());
 }
 
+// The rate printed on a strip is of the intervals its beats end: the
+// recording's first beat ends none (its RR is 0), so a strip from the start
+// reads the same 75 bpm as one further on, not 13 beats over 12 intervals.
+TEST(SignalView, RateCountsTheBeatsThatEndAnInterval)
+{
+    TMemorySignal signal(2, 250, spikyLeads());
+    MemoryBeatList beats;
+    addBeats(beats, 40.0, &signal); // an R every 0.8 s: 75 bpm
+    TfrSignalView view;
+    view.setViewTime(10.0);
+    for (const double start : {0.0, 4.4}) {
+        view.setStartTime(start);
+        view.setSignal(signal, &beats, nullptr);
+        EXPECT_NEAR(view.heartRate(), 75.0, 1e-9) << start;
+    }
+    view.setSignal(signal, nullptr, nullptr);
+    EXPECT_TRUE(std::isnan(view.heartRate()));
+}
+
+// A strip running past the recording's end (an event in its last
+// seconds) draws the ECG up to the end and nothing after it: a flat trace
+// there would read as asystole.
+TEST(SignalView, NothingIsDrawnPastTheRecordingsEnd)
+{
+    TMemorySignal signal(2, 250, spikyLeads()); // 40 s
+    TfrSignalView view;
+    view.setViewTime(10.0);
+    view.setStartTime(35.0);
+    view.setSignal(signal, nullptr, nullptr);
+    view.setBounds(0, 0, 400, 100); // large boxes under 10 pixels: no grid
+    const QImage image = bitmap(view, 400, 100);
+    EXPECT_GT(countPixels(image, 0x000000, QRect(0, 0, 190, 100)), 100);
+    EXPECT_EQ(countPixels(image, 0x000000, QRect(210, 0, 190, 100)), 0);
+    // Its record draws the same.
+    EXPECT_EQ(bitmap(*reloaded(view), 400, 100), image);
+}
+
 TEST(SignalView, StandardPaperAndTheTrace)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -238,7 +275,7 @@ TEST(FullDisclosureView, ASpanOfTheSignalDrawsAsItsRecord)
     TfrFullDisclosureView bare;
     RecordWriter engineOnly;
     bare.TfrCustomGraphicView::saveToStream(engineOnly);
-    EXPECT_EQ(out.bytes().size() - engineOnly.bytes().size(), 2 * 2 * 10000 + 68);
+    EXPECT_EQ(out.bytes().size() - engineOnly.bytes().size(), 2 * 2 * 10000 + 72);
     TfrFullDisclosureView loaded;
     RecordReader in(out.bytes());
     loaded.loadFromStream(in);
@@ -295,6 +332,39 @@ TEST(FullDisclosureView, EnvelopeIsContinuousAndSubsampled)
     fullDisclosureEnvelope(s.data(), 5, 10, untouched.data(), untouched2.data());
     fullDisclosureEnvelope(s.data(), 0, 0, untouched.data(), untouched2.data());
     EXPECT_EQ(untouched, std::vector<int>(10, 99));
+}
+
+// The last page of a recording runs past its end: rows there hold no ECG
+// and draw nothing (a flat line would read as asystole), nor the clock of a
+// time never recorded; a row the end cuts draws up to it. On both paths.
+TEST(FullDisclosureView, NothingIsDrawnPastTheRecordingsEnd)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::vector<std::vector<signed char>> leads(1, std::vector<signed char>(250 * 15));
+    for (std::size_t i = 0; i < leads[0].size(); ++i)
+        leads[0][i] = static_cast<signed char>(i % 200 < 3 ? 60 : int(8 * std::sin(i * 0.01)));
+    TMemorySignal signal(1, 250, leads); // 15 s: row 0 whole, row 1 half
+    TfrFullDisclosureView view;
+    view.setSignalStart(holter::encodeDateTime(2026, 12, 11, 8, 0, 0));
+    view.setLineCount(4);
+    view.setLineLength(10);
+    const std::uint8_t mask[1] = {1};
+    view.setSignal(std::make_shared<TSignalGate>(&signal), mask);
+    view.setBounds(0, 0, 700, 400);
+    for (const int width : {700, 3500}) {
+        SCOPED_TRACE(width);
+        const QImage image = bitmap(view, width, 400);
+        EXPECT_EQ(view.drewCompressed(), width == 700);
+        const int rowHeight = 100;
+        auto inked = [&](int row, int from, int to) {
+            return nonWhite(image, QRect(from, row * rowHeight, to - from, rowHeight));
+        };
+        EXPECT_GT(inked(0, width / 10, width), 0);
+        EXPECT_GT(inked(1, width / 10, width / 2 - width / 50), 0);
+        EXPECT_EQ(inked(1, width / 2 + width / 50, width), 0);
+        EXPECT_EQ(inked(2, 0, width), 0);
+        EXPECT_EQ(inked(3, 0, width), 0);
+    }
 }
 
 TEST(FullDisclosureView, RowsLabelsAndTheDrawingPath)
