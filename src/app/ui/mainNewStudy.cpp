@@ -10,6 +10,8 @@
 #include "model/rawFileHolterDatabase.h"
 #include "platform/errors.h"
 #include "recorders/ui/fAcquire.h"
+
+#include <string>
 #include "recorders/ui/fClearRecorder.h"
 #include "recorders/ui/fConnectRecorder.h"
 #include "recorders/ui/fDumpRecorderEvents.h"
@@ -66,11 +68,15 @@ void TMainForm::FileStudyDataExecute()
     TMDIChild* window = holter::TStudyWorkflow::studyWindowOf(sub);
     if (!window || !window->study)
         return;
+    const std::string startBefore = window->study->recordingDateTime;
     if (!holter::editStudyData(*app.database(), window->study, this))
         return;
-    // A new recording start moves the day and night periods of the results.
+    // A new recording start moves the day and night periods of the results
+    // and the clock times of every view.
     if (!window->study->resultsCurrent)
         updateStudyResults(window->study);
+    if (window->study->recordingDateTime != startBefore)
+        window->recordingStartChanged();
     // The window must not go on showing the patient and report it was given.
     const QString caption = holter::studyWindowCaption(*window->study);
     window->setWindowTitle(caption);

@@ -286,6 +286,16 @@ void TMDIChild::updateEvents()
     frame(View::Events)->refresh();
 }
 
+void TMDIChild::recordingStartChanged()
+{
+    if (!study)
+        return;
+    for (TStudyFrame* f : frames)
+        f->recordingStartChanged(*study);
+    if (isViewVisible(View::Report))
+        prepareReport();
+}
+
 void TMDIChild::FormClose()
 {
     // A focused view repaints as it loses the focus on the way out; let it

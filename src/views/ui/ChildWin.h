@@ -56,6 +56,9 @@ public:
     void printReport();
     // The events view reads the study's events again.
     void updateEvents();
+    // The study's recording start was corrected: every view's clock times,
+    // and the report shown, follow it.
+    void recordingStartChanged();
 
     // Closes the study, its analyses first; the window then holds no study.
     // Runs once, from the close.

@@ -20,6 +20,8 @@ public:
     ~TFrameArrhythmia() override;
 
     void setStudy(THolterStudy* study) override;
+    // Its clock times are read as the study is set.
+    void recordingStartChanged(THolterStudy& study) override { setStudy(&study); }
     void refresh() override;
     void fillEventList();
 

@@ -22,6 +22,8 @@ public:
     ~TFrameCompressedECG() override;
 
     void setStudy(THolterStudy* study) override;
+    // Its clock times are read as the study is set.
+    void recordingStartChanged(THolterStudy& study) override { setStudy(&study); }
     void studyClosing() override;
 
     TCompressedEcgDisplay* display;

@@ -14,6 +14,8 @@ public:
     ~TFrameData() override;
 
     void setStudy(THolterStudy* study) override;
+    // Its clock times are read as the study is set.
+    void recordingStartChanged(THolterStudy& study) override { setStudy(&study); }
     void refresh() override;
     void showBeat(int beatIndex) override;
 

@@ -28,6 +28,8 @@ public:
     ~TFrameECG() override;
 
     void setStudy(THolterStudy* study) override;
+    // Its clock times are read as the study is set.
+    void recordingStartChanged(THolterStudy& study) override { setStudy(&study); }
     void showBeat(int beatIndex) override;
     void studyClosing() override;
     TLinearEcgDisplay* ecgDisplay() override { return display; }

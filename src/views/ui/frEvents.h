@@ -12,6 +12,8 @@ public:
     explicit TFrameEvents(QWidget* owner);
 
     void setStudy(THolterStudy* study) override;
+    // Its clock times are read as the study is set.
+    void recordingStartChanged(THolterStudy& study) override { setStudy(&study); }
     void refresh() override;
 
     void newEvent();

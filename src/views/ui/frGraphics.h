@@ -29,6 +29,8 @@ public:
     ~TFrameGraphics() override;
 
     void setStudy(THolterStudy* study) override;
+    // Its clock times are read as the study is set.
+    void recordingStartChanged(THolterStudy& study) override { setStudy(&study); }
     void refresh() override;
 
     THolterStudy* study = nullptr;

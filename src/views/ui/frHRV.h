@@ -37,6 +37,8 @@ public:
     ~TFrameHRV() override;
 
     void setStudy(THolterStudy* study) override;
+    // Its clock times are read as the study is set.
+    void recordingStartChanged(THolterStudy& study) override { setStudy(&study); }
     void refresh() override;
 
     void updateGraphicsTime();

@@ -23,6 +23,8 @@ public:
     ~TFramePR() override;
 
     void setStudy(THolterStudy* study) override;
+    // Its clock times are read as the study is set.
+    void recordingStartChanged(THolterStudy& study) override { setStudy(&study); }
     void refresh() override;
 
     void trendSelectTime(QObject* sender);

@@ -32,6 +32,8 @@ public:
     ~TFrameQT() override;
 
     void setStudy(THolterStudy* study) override;
+    // Its clock times are read as the study is set.
+    void recordingStartChanged(THolterStudy& study) override { setStudy(&study); }
     void refresh() override;
 
     void btGraphicsQTClick();

@@ -39,6 +39,9 @@ public:
     virtual bool queryClose() { return true; }
     // The study closes next: let go of what reads its signal.
     virtual void studyClosing() {}
+    // The study's recording start was corrected: the clock times shown
+    // follow it.
+    virtual void recordingStartChanged(THolterStudy& study) { (void)study; }
 
     // The ECG frame's strip, which the window scrolls to what other views
     // select; null in every other frame.

@@ -4,9 +4,14 @@
 #include "views/ui/frData.h"
 #include "views/ui/frECG.h"
 #include "views/ui/frEvents.h"
+#include "views/ui/frArrhythmia.h"
+#include "views/ui/frGraphics.h"
+#include "views/ui/frHRV.h"
+#include "views/ui/frTables.h"
 #include "views/ui/frameToolBar.h"
 
 #include "platform/dateTime.h"
+#include "platform/recordingStart.h"
 #include "controls/CompressedEcgDisplay.h"
 #include "controls/LinearEcgDisplay.h"
 #include "model/beat.h"
@@ -103,6 +108,30 @@ protected:
 };
 
 } // namespace
+
+// A recording start corrected in the study data: every view that shows
+// clock times reads the new start, as reopening the study would.
+TEST_F(FramesTest, ACorrectedRecordingStartMovesEveryViewsClock)
+{
+    study->recordingDateTime = "20090101131500";
+    const double start = holter::recordingStartDateTime(study->recordingDateTime);
+    window->recordingStartChanged();
+    EXPECT_DOUBLE_EQ(ecg().display->getSignalStart(), start);
+    EXPECT_DOUBLE_EQ(compressed().display->signalStart, start);
+    EXPECT_DOUBLE_EQ(events().recordingStart, start);
+    EXPECT_DOUBLE_EQ(data().recordingStart, start);
+    const auto clockOf = [&](holter::View v) {
+        switch (v) {
+        case holter::View::Tables: return static_cast<TFrameTables*>(window->frame(v))->recordingStart;
+        case holter::View::Hrv: return static_cast<TFrameHRV*>(window->frame(v))->recordingStart;
+        case holter::View::Arrhythmia: return static_cast<TFrameArrhythmia*>(window->frame(v))->recordingStart;
+        case holter::View::Graphics: return static_cast<TFrameGraphics*>(window->frame(v))->recordingStart;
+        default: return 0.0;
+        }
+    };
+    for (holter::View v : {holter::View::Tables, holter::View::Hrv, holter::View::Arrhythmia, holter::View::Graphics})
+        EXPECT_DOUBLE_EQ(clockOf(v), start) << holter::viewEnumerator(v);
+}
 
 TEST_F(FramesTest, TheFourFramesTakeTheirPlaces)
 {
