@@ -174,6 +174,17 @@ struct StudyDataActionTest : PatientDialogsTest {
         study = db.openStudy(studyId);
         ASSERT_NE(study, nullptr);
     }
+    // The patient list the study data opened: that patient chosen, then the
+    // study data confirmed.
+    void choosePatientThenConfirm(int patientId)
+    {
+        driver.then([this, patientId](QWidget& modal) {
+            auto& list = static_cast<TFormPatientList&>(modal);
+            ASSERT_TRUE(selectPatient(list, patientId));
+            list.btOK->click();
+        });
+        driver.then([](QWidget& modal) { static_cast<TFormStudyData&>(modal).btOK->click(); });
+    }
 };
 
 TEST_F(StudyDataActionTest, ConfirmedEditsPersistInTheRecordAndTheEcgHeader)
@@ -191,12 +202,7 @@ TEST_F(StudyDataActionTest, ConfirmedEditsPersistInTheRecordAndTheEcgHeader)
         testsupport::saveShot(d, "FormStudyData-edit-changed");
         clickLater(d.btFindPatient);
     });
-    driver.then([&](QWidget& modal) {
-        auto& list = static_cast<TFormPatientList&>(modal);
-        ASSERT_TRUE(selectPatient(list, luis.id));
-        list.btOK->click();
-    });
-    driver.then([&](QWidget& modal) { static_cast<TFormStudyData&>(modal).btOK->click(); });
+    choosePatientThenConfirm(luis.id);
     EXPECT_TRUE(holter::editStudyData(db, study, nullptr));
     EXPECT_EQ(study->properties["patient/name"], "Luis");
 
@@ -236,12 +242,7 @@ TEST_F(StudyDataActionTest, DataTheDiskRefusesStayOutOfTheOpenStudy)
         d.edDoctorName->setText("Dra. Sosa");
         clickLater(d.btFindPatient);
     });
-    driver.then([&](QWidget& modal) {
-        auto& list = static_cast<TFormPatientList&>(modal);
-        ASSERT_TRUE(selectPatient(list, luis.id));
-        list.btOK->click();
-    });
-    driver.then([&](QWidget& modal) { static_cast<TFormStudyData&>(modal).btOK->click(); });
+    choosePatientThenConfirm(luis.id);
     {
         FileSizeLimit full(64);
         EXPECT_ANY_THROW(holter::editStudyData(db, study, nullptr));
