@@ -6,6 +6,8 @@
 #include "analysis/trend.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class TArrhythmiaAnalysis : public THolterAnalysis {
 public:
@@ -32,8 +34,10 @@ public:
     void finish() override;
     bool canResume() const override { return true; }
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
-    // An episode is counted in the hour of the beat that ends it, so one
-    // under way leaves nothing at an earlier time.
+    // An episode is counted in the hour of the beat that ends it, but its
+    // beats each in their own hour, so one under way adds to earlier hours
+    // when it ends.
+    bool atRest() const override { return episodeKind == NO_EPISODE; }
     std::vector<double> streamState() const override;
     void setStreamState(const std::vector<double>& s) override;
 
@@ -50,10 +54,14 @@ public:
     std::uint8_t episodeKind = NO_EPISODE;
     double episodeRate = 0.0;
     double episodeLast = 0.0; // time of the running episode's last beat
+    // The running episode's beats by hour: an hour's start (s) and its beats,
+    // in the order of the hours.
+    std::vector<std::pair<double, double>> episodeBeatsByHour;
 
 private:
     // Reports the running episode as ending at t, when long enough.
     void closeEpisode(double t, TClosingAtEnd& to);
     void endEpisode(double t);
+    void countEpisodeBeat(double t);
     TClosingAtEnd closing;
 };

@@ -168,6 +168,9 @@ TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
     const double hour = 3600.0;
     const int runAt = beatAfter(*r.study, 1800.0);
     const int bigeminyAt = beatAfter(*r.study, 5000.0);
+    std::vector<int> slowAcrossTheHour; // every other beat of ten minutes around the hour
+    for (int i = beatAfter(*r.study, hour - 300.0); i < beatAfter(*r.study, hour + 300.0); i += 2)
+        slowAcrossTheHour.push_back(i);
 
     expectEveryUpdateWhole(r, {
         {"first beat deleted", [](THolterStudy& st) { st.deleteBeat(0); }},
@@ -178,6 +181,13 @@ TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
              const int both[] = {beatBefore(st, hour), beatAfter(st, hour)};
              st.deleteBeats(both, 2);
          }},
+        // A bradycardia whose beats lie in two hours, edited in the second.
+        {"half the beats around the hour deleted",
+         [&](THolterStudy& st) {
+             st.deleteBeats(slowAcrossTheHour.data(), static_cast<int>(slowAcrossTheHour.size()));
+         }},
+        {"one of them back after the hour",
+         [&](THolterStudy& st) { st.undeleteBeat(slowAcrossTheHour[slowAcrossTheHour.size() * 3 / 4]); }},
         {"the beat ending the pause deleted",
          [](THolterStudy& st) { st.deleteBeat(beatAfter(st, RealisticStudy::kPauseAt)); }},
         {"the beat before the pause back as ventricular",
