@@ -82,7 +82,8 @@ void TFormHolterReport::valueOfResult(const TReportVariable& e, int channel, Val
         break;
     case TFigureRead::Value:
     case TFigureRead::Measured:
-        value = source.analysis->hasData(e.result)
+        // A lead's figure is asked of its lead.
+        value = source.analysis->hasData(e.result, channel)
                     ? formatted(static_cast<TValue*>(source.result)->value, e.format, recordingStart)
                     : QStringLiteral("-");
         break;
