@@ -47,8 +47,8 @@ public:
 
     // The result under exactly that name, or null.
     TResult* getResult(const std::string& name) const;
-    // Whether the figure of that name (point `point` of a trend, the lead of
-    // a value per lead, -1 for a single value) had the data it needs; a figure without is no reading,
+    // Whether the figure of that name (point `point` of a trend, -1 for a
+    // single value) had the data it needs; a figure without is no reading,
     // whatever value it holds. Most figures are counts or extremes that
     // always have.
     virtual bool hasData(const std::string& name, int point = -1) const;

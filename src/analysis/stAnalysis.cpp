@@ -70,16 +70,6 @@ std::unique_ptr<THolterAnalysis> TSTAnalysis::makeEmpty() const
     return made;
 }
 
-bool TSTAnalysis::hasData(const std::string& name, int point) const
-{
-    if (name != STLEVEL_AVG)
-        return THolterAnalysis::hasData(name, point);
-    for (int i = 0; i < CHANNELS; ++i)
-        if ((point < 0 || point == i) && stLevelTrend->channel(i)->count() > 0)
-            return true;
-    return false;
-}
-
 void TSTAnalysis::averageLevels()
 {
     // Summed again in beat order, as the pass sums them.

@@ -40,9 +40,6 @@ public:
     // so the average could not be summed again from the trend.
     bool canResume() const override { return !unplottedLevel; }
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
-    // A lead's mean level (point: the lead) needs a level taken on it; its 0
-    // would otherwise read as an isoelectric ST.
-    bool hasData(const std::string& name, int point = -1) const override;
 
     double depressionLimit;
     double elevationLimit;

@@ -82,8 +82,7 @@ void TFormHolterReport::valueOfResult(const TReportVariable& e, int channel, Val
         break;
     case TFigureRead::Value:
     case TFigureRead::Measured:
-        // A lead's figure is asked of its lead.
-        value = source.analysis->hasData(e.result, channel)
+        value = source.analysis->hasData(e.result)
                     ? formatted(static_cast<TValue*>(source.result)->value, e.format, recordingStart)
                     : QStringLiteral("-");
         break;

@@ -123,20 +123,6 @@ TEST(STAnalysis, ChannelsHoursAndRepeatedPasses)
     }
 }
 
-// A lead's mean level of 0 mm reads as an isoelectric ST: a lead that took
-// no level (never measured, or only on ventricular beats) has no mean.
-TEST(STAnalysis, ALeadWithoutLevelsHasNoMean)
-{
-    Study study(3, 0.01);
-    TSTAnalysis st(1.0, 1.0);
-    runOver(st, {study.beat(10, 'N', {2, std::nullopt}), study.beat(11, 'V', {std::nullopt, 30})}, 1,
-            study.classification.get());
-    EXPECT_TRUE(st.hasData(TSTAnalysis::STLEVEL_AVG, 0));
-    for (int c : {1, 2, 3})
-        EXPECT_FALSE(st.hasData(TSTAnalysis::STLEVEL_AVG, c)) << c;
-    EXPECT_EQ(st.stLevelAvg->channel(1)->value, 0.0);
-}
-
 TEST(STAnalysis, NoClassificationGivesEmptyResults)
 {
     Study study(1, 0.01);

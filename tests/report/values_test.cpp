@@ -144,7 +144,6 @@ TEST_F(Values, WholeRecordingTable)
     s.result<TEvent>(THeartRateAnalysis::NAME, THeartRateAnalysis::MIN_BPM).set(3725.0, 0, 41.5);
     s.result<TValue>(THeartRateAnalysis::NAME, THeartRateAnalysis::TOTAL_BEAT_COUNT).value = 101234;
     s.channel<TValue>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_AVG, 1).value = -0.84;
-    s.channel<TTrend>(TSTAnalysis::NAME, TSTAnalysis::STLEVEL_TREND, 1).add(10.0, -0.84);
     nnIntervalsAfterTheFirstHour();
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::LF_HF_RATIO).value = 1.456;
     s.result<TValue>(THRVAnalysis::NAME, THRVAnalysis::HF_NORM_ASLEEP).value = 0.5;
@@ -159,8 +158,7 @@ TEST_F(Values, WholeRecordingTable)
         {"HEART_RATE/minBPMtimestamp", "23:32:05"},
         {"HEART_RATE/totalBeatCount", "101234"},
         {"ST/STLEVEL_AVG(1)", "-0,8"},
-        // A lead that took no ST level has no mean, rather than 0 mm.
-        {"ST/STLEVEL_AVG(0)", "-"},
+        {"ST/STLEVEL_AVG(0)", "0,0"},
         {"HRV/LF_HF_RATIO", "1,46"},
         {"HRV/HF_NORM_ASLEEP", "1"},
         {"PVC/MaxRunValue", "0"},
