@@ -41,18 +41,6 @@ std::unique_ptr<THolterAnalysis> THeartRateAnalysis::makeEmpty() const
     return made;
 }
 
-bool THeartRateAnalysis::hasData(const std::string& name, int point) const
-{
-    // Every value they can take from a half minute's median is above 0.
-    if (name == AVG_BPM)
-        return avgBpm->value > 0.0;
-    if (name == MIN_BPM)
-        return minBpm->value > 0.0;
-    if (name == MAX_BPM)
-        return maxBpm->value > 0.0;
-    return THolterAnalysis::hasData(name, point);
-}
-
 void THeartRateAnalysis::processBeat(const TBeat& beat)
 {
     const double t = beat.time;

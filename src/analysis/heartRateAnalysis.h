@@ -31,9 +31,6 @@ public:
     void finish() override;
     bool canResume() const override { return true; }
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
-    // The average needs a half minute with a rate, an extreme a whole one;
-    // without, the 0 they hold is no reading.
-    bool hasData(const std::string& name, int point = -1) const override;
     // Whether the half minute from groupStart lies wholly within the beats
     // (up to the last one): the group the recording's end cuts holds its
     // last seconds, when the electrodes come off, a few beats that a false

@@ -81,20 +81,19 @@ void TFormHolterReport::valueOfResult(const TReportVariable& e, int channel, Val
         value = formatted(static_cast<TPauseAnalysis*>(source.analysis)->pauseInterval, e.format, recordingStart);
         break;
     case TFigureRead::Value:
+        value = formatted(static_cast<TValue*>(source.result)->value, e.format, recordingStart);
+        break;
     case TFigureRead::Measured:
         value = source.analysis->hasData(e.result)
                     ? formatted(static_cast<TValue*>(source.result)->value, e.format, recordingStart)
                     : QStringLiteral("-");
         break;
     case TFigureRead::EventValue:
-    case TFigureRead::EventTime: {
-        // An extreme the analysis found none of has no value and no time.
-        const auto* v = static_cast<TEvent*>(source.result);
-        value = source.analysis->hasData(e.result)
-                    ? formatted(e.read == TFigureRead::EventValue ? v->value : v->time, e.format, recordingStart)
-                    : QStringLiteral("-");
+        value = formatted(static_cast<TEvent*>(source.result)->value, e.format, recordingStart);
         break;
-    }
+    case TFigureRead::EventTime:
+        value = formatted(static_cast<TEvent*>(source.result)->time, e.format, recordingStart);
+        break;
     case TFigureRead::RunTime: {
         const auto* v = static_cast<TEvent*>(source.result);
         value = v->value > 0 ? formatted(v->time, e.format, recordingStart) : QStringLiteral("---");

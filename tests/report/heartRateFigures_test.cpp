@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <memory>
-#include <vector>
 
 using holter::rpt::TfrHistogramView;
 using holter::rpt::TfrTrendView;
@@ -112,31 +111,4 @@ TEST(HeartRateFigures, ARunPrintsItsSummaryHourRowsAndCharts)
         counted += n;
     EXPECT_EQ(counted, 10);
     EXPECT_EQ(rr->bins()[100], 4);
-}
-
-TEST(HeartRateFigures, NoWholeHalfMinutePrintsNoRate)
-{
-    ReportLocale locale;
-    // Every beat deleted, and a recording whose beats lie in the half minute
-    // its end cuts: no rate and no extreme to print, so no 0 bpm at the
-    // recording's start either.
-    const std::vector<std::vector<TBeat>> studies = {{}, {beat(10, 1, 0.8, 72, 0.81), beat(20, 1, 0.9, 80, 0.83)}};
-    for (std::size_t i = 0; i < studies.size(); ++i) {
-        ReportStudy s(120.0, "20090617223000");
-        THolterAnalysis* hr = s.study->getAnalysis(THeartRateAnalysis::NAME);
-        ASSERT_NE(hr, nullptr);
-        hr->setHours(1);
-        hr->start();
-        for (const TBeat& b : studies[i])
-            hr->processBeat(b);
-        hr->finish();
-        TFormHolterReport f(&s.db);
-        f.study = s.study;
-        f.recordingStart = holter::encodeDateTime(2009, 6, 17, 22, 30, 0);
-        for (const char* name : {"HEART_RATE/minBPMvalue", "HEART_RATE/minBPMtimestamp", "HEART_RATE/maxBPMvalue",
-                                 "HEART_RATE/maxBPMtimestamp"})
-            EXPECT_EQ(valueOf(f, name).toStdString(), "-") << name << " in study " << i;
-        // The cut half minute still counts in the average.
-        EXPECT_EQ(valueOf(f, "HEART_RATE/avgBPMvalue").toStdString(), i == 0 ? "-" : "80");
-    }
 }
