@@ -72,6 +72,14 @@ void TArrhythmiaAnalysis::countEpisodeBeat(double t)
         episodeBeatsByHour.back().second += 1.0;
     else
         episodeBeatsByHour.emplace_back(hour, 1.0);
+    // Long enough now, it is reported whatever beat ends it: its beats need
+    // not wait for that.
+    if (t - episodeStart < MIN_EPISODE_SECONDS - STORED_TIME_TOLERANCE)
+        return;
+    TSumGroupTrend& beats = episodeKind == BRADYCARDIA ? *bradyBeatCountPerHour : *tachyBeatCountPerHour;
+    for (const auto& [at, n] : episodeBeatsByHour)
+        beats.add(at, n);
+    episodeBeatsByHour.clear();
 }
 
 void TArrhythmiaAnalysis::closeEpisode(double t, TClosingAtEnd& to)
@@ -86,7 +94,7 @@ void TArrhythmiaAnalysis::closeEpisode(double t, TClosingAtEnd& to)
     to.append(brady ? *bradyEvents : *tachyEvents, episodeStart, length, episodeRate);
     to.add(brady ? *bradyCountPerHour : *tachyCountPerHour, t);
     // A long episode (a night's slow rate) spans hours: each hour shows the
-    // beats it held.
+    // beats it held; those not counted yet are counted now.
     for (const auto& [hour, beats] : episodeBeatsByHour)
         to.add(brady ? *bradyBeatCountPerHour : *tachyBeatCountPerHour, hour, beats);
 }
@@ -148,10 +156,10 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
     if (episodeKind == NO_EPISODE && (fast || slow)) {
         episodeKind = fast ? TACHYCARDIA : BRADYCARDIA;
         episodeBeats = 1;
-        episodeBeatsByHour.clear();
-        countEpisodeBeat(t);
         episodeStart = t;
         episodeLast = t;
         episodeRate = rate;
+        episodeBeatsByHour.clear();
+        countEpisodeBeat(t);
     }
 }
