@@ -109,6 +109,11 @@ void reclassify(THolterStudy& s, std::vector<int> indices, const char* label)
     s.reclassifyBeats(indices.data(), static_cast<int>(indices.size()), label);
 }
 
+void deleteAll(THolterStudy& s, const std::vector<int>& beats)
+{
+    s.deleteBeats(beats.data(), static_cast<int>(beats.size()));
+}
+
 struct Edit {
     const char* what;
     std::function<void(THolterStudy&)> apply;
@@ -189,9 +194,7 @@ TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
          }},
         // Bradycardias whose beats lie in two hours, edited in the second.
         {"half the beats of half a minute around the hour deleted",
-         [&](THolterStudy& st) {
-             st.deleteBeats(slowFromJustBefore.data(), static_cast<int>(slowFromJustBefore.size()));
-         }},
+         [&](THolterStudy& st) { deleteAll(st, slowFromJustBefore); }},
         {"one of them back after the hour",
          [&](THolterStudy& st) { st.undeleteBeat(slowFromJustBefore[slowFromJustBefore.size() * 3 / 4]); }},
         {"all of them back",
@@ -199,9 +202,7 @@ TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
              st.undeleteBeats(slowFromJustBefore.data(), static_cast<int>(slowFromJustBefore.size()));
          }},
         {"half the beats of ten minutes around the hour deleted",
-         [&](THolterStudy& st) {
-             st.deleteBeats(slowAcrossTheHour.data(), static_cast<int>(slowAcrossTheHour.size()));
-         }},
+         [&](THolterStudy& st) { deleteAll(st, slowAcrossTheHour); }},
         {"one of those back after the hour",
          [&](THolterStudy& st) { st.undeleteBeat(slowAcrossTheHour[slowAcrossTheHour.size() * 3 / 4]); }},
         {"the beat ending the pause deleted",
