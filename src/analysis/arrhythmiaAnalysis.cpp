@@ -26,8 +26,13 @@ std::unique_ptr<THolterAnalysis> TArrhythmiaAnalysis::makeEmpty() const
 
 std::vector<double> TArrhythmiaAnalysis::streamState() const
 {
-    return {static_cast<double>(episodeBeats), episodeStart, static_cast<double>(episodeKind), episodeRate,
-            episodeLast};
+    std::vector<double> s = {static_cast<double>(episodeBeats), episodeStart, static_cast<double>(episodeKind),
+                             episodeRate, episodeLast};
+    for (const auto& [hour, beats] : episodeBeatsByHour) {
+        s.push_back(hour);
+        s.push_back(beats);
+    }
+    return s;
 }
 
 void TArrhythmiaAnalysis::setStreamState(const std::vector<double>& s)
@@ -37,6 +42,9 @@ void TArrhythmiaAnalysis::setStreamState(const std::vector<double>& s)
     episodeKind = static_cast<std::uint8_t>(s.at(2));
     episodeRate = s.at(3);
     episodeLast = s.at(4);
+    episodeBeatsByHour.clear();
+    for (std::size_t i = 5; i + 1 < s.size(); i += 2)
+        episodeBeatsByHour.emplace_back(s[i], s[i + 1]);
 }
 
 void TArrhythmiaAnalysis::start()
@@ -53,7 +61,25 @@ void TArrhythmiaAnalysis::start()
     episodeKind = NO_EPISODE;
     episodeRate = 0.0;
     episodeLast = 0.0;
+    episodeBeatsByHour.clear();
     closing.clear();
+}
+
+void TArrhythmiaAnalysis::countEpisodeBeat(double t)
+{
+    const double hour = std::trunc(t / SECONDS_PER_HOUR) * SECONDS_PER_HOUR;
+    if (!episodeBeatsByHour.empty() && episodeBeatsByHour.back().first == hour)
+        episodeBeatsByHour.back().second += 1.0;
+    else
+        episodeBeatsByHour.emplace_back(hour, 1.0);
+    // Long enough now, it is reported whatever beat ends it: its beats need
+    // not wait for that.
+    if (t - episodeStart < MIN_EPISODE_SECONDS - STORED_TIME_TOLERANCE)
+        return;
+    TSumGroupTrend& beats = episodeKind == BRADYCARDIA ? *bradyBeatCountPerHour : *tachyBeatCountPerHour;
+    for (const auto& [at, n] : episodeBeatsByHour)
+        beats.add(at, n);
+    episodeBeatsByHour.clear();
 }
 
 void TArrhythmiaAnalysis::closeEpisode(double t, TClosingAtEnd& to)
@@ -67,7 +93,10 @@ void TArrhythmiaAnalysis::closeEpisode(double t, TClosingAtEnd& to)
     const bool brady = episodeKind == BRADYCARDIA;
     to.append(brady ? *bradyEvents : *tachyEvents, episodeStart, length, episodeRate);
     to.add(brady ? *bradyCountPerHour : *tachyCountPerHour, t);
-    to.add(brady ? *bradyBeatCountPerHour : *tachyBeatCountPerHour, t, episodeBeats);
+    // A long episode (a night's slow rate) spans hours: each hour shows the
+    // beats it held; those not counted yet are counted now.
+    for (const auto& [hour, beats] : episodeBeatsByHour)
+        to.add(brady ? *bradyBeatCountPerHour : *tachyBeatCountPerHour, hour, beats);
 }
 
 void TArrhythmiaAnalysis::endEpisode(double t)
@@ -78,6 +107,7 @@ void TArrhythmiaAnalysis::endEpisode(double t)
     episodeBeats = 0;
     episodeRate = 0.0;
     episodeLast = 0.0;
+    episodeBeatsByHour.clear();
 }
 
 void TArrhythmiaAnalysis::finish()
@@ -103,6 +133,7 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
     if (episodeKind == BRADYCARDIA) {
         if (slow) {
             ++episodeBeats;
+            countEpisodeBeat(t);
             episodeLast = t;
             if (rate < episodeRate)
                 episodeRate = rate;
@@ -112,6 +143,7 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
     } else if (episodeKind == TACHYCARDIA) {
         if (fast) {
             ++episodeBeats;
+            countEpisodeBeat(t);
             episodeLast = t;
             if (rate > episodeRate)
                 episodeRate = rate;
@@ -127,5 +159,7 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
         episodeStart = t;
         episodeLast = t;
         episodeRate = rate;
+        episodeBeatsByHour.clear();
+        countEpisodeBeat(t);
     }
 }

@@ -6,6 +6,8 @@
 #include "analysis/trend.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class TArrhythmiaAnalysis : public THolterAnalysis {
 public:
@@ -32,8 +34,10 @@ public:
     void finish() override;
     bool canResume() const override { return true; }
     std::unique_ptr<THolterAnalysis> makeEmpty() const override;
-    // An episode is counted in the hour of the beat that ends it, so one
-    // under way leaves nothing at an earlier time.
+    // An episode is counted in the hour of the beat that ends it, its beats
+    // each in their own hour: those of one not yet long enough to be
+    // reported wait, and would land at an earlier time.
+    bool atRest() const override { return episodeBeatsByHour.empty(); }
     std::vector<double> streamState() const override;
     void setStreamState(const std::vector<double>& s) override;
 
@@ -50,10 +54,15 @@ public:
     std::uint8_t episodeKind = NO_EPISODE;
     double episodeRate = 0.0;
     double episodeLast = 0.0; // time of the running episode's last beat
+    // The running episode's beats not yet counted, by hour: an hour's start
+    // (s) and its beats, in the order of the hours.
+    std::vector<std::pair<double, double>> episodeBeatsByHour;
 
 private:
     // Reports the running episode as ending at t, when long enough.
     void closeEpisode(double t, TClosingAtEnd& to);
     void endEpisode(double t);
+    // Counts the beat at t, the running episode's last.
+    void countEpisodeBeat(double t);
     TClosingAtEnd closing;
 };

@@ -109,6 +109,11 @@ void reclassify(THolterStudy& s, std::vector<int> indices, const char* label)
     s.reclassifyBeats(indices.data(), static_cast<int>(indices.size()), label);
 }
 
+void deleteAll(THolterStudy& s, const std::vector<int>& beats)
+{
+    s.deleteBeats(beats.data(), static_cast<int>(beats.size()));
+}
+
 struct Edit {
     const char* what;
     std::function<void(THolterStudy&)> apply;
@@ -168,6 +173,15 @@ TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
     const double hour = 3600.0;
     const int runAt = beatAfter(*r.study, 1800.0);
     const int bigeminyAt = beatAfter(*r.study, 5000.0);
+    // Every other beat of half a minute from 10 s before the hour (a slow
+    // rate a few seconds old when the hour starts), and of ten minutes
+    // around it.
+    std::vector<int> slowAcrossTheHour;
+    for (int i = beatAfter(*r.study, hour - 300.0); i < beatAfter(*r.study, hour + 300.0); i += 2)
+        slowAcrossTheHour.push_back(i);
+    std::vector<int> slowFromJustBefore;
+    for (int i = beatAfter(*r.study, hour - 10.0); i < beatAfter(*r.study, hour + 20.0); i += 2)
+        slowFromJustBefore.push_back(i);
 
     expectEveryUpdateWhole(r, {
         {"first beat deleted", [](THolterStudy& st) { st.deleteBeat(0); }},
@@ -178,6 +192,19 @@ TEST(ResultsAfterEdit, EqualAFullRecomputationForEachEdit)
              const int both[] = {beatBefore(st, hour), beatAfter(st, hour)};
              st.deleteBeats(both, 2);
          }},
+        // Bradycardias whose beats lie in two hours, edited in the second.
+        {"half the beats of half a minute around the hour deleted",
+         [&](THolterStudy& st) { deleteAll(st, slowFromJustBefore); }},
+        {"one of them back after the hour",
+         [&](THolterStudy& st) { st.undeleteBeat(slowFromJustBefore[slowFromJustBefore.size() * 3 / 4]); }},
+        {"all of them back",
+         [&](THolterStudy& st) {
+             st.undeleteBeats(slowFromJustBefore.data(), static_cast<int>(slowFromJustBefore.size()));
+         }},
+        {"half the beats of ten minutes around the hour deleted",
+         [&](THolterStudy& st) { deleteAll(st, slowAcrossTheHour); }},
+        {"one of those back after the hour",
+         [&](THolterStudy& st) { st.undeleteBeat(slowAcrossTheHour[slowAcrossTheHour.size() * 3 / 4]); }},
         {"the beat ending the pause deleted",
          [](THolterStudy& st) { st.deleteBeat(beatAfter(st, RealisticStudy::kPauseAt)); }},
         {"the beat before the pause back as ventricular",

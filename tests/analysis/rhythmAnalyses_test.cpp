@@ -175,19 +175,23 @@ TEST(StoredMilliseconds, BoundsHoldExactly)
     }
 }
 
-TEST(ArrhythmiaAnalysis, EpisodeCountsInTheHourOfItsEnd)
+// The episode counts in the hour of its end; its beats each in their own
+// hour, so no hour shows more episode beats than it held.
+TEST(ArrhythmiaAnalysis, EpisodeCountsInTheHourOfItsEndItsBeatsInTheirOwn)
 {
     TArrhythmiaAnalysis a(60, 120);
     std::vector<TBeat> beats;
     for (double t = 3590; t < 3620; t += 1.5)
         beats.push_back(rateBeat(t, 50));
+    const double inHour0 = 7; // 3590 to 3599 s
     beats.push_back(rateBeat(3620, 80));
     runOver(a, beats, 2);
     ASSERT_EQ(a.bradyEvents->events.size(), 1u);
     expectEvent(a.bradyEvents->events[0], 3590, 30, 50);
     EXPECT_EQ(a.bradyCountPerHour->getValue(0), 0.0);
     EXPECT_EQ(a.bradyCountPerHour->getValue(1), 1.0);
-    EXPECT_EQ(a.bradyBeatCountPerHour->getValue(1), static_cast<double>(beats.size() - 1));
+    EXPECT_EQ(a.bradyBeatCountPerHour->getValue(0), inHour0);
+    EXPECT_EQ(a.bradyBeatCountPerHour->getValue(1), static_cast<double>(beats.size() - 1) - inHour0);
 
     // Still running at the last beat: it ends there, in that beat's hour.
     beats.pop_back();
@@ -196,7 +200,26 @@ TEST(ArrhythmiaAnalysis, EpisodeCountsInTheHourOfItsEnd)
     expectEvent(a.bradyEvents->events[0], 3590, beats.back().time - 3590, 50);
     EXPECT_EQ(a.bradyCountPerHour->getValue(0), 0.0);
     EXPECT_EQ(a.bradyCountPerHour->getValue(1), 1.0);
-    EXPECT_EQ(a.bradyBeatCountPerHour->getValue(1), static_cast<double>(beats.size()));
+    EXPECT_EQ(a.bradyBeatCountPerHour->getValue(0), inHour0);
+    EXPECT_EQ(a.bradyBeatCountPerHour->getValue(1), static_cast<double>(beats.size()) - inHour0);
+
+    // A night's slow rate over three hours, then a tachycardia to the end
+    // of the fourth: every hour its own beats.
+    beats.clear();
+    for (int i = 0; i < 3 * 3000; ++i)
+        beats.push_back(rateBeat(i * 1.2, 50));
+    for (int i = 0; i < 8998; ++i)
+        beats.push_back(rateBeat(3 * 3600.0 + i * 0.4, 150));
+    runOver(a, beats, 4);
+    ASSERT_EQ(a.bradyEvents->events.size(), 1u);
+    ASSERT_EQ(a.tachyEvents->events.size(), 1u);
+    for (int h = 0; h < 3; ++h) {
+        EXPECT_EQ(a.bradyBeatCountPerHour->getValue(h), 3000.0) << h;
+        EXPECT_EQ(a.bradyCountPerHour->getValue(h), 0.0) << h;
+    }
+    EXPECT_EQ(a.bradyCountPerHour->getValue(3), 1.0);
+    EXPECT_EQ(a.bradyBeatCountPerHour->getValue(3), 0.0);
+    EXPECT_EQ(a.tachyBeatCountPerHour->getValue(3), 8998.0);
 }
 
 // Beat trains whose last episode is still running when the recorder comes
