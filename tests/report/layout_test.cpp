@@ -236,8 +236,9 @@ TEST(ReportLayout, TheHourTablesPrintTheHoursTheBeatsReach)
         for (int table = 0; table < 2; ++table) {
             EXPECT_EQ(hours[std::size_t(table * c.rows)], "14:30");
             EXPECT_EQ(hours[std::size_t(table * c.rows + c.rows - 1)], c.lastRow);
-            if (c.rows > 24)
+            if (c.rows > 24) {
                 EXPECT_EQ(hours[std::size_t(table * c.rows + 23)], "13:30");
+            }
         }
         // The summary page and the one table page.
         EXPECT_EQ(form.report.preparedPageCount(), 2);
