@@ -73,10 +73,11 @@ void TMainForm::FileStudyDataExecute()
         return;
     // A new recording start moves the day and night periods of the results
     // and the clock times of every view.
-    if (!window->study->resultsCurrent)
-        updateStudyResults(window->study);
-    if (window->study->recordingDateTime != startBefore)
+    if (window->study->recordingDateTime != startBefore) {
+        if (!window->study->resultsCurrent)
+            updateStudyResults(window->study);
         window->recordingStartChanged();
+    }
     // The window must not go on showing the patient and report it was given.
     const QString caption = holter::studyWindowCaption(*window->study);
     window->setWindowTitle(caption);
