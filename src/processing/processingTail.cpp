@@ -1,5 +1,6 @@
 #include "processing/processingTail.h"
 
+#include "model/beat.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
@@ -124,6 +125,13 @@ TProcessingTail::Outcome TProcessingTail::run(TStudyHandle& study)
     if (processed == IProcessingDialogs::kProcessFailed) {
         // The beats and classes an error left half made are no processing
         // to build on: the study stays acquired for a new run.
+        prompts.showMessage(tr(kNotCompleted));
+        return Stopped;
+    }
+    if (processed == mrCancel && study->beats && study->beats->getCount() == 0) {
+        // Closed before a run, or stopped before its first beat: there is no
+        // analysis to go on with, and a study stored processed without beats
+        // would read as a recording without a heartbeat.
         prompts.showMessage(tr(kNotCompleted));
         return Stopped;
     }

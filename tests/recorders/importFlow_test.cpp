@@ -367,6 +367,11 @@ TEST_F(ImportFlowTest, OutcomesByTheDialogsAnswers)
     processing.onPreProcess = [&](THolterStudy*, TSignal* output) {
         output->appendInterleaved(modified.data(), static_cast<int>(modified.size()));
     };
+    // A run stopped part way has found beats to go on with.
+    processing.onProcess = [&](THolterStudy* study) {
+        if (!processing.processResults.empty() && processing.processResults.front() == mrCancel)
+            addBeatsInClasses(*study, 5, 1);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto folderBefore = filesOf(dbFolder);

@@ -60,10 +60,13 @@ struct FakeDialogs {
             }
             return preResult;
         };
-        h.dialogs.process = [this](THolterStudy*) {
+        h.dialogs.process = [this](THolterStudy* s) {
             ++processShown;
             if (throwInProcess)
                 throw std::runtime_error("boom");
+            // A run stopped part way has found beats to go on with.
+            if (processResult == mrCancel)
+                addBeatsInClasses(*s, 5, 1);
             return processResult;
         };
     }
