@@ -38,7 +38,11 @@ signals:
 protected:
     bool hasCells() const override { return beatClassification != nullptr; }
     int cellCount() const override { return static_cast<int>(classIds.size()); }
-    void refreshCells() override { reselectClasses(); }
+    void refreshCells() override
+    {
+        if (beatClassification)
+            reselectClasses();
+    }
     bool canSelectCell(int i) override;
     void selectionChanged() override;
     void drawCell(holter::GdiCanvas& canvas, int i, int x, int y) override;

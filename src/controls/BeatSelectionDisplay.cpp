@@ -57,12 +57,23 @@ void TBeatSelectionDisplay::refreshCells()
     // Beats leave or join the shown class: the selection stays with its beat,
     // so the box shows the beat the owner shows in the strip.
     const TBeatClass* cls = getSelectedClass();
-    if (!cls || selectedBeatId < 0)
+    if (selectedBeatId < 0)
         return;
+    if (!cls) {
+        // The class went with its last beat: nothing is selected.
+        selectedBeatId = -1;
+        return;
+    }
     const auto& beats = cls->beatIndices;
     const auto it = std::find(beats.begin(), beats.end(), selectedBeatId);
-    if (it != beats.end())
+    if (it != beats.end()) {
         selectedIndex = static_cast<int>(it - beats.begin());
+        return;
+    }
+    // The beat has left the class: the selection is the beat highlighted in
+    // its place, so that the next edit reaches the beat the grid shows.
+    selectedIndex = std::clamp(selectedIndex, 0, std::max(static_cast<int>(beats.size()) - 1, 0));
+    selectedBeatId = beats.empty() ? -1 : beats[static_cast<size_t>(selectedIndex)];
 }
 
 void TBeatSelectionDisplay::setBeatClassification(TBeatClassification* classification)

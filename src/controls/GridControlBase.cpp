@@ -86,8 +86,7 @@ void TGridControlBase::syncScroll()
 
 void TGridControlBase::changed()
 {
-    if (hasCells())
-        refreshCells();
+    refreshCells();
     fitCells();
     syncScroll();
     updateGraphic();
@@ -118,9 +117,10 @@ void TGridControlBase::draw()
 {
     GdiCanvas c(graphic);
     c.fillRect(0, 0, graphic.width(), graphic.height(), 0xFFFFFF);
+    // Also when the shown cells have gone: a selection among them goes too.
+    refreshCells();
     if (!hasCells())
         return;
-    refreshCells();
     fitCells();
     const int n = cellCount();
     const int cw = cellWidth(), ch = cellHeight();

@@ -115,6 +115,10 @@ bool TSTMeasurementRun::step(int maxBeats, const STCaliperSet& calipers, bool re
         if (beat.valid) {
             averager.addBeat(beat);
             repaint = repaint || beat.index % 10 == 0;
+        }
+        // Until the averager has taken a beat its averages are zeros: a level
+        // read there is no measure, so the beat keeps the detector's.
+        if (beat.valid && averager.count > 0) {
             const int channels = std::min(averager.signal->channelCount, int(TBeat::maxChannels));
             const bool counted = stLevelCounts(beatTypeCode(classification, beat));
             // Summed as the ST analysis sums them, level by level in mm.

@@ -48,7 +48,8 @@ void moveSTCaliper(int& offset, int delta, int preSamples, int windowLength);
 void measureBeatST(TBeat& beat, const TBeatAverager& averager, const STCaliperSet& calipers, bool relativeToJ);
 
 // One pass over the beat list: each valid beat is averaged, measured and
-// written back; deleted beats are passed over untouched.
+// written back; deleted beats, and beats met before the averager has taken
+// any, are passed over untouched.
 class TSTMeasurementRun {
 public:
     // What a run changed on one channel, as the ST figures read it: the sums

@@ -129,3 +129,35 @@ TEST(STMeasurement, ARunWritesEveryValidBeatAndPassesDeletedOnesBy)
     none.start();
     EXPECT_TRUE(none.finished());
 }
+
+// Beats the averager refuses before it has taken any (a first beat without
+// an RR, or a record of wide QRS throughout) have no average to be read on:
+// they keep the levels and slopes they had, and count as not measured.
+TEST(STMeasurement, BeatsBeforeAnyAverageKeepTheirLevels)
+{
+    struct Case {
+        const char* name;
+        int refusedFirst; // of 6 beats, the first ones with an RR the averager refuses
+    };
+    for (const Case& c : {Case{"first beat only", 1}, Case{"every beat", 6}}) {
+        Fixture f(6);
+        for (int i = 0; i < c.refusedFirst; ++i) {
+            TBeat b;
+            ASSERT_TRUE(f.beats.getBeat(i, b));
+            b.setGlobalValue(TGlobalMeasure::RR, 0.0);
+            f.beats.updateBeat(b);
+        }
+        holter::TSTMeasurementRun run(*f.averager, f.beats, nullptr);
+        run.start();
+        while (!run.finished())
+            run.step(4, holter::defaultSTCalipers(*f.signal), false);
+        for (int i = 0; i < 6; ++i) {
+            TBeat b;
+            f.beats.getBeat(i, b);
+            const bool untouched = i < c.refusedFirst;
+            EXPECT_EQ(b.getChannelValue(1, TChannelMeasure::StLevel) == 99.0, untouched) << c.name << " " << i;
+            EXPECT_EQ(b.getChannelValue(1, TChannelMeasure::StSlope) == 5.0, untouched) << c.name << " " << i;
+        }
+        EXPECT_EQ(run.measured(), 6 - c.refusedFirst) << c.name;
+    }
+}

@@ -133,6 +133,11 @@ void TFrameAverage::setStudy(THolterStudy* s)
 {
     study = s;
     averager.reset();
+    // Beats made false or restored leave or join the average shown.
+    if (study)
+        followStudy(*study, [this] {
+            holter::guarded(holter::HandlerGuard::logging("average beat"), [this] { showBeat(selectedBeat); });
+        }, {});
     if (study && study->signal) {
         averager = std::make_unique<TBeatAverager>(study->signal, study->beats);
         picture.rate = study->signal->samplingRate;

@@ -438,3 +438,55 @@ TEST_F(ClassificationFrameTest, CountsReadInTheFormOfTheirNumberInEachLanguage)
     }
     i18n::setLanguage("es");
 }
+
+// A beat that leaves the shown class (reclassified, made false) leaves the
+// selection too: the next edit goes to the beat the grid now highlights,
+// never again to the one that left; an emptied class selects nothing.
+TEST_F(ClassificationFrameTest, TheSelectionFollowsTheGridWhenItsBeatLeavesTheClass)
+{
+    struct Case {
+        const char* name;
+        int beatsAtLeast; // of the class shown
+        int position;     // of the beat selected in it
+        bool reclassify;  // else made false
+    };
+    for (const Case& c : {Case{"reclassified, middle", 3, 1, true}, Case{"false, last", 2, -1, false},
+                          Case{"reclassified, alone", 1, 0, true}}) {
+        SCOPED_TRACE(c.name);
+        int id = -1;
+        for (TBeatClass* k = classes().getFirstClass(); k; k = classes().getNextClass())
+            if (c.beatsAtLeast == 1 ? k->getBeatCount() == 1 : k->getBeatCount() >= c.beatsAtLeast)
+                id = k->id;
+        if (id < 0) {
+            // A class of one beat: one beat of a large class moved alone.
+            const int large = classWithBeats(3);
+            ASSERT_GT(large, 0);
+            const int moved = classes().getClass(large)->beatIndices.front();
+            study->reclassifyBeats(&moved, 1, classes().getSubtypeLabel(2));
+            for (TBeatClass* k = classes().getFirstClass(); k; k = classes().getNextClass())
+                if (k->getBeatCount() == 1 && k->beatIndices.front() == moved)
+                    id = k->id;
+        }
+        ASSERT_GT(id, 0);
+        f->beatsDisplay->setSelectedClassId(id);
+        const std::vector<int> before = classes().getClass(id)->beatIndices;
+        const int left = before[c.position < 0 ? before.size() - 1 : static_cast<size_t>(c.position)];
+        f->beatsDisplay->setSelectedBeatId(left);
+        focus(f->beatsDisplay);
+        if (c.reclassify)
+            f->miReclassifyBeatClick(1);
+        else
+            f->ActionDeleteBeatExecute();
+
+        const TBeatClass* shown = classes().getClass(id);
+        const int selected = f->beatsDisplay->selectedBeatId;
+        EXPECT_NE(selected, left);
+        if (!shown || shown->getBeatCount() == 0) {
+            EXPECT_EQ(selected, -1);
+            EXPECT_FALSE(f->ActionDeleteBeat->isEnabled());
+        } else {
+            ASSERT_GE(selected, 0);
+            EXPECT_EQ(shown->beatIndices[static_cast<size_t>(f->beatsDisplay->selectedIndex)], selected);
+        }
+    }
+}

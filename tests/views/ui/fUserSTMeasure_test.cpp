@@ -158,7 +158,9 @@ TEST_F(UserSTMeasureTest, AWholeRunWritesEveryValidBeatButTheDeleted)
     EXPECT_EQ(settings->value("FormUserSTMeasure/STLevelRelativeToJ"), "true");
     EXPECT_EQ(form->gaugeProgress->value(), 100);
     const auto after = levels();
-    EXPECT_EQ(count(after, 0, static_cast<int>(after.size()), kMark), 0);
+    // The first beat, without an RR, comes before any average: it keeps its level.
+    EXPECT_EQ(after[0], kMark);
+    EXPECT_EQ(count(after, 1, static_cast<int>(after.size()), kMark), 0);
     // The levels are in the file when the dialog closes, not only in memory.
     auto* file = dynamic_cast<TRawFileBeatList*>(study->beats);
     ASSERT_NE(file, nullptr);
@@ -301,7 +303,7 @@ TEST_F(UserSTMeasureTest, ItShowsTheLevelFirstAndAsksBeforeWritingAnImplausibleO
     const double markMm = kMark * study->signal->lsb * 10.0;
     EXPECT_NE(told.find("(antes " + QLocale().toString(markMm, 'f', 1).toStdString() + " mm)"), std::string::npos)
         << told;
-    EXPECT_EQ(count(levels(), 0, static_cast<int>(levels().size()), kMark), 0);
+    EXPECT_EQ(count(levels(), 1, static_cast<int>(levels().size()), kMark), 0);
 }
 
 // The closing message tells the mean levels the report prints, before and

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -350,4 +351,27 @@ TEST_F(AverageFrameTest, ThePanelWritesTheLanguagesDecimalSeparatorAndEveryLineF
     }
     holter::i18n::setLanguage("es");
     QLocale::setDefault(before);
+}
+
+// Beats made false, or restored, change the average shown at once: the
+// figures never include a beat the study no longer has.
+TEST_F(AverageFrameTest, AnEditOfTheAveragedBeatsAveragesAgain)
+{
+    const int shown = beatNear(600);
+    frame->showBeat(shown);
+    const int before = frame->averager->count;
+    ASSERT_GE(before, 5);
+    // Three valid beats a few seconds before the one shown.
+    TBeat b;
+    ASSERT_TRUE(study->beats->getBeat(shown, b));
+    std::vector<int> gone;
+    for (int i = beatNear(b.time - 5.0); gone.size() < 3 && i < shown; ++i)
+        if (study->beats->getBeat(i, b) && b.valid)
+            gone.push_back(i);
+    ASSERT_EQ(gone.size(), 3u);
+    study->deleteBeats(gone.data(), static_cast<int>(gone.size()));
+    EXPECT_EQ(frame->selectedBeat, shown);
+    EXPECT_LT(frame->averager->count, before);
+    study->undeleteBeats(gone.data(), static_cast<int>(gone.size()));
+    EXPECT_EQ(frame->averager->count, before);
 }
