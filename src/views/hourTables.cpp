@@ -70,14 +70,6 @@ TTableContent fill(QStringList headers, const TTrend* rowSource, const TTrend* t
     return t;
 }
 
-QStringList translated(std::initializer_list<const char*> texts)
-{
-    QStringList l;
-    for (const char* s : texts)
-        l << uiText(s);
-    return l;
-}
-
 } // namespace
 
 QString cellWhole(double v) { return v > 0 ? formatFloat(QStringLiteral("0"), v) : kDash; }
@@ -173,15 +165,42 @@ TTableContent stTable(const THolterStudy* study, double start)
 
 namespace {
 
-struct HrvColumn {
-    const char* name; // result name without its suffix
-    CellFormat format;
-};
-
 QString cellHrvWhole(double v) { return v > 0 ? formatFloat(QStringLiteral("0"), v) : kDash; }
 // A measured figure prints whatever its value; the lack of data is a dash.
 QString cellMeasuredWhole(double v) { return formatFloat(QStringLiteral("0"), v); }
 QString cellMeasuredRatio(double v) { return formatFloat(QStringLiteral("0.00"), v); }
+
+enum class HrvTable { Time, Frequency };
+
+// A column of the HRV view's tables after the hour and the NN count: its
+// caption, the figure it prints (the result's name without its suffix: the
+// hour rows read name + "_PER_HOUR", the awake and asleep rows name +
+// "_AWAKE" and "_ASLEEP") and its cell format, in each table's order. One
+// row per column, so a caption cannot drift from its figure;
+// HrvTables.EachCaptionShowsItsOwnFiguresNumber holds each caption to it.
+struct HrvColumn {
+    HrvTable table;
+    const char* caption;
+    const char* figure;
+    CellFormat format;
+    int width; // 0 keeps the view's default
+};
+
+const HrvColumn kHrvColumns[] = {
+    {HrvTable::Time, i18n::textId("NN med. (ms)"), THRVAnalysis::AVGNN, cellMeasuredWhole, 80},
+    {HrvTable::Time, i18n::textId("SDNN (ms)"), THRVAnalysis::SDNN, cellMeasuredWhole, 80},
+    {HrvTable::Time, i18n::textId("rMSSD (ms)"), THRVAnalysis::RMSSD, cellMeasuredWhole, 80},
+    {HrvTable::Time, i18n::textId("pNN50 (%)"), THRVAnalysis::PNN50, cellMeasuredWhole, 80},
+    {HrvTable::Frequency, i18n::textId("NN med. (ms)"), THRVAnalysis::AVGNN, cellMeasuredWhole, 80},
+    {HrvTable::Frequency, i18n::textId("ULF (ms^2)"), THRVAnalysis::ULF_POWER, cellMeasuredWhole, 80},
+    {HrvTable::Frequency, i18n::textId("VLF (ms^2)"), THRVAnalysis::VLF_POWER, cellMeasuredWhole, 80},
+    {HrvTable::Frequency, i18n::textId("LF (ms^2)"), THRVAnalysis::LF_POWER, cellMeasuredWhole, 80},
+    {HrvTable::Frequency, i18n::textId("LF norm."), THRVAnalysis::LF_NORM, cellMeasuredWhole, 0},
+    {HrvTable::Frequency, i18n::textId("HF (ms^2)"), THRVAnalysis::HF_POWER, cellMeasuredWhole, 0},
+    {HrvTable::Frequency, i18n::textId("HF norm."), THRVAnalysis::HF_NORM, cellMeasuredWhole, 0},
+    {HrvTable::Frequency, i18n::textId("LF/HF"), THRVAnalysis::LF_HF_RATIO, cellMeasuredRatio, 0},
+    {HrvTable::Frequency, i18n::textId("Total"), THRVAnalysis::TOTAL_POWER, cellMeasuredWhole, 0},
+};
 
 const THolterAnalysis* hrvOf(const THolterStudy* study)
 {
@@ -194,18 +213,26 @@ QString hrvValueCell(const THolterStudy* study, const std::string& name, CellFor
     return v && hrvOf(study)->hasData(name) ? format(v->value) : kDash;
 }
 
-TTableContent hrvTable(const THolterStudy* study, double start, QStringList headers, std::vector<int> widths,
-                       const std::vector<HrvColumn>& columns)
+TTableContent hrvTable(const THolterStudy* study, double start, HrvTable table)
 {
+    std::vector<HrvColumn> columns;
+    for (const HrvColumn& c : kHrvColumns)
+        if (c.table == table)
+            columns.push_back(c);
+
     TTableContent t;
-    t.headers = std::move(headers);
-    t.widths = std::move(widths);
+    t.headers << uiText(i18n::textId("Hora (ini.)")) << uiText(i18n::textId("#Latidos NN"));
+    t.widths = {60, 80};
+    for (const HrvColumn& c : columns) {
+        t.headers << uiText(c.caption);
+        t.widths.push_back(c.width);
+    }
 
     // Hour rows stop at the shortest per-hour result present.
     const TTrend* nnCount = studyTrend(study, THRVAnalysis::NAME, THRVAnalysis::NN_COUNT_PER_HOUR);
     std::vector<Column> perHour = {{nnCount, cellHrvWhole}};
     for (const HrvColumn& c : columns) {
-        const std::string name = c.name + std::string(THRVAnalysis::PER_HOUR_SUFFIX);
+        const std::string name = c.figure + std::string(THRVAnalysis::PER_HOUR_SUFFIX);
         perHour.push_back({studyTrend(study, THRVAnalysis::NAME, name.c_str()), c.format, hrvOf(study), name});
     }
     const TTrend* avg = studyTrend(study, THRVAnalysis::NAME, THRVAnalysis::AVGNN_PER_HOUR);
@@ -237,7 +264,7 @@ TTableContent hrvTable(const THolterStudy* study, double start, QStringList head
         QStringList row;
         row << s.label << s.nnCount;
         for (const HrvColumn& c : columns)
-            row << hrvValueCell(study, std::string(c.name) + s.suffix, c.format);
+            row << hrvValueCell(study, std::string(c.figure) + s.suffix, c.format);
         t.rows.push_back(row);
     }
     for (int i = 0; i < hours; ++i) {
@@ -252,37 +279,11 @@ TTableContent hrvTable(const THolterStudy* study, double start, QStringList head
 
 } // namespace
 
-TTableContent hrvTimeTable(const THolterStudy* study, double start)
-{
-    return hrvTable(study, start,
-                    translated({
-                        i18n::textId("Hora (ini.)"), i18n::textId("#Latidos NN"), i18n::textId("NN med. (ms)"),
-                        i18n::textId("SDNN (ms)"), i18n::textId("rMSSD (ms)"), i18n::textId("pNN50 (%)")}),
-                    {60, 80, 80, 80, 80, 80},
-                    {{THRVAnalysis::AVGNN, cellMeasuredWhole},
-                     {THRVAnalysis::SDNN, cellMeasuredWhole},
-                     {THRVAnalysis::RMSSD, cellMeasuredWhole},
-                     {THRVAnalysis::PNN50, cellMeasuredWhole}});
-}
+TTableContent hrvTimeTable(const THolterStudy* study, double start) { return hrvTable(study, start, HrvTable::Time); }
 
 TTableContent hrvFreqTable(const THolterStudy* study, double start)
 {
-    return hrvTable(study, start,
-                    translated({
-                        i18n::textId("Hora (ini.)"), i18n::textId("#Latidos NN"), i18n::textId("NN med. (ms)"),
-                        i18n::textId("ULF (ms^2)"), i18n::textId("VLF (ms^2)"), i18n::textId("LF (ms^2)"),
-                        i18n::textId("LF norm."), i18n::textId("HF (ms^2)"), i18n::textId("HF norm."),
-                        i18n::textId("LF/HF"), i18n::textId("Total")}),
-                    {60, 80, 80, 80, 80, 80, 0, 0, 0, 0, 0},
-                    {{THRVAnalysis::AVGNN, cellMeasuredWhole},
-                     {THRVAnalysis::ULF_POWER, cellMeasuredWhole},
-                     {THRVAnalysis::VLF_POWER, cellMeasuredWhole},
-                     {THRVAnalysis::LF_POWER, cellMeasuredWhole},
-                     {THRVAnalysis::LF_NORM, cellMeasuredWhole},
-                     {THRVAnalysis::HF_POWER, cellMeasuredWhole},
-                     {THRVAnalysis::HF_NORM, cellMeasuredWhole},
-                     {THRVAnalysis::LF_HF_RATIO, cellMeasuredRatio},
-                     {THRVAnalysis::TOTAL_POWER, cellMeasuredWhole}});
+    return hrvTable(study, start, HrvTable::Frequency);
 }
 
 QColor hrvRowBackground(int row)

@@ -218,6 +218,65 @@ TEST(HrvTables, SummaryRowsThenHourRowsUpToTheShortestResult)
     EXPECT_EQ(holter::hrvRowBackground(3), QColor(Qt::white));
 }
 
+// Each HRV figure with a number of its own in each row (the hour rows n,
+// the whole recording n + 1, awake n + 2, asleep n + 3): each caption shows
+// its figure's numbers, so a caption left out, or two traded, is named.
+TEST(HrvTables, EachCaptionShowsItsOwnFiguresNumber)
+{
+    THolterStudy study;
+    HandAnalysis hrv;
+    const std::pair<const char*, double> figures[] = {
+        {THRVAnalysis::AVGNN, 10},     {THRVAnalysis::SDNN, 20},     {THRVAnalysis::RMSSD, 30},
+        {THRVAnalysis::PNN50, 40},     {THRVAnalysis::ULF_POWER, 50}, {THRVAnalysis::VLF_POWER, 60},
+        {THRVAnalysis::LF_POWER, 70},  {THRVAnalysis::LF_NORM, 80},  {THRVAnalysis::HF_POWER, 90},
+        {THRVAnalysis::HF_NORM, 100},  {THRVAnalysis::LF_HF_RATIO, 110}, {THRVAnalysis::TOTAL_POWER, 120},
+    };
+    for (const auto& [figure, n] : figures) {
+        hrv.hourly(figure + std::string(THRVAnalysis::PER_HOUR_SUFFIX), {n, n});
+        hrv.value(figure, n + 1);
+        hrv.value(figure + std::string(THRVAnalysis::AWAKE_SUFFIX), n + 2);
+        hrv.value(figure + std::string(THRVAnalysis::ASLEEP_SUFFIX), n + 3);
+    }
+    hrv.hourly(THRVAnalysis::NN_COUNT_PER_HOUR, {4000, 4000});
+    study.addAnalysis(THRVAnalysis::NAME, &hrv);
+
+    const QString p = QLocale().decimalPoint();
+    const struct {
+        holter::TTableContent (*table)(const THolterStudy*, double);
+        std::vector<std::pair<QString, int>> captionAndNumber;
+    } tables[] = {
+        {holter::hrvTimeTable, {{"NN med. (ms)", 10}, {"SDNN (ms)", 20}, {"rMSSD (ms)", 30}, {"pNN50 (%)", 40}}},
+        {holter::hrvFreqTable,
+         {{"NN med. (ms)", 10}, {"ULF (ms^2)", 50}, {"VLF (ms^2)", 60}, {"LF (ms^2)", 70}, {"LF norm.", 80},
+          {"HF (ms^2)", 90}, {"HF norm.", 100}, {"LF/HF", 110}, {"Total", 120}}},
+    };
+    for (const auto& t : tables) {
+        const holter::TTableContent content = t.table(&study, 0.0);
+        ASSERT_EQ(content.rows.size(), 3u + 2u);
+        EXPECT_EQ(content.headers.mid(0, 2), (QStringList{"Hora (ini.)", "#Latidos NN"}));
+        for (std::size_t c = 0; c < t.captionAndNumber.size(); ++c) {
+            const auto& [caption, n] = t.captionAndNumber[c];
+            const int column = static_cast<int>(content.headers.indexOf(caption, 2));
+            if (column < 0) {
+                ADD_FAILURE() << caption.toStdString() << ": no such caption";
+                continue;
+            }
+            EXPECT_EQ(column, static_cast<int>(c + 2)) << caption.toStdString() << ": out of its place";
+            // The ratio prints two decimals, every other figure a whole number.
+            const auto cell = [&, caption = caption](int v) {
+                return caption == "LF/HF" ? QString::number(v) + p + "00" : QString::number(v);
+            };
+            const QStringList cells{content.rows[3][column], content.rows[0][column], content.rows[1][column],
+                                    content.rows[2][column]};
+            EXPECT_EQ(cells.join(' ').toStdString(),
+                      (QStringList{cell(n), cell(n + 1), cell(n + 2), cell(n + 3)}).join(' ').toStdString())
+                << caption.toStdString() << ": the hour, whole, awake and asleep rows";
+        }
+        EXPECT_EQ(content.headers.size(), static_cast<qsizetype>(t.captionAndNumber.size() + 2));
+        EXPECT_EQ(content.widths.size(), static_cast<std::size_t>(content.headers.size()));
+    }
+}
+
 TEST(HrvTables, SummaryShowsNumbersWithTheirUnitsAndDashesOnlyForMissingResults)
 {
     THolterStudy study;
