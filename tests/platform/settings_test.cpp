@@ -10,6 +10,20 @@
 
 using namespace holter;
 
+namespace {
+
+// The file as it is on disk, read past QSettings, whose objects on one path
+// share what they read.
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
 TEST(Settings, WritesThroughAndReadsBackInAnotherObject)
 {
     TempDir dir;
@@ -40,10 +54,7 @@ TEST(Settings, IniLayoutByteExact)
     Settings s(ini);
     s.setValue("DB/Config/filter/noise", "notch50hz");
     s.setValue("DB/Config/adquisition/ECGGain", "4.00");
-    std::ifstream in(ini, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "[DB]\nConfig\\adquisition\\ECGGain=4.00\nConfig\\filter\\noise=notch50hz\n");
+    EXPECT_EQ(fileText(ini), "[DB]\nConfig\\adquisition\\ECGGain=4.00\nConfig\\filter\\noise=notch50hz\n");
 }
 
 // Root writes into a read-only folder, so the case that holds for every
@@ -66,6 +77,9 @@ TEST(Settings, UnwritableFileIsAnError)
 
 // A write that failed must not make every later write report a failure, and
 // the value it could not store is written by the next one that succeeds.
+// Each file is in place before the first object on its path is made, so
+// nothing hangs on QSettings noticing a change made behind it, which it
+// tells by the file's size and modification time alone.
 TEST(Settings, FailedWriteIsReportedOnceAndRetried)
 {
     TempDir dir;
@@ -77,19 +91,17 @@ TEST(Settings, FailedWriteIsReportedOnceAndRetried)
 
     std::filesystem::remove_all(ini);
     EXPECT_NO_THROW(s.setValue("DB/Config/filter/baseline", "yes"));
-    Settings other(ini);
-    EXPECT_EQ(other.value("DB/Config/filter/noise"), "no");
-    EXPECT_EQ(other.value("DB/Config/filter/baseline"), "yes");
+    EXPECT_EQ(fileText(ini), "[DB]\nConfig\\filter\\baseline=yes\nConfig\\filter\\noise=no\n");
 
     // A damaged line makes the file unreadable as a whole for QSettings; the
     // first write rewrites it cleanly, and the writes after it succeed.
-    std::ofstream(ini, std::ios::trunc) << "[DB]\nConfig\\a=1\nstray line\n";
-    Settings damaged(ini);
+    const auto damagedIni = dir.path() / "damaged.ini";
+    std::ofstream(damagedIni, std::ios::binary) << "[DB]\nConfig\\a=1\nstray line\n";
+    Settings damaged(damagedIni);
     try {
         damaged.setValue("DB/Config/b", "2");
     } catch (const FileError&) {
     }
     EXPECT_NO_THROW(damaged.setValue("DB/Config/c", "3"));
-    EXPECT_EQ(Settings(ini).value("DB/Config/a"), "1");
-    EXPECT_EQ(Settings(ini).value("DB/Config/c"), "3");
+    EXPECT_EQ(fileText(damagedIni), "[DB]\nConfig\\a=1\nConfig\\b=2\nConfig\\c=3\n");
 }
