@@ -36,7 +36,18 @@ public:
 
 // The source settings' radio buttons; a parallel port names its port-list
 // item too. A new button goes before Count, and its name into
-// kRecorderButtonNames, or the build stops.
+// kRecorderButtonNames, or the build stops. What catches the other places of
+// a kind on a new button left out (doc/walks.md lists them), tried by
+// leaving the place out unless marked "(read)":
+// - its case in TFormSourceConfig::buttonOf: a -Wswitch warning, which make
+//   test's build makes an error, and the dialog is not made ("no radio
+//   button for the recorder choice Bluetooth"), so every LinkTest fails;
+// - its kind's maker in recorderKinds.cpp:
+//   LinkTest.EveryChoiceOfTheSettingHasItsKind, naming the button, and
+//   RecorderKind.EachStoredTextMakesItsKind by the kind's row;
+// - the caption's translations: check_catalogs (read).
+// Nothing catches the table test's row itself, nor the manual's picture of
+// the source settings.
 enum class TRecorderButton { None, UsbPort, MemoryCard, ParallelPort, Count };
 inline constexpr const char* kRecorderButtonNames[] = {"None", "UsbPort", "MemoryCard", "ParallelPort"};
 static_assert(std::size(kRecorderButtonNames) == static_cast<std::size_t>(TRecorderButton::Count),

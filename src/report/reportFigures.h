@@ -129,6 +129,26 @@ struct THourColumn {
 };
 // In each table's order. Checked when first made: a column naming no figure
 // of the table, or one not read per hour, throws std::logic_error naming it.
+//
+// A new hourly figure's column is a row here, after its row of
+// reportVariables(). What catches a place of it left out, tried by leaving
+// the place out unless marked "(read)":
+// - this row: HourTables.EachCaptionShowsItsOwnFiguresNumberOnTheGoldenStudy
+//   (tests/views/hourTables_test.cpp), "<caption>: no such caption" once
+//   the test lists it, else the table's caption count; and
+//   ResultViewsTest.TablesViewFillsHourRowsAndARowMovesTheStrip, its
+//   column count (read);
+// - a row naming no figure of reportVariables(): "hourColumns: no figure
+//   <name> for the column "<caption>"", thrown by every hour-table test,
+//   FigureSources.EveryFigureOfTheTableIsFoundOnTheWorkstationsAnalyses and
+//   the start-up check, which stops the program (read);
+// - two rows' figures or captions traded: the golden-study test above,
+//   naming each caption over another figure's number;
+// - its number in goldenHourly() (tests/support/goldenResults.h): the same
+//   test ("-" under the caption), ReportGolden.WholeReportText and
+//   ReportGolden.EveryHourlyFigureReadsAResultOfItsOwnThatTheGoldenStudySets;
+// - the caption's translations: check_catalogs, naming catalog and text
+//   (read).
 const std::vector<THourColumn>& hourColumns();
 
 // A row of the report data editor: the figures it offers, in the table's

@@ -4,6 +4,27 @@
 // the other views share one area of which at most one frame is shown.
 // The window only applies this state to its panels, so the rules are tested
 // without widgets.
+//
+// A new view (doc/walks.md lists its places): what catches one left out,
+// tried by leaving the place out unless marked "(read)":
+// - its name in kViewEnumerators: the build stops (the static_assert below);
+// - its row of viewTable (viewLayout.cpp): "viewTable: no row for View::Rr",
+//   thrown by ViewLayout.* and ViewNavigation.*, and by the start-up check,
+//   which stops the program (read);
+// - its frame row (views/ui/studyFrames.cpp) or its picture in viewDrawers
+//   (app/ui/mainIcons.cpp): the start-up check names the view
+//   (StartupCheck.*, StudyFrames.*) (read); a frame row without its routes
+//   does not compile, and a selection its row does not route is shown as a
+//   fault naming the view
+//   (StudyWindowTest.ASelectionItsFrameRowDoesNotRouteIsShownAsAFault) (read);
+// - the cycle's tests: ViewNavigation.* and
+//   StudyActions.TogglesCycleAndTheReportCommands (read);
+// - the toggle's texts: check_catalogs; an access key taken already in the
+//   "Ver" menu: ShellTest.EveryMenuEntryHasAnAccessKeyOfItsOwnInEachLanguage,
+//   naming the language and both entries (read).
+// Nothing catches its selections left out of
+// StudyWindowTest.RoutesEachFrameEventToTheViewsThatFollowIt, nor the
+// gallery and the manual.
 #include <array>
 #include <iterator>
 #include <optional>

@@ -169,14 +169,19 @@ TEST(HourTables, EachCaptionShowsItsOwnFiguresNumberOnTheGoldenStudy)
     for (const auto& t : tables) {
         const holter::TTableContent content = t.table(golden.study, 0.0);
         ASSERT_EQ(content.rows.size(), 24u);
-        ASSERT_EQ(content.headers.size(), static_cast<qsizetype>(t.captionAndCell.size() + 1));
         for (std::size_t c = 0; c < t.captionAndCell.size(); ++c) {
             const auto& [caption, cell] = t.captionAndCell[c];
             const int column = static_cast<int>(content.headers.indexOf(caption, 1));
-            ASSERT_GT(column, 0) << caption.toStdString() << ": no such caption";
+            if (column < 0) {
+                ADD_FAILURE() << caption.toStdString() << ": no such caption";
+                continue;
+            }
             EXPECT_EQ(content.rows[0][column].toStdString(), cell.toStdString()) << caption.toStdString();
             EXPECT_EQ(column, static_cast<int>(c + 1)) << caption.toStdString() << ": out of its place";
         }
+        // A caption it does not list, a column of a figure new to the table.
+        EXPECT_EQ(content.headers.size(), static_cast<qsizetype>(t.captionAndCell.size() + 1))
+            << content.headers.join(QStringLiteral(" | ")).toStdString();
     }
 }
 
