@@ -93,6 +93,16 @@ void THolterStudy::checkEditable() const
     if (!beatsFileInDoubt(damagedFiles))
         return;
     using namespace holter::i18n;
+    if (formatInDoubt(damagedFiles))
+        throw holter::ModelError(fillIn(
+            translateFormat(kDefaultDomain,
+                            "No se puede corregir el estudio %s: sus archivos no coinciden en el formato de la "
+                            "grabación, y sus latidos y clases no corresponden al formato en que coinciden dos de "
+                            "ellos, así que no se sabe cuál es el verdadero. Al abrirlo no se cambió ningún "
+                            "archivo. Para corregirlo, recupere el estudio de una copia de seguridad o de un "
+                            "archivo de estudio, o pida al servicio técnico que revise el formato de señal de su "
+                            "grabación, su archivo de estudio y el índice de estudios."),
+            {std::to_string(id)}));
     throw holter::ModelError(fillIn(
         translateFormat(kDefaultDomain,
                         "No se puede corregir el estudio %s: al abrirlo, su archivo de latidos no correspondía al "

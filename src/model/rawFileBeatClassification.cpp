@@ -125,6 +125,8 @@ TBeatClass* TRawFileBeatClassification::getDeletedBeatsClass()
 
 void TRawFileBeatClassification::save()
 {
+    if (discarded)
+        return;
     // The class each beat stores is the truth the class file is derived
     // from. An edit wrote the beats in place: the class file as it was joins
     // their old records in the study's journal, which goes only once both

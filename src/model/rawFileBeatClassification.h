@@ -42,8 +42,9 @@ public:
     // holter::FileError is raised; the study's journal then stays too, and
     // the next save (or the next opening) ends the edit.
     void save() override;
-    // The object goes without saving: a study whose opening failed leaves
-    // its files as they were.
+    // The object goes without saving, and save() writes nothing: a study
+    // whose opening failed, or whose format is in doubt, leaves its files as
+    // they were.
     void discard() noexcept { discarded = true; }
     // Labels of the file read as damaged (a slash without a subtype); such a
     // class keeps its type without a subtype.

@@ -103,6 +103,8 @@ public:
     void saveStudyTable();
     bool readStudyFile(const std::filesystem::path& path, StudyData& data);
     void writeStudyFile(const std::filesystem::path& path, const StudyData& data);
+    // The study file of a record, as writeStudyFile writes it.
+    static std::string studyFileBytes(const StudyData& data);
     static void readStudyElement(pugi::xml_node element, StudyData& data);
     static void writeStudyElement(pugi::xml_node element, const StudyData& data);
 
@@ -203,6 +205,13 @@ private:
     // not end is undone, or kept when it had reached every file; a damaged
     // journal undoes what it still can, keeps copies and fills `partly`.
     THolterStudy::InterruptedEdit finishInterruptedEdit(int studyId, PartlyUndoneEdit& partly);
+    // A save of the study's record that did not end (its journal is there):
+    // kept when the index holds its record, else its study file and ECG
+    // header are put back. FileError when a file cannot be written (the
+    // journal stays for a later try).
+    void finishInterruptedRecordSave(int studyId);
+    // The same at start-up, for every study, once the index is loaded.
+    void finishInterruptedRecordSaves() noexcept;
     // Opening a study: the report data, or new report data in place of a
     // damaged file (set aside).
     std::unique_ptr<TXmlFileHolterReportData> openOrRenewReportData(THolterStudy& study);
@@ -212,6 +221,12 @@ private:
     // per witness that gave another or none. ModelError naming the fields
     // where no two agree. Writes nothing.
     std::vector<StudyFileNotice> takeRecordingFormat(StudyData& record);
+    // The index record and the study file both tell a state, and one says
+    // processed where the other does not.
+    bool stateDisagrees(const StudyData& record);
+    // An opening whose format is in doubt: the witnesses' notices, told as
+    // not corrected, go first among the study's; nothing is written.
+    static void tellFormatInDoubt(THolterStudy& study, std::vector<StudyFileNotice> notices);
     // Once that opening has succeeded: each of those witnesses written again
     // with the record's format (its copy kept aside first); the notices go
     // first among the study's.
@@ -222,7 +237,10 @@ private:
     // wrong size is never written); every file rewritten kept aside first;
     // each noted in the study. `classesMissing`: the class file was made
     // anew, empty, for one that was missing; told as such, with no copy.
-    void keepDamagedAside(THolterStudy& study, bool classesMissing);
+    // `formatOutvoted`: one witness of the recording format gave another;
+    // then beats or classes that do not fit the format taken leave it in
+    // doubt: nothing is written or kept aside and true is returned.
+    bool keepDamagedAside(THolterStudy& study, bool classesMissing, bool formatOutvoted);
     // Beats past the end of the ECG file, noted.
     void checkRecordingLength(THolterStudy& study);
     // Removed pauses that are no times of the recording: the report data

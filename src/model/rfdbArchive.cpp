@@ -69,6 +69,7 @@ void TRawFileHolterDatabase::saveStudyArchive(int studyId, const std::string& ar
     // An open study's beat list may hold changes not yet in its file, and
     // a save that failed leaves its edit to the next one; a closed study's
     // edit that a crash cut short is ended as its opening would.
+    finishInterruptedRecordSave(studyId);
     const auto open = std::find_if(openStudies.begin(), openStudies.end(),
                                    [&](const THolterStudy* s) { return s->id == studyId; });
     if (open == openStudies.end()) {

@@ -1,5 +1,4 @@
-// Creating a study with all its files, and saving an open study's record and
-// ECG header.
+// Creating a study with all its files.
 #include "model/beatClassification.h"
 #include "model/holterEvent.h"
 #include "model/holterReportData.h"
@@ -160,25 +159,4 @@ THolterStudy* TRawFileHolterDatabase::createStudy(StudyData& data)
     }
     openStudies.push_back(study.get());
     return study.release();
-}
-
-void TRawFileHolterDatabase::saveStudy(THolterStudy* study)
-{
-    HOLTER_CHECK(study && study->signal, "rfdbCreateSave");
-    // A header that cannot be stored stops the save before anything is written.
-    const std::string header = buildEcgHeader(study);
-    const StudyData record = recordOf(*study);
-    // The state the record gives must not reach the disk before the samples
-    // and beats it vouches for.
-    if (auto* signal = dynamic_cast<TRawFileSignal<signed char>*>(study->signal))
-        signal->sync();
-    if (auto* beats = dynamic_cast<TRawFileBeatList*>(study->beats))
-        beats->sync();
-    writeStudyFile(studyFilePath(study->id, ".study"), record);
-    writeEcgHeader(*study->signal, header);
-    const auto it = std::find_if(studies.begin(), studies.end(),
-                                 [&](const StudyData& s) { return s.id == study->id; });
-    if (it != studies.end())
-        *it = record;
-    saveStudyTable();
 }

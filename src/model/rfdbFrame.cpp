@@ -57,7 +57,7 @@ bool isOwnLeftover(std::string_view name)
     for (const char* own : holter::studyarchive::kExtensions)
         if (extension == own)
             return true;
-    return extension == ".journal";
+    return extension == ".journal" || extension == ".record.journal";
 }
 
 std::string folderInUseMessage(const fs::path& folder)
@@ -119,6 +119,7 @@ TRawFileHolterDatabase::TRawFileHolterDatabase(const fs::path& folder_, const fs
         std::error_code ec;
         headingsDamaged = fs::file_size(folder / "HEADINGS", ec) > 0 && !ec;
     }
+    finishInterruptedRecordSaves();
     relistDroppedPatients();
     relistStudiesFromFiles();
     clearInterruptedStudies();

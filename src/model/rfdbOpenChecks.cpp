@@ -151,6 +151,7 @@ std::vector<StudyFileNotice> TRawFileHolterDatabase::takeRecordingFormat(StudyDa
     // give such values.
     const bool processed = record.status == PROCESSED_STUDY;
     std::array<int, 3> taken{};
+    std::array<bool, 3> takenAlone{};
     std::vector<FormatDisagreement> disagreements;
     for (const FormatField::Name field : kFormatFields) {
         const bool anyWritten = processed && std::any_of(std::begin(witnesses), std::end(witnesses), [&](auto* w) {
@@ -170,8 +171,10 @@ std::vector<StudyFileNotice> TRawFileHolterDatabase::takeRecordingFormat(StudyDa
             const int o1 = (w + 1) % 3;
             const int o2 = (w + 2) % 3;
             if (witnessed(w) && neverWrittenWhenProcessed(*witnesses[o1], field)
-                && neverWrittenWhenProcessed(*witnesses[o2], field))
+                && neverWrittenWhenProcessed(*witnesses[o2], field)) {
                 agreed = witnessed(w);
+                takenAlone[field] = true;
+            }
         }
         if (agreed) {
             taken[field] = *agreed;
@@ -199,6 +202,7 @@ std::vector<StudyFileNotice> TRawFileHolterDatabase::takeRecordingFormat(StudyDa
             return;
         StudyFileNotice notice{file.string(), {}, what};
         notice.studyId = record.id;
+        notice.alone = std::any_of(wrong.begin(), wrong.end(), [&](const FormatField& f) { return takenAlone[f.name]; });
         if (w.readable)
             notice.format = std::move(wrong);
         notices.push_back(std::move(notice));
@@ -302,6 +306,18 @@ void TRawFileHolterDatabase::correctRecordingFormat(const StudyData& record, THo
                               std::make_move_iterator(notices.end()));
 }
 
+void TRawFileHolterDatabase::tellFormatInDoubt(THolterStudy& study, std::vector<StudyFileNotice> notices)
+{
+    for (StudyFileNotice& notice : notices) {
+        qWarning("Study %d: \"%s\" was left as it was: the beats and classes do not fit the other two files' format",
+                 study.id, notice.file.c_str());
+        notice.corrected = false;
+        notice.formatInDoubt = true;
+    }
+    study.damagedFiles.insert(study.damagedFiles.begin(), std::make_move_iterator(notices.begin()),
+                              std::make_move_iterator(notices.end()));
+}
+
 std::string TRawFileHolterDatabase::keepAside(const fs::path& path, bool replacedWhole)
 {
     // A file that is only ever replaced whole keeps its bytes under a second
@@ -316,7 +332,7 @@ std::string TRawFileHolterDatabase::keepAside(const fs::path& path, bool replace
     return aside.string();
 }
 
-void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study, bool classesMissing)
+bool TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study, bool classesMissing, bool formatOutvoted)
 {
     auto path = [&](const char* extension) { return studyFilePath(study.id, extension); };
     auto* classes = dynamic_cast<TRawFileBeatClassification*>(study.classification);
@@ -326,25 +342,38 @@ void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study, bool classesM
     // layout: it is told and left as it is, whatever the classes say.
     const bool beatsDamaged = beats && beats->isDamaged();
 
-    if (auto* events = dynamic_cast<TRawFileHolterEventList*>(study.events); events && events->isDamaged())
-        study.damagedFiles.push_back({path(".events").string(), keepAside(path(".events"), true)});
-    if (beatsDamaged)
-        study.damagedFiles.push_back(
-            {path(".beats").string(), {}, StudyFileNotice::BeatsSizeDamaged, study.beats->getCount()});
-
     // The class each beat stores is the truth; class listings and sums that
     // disagree (a crash or a power cut between the two files, a damaged or
     // foreign file) are made to follow the beats, and classes the class
     // file lacks come back from the beats that name them: no repair takes a
     // beat out of its class.
     TBeatClassRepair::Options options;
-    options.writeBeats = !beatsDamaged;
+    options.writeBeats = !beatsDamaged && !formatOutvoted;
     if (classes)
         options.recount = classes->incompleteClasses();
     TBeatClassRepair repair(*study.beats, *study.classification, options);
     const bool rewriteClasses = classesMissing || classesDamaged || repair.isNeeded();
+    if (formatOutvoted && (beatsDamaged || rewriteClasses)) {
+        // Beats or classes that do not fit the format two witnesses agree on
+        // may as well say the odd witness is the true one: neither is
+        // trusted, so nothing is written (the repair holds in memory only)
+        // and every edit is refused.
+        repair.apply();
+        if (classes)
+            classes->discard();
+        if (beatsDamaged)
+            study.damagedFiles.push_back(
+                {path(".beats").string(), {}, StudyFileNotice::BeatsSizeDamaged, study.beats->getCount()});
+        return true;
+    }
+
+    if (auto* events = dynamic_cast<TRawFileHolterEventList*>(study.events); events && events->isDamaged())
+        study.damagedFiles.push_back({path(".events").string(), keepAside(path(".events"), true)});
+    if (beatsDamaged)
+        study.damagedFiles.push_back(
+            {path(".beats").string(), {}, StudyFileNotice::BeatsSizeDamaged, study.beats->getCount()});
     if (!rewriteClasses)
-        return;
+        return false;
     // Every file the repair writes is kept aside first. The beats file is
     // written in place, so only a copy keeps it.
     StudyFileNotice beatsNotice{path(".beats").string(), {}, StudyFileNotice::BeatsRewritten, repair.strayBeats()};
@@ -371,6 +400,7 @@ void TRawFileHolterDatabase::keepDamagedAside(THolterStudy& study, bool classesM
     } catch (...) {
         // Saved again at the next edit and at the close.
     }
+    return false;
 }
 
 void TRawFileHolterDatabase::checkRecordingLength(THolterStudy& study)
@@ -413,7 +443,7 @@ void TRawFileHolterDatabase::removeCopiesAside(int studyId) noexcept
     // may be an earlier study's, and the number is not given out again
     // while it is there.
     std::vector<std::string> prefixes;
-    for (const char* extension : {".study", ".beats", ".class", ".events", ".report", ".journal", ".header"})
+    for (const char* extension : {".study", ".beats", ".class", ".events", ".report", ".journal", ".record.journal", ".header"})
         prefixes.push_back(studyFilePath(studyId, extension).filename().string() + ".bad");
     std::error_code ec;
     std::vector<fs::path> copies;

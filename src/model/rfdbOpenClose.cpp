@@ -9,6 +9,7 @@
 #include "model/rawFileBeatList.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
+#include "model/recordJournal.h"
 #include "model/studyArchive.h"
 
 #include "platform/errors.h"
@@ -142,6 +143,20 @@ THolterStudy::InterruptedEdit TRawFileHolterDatabase::finishInterruptedEdit(int 
     return THolterStudy::InterruptedEdit::PartlyUndone;
 }
 
+bool TRawFileHolterDatabase::stateDisagrees(const StudyData& record)
+{
+    StudyData own;
+    try {
+        if (!readStudyFile(studyFilePath(record.id, ".study"), own))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    const bool known = own.status >= NEW_STUDY && own.status <= PROCESSED_STUDY;
+    return known && own.status != record.status
+           && (own.status == PROCESSED_STUDY || record.status == PROCESSED_STUDY);
+}
+
 THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
 {
     // A second object over the same files would re-create the beats and
@@ -149,6 +164,8 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
     if (isStudyOpen(studyId))
         throw holter::ModelError("THolterDatabase::openStudy : el estudio ya está abierto");
 
+    // Before the record is read: a save of it that did not end is kept or undone.
+    finishInterruptedRecordSave(studyId);
     StudyData record;
     bool found = firstStudy(record);
     while (found && record.id != studyId)
@@ -159,7 +176,10 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
     // opens as acquired, to be processed again, and whatever processing it
     // had stays aside rather than under the new beats and classes.
     const bool stateUnknown = record.status < NEW_STUDY || record.status > PROCESSED_STUDY;
-    if (stateUnknown)
+    // The same where the index and the study file disagree on whether it was
+    // processed: reading it as acquired would empty its beats and classes.
+    const bool stateInDoubt = !stateUnknown && stateDisagrees(record);
+    if (stateUnknown || stateInDoubt)
         record.status = ACQUIRED_STUDY;
     // First: a study whose files disagree on its format opens with no file
     // touched, an interrupted edit's journal included.
@@ -212,7 +232,7 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
         }
         if (!processed) {
             for (const char* extension : {".beats", ".class"}) {
-                if (stateUnknown)
+                if (stateUnknown || stateInDoubt)
                     displaced.displace(path(extension), asideName(path(extension)));
                 else
                     displaced.displace(path(extension));
@@ -238,10 +258,17 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
             (fresh || reportMissing ? createReportData(path(".report")) : openOrRenewReportData(*study)).release();
         if (reportMissing)
             study->damagedFiles.push_back({path(".report"), {}, StudyFileNotice::ReportFileMissing});
+        bool formatInDoubt = false;
         if (processed) {
             checkRecordingLength(*study);
-            keepDamagedAside(*study, classesMissing);
-            checkRemovedPauses(*study);
+            formatInDoubt = keepDamagedAside(*study, classesMissing, !formatNotices.empty());
+            if (!formatInDoubt)
+                checkRemovedPauses(*study);
+        }
+        if (stateInDoubt) {
+            StudyFileNotice notice{path(".study"), {}, StudyFileNotice::StateInDoubt};
+            notice.studyId = studyId;
+            study->damagedFiles.push_back(std::move(notice));
         }
         study->studyDateTime = holter::text::fitToWidth(record.studyDateTime, 16);
         study->recordingDateTime = holter::text::fitToWidth(record.recordingDateTime, 16);
@@ -252,14 +279,21 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
             readDeviceProperties(*study);
         if (recordingAside)
             displaced.forget(path(".ecg"));
-        if (stateUnknown) {
+        if (stateUnknown || stateInDoubt) {
             displaced.forget(path(".beats"));
             displaced.forget(path(".class"));
         }
         // Last: an open that fails leaves the index, the study file and the
-        // header as they were.
-        if (!formatNotices.empty())
+        // header as they were; so does one whose format is in doubt.
+        if (formatInDoubt) {
+            if (classesMissing) {
+                std::error_code ec;
+                fs::remove(path(".class"), ec);
+            }
+            tellFormatInDoubt(*study, std::move(formatNotices));
+        } else if (!formatNotices.empty()) {
             correctRecordingFormat(record, *study, std::move(formatNotices));
+        }
     } catch (...) {
         discardParts(*study);
         throw;
@@ -326,6 +360,7 @@ void TRawFileHolterDatabase::deleteStudy(int studyId)
     }
     std::error_code ec;
     fs::remove(TEditJournal::pathFor(studyFilePath(studyId, ".beats")), ec);
+    fs::remove(TRecordJournal::pathFor(studyFilePath(studyId, ".study")), ec);
     removeCopiesAside(studyId);
 }
 

@@ -169,9 +169,5 @@ bool TRawFileHolterDatabase::readStudyFile(const fs::path& path, StudyData& data
 
 void TRawFileHolterDatabase::writeStudyFile(const fs::path& path, const StudyData& data)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = holter::xml::newDocument(doc, "holterStudy");
-    root.append_attribute("version") = "1";
-    writeStudyElement(root, data);
-    holter::xml::saveFile(doc, path);
+    holter::fsutil::atomicReplace(path, studyFileBytes(data));
 }

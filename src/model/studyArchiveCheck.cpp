@@ -166,6 +166,10 @@ std::string whyNotLoadable(const StudyContents& c)
                                                   "su ECG dura %s, y un estudio dura como máximo %s horas"),
                             {hoursMinutesSeconds(seconds).toStdString(), std::to_string(kMaxRecordingSeconds / 3600)});
     }
+    // A processed study opens only over its beats; first, as the class
+    // file's bound is counted from them.
+    if (c.record->status == PROCESSED_STUDY && !c.sizes.contains(".beats"))
+        return reason(i18n::textId("es un estudio procesado y no tiene su archivo %s"), fileName(c.record->id, ".beats"));
     for (const auto& [extension, size] : c.sizes) {
         if (size > bound(c, *format, extension))
             return reason(i18n::textId("su archivo %s es más grande de lo que su grabación permite"),
@@ -173,9 +177,6 @@ std::string whyNotLoadable(const StudyContents& c)
     }
     if (sizeOf(c, ".beats") % static_cast<std::uint64_t>(TRawFileBeatList::recordSizeFor(format->channels)) != 0)
         return reason(i18n::textId("su archivo %s está dañado"), fileName(c.record->id, ".beats"));
-    // A processed study opens only over its beats.
-    if (c.record->status == PROCESSED_STUDY && !c.sizes.contains(".beats"))
-        return reason(i18n::textId("es un estudio procesado y no tiene su archivo %s"), fileName(c.record->id, ".beats"));
     return {};
 }
 

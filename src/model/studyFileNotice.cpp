@@ -59,36 +59,81 @@ std::string wrongFields(const std::vector<StudyFileNotice::FormatField>& fields)
     return out;
 }
 
-std::string formatCorrectedText(const StudyFileNotice& n)
+// A witness put right where the other two did not agree either: each gave a
+// value no processed study is stored with, so the third file's was taken.
+std::string aloneText(const StudyFileNotice& n, const std::string& id, const std::string& fields)
 {
-    const std::string id = std::to_string(n.studyId);
-    const std::string fields = wrongFields(n.format);
-    std::string text;
     switch (n.what) {
     case StudyFileNotice::IndexCorrected:
-        text = fillIn(translateFormat(kDefaultDomain, "El índice de estudios daba al estudio %s otro formato de "
+        return fillIn(translateFormat(kDefaultDomain, "El índice de estudios daba al estudio %s un formato de señal "
+                                                      "con el que nunca se guarda un estudio procesado (%s)."),
+                      {id, fields});
+    case StudyFileNotice::StudyFileCorrected:
+        return fillIn(translateFormat(kDefaultDomain, "El archivo de estudio \"%s\" daba un formato de señal con el "
+                                                      "que nunca se guarda un estudio procesado (%s)."),
+                      {n.file, fields});
+    case StudyFileNotice::EcgHeaderCorrected:
+        return fillIn(translateFormat(kDefaultDomain, "El encabezado de la grabación \"%s\" daba un formato de "
+                                                      "señal con el que nunca se guarda un estudio procesado (%s)."),
+                      {n.file, fields});
+    default:
+        break;
+    }
+    return {};
+}
+
+// A witness put right from the other two, which agree.
+std::string agreedText(const StudyFileNotice& n, const std::string& id, const std::string& fields)
+{
+    switch (n.what) {
+    case StudyFileNotice::IndexCorrected:
+        return fillIn(translateFormat(kDefaultDomain, "El índice de estudios daba al estudio %s otro formato de "
                                                       "señal que su grabación y su archivo de estudio, que "
                                                       "coinciden (%s)."),
                       {id, fields});
-        break;
     case StudyFileNotice::StudyFileCorrected:
-        text = n.missing ? fillIn(translateFormat(kDefaultDomain, "Faltaba el archivo de estudio \"%s\"."), {n.file})
+        return n.missing ? fillIn(translateFormat(kDefaultDomain, "Faltaba el archivo de estudio \"%s\"."), {n.file})
                : n.format.empty()
                    ? fillIn(translateFormat(kDefaultDomain, "El archivo de estudio \"%s\" no se podía leer."), {n.file})
                    : fillIn(translateFormat(kDefaultDomain, "El archivo de estudio \"%s\" daba otro formato de señal "
                                                             "que la grabación y el índice de estudios, que coinciden "
                                                             "(%s)."),
                             {n.file, fields});
-        break;
     default:
-        text = n.format.empty()
+        return n.format.empty()
                    ? fillIn(translateFormat(kDefaultDomain, "El encabezado de la grabación \"%s\" no se podía leer."),
                             {n.file})
                    : fillIn(translateFormat(kDefaultDomain, "El encabezado de la grabación \"%s\" daba otro formato "
                                                             "de señal que el archivo de estudio y el índice de "
                                                             "estudios, que coinciden (%s)."),
                             {n.file, fields});
-        break;
+    }
+}
+
+std::string formatCorrectedText(const StudyFileNotice& n)
+{
+    const std::string id = std::to_string(n.studyId);
+    const std::string fields = wrongFields(n.format);
+    const std::string text =
+        n.alone && !n.missing && !n.format.empty() ? aloneText(n, id, fields) : agreedText(n, id, fields);
+    if (n.formatInDoubt)
+        return text + " "
+               + holter::i18n::tr("No se cambió ningún archivo: los latidos y las clases guardados tampoco "
+                                  "corresponden al formato de los otros dos, así que no se sabe cuál es el verdadero. "
+                                  "Los latidos se pueden ver pero no corregir hasta que se recupere el estudio de una "
+                                  "copia de seguridad o de un archivo de estudio, o el servicio técnico revise el "
+                                  "formato de señal de los tres archivos.");
+    if (n.alone) {
+        if (!n.corrected)
+            return text + " "
+                   + holter::i18n::tr("No se pudo corregir; se usó el formato del único archivo que daba uno posible.");
+        if (n.copy.empty())
+            return text + " " + holter::i18n::tr("Se escribió de nuevo con el formato del único archivo que daba uno "
+                                                 "posible.");
+        return text + " "
+               + fillIn(translateFormat(kDefaultDomain, "Se corrigió con el formato del único archivo que daba uno "
+                                                        "posible y se guardó una copia en \"%s\"."),
+                        {n.copy});
     }
     if (!n.corrected)
         return text + " " + holter::i18n::tr("No se pudo corregir; se usó el formato en que coinciden los otros dos.");
@@ -231,6 +276,13 @@ std::string studyFileNoticeText(const StudyFileNotice& n)
                                  "tiempos de la grabación. Se conservaron sólo los tiempos válidos y se guardó una "
                                  "copia en \"%s\"."),
                       {n.file, n.copy});
+    case StudyFileNotice::StateInDoubt:
+        return fillIn(translateFormat(kDefaultDomain, "El índice de estudios y el archivo de estudio \"%s\" no "
+                                                      "coinciden en si el estudio %s está procesado: se abrió para "
+                                                      "procesarlo de nuevo y sus latidos y clases anteriores se "
+                                                      "guardaron aparte, con el nombre de sus archivos terminado en "
+                                                      "\".bad\"."),
+                      {n.file, std::to_string(n.studyId)});
     case StudyFileNotice::Damaged:
         break;
     }
@@ -248,7 +300,12 @@ bool beatsFileInDoubt(const std::vector<StudyFileNotice>& notices)
         });
     };
     using W = StudyFileNotice;
-    return told({W::BeatsSizeDamaged})
+    return formatInDoubt(notices) || told({W::BeatsSizeDamaged})
            || (told({W::IndexCorrected, W::StudyFileCorrected, W::EcgHeaderCorrected})
                && told({W::ClassesRebuilt, W::BeatsRewritten}));
+}
+
+bool formatInDoubt(const std::vector<StudyFileNotice>& notices)
+{
+    return std::any_of(notices.begin(), notices.end(), [](const StudyFileNotice& n) { return n.formatInDoubt; });
 }

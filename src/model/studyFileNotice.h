@@ -45,6 +45,10 @@ struct StudyFileNotice {
         // The removed pauses held values that are no times of the recording:
         // only the times were kept.
         RemovedPausesDamaged,
+        // The index and the study file (`file`) disagreed on whether the
+        // study was processed: it opened as acquired, its beats and classes
+        // set aside.
+        StateInDoubt,
     };
     std::string file;
     std::string copy;  // the copy kept aside; empty when none was made
@@ -67,6 +71,13 @@ struct StudyFileNotice {
     // A witness of the format was put right; false when writing it failed
     // (the format of the other two was used all the same).
     bool corrected = true;
+    // The other two witnesses did not agree: the format was taken from the
+    // one that gave a value a processed study is stored with, the other two
+    // giving values it never is.
+    bool alone = false;
+    // The beats or classes did not fit the format taken either: which is
+    // true is not known, no file was written and edits are refused.
+    bool formatInDoubt = false;
 };
 
 // An edit a crash interrupted whose journal was damaged, so that it could be
@@ -94,10 +105,13 @@ struct FormatDisagreement {
 };
 
 // Whether the opening found the beats file not matching the recording as
-// the study opened: its size no whole number of records, or the format put
-// right from two files and the classes then rebuilt from beats that
-// disagreed with them. An edit would write both files at a layout in doubt.
+// the study opened: its size no whole number of records, the format in
+// doubt, or the format put right from two files and the classes then
+// rebuilt from beats that disagreed with them. An edit would write both
+// files at a layout in doubt.
 bool beatsFileInDoubt(const std::vector<StudyFileNotice>& notices);
+// Whether the opening left the recording format in doubt (formatInDoubt).
+bool formatInDoubt(const std::vector<StudyFileNotice>& notices);
 
 // The notice in the interface's language.
 std::string studyFileNoticeText(const StudyFileNotice& notice);

@@ -184,9 +184,10 @@ TImportFlow::Outcome TImportFlow::store(ImportRecording& r)
 
     const auto source = std::make_unique<TRawFileSource>(r.path, r.channelCount, r.samplingRate, r.headerLength);
     // A cut file still imports, but as long as it really is, and the user
-    // learns what is missing before anything is processed.
+    // learns what is missing before anything is processed. Compared in whole
+    // seconds held: a declared length of any size cannot overflow.
     if (const auto declared = declaredSeconds(r);
-        declared && source->samplesPerChannel() < *declared * r.samplingRate) {
+        declared && *declared > source->samplesPerChannel() / r.samplingRate) {
         const int64_t held = source->samplesPerChannel() / r.samplingRate;
         r.deviceProperties["recording_length"] = std::to_string(held);
         prompts.showMessage(holter::i18n::fillIn(

@@ -145,6 +145,9 @@ bool removePause(THolterStudy& study, int row)
     const std::optional<double> end = pause ? pause->listedEnd(row) : std::nullopt;
     if (!end)
         return false;
+    // The removed pauses follow the beats' times: refused while those are
+    // in doubt, as every edit is.
+    study.checkEditable();
     // Stored first: a removal the disk refused leaves the pause listed,
     // counted and printed, as reopening the study would show it.
     if (study.reportData) {

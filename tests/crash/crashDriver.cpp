@@ -9,18 +9,21 @@
 //                              (unless it holds a processed one)
 //   holter-crash edits FOLDER [ROUNDS [KIND]]
 //                              corrects the newest processed study in FOLDER,
-//                              round after round, at random beats: one edit
-//                              of the kind (numbered as `kinds` lists them;
-//                              all in turn without it) per opening, its study
-//                              files before and after it written first beside
-//                              FOLDER ("edit-expectation")
+//                              round after round, at random beats, or saves
+//                              its record (its state, conclusion or study
+//                              data): one edit of the kind (numbered as
+//                              `kinds` lists them; all in turn without it)
+//                              per opening, the files it writes before and
+//                              after it written first beside FOLDER
+//                              ("edit-expectation")
 //   holter-crash kinds         lists the kinds of edit
 //   holter-crash check FOLDER  opens the database as a start would and every
 //                              study in it; exit 0 when every study opens,
 //                              each beat is listed by exactly the class it
 //                              stores, each class's sums are its beats', and
-//                              the last edit's study files are as before it
-//                              or as after it, both
+//                              the last edit's files (beats and classes, or
+//                              study file, ECG header and index record) are
+//                              all as before it or all as after it
 // Neither is a test CTest runs: a loop of kills takes minutes.
 #include "model/beat.h"
 #include "model/beatClass.h"
@@ -197,8 +200,13 @@ int work(const fs::path& folder, long rounds)
 // study, at beats drawn at random.
 const char* const kEditKinds[] = {"reclassify beats",  "delete beats",      "undelete a beat",
                                   "subclass a beat",   "reclassify a class", "delete a class's beats",
-                                  "measure ST"};
+                                  "measure ST",        "store the state",   "store the conclusion",
+                                  "store the study data"};
 constexpr int kEditKindCount = static_cast<int>(std::size(kEditKinds));
+// From here on the edits are saves of the study's record (reprocessing's
+// state, the conclusion, the study data), found whole or absent in its study
+// file, ECG header and index record rather than in its beats and classes.
+constexpr int kFirstRecordKind = 7;
 
 struct Edit {
     int kind = 0;
@@ -206,6 +214,8 @@ struct Edit {
     int classId = 0;
     std::string label;
     int stLevel = 0;
+    int status = 0;
+    std::string text;
 };
 
 // The beats of a class, as "Eliminar grupo" deletes them.
@@ -260,17 +270,38 @@ Edit drawEdit(THolterStudy& study, int kind, std::mt19937& random)
     case 5:
         e.beats = beatsOfClass(study, someClass());
         break;
-    default:
+    case 6:
         e.stLevel = static_cast<int>(random() % 200) - 100;
+        break;
+    case 7:
+        // Acquired and processed by turns, as a reprocessing and a study
+        // kept open at its close store it.
+        e.status = study.status == PROCESSED_STUDY ? ACQUIRED_STUDY : PROCESSED_STUDY;
+        break;
+    default:
+        e.text = std::to_string(random() % 100000) + std::string(random() % 3000, 'x');
         break;
     }
     return e;
 }
 
-void applyEdit(THolterStudy& study, const Edit& e)
+void applyEdit(TRawFileHolterDatabase& db, THolterStudy& study, const Edit& e)
 {
     const int n = static_cast<int>(e.beats.size());
     switch (e.kind) {
+    case 7:
+        study.status = e.status;
+        db.saveStudy(&study);
+        break;
+    case 8:
+        study.properties["conclusion"] = e.text;
+        db.saveStudy(&study);
+        break;
+    case 9:
+        study.properties["referringDoctorName"] = "Dr. " + e.text.substr(0, 20);
+        study.properties["comments"] = e.text.substr(0, 90);
+        db.saveStudy(&study);
+        break;
     case 0:
         study.reclassifyBeats(e.beats.data(), n, e.label.c_str());
         break;
@@ -288,7 +319,7 @@ void applyEdit(THolterStudy& study, const Edit& e)
     case 4:
         study.reclassifyClass(e.classId, e.label.c_str());
         break;
-    default: {
+    case 6: {
         // As the manual ST measurement stores its levels: every valid beat
         // changed, then the list written.
         TBeat beat;
@@ -301,7 +332,31 @@ void applyEdit(THolterStudy& study, const Edit& e)
         study.beats->flush();
         break;
     }
+    default:
+        break;
     }
+}
+
+std::string fileBytes(const fs::path& path);
+
+// The files an edit of that kind writes, as the database holds them: the
+// beats and class files, or the study file, the ECG header and the index
+// record (as a study file would hold it).
+std::vector<std::string> editedParts(TRawFileHolterDatabase& db, int studyId, int kind)
+{
+    if (kind < kFirstRecordKind)
+        return {fileBytes(db.studyFilePath(studyId, ".beats")), fileBytes(db.studyFilePath(studyId, ".class"))};
+    std::string indexed;
+    StudyData record;
+    for (bool found = db.firstStudy(record); found; found = db.nextStudy(record))
+        if (record.id == studyId) {
+            const fs::path scratch = db.getFolder().parent_path() / ("index-record-" + std::to_string(getpid()));
+            db.writeStudyFile(scratch, record);
+            indexed = fileBytes(scratch);
+            fs::remove(scratch);
+        }
+    return {fileBytes(db.studyFilePath(studyId, ".study")),
+            fileBytes(db.studyFilePath(studyId, ".ecg")).substr(0, 4096), indexed};
 }
 
 // What the last edit may leave: its study's beats and class files as they
@@ -310,7 +365,14 @@ struct Expectation {
     int studyId = 0;
     std::string kind;
     std::string beforeBeats, beforeClasses, afterBeats, afterClasses;
+    // A save of the record: its study file, header and index record.
+    std::vector<std::string> beforeRecord, afterRecord;
 };
+
+bool isRecordKind(const std::string& kind)
+{
+    return std::find(std::begin(kEditKinds) + kFirstRecordKind, std::end(kEditKinds), kind) != std::end(kEditKinds);
+}
 
 fs::path expectationPath(const fs::path& folder)
 {
@@ -332,6 +394,10 @@ void writeExpectation(const fs::path& folder, const Expectation& e)
         out << e.studyId << '\n' << e.kind << '\n';
         for (const std::string* part : {&e.beforeBeats, &e.beforeClasses, &e.afterBeats, &e.afterClasses})
             out << part->size() << '\n' << *part;
+        out << e.beforeRecord.size() << '\n';
+        for (const std::vector<std::string>* parts : {&e.beforeRecord, &e.afterRecord})
+            for (const std::string& part : *parts)
+                out << part.size() << '\n' << part;
         if (!out)
             throw std::runtime_error("expectation not written");
     }
@@ -343,13 +409,24 @@ bool readExpectation(const fs::path& folder, Expectation& e)
     std::ifstream in(expectationPath(folder), std::ios::binary);
     if (!in || !(in >> e.studyId) || in.get() != '\n' || !std::getline(in, e.kind))
         return false;
-    for (std::string* part : {&e.beforeBeats, &e.beforeClasses, &e.afterBeats, &e.afterClasses}) {
+    auto readPart = [&](std::string& part) {
         size_t size = 0;
         if (!(in >> size) || in.get() != '\n')
             return false;
-        part->resize(size);
-        if (!in.read(part->data(), static_cast<std::streamsize>(size)))
+        part.resize(size);
+        return static_cast<bool>(in.read(part.data(), static_cast<std::streamsize>(size)));
+    };
+    for (std::string* part : {&e.beforeBeats, &e.beforeClasses, &e.afterBeats, &e.afterClasses})
+        if (!readPart(*part))
             return false;
+    size_t count = 0;
+    if (!(in >> count) || in.get() != '\n' || count > 8)
+        return false;
+    for (std::vector<std::string>* parts : {&e.beforeRecord, &e.afterRecord}) {
+        parts->resize(count);
+        for (std::string& part : *parts)
+            if (!readPart(part))
+                return false;
     }
     return true;
 }
@@ -385,8 +462,13 @@ void expectEdit(const fs::path& folder, int studyId, const Edit& edit)
             e.beforeClasses = fileBytes(file(".class"));
             {
                 auto db = openDatabase(copy);
+                const bool record = edit.kind >= kFirstRecordKind;
+                if (record)
+                    e.beforeRecord = editedParts(*db, studyId, edit.kind);
                 THolterStudy* study = db->openStudy(studyId);
-                applyEdit(*study, edit);
+                applyEdit(*db, *study, edit);
+                if (record)
+                    e.afterRecord = editedParts(*db, studyId, edit.kind);
                 db->closeStudy(study);
             }
             e.afterBeats = fileBytes(file(".beats"));
@@ -438,7 +520,7 @@ int edits(const fs::path& folder, long rounds, int kind)
         const Edit edit = drawEdit(*study, k, random);
         expectEdit(folder, studyId, edit);
         stage(kEditKinds[edit.kind]);
-        applyEdit(*study, edit);
+        applyEdit(*db, *study, edit);
         stage("closing");
         db->closeStudy(study);
     }
@@ -467,6 +549,21 @@ std::string wholeOrAbsent(TRawFileHolterDatabase& db, THolterStudy& study)
     Expectation e;
     if (!readExpectation(db.getFolder(), e) || e.studyId != study.id)
         return {};
+    if (isRecordKind(e.kind)) {
+        const auto kind = std::find(std::begin(kEditKinds), std::end(kEditKinds), e.kind) - std::begin(kEditKinds);
+        const std::vector<std::string> now = editedParts(db, study.id, static_cast<int>(kind));
+        if (now == e.beforeRecord || now == e.afterRecord) {
+            ++wholeEdits;
+            absentEdits += now == e.beforeRecord && e.beforeRecord != e.afterRecord;
+            return {};
+        }
+        const char* names[] = {"study file", "ECG header", "index record"};
+        std::string parts;
+        for (size_t i = 0; i < now.size() && i < e.beforeRecord.size() && i < e.afterRecord.size(); ++i)
+            parts += std::string(i ? ", " : "") + names[i] + " "
+                     + (now[i] == e.beforeRecord[i] ? "as before" : now[i] == e.afterRecord[i] ? "as after" : "neither");
+        return "study " + std::to_string(study.id) + ": \"" + e.kind + "\" neither whole nor absent: " + parts;
+    }
     const std::string beats = fileBytes(db.studyFilePath(study.id, ".beats"));
     const std::string classes = fileBytes(db.studyFilePath(study.id, ".class"));
     if ((beats == e.beforeBeats && classes == e.beforeClasses) || (beats == e.afterBeats && classes == e.afterClasses)) {
@@ -518,8 +615,10 @@ int check(const fs::path& folder)
                 std::printf("study %d: still new\n", s.id);
                 ++failures;
             }
-            if (s.status == PROCESSED_STUDY) {
-                std::vector<std::string> faults = classInconsistencies(*study);
+            {
+                std::vector<std::string> faults;
+                if (s.status == PROCESSED_STUDY)
+                    faults = classInconsistencies(*study);
                 if (const std::string fault = wholeOrAbsent(*db, *study); !fault.empty())
                     faults.push_back(fault);
                 for (size_t i = 0; i < std::min<size_t>(faults.size(), 5); ++i)

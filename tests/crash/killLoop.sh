@@ -15,7 +15,8 @@
 # After each kill every study is opened: each beat must be listed by exactly
 # the class it stores, and each class's sums must be its beats' values; in
 # edits, the last edit must be whole or absent (the study's beats and class
-# files as before it or as after it, both).
+# files, or for a save of its record its study file, ECG header and index
+# record, all as before it or all as after it).
 # Not part of CTest: each round takes seconds.
 set -u
 build=${1:?build folder}

@@ -452,9 +452,15 @@ TEST_F(ArchiveDatabaseTest, EntriesAreBoundedByTheStudysOwnRecording)
     const std::string ecg = readBytes(source / "00000012.ecg");
     // 5000 bytes of two channels at 250 Hz: 10 s of recording.
     const std::string beatRecord(124, '\0');
+    // A processed study's archive holds its beats: one record beside any
+    // other file, so that the file named is the one too large.
     auto bomb = [&](const char* name, const std::string& entry, size_t zeros) {
         const fs::path zip = dir.path() / (std::string(name) + ".zip");
-        writeBigEntryZip(zip, {{"00000012.study", &study}, {"00000012.ecg", &ecg}}, entry, "", zeros);
+        std::vector<std::pair<std::string, const std::string*>> small = {{"00000012.study", &study},
+                                                                          {"00000012.ecg", &ecg}};
+        if (entry != "00000012.beats")
+            small.push_back({"00000012.beats", &beatRecord});
+        writeBigEntryZip(zip, small, entry, "", zeros);
         return zip;
     };
     auto claimed = [&](const char* name, const std::string& entry, uint32_t size) {
@@ -655,18 +661,26 @@ TEST_F(ArchiveDatabaseTest, AProcessedStudyWithoutItsBeatsFileIsRefused)
     for (const char* ext : {".study", ".ecg", ".class", ".events", ".report"})
         entries.push_back({"00000012" + std::string(ext), readBytes(source / ("00000012" + std::string(ext)))});
     const fs::path zip = dir.path() / "nobeats.zip";
-    writeZip(zip, entries, studyarchive::comment(12));
     auto db = openDb(target);
     const auto before = snapshotOf(target);
-    try {
-        db->loadStudyArchive(zip.string());
-        ADD_FAILURE() << "loaded";
-    } catch (const ArchiveError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "El archivo no es válido: es un estudio procesado y no tiene su archivo 00000012.beats.");
+    // The missing beats are named even where the class file is larger than
+    // no beats allow (the class file's bound is counted from the beats).
+    const std::string classes = entries[2].second;
+    for (const std::string& classFile : {classes, classes + std::string(64 * 1024, '\0')}) {
+        SCOPED_TRACE(classFile.size());
+        entries[2].second = classFile;
+        writeZip(zip, entries, studyarchive::comment(12));
+        try {
+            db->loadStudyArchive(zip.string());
+            ADD_FAILURE() << "loaded";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "El archivo no es válido: es un estudio procesado y no tiene su archivo 00000012.beats.");
+        }
+        EXPECT_EQ(snapshotOf(target), before);
+        EXPECT_TRUE(studiesOf(*db).empty());
     }
-    EXPECT_EQ(snapshotOf(target), before);
-    EXPECT_TRUE(studiesOf(*db).empty());
+    entries[2].second = classes;
 
     StudyData acquired = studyRecord(12, 3);
     acquired.status = ACQUIRED_STUDY;

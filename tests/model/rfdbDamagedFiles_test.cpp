@@ -93,7 +93,7 @@ struct DamagedFilesTest : ::testing::Test {
     // Two minutes of two channels, a beat each 0.8 s in ten classes of
     // several types, some with a subtype, and a deleted beat; stored and
     // closed.
-    int processedStudy()
+    int processedStudy(int rate = kRate)
     {
         PatientData patient;
         patient.name = "Ana";
@@ -102,12 +102,12 @@ struct DamagedFilesTest : ::testing::Test {
         d.patientId = patient.id;
         d.studyDateTime = "20260314093000";
         d.recordingDateTime = "20260314100000";
-        d.ECGSamplingRate = std::to_string(kRate);
+        d.ECGSamplingRate = std::to_string(rate);
         d.ECGChannels = std::to_string(kChannels);
         d.ECGResolution = "8";
         THolterStudy* s = db->createStudy(d);
         std::string frames;
-        for (int i = 0; i < 120 * kRate; ++i)
+        for (int i = 0; i < 120 * rate; ++i)
             for (int c = 0; c < kChannels; ++c)
                 frames += static_cast<char>(40.0 * std::sin(i * (0.05 + 0.02 * c)));
         s->signal->appendInterleaved(frames.data(), static_cast<int>(frames.size()));
@@ -315,6 +315,8 @@ TEST_F(DamagedFilesTest, TheRecordingFormatIsTakenWhereTwoOfItsWitnessesAgree)
         std::vector<What> told;       // empty: the study is not opened
         std::vector<Field> fields;    // of the first notice
         const char* refusalNames = nullptr;
+        // No two agreed: the notices must not say the other two do.
+        bool alone = false;
     };
     const fs::path studies = folder / "STUDIES";
     const Case cases[] = {
@@ -343,7 +345,7 @@ TEST_F(DamagedFilesTest, TheRecordingFormatIsTakenWhereTwoOfItsWitnessesAgree)
          {{file(".ecg"), headerWith("samplingRate", "360")},
           {file(".study"), withElement(record, "ECGSamplingRate", "500")}},
          {What::StudyFileCorrected, What::EcgHeaderCorrected},
-         {{Field::SamplingRate, "500", 250}}},
+         {{Field::SamplingRate, "500", 250}}, nullptr, true},
         {"three rates", {{file(".ecg"), headerWith("samplingRate", "100")},
                          {file(".study"), withElement(record, "ECGSamplingRate", "360")}},
          {}, {}, "frecuencia de muestreo (grabación: 100, archivo de estudio: 360, índice: 250)"},
@@ -394,7 +396,13 @@ TEST_F(DamagedFilesTest, TheRecordingFormatIsTakenWhereTwoOfItsWitnessesAgree)
                 } else {
                     EXPECT_TRUE(readBytes(n.copy) == was->second);
                 }
-                EXPECT_FALSE(studyFileNoticeText(n).empty());
+                const std::string text = studyFileNoticeText(n);
+                EXPECT_FALSE(text.empty());
+                EXPECT_EQ(n.alone, c.alone);
+                if (c.alone) {
+                    EXPECT_EQ(text.find("coinciden"), std::string::npos) << text;
+                    EXPECT_EQ(text.find("los otros dos"), std::string::npos) << text;
+                }
             }
             db->closeStudy(s);
             EXPECT_TRUE(readBytes(file(".beats")) == beatsBefore);
@@ -422,63 +430,80 @@ TEST_F(DamagedFilesTest, TheRecordingFormatIsTakenWhereTwoOfItsWitnessesAgree)
 // their format, and the next edit wrote the beats at that record layout,
 // with no copy kept. A value a processed study is never written with (a rate
 // other than 100 or 250 Hz, more than three channels) is no witness, so the
-// study opens at its written format; where both damaged values are ones it
-// could be written with, the study opens at theirs and, while the opening's
-// notice that its beats file does not match stands, every edit is refused
-// naming why and what to do, and neither the beats nor the class file
-// changes.
+// study opens at its written format. Where both damaged values are ones it
+// could be written with and the beats or classes do not fit them, which is
+// true is in doubt: the opening once still rewrote the class file from beats
+// read at the wrong layout and the one right witness to the wrong value;
+// now it writes nothing, every edit is refused (a pause removal too) naming
+// why and what to do, and with the true format put back the study opens as
+// it was.
 TEST_F(DamagedFilesTest, TwoWitnessesDamagedAlikeNeverLeadAnEditIntoTheBeats)
 {
     using What = StudyFileNotice::What;
-    const std::string index = readBytes(folder / "STUDIES");
-    const std::string record = readBytes(file(".study"));
-    const std::string ecg = readBytes(file(".ecg"));
-    auto headerWith = [&](const std::string& tag, const std::string& value) {
-        std::string h = withElement(ecg.substr(0, ecg.find('\0')), tag, value);
-        h.resize(4096, '\0');
-        return h + ecg.substr(4096);
-    };
     const fs::path studies = folder / "STUDIES";
     struct Case {
         const char* name;
-        std::vector<std::pair<fs::path, std::string>> changes;
+        int rate;  // of the study as it was stored
+        std::vector<std::pair<const char*, std::pair<const char*, const char*>>> changes;  // file, tag, value
         int channels;  // as the study opens
-        int rate;
+        int openRate;
         std::vector<What> told;  // the first notices
     };
     const Case cases[] = {
-        {"header and study file 360 Hz",
-         {{file(".ecg"), headerWith("samplingRate", "360")},
-          {file(".study"), withElement(record, "ECGSamplingRate", "360")}},
-         kChannels, kRate, {What::StudyFileCorrected, What::EcgHeaderCorrected}},
-        {"study file and index 100 Hz",
-         {{file(".study"), withElement(record, "ECGSamplingRate", "100")},
-          {studies, withElement(index, "ECGSamplingRate", "100")}},
-         kChannels, 100, {What::EcgHeaderCorrected}},
-        {"header and index 4 channels",
-         {{file(".ecg"), headerWith("channels", "4")}, {studies, withElement(index, "ECGChannels", "4")}}, kChannels,
-         kRate, {What::IndexCorrected, What::EcgHeaderCorrected}},
-        {"header and study file 1 channel",
-         {{file(".ecg"), headerWith("channels", "1")}, {file(".study"), withElement(record, "ECGChannels", "1")}}, 1,
+        {"header and study file 360 Hz", kRate,
+         {{".ecg", {"samplingRate", "360"}}, {".study", {"ECGSamplingRate", "360"}}}, kChannels, kRate,
+         {What::StudyFileCorrected, What::EcgHeaderCorrected}},
+        {"header and index 4 channels", kRate, {{".ecg", {"channels", "4"}}, {"STUDIES", {"ECGChannels", "4"}}},
+         kChannels, kRate, {What::IndexCorrected, What::EcgHeaderCorrected}},
+        {"study file and index 100 Hz", kRate,
+         {{".study", {"ECGSamplingRate", "100"}}, {"STUDIES", {"ECGSamplingRate", "100"}}}, kChannels, 100,
+         {What::EcgHeaderCorrected}},
+        {"header and study file 250 Hz of a 100 Hz study", 100,
+         {{".ecg", {"samplingRate", "250"}}, {".study", {"ECGSamplingRate", "250"}}}, kChannels, kRate,
+         {What::IndexCorrected}},
+        {"header and study file 1 channel", kRate, {{".ecg", {"channels", "1"}}, {".study", {"ECGChannels", "1"}}}, 1,
          kRate, {What::IndexCorrected}},
+        {"header and index 3 channels", kRate, {{".ecg", {"channels", "3"}}, {"STUDIES", {"ECGChannels", "3"}}}, 3,
+         kRate, {What::StudyFileCorrected}},
     };
-    const std::vector<int32_t> stored = storedClasses();
-    const std::string beatsBefore = readBytes(file(".beats"));
-    const std::string classesBefore = readBytes(file(".class"));
+    const int first = id;
+    const int slower = processedStudy(100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        id = c.rate == kRate ? first : slower;
         db.reset();
-        for (const auto& [path, bytes] : c.changes)
-            writeBytes(path, bytes);
+        const std::string index = readBytes(studies);
+        const std::string record = readBytes(file(".study"));
+        const std::string ecg = readBytes(file(".ecg"));
+        const std::vector<int32_t> stored = storedClasses();
+        const std::map<std::string, std::string> asStored = folderFiles();
+        for (const auto& [which, change] : c.changes) {
+            const std::string name = which;
+            if (name == ".ecg") {
+                std::string h = withElement(ecg.substr(0, ecg.find('\0')), change.first, change.second);
+                h.resize(4096, '\0');
+                writeBytes(file(".ecg"), h + ecg.substr(4096));
+            } else if (name == ".study") {
+                writeBytes(file(".study"), withElement(record, change.first, change.second));
+            } else {
+                // Only this study's record in the index.
+                const size_t at = index.find("<study id=\"" + std::to_string(id) + "\"");
+                const size_t end = index.find("</study>", at);
+                writeBytes(studies, index.substr(0, at)
+                                        + withElement(index.substr(at, end - at), change.first, change.second)
+                                        + index.substr(end));
+            }
+        }
+        const std::map<std::string, std::string> damaged = folderFiles();
         db = this->open();
         THolterStudy* s = db->openStudy(id);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->signal->channelCount, c.channels);
-        EXPECT_EQ(s->signal->samplingRate, c.rate);
+        EXPECT_EQ(s->signal->samplingRate, c.openRate);
         const std::vector<What> told = kinds(*s);
         ASSERT_GE(told.size(), c.told.size());
         EXPECT_EQ(std::vector<What>(told.begin(), told.begin() + static_cast<ptrdiff_t>(c.told.size())), c.told);
-        const bool written = c.channels == kChannels && c.rate == kRate;
+        const bool written = c.channels == kChannels && c.openRate == c.rate;
         if (written) {
             EXPECT_EQ(kinds(*s), c.told);
             expectEveryBeatInItsClass(*s, stored);
@@ -486,13 +511,18 @@ TEST_F(DamagedFilesTest, TwoWitnessesDamagedAlikeNeverLeadAnEditIntoTheBeats)
             db->closeStudy(s);
             EXPECT_EQ(storedClasses()[3], -1);
         } else {
-            const std::string beats = readBytes(file(".beats"));
-            const std::string classes = readBytes(file(".class"));
+            for (const StudyFileNotice& n : s->damagedFiles)
+                if (n.what == c.told[0]) {
+                    EXPECT_TRUE(n.formatInDoubt);
+                    EXPECT_NE(studyFileNoticeText(n).find("No se cambió ningún archivo"), std::string::npos);
+                }
             const std::function<void()> edits[] = {
                 [&] { s->deleteBeat(3); },
                 [&] { s->undeleteBeat(40); },
                 [&] { const int b[] = {5}; s->reclassifyBeats(b, 1, "V"); },
                 [&] { s->reclassifyClass(1, "S"); },
+                // As a pause removal asks before it stores the report data.
+                [&] { s->checkEditable(); },
             };
             for (const auto& edit : edits) {
                 try {
@@ -500,20 +530,30 @@ TEST_F(DamagedFilesTest, TwoWitnessesDamagedAlikeNeverLeadAnEditIntoTheBeats)
                     ADD_FAILURE() << "edited";
                 } catch (const holter::ModelError& e) {
                     EXPECT_TRUE(std::string_view(e.what()).starts_with(
-                        "No se puede corregir el estudio " + std::to_string(id) + ": al abrirlo, su archivo de "
-                        "latidos no correspondía al formato de la grabación")) << e.what();
+                        "No se puede corregir el estudio " + std::to_string(id) + ": sus archivos no coinciden en "
+                        "el formato de la grabación")) << e.what();
                 }
             }
             db->closeStudy(s);
-            EXPECT_TRUE(readBytes(file(".beats")) == beats);
-            EXPECT_TRUE(readBytes(file(".class")) == classes);
-            EXPECT_TRUE(readBytes(file(".beats")) == beatsBefore);
+            db.reset();
+            EXPECT_TRUE(folderFiles() == damaged) << "an opening in doubt wrote";
         }
         putBack(index, record, ecg);
-        writeBytes(file(".beats"), beatsBefore);
-        writeBytes(file(".class"), classesBefore);
+        if (!written) {
+            // The true format back: the study as it was stored, nothing to tell.
+            EXPECT_TRUE(folderFiles() == asStored);
+            db = this->open();
+            s = db->openStudy(id);
+            ASSERT_NE(s, nullptr);
+            EXPECT_TRUE(s->damagedFiles.empty());
+            expectEveryBeatInItsClass(*s, stored);
+            db->closeStudy(s);
+            db.reset();
+        }
+        for (const auto& [name, bytes] : asStored)
+            writeBytes(folder / name, bytes);
+        db = this->open();
     }
-    db = this->open();
 }
 
 // A per-study file that a copy or a backup may drop: the events file (empty
@@ -548,8 +588,11 @@ TEST_F(DamagedFilesTest, AMissingEventsClassOrReportFileOpensAsAnEmptyOne)
         db.reset();
         for (const auto& [name, bytes] : files)
             writeBytes(folder / name, bytes);
-        if (c.status != PROCESSED_STUDY)
+        if (c.status != PROCESSED_STUDY) {
             writeBytes(folder / "STUDIES", withElement(files["STUDIES"], "status", "ACQUIRED_STUDY"));
+            const std::string own = file(".study").filename().string();
+            writeBytes(file(".study"), withElement(files[own], "status", "ACQUIRED_STUDY"));
+        }
         fs::remove(file(c.extension));
         const std::map<std::string, std::string> before = folderFiles();
         db = this->open();

@@ -9,12 +9,15 @@
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "model/rawFileSignal.h"
+#include "model/recordJournal.h"
 #include "model/zipFileExtractor.h"
 #include "platform/binio.h"
 #include "platform/errors.h"
 #include "support/classConsistency.h"
 #include "support/database.h"
 #include "support/fileBytes.h"
+#include "support/fileSizeLimit.h"
+#include "support/syscallKill.h"
 #include "support/tempDir.h"
 #include "support/typeLabels.h"
 
@@ -38,9 +41,10 @@ struct RecoveryTest : ::testing::Test {
     fs::path folder = dir.path() / "HOLTER.DB";
     std::unique_ptr<TRawFileHolterDatabase> db = open();
 
-    std::unique_ptr<TRawFileHolterDatabase> open()
+    std::unique_ptr<TRawFileHolterDatabase> open() { return open(folder); }
+    std::unique_ptr<TRawFileHolterDatabase> open(const fs::path& f)
     {
-        return std::make_unique<TRawFileHolterDatabase>(folder, dir.path() / "settings.ini");
+        return std::make_unique<TRawFileHolterDatabase>(f, dir.path() / "settings.ini");
     }
     fs::path file(int id, const char* ext) const { return db->studyFilePath(id, ext); }
 
@@ -322,6 +326,190 @@ TEST_F(RecoveryTest, StartUpMovesOldUnindexedStudyFilesAside)
 // A delete takes the study out of the index before its files: when the
 // index cannot be written the study stays whole and listed (a kill between
 // the steps leaves unlisted files, which the next start moves aside).
+// The changes of a study's record its callers make on the open study:
+// reprocessing (the state acquired), the conclusion, the study data (F2),
+// gain and lead names.
+struct RecordChange {
+    const char* name;
+    std::function<void(THolterStudy&)> make;
+};
+
+const RecordChange kRecordChanges[] = {
+    {"reprocess", [](THolterStudy& s) { s.status = ACQUIRED_STUDY; }},
+    {"conclusion", [](THolterStudy& s) { s.properties["conclusion"] = "DISCARDED_DRAFT"; }},
+    {"study data",
+     [](THolterStudy& s) {
+         s.properties["referringDoctorName"] = "Dr. Descartado";
+         s.properties["comments"] = "descartado";
+     }},
+    {"gain", [](THolterStudy& s) { s.signal->setRange(-7.5, 7.5); }},
+    {"lead names", [](THolterStudy& s) { s.signal->channels[0]->setName("DESCARTADO"); }},
+};
+
+// What a caller takes back of the open study when its save fails.
+struct OpenStudyState {
+    explicit OpenStudyState(THolterStudy& s)
+        : status(s.status), properties(s.properties), low(s.signal->minValue), high(s.signal->maxValue),
+          lead(s.signal->channels[0]->getName())
+    {
+    }
+    void putBack(THolterStudy& s) const
+    {
+        s.status = status;
+        s.properties = properties;
+        s.signal->setRange(low, high);
+        s.signal->channels[0]->setName(lead.c_str());
+    }
+    int status;
+    std::map<std::string, std::string> properties;
+    double low, high;
+    std::string lead;
+};
+
+StudyData listedRecord(THolterDatabase& db, int id)
+{
+    for (const StudyData& s : studiesOf(db))
+        if (s.id == id)
+            return s;
+    return {};
+}
+
+// A save of a study's record refused at the index (a nearly full disk: the
+// one-page study file fits, the many-page index does not) once left the new
+// record in the study file, the ECG header and the index in memory, though
+// its caller took it back: the next index save (a study deleted) stored it,
+// and a reprocessing so refused emptied the beats at the next opening. Now
+// memory equals the disk after the refusal, and the study comes back after a
+// delete and a restart as it was, corrections included.
+TEST_F(RecoveryTest, ARecordSaveTheIndexRefusesLeavesTheStudyAsItWas)
+{
+    const int id = processedStudy(3);
+    {
+        THolterStudy* s = db->openStudy(id);
+        const int moved[] = {3, 4};
+        s->reclassifyBeats(moved, 2, "V");
+        s->deleteBeat(20);
+        s->properties["conclusion"] = "Stored conclusion";
+        db->saveStudy(s);
+        db->closeStudy(s);
+    }
+    // Another study whose long conclusion makes the index many pages long.
+    THolterStudy* other = newStudy(1);
+    other->status = ACQUIRED_STUDY;
+    other->properties["conclusion"] = std::string(40000, 'x');
+    db->saveStudy(other);
+    db->closeStudy(other);
+    ASSERT_GT(fs::file_size(folder / "STUDIES"), 40000u);
+
+    for (const RecordChange& c : kRecordChanges) {
+        SCOPED_TRACE(c.name);
+        const StudyData listed = listedRecord(*db, id);
+        const std::string studyFile = readBytes(file(id, ".study"));
+        const std::string header = readBytes(file(id, ".ecg")).substr(0, 4096);
+        const std::string beats = readBytes(file(id, ".beats"));
+        const std::string classes = readBytes(file(id, ".class"));
+        THolterStudy* s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        const OpenStudyState before(*s);
+        c.make(*s);
+        {
+            FileSizeLimit full(20000);
+            EXPECT_THROW(db->saveStudy(s), holter::FileError);
+        }
+        before.putBack(*s);
+        EXPECT_EQ(listedRecord(*db, id), listed);
+        EXPECT_TRUE(readBytes(file(id, ".study")) == studyFile);
+        EXPECT_TRUE(readBytes(file(id, ".ecg")).substr(0, 4096) == header);
+        EXPECT_FALSE(fs::exists(TRecordJournal::pathFor(file(id, ".study"))));
+        db->closeStudy(s);
+
+        // Another index save, then a restart.
+        db->deleteStudy(addStudyOf(*db, listed.patientId, ACQUIRED_STUDY));
+        db.reset();
+        db = open();
+        EXPECT_EQ(listedRecord(*db, id), listed);
+        s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->status, PROCESSED_STUDY);
+        EXPECT_EQ(s->beats->getCount(), 58);
+        EXPECT_EQ(s->properties["conclusion"], "Stored conclusion");
+        EXPECT_TRUE(s->damagedFiles.empty());
+        db->closeStudy(s);
+        EXPECT_TRUE(readBytes(file(id, ".beats")) == beats);
+        EXPECT_TRUE(readBytes(file(id, ".class")) == classes);
+    }
+}
+
+// A kill at any storage call of a record's save leaves it whole or absent
+// at the next start: the index, the study file and the ECG header all as
+// before it or all as after it, with no journal left. Each step is synced
+// before the next begins, so a power cut differs only where the header,
+// written in place, may be torn: that case is made by hand.
+TEST_F(RecoveryTest, ARecordSaveKilledAtAnyStepIsWholeOrAbsent)
+{
+    const int id = processedStudy(3);
+    db.reset();
+    const fs::path pristine = dir.path() / "pristine";
+    const fs::path work = dir.path() / "work";
+    fs::copy(folder, pristine, fs::copy_options::recursive);
+    struct Saved {
+        StudyData listed;
+        std::string studyFile;
+        std::string header;
+        bool operator==(const Saved&) const = default;
+    };
+    auto savedIn = [&](const fs::path& f) {
+        auto d = open(f);
+        Saved saved{listedRecord(*d, id), readBytes(d->studyFilePath(id, ".study")),
+                    readBytes(d->studyFilePath(id, ".ecg")).substr(0, 4096)};
+        EXPECT_FALSE(fs::exists(TRecordJournal::pathFor(d->studyFilePath(id, ".study"))));
+        return saved;
+    };
+    auto save = [&](const RecordChange& c) {
+        auto d = open(work);
+        THolterStudy* s = d->openStudy(id);
+        c.make(*s);
+        d->saveStudy(s);
+    };
+    auto fresh = [&] {
+        fs::remove_all(work);
+        fs::copy(pristine, work, fs::copy_options::recursive);
+    };
+    const Saved before = savedIn(pristine);
+    for (const RecordChange& c : kRecordChanges) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        save(c);
+        const Saved after = savedIn(work);
+        ASSERT_FALSE(after == before);
+        int absent = 0, whole = 0;
+        for (int n = 1; n < 300; ++n) {
+            fresh();
+            syscallkill::Call killedAt;
+            const auto outcome =
+                syscallkill::runKilledAt([&] { save(c); }, [n, &killedAt, seen = 0](const syscallkill::Call& call) mutable {
+                    killedAt = call;
+                    return ++seen == n;
+                });
+            ASSERT_NE(outcome, syscallkill::Outcome::Failed);
+            if (outcome == syscallkill::Outcome::Finished)
+                break;
+            if (killedAt.kind == syscallkill::Call::Write && killedAt.path.ends_with(".ecg")) {
+                // A power cut in the header's write: half of the new one.
+                std::string ecg = readBytes(killedAt.path);
+                ecg.replace(0, 2048, after.header.substr(0, 2048));
+                writeBytes(killedAt.path, ecg);
+            }
+            const Saved now = savedIn(work);
+            EXPECT_TRUE(now == before || now == after) << "killed at storage call " << n;
+            absent += now == before;
+            whole += now == after;
+        }
+        EXPECT_GT(absent, 0);
+        EXPECT_GT(whole, 0);
+    }
+}
+
 TEST_F(RecoveryTest, DeleteWhoseIndexCannotBeSavedKeepsTheStudy)
 {
     const int id = processedStudy(2);

@@ -392,6 +392,48 @@ TEST_F(StudyLifeTest, UnknownStateOpensAsAcquiredWithItsProcessingKeptAside)
     EXPECT_EQ(readBytes(file(1, ".class").string() + ".bad"), "classes");
 }
 
+// The index and the study file each tell the state. Where one says processed
+// and the other does not (a save of the record cut between them), the study
+// was read as the index said: as acquired, its beats and classes emptied
+// without a copy. Now it is in doubt either way: it opens as acquired with
+// its processing kept aside, and the user is told.
+TEST_F(StudyLifeTest, AStateTheIndexAndTheStudyFileDisagreeOnIsInDoubt)
+{
+    struct Case {
+        const char* name;
+        int index;
+        int studyFile;
+    };
+    const Case cases[] = {
+        {"index acquired, study file processed", ACQUIRED_STUDY, PROCESSED_STUDY},
+        {"index processed, study file acquired", PROCESSED_STUDY, ACQUIRED_STUDY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StudyData record = newRecord();
+        record.status = c.index;
+        THolterStudy* created = db->createStudy(record);
+        const int id = created->id;
+        db->closeStudy(created);
+        writeBytes(file(id, ".beats"), "beats");
+        writeBytes(file(id, ".class"), "classes");
+        StudyData own = record;
+        own.status = c.studyFile;
+        db->writeStudyFile(file(id, ".study"), own);
+
+        THolterStudy* s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->status, ACQUIRED_STUDY);
+        EXPECT_EQ(s->beats->getCount(), 0);
+        ASSERT_EQ(s->damagedFiles.size(), 1u);
+        EXPECT_EQ(s->damagedFiles[0].what, StudyFileNotice::StateInDoubt);
+        EXPECT_NE(studyFileNoticeText(s->damagedFiles[0]).find(std::to_string(id)), std::string::npos);
+        db->closeStudy(s);
+        EXPECT_EQ(readBytes(file(id, ".beats").string() + ".bad"), "beats");
+        EXPECT_EQ(readBytes(file(id, ".class").string() + ".bad"), "classes");
+    }
+}
+
 TEST_F(StudyLifeTest, CloseSavesClassesAndEventsButNotReportData)
 {
     StudyData record = newRecord();

@@ -167,8 +167,9 @@ TEST_F(ImportDialogTest, WithoutSelectionImportSaysSoAndDoubleClickImports)
 }
 
 // A file cut short imports as long as it is, and says so before the
-// question about processing; a whole file, or a length that is no number of
-// seconds, says nothing and keeps the header's length.
+// question about processing, whatever the length it declares; a whole file,
+// or a length that is no number of seconds, says nothing and keeps the
+// header's length.
 TEST_F(ImportDialogTest, ACutFileStoresItsTrueLengthAndSaysHowMuchItHolds)
 {
     const struct {
@@ -179,6 +180,9 @@ TEST_F(ImportDialogTest, ACutFileStoresItsTrueLengthAndSaysHowMuchItHolds)
     } cases[] = {
         {"10", 1000, "4", true},        // 4 s of 10 at 250 Hz
         {"3605", 1249, "4", true},      // the last frame of a second incomplete
+        // Lengths whose samples overflow a 64-bit count.
+        {"40000000000000000", 1000, "4", true},
+        {"9223372036854775807", 1000, "4", true},
         {"4", 1000, "4", false},        // whole
         {"4", 1100, "4", false},        // a little more than declared
         {"24:00 horas", 1000, "24:00 horas", false},

@@ -341,6 +341,27 @@ TEST_F(ArrhythmiaFrameTest, APauseRemovalTheDiskRefusesLeavesThePauseListed)
     EXPECT_EQ(pauseCount(), total);
 }
 
+// A study whose recording format is in doubt refuses a pause removal as it
+// refuses every edit: the removed pauses follow the beats' times.
+TEST_F(ArrhythmiaFrameTest, APauseRemovalIsRefusedWhileTheFormatIsInDoubt)
+{
+    ScriptedMessages prompts;
+    StudyFileNotice doubt;
+    doubt.what = StudyFileNotice::IndexCorrected;
+    doubt.formatInDoubt = true;
+    study->damagedFiles.push_back(doubt);
+    selectPosition(kPausePosition);
+    const std::vector<std::string> before = rows();
+    ASSERT_FALSE(before.empty());
+    f->listArrhythmia->setCurrentRow(0);
+    prompts.answers.push_back(IUserMessages::Yes);
+    f->miDeleteEvent->trigger();
+    ASSERT_FALSE(prompts.texts.empty());
+    EXPECT_NE(prompts.texts.back().find("No se puede corregir el estudio"), std::string::npos) << prompts.texts.back();
+    EXPECT_EQ(rows(), before);
+    study->damagedFiles.pop_back();
+}
+
 // The beats of 40 s deleted leave a pause longer than the beats file's RR
 // field holds: the pause list, the longest RR, the beat's data and the
 // report's strip read it whole.

@@ -1,0 +1,203 @@
+// Saving an open study's record (its study file, ECG header and index
+// entry) as one unit, and finishing a save that a kill, a power cut or a
+// take-back the disk refused left unfinished (model/recordJournal.h).
+#include "model/ecgHeader.h"
+#include "model/holterStudy.h"
+#include "model/rawFileBeatList.h"
+#include "model/rawFileHolterDatabase.h"
+#include "model/rawFileSignal.h"
+#include "model/recordJournal.h"
+
+#include "platform/check.h"
+#include "platform/errors.h"
+#include "platform/fsutil.h"
+#include "platform/stdioFile.h"
+#include "platform/xml.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> fileContent(const fs::path& path)
+{
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec)))
+        return std::nullopt;
+    holter::StdioFile f;
+    if (!f.open(path.string(), "rb"))
+        throw holter::FileError("error opening file", path.string(), errno);
+    const int64_t size = f.size();
+    std::string bytes(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
+    if (size < 0 || f.read(bytes.data(), bytes.size()) != bytes.size())
+        throw holter::FileError("error opening file", path.string(), errno);
+    return bytes;
+}
+
+void putStudyFile(const fs::path& path, const std::optional<std::string>& content)
+{
+    if (fileContent(path) == content)
+        return;
+    if (content) {
+        holter::fsutil::atomicReplace(path, *content);
+        return;
+    }
+    std::error_code ec;
+    fs::remove(path, ec);
+    holter::fsutil::syncFolderOf(path);
+}
+
+// The header area of a closed ECG file put as the journal keeps it, when it
+// is not so already.
+void putHeaderArea(const fs::path& ecg, std::string area)
+{
+    area.resize(holter::ecgheader::kHeaderSize, '\0');
+    holter::StdioFile f;
+    std::string now(area.size(), '\0');
+    if (!f.open(ecg.string(), "r+b"))
+        throw holter::FileError("error opening file", ecg.string(), errno);
+    now.resize(f.read(now.data(), now.size()));
+    if (now == area)
+        return;
+    if (!f.seek(0))
+        throw holter::FileError("error writing file", ecg.string(), errno);
+    f.write(area.data(), area.size());
+    f.sync();
+}
+
+// The journal keeps a header area without its trailing zeros; written back,
+// the area is padded with zeros again.
+std::string withoutTrailingZeros(std::string area)
+{
+    area.erase(area.find_last_not_of('\0') + 1);
+    return area;
+}
+
+std::string headerArea(TRawFileSignal<signed char>& signal)
+{
+    std::string area(static_cast<size_t>(signal.getHeaderSize()), '\0');
+    area.resize(static_cast<size_t>(std::max(signal.readHeader(area.data(), static_cast<int>(area.size())), 0)));
+    return withoutTrailingZeros(std::move(area));
+}
+
+} // namespace
+
+std::string TRawFileHolterDatabase::studyFileBytes(const StudyData& data)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = holter::xml::newDocument(doc, "holterStudy");
+    root.append_attribute("version") = "1";
+    writeStudyElement(root, data);
+    return holter::xml::toBytes(doc);
+}
+
+void TRawFileHolterDatabase::saveStudy(THolterStudy* study)
+{
+    HOLTER_CHECK(study && study->signal, "rfdbRecordSave");
+    // A header that cannot be stored stops the save before anything is written.
+    const std::string header = buildEcgHeader(study);
+    const StudyData record = recordOf(*study);
+    TRawFileSignal<signed char>& signal = *study->signal;
+    // The state the record gives must not reach the disk before the samples
+    // and beats it vouches for.
+    signal.sync();
+    if (auto* beats = dynamic_cast<TRawFileBeatList*>(study->beats))
+        beats->sync();
+    // A refused save whose files could not be put back then is put back first.
+    finishInterruptedRecordSave(study->id);
+
+    const fs::path studyFile = studyFilePath(study->id, ".study");
+    TRecordJournal::Contents journal;
+    journal.studyFileBefore = fileContent(studyFile);
+    journal.studyFileAfter = studyFileBytes(record);
+    journal.headerBefore = headerArea(signal);
+    journal.headerAfter = withoutTrailingZeros(header);
+    const fs::path journalPath = TRecordJournal::pathFor(studyFile);
+    TRecordJournal::write(journalPath, journal);
+
+    const auto listed = std::find_if(studies.begin(), studies.end(),
+                                     [&](const StudyData& s) { return s.id == study->id; });
+    const std::optional<StudyData> listedBefore =
+        listed != studies.end() ? std::optional<StudyData>(*listed) : std::nullopt;
+    try {
+        holter::fsutil::atomicReplace(studyFile, journal.studyFileAfter);
+        writeEcgHeader(signal, header);
+        signal.sync();
+        if (listedBefore)
+            *listed = record;
+        // Last: the index holding the new record is what makes the save whole.
+        saveStudyTable();
+    } catch (...) {
+        // Memory first: no later save of the index may store what the disk
+        // refused here.
+        if (listedBefore)
+            *listed = *listedBefore;
+        try {
+            signal.writeHeader(journal.headerBefore.data(), static_cast<int>(journal.headerBefore.size()));
+            signal.sync();
+            putStudyFile(studyFile, journal.studyFileBefore);
+            TRecordJournal::remove(journalPath);
+        } catch (const std::exception& e) {
+            // The journal stays: the next save of the study, its opening or
+            // the next start puts them back.
+            qWarning("Study %d: a refused save of its record could not be taken back yet: %s", study->id, e.what());
+        }
+        throw;
+    }
+    TRecordJournal::remove(journalPath);
+}
+
+void TRawFileHolterDatabase::finishInterruptedRecordSave(int studyId)
+{
+    const fs::path studyFile = studyFilePath(studyId, ".study");
+    const fs::path journalPath = TRecordJournal::pathFor(studyFile);
+    bool damaged = false;
+    const std::optional<TRecordJournal::Contents> journal = TRecordJournal::read(journalPath, damaged);
+    if (damaged) {
+        // Written whole before the save's first write, so damaged on the disk
+        // since: it vouches for nothing, and the files stay as they are.
+        qWarning("Study %d: the journal of a save of its record is damaged and was set aside", studyId);
+        setAside(journalPath);
+        return;
+    }
+    if (!journal)
+        return;
+    const auto listed = std::find_if(studies.begin(), studies.end(),
+                                     [&](const StudyData& s) { return s.id == studyId; });
+    const bool committed = listed != studies.end() && studyFileBytes(*listed) == journal->studyFileAfter;
+    const fs::path ecg = studyFilePath(studyId, ".ecg");
+    std::error_code ec;
+    if (fs::is_regular_file(ecg, ec))
+        putHeaderArea(ecg, committed ? journal->headerAfter : journal->headerBefore);
+    putStudyFile(studyFile, committed ? std::optional<std::string>(journal->studyFileAfter) : journal->studyFileBefore);
+    qWarning("Study %d: an unfinished save of its record was %s", studyId, committed ? "kept" : "undone");
+    TRecordJournal::remove(journalPath);
+}
+
+void TRawFileHolterDatabase::finishInterruptedRecordSaves() noexcept
+{
+    std::vector<std::string> names;
+    try {
+        names = holter::fsutil::listFiles(folder, ".journal");
+    } catch (...) {
+        return;
+    }
+    constexpr std::string_view kSuffix = ".record.journal";
+    for (const std::string& name : names) {
+        if (name.size() != 8 + kSuffix.size() || !name.ends_with(kSuffix)
+            || name.find_first_not_of("0123456789") != 8)
+            continue;
+        const int studyId = std::stoi(name.substr(0, 8));
+        try {
+            finishInterruptedRecordSave(studyId);
+        } catch (const std::exception& e) {
+            // Tried again when the study is opened or saved.
+            qWarning("Study %d: an unfinished save of its record could not be finished: %s", studyId, e.what());
+        }
+    }
+}
