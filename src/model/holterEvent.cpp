@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 using holter::FileError;
 using holter::StdioFile;
@@ -31,6 +32,7 @@ TRawFileHolterEventList::TRawFileHolterEventList(TSignal* signal, const std::str
         if (!file.open(path, "rb+"))
             throw FileError("error opening file", path, errno);
         readAll();
+        noteStored();
     } else if (mode == 1) {
         if (!file.open(path, "wb+"))
             throw FileError("error creating file", path, errno);
@@ -80,9 +82,44 @@ void TRawFileHolterEventList::save()
     content.reserve(events.size() * kRecordSize);
     for (const auto& event : events)
         appendEvent(content, *event);
-    if (holter::holdsContent(file, content))
-        return;
-    file = holter::rewriteFile(path, [&](StdioFile& out) { out.write(content.data(), content.size()); });
+    if (!holter::holdsContent(file, content))
+        file = holter::rewriteFile(path, [&](StdioFile& out) { out.write(content.data(), content.size()); });
+    noteStored();
+}
+
+void TRawFileHolterEventList::noteStored()
+{
+    storedRecords.clear();
+    for (const auto& event : events)
+        storedRecords.push_back(recordOf(*event));
+}
+
+// Records the file holds once each: of two equal events, one stored, the
+// first is taken as the stored one.
+std::vector<bool> TRawFileHolterEventList::storedFlags() const
+{
+    std::map<std::string, int> inFile;
+    for (const std::string& r : storedRecords)
+        ++inFile[r];
+    std::vector<bool> flags;
+    flags.reserve(events.size());
+    for (const auto& event : events) {
+        int& left = inFile[recordOf(*event)];
+        flags.push_back(left > 0);
+        if (left > 0)
+            --left;
+    }
+    return flags;
+}
+
+int TRawFileHolterEventList::findHeld(const THolterEvent& like) const
+{
+    const std::vector<bool> stored = storedFlags();
+    const std::string wanted = recordOf(like);
+    for (size_t i = 0; i < events.size(); ++i)
+        if (!stored[i] && recordOf(*events[i]) == wanted)
+            return static_cast<int>(i);
+    return -1;
 }
 
 namespace {
@@ -162,6 +199,13 @@ bool TRawFileHolterEventList::readEvent(double recordingEnd)
     if (got == record.size())
         event->inReport = record[272] != 0;
     return got == record.size();
+}
+
+std::string TRawFileHolterEventList::recordOf(const THolterEvent& event)
+{
+    std::string record;
+    appendEvent(record, event);
+    return record;
 }
 
 void TRawFileHolterEventList::appendEvent(std::string& out, const THolterEvent& event)

@@ -32,6 +32,13 @@ public:
     virtual THolterEvent* addEvent() = 0;
     virtual void removeEvent(int index) = 0;
     virtual void save() = 0;
+    // For each event, whether the file holds it as it is now: false for one
+    // added or changed since the last save, or whose save the disk refused
+    // (the list holds it for the next save).
+    virtual std::vector<bool> storedFlags() const = 0;
+    // An event not stored yet that would be stored as `like` is; -1 when
+    // none. Saving such an event again must not store it twice.
+    virtual int findHeld(const THolterEvent& like) const = 0;
 };
 
 class TRawFileHolterEventList : public THolterEventList {
@@ -60,6 +67,8 @@ public:
     // are; on failure the old file stays and FileError is raised, the events
     // stay in memory.
     void save() override;
+    std::vector<bool> storedFlags() const override;
+    int findHeld(const THolterEvent& like) const override;
     // The object goes without saving: a study whose opening failed leaves
     // its files as they were.
     void discard() noexcept { discarded = true; }
@@ -72,11 +81,15 @@ private:
     void readAll();
     bool readEvent(double recordingEnd);
     static void appendEvent(std::string& out, const THolterEvent& event);
+    static std::string recordOf(const THolterEvent& event);
+    void noteStored();
 
     TSignal* signal;
     std::string path;
     holter::StdioFile file;
     std::vector<std::unique_ptr<THolterEvent>> events;
+    // The records the file holds, as last read or saved.
+    std::vector<std::string> storedRecords;
     bool discarded = false;
     bool damaged = false;
 };

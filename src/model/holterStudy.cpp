@@ -44,6 +44,16 @@ const char* notStoredText(StudyEdit edit)
         return textId("No se pudo guardar la reclasificación de grupos del estudio %s: %s. La corrección se ve "
                       "en pantalla pero no quedó guardada: se intentará guardarla de nuevo con la próxima "
                       "corrección y al cerrar el estudio.");
+    // The list of events shows the event the study holds, marked as not
+    // stored; the next save of the list or the close stores it.
+    case StudyEdit::StoreEvent:
+        return textId("No se pudo guardar el evento del estudio %s: %s. El evento queda en el estudio abierto, "
+                      "marcado \"sin guardar\" en la lista de eventos, y se guardará con el próximo evento que se "
+                      "guarde o al cerrar el estudio; guardarlo de nuevo no lo duplica.");
+    case StudyEdit::RemoveEvent:
+        return textId("No se pudo guardar la eliminación del evento del estudio %s: %s. El evento ya no está en el "
+                      "estudio abierto, y su eliminación se guardará con el próximo evento que se guarde o al "
+                      "cerrar el estudio.");
     case StudyEdit::MeasureST:
         break;
     }

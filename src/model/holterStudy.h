@@ -25,7 +25,15 @@ class TRawFileSignal;
 
 // The edits of a stored study, as the message of one that could not be
 // stored names it.
-enum class StudyEdit { DeleteBeats, UndeleteBeat, ReclassifyBeats, ReclassifyClasses, MeasureST };
+enum class StudyEdit {
+    DeleteBeats,
+    UndeleteBeat,
+    ReclassifyBeats,
+    ReclassifyClasses,
+    MeasureST,
+    StoreEvent,
+    RemoveEvent
+};
 
 // Runs `store`, the writes of an edit of study `studyId`: a file error (a
 // full disk) becomes holter::StudyEditError, whose text names the study, the

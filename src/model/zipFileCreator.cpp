@@ -7,10 +7,15 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using holter::ArchiveError;
@@ -31,15 +36,63 @@ constexpr size_t kTransferSize = 16384;
     throw FileError(text, archivePath.string(), error);
 }
 
+constexpr std::string_view kTemporaryTag = TZipFileCreator::kTemporaryTag;
+
+bool isTemporaryArchiveName(std::string_view name)
+{
+    const size_t tag = name.rfind(kTemporaryTag);
+    if (tag == std::string_view::npos || tag == 0)
+        return false;
+    const std::string_view suffix = name.substr(tag + kTemporaryTag.size());
+    const size_t underscore = suffix.find('_');
+    auto digits = [](std::string_view s) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return underscore != std::string_view::npos && digits(suffix.substr(0, underscore))
+           && digits(suffix.substr(underscore + 1));
+}
+
+// Removes the temporary archives of the folder that no save is writing: a
+// save holds a lock on its own until it ends, and a killed one holds none.
+// A file that cannot be locked is left alone.
+void removeAbandonedArchives(const fs::path& folder)
+{
+    for (const std::string& name : holter::fsutil::listFiles(folder.empty() ? fs::path(".") : folder)) {
+        if (!isTemporaryArchiveName(name))
+            continue;
+        const fs::path file = folder / name;
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code ec;
+            fs::remove(file, ec);
+        }
+        ::close(fd);
+    }
+}
+
 // The archive's temporary file is only ever created new, never opened
-// through a name that already exists.
-voidpf ZCALLBACK createExclusive(voidpf, const void* filename, int mode)
+// through a name that already exists, and is locked from its creation, so
+// that another save's sweep leaves it alone.
+voidpf ZCALLBACK createExclusive(voidpf opaque, const void* filename, int mode)
 {
     if (!(mode & ZLIB_FILEFUNC_MODE_CREATE)) {
         errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(static_cast<const char*>(filename), "wbx");
+    FILE* f = std::fopen(static_cast<const char*>(filename), "wbx");
+    if (f) {
+        // A second descriptor of the same open file keeps the lock after the
+        // library closes its stream, until the archive has its own name.
+        int& lock = *static_cast<int*>(opaque);
+        if (lock >= 0)
+            ::close(lock);
+        lock = ::dup(fileno(f));
+        if (lock >= 0)
+            ::flock(lock, LOCK_EX | LOCK_NB);
+    }
+    return f;
 }
 
 // An archive being written to a temporary name; removed unless committed.
@@ -50,11 +103,15 @@ public:
         zlib_filefunc64_def io;
         fill_fopen64_filefunc(&io);
         io.zopen64_file = &createExclusive;
+        io.opaque = &lock_;
         errno = 0;
-        path_ = holter::fsutil::createTemporarySibling(target, [&](const fs::path& p) {
-            handle_ = zipOpen2_64(p.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
-            return handle_ != nullptr;
-        });
+        path_ = holter::fsutil::createTemporarySibling(
+            target,
+            [&](const fs::path& p) {
+                handle_ = zipOpen2_64(p.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+                return handle_ != nullptr;
+            },
+            kTemporaryTag);
         if (!handle_)
             error_ = errno;
     }
@@ -66,6 +123,8 @@ public:
             std::error_code ec;
             fs::remove(path_, ec);
         }
+        if (lock_ >= 0)
+            ::close(lock_);
     }
     PendingArchive(const PendingArchive&) = delete;
     PendingArchive& operator=(const PendingArchive&) = delete;
@@ -87,6 +146,7 @@ public:
 
 private:
     fs::path path_;
+    int lock_ = -1;
     zipFile handle_ = nullptr;
     int error_ = 0;
     bool committed_ = false;
@@ -171,6 +231,7 @@ void TZipFileCreator::SaveToFile(const std::string& archivePath)
     if (comment.size() > 0xFFFF)
         throw ArchiveError("Cannot write zip file");
     const fs::path target(archivePath);
+    removeAbandonedArchives(target.parent_path());
     // The temporary file goes with `archive` on every failure below.
     PendingArchive archive(target);
     if (!archive.handle())

@@ -61,19 +61,20 @@ std::vector<std::string> listFilesChecked(const fs::path& folder, std::string_vi
     return names;
 }
 
-fs::path temporarySibling(const fs::path& target)
+fs::path temporarySibling(const fs::path& target, std::string_view tag)
 {
     static std::atomic<unsigned> counter{0};
     fs::path tmp = target;
-    tmp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    tmp += std::string(tag) + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     return tmp;
 }
 
-fs::path createTemporarySibling(const fs::path& target, const std::function<bool(const fs::path&)>& create)
+fs::path createTemporarySibling(const fs::path& target, const std::function<bool(const fs::path&)>& create,
+                                std::string_view tag)
 {
     constexpr int kAttempts = 100;
     for (int i = 0; i < kAttempts; ++i) {
-        fs::path tmp = temporarySibling(target);
+        fs::path tmp = temporarySibling(target, tag);
         if (create(tmp))
             return tmp;
         if (errno != EEXIST)

@@ -31,8 +31,10 @@ void atomicReplace(const std::filesystem::path& target, std::string_view bytes);
 // made; whatever it raises leaves no file behind and passes on.
 void atomicReplace(const std::filesystem::path& target, const std::function<void(StdioFile&)>& write);
 
-// A temporary name in the same folder as `target` for a later atomic rename.
-std::filesystem::path temporarySibling(const std::filesystem::path& target);
+// A temporary name in the same folder as `target` for a later atomic rename:
+// "<target><tag><pid>_<n>". A writer whose leftovers others must tell from
+// the rest gives a tag of its own.
+std::filesystem::path temporarySibling(const std::filesystem::path& target, std::string_view tag = ".tmp");
 
 // Creates a temporary file beside `target` through `create`, which must
 // create exclusively (fopen "x", O_EXCL): a name already taken, perhaps by a
@@ -40,7 +42,8 @@ std::filesystem::path temporarySibling(const std::filesystem::path& target);
 // through. Returns the path, or an empty path when creation fails for
 // another reason (errno tells why).
 std::filesystem::path createTemporarySibling(const std::filesystem::path& target,
-                                             const std::function<bool(const std::filesystem::path&)>& create);
+                                             const std::function<bool(const std::filesystem::path&)>& create,
+                                             std::string_view tag = ".tmp");
 
 // Renames `from` over `to` (same folder); FileError on failure.
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);

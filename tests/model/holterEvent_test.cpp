@@ -208,3 +208,49 @@ TEST_F(EventsFile, Windows1252DescriptionsSurviveAnOpenAndSave)
     list.save();
     EXPECT_EQ(readBytes(path).substr(16, 4), std::string("? \x93\0", 4));
 }
+
+// Which events the file holds as they are: those read and those saved; an
+// event added, changed or refused by the disk is held, and an event like a
+// held one is found, never one like a stored one.
+TEST_F(EventsFile, TellsTheEventsTheFileDoesNotHoldYet)
+{
+    auto event = [](double start, const char* text) {
+        THolterEvent e(0, nullptr);
+        e.start = start;
+        e.length = 10;
+        e.setDescription(text);
+        return e;
+    };
+    auto add = [](THolterEventList& list, const THolterEvent& like) {
+        THolterEvent* e = list.addEvent();
+        e->start = like.start;
+        e->length = like.length;
+        e->description = like.description;
+    };
+    {
+        TRawFileHolterEventList list(nullptr, path, 1);
+        add(list, event(60, "Mareo"));
+        list.save();
+    }
+    TRawFileHolterEventList list(nullptr, path, 0);
+    EXPECT_EQ(list.storedFlags(), std::vector<bool>{true});
+    add(list, event(120, "Dolor"));
+    add(list, event(60, "Mareo")); // like the stored one, but a second
+    {
+        FileSizeLimit full(16);
+        EXPECT_THROW(list.save(), holter::FileError);
+    }
+    EXPECT_EQ(list.storedFlags(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(list.findHeld(event(120, "Dolor")), 1);
+    EXPECT_EQ(list.findHeld(event(60, "Mareo")), 2);
+    EXPECT_EQ(list.findHeld(event(120, "Dolor con sudor")), -1);
+
+    list.save();
+    EXPECT_EQ(list.storedFlags(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(list.findHeld(event(120, "Dolor")), -1);
+    list.getEvent(1)->inReport = false;
+    EXPECT_EQ(list.storedFlags(), (std::vector<bool>{true, false, true}));
+    list.removeEvent(0);
+    // Left: the changed one, and a "Mareo" the file holds.
+    EXPECT_EQ(list.storedFlags(), (std::vector<bool>{false, true}));
+}

@@ -18,8 +18,12 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using holter::ArchiveError;
@@ -262,11 +266,7 @@ TEST_F(ZipArchive, FailedSaveNamesTheArchiveAndTheCause)
             EXPECT_EQ(e.errorNumber, c.error);
         }
         EXPECT_EQ(readBytes(path("keep.zip")), "old archive");
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir.path()))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"keep.zip", "src"}));
+        EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"keep.zip", "src"}));
     }
 }
 
@@ -274,7 +274,7 @@ TEST_F(ZipArchive, TemporaryArchiveIsNeverWrittenThroughAPlantedLink)
 {
     auto files = makeStudyFiles({".study"});
     writeBytes(path("victim"), "precious");
-    const fs::path link = plantLinkAtNextTemporary(path("out.zip"), path("victim"));
+    const fs::path link = plantLinkAtNextTemporary(path("out.zip"), path("victim"), TZipFileCreator::kTemporaryTag);
 
     TZipFileCreator creator;
     creator.AddFile(files[0].string());
@@ -283,6 +283,57 @@ TEST_F(ZipArchive, TemporaryArchiveIsNeverWrittenThroughAPlantedLink)
     EXPECT_TRUE(fs::is_symlink(link));
     TZipFileExtractor extractor(path("out.zip").string());
     EXPECT_EQ(extractor.GetFileCount(), 1);
+}
+
+// A save killed before its end leaves its temporary archive, a copy of the
+// study; the next save to that folder removes it, but neither the one
+// another save is still writing nor the files of other writers.
+TEST_F(ZipArchive, AKilledSavesTemporaryArchiveIsGoneAfterTheNextSave)
+{
+    const auto files = makeStudyFiles({".study", ".ecg"});
+    // The save stops on a pipe that gives nothing until the save is killed.
+    const fs::path pipe = path("src/00000012.beats");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(path("out"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            TZipFileCreator creator;
+            for (const fs::path& f : files)
+                creator.AddFile(f.string());
+            creator.AddFile(pipe.string());
+            creator.SaveToFile(path("out/a.zip").string());
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    // Once the save opens the pipe, the study's first files are in its archive.
+    int writer = -1;
+    for (int i = 0; i < 1000 && writer < 0; ++i) {
+        writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0)
+            usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_GE(writer, 0) << "the save never reached the pipe";
+    ::close(writer);
+    const std::vector<std::string> left = folderNames(path("out"));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0], "a.zip");
+
+    const std::string live = std::string("b.zip") + std::string(TZipFileCreator::kTemporaryTag) + "99_0";
+    writeBytes(path("out") / live, "being written");
+    const int lock = ::open((path("out") / live).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    writeBytes(path("out/c.zip.tmp99_0"), "another writer's");
+    writeBytes(path("out/notes.txt"), "the user's");
+    TZipFileCreator creator;
+    creator.AddFile(files[0].string());
+    creator.SaveToFile(path("out/c.zip").string());
+    ::close(lock);
+    EXPECT_EQ(folderNames(path("out")), (std::vector<std::string>{live, "c.zip", "c.zip.tmp99_0", "notes.txt"}));
 }
 
 TEST_F(ZipArchive, ExtractorRefusesWhatIsNotAnArchive)

@@ -261,12 +261,16 @@ bool TFormStudyData::validate()
         edRecordingDateTime->setFocus();
         return false;
     }
-    studyData.patientId = patientId;
+    StudyData record = studyData;
+    record.patientId = patientId;
     for (int f = 0; f < static_cast<int>(holter::kStudyDataTexts.size()); ++f) {
         const holter::StudyTextField& field = holter::kStudyDataTexts[f];
-        studyData.*field.member = holter::text::fitToWidth(textOf(f).toStdString(), field.width);
+        record.*field.member = holter::text::fitToWidth(textOf(f).toStdString(), field.width);
     }
-    studyData.recordingDateTime = holter::dateTimeText(start);
+    record.recordingDateTime = holter::dateTimeText(start);
+    if (store)
+        store(record);
+    studyData = std::move(record);
     return true;
 }
 

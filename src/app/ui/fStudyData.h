@@ -44,6 +44,10 @@ public:
     // Shown beside the length for an existing study; empty for none.
     QString analysedSpan;
     QString batteryLoad;
+    // Stores a confirmed record before the dialog closes; none in new-study
+    // mode. An error it raises is shown and keeps the dialog open with what
+    // was typed, `studyData` unchanged.
+    std::function<void(const StudyData&)> store;
 
     int exec() override;
 
@@ -70,7 +74,7 @@ public:
 
 protected:
     // The patient first, then the date-time; on success the record is
-    // filled from the inputs.
+    // filled from the inputs and stored.
     bool validate() override;
 
 private:

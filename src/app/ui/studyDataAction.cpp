@@ -8,7 +8,8 @@
 
 namespace holter {
 
-std::optional<StudyData> askStudyData(THolterDatabase& database, const StudyDataShown& shown, QWidget* parent)
+std::optional<StudyData> askStudyData(THolterDatabase& database, const StudyDataShown& shown, QWidget* parent,
+                                      std::function<void(const StudyData&)> store)
 {
     TFormPatientData patientData(parent);
     TFormPatientList patientList(&database, patientData, parent);
@@ -23,6 +24,7 @@ std::optional<StudyData> askStudyData(THolterDatabase& database, const StudyData
     dialog.recordingLength = shown.recordingLength;
     dialog.analysedSpan = shown.analysedSpan;
     dialog.batteryLoad = shown.batteryLoad;
+    dialog.store = std::move(store);
     if (dialog.exec() != mrOk)
         return std::nullopt;
     return dialog.studyData;
@@ -39,11 +41,10 @@ bool editStudyData(THolterDatabase& database, THolterStudy* study, QWidget* pare
     shown.recordingLength = QString::fromStdString(study->deviceProperties["recording_length"]);
     shown.analysedSpan = analysedSpanText(*study);
     shown.batteryLoad = QString::fromStdString(study->deviceProperties["battery_load"]);
-    const std::optional<StudyData> record = askStudyData(database, shown, parent);
-    if (!record)
-        return false;
-    applyStudyRecord(database, *study, *record);
-    return true;
+    return askStudyData(database, shown, parent, [&database, study](const StudyData& record) {
+               applyStudyRecord(database, *study, record);
+           })
+        .has_value();
 }
 
 } // namespace holter

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -29,10 +30,14 @@ struct StudyDataShown {
     QString batteryLoad;
 };
 
-// The study's data as confirmed with Aceptar; nothing on Cancelar.
-std::optional<StudyData> askStudyData(THolterDatabase& database, const StudyDataShown& shown, QWidget* parent);
+// The study's data as confirmed with Aceptar; nothing on Cancelar. `store`,
+// when given, stores the confirmed data before the dialog closes: a refusal
+// is shown and the dialog stays open with what was typed.
+std::optional<StudyData> askStudyData(THolterDatabase& database, const StudyDataShown& shown, QWidget* parent,
+                                      std::function<void(const StudyData&)> store = {});
 
-// Nothing without a study. Returns whether the study was changed and saved.
+// Nothing without a study. Returns whether the study was changed and saved;
+// a save the disk refuses keeps the dialog open.
 bool editStudyData(THolterDatabase& database, THolterStudy* study, QWidget* parent);
 
 } // namespace holter

@@ -1,6 +1,7 @@
 #include "views/ui/fEventEdit.h"
 
 #include "model/holterEvent.h"
+#include "model/holterStudy.h"
 #include "platform/dateText.h"
 #include "platform/i18n.h"
 #include "platform/ui/userMessages.h"
@@ -130,4 +131,17 @@ void holter::storeEvent(THolterEvent& event, double recordingStart, const TEvent
     const QByteArray utf8 = entry.description.toUtf8();
     event.setDescription(utf8.constData());
     event.inReport = entry.showInReport;
+}
+
+void holter::addEvent(THolterEventList& events, double recordingStart, const TEventEntry& entry)
+{
+    THolterEvent typed(-1, nullptr);
+    storeEvent(typed, recordingStart, entry);
+    if (events.findHeld(typed) < 0)
+        storeEvent(*events.addEvent(), recordingStart, entry);
+}
+
+void holter::saveEvents(THolterStudy& study, StudyEdit edit)
+{
+    storeStudyEdit(study.id, edit, [&study] { study.events->save(); });
 }

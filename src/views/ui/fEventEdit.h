@@ -10,6 +10,9 @@
 class QCheckBox;
 class QLineEdit;
 class THolterEvent;
+class THolterEventList;
+class THolterStudy;
+enum class StudyEdit;
 
 // One user event as the editor shows and answers it.
 struct TEventEntry {
@@ -51,5 +54,15 @@ namespace holter {
 // Writes the editor's answer into an event of a recording that starts at
 // `recordingStart` (days since 1899-12-30), new or edited.
 void storeEvent(THolterEvent& event, double recordingStart, const TEventEntry& entry);
+
+// Adds the editor's answer as a new event, unless the list holds it already
+// as an event whose save the disk refused: the user saving it again once
+// room is freed gets it stored once.
+void addEvent(THolterEventList& events, double recordingStart, const TEventEntry& entry);
+
+// Saves the study's events after `edit`. A refusal of the disk raises
+// StudyEditError, telling the user that the open study holds the change for
+// its next save or its close.
+void saveEvents(THolterStudy& study, StudyEdit edit);
 
 } // namespace holter

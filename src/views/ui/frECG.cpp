@@ -250,11 +250,11 @@ void TFrameECG::saveEvent()
     const std::optional<TEventEntry> entry = editor.ask();
     if (!entry)
         return;
-    holter::storeEvent(*study->events->addEvent(), signalStart, *entry);
+    holter::addEvent(*study->events, signalStart, *entry);
     // Held by the study when the disk refuses it now (its close stores it or
-    // asks): the events list shows it either way.
+    // asks): the events list shows it either way, marked as not stored.
     try {
-        study->events->save();
+        holter::saveEvents(*study, StudyEdit::StoreEvent);
     } catch (...) {
         emit eventAdded();
         throw;

@@ -26,6 +26,14 @@ namespace {
 using holter::uiText;
 constexpr int kDescriptionColumnIndex = 1;
 constexpr int kColumnWidths[] = {30, 200, 120, 100, 80};
+
+// The number of an event the study holds but its file does not yet.
+QString notStoredMark(int number)
+{
+    using namespace holter::i18n;
+    return QString::fromStdString(
+        fillIn(translateFormat(kDefaultDomain, "%s (sin guardar)"), {std::to_string(number)}));
+}
 } // namespace
 
 TFrameEvents::TFrameEvents(QWidget* owner) : TStudyFrame(owner)
@@ -95,10 +103,11 @@ void TFrameEvents::refresh()
     listEvents->clear();
     if (study && study->events) {
         THolterEventList& events = *study->events;
+        const std::vector<bool> stored = events.storedFlags();
         for (int i = 0; i < events.getCount(); ++i) {
             const THolterEvent* e = events.getEvent(i);
             auto* item = new QTreeWidgetItem(listEvents);
-            item->setText(0, QString::number(i + 1));
+            item->setText(0, stored[static_cast<size_t>(i)] ? QString::number(i + 1) : notStoredMark(i + 1));
             item->setText(1, QString::fromStdString(e->description));
             item->setText(2, holter::formatEventDateTime(holter::recordingTimeToDateTime(recordingStart, e->start)));
             item->setText(3, QString::number(static_cast<long long>(e->length)));
@@ -155,8 +164,8 @@ void TFrameEvents::newEvent()
     const std::optional<TEventEntry> entry = editor.ask();
     if (!entry)
         return;
-    holter::storeEvent(*study->events->addEvent(), recordingStart, *entry);
-    saveAndShow();
+    holter::addEvent(*study->events, recordingStart, *entry);
+    saveAndShow(StudyEdit::StoreEvent);
 }
 
 void TFrameEvents::editEvent()
@@ -174,7 +183,7 @@ void TFrameEvents::editEvent()
     if (!entry)
         return;
     holter::storeEvent(*event, recordingStart, *entry);
-    saveAndShow();
+    saveAndShow(StudyEdit::StoreEvent);
 }
 
 void TFrameEvents::deleteEvent()
@@ -186,16 +195,16 @@ void TFrameEvents::deleteEvent()
         return;
     study->events->removeEvent(row);
     // Saved now, as new and edited events are: a crash keeps the deletion.
-    saveAndShow();
+    saveAndShow(StudyEdit::RemoveEvent);
 }
 
-void TFrameEvents::saveAndShow()
+void TFrameEvents::saveAndShow(StudyEdit edit)
 {
     // The list shows the events the study holds, also those the disk refused
-    // now: the study keeps them for its close, which stores them or asks, and
-    // a user who saw the edit gone would make it again, twice over.
+    // now, marked: the study keeps them for its close, which stores them or
+    // asks, and a user who saw the edit gone would make it again.
     try {
-        study->events->save();
+        holter::saveEvents(*study, edit);
     } catch (...) {
         refresh();
         throw;

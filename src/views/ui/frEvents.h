@@ -5,6 +5,7 @@
 
 class QAction;
 class QTreeWidget;
+enum class StudyEdit;
 
 class TFrameEvents : public TStudyFrame {
     Q_OBJECT
@@ -31,7 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void saveAndShow();
+    void saveAndShow(StudyEdit edit);
     void updateActions();
     int recordingLength() const;
     void fitColumns();

@@ -231,9 +231,10 @@ TEST_F(StudyDataActionTest, ConfirmedEditsPersistInTheRecordAndTheEcgHeader)
     EXPECT_FALSE(holter::editStudyData(db, nullptr, nullptr));
 }
 
-// Data the disk refused: the failure reaches the caller and the open study
-// keeps what is stored, so no report prints what a reopening would not show.
-TEST_F(StudyDataActionTest, DataTheDiskRefusesStayOutOfTheOpenStudy)
+// Data the disk refused: told over the dialog, which stays open with what
+// was typed, while the open study keeps what is stored, so no report prints
+// what a reopening would not show; the room freed, Aceptar stores it.
+TEST_F(StudyDataActionTest, DataTheDiskRefusesKeepTheDialogOpenWithWhatWasTyped)
 {
     const PatientData luis = addPatient("Luis", "Gomez", "HC-3");
     const auto stored = study->properties;
@@ -242,15 +243,31 @@ TEST_F(StudyDataActionTest, DataTheDiskRefusesStayOutOfTheOpenStudy)
         d.edDoctorName->setText("Dra. Sosa");
         clickLater(d.btFindPatient);
     });
-    choosePatientThenConfirm(luis.id);
-    {
-        FileSizeLimit full(64);
-        EXPECT_ANY_THROW(holter::editStudyData(db, study, nullptr));
-    }
-    EXPECT_EQ(study->patientId, ana.id);
-    EXPECT_EQ(study->properties, stored);
+    driver.then([&](QWidget& modal) {
+        auto& list = static_cast<TFormPatientList&>(modal);
+        ASSERT_TRUE(selectPatient(list, luis.id));
+        list.btOK->click();
+    });
+    driver.then([&](QWidget& modal) {
+        auto& d = static_cast<TFormStudyData&>(modal);
+        {
+            FileSizeLimit full(64);
+            d.btOK->click();
+        }
+        EXPECT_TRUE(d.isVisible());
+        ASSERT_EQ(prompts.texts.size(), 1u);
+        EXPECT_NE(prompts.texts[0].find("No se pudo escribir el archivo"), std::string::npos) << prompts.texts[0];
+        EXPECT_EQ(d.edDoctorName->text(), "Dra. Sosa");
+        EXPECT_EQ(d.lbPatientName->text(), "Luis Gomez");
+        EXPECT_EQ(study->patientId, ana.id);
+        EXPECT_EQ(study->properties, stored);
+        d.btOK->click();
+    });
+    EXPECT_TRUE(holter::editStudyData(db, study, nullptr));
+    EXPECT_EQ(prompts.texts.size(), 1u);
     reopen();
-    EXPECT_EQ(study->properties["doctorName"], "Dr. Roca");
+    EXPECT_EQ(study->patientId, luis.id);
+    EXPECT_EQ(study->properties["doctorName"], "Dra. Sosa");
 }
 
 // A corrected recording start moves the day and night periods of the open

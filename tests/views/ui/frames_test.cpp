@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 using holter::View;
@@ -476,33 +477,115 @@ TEST_F(FramesTest, EventDescriptionsShowWholeWhereTheListHasRoom)
     EXPECT_GE(list.columnWidth(1), 200);
 }
 
-// An event the disk refused is told, and shown as the study holds it for
-// its close, which stores it: a user who saw it gone would add it again and
-// get it twice.
-TEST_F(FramesTest, AnEventTheDiskRefusedIsShownAsHeldAndStoredOnceAtTheClose)
+// An event the disk refused is told as held by the open study and marked in
+// the list; saved again once room is freed, it is stored once, and a close
+// would have stored it too: from the strip and from the events view.
+TEST_F(FramesTest, AnEventTheDiskRefusedIsToldAsHeldAndStoredOnce)
+{
+    struct Way {
+        const char* name;
+        std::function<void()> save;
+    };
+    const Way ways[] = {
+        {"strip", [this] { ecg().btSaveEvent->click(); }},
+        {"events view", [this] { events().ActionNew->trigger(); }},
+    };
+    window->showView("events");
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ScriptedMessages messages;
+        ModalDriver driver;
+        auto typeAndAccept = [](QWidget& modal) {
+            auto& editor = dynamic_cast<TFormEventEditor&>(modal);
+            editor.edDescription->setText(QStringLiteral("Palpitaciones"));
+            editor.accept();
+        };
+        const int before = study->events->getCount();
+        QTreeWidget& list = *events().listEvents;
+        driver.then(typeAndAccept);
+        settle();
+        {
+            FileSizeLimit full(16);
+            way.save();
+        }
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find("No se pudo guardar el evento del estudio"), std::string::npos)
+            << messages.texts[0];
+        EXPECT_NE(messages.texts[0].find(": no se pudo escribir el archivo"), std::string::npos) << messages.texts[0];
+        EXPECT_NE(messages.texts[0].find("El evento queda en el estudio abierto"), std::string::npos)
+            << messages.texts[0];
+        ASSERT_EQ(list.topLevelItemCount(), before + 1);
+        EXPECT_EQ(list.topLevelItem(before)->text(0), QString::number(before + 1) + QStringLiteral(" (sin guardar)"));
+        EXPECT_EQ(list.topLevelItem(before)->text(1), QStringLiteral("Palpitaciones"));
+        for (int row = 0; row < before; ++row)
+            EXPECT_EQ(list.topLevelItem(row)->text(0), QString::number(row + 1));
+
+        driver.then(typeAndAccept);
+        settle();
+        way.save();
+        EXPECT_EQ(messages.texts.size(), 1u);
+        ASSERT_EQ(study->events->getCount(), before + 1);
+        ASSERT_EQ(list.topLevelItemCount(), before + 1);
+        EXPECT_EQ(list.topLevelItem(before)->text(0), QString::number(before + 1));
+        EXPECT_EQ(driver.pending(), 0u);
+
+        closeWindow();
+        openWindow();
+        window->showView("events");
+        ASSERT_EQ(study->events->getCount(), before + 1);
+        EXPECT_EQ(study->events->getEvent(before)->description, "Palpitaciones");
+    }
+}
+
+// An edit the disk refused is marked as the new event is; a deletion is told
+// as held, its event gone from the list; the close stores both.
+TEST_F(FramesTest, AnEditOrDeletionTheDiskRefusedIsToldAsHeld)
 {
     ScriptedMessages messages;
     window->showView("events");
-    const int before = study->events->getCount();
+    for (const char* text : {"Mareo", "Dolor"}) {
+        THolterEvent* e = study->events->addEvent();
+        e->start = 60;
+        e->length = 10;
+        e->setDescription(text);
+    }
+    study->events->save();
+    events().refresh();
+    const int count = study->events->getCount();
+    QTreeWidget& list = *events().listEvents;
     ModalDriver driver;
-    driver.then([&](QWidget& modal) {
+    driver.then([](QWidget& modal) {
         auto& editor = dynamic_cast<TFormEventEditor&>(modal);
-        editor.edDescription->setText(QStringLiteral("Palpitaciones"));
+        editor.edDescription->setText(QStringLiteral("Mareo fuerte"));
         editor.accept();
     });
+    list.setCurrentItem(list.topLevelItem(count - 2));
+    settle();
     {
         FileSizeLimit full(16);
-        ecg().btSaveEvent->click();
+        events().ActionEdit->trigger();
     }
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_NE(messages.texts[0].find("No se pudo escribir el archivo"), std::string::npos) << messages.texts[0];
-    ASSERT_EQ(events().listEvents->topLevelItemCount(), before + 1);
-    EXPECT_EQ(events().listEvents->topLevelItem(before)->text(1), QStringLiteral("Palpitaciones"));
+    EXPECT_NE(messages.texts[0].find("El evento queda en el estudio abierto"), std::string::npos)
+        << messages.texts[0];
+    EXPECT_EQ(list.topLevelItem(count - 2)->text(0), QString::number(count - 1) + QStringLiteral(" (sin guardar)"));
+    EXPECT_EQ(list.topLevelItem(count - 1)->text(0), QString::number(count));
+
+    list.setCurrentItem(list.topLevelItem(count - 1));
+    messages.answers.push_back(holter::IUserMessages::Yes);
+    {
+        FileSizeLimit full(16);
+        events().ActionDelete->trigger();
+    }
+    ASSERT_EQ(messages.texts.size(), 3u); // the question, then the refusal
+    EXPECT_NE(messages.texts[2].find("No se pudo guardar la eliminación del evento del estudio"), std::string::npos)
+        << messages.texts[2];
+    ASSERT_EQ(list.topLevelItemCount(), count - 1);
 
     closeWindow();
     openWindow();
-    ASSERT_EQ(study->events->getCount(), before + 1);
-    EXPECT_EQ(study->events->getEvent(before)->description, "Palpitaciones");
+    ASSERT_EQ(study->events->getCount(), count - 1);
+    EXPECT_EQ(study->events->getEvent(count - 2)->description, "Mareo fuerte");
 }
 
 TEST_F(FramesTest, EventsAddedEditedAndDeletedAreKeptOnDisk)
