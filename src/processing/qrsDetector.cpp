@@ -56,6 +56,9 @@ void TQRSDetector::start(TSignal* signal_, double startTime_, double endTime_, i
     startTime = startTime_;
     endTime = endTime_ > startTime_ ? endTime_ : 0.0;
     lead = lead_;
+    faults.clear();
+    for (int i = 0; i < std::min(signal->channelCount, maxLeads); ++i)
+        faults.emplace_back(*signal, i);
 }
 
 void TQRSDetector::finish()
@@ -95,6 +98,14 @@ void TQRSDetector::processBlockMarks(const std::vector<BeatData>* marks)
             if (mark.sample + offset >= signal->getSampleCount())
                 continue;
             mark.sample += offset;
+            // A lead that has failed takes no part in the merge: its marks
+            // on the step or the hum would move or make beats.
+            if (faults[static_cast<std::size_t>(i)].failedNear(mark.sample, mark.sample)) {
+                bool failed[maxLeads] = {};
+                failedLeads(mark.sample, mark.sample, failed);
+                if (failed[i])
+                    continue;
+            }
             for (auto field : BeatData::pointFields) {
                 if (isPresent(mark.*field))
                     mark.*field += offset;
@@ -305,7 +316,19 @@ double centredNorm(TSignal* s, int channel, int first, int count)
 
 } // namespace
 
-bool TQRSDetector::noiseTestPasses(const BeatData merged[4], double t)
+void TQRSDetector::failedLeads(int from, int to, bool (&failed)[maxLeads])
+{
+    const int channels = std::min(static_cast<int>(faults.size()), maxLeads);
+    bool every = channels > 0;
+    for (int i = 0; i < maxLeads; ++i) {
+        failed[i] = i < channels && faults[static_cast<std::size_t>(i)].failedNear(from, to);
+        every = every && (i >= channels || failed[i]);
+    }
+    if (every)
+        std::fill(std::begin(failed), std::end(failed), false);
+}
+
+bool TQRSDetector::noiseTestPasses(const BeatData merged[4], double t, const bool (&failed)[maxLeads])
 {
     const int channels = std::min(signal->channelCount, maxLeads);
     const int rate = signal->samplingRate;
@@ -316,6 +339,10 @@ bool TQRSDetector::noiseTestPasses(const BeatData merged[4], double t)
     double w[maxLeads] = {};
     double total = 0.0;
     for (int i = 0; i < channels; ++i) {
+        // A failed lead's step or hum would take the weight from the leads
+        // that carry the beat.
+        if (failed[i])
+            continue;
         const double a = centredNorm(signal, i, first, n);
         const double b = centredNorm(combined, i, first, n);
         w[i] = a > 0.0 ? b * b / a : 0.0;
@@ -543,7 +570,13 @@ bool TQRSDetector::enoughLeadsDelineated(const BeatData merged[4], double t)
         if (merged[i].qrsPolarity != 0)
             ++delineatedLeads;
     }
-    return !(channels > 1 && delineatedLeads <= channels / 2 && lead == -1 && !noiseTestPasses(merged, t));
+    if (!(channels > 1 && delineatedLeads <= channels / 2 && lead == -1))
+        return true;
+    // Failed leads over the noise test's window take no weight in it.
+    bool failed[maxLeads] = {};
+    const int first = static_cast<int>((t - 2.0) * signal->samplingRate);
+    failedLeads(first, first + 3 * signal->samplingRate - 1, failed);
+    return noiseTestPasses(merged, t, failed);
 }
 
 double TQRSDetector::qrsEnergy(int channel, const BeatData& m)

@@ -4,6 +4,7 @@
 // marks that several leads found for one heartbeat, measures the merged mark
 // and appends the beat to the beat list.
 #include "model/runningRR.h"
+#include "processing/leadFault.h"
 
 #include <cstdint>
 #include <deque>
@@ -129,7 +130,10 @@ protected:
     std::vector<IQRSDetectorObserver*> observers;
 
 private:
-    bool noiseTestPasses(const BeatData merged[4], double t);
+    // Which leads have failed within `reach` of samples from .. to; none
+    // when every lead has (a stretch without signal is no lead's fault).
+    void failedLeads(int from, int to, bool (&failed)[maxLeads]);
+    bool noiseTestPasses(const BeatData merged[4], double t, const bool (&failed)[maxLeads]);
     // False for a mark too few leads delineated, unless the weights of the
     // delineating leads carry it.
     bool enoughLeadsDelineated(const BeatData merged[4], double t);
@@ -137,4 +141,7 @@ private:
     double qrsEnergy(int channel, const BeatData& m);
     // Adds the beat to the list and tells the observers.
     void appendBeat(TBeat& beat);
+
+    // Each lead's fault test, from start().
+    std::vector<TLeadFault> faults;
 };

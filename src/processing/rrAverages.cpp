@@ -38,15 +38,27 @@ void TRRAverages::add(double rr)
     recent.add(rr);
     regularRhythm = regular.count > 0 && within(rr, regular.mean());
     if (regularRhythm) {
+        outside = 0;
         regular.add(rr);
         return;
     }
+    ++outside;
     // Two intervals at least, so that one interval alone never sets it.
     const double m = recent.mean();
     const auto begin = recent.rr.begin(), end = begin + recent.count;
     if (recent.count >= 2 && std::all_of(begin, end, [m](double x) { return within(x, m); })) {
         regular = recent;
         regularRhythm = true;
+        outside = 0;
+        return;
+    }
+    // The rhythm the regular average was learnt on is gone: none of the
+    // last eight intervals lies in its range, nor does their mean (a
+    // bigeminy's pairs average to its rhythm and keep it). An irregular
+    // rhythm never passes the test above, so it restarts from them here.
+    if (regular.count > 0 && outside >= held && !within(m, regular.mean())) {
+        regular = recent;
+        outside = 0;
     }
 }
 

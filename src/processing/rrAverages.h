@@ -6,9 +6,12 @@
 // (the regular range). The regular one is used while the rhythm stays in
 // its range, the first one when the rhythm leaves it; once every interval
 // held lies within the range of their own mean, the regular average starts
-// again from them (the rhythm is regular at a new rate). So no start, no
-// interval in artefact and no rate change holds the mean for longer than
-// eight beats.
+// again from them (the rhythm is regular at a new rate). Pan and Tompkins
+// replace the regular average only so, which an irregular rhythm (atrial
+// fibrillation) never does: there it restarts from the eight latest once
+// none of them and not their mean lies in its range. So no start, no
+// interval in artefact and no rate change holds the mean, nor the regular
+// average, for longer than eight beats.
 #include <array>
 
 class TRRAverages {
@@ -43,4 +46,6 @@ private:
     TRing regular;
     // Whether the last interval lay within the regular average's range.
     bool regularRhythm = false;
+    // Intervals in a row outside the regular average's range.
+    int outside = 0;
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -36,12 +37,17 @@ std::vector<std::vector<signed char>> toSigned(const std::vector<std::vector<std
     return out;
 }
 
-// A synthetic recording written to an ECG file.
+using Samples = std::vector<std::vector<std::int8_t>>;
+
+// A synthetic recording written to an ECG file, changed by `patch` first
+// when one is given.
 std::unique_ptr<TSignal> ecgFile(const std::string& path, const std::vector<synth::Beat>& beats,
-                                 const synth::Options& o)
+                                 const synth::Options& o, const std::function<void(Samples&)>& patch = {})
 {
     auto file = std::make_unique<TRawFileSignal<signed char>>(path, o.leads, o.rate, 4096, 1);
-    const auto samples = synth::render(beats, o);
+    auto samples = synth::render(beats, o);
+    if (patch)
+        patch(samples);
     std::vector<const void*> channels;
     for (const auto& c : samples)
         channels.push_back(c.data());
@@ -53,8 +59,8 @@ std::unique_ptr<TSignal> ecgFile(const std::string& path, const std::vector<synt
 // in files, as in a processing run.
 struct DetectionRun {
     DetectionRun(const std::vector<synth::Beat>& beats_, const synth::Options& o, int selectedLead = -1,
-        bool finish = true)
-        : beats(beats_), options(o), signal(ecgFile((dir.path() / "ecg").string(), beats_, o)),
+        bool finish = true, const std::function<void(Samples&)>& patch = {})
+        : beats(beats_), options(o), signal(ecgFile((dir.path() / "ecg").string(), beats_, o, patch)),
           transform(std::make_unique<TECGWaveletTransform<signed char>>(signal.get())),
           detector(std::make_unique<Detector>(transform.get())),
           list(std::make_unique<TRawFileBeatList>(signal.get(), (dir.path() / "beats").string(), 1))
@@ -1030,6 +1036,58 @@ TEST(WaveletQRSDetector, KeepsTheBlockCacheBoundedAndGivesEveryBlockBack)
                     suspects.push_back({lead, b});
             }
             EXPECT_EQ(heldBlockReferences(*transform.getScale(k), suspects), 0) << k << " " << finish;
+        }
+    }
+}
+
+// One electrode off while the other lead stays clean: the lead reads 0, full
+// scale or mains hum alone for 40 s. The clean lead's beats stand as if the
+// failed lead were absent, at the steps in and out too: every beat found,
+// none added, no interval longer than the rhythm's.
+TEST(WaveletQRSDetector, ALeadThatFailsCostsTheCleanLeadNoBeat)
+{
+    const double from = 30.0, to = 70.0, rr = 0.8;
+    struct Fault {
+        const char* name;
+        std::function<std::int8_t(int)> sample;
+    };
+    const Fault faults[] = {
+        {"zeros", [](int) { return std::int8_t(0); }},
+        {"full scale", [](int) { return std::int8_t(127); }},
+        {"50 Hz hum", [](int i) { return std::int8_t(std::lround(30 * std::sin(2 * M_PI * 50.0 * i / 250.0))); }},
+        {"60 Hz hum", [](int i) { return std::int8_t(std::lround(30 * std::sin(2 * M_PI * 60.0 * i / 250.0))); }},
+    };
+    for (const int failing : {0, 1}) {
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(testing::Message() << "lead " << failing << ": " << fault.name);
+            synth::Options o;
+            o.leads = 2;
+            o.seconds = 100.0;
+            o.noiseSteps = 0.5;
+            // Lead 1 the weaker: a failing lead 0 outweighed it at its steps.
+            o.leadGain[1] = 0.3;
+            const auto beats = synth::regular(0.5, rr, o.seconds);
+            DetectionRun run(beats, o, -1, true, [&](Samples& samples) {
+                auto& lead = samples[static_cast<size_t>(failing)];
+                for (int i = int(from * o.rate); i < int(to * o.rate); ++i)
+                    lead[static_cast<size_t>(i)] = fault.sample(i);
+            });
+            auto truth = run.expected();
+            truth.pop_back(); // the last R wave is never reported
+            const auto found = run.detected();
+            const Match m = match(truth, found, o.rate);
+            EXPECT_EQ(m.missedAt, std::vector<int>{});
+            EXPECT_EQ(m.extraAt, std::vector<int>{});
+            for (size_t k = 1; k < found.size(); ++k)
+                EXPECT_LT(found[k] - found[k - 1], 1.2 * rr * o.rate) << "at " << found[k];
+            // the failed lead measures no ST or QT at its steps
+            for (const TBeat& b : run.collector.beats) {
+                const double t = b.getChannelValue(0, TChannelMeasure::Fiducial);
+                if (std::fabs(t - from) < 1.0 || std::fabs(t - to) < 1.0) {
+                    EXPECT_FALSE(b.hasChannelValue(failing, TChannelMeasure::StLevel)) << "at " << t;
+                    EXPECT_FALSE(b.hasChannelValue(failing, TChannelMeasure::QT)) << "at " << t;
+                }
+            }
         }
     }
 }
