@@ -4,6 +4,7 @@
 // marks that several leads found for one heartbeat, measures the merged mark
 // and appends the beat to the beat list.
 #include "model/runningRR.h"
+#include "processing/noSignalStretches.h"
 
 #include <cstdint>
 #include <deque>
@@ -125,6 +126,8 @@ protected:
     std::deque<BeatData> queues[maxLeads];
     // The intervals of the last beats, for the mean RR and heart rate.
     TRunningRR recentRR;
+    // Where every lead held one level: no interval runs across such a stretch.
+    TNoSignalStretches noSignal;
     TAverager energyAveragers[maxLeads] = {TAverager(10), TAverager(10), TAverager(10), TAverager(10)};
     std::vector<IQRSDetectorObserver*> observers;
 
