@@ -3,13 +3,13 @@
 system's own format (a 4096-byte XML header, then interleaved signed 8-bit
 samples), in place.
 
-Usage: artefact.py RECORDING --start S --seconds L [--flat F] [--seed K]
+Usage: artefact.py RECORDING --start S --seconds L [--flat F] [--level V] [--seed K]
 
-From S seconds on, every channel reads 0 for F seconds (a lead off; default
-0), then L seconds of motion artefact: a slow swing of the baseline (a
-random walk through 0.5-3 Hz), white noise, and sharp biphasic spikes (10 to
-20 ms, 0.5 to 2 mV, either sign) every 0.15 to 0.45 s, as electrodes settle
-or a cable is pulled. The artefact comes from its own seeded generator
+From S seconds on, every channel reads V (default 0; 127 is full scale) for F
+seconds (a lead off; default 0), then L seconds of motion artefact: a slow
+swing of the baseline (a random walk through 0.5-3 Hz), white noise, and
+sharp biphasic spikes (10 to 20 ms, 0.5 to 2 mV, either sign) every 0.15 to
+0.45 s, as electrodes settle or a cable is pulled. The artefact comes from its own seeded generator
 (Python's random.Random(K)) and knows nothing of the record it is written
 into, so the same seed writes the same artefact into every record.
 """
@@ -50,6 +50,7 @@ def main():
     ap.add_argument("--start", type=float, required=True)
     ap.add_argument("--seconds", type=float, required=True)
     ap.add_argument("--flat", type=float, default=0.0)
+    ap.add_argument("--level", type=int, default=0, choices=range(-128, 128), metavar="V")
     ap.add_argument("--seed", type=int, default=1)
     a = ap.parse_args()
     data = bytearray(open(a.recording, "rb").read())
@@ -67,7 +68,7 @@ def main():
     for c in range(channels):
         noise = artefact(rng, end - flat_end, rate, lsb)
         for i in range(first, end):
-            v = 0 if i < flat_end else max(-128, min(127, int(round(noise[i - flat_end]))))
+            v = a.level if i < flat_end else max(-128, min(127, int(round(noise[i - flat_end]))))
             data[HEADER + i * channels + c] = v & 0xFF
     open(a.recording, "wb").write(data)
 

@@ -2,7 +2,8 @@
 // interface, timed stage by stage. Not part of the product.
 //
 //   holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]
-//                        [--measures-csv FILE] [--qt-csv FILE] [--span 24|48]
+//                        [--measures-csv FILE] [--qt-csv FILE] [--rhythm-csv FILE] [--events-csv FILE]
+//                        [--span 24|48]
 //                        [--delete-unmatched FILE [--undelete]] [--threads 1]
 //   holter-bench delineate RECORDING [--lead N] --marks-csv FILE
 //   holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]
@@ -37,6 +38,11 @@
 // (s), the mean RR of its normal beats, then per channel its mean QT and QTc
 // (s), empty where the minute has no reading; the figures the QT view and the
 // report draw.
+//
+// `--rhythm-csv` writes one line per valid beat: its R time (s), its RR
+// interval, mean RR (s) and heart rate (bpm) as stored. `--events-csv`
+// writes every event of every event list, "ANALYSIS/NAME,start,duration,
+// value" a line.
 //
 // `--threads 1` detects every lead on the processing run's own thread
 // instead of one thread per lead.
@@ -137,6 +143,8 @@ struct Options {
     bool span24 = false;
     fs::path measuresCsv;
     fs::path qtCsv;
+    fs::path rhythmCsv;
+    fs::path eventsCsv;
     fs::path unmatchedReference;
     bool undelete = false;
     bool oneThread = false;
@@ -145,7 +153,8 @@ struct Options {
 int usage()
 {
     std::cerr << "usage: holter-bench process RECORDING [--db DIR] [--beats-csv FILE] [--results FILE] [--nn-csv FILE]\n"
-                 "                     [--measures-csv FILE] [--qt-csv FILE] [--span 24|48]\n"
+                 "                     [--measures-csv FILE] [--qt-csv FILE] [--rhythm-csv FILE] [--events-csv FILE]\n"
+                 "                     [--span 24|48]\n"
                  "                     [--delete-unmatched FILE [--undelete]] [--threads 1]\n"
                  "       holter-bench report RECORDING --pdf FILE [--conclusion RTF-FILE]\n"
                  "       holter-bench delineate RECORDING [--lead N] --marks-csv FILE\n";
@@ -395,6 +404,37 @@ void writeBeatsCsv(const fs::path& path, THolterStudy& study)
     forEachValidBeat(study, [&](const TBeat& beat, double t) {
         out << holter::numtext::formatFixed(t, 3) << ',' << typeLetter(*study.classification, beat.classId) << '\n';
     });
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void writeRhythmCsv(const fs::path& path, THolterStudy& study)
+{
+    std::ofstream out(path);
+    if (!out)
+        throw std::runtime_error("cannot create " + path.string());
+    using enum TGlobalMeasure;
+    forEachValidBeat(study, [&](const TBeat& beat, double t) {
+        out << holter::numtext::formatFixed(t, 3) << ',' << holter::numtext::formatFixed(beat.getGlobalValue(RR), 3)
+            << ',' << holter::numtext::formatFixed(beat.getGlobalValue(MeanRR), 3) << ','
+            << holter::numtext::formatFixed(beat.getGlobalValue(HeartRate), 1) << '\n';
+    });
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void writeEventsCsv(const fs::path& path, THolterStudy& study)
+{
+    std::ofstream out(path);
+    if (!out)
+        throw std::runtime_error("cannot create " + path.string());
+    for (const auto& [analysisName, analysis] : study.analyses)
+        for (const auto& [resultName, result] : analysis->results)
+            if (const auto* list = dynamic_cast<const TEventList*>(result))
+                for (const TEvent& e : list->events)
+                    out << analysisName << '/' << resultName << ',' << holter::numtext::formatFixed(e.time, 3) << ','
+                        << holter::numtext::formatFixed(e.duration, 3) << ','
+                        << holter::numtext::formatFixed(e.value, 1) << '\n';
     if (!out.flush())
         throw std::runtime_error("cannot write " + path.string());
 }
@@ -878,6 +918,10 @@ int process(const Options& o)
         writeMeasuresCsv(o.measuresCsv, *study);
     if (!o.qtCsv.empty())
         writeQtCsv(o.qtCsv, *study);
+    if (!o.rhythmCsv.empty())
+        writeRhythmCsv(o.rhythmCsv, *study);
+    if (!o.eventsCsv.empty())
+        writeEventsCsv(o.eventsCsv, *study);
 
     unregisterAnalyses(*study, analyses);
     database.closeStudy(study);
@@ -1058,6 +1102,10 @@ int main(int argc, char** argv)
             o.measuresCsv = argv[++i];
         else if (a == "--qt-csv")
             o.qtCsv = argv[++i];
+        else if (a == "--rhythm-csv")
+            o.rhythmCsv = argv[++i];
+        else if (a == "--events-csv")
+            o.eventsCsv = argv[++i];
         else if (a == "--delete-unmatched")
             o.unmatchedReference = argv[++i];
         else if (a == "--threads" && std::string(argv[i + 1]) == "1")

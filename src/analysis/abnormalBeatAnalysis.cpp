@@ -63,6 +63,13 @@ void TAbnormalBeatAnalysis::start()
 void TAbnormalBeatAnalysis::processBeat(const TBeat& beat)
 {
     const double t = beat.time;
+    // No interval runs to a beat after a break (a stretch without signal, a
+    // removed pause): a sequence ends at its last beat before it.
+    if (beat.breakBefore != NoBreak && runLength > 0) {
+        TClosingAtEnd direct(false);
+        endSequence(runLast, direct);
+        runLength = 0;
+    }
     if (beatTypeCode(beat) == typeCode) {
         if (++runLength == 1)
             runStart = t;

@@ -129,6 +129,10 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
     const double t = beat.time;
     const bool slow = rate > 0.0 && rate < bradyBPMLimit;
     const bool fast = rate > 0.0 && rate > tachyBPMLimit;
+    // No interval runs to a beat after a break (a stretch without signal, a
+    // removed pause): an episode ends at its last beat before it, as at the
+    // end of the beats.
+    const double endsAt = beat.breakBefore != NoBreak ? episodeLast : t;
 
     if (episodeKind == BRADYCARDIA) {
         if (slow) {
@@ -138,7 +142,7 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
             if (rate < episodeRate)
                 episodeRate = rate;
         } else {
-            endEpisode(t);
+            endEpisode(endsAt);
         }
     } else if (episodeKind == TACHYCARDIA) {
         if (fast) {
@@ -148,7 +152,7 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
             if (rate > episodeRate)
                 episodeRate = rate;
         } else {
-            endEpisode(t);
+            endEpisode(endsAt);
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include "model/beat.h"
 
+#include <algorithm>
+
 THeartRateAnalysis::THeartRateAnalysis()
     : bpmTrend(createResult<TMedianGroupTrend>(BPM_TREND, figure::spliced)),
       avgBpm(createResult<TValue>(AVG_BPM, figure::finished)),
@@ -15,6 +17,7 @@ THeartRateAnalysis::THeartRateAnalysis()
       totalBeatCount(createResult<TValue>(TOTAL_BEAT_COUNT, figure::counted)),
       beatCountPerHour(createResult<TCountGroupTrend>(BEAT_COUNT_PER_HOUR, figure::spliced))
 {
+    spliceOwnSeries(breakEnds);
 }
 
 void THeartRateAnalysis::start()
@@ -32,6 +35,7 @@ void THeartRateAnalysis::start()
     rrTrend->reset();
     rrTrend->reserve(beatsOfPass());
     totalBeatCount->value = 0.0;
+    breakEnds.clear();
 }
 
 std::unique_ptr<THolterAnalysis> THeartRateAnalysis::makeEmpty() const
@@ -51,6 +55,8 @@ void THeartRateAnalysis::processBeat(const TBeat& beat)
     const double rate = beat.getGlobalValue(TGlobalMeasure::HeartRate);
     if (rate > 0.0)
         bpmTrend->add(t, rate);
+    if (beat.breakBefore != NoBreak)
+        breakEnds.push_back(t);
 }
 
 void THeartRateAnalysis::finish()
@@ -58,6 +64,8 @@ void THeartRateAnalysis::finish()
     // Every non-empty half minute weighs the same in the averages; only a
     // whole one sets an extreme (ties keep the earliest).
     const double lastBeat = rrTrend->count() > 0 ? rrTrend->getTime(rrTrend->count() - 1) : 0.0;
+    const std::vector<Span> cuts = intervalBreaks();
+    auto cut = cuts.begin();
     int n = 0;
     bool extremes = false;
     double sum = 0.0;
@@ -71,6 +79,11 @@ void THeartRateAnalysis::finish()
         avgBpm->value = sum / n;
         avgBpmPerHour->add(t, v);
         if (!coversItsWindow(t, lastBeat))
+            continue;
+        // Nor does one that a break between two beats cuts.
+        while (cut != cuts.end() && cut->to <= t)
+            ++cut;
+        if (cut != cuts.end() && cut->from < t + GROUP_SECONDS)
             continue;
         if (!extremes) {
             minBpm->set(t, 0.0, v);
@@ -89,4 +102,17 @@ void THeartRateAnalysis::finish()
 bool THeartRateAnalysis::coversItsWindow(double groupStart, double lastBeat)
 {
     return lastBeat >= groupStart + GROUP_SECONDS - STORED_TIME_TOLERANCE;
+}
+
+std::vector<THeartRateAnalysis::Span> THeartRateAnalysis::intervalBreaks() const
+{
+    // From the beat before each break (the RR trend holds every beat).
+    std::vector<Span> spans;
+    const TTrendColumn& times = rrTrend->times;
+    for (const double end : breakEnds) {
+        const auto at = std::lower_bound(times.begin(), times.end(), end);
+        if (at != times.begin())
+            spans.push_back({*(at - 1), end});
+    }
+    return spans;
 }

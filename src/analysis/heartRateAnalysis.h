@@ -5,6 +5,8 @@
 #include "analysis/holterAnalysis.h"
 #include "analysis/trend.h"
 
+#include <vector>
+
 class THeartRateAnalysis : public THolterAnalysis {
 public:
     static constexpr const char* NAME = "HEART_RATE";
@@ -49,4 +51,16 @@ public:
     const std::unique_ptr<TMedianGroupTrend> rrAvgTrend;
     const std::unique_ptr<TValue> totalBeatCount;
     const std::unique_ptr<TCountGroupTrend> beatCountPerHour;
+
+private:
+    struct Span {
+        double from;
+        double to;
+    };
+    // From the beat before each break (a stretch without signal, a removed
+    // pause) to the beat after it: a half minute such a span cuts sets no
+    // minimum or maximum either. Ascending.
+    std::vector<Span> intervalBreaks() const;
+    // The times of the beats after a break.
+    std::vector<double> breakEnds;
 };

@@ -1,5 +1,6 @@
 #include "analysis/holterAnalyzer.h"
 
+#include "analysis/breakCarry.h"
 #include "analysis/holterAnalysis.h"
 #include "model/beat.h"
 #include "model/beatClassification.h"
@@ -72,10 +73,12 @@ void THolterAnalyzer::analyze(TBeatClassification* classification)
         o->analysisStarted(total);
 
     int read = 0;
+    unsigned carried = NoBreak;
     for (bool more = list && list->getFirstBeat(beat); more; more = list->getNextBeat(beat.index, beat)) {
         ++read;
         // A long interval is reported whole, not at the beats file's limit.
         list->takeWholeRR(beat);
+        holter::carryBreak(beat, carried);
         if (onBeat)
             onBeat(beat);
         if (!beat.valid)

@@ -1,5 +1,6 @@
 #include "analysis/passRecord.h"
 
+#include "analysis/breakCarry.h"
 #include "analysis/holterAnalysis.h"
 #include "analysis/holterAnalyzer.h"
 #include "analysis/trend.h"
@@ -277,11 +278,13 @@ int rerunHours(const TPassRecord& record, std::vector<Rerun>& reruns, int from, 
     };
     int passed = 0;
     TBeat beat(0, nullptr);
-    for (bool more = beats.getBeat(record.marks[static_cast<std::size_t>(from)].firstBeat, beat); more;
-         more = beats.getNextBeat(beat.index, beat)) {
+    const int firstBeat = record.marks[static_cast<std::size_t>(from)].firstBeat;
+    unsigned carried = holter::breaksCarriedTo(beats, firstBeat);
+    for (bool more = beats.getBeat(firstBeat, beat); more; more = beats.getNextBeat(beat.index, beat)) {
         for (; next <= hours && beat.time >= HOUR * next; ++next)
             if (reached(next))
                 return next;
+        holter::carryBreak(beat, carried);
         if (!beat.valid)
             continue;
         beats.takeWholeRR(beat);

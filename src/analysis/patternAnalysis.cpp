@@ -64,6 +64,16 @@ void TPatternAnalysis::closeEpisode(double end, TClosingAtEnd& to)
 
 void TPatternAnalysis::processBeat(const TBeat& beat)
 {
+    // No interval runs to a beat after a break (a stretch without signal, a
+    // removed pause): an episode ends at its last beat before it, and the
+    // pattern is sought afresh.
+    if (beat.breakBefore != NoBreak && state != 0) {
+        if (episodeRunning()) {
+            TClosingAtEnd direct(false);
+            closeEpisode(lastBeatTime, direct);
+        }
+        state = 0;
+    }
     const int type = beatTypeCode(beat);
     beatKind = type == typeN ? KIND_NORMAL : type == typeV ? KIND_VENTRICULAR : KIND_OTHER;
 

@@ -9,7 +9,7 @@ static_assert(TBeat::globalKinds == static_cast<int>(TGlobalMeasure::HeartRate) 
 static_assert(TBeat::channelKinds == static_cast<int>(TChannelMeasure::QT) + 1);
 
 TBeat::TBeat(int index, TSignal* signal)
-    : index(index), signal(signal), time(0.0), duration(0.0), classId(0), valid(true)
+    : index(index), signal(signal), time(0.0), duration(0.0), classId(0), valid(true), breakBefore(NoBreak)
 {
     for (int k = 0; k < globalKinds; ++k) {
         globalValues[k] = -1.0;

@@ -38,6 +38,14 @@ inline constexpr TChannelMeasure kWaveMeasures[] = {TChannelMeasure::PWave, TCha
                                                     TChannelMeasure::RWave, TChannelMeasure::SWave,
                                                     TChannelMeasure::TWave};
 
+// What stands between a beat and the beat before it in place of an RR
+// interval; kept in the beat's record.
+enum TIntervalBreak : unsigned {
+    NoBreak = 0,
+    NoSignalBreak = 1,    // every lead flat: no heart was recorded there
+    RemovedPauseBreak = 2 // the technician removed the pause it ended
+};
+
 class TBeat {
 public:
     static constexpr int maxChannels = 4;
@@ -66,6 +74,10 @@ public:
     bool channelPresent[maxChannels][channelKinds];
     int classId; // -1 deleted, 0 not classified, >= 1 a class
     bool valid;  // false for a deleted beat
+    // Why no RR interval runs from the beat before this one to it (a
+    // TIntervalBreak mask): none between the beats of the list on either
+    // side of it, deleted or not, ever counts as a heart interval.
+    unsigned breakBefore;
 
 private:
     bool inRange(int channel, int kind) const;

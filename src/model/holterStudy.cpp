@@ -54,6 +54,10 @@ const char* notStoredText(StudyEdit edit)
         return textId("No se pudo guardar la eliminación del evento del estudio %s: %s. El evento ya no está en el "
                       "estudio abierto, y su eliminación se guardará con el próximo evento que se guarde o al "
                       "cerrar el estudio.");
+    case StudyEdit::RemovePause:
+        return textId("No se pudo guardar la eliminación de la pausa del estudio %s: %s. La corrección se ve en "
+                      "pantalla pero no quedó guardada: se intentará guardarla de nuevo con la próxima corrección "
+                      "y al cerrar el estudio.");
     case StudyEdit::MeasureST:
         break;
     }
@@ -142,10 +146,21 @@ int THolterStudy::channelCount() const
 }
 
 // Measured as detection measured it, so that undoing a deletion gives the
-// beats back the intervals they had.
+// beats back the intervals they had; none across a break.
 double THolterStudy::rrInterval(const TBeat& earlier, const TBeat& later) const
 {
-    return TRunningRR::interval(earlier, later, channelCount());
+    return brokenBetween(earlier, later) ? 0.0 : TRunningRR::interval(earlier, later, channelCount());
+}
+
+bool THolterStudy::brokenBetween(const TBeat& earlier, const TBeat& later) const
+{
+    if (later.breakBefore != NoBreak)
+        return true;
+    TBeat between;
+    for (int i = later.index - 1; i > earlier.index && beats->getBeat(i, between); --i)
+        if (between.breakBefore != NoBreak)
+            return true;
+    return false;
 }
 
 bool THolterStudy::nextValidBeat(int index, TBeat& beat) const
@@ -232,6 +247,9 @@ TRunningRR THolterStudy::intervalsBefore(int index) const
     if (!previousValidBeat(index, later))
         return {};
     while (found.size() < TRunningRR::intervals && previousValidBeat(later.index, earlier)) {
+        // The window starts afresh after a break.
+        if (brokenBetween(earlier, later))
+            break;
         const double rr = rrInterval(earlier, later);
         if (rr > 0.0)
             found.push_back(rr);
@@ -266,6 +284,8 @@ void THolterStudy::refreshRunningMeasures(std::vector<int> changed)
                 after = 0;
             if (isDeleted(beat))
                 continue;
+            if (hasPrevious && brokenBetween(previous, beat))
+                window.clear();
             setRunningMeasures(beat, window);
             const double rr = hasPrevious ? rrInterval(previous, beat) : 0.0;
             window.add(rr);
@@ -275,6 +295,26 @@ void THolterStudy::refreshRunningMeasures(std::vector<int> changed)
             hasPrevious = true;
         } while (after < TRunningRR::intervals && beats->getNextBeat(beat.index, beat));
     }
+}
+
+bool THolterStudy::removeIntervalBefore(int beatIndex)
+{
+    checkEditable();
+    TBeat beat;
+    if (!beats->getBeat(beatIndex, beat) || isDeleted(beat) || !(beat.getGlobalValue(TGlobalMeasure::RR) > 0.0))
+        return false;
+    TBeat updated = beat;
+    updated.breakBefore |= RemovedPauseBreak;
+    updated.setGlobalValue(TGlobalMeasure::RR, 0.0);
+    beats->updateBeat(updated);
+    // The beat stays in its class, whose sums follow its new interval.
+    if (beats->getBeat(beatIndex, updated))
+        if (TBeatClass* cls = beat.classId == 0 ? classification->getUnclassifiedClass()
+                                                : classification->getClass(beat.classId))
+            cls->updateRR(beat, updated);
+    refreshRunningMeasures({beatIndex});
+    changed(StudyEdit::RemovePause);
+    return true;
 }
 
 void THolterStudy::setRunningMeasures(const TBeat& beat, const TRunningRR& window)

@@ -32,7 +32,8 @@ enum class StudyEdit {
     ReclassifyClasses,
     MeasureST,
     StoreEvent,
-    RemoveEvent
+    RemoveEvent,
+    RemovePause
 };
 
 // Runs `store`, the writes of an edit of study `studyId`: a file error (a
@@ -97,6 +98,11 @@ public:
     // the running measures after it; false (nothing changed) when it was
     // already deleted.
     bool removeBeat(TBeat& beat);
+    // The pause that ends at the beat is none (the technician removed it):
+    // the beat keeps the mark, loses its interval, and the running measures
+    // after it start afresh, as after a stretch without signal. False
+    // (nothing changed) for no valid beat or one already without interval.
+    bool removeIntervalBefore(int beatIndex);
 
     // Appended; observers are not owned. An observer taken off is told
     // nothing more; not from within a notification.
@@ -139,6 +145,9 @@ public:
 private:
     int channelCount() const;
     double rrInterval(const TBeat& earlier, const TBeat& later) const;
+    // An interval break stands on a beat after `earlier` up to `later`,
+    // deleted or not: no interval runs between them.
+    bool brokenBetween(const TBeat& earlier, const TBeat& later) const;
     bool nextValidBeat(int index, TBeat& beat) const;
     bool previousValidBeat(int index, TBeat& beat) const;
     void leaveClass(int classId, int beatIndex);

@@ -21,11 +21,13 @@ using namespace holter::binio;
 namespace {
 
 // Offsets in the fixed part and in each channel block.
-constexpr int offTime = 0, offDuration = 4, offRR = 6, offMeanRR = 8, offHeartRate = 12, offClass = 16;
+constexpr int offTime = 0, offDuration = 4, offRR = 6, offMeanRR = 8, offBreak = 10, offHeartRate = 12, offClass = 16;
 constexpr int offFiducial = 0, offWaves = 4, offPPolarity = 24, offQrsPolarity = 26, offTPolarity = 28,
               offQrsEnergy = 32, offMeanEnergy = 36, offStLevel = 40, offStSlope = 42, offQrsWidth = 44,
               offQrsAmplitude = 46, offPR = 48, offQT = 50;
 constexpr int stAbsent = -1000;
+// The interval breaks a record keeps; other bits of its field are not read.
+constexpr unsigned breakBits = NoSignalBreak | RemovedPauseBreak;
 // Far above any heart: the beats a recording of a given length can hold.
 constexpr double kMaxBeatsPerSecond = 10.0;
 constexpr int64_t kBeatAllowance = 1000;
@@ -408,6 +410,9 @@ void TRawFileBeatList::encode(const TBeat& beat, unsigned char* r) const
     putI16(r + offDuration, ms16(beat.duration));
     putI16(r + offRR, ms16(beat.getGlobalValue(TGlobalMeasure::RR)));
     putI16(r + offMeanRR, ms16(beat.getGlobalValue(TGlobalMeasure::MeanRR)));
+    // Zero unless an interval break stands before the beat, as files written
+    // before it was kept read.
+    putI16(r + offBreak, static_cast<int16_t>(beat.breakBefore & breakBits));
     putF32(r + offHeartRate, static_cast<float>(beat.getGlobalValue(TGlobalMeasure::HeartRate)));
     putI32(r + offClass, beat.classId);
 
@@ -450,6 +455,7 @@ void TRawFileBeatList::decode(int index, TBeat& beat) const
     beat.setGlobalValue(TGlobalMeasure::RR, getI16(r + offRR) * 0.001);
     beat.setGlobalValue(TGlobalMeasure::MeanRR, getI16(r + offMeanRR) * 0.001);
     beat.setGlobalValue(TGlobalMeasure::HeartRate, getF32(r + offHeartRate));
+    beat.breakBefore = static_cast<unsigned>(getI16(r + offBreak)) & breakBits;
 
     for (int c = 0; c < channelCount; ++c) {
         const unsigned char* b = r + fixedSize + channelBlockSize * c;

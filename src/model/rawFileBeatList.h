@@ -1,6 +1,9 @@
 #pragma once
 // The beat list of an open study, kept in its beats file: a headerless array
 // of little-endian records of 20 + 52 x channel count bytes, one per beat.
+// The 16 bits at byte 10, zero in files written before they were used, hold
+// the beat's interval breaks (TIntervalBreak: 1 no signal, 2 a removed
+// pause); other bits are not read.
 // The records are held in memory as the file stores them, read in one pass
 // at opening; every read is served from memory. Changes are written in bulk:
 // the changed records go to the file together at the next flush (a sync, a

@@ -53,6 +53,7 @@ void TQRSDetector::start(TSignal* signal_, double startTime_, double endTime_, i
     currentBlock = signal->timeToSample(startTime_) / signal->blockSize;
     beatCount = 0;
     recentRR.clear();
+    noSignal.start(signal);
     startTime = startTime_;
     endTime = endTime_ > startTime_ ? endTime_ : 0.0;
     lead = lead_;
@@ -92,6 +93,7 @@ void TQRSDetector::processBlockMarks(const std::vector<BeatData>* marks)
 {
     const int leads = std::min(signal->channelCount, maxLeads);
     const int offset = currentBlock * signal->blockSize;
+    noSignal.scan(offset, std::min(offset + signal->blockSize, signal->getSampleCount()));
     for (int i = 0; i < leads; ++i) {
         for (BeatData mark : marks[i]) {
             // The last block is partial: nothing is found past the recording.
@@ -647,8 +649,15 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
     setBeatWindow(beat, *signal, ext, hasPrevious ? &previous : nullptr);
 
     // No interval is refused, so the means follow a bigeminy or an irregular
-    // rhythm as it comes.
-    const double rr = hasPrevious ? TRunningRR::interval(previous, beat, channels) : 0.0;
+    // rhythm as it comes; but none runs across a stretch without signal, and
+    // the means start afresh after one, as after the recording's start.
+    const bool afterNoSignal =
+        hasPrevious && noSignal.liesBetween(signal->timeToSample(prevTime), merged[0].sample);
+    if (afterNoSignal) {
+        beat.breakBefore = NoSignalBreak;
+        recentRR.clear();
+    }
+    const double rr = hasPrevious && !afterNoSignal ? TRunningRR::interval(previous, beat, channels) : 0.0;
     beat.setGlobalValue(TGlobalMeasure::RR, rr);
     beat.setGlobalValue(TGlobalMeasure::MeanRR, recentRR.meanRR());
     beat.setGlobalValue(TGlobalMeasure::HeartRate, recentRR.heartRate());

@@ -5,6 +5,7 @@
 // and appends the beat to the beat list.
 #include "model/runningRR.h"
 #include "processing/leadFault.h"
+#include "processing/noSignalStretches.h"
 
 #include <cstdint>
 #include <deque>
@@ -126,6 +127,8 @@ protected:
     std::deque<BeatData> queues[maxLeads];
     // The intervals of the last beats, for the mean RR and heart rate.
     TRunningRR recentRR;
+    // Where every lead held one level: no interval runs across such a stretch.
+    TNoSignalStretches noSignal;
     TAverager energyAveragers[maxLeads] = {TAverager(10), TAverager(10), TAverager(10), TAverager(10)};
     std::vector<IQRSDetectorObserver*> observers;
 

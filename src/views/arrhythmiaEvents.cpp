@@ -5,9 +5,9 @@
 #include "analysis/holterAnalysis.h"
 #include "analysis/pauseAnalysis.h"
 #include "analysis/result.h"
-#include "model/holterReportData.h"
+#include "model/beat.h"
 #include "model/holterStudy.h"
-#include "model/studyReview.h"
+#include "platform/errors.h"
 #include "platform/formatPattern.h"
 #include "platform/i18n.h"
 #include "platform/uiText.h"
@@ -18,8 +18,8 @@
 #include <QLocale>
 
 #include <cmath>
+#include <exception>
 #include <optional>
-#include <set>
 
 namespace holter {
 
@@ -148,20 +148,23 @@ bool removePause(THolterStudy& study, int row)
     // The removed pauses follow the beats' times: refused while those are
     // in doubt, as every edit is.
     study.checkEditable();
-    // Stored first: a removal the disk refused leaves the pause listed,
-    // counted and printed, as reopening the study would show it.
-    if (study.reportData) {
-        std::set<double> removed = pause->getRemovedEnds();
-        removed.insert(*end);
-        holter::setRemovedPauses(*study.reportData, removed);
+    // The beat that ends it loses its interval, stored as every edit of the
+    // beats is: the rates, the episodes and HRV then leave it out as a whole
+    // pass does. A study that takes no edit keeps it listed; an edit made but
+    // not stored yet is shown, and told.
+    std::exception_ptr notStored;
+    TBeat beat;
+    if (study.beats && study.beats->findBeatAt(*end, beat) && beat.time == *end) {
         try {
-            study.reportData->save();
-        } catch (...) {
-            holter::setRemovedPauses(*study.reportData, pause->getRemovedEnds());
-            throw;
+            study.removeIntervalBefore(beat.index);
+        } catch (const holter::StudyEditError&) {
+            notStored = std::current_exception();
         }
     }
-    return pause->removePause(row);
+    const bool removed = pause->removePause(row);
+    if (notStored)
+        std::rethrow_exception(notStored);
+    return removed;
 }
 
 } // namespace holter

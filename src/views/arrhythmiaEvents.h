@@ -41,10 +41,11 @@ QString arrhythmiaRowCaption(int code, const TEvent& event, double recordingStar
 QString durationText(const char* pattern, const char* hoursPattern, double seconds);
 
 // Takes the pause at `row` out of the pause results (events, total and
-// hourly counts); later runs of the pause analysis leave it out too, also
-// after the study is closed and opened again (the removal is stored with the
-// study's report data at once), until the study is processed again. False,
-// and nothing changed, when there is no such pause.
+// hourly counts) and its interval out of the beats (THolterStudy::
+// removeIntervalBefore), stored at once like any edit of the beats, so the
+// rates, episodes and HRV of the next results leave it out, also after the
+// study is closed and opened again, until it is processed again. False, and
+// nothing changed, when there is no such pause.
 bool removePause(THolterStudy& study, int row);
 
 } // namespace holter

@@ -12,7 +12,7 @@
 #include "model/holterStudy.h"
 #include "model/rawFileHolterDatabase.h"
 #include "processing/processingRun.h"
-#include "support/acquiredStudy.h"
+#include "support/analysedStudy.h"
 #include "support/database.h"
 #include "support/syntheticEcg.h"
 #include "support/tempDir.h"
@@ -64,52 +64,23 @@ std::vector<synth::Beat> artefacts(const std::vector<synth::Beat>& beats)
 using Figures = std::map<std::string, std::vector<double>>;
 using Rhythm = std::array<double, 3>;
 
-// One processed and analysed study in a database of its own.
-struct Processed {
-    explicit Processed(bool withBurst)
-    {
-        std::vector<synth::Beat> beats = sinus();
-        if (withBurst) {
-            const std::vector<synth::Beat> extra = artefacts(beats);
-            beats.insert(beats.end(), extra.begin(), extra.end());
-        }
-        synth::Options o;
-        o.rate = kRate;
-        o.seconds = kSeconds;
-        o.noiseSteps = 1.0;
-        study = newStudyWithFrames(db, kRate, 2, synth::interleave(synth::render(beats, o)));
-        TProcessingRun run(study);
-        EXPECT_TRUE(run.run(nullptr));
-        TProcessingRun::markProcessed(db, *study);
-        analyse();
+// The recording's frames, with or without the burst.
+std::string frames(bool withBurst)
+{
+    std::vector<synth::Beat> beats = sinus();
+    if (withBurst) {
+        const std::vector<synth::Beat> extra = artefacts(beats);
+        beats.insert(beats.end(), extra.begin(), extra.end());
     }
-    ~Processed()
-    {
-        unregisterAnalyses(*study, analyses);
-    }
+    synth::Options o;
+    o.rate = kRate;
+    o.seconds = kSeconds;
+    o.noiseSteps = 1.0;
+    return synth::interleave(synth::render(beats, o));
+}
 
-    void analyse()
-    {
-        if (analyses.empty())
-            analyses = registerAnalyses(*study, db);
-        holter::updateResults(*study, nullptr);
-    }
-
-    void reopen()
-    {
-        const int id = study->id;
-        unregisterAnalyses(*study, analyses);
-        analyses.clear();
-        db.closeStudy(study);
-        study = db.openStudy(id);
-        analyse();
-    }
-
-    TResult* result(const char* analysis, const char* name) const
-    {
-        THolterAnalysis* a = study->getAnalysis(analysis);
-        return a ? a->getResult(name) : nullptr;
-    }
+struct Processed : AnalysedStudy {
+    explicit Processed(bool withBurst) : AnalysedStudy(kRate, 2, frames(withBurst)) {}
 
     // The heart rate and its trend, the brady- and tachycardias.
     Figures heartRate() const
@@ -149,28 +120,12 @@ struct Processed {
         return out;
     }
 
-    // Valid beats, by index.
-    std::vector<TBeat> validBeats() const
-    {
-        std::vector<TBeat> out;
-        TBeat b;
-        for (int i = 0; study->beats->getBeat(i, b); ++i)
-            if (b.valid)
-                out.push_back(b);
-        return out;
-    }
-
     std::string labelOf(int classId) const
     {
         const TBeatClass* c = study->classification->getClass(classId);
         return c ? c->label : std::string();
     }
 
-    ScopedTypeLabels labels;
-    TempDir dir;
-    TRawFileHolterDatabase db{dir.path() / "HOLTER.DB", dir.path() / "settings.ini"};
-    THolterStudy* study = nullptr;
-    std::vector<std::unique_ptr<THolterAnalysis>> analyses;
 };
 
 double rTime(const TBeat& b)

@@ -150,6 +150,36 @@ TEST_F(BeatFile, ReadsBackWithThePresenceRules)
     EXPECT_EQ(untouched.index, 42);
 }
 
+// The interval break before a beat is kept in bytes 10-11 of its record:
+// a file written before it was kept (zeros there) reads none, and bits that
+// mean nothing are not read.
+TEST_F(BeatFile, KeepsTheIntervalBreakBeforeABeat)
+{
+    {
+        TRawFileBeatList list(&signal, path, 1);
+        for (unsigned kept : {unsigned{NoBreak}, unsigned{NoSignalBreak}, unsigned{RemovedPauseBreak},
+                              unsigned{NoSignalBreak | RemovedPauseBreak}}) {
+            TBeat b(0, &signal);
+            b.time = 10.0 + list.getCount();
+            b.breakBefore = kept;
+            list.addBeat(b);
+        }
+    }
+    std::string bytes = readBytes(path);
+    const std::size_t record = bytes.size() / 4;
+    EXPECT_EQ(bytes.substr(10, 2), std::string("\0\0", 2));
+    EXPECT_EQ(bytes.substr(record + 10, 2), std::string("\1\0", 2));
+    bytes[10] = '\xfc'; // bits beyond the known ones
+    writeBytes(path, bytes);
+    TRawFileBeatList list(&signal, path, 0);
+    const unsigned expected[] = {NoBreak, NoSignalBreak, RemovedPauseBreak, NoSignalBreak | RemovedPauseBreak};
+    TBeat b;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(list.getBeat(i, b));
+        EXPECT_EQ(b.breakBefore, expected[i]);
+    }
+}
+
 TEST_F(BeatFile, MillisecondConversions)
 {
     struct Case {

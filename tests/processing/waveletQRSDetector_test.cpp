@@ -861,6 +861,9 @@ TEST(WaveletQRSDetector, TakesNoTWaveForABeatInAPause)
 {
     synth::Options o;
     o.leads = 2;
+    // A pause keeps its baseline's swing: without it, every lead held at one
+    // level for seconds is a recording without signal, not a pause.
+    o.wanderSteps = 2.0;
     // A T wave as tall as half the R wave and steep, which the lowered
     // thresholds of a search back pass.
     const std::vector<synth::Wave> waves = {

@@ -54,6 +54,7 @@ struct Segment {
     int lead;      // -1: every lead
     double start;  // seconds
     double length; // seconds
+    double level = 0.0; // what a flat stretch reads, in sample steps
 };
 
 struct Options {
@@ -69,7 +70,7 @@ struct Options {
     double noiseSteps = 0.0;  // white noise standard deviation
     std::vector<Segment> bursts; // strong noise (standard deviation burstSteps)
     double burstSteps = 15.0;
-    std::vector<Segment> flats;  // lead off: the lead reads 0
+    std::vector<Segment> flats;  // lead off: the lead reads its level (0 unless told)
     std::uint32_t seed = 1;
     // Per-lead ST shift in sample steps: the segment from the J point to the
     // T wave lies this far off the baseline (see stShiftAt).
@@ -225,7 +226,7 @@ inline std::vector<std::vector<std::int8_t>> render(const std::vector<Beat>& bea
             const int from = std::max(0, static_cast<int>(s.start * o.rate));
             const int to = std::min(n, static_cast<int>((s.start + s.length) * o.rate));
             for (int i = from; i < to; ++i)
-                x[static_cast<size_t>(i)] = 0.0;
+                x[static_cast<size_t>(i)] = s.level;
         }
         auto& samples = out[static_cast<size_t>(lead)];
         samples.resize(static_cast<size_t>(n));
