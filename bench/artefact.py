@@ -4,12 +4,15 @@ system's own format (a 4096-byte XML header, then interleaved signed 8-bit
 samples), in place.
 
 Usage: artefact.py RECORDING --start S --seconds L [--flat F] [--level V] [--seed K]
+                   [--lead N] [--fill zeros|full|hum50|hum60]
 
-From S seconds on, every channel reads V (default 0; 127 is full scale) for F
-seconds (a lead off; default 0), then L seconds of motion artefact: a slow
-swing of the baseline (a random walk through 0.5-3 Hz), white noise, and
-sharp biphasic spikes (10 to 20 ms, 0.5 to 2 mV, either sign) every 0.15 to
-0.45 s, as electrodes settle or a cable is pulled. The artefact comes from its own seeded generator
+From S seconds on, every channel (only channel N with --lead) reads V
+(default 0; 127 is full scale) for F seconds (a lead off; default 0), or with
+--fill reads full scale (+127) or 1 mV of 50 or 60 Hz mains hum and nothing
+else, then L seconds of motion artefact: a slow swing of the baseline (a
+random walk through 0.5-3 Hz), white noise, and sharp biphasic spikes (10 to
+20 ms, 0.5 to 2 mV, either sign) every 0.15 to 0.45 s, as electrodes settle
+or a cable is pulled. The artefact comes from its own seeded generator
 (Python's random.Random(K)) and knows nothing of the record it is written
 into, so the same seed writes the same artefact into every record.
 """
@@ -52,6 +55,8 @@ def main():
     ap.add_argument("--flat", type=float, default=0.0)
     ap.add_argument("--level", type=int, default=0, choices=range(-128, 128), metavar="V")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--lead", type=int, default=-1)
+    ap.add_argument("--fill", choices=("zeros", "full", "hum50", "hum60"), default="zeros")
     a = ap.parse_args()
     data = bytearray(open(a.recording, "rb").read())
     head = data[:HEADER].split(b"\0", 1)[0].decode("latin-1")
@@ -65,10 +70,20 @@ def main():
     first = int(a.start * rate)
     flat_end = min(frames, first + int(a.flat * rate))
     end = min(frames, flat_end + int(a.seconds * rate))
+    def fill(i):
+        if a.fill == "zeros":
+            return a.level
+        if a.fill == "full":
+            return 127
+        hz = 50.0 if a.fill == "hum50" else 60.0
+        return int(round(math.sin(2 * math.pi * hz * i / rate) / lsb))
+
     for c in range(channels):
+        if a.lead >= 0 and c != a.lead:
+            continue
         noise = artefact(rng, end - flat_end, rate, lsb)
         for i in range(first, end):
-            v = a.level if i < flat_end else max(-128, min(127, int(round(noise[i - flat_end]))))
+            v = fill(i) if i < flat_end else max(-128, min(127, int(round(noise[i - flat_end]))))
             data[HEADER + i * channels + c] = v & 0xFF
     open(a.recording, "wb").write(data)
 

@@ -574,10 +574,14 @@ bool TQRSDetector::enoughLeadsDelineated(const BeatData merged[4], double t)
     }
     if (!(channels > 1 && delineatedLeads <= channels / 2 && lead == -1))
         return true;
-    // Failed leads over the noise test's window take no weight in it.
+    // Failed leads take no weight in the noise test: over its window, and
+    // over the whole of the blocks it touches, since a lead's detection
+    // thresholds are its block's (hum raises them before it starts, too).
     bool failed[maxLeads] = {};
     const int first = static_cast<int>((t - 2.0) * signal->samplingRate);
-    failedLeads(first, first + 3 * signal->samplingRate - 1, failed);
+    const int last = first + 3 * signal->samplingRate - 1;
+    const int block = signal->blockSize;
+    failedLeads(std::max(first, 0) / block * block, (std::max(last, 0) / block + 1) * block - 1, failed);
     return noiseTestPasses(merged, t, failed);
 }
 
