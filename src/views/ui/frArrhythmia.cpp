@@ -2,6 +2,7 @@
 
 #include "analysis/result.h"
 #include "model/holterStudy.h"
+#include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/recordingStart.h"
 #include "platform/ui/formHelpers.h"
@@ -229,7 +230,15 @@ void TFrameArrhythmia::miDeleteEventClick()
         return;
     if (!userMessages().confirmDeletion(this, uiText("¿Eliminar el evento seleccionado?")))
         return;
-    if (!removePause(*study, listArrhythmia->row(rows.front())))
+    bool removed = false;
+    try {
+        removed = removePause(*study, listArrhythmia->row(rows.front()));
+    } catch (const holter::StudyEditError&) {
+        // Held as every correction the disk refused: shown, then told.
+        study->notifyResultsUpdated();
+        throw;
+    }
+    if (!removed)
         return;
     // The tables, graphics and this view show the pause results anew.
     study->notifyResultsUpdated();

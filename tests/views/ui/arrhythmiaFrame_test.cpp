@@ -288,6 +288,11 @@ TEST_F(ArrhythmiaFrameTest, ARemovedPauseStaysOutAfterReopeningUntilTheStudyIsPr
     ASSERT_FALSE(before.empty());
     const double total = pauseCount();
     const QString caption = nodes()[kPausePosition]->text(0);
+    // The beats as a new processing writes them: the removal marks the beat
+    // that ends the pause.
+    std::vector<TBeat> detected(static_cast<size_t>(study->beats->getCount()));
+    for (int i = 0; i < study->beats->getCount(); ++i)
+        ASSERT_TRUE(study->beats->getBeat(i, detected[static_cast<size_t>(i)]));
     f->listArrhythmia->setCurrentRow(0);
     prompts.answers.push_back(IUserMessages::Yes);
     f->miDeleteEventClick();
@@ -303,6 +308,9 @@ TEST_F(ArrhythmiaFrameTest, ARemovedPauseStaysOutAfterReopeningUntilTheStudyIsPr
     // A new processing starts from beats of its own: every pause counts again.
     holter::recordProcessing(*study->reportData, {0.0, study->signal->getDuration()});
     study->reportData->save();
+    for (const TBeat& beat : detected)
+        study->beats->updateBeat(beat);
+    study->beats->flush();
     {
         SCOPED_TRACE("processed again");
         reopen();
@@ -312,9 +320,9 @@ TEST_F(ArrhythmiaFrameTest, ARemovedPauseStaysOutAfterReopeningUntilTheStudyIsPr
     }
 }
 
-// A removal the disk refused is told, and the pause stays listed and
-// counted, as reopening the study shows it.
-TEST_F(ArrhythmiaFrameTest, APauseRemovalTheDiskRefusesLeavesThePauseListed)
+// A removal the disk refused is a correction held as every other: shown,
+// told as not stored, and stored with the close.
+TEST_F(ArrhythmiaFrameTest, APauseRemovalTheDiskRefusesIsShownToldAndStoredAtTheClose)
 {
     ScriptedMessages prompts;
     const auto pauseCount = [&] {
@@ -331,14 +339,17 @@ TEST_F(ArrhythmiaFrameTest, APauseRemovalTheDiskRefusesLeavesThePauseListed)
         f->miDeleteEvent->trigger();
     }
     ASSERT_EQ(prompts.texts.size(), 2u);
-    EXPECT_NE(prompts.texts[1].find("No se pudo escribir el archivo"), std::string::npos) << prompts.texts[1];
-    EXPECT_EQ(rows(), before);
-    EXPECT_EQ(pauseCount(), total);
+    EXPECT_NE(prompts.texts[1].find("No se pudo guardar la eliminación de la pausa"), std::string::npos)
+        << prompts.texts[1];
+    EXPECT_NE(prompts.texts[1].find("no quedó guardada"), std::string::npos) << prompts.texts[1];
+    const std::vector<std::string> after(before.begin() + 1, before.end());
+    EXPECT_EQ(rows(), after);
+    EXPECT_EQ(pauseCount(), total - 1);
     closeWindow();
     openArrhythmia();
     selectPosition(kPausePosition);
-    EXPECT_EQ(rows(), before);
-    EXPECT_EQ(pauseCount(), total);
+    EXPECT_EQ(rows(), after);
+    EXPECT_EQ(pauseCount(), total - 1);
 }
 
 // A study whose recording format is in doubt refuses a pause removal as it
