@@ -120,13 +120,16 @@ void expectNothingFromTheStretch(const Processed& p, const Stretch& s)
 {
     for (const TEvent& e : p.events("PAUSE", "PAUSE_EVENTS"))
         ADD_FAILURE() << "pause of " << e.duration << " s at " << e.time;
-    for (const char* kind : {"BRADY_EVENTS", "TACHY_EVENTS"})
-        for (const TEvent& e : p.events("ARRHYTHMIA", kind))
+    for (const char* kind : {"BRADY_EVENTS", "TACHY_EVENTS"}) {
+        for (const TEvent& e : p.events("ARRHYTHMIA", kind)) {
             EXPECT_FALSE(e.time < kGapFrom + s.seconds && e.time + e.duration > kGapFrom)
                 << kind << " of " << e.value << " bpm at " << e.time;
+        }
+    }
     EXPECT_GE(p.extreme("MIN_BPM"), 60.0);
-    if (s.artefactAfter == 0.0)
+    if (s.artefactAfter == 0.0) {
         EXPECT_LE(p.extreme("MAX_BPM"), 80.0);
+    }
 
     const TBeat after = p.firstAfter(kGapFrom);
     EXPECT_EQ(after.breakBefore, NoSignalBreak);
