@@ -308,8 +308,13 @@ TEST_F(ArrhythmiaFrameTest, ARemovedPauseStaysOutAfterReopeningUntilTheStudyIsPr
     // A new processing starts from beats of its own: every pause counts again.
     holter::recordProcessing(*study->reportData, {0.0, study->signal->getDuration()});
     study->reportData->save();
-    for (const TBeat& beat : detected)
+    for (TBeat beat : detected) {
+        // The reopened study's signal, not the closed one's.
+        TBeat current;
+        ASSERT_TRUE(study->beats->getBeat(beat.index, current));
+        beat.signal = current.signal;
         study->beats->updateBeat(beat);
+    }
     study->beats->flush();
     {
         SCOPED_TRACE("processed again");
