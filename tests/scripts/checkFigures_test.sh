@@ -34,12 +34,17 @@ expect() { # expect STATUS WHAT [TEXT...]: the exit status and each text in its 
 
 if ! "$check"; then echo "FAIL: the repository's figures differ"; failed=1; fi
 
-copy; sed -i 's/V sensitivity 80\.15 %/V sensitivity 80.16 %/' "$work/t/README.md"
-expect 1 "a figure changed in README alone" "README.md: V sensitivity: 80.15 % not found"
+# Today's V sensitivity, from the table: planted with a digit before it.
+v=$(sed -n 's/^| V sensitivity | \([0-9.]*\) % |.*/\1/p' "$repo/doc/measurements.md")
+vc=${v/./,}
+if [ -z "$v" ]; then echo "FAIL: no V sensitivity in the table"; failed=1; fi
+
+copy; sed -i "s/V sensitivity $v %/V sensitivity 1$v %/" "$work/t/README.md"
+expect 1 "a figure changed in README alone" "README.md: V sensitivity: $v % not found"
 if grep -q '^doc/manual' "$work/out"; then echo "FAIL: README's fault named a manual"; cat "$work/out"; failed=1; fi
 
-copy; sed -i 's/80,15 %/80,16 %/' "$work/t/doc/manual/it.md"
-expect 1 "a figure changed in one manual alone" "doc/manual/it.md: V sensitivity: 80,15 % not found"
+copy; sed -i "s/$vc %/1$vc %/" "$work/t/doc/manual/it.md"
+expect 1 "a figure changed in one manual alone" "doc/manual/it.md: V sensitivity: $vc % not found"
 if [ "$(wc -l <"$work/out")" -ne 1 ]; then echo "FAIL: one manual's fault named more"; cat "$work/out"; failed=1; fi
 
 copy; sed -i 's/| 1\.2 % | yes |/| 1.3 % | yes |/' "$work/t/doc/measurements.md"
