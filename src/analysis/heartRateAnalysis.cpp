@@ -106,13 +106,13 @@ bool THeartRateAnalysis::coversItsWindow(double groupStart, double lastBeat)
 
 std::vector<THeartRateAnalysis::Span> THeartRateAnalysis::intervalBreaks() const
 {
-    // From the beat before each break (the RR trend holds every beat).
+    // From the beat before each break (the RR trend holds every beat), or
+    // from the recording's start for a break before the first beat.
     std::vector<Span> spans;
     const TTrendColumn& times = rrTrend->times;
     for (const double end : breakEnds) {
         const auto at = std::lower_bound(times.begin(), times.end(), end);
-        if (at != times.begin())
-            spans.push_back({*(at - 1), end});
+        spans.push_back({at != times.begin() ? *(at - 1) : 0.0, end});
     }
     return spans;
 }

@@ -2,6 +2,7 @@
 
 #include "processing/ecgWaveletTransform.h"
 #include "processing/handedScale.h"
+#include "processing/noSignalStretches.h"
 #include "processing/resampledSignal.h"
 #include "processing/signalGate.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -170,12 +172,23 @@ void TLeadDetection::filter(int lead, Lane& lane)
         auto inSpan = [&](int block) { return block >= first && signal->sampleToTime(block * n) < endTime; };
         // The detection of block b reads blocks b - 1 .. b + 1: the blocks
         // go from the one before the first to the one after the last.
+        // The lead's stillness, read as the merge's detector would read it.
+        TLeadStillness still(signal->samplingRate, signal->lsb,
+                             TNoSignalStretches::leastSamples(signal->samplingRate),
+                             std::int64_t{std::max(first - 1, 0)} * n);
         for (int block = first - 1; block <= first || inSpan(block - 1); ++block) {
             if (stopping)
                 break;
             Scaled scaled;
             scaled.block = block;
             scaled.searched = inSpan(block - 1);
+            const std::int64_t from = std::int64_t{block} * n;
+            const std::int64_t to = std::min<std::int64_t>(from + n, signal->getSampleCount());
+            if (block >= 0 && from < to && still.end() == from) {
+                const TSignal::BlockRef ref = signal->blockRef(lead, block);
+                if (ref)
+                    still.read(ref.as<signed char>(), static_cast<int>(to - from), scaled.still);
+            }
             std::array<std::shared_ptr<double[]>, 4> values;
             std::array<double*, 4> out;
             for (std::size_t k = 0; k < 4; ++k) {
@@ -262,8 +275,10 @@ void TLeadDetection::delineate(int lead, Lane& lane)
         const int n = own.signal->blockSize;
         std::vector<BeatData> buffer(static_cast<std::size_t>(n));
         Scales before, at; // blocks b - 1 and b of the block b + 1 taken
+        TLeadStillness::Part still; // read since the last block handed on
         Scaled next;
         while (lane.detected.take(next)) {
+            TLeadStillness::join(still, std::move(next.still));
             if (next.searched) {
                 const int block = next.block - 1;
                 const int found = detector.delineateScales(lead, views(before, at, next.scales, n), next.first,
@@ -272,6 +287,7 @@ void TLeadDetection::delineate(int lead, Lane& lane)
                 Found item;
                 item.block = block;
                 item.marks.assign(buffer.begin(), buffer.begin() + found);
+                item.still = std::exchange(still, TLeadStillness::Part());
                 if (handed) {
                     item.scale = at[static_cast<std::size_t>(handedScale)];
                     item.nextScale = next.scales[static_cast<std::size_t>(handedScale)];
@@ -290,7 +306,7 @@ void TLeadDetection::delineate(int lead, Lane& lane)
     lane.found.end(failure);
 }
 
-void TLeadDetection::take(std::vector<BeatData>* marks)
+void TLeadDetection::take(std::vector<BeatData>* marks, TLeadStillness::Part* stillness)
 {
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         Found found;
@@ -306,6 +322,8 @@ void TLeadDetection::take(std::vector<BeatData>* marks)
                 {std::to_string(i + 1)}));
         }
         marks[i] = std::move(found.marks);
+        if (stillness)
+            stillness[i] = std::move(found.still);
         if (handed) {
             const int lead = static_cast<int>(i);
             handed->hand(lead, found.block, std::move(found.scale));

@@ -10,6 +10,7 @@
 // energy. The merge takes the marks in block order a few blocks behind. A
 // lead's marks depend only on its own samples and each stage does what one
 // thread does in the same order, so they are the ones one thread finds.
+#include "processing/leadStillness.h"
 #include "processing/qrsDetector.h"
 #include "processing/waveletQRSDetector.h"
 
@@ -48,9 +49,12 @@ public:
 
     int leads() const { return static_cast<int>(lanes.size()); }
     // The next block's marks of every lead into marks[0 .. leads() - 1],
-    // waiting for them; a lead's failure is raised here, at the block where
-    // it happened, and so is a lead that has no more blocks.
-    void take(std::vector<BeatData>* marks);
+    // waiting for them, and into stillness[0 .. leads() - 1] what each
+    // lead's TLeadStillness read since the last take, as far as the end of
+    // the block after that one (with the first, from the block before the
+    // first); a lead's failure is raised here, at the block where it
+    // happened, and so is a lead that has no more blocks.
+    void take(std::vector<BeatData>* marks, TLeadStillness::Part* stillness = nullptr);
 
 private:
     using Block = std::shared_ptr<const double[]>;
@@ -63,6 +67,7 @@ private:
         int block = 0;
         Scales scales;
         bool searched = false; // block - 1 is in the span: first holds its start
+        TLeadStillness::Part still; // what the block's samples said
         TWaveletQRSDetector<signed char>::FirstSearch first;
         std::vector<TWaveletQRSDetector<signed char>::Delineation> beats;
     };
@@ -71,6 +76,7 @@ private:
     struct Found {
         int block = 0;
         std::vector<BeatData> marks;
+        TLeadStillness::Part still;
         Block scale;
         Block nextScale;
     };

@@ -1,102 +1,102 @@
 #include "processing/leadFault.h"
 
-#include "model/signal.h"
-
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Largest step of a still tile, in mV.
-constexpr double stillMv = 0.05;
-
-int floorDiv(int a, int b)
+void TLeadFault::start(int leadCount, int samplingRate)
 {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+    leads.assign(static_cast<std::size_t>(std::clamp(leadCount, 0, maxLeads)), Lead());
+    reach = static_cast<std::int64_t>(std::lround(reachSeconds * samplingRate));
 }
 
-} // namespace
-
-TLeadFault::TLeadFault(TSignal& signal_, int channel_)
-    : signal(signal_), channel(channel_),
-      tileLength(std::max(1, static_cast<int>(std::lround(tileSeconds * signal_.samplingRate)))),
-      stillSteps(signal_.lsb > 0.0 ? std::max(1.0, stillMv / signal_.lsb) : 1.0)
+void TLeadFault::take(const TLeadStillness::Part* parts)
 {
+    for (std::size_t c = 0; c < leads.size(); ++c) {
+        Lead& lead = leads[c];
+        const TLeadStillness::Part& part = parts[c];
+        // The stretch under way goes on, or ends in this part, as itself.
+        const bool had = lead.hasUnderWay;
+        const Still before = lead.underWay;
+        auto keepShown = [&](Still& s) {
+            if (had && s.first == before.first)
+                s.shown = s.shown || before.shown;
+        };
+        for (const TLeadStillness::Stretch& s : part.still) {
+            Still still{s.first, s.end, false};
+            keepShown(still);
+            lead.ended.push_back(still);
+        }
+        lead.hasUnderWay = part.stillOpen.first >= 0;
+        if (lead.hasUnderWay) {
+            lead.underWay = {part.stillOpen.first, part.stillOpen.end, false};
+            keepShown(lead.underWay);
+        }
+    }
 }
 
-void TLeadFault::fillChunk(int chunk, std::vector<Tile>& tiles)
+TLeadFault::Still* TLeadFault::stillAt(Lead& lead, std::int64_t at)
 {
-    const int n = tileLength;
-    const int first = chunk * chunkTiles * n;
-    std::vector<double> x(static_cast<std::size_t>((chunkTiles + 1) * n));
-    // One tile before the chunk, for the lag of its first tile.
-    signal.getSamples(channel, first - n, static_cast<int>(x.size()), x.data());
-    const int count = signal.getSampleCount();
-    tiles.assign(chunkTiles, Tile());
-    for (int k = 0; k < chunkTiles; ++k) {
-        const int start = first + k * n;
-        // Past the recording (or with no tile before it) there is nothing to judge.
-        if (start - n < 0 || start + n > count)
+    return const_cast<Still*>(stillAt(static_cast<const Lead&>(lead), at));
+}
+
+const TLeadFault::Still* TLeadFault::stillAt(const Lead& lead, std::int64_t at)
+{
+    if (lead.hasUnderWay && lead.underWay.first <= at && at < lead.underWay.end)
+        return &lead.underWay;
+    const auto it = std::upper_bound(lead.ended.begin(), lead.ended.end(), at,
+                                     [](std::int64_t t, const Still& s) { return t < s.first; });
+    if (it == lead.ended.begin())
+        return nullptr;
+    const Still& s = *(it - 1);
+    return at < s.end ? &s : nullptr;
+}
+
+void TLeadFault::noteMark(int lead, std::int64_t at)
+{
+    if (lead < 0 || lead >= static_cast<int>(leads.size()))
+        return;
+    // A still lead's own mark (on a step, on hum) shows no heart.
+    if (stillAt(leads[static_cast<std::size_t>(lead)], at))
+        return;
+    for (std::size_t c = 0; c < leads.size(); ++c) {
+        if (static_cast<int>(c) == lead)
             continue;
-        const double* at = x.data() + static_cast<std::size_t>((k + 1) * n);
-        bool still = true;
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i) {
-            still = still && std::fabs(at[i] - at[i - n]) <= stillSteps;
-            sum += at[i];
-        }
-        tiles[static_cast<std::size_t>(k)] = {still, static_cast<float>(sum / n)};
+        if (Still* s = stillAt(leads[c], at))
+            s->shown = true;
     }
 }
 
-const TLeadFault::Tile& TLeadFault::tile(int k)
+bool TLeadFault::failedNear(int lead, std::int64_t from, std::int64_t to) const
 {
-    const int chunk = floorDiv(k, chunkTiles);
-    if (!latest || chunk != latestChunk) {
-        auto it = chunks.find(chunk);
-        if (it == chunks.end()) {
-            it = chunks.emplace(chunk, std::vector<Tile>()).first;
-            fillChunk(chunk, it->second);
-            // The merge goes forward: two chunks behind are enough.
-            while (chunks.begin()->first < chunk - 2)
-                chunks.erase(chunks.begin());
-        }
-        latestChunk = chunk;
-        latest = &it->second;
-    }
-    return (*latest)[static_cast<std::size_t>(k - chunk * chunkTiles)];
-}
-
-bool TLeadFault::failedFrom(int k)
-{
-    float low = 0.0f, high = 0.0f;
-    // From the last tile back: a moving lead is rejected at its first tile.
-    for (int j = leastTiles - 1; j >= 0; --j) {
-        const Tile& t = tile(k + j);
-        if (!t.still)
-            return false;
-        low = j == leastTiles - 1 ? t.level : std::min(low, t.level);
-        high = j == leastTiles - 1 ? t.level : std::max(high, t.level);
-        if (high - low > stillSteps)
-            return false;
-    }
-    return true;
-}
-
-bool TLeadFault::failedNear(int from, int to)
-{
-    const int reach = static_cast<int>(std::lround(reachSeconds * signal.samplingRate));
-    const int firstTile = floorDiv(from - reach, tileLength);
-    const int lastTile = floorDiv(to + reach, tileLength);
-    for (int k = firstTile - leastTiles + 1; k <= lastTile; ++k) {
-        // A tile that moves ends every stretch holding it: go on past it.
-        const Tile& t = tile(k + leastTiles - 1);
-        if (!t.still) {
-            k += leastTiles - 1;
-            continue;
-        }
-        if (failedFrom(k))
+    if (lead < 0 || lead >= static_cast<int>(leads.size()))
+        return false;
+    const Lead& own = leads[static_cast<std::size_t>(lead)];
+    auto near = [&](const Still& s) { return s.shown && s.first - reach <= to && from < s.end + reach; };
+    if (own.hasUnderWay && near(own.underWay))
+        return true;
+    // Stretches are in order and apart: those ending within reach of `from` on.
+    auto it = std::lower_bound(own.ended.begin(), own.ended.end(), from,
+                               [&](const Still& s, std::int64_t t) { return s.end + reach <= t; });
+    for (; it != own.ended.end() && it->first - reach <= to; ++it)
+        if (near(*it))
             return true;
-    }
     return false;
+}
+
+void TLeadFault::failedLeads(std::int64_t from, std::int64_t to, bool (&failed)[maxLeads]) const
+{
+    const int channels = static_cast<int>(leads.size());
+    bool every = channels > 0;
+    for (int i = 0; i < maxLeads; ++i) {
+        failed[i] = i < channels && failedNear(i, from, to);
+        every = every && (i >= channels || failed[i]);
+    }
+    if (every)
+        std::fill(std::begin(failed), std::end(failed), false);
+}
+
+void TLeadFault::forgetBefore(std::int64_t sample)
+{
+    for (Lead& lead : leads)
+        std::erase_if(lead.ended, [&](const Still& s) { return s.end + reach < sample; });
 }

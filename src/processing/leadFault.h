@@ -1,57 +1,65 @@
 #pragma once
-// Where one lead carries no ECG: its electrode off or its cable broken, so
-// that it reads flat at one level (zeros, or pinned at full scale) or only
-// mains hum. Read on tiles of 0.1 s. A tile is still when no sample differs
-// from the one 0.1 s before it by more than 0.05 mV (at least one sample
-// step): 50 and 60 Hz and their harmonics repeat every 0.1 s and cancel,
-// while any QRS, P or T wave of an attached lead moves it by more. A lead
-// has failed over 3 s or more of still tiles whose levels (their means) lie
-// within 0.05 mV of each other: an attached lead shows a heartbeat at least
-// every 3 s short of a pause, and even in a pause its baseline wanders. The
-// lead counts as failed from 1 s before such a stretch to 1 s after it: the
-// step in or out reaches the waves of the beat it cuts (a P wave up to
-// 0.3 s before its QRS, a T wave up to 0.6 s after) and the tiles on either
-// side of it.
-#include <map>
-#include <vector>
+// Where one lead carries no ECG while another does: its electrode off or its
+// cable broken, so that it reads flat at one level (zeros, or pinned at full
+// scale) or only mains hum. A lead has failed over a still stretch of its own
+// (TLeadStillness) where another lead still shows the heart: a mark of
+// another lead's detection lies inside the stretch, where that lead is not
+// still itself. Where every lead falls quiet together, as in a pause, no
+// lead has failed: the stretch is a pause (or, flat on every lead, no signal
+// at all), and the beat that ends it is kept on whichever lead shows it.
+//
+// A failed lead counts as failed from 1 s before its stretch to 1 s after
+// it: the step in or out reaches the waves of the beat it cuts (a P wave up
+// to 0.3 s before its QRS, a T wave up to 0.6 s after) and the tiles on
+// either side of it.
+//
+// Each lead's still stretches and marks are taken in order; a stretch
+// covering a mark is known by the time the mark is taken (the detector reads
+// the stillness a block ahead of its marks).
+#include "processing/leadStillness.h"
 
-class TSignal;
+#include <cstdint>
+#include <vector>
 
 class TLeadFault {
 public:
-    TLeadFault(TSignal& signal, int channel);
-
-    // True when the lead has failed anywhere within 1 s of the samples
-    // from .. to.
-    bool failedNear(int from, int to);
-
-    // Tile length and lag of the mains test, in seconds.
-    static constexpr double tileSeconds = 0.1;
-    // Least length of a failed stretch, in tiles.
-    static constexpr int leastTiles = 30;
     // Reach of a failed stretch beyond its ends, in seconds.
     static constexpr double reachSeconds = 1.0;
+    static constexpr int maxLeads = 4;
+
+    void start(int leads, int samplingRate);
+    // The next part of each lead's stillness, every lead read as far as the
+    // others.
+    void take(const TLeadStillness::Part* parts);
+    // A mark of `lead`'s detection at sample `at`.
+    void noteMark(int lead, std::int64_t at);
+
+    // Whether `lead` has failed within reach of the samples from .. to.
+    bool failedNear(int lead, std::int64_t from, std::int64_t to) const;
+    // Which leads have failed within reach of from .. to; none when every
+    // lead has (a stretch without signal is no lead's fault).
+    void failedLeads(std::int64_t from, std::int64_t to, bool (&failed)[maxLeads]) const;
+
+    // Forgets the stretches of every lead that end before `sample`.
+    void forgetBefore(std::int64_t sample);
 
 private:
-    struct Tile {
-        bool still = false;
-        float level = 0.0f;
+    struct Still {
+        std::int64_t first = 0;
+        std::int64_t end = 0;
+        bool shown = false; // another lead showed the heart inside
     };
-    static constexpr int chunkTiles = 1024;
+    struct Lead {
+        std::vector<Still> ended;
+        Still underWay;
+        bool hasUnderWay = false;
+    };
 
-    const Tile& tile(int k);
-    // Tiles k .. k + leastTiles - 1 are still at one level.
-    bool failedFrom(int k);
-    void fillChunk(int chunk, std::vector<Tile>& tiles);
+    // Whether `at` lies inside one of the lead's still stretches; that
+    // stretch, or null.
+    static Still* stillAt(Lead& lead, std::int64_t at);
+    static const Still* stillAt(const Lead& lead, std::int64_t at);
 
-    TSignal& signal;
-    const int channel;
-    const int tileLength;
-    const double stillSteps;
-    // Tiles read so far, a chunk at a time; chunks far behind the latest
-    // are forgotten (read again if ever asked).
-    std::map<int, std::vector<Tile>> chunks;
-    // The chunk asked for last (never one forgotten since).
-    int latestChunk = 0;
-    const std::vector<Tile>* latest = nullptr;
+    std::vector<Lead> leads;
+    std::int64_t reach = 0;
 };

@@ -1,88 +1,88 @@
 #include "processing/noSignalStretches.h"
 
-#include "model/signal.h"
-
 #include <algorithm>
 #include <cmath>
 
-namespace {
-// Raw samples are whole steps; a level held through resampling stays
-// within a hair of itself.
-constexpr double kLevelTolerance = 0.5;
-constexpr int kMaxLeads = 4;
-} // namespace
-
-void TNoSignalStretches::start(TSignal* signal_)
+int TNoSignalStretches::leastSamples(int samplingRate)
 {
-    signal = signal_;
-    leads = signal ? std::min(signal->channelCount, kMaxLeads) : 0;
-    least = signal ? static_cast<std::int64_t>(std::ceil(leastSeconds * signal->samplingRate)) : 0;
-    runStart = 0;
-    scanned = 0;
+    return std::max(1, static_cast<int>(std::ceil(leastSeconds * samplingRate)) - 1);
+}
+
+void TNoSignalStretches::start(int leads_, int samplingRate)
+{
+    leads = std::max(0, leads_);
+    least = leastSamples(samplingRate);
+    runs.assign(static_cast<std::size_t>(leads), {});
+    read = 0;
     stretches.clear();
+    underWay = {};
 }
 
-void TNoSignalStretches::restartRun(std::int64_t at, const double* values)
+void TNoSignalStretches::take(const TLeadStillness::Part* parts)
 {
-    runStart = at;
-    for (int c = 0; c < leads; ++c)
-        low[c] = high[c] = values[c];
-}
-
-void TNoSignalStretches::closeRun(std::int64_t end)
-{
-    if (least > 0 && end - runStart >= least)
-        stretches.push_back({runStart, end});
-}
-
-void TNoSignalStretches::scan(int from, int to)
-{
-    if (!signal || leads == 0 || to <= from)
+    if (leads == 0)
         return;
-    if (from != scanned) {
-        closeRun(scanned);
-        runStart = from;
-        scanned = from;
+    read = parts[0].end;
+    for (int c = 0; c < leads; ++c) {
+        auto& own = runs[static_cast<std::size_t>(c)];
+        // The run under way is replaced by what this part says of it.
+        if (!own.empty() && own.back().end < 0)
+            own.pop_back();
+        const TLeadStillness::Part& part = parts[c];
+        own.insert(own.end(), part.runs.begin(), part.runs.end());
+        if (part.end - part.runStart >= least)
+            own.push_back({part.runStart, -1});
     }
-    const int count = to - from;
-    std::vector<double> samples(static_cast<std::size_t>(count) * leads);
-    for (int c = 0; c < leads; ++c)
-        signal->getSamples(c, from, count, samples.data() + static_cast<std::size_t>(c) * count);
-    double values[kMaxLeads];
-    for (int i = 0; i < count; ++i) {
-        const std::int64_t at = std::int64_t{from} + i;
-        bool level = at > runStart;
+    // Every lead's fronts overlap or the earliest ending goes: what is left
+    // of a lead is its runs still to meet the others'.
+    underWay = {};
+    for (;;) {
+        std::int64_t first = 0, end = 0;
+        int earliest = -1;
+        bool open = false;
         for (int c = 0; c < leads; ++c) {
-            values[c] = samples[static_cast<std::size_t>(c) * count + i];
-            level = level && std::max(high[c], values[c]) - std::min(low[c], values[c]) <= kLevelTolerance;
-        }
-        if (level) {
-            for (int c = 0; c < leads; ++c) {
-                low[c] = std::min(low[c], values[c]);
-                high[c] = std::max(high[c], values[c]);
+            const auto& own = runs[static_cast<std::size_t>(c)];
+            if (own.empty()) {
+                // This lead's next run starts after `read - least`: the
+                // others' runs ended by then meet none of its own.
+                for (auto& other : runs)
+                    std::erase_if(other, [&](const Stretch& s) { return s.end >= 0 && s.end <= read - least; });
+                return;
             }
-            continue;
+            const Stretch& s = own.front();
+            const std::int64_t e = s.end < 0 ? read : s.end;
+            if (c == 0 || s.first > first)
+                first = s.first;
+            if (earliest < 0 || e < end) {
+                end = e;
+                earliest = c;
+                open = s.end < 0;
+            }
         }
-        if (at > runStart)
-            closeRun(at);
-        restartRun(at, values);
+        if (open) {
+            if (end - first >= least)
+                underWay = {first, end};
+            return;
+        }
+        if (end - first >= least)
+            stretches.push_back({first, end});
+        auto& own = runs[static_cast<std::size_t>(earliest)];
+        own.erase(own.begin());
     }
-    scanned = to;
 }
 
 bool TNoSignalStretches::liesBetween(std::int64_t after, std::int64_t before) const
 {
-    auto longEnough = [&](std::int64_t first, std::int64_t end) {
-        return std::min(end, before) - std::max(first, after + 1) >= least;
+    auto longEnough = [&](const Stretch& s) {
+        return s.first >= 0 && std::min(s.end, before) - std::max(s.first, after + 1) >= least;
     };
-    // The run under way counts as far as it was scanned.
-    if (least > 0 && longEnough(runStart, scanned))
+    if (longEnough(underWay))
         return true;
     // Stretches are in order: the first that may reach past `after`.
     auto it = std::lower_bound(stretches.begin(), stretches.end(), after,
                                [](const Stretch& s, std::int64_t t) { return s.end <= t; });
     for (; it != stretches.end() && it->first < before; ++it)
-        if (longEnough(it->first, it->end))
+        if (longEnough(*it))
             return true;
     return false;
 }

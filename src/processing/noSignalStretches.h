@@ -1,53 +1,52 @@
 #pragma once
-// Stretches in which every lead of a recording holds one level: electrodes
+// Stretches in which every lead of a recording holds one value: electrodes
 // off or an amplifier at its limit, whatever level the recorder wrote (zero
 // or full scale). No heart was recorded there, so no RR interval runs
 // across one.
 //
-// The rule: every lead keeps one sample value (within half a step, which
-// resampling leaves) for at least `leastSeconds`. A recorded ECG never does,
-// even in asystole: the baseline's own noise and breathing move it by a
-// step (31 uV at the usual +-4 mV) many times a second, and P waves go on
-// in a ventricular pause; on the twelve MIT-BIH reference records the
-// longest stretch of one value on every lead lasts 0.16 s. 2 s is the
-// shortest pause the analyses list by default, so a flat stretch that alone
-// could make a pause is always found.
+// The rule: every lead keeps one sample value for at least `leastSeconds`,
+// each lead's runs of one value read by its TLeadStillness. A recorded ECG
+// never does that long, even in asystole: the baseline's own noise and
+// breathing move it by a step (31 uV at the usual +-4 mV) many times a
+// second, and P waves go on in a ventricular pause. On every lead of the
+// 62 reference records, at 250 Hz, the longest such stretch lasts 0.60 s
+// (a quiet baseline at zero, sel51), 0.16 s on the twelve recorded at 360 Hz
+// (0.10 s at their own rate). 1 s is short enough that no dropout of 1 s or
+// more makes a pause: the interval across one is the dropout and the time
+// to the beats on either side of it, which alone can pass the 2 s a pause
+// needs. A run of n samples stands for up to n + 1 sample periods without
+// signal (it may have begun anywhere in the period before its first sample),
+// so that a dropout of 1 s found a sample shorter by resampling still counts.
+#include "processing/leadStillness.h"
+
 #include <cstdint>
 #include <vector>
 
-class TSignal;
-
 class TNoSignalStretches {
 public:
-    static constexpr double leastSeconds = 2.0;
+    static constexpr double leastSeconds = 1.0;
+    using Stretch = TLeadStillness::Stretch;
 
-    // Samples are read from `signal`, in raw steps.
-    void start(TSignal* signal);
-    // Takes the samples [from, to) of every lead; calls follow each other
-    // along the recording (a gap between calls starts afresh).
-    void scan(int from, int to);
-    // Whether a stretch of at least leastSeconds of the scanned samples lies
+    // Samples of one value a run needs to count at `samplingRate`.
+    static int leastSamples(int samplingRate);
+
+    void start(int leads, int samplingRate);
+    // The next part of each lead's runs, every lead read as far as the others.
+    void take(const TLeadStillness::Part* parts);
+    // Whether a stretch of at least leastSeconds of the samples read lies
     // between the sample indices `after` and `before` (exclusive).
     bool liesBetween(std::int64_t after, std::int64_t before) const;
 
-    // One stretch, sample indices [first, end).
-    struct Stretch {
-        std::int64_t first = 0;
-        std::int64_t end = 0;
-    };
+    // The stretches ended so far, in order.
     const std::vector<Stretch>& found() const { return stretches; }
 
 private:
-    // The run under way: every lead within its own level since runStart.
-    void restartRun(std::int64_t at, const double* values);
-    void closeRun(std::int64_t end);
-
-    TSignal* signal = nullptr;
     int leads = 0;
     std::int64_t least = 0;
-    std::int64_t runStart = 0;
-    std::int64_t scanned = 0; // the next sample expected
-    double low[4] = {};
-    double high[4] = {};
+    // Each lead's runs not yet passed, the last one its run under way (up to
+    // `read`).
+    std::vector<std::vector<Stretch>> runs;
+    std::int64_t read = 0;
     std::vector<Stretch> stretches;
+    Stretch underWay; // every lead's run under way, where long enough
 };

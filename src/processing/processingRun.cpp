@@ -154,11 +154,12 @@ bool TProcessingRun::run(IProcessingRunObserver* observer)
         if (observer)
             observer->stageStarted(IProcessingRunObserver::Detecting);
         std::vector<TQRSDetector::BeatData> marks[TQRSDetector::maxLeads];
+        TLeadStillness::Part stillness[TQRSDetector::maxLeads];
         while (detector->getCurrentTime() < endTime && !cancelRequested) {
             if (leads) {
-                leads->take(marks);
+                leads->take(marks, stillness);
                 const auto lock = beatsLock();
-                detector->processBlockMarks(marks);
+                detector->processBlockMarks(marks, stillness);
             } else {
                 const auto lock = beatsLock();
                 detector->processNextBlock();

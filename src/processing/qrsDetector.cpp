@@ -3,6 +3,7 @@
 #include "model/beat.h"
 #include "model/signal.h"
 #include "model/vector.h"
+#include "platform/check.h"
 
 #include <algorithm>
 #include <array>
@@ -53,19 +54,27 @@ void TQRSDetector::start(TSignal* signal_, double startTime_, double endTime_, i
     currentBlock = signal->timeToSample(startTime_) / signal->blockSize;
     beatCount = 0;
     recentRR.clear();
-    noSignal.start(signal);
+    const int leads = std::min(signal->channelCount, maxLeads);
+    const int rate = signal->samplingRate;
+    noSignal.start(leads, rate);
+    faults.start(leads, rate);
+    stillnessStart = std::int64_t{std::max(currentBlock - 1, 0)} * signal->blockSize;
+    stillness.clear();
+    for (int i = 0; i < leads; ++i)
+        stillness.emplace_back(rate, signal->lsb, TNoSignalStretches::leastSamples(rate), stillnessStart);
+    for (auto& marks : held)
+        marks.clear();
     startTime = startTime_;
     endTime = endTime_ > startTime_ ? endTime_ : 0.0;
     lead = lead_;
-    faults.clear();
-    for (int i = 0; i < std::min(signal->channelCount, maxLeads); ++i)
-        faults.emplace_back(*signal, i);
 }
 
 void TQRSDetector::finish()
 {
-    if (signal)
-        mergeLeads(true);
+    if (!signal)
+        return;
+    queueHeld();
+    mergeLeads(true);
 }
 
 void TQRSDetector::readCombined(int channel, int start, int count, double* out)
@@ -89,36 +98,91 @@ void TQRSDetector::processNextBlock()
     processBlockMarks(marks);
 }
 
-void TQRSDetector::processBlockMarks(const std::vector<BeatData>* marks)
+void TQRSDetector::processBlockMarks(const std::vector<BeatData>* marks, const TLeadStillness::Part* parts)
 {
     const int leads = std::min(signal->channelCount, maxLeads);
     const int offset = currentBlock * signal->blockSize;
-    noSignal.scan(offset, std::min(offset + signal->blockSize, signal->getSampleCount()));
+    // The stillness a block ahead: a still stretch near a mark is known with
+    // the mark, and so are the other leads' marks inside it.
+    if (parts)
+        takeStillness(parts);
+    else
+        readStillness(std::int64_t{offset} + 2 * std::int64_t{signal->blockSize});
+    std::vector<BeatData> now[maxLeads];
     for (int i = 0; i < leads; ++i) {
         for (BeatData mark : marks[i]) {
             // The last block is partial: nothing is found past the recording.
             if (mark.sample + offset >= signal->getSampleCount())
                 continue;
             mark.sample += offset;
-            // A lead that has failed takes no part in the merge: its marks
-            // on the step or the hum would move or make beats.
-            if (faults[static_cast<std::size_t>(i)].failedNear(mark.sample, mark.sample)) {
-                bool failed[maxLeads] = {};
-                failedLeads(mark.sample, mark.sample, failed);
-                if (failed[i])
-                    continue;
-            }
             for (auto field : BeatData::pointFields) {
                 if (isPresent(mark.*field))
                     mark.*field += offset;
                 else
                     mark.*field = absent;
             }
-            queues[i].push_back(mark);
+            faults.noteMark(i, mark.sample);
+            now[i].push_back(mark);
         }
     }
+    queueHeld();
     mergeLeads(false);
+    for (int i = 0; i < leads; ++i)
+        held[i] = std::move(now[i]);
+    // What the merge may still ask of: a few seconds before its oldest mark.
+    std::int64_t oldest = offset;
+    for (const auto& q : queues)
+        if (!q.empty())
+            oldest = std::min<std::int64_t>(oldest, q.front().sample);
+    faults.forgetBefore(oldest - 2 * std::int64_t{signal->blockSize});
     ++currentBlock;
+}
+
+void TQRSDetector::readStillness(std::int64_t to)
+{
+    to = std::min<std::int64_t>(to, signal->getSampleCount());
+    // Every lead is read as far as the others.
+    if (stillness.empty() || stillness.front().end() >= to)
+        return;
+    const int n = signal->blockSize;
+    std::vector<TLeadStillness::Part> parts(stillness.size());
+    for (std::size_t c = 0; c < stillness.size(); ++c) {
+        TLeadStillness& reader = stillness[c];
+        while (reader.end() < to) {
+            const int block = static_cast<int>(reader.end() / n);
+            const std::int64_t blockStart = std::int64_t{block} * n;
+            const int count = static_cast<int>(std::min<std::int64_t>(blockStart + n, to) - reader.end());
+            const TSignal::BlockRef ref = signal->blockRef(static_cast<int>(c), block);
+            HOLTER_CHECK(ref, "qrsDetector");
+            reader.read(ref.as<signed char>() + (reader.end() - blockStart), count, parts[c]);
+        }
+    }
+    takeStillness(parts.data());
+}
+
+void TQRSDetector::takeStillness(const TLeadStillness::Part* parts)
+{
+    noSignal.take(parts);
+    faults.take(parts);
+}
+
+void TQRSDetector::queueHeld()
+{
+    const int leads = std::min(signal->channelCount, maxLeads);
+    for (int i = 0; i < leads; ++i) {
+        for (const BeatData& mark : held[i]) {
+            // A lead that has failed takes no part in the merge: its marks
+            // on the step or the hum would move or make beats.
+            if (faults.failedNear(i, mark.sample, mark.sample)) {
+                bool failed[maxLeads] = {};
+                faults.failedLeads(mark.sample, mark.sample, failed);
+                if (failed[i])
+                    continue;
+            }
+            queues[i].push_back(mark);
+        }
+        held[i].clear();
+    }
 }
 
 void TQRSDetector::measureQrsEnergies(int channel, int block, BeatData* marks, int count)
@@ -317,18 +381,6 @@ double centredNorm(TSignal* s, int channel, int first, int count)
 }
 
 } // namespace
-
-void TQRSDetector::failedLeads(int from, int to, bool (&failed)[maxLeads])
-{
-    const int channels = std::min(static_cast<int>(faults.size()), maxLeads);
-    bool every = channels > 0;
-    for (int i = 0; i < maxLeads; ++i) {
-        failed[i] = i < channels && faults[static_cast<std::size_t>(i)].failedNear(from, to);
-        every = every && (i >= channels || failed[i]);
-    }
-    if (every)
-        std::fill(std::begin(failed), std::end(failed), false);
-}
 
 bool TQRSDetector::noiseTestPasses(const BeatData merged[4], double t, const bool (&failed)[maxLeads])
 {
@@ -581,7 +633,11 @@ bool TQRSDetector::enoughLeadsDelineated(const BeatData merged[4], double t)
     const int first = static_cast<int>((t - 2.0) * signal->samplingRate);
     const int last = first + 3 * signal->samplingRate - 1;
     const int block = signal->blockSize;
-    failedLeads(std::max(first, 0) / block * block, (std::max(last, 0) / block + 1) * block - 1, failed);
+    faults.failedLeads(std::max(first, 0) / block * block, (std::max(last, 0) / block + 1) * block - 1, failed);
+    // A lead that found this beat all the same (away from its fault) weighs
+    // as always: its fault elsewhere in the block is no reason to drop it.
+    for (int i = 0; i < channels; ++i)
+        failed[i] = failed[i] && merged[i].qrsPolarity == 0;
     return noiseTestPasses(merged, t, failed);
 }
 
@@ -655,8 +711,9 @@ void TQRSDetector::refineFiducials(BeatData merged[4], bool takesPart[4])
     // No interval is refused, so the means follow a bigeminy or an irregular
     // rhythm as it comes; but none runs across a stretch without signal, and
     // the means start afresh after one, as after the recording's start.
-    const bool afterNoSignal =
-        hasPrevious && noSignal.liesBetween(signal->timeToSample(prevTime), merged[0].sample);
+    // The first beat too, after a stretch at the start of what was read.
+    const bool afterNoSignal = noSignal.liesBetween(
+        hasPrevious ? std::int64_t{signal->timeToSample(prevTime)} : stillnessStart - 1, merged[0].sample);
     if (afterNoSignal) {
         beat.breakBefore = NoSignalBreak;
         recentRR.clear();

@@ -105,8 +105,14 @@ public:
     void processNextBlock();
     // processNextBlock with the detection done elsewhere: marks[i] holds
     // what detectBlock wrote for lead i of the current block, for every lead
-    // of the signal.
-    void processBlockMarks(const std::vector<BeatData>* marks);
+    // of the signal; stillness[i], when given, what lead i's TLeadStillness
+    // read (from the block before the first, up to the end of the block
+    // after this one), else the detector reads it itself. Either always or
+    // never given in one run.
+    //
+    // A block's marks are merged one block late: whether a lead has failed
+    // near a mark depends on the other leads' marks after it.
+    void processBlockMarks(const std::vector<BeatData>* marks, const TLeadStillness::Part* stillness = nullptr);
     double getCurrentTime() const;
 
     void addObserver(IQRSDetectorObserver* observer);
@@ -129,13 +135,19 @@ protected:
     TRunningRR recentRR;
     // Where every lead held one level: no interval runs across such a stretch.
     TNoSignalStretches noSignal;
+    // Where a lead has failed while another showed the heart.
+    TLeadFault faults;
     TAverager energyAveragers[maxLeads] = {TAverager(10), TAverager(10), TAverager(10), TAverager(10)};
     std::vector<IQRSDetectorObserver*> observers;
 
 private:
-    // Which leads have failed within `reach` of samples from .. to; none
-    // when every lead has (a stretch without signal is no lead's fault).
-    void failedLeads(int from, int to, bool (&failed)[maxLeads]);
+    // Each lead's stillness read as far as `to` (no further than the
+    // recording), by the detector's own readers.
+    void readStillness(std::int64_t to);
+    void takeStillness(const TLeadStillness::Part* parts);
+    // The held block's marks into the queues, less those of a lead that has
+    // failed near them.
+    void queueHeld();
     bool noiseTestPasses(const BeatData merged[4], double t, const bool (&failed)[maxLeads]);
     // False for a mark too few leads delineated, unless the weights of the
     // delineating leads carry it.
@@ -145,6 +157,10 @@ private:
     // Adds the beat to the list and tells the observers.
     void appendBeat(TBeat& beat);
 
-    // Each lead's fault test, from start().
-    std::vector<TLeadFault> faults;
+    // Where the stillness is read from (the block before the first).
+    std::int64_t stillnessStart = 0;
+    // The detector's own readers of each lead's stillness.
+    std::vector<TLeadStillness> stillness;
+    // The last block's marks, absolute, not yet queued.
+    std::vector<BeatData> held[maxLeads];
 };

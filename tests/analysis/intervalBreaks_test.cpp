@@ -42,6 +42,8 @@ struct Stretch {
     double seconds;
     double level; // what every lead reads; NAN: the baseline and its noise go on
     double artefactAfter = 0.0;
+    double from = kGapFrom;
+    double noise = 1.0; // the baseline's noise and wander, in sample steps
 };
 
 using Figures = std::map<std::string, std::vector<double>>;
@@ -52,13 +54,13 @@ std::string frames(const Stretch& s)
     synth::Options o;
     o.rate = kRate;
     o.seconds = kSeconds;
-    o.noiseSteps = 1.0;
-    o.wanderSteps = 2.0;
+    o.noiseSteps = s.noise;
+    o.wanderSteps = 2.0 * s.noise;
     if (!std::isnan(s.level))
-        o.flats = {{-1, kGapFrom, s.seconds, s.level}};
+        o.flats = {{-1, s.from, s.seconds, s.level}};
     if (s.artefactAfter > 0.0)
-        o.bursts = {{-1, kGapFrom + s.seconds, s.artefactAfter}};
-    return synth::interleave(synth::render(sinusAround(kGapFrom, s.seconds), o));
+        o.bursts = {{-1, s.from + s.seconds, s.artefactAfter}};
+    return synth::interleave(synth::render(sinusAround(s.from, s.seconds), o));
 }
 
 struct Processed : AnalysedStudy {
@@ -122,16 +124,18 @@ void expectNothingFromTheStretch(const Processed& p, const Stretch& s)
         ADD_FAILURE() << "pause of " << e.duration << " s at " << e.time;
     for (const char* kind : {"BRADY_EVENTS", "TACHY_EVENTS"}) {
         for (const TEvent& e : p.events("ARRHYTHMIA", kind)) {
-            EXPECT_FALSE(e.time < kGapFrom + s.seconds && e.time + e.duration > kGapFrom)
+            EXPECT_FALSE(e.time < s.from + s.seconds && e.time + e.duration > s.from)
                 << kind << " of " << e.value << " bpm at " << e.time;
         }
     }
     EXPECT_GE(p.extreme("MIN_BPM"), 60.0);
-    if (s.artefactAfter == 0.0) {
+    // The artefact after the stretch cuts no half minute the stretch left
+    // whole (a stretch before the first beat cuts the first one).
+    if (s.artefactAfter == 0.0 || s.from == 0.0) {
         EXPECT_LE(p.extreme("MAX_BPM"), 80.0);
     }
 
-    const TBeat after = p.firstAfter(kGapFrom);
+    const TBeat after = p.firstAfter(s.from);
     EXPECT_EQ(after.breakBefore, NoSignalBreak);
     EXPECT_EQ(rr(after), 0.0);
     EXPECT_EQ(rate(after), 0.0);
@@ -159,11 +163,14 @@ void expectNothingFromTheStretch(const Processed& p, const Stretch& s)
 
 TEST(IntervalBreaks, AStretchWithoutSignalOnEveryLeadMakesNoPauseRateOrEpisode)
 {
-    const Stretch cases[] = {{3.0, 0.0}, {6.0, 0.0}, {15.0, 0.0}, {40.0, 0.0},
-                             {3.0, 127.0}, {6.0, 127.0}, {15.0, -128.0}, {40.0, 127.0},
-                             {40.0, 0.0, 6.0}};
+    // As short as a loose connector's dropout, to an electrode off; from the
+    // recording's start too, the hook-up's artefact after it.
+    const Stretch cases[] = {{1.0, 0.0},  {1.5, 0.0},   {2.0, 127.0},  {3.0, 0.0},      {6.0, 0.0},
+                             {15.0, 0.0}, {40.0, 0.0},  {3.0, 127.0},  {15.0, -128.0},  {40.0, 127.0},
+                             {40.0, 0.0, 6.0},          {1.5, 0.0, 0.0, 0.0},           {40.0, 0.0, 6.0, 0.0}};
     for (const Stretch& s : cases) {
-        SCOPED_TRACE(testing::Message() << s.seconds << " s at " << s.level << ", artefact after " << s.artefactAfter);
+        SCOPED_TRACE(testing::Message() << s.seconds << " s at " << s.level << " from " << s.from << " s, artefact after "
+                                        << s.artefactAfter);
         Processed p(s);
         expectNothingFromTheStretch(p, s);
     }
@@ -171,14 +178,17 @@ TEST(IntervalBreaks, AStretchWithoutSignalOnEveryLeadMakesNoPauseRateOrEpisode)
 
 TEST(IntervalBreaks, ARealPauseWithItsBaselineIsStillListed)
 {
+    // A baseline as quiet as one or two sample steps of noise stays one.
+    for (const double noise : {1.0, 0.5}) {
     for (double seconds : {3.0, 6.0, 15.0}) {
-        SCOPED_TRACE(testing::Message() << seconds << " s");
-        Processed p({seconds, NAN});
+        SCOPED_TRACE(testing::Message() << seconds << " s, noise of " << noise << " steps");
+        Processed p({seconds, NAN, 0.0, kGapFrom, noise});
         const std::vector<TEvent> pauses = p.events("PAUSE", "PAUSE_EVENTS");
         ASSERT_EQ(pauses.size(), 1u);
         EXPECT_GT(pauses[0].duration, seconds);
         EXPECT_LT(pauses[0].duration, seconds + 2.0);
         EXPECT_EQ(p.firstAfter(kGapFrom).breakBefore, NoBreak);
+    }
     }
 }
 

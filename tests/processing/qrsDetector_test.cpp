@@ -151,6 +151,9 @@ TEST(QRSDetectorMerge, MergesLeadsWithinTheWindowAndWaitsForThreeQueuedMarks)
     f.detector.start(&f.signal, 0.0, 0.0, 0); // one lead selected: no noise test
     f.detector.processNextBlock();
     EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}), f.detector.calls);
+    // a block's marks are merged with the next block
+    EXPECT_TRUE(f.positions().empty());
+    f.detector.processNextBlock();
     // one pass while lead 0 held three marks
     EXPECT_EQ(f.positions(), (std::vector<int>{1012}));
     f.detector.finish();
@@ -203,8 +206,8 @@ TEST(QRSDetectorMerge, MarksOfLaterBlocksAreMadeAbsolute)
     m.tPeak = 4200; // in the block after
     f.detector.script[{0, 1}] = {m, mark(1100), mark(2100)};
     f.detector.start(&f.signal, 0.0, 0.0, -1);
-    f.detector.processNextBlock();
-    f.detector.processNextBlock();
+    for (int block = 0; block < 3; ++block)
+        f.detector.processNextBlock();
     ASSERT_EQ(f.recorder.beats.size(), 1u);
     const TBeat& b = f.recorder.beats[0];
     EXPECT_DOUBLE_EQ(b.getChannelValue(0, TChannelMeasure::Fiducial), 4196 / 250.0);

@@ -1044,12 +1044,13 @@ TEST(WaveletQRSDetector, KeepsTheBlockCacheBoundedAndGivesEveryBlockBack)
 }
 
 // One electrode off while the other lead stays clean: the lead reads 0, full
-// scale or mains hum alone for 40 s. The clean lead's beats stand as if the
-// failed lead were absent, at the steps in and out too: every beat found,
-// none added, no interval longer than the rhythm's.
+// scale or mains hum alone, for 40 s or as briefly as a loose connector, in
+// the middle or from the recording's start. The clean lead's beats stand as
+// if the failed lead were absent, at the steps in and out too: every beat
+// found, none added, no interval longer than the rhythm's.
 TEST(WaveletQRSDetector, ALeadThatFailsCostsTheCleanLeadNoBeat)
 {
-    const double from = 30.0, to = 70.0, rr = 0.8;
+    const double rr = 0.8;
     struct Fault {
         const char* name;
         std::function<std::int8_t(int)> sample;
@@ -1060,37 +1061,86 @@ TEST(WaveletQRSDetector, ALeadThatFailsCostsTheCleanLeadNoBeat)
         {"50 Hz hum", [](int i) { return std::int8_t(std::lround(30 * std::sin(2 * M_PI * 50.0 * i / 250.0))); }},
         {"60 Hz hum", [](int i) { return std::int8_t(std::lround(30 * std::sin(2 * M_PI * 60.0 * i / 250.0))); }},
     };
-    for (const int failing : {0, 1}) {
-        for (const Fault& fault : faults) {
-            SCOPED_TRACE(testing::Message() << "lead " << failing << ": " << fault.name);
-            synth::Options o;
-            o.leads = 2;
-            o.seconds = 100.0;
-            o.noiseSteps = 0.5;
-            // Lead 1 the weaker: a failing lead 0 outweighed it at its steps.
-            o.leadGain[1] = 0.3;
-            const auto beats = synth::regular(0.5, rr, o.seconds);
-            DetectionRun run(beats, o, -1, true, [&](Samples& samples) {
-                auto& lead = samples[static_cast<size_t>(failing)];
-                for (int i = int(from * o.rate); i < int(to * o.rate); ++i)
-                    lead[static_cast<size_t>(i)] = fault.sample(i);
-            });
-            auto truth = run.expected();
-            truth.pop_back(); // the last R wave is never reported
-            const auto found = run.detected();
-            const Match m = match(truth, found, o.rate);
-            EXPECT_EQ(m.missedAt, std::vector<int>{});
-            EXPECT_EQ(m.extraAt, std::vector<int>{});
-            for (size_t k = 1; k < found.size(); ++k)
-                EXPECT_LT(found[k] - found[k - 1], 1.2 * rr * o.rate) << "at " << found[k];
-            // the failed lead measures no ST or QT at its steps
-            for (const TBeat& b : run.collector.beats) {
-                const double t = b.getChannelValue(0, TChannelMeasure::Fiducial);
-                if (std::fabs(t - from) < 1.0 || std::fabs(t - to) < 1.0) {
-                    EXPECT_FALSE(b.hasChannelValue(failing, TChannelMeasure::StLevel)) << "at " << t;
-                    EXPECT_FALSE(b.hasChannelValue(failing, TChannelMeasure::QT)) << "at " << t;
+    struct Span {
+        double from, to;
+    };
+    const Span spans[] = {{30.0, 70.0}, {30.0, 31.5}, {30.03, 32.03}, {30.07, 33.07}, {0.0, 3.0}};
+    for (const Span& span : spans) {
+        for (const int failing : {0, 1}) {
+            for (const Fault& fault : faults) {
+                SCOPED_TRACE(testing::Message() << "lead " << failing << ": " << fault.name << " from " << span.from
+                                                << " to " << span.to << " s");
+                synth::Options o;
+                o.leads = 2;
+                o.seconds = 100.0;
+                o.noiseSteps = 0.5;
+                // Lead 1 the weaker: a failing lead 0 outweighed it at its steps.
+                o.leadGain[1] = 0.3;
+                const auto beats = synth::regular(0.5, rr, o.seconds);
+                DetectionRun run(beats, o, -1, true, [&](Samples& samples) {
+                    auto& lead = samples[static_cast<size_t>(failing)];
+                    for (int i = int(std::lround(span.from * o.rate)); i < int(std::lround(span.to * o.rate)); ++i)
+                        lead[static_cast<size_t>(i)] = fault.sample(i);
+                });
+                auto truth = run.expected();
+                truth.pop_back(); // the last R wave is never reported
+                const auto found = run.detected();
+                const Match m = match(truth, found, o.rate);
+                EXPECT_EQ(m.missedAt, std::vector<int>{});
+                EXPECT_EQ(m.extraAt, std::vector<int>{});
+                for (size_t k = 1; k < found.size(); ++k)
+                    EXPECT_LT(found[k] - found[k - 1], 1.2 * rr * o.rate) << "at " << found[k];
+                // the failed lead measures no ST or QT at its steps
+                for (const TBeat& b : run.collector.beats) {
+                    const double t = b.getChannelValue(0, TChannelMeasure::Fiducial);
+                    if ((span.from > 0.0 && std::fabs(t - span.from) < 1.0) || std::fabs(t - span.to) < 1.0) {
+                        EXPECT_FALSE(b.hasChannelValue(failing, TChannelMeasure::StLevel)) << "at " << t;
+                        EXPECT_FALSE(b.hasChannelValue(failing, TChannelMeasure::QT)) << "at " << t;
+                    }
                 }
             }
         }
+    }
+}
+
+// A real pause in which one lead lies still at its baseline while the other
+// shows no beat either: no lead has failed there, and the beats on both
+// sides of the pause stand, the one that ends it found on whichever lead
+// shows it.
+TEST(WaveletQRSDetector, APauseWithOneLeadStillKeepsTheBeatsAroundIt)
+{
+    const double pauseFrom = 20.5, pause = 4.8;
+    for (const int shownBy : {-1, 0, 1}) {
+        SCOPED_TRACE(testing::Message() << "the beat ending the pause shown by lead " << shownBy);
+        synth::Options o;
+        o.leads = 2;
+        o.seconds = 40.0;
+        o.noiseSteps = 0.3;
+        o.wanderSteps = 3.0; // lead 1's baseline wanders through the pause
+        auto beats = synth::regular(0.5, 0.8, pauseFrom);
+        for (const synth::Beat& b : synth::regular(pauseFrom + pause, 0.8, o.seconds))
+            beats.push_back(b);
+        if (shownBy >= 0) {
+            synth::Beat& ending = beats[beats.size() - synth::regular(pauseFrom + pause, 0.8, o.seconds).size()];
+            ending.leadWaves.resize(2);
+            ending.leadWaves[static_cast<size_t>(1 - shownBy)] = {{0.0, 0.0, 0.01}};
+        }
+        // Lead 0 still at its level from the last T wave's end to the next
+        // beat's P wave.
+        double before = 0.0;
+        for (const synth::Beat& b : beats)
+            if (b.rTime < pauseFrom)
+                before = b.rTime;
+        DetectionRun run(beats, o, -1, true, [&](Samples& samples) {
+            auto& lead = samples[0];
+            const int from = int((before + 0.5) * o.rate), to = int((pauseFrom + pause - 0.3) * o.rate);
+            for (int i = from; i < to; ++i)
+                lead[static_cast<size_t>(i)] = lead[static_cast<size_t>(from)];
+        });
+        auto truth = run.expected();
+        truth.pop_back();
+        const Match m = match(truth, run.detected(), o.rate);
+        EXPECT_EQ(m.missedAt, std::vector<int>{});
+        EXPECT_EQ(m.extraAt, std::vector<int>{});
     }
 }
