@@ -1,78 +1,81 @@
 #!/usr/bin/env bash
-# A stretch without signal on every lead, spliced into the middle of each
-# reference record (../shared/data, at 250 Hz): 40 s of zeros, 40 s at full
-# scale, and 40 s of zeros followed by 6 s of motion artefact (as when the
-# electrodes are put back), all through bench/artefact.py. Per record and
-# form: the longest pause listed over the stretch, the bradycardia and
-# tachycardia episodes that reach into it, the day's lowest rate (and the
-# record's as it is), and the lowest and highest rate of the ten beats after
-# it (bench/score_no_signal.py).
-#   NO_SIGNAL_RECORDS  the records to take (default: every one)
-#   NO_SIGNAL_FORMS    the spliced forms (default: zeros fullscale artefact)
-#   NO_SIGNAL_HOL      a folder of the records already converted (REC.hol)
-#   NO_SIGNAL_KEEP     a folder to keep the outputs in (to compare builds)
+# A stretch without signal on every lead, written into each reference record
+# (../shared/data, at 250 Hz) through bench/artefact.py: zeros or full scale
+# for 1, 1.5, 2, 3 or 40 s, and 40 s of zeros followed by 6 s of motion
+# artefact (as when the electrodes are put back), each from the middle of
+# the record and from its first sample. Every run is compared with the same
+# record clean (bench/score_no_signal.py, bench/fault_compare.py): the
+# pauses, brady- and tachycardias it lists that the clean one lacks, the
+# day's lowest and highest rate where beyond the clean ones, the clean beats
+# lost outside the stretch and the beats added within 5 s of it; a line per
+# record and form, then a table per length, place and form.
+#   NO_SIGNAL_RECORDS  the records, as 100 sel100 or mitdb/100 (default: every one)
+#   NO_SIGNAL_FORMS    zeros fullscale artefact (default: all three)
+#   NO_SIGNAL_LENGTHS  seconds of zeros or full scale (default: 1 1.5 2 3 40;
+#                      the artefact form is always 40 s and 6 s)
+#   NO_SIGNAL_PLACES   mid start (default: both)
+#   NO_SIGNAL_HOL      a folder of converted records (REC.hol): taken from it,
+#                      and the ones it lacks left in it
+#   NO_SIGNAL_KEEP     a folder to keep the outputs and the manifest in (the
+#                      scorer runs again on KEEP/runs.txt)
+#   JOBS               runs at a time (default: 3)
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/benchEnv.sh"
-DATA=$SHARED/data
-require_data "$DATA"
+require_data "$SHARED/data"
 ensure_bench
+. "$ROOT/bench/faultRuns.sh"
+export FAULT_SCRIPT=no_signal FAULT_OUTPUTS=rhythm
 
-run() {
-  local src=$1 way=$2 rec hol
-  rec=$(basename "$src")
-  hol=$WORK/$rec.$way.hol
-  cp "$WORK/$rec.hol" "$hol"
-  local middle
-  middle=$(python3 -c "
-import os, re
-d = open('$hol', 'rb').read(4096).split(b'\0', 1)[0].decode('latin-1')
-ch = int(re.search(r'<channels>(\d+)</channels>', d).group(1))
-rate = int(re.search(r'<samplingRate>(\d+)</samplingRate>', d).group(1))
-print(int((os.path.getsize('$hol') - 4096) / ch / rate / 2))")
-  case $way in
-    zeros) python3 "$ROOT/bench/artefact.py" "$hol" --start "$middle" --flat 40 --seconds 0 ;;
-    fullscale) python3 "$ROOT/bench/artefact.py" "$hol" --start "$middle" --flat 40 --level 127 --seconds 0 ;;
-    artefact) python3 "$ROOT/bench/artefact.py" "$hol" --start "$middle" --flat 40 --seconds 6 --seed 1 ;;
-  esac
-  echo "$middle" >"$WORK/$rec.$way.start"
-  if ! "$BENCH" process "$hol" --results "$WORK/$rec.$way.results" --rhythm-csv "$WORK/$rec.$way.rhythm.csv" \
-       --events-csv "$WORK/$rec.$way.events.csv" >"$WORK/$rec.$way.log" 2>&1; then
-    echo "no_signal: holter-bench process failed on $rec ($way):" >&2
-    cat "$WORK/$rec.$way.log" >&2
-    return 1
-  fi
-}
-export -f run
-export WORK ROOT BENCH
+mapfile -t records < <(fault_records "${NO_SIGNAL_RECORDS:-}")
+if [ ${#records[@]} -eq 0 ]; then
+  echo "no_signal: no record matches '${NO_SIGNAL_RECORDS:-}' in $SHARED/data" >&2
+  exit 1
+fi
+fault_convert "${NO_SIGNAL_HOL:-}" "${records[@]}"
 
-records=()
-for hea in "$DATA"/mitdb/*.hea "$DATA"/qtdb/*.hea; do
-  rec=${hea%.hea}
-  if [ -n "${NO_SIGNAL_RECORDS:-}" ] && ! [[ " $NO_SIGNAL_RECORDS " == *" $(basename "$rec") "* ]]; then
-    continue
-  fi
-  records+=("$rec")
-done
+forms=${NO_SIGNAL_FORMS:-zeros fullscale artefact}
+lengths=${NO_SIGNAL_LENGTHS:-1 1.5 2 3 40}
+places=${NO_SIGNAL_PLACES:-mid start}
+: >"$WORK/jobs.txt"
+: >"$WORK/runs.txt"
 for rec in "${records[@]}"; do
-  if [ -n "${NO_SIGNAL_HOL:-}" ] && [ -e "$NO_SIGNAL_HOL/$(basename "$rec").hol" ]; then
-    cp "$NO_SIGNAL_HOL/$(basename "$rec").hol" "$WORK/"
-  else
-    echo "$rec $WORK/$(basename "$rec").hol"
-  fi
-done | xargs -r -P "${JOBS:-3}" -n 2 bash -c 'python3 "'"$TOOLS"'/wfdb2holter.py" --rate 250 "$0" "$1" >/dev/null'
-for rec in "${records[@]}"; do
-  for way in plain ${NO_SIGNAL_FORMS:-zeros fullscale artefact}; do
-    echo "$rec $way"
+  name=$(basename "$rec")
+  echo "$name clean" >>"$WORK/jobs.txt"
+  for place in $places; do
+    case $place in
+      mid) start=$(cat "$WORK/$name.mid") ;;
+      start) start=0 ;;
+      *) echo "no_signal: unknown place '$place' (mid, start)" >&2; exit 1 ;;
+    esac
+    for form in $forms; do
+      case $form in
+        zeros) level=0 ;;
+        fullscale) level=127 ;;
+        artefact) ;;
+        *) echo "no_signal: unknown form '$form' (zeros, fullscale, artefact)" >&2; exit 1 ;;
+      esac
+      if [ "$form" = artefact ]; then
+        tag=40.$place.artefact
+        echo "$name $tag --start $start --flat 40 --seconds 6 --seed 1" >>"$WORK/jobs.txt"
+        echo "$name $tag 40 $place artefact all $start 46" >>"$WORK/runs.txt"
+        continue
+      fi
+      for length in $lengths; do
+        tag=$length.$place.$form
+        echo "$name $tag --start $start --flat $length --level $level --seconds 0" >>"$WORK/jobs.txt"
+        echo "$name $tag $length $place $form all $start $length" >>"$WORK/runs.txt"
+      done
+    done
   done
-done | xargs -P "${JOBS:-3}" -n 2 bash -c 'run "$0" "$1"'
-
-args=()
-for rec in "${records[@]}"; do
-  args+=("$WORK/$(basename "$rec")")
 done
-python3 "$ROOT/bench/score_no_signal.py" "${args[@]}"
+fault_runs "$WORK/jobs.txt"
+
+status=0
+python3 "$ROOT/bench/score_no_signal.py" "$WORK/runs.txt" || status=$?
 if [ -n "${NO_SIGNAL_KEEP:-}" ]; then
   mkdir -p "$NO_SIGNAL_KEEP"
-  cp "$WORK"/*.results "$WORK"/*.csv "$NO_SIGNAL_KEEP/"
+  cp "$WORK"/runs.txt "$WORK"/*.results "$WORK"/*.csv "$NO_SIGNAL_KEEP/"
+  cp "$WORK"/*.failed "$NO_SIGNAL_KEEP/" 2>/dev/null || true
 fi
+exit $status
