@@ -1115,8 +1115,10 @@ TEST(WaveletQRSDetector, APauseWithOneLeadStillKeepsTheBeatsAroundIt)
         synth::Options o;
         o.leads = 2;
         o.seconds = 40.0;
-        o.noiseSteps = 0.3;
-        o.wanderSteps = 3.0; // lead 1's baseline wanders through the pause
+        // Lead 1's baseline stays alive through the pause (the recording's
+        // 0.05 mV is about 6 of its steps).
+        o.noiseSteps = 3.0;
+        o.wanderSteps = 2.0;
         auto beats = synth::regular(0.5, 0.8, pauseFrom);
         for (const synth::Beat& b : synth::regular(pauseFrom + pause, 0.8, o.seconds))
             beats.push_back(b);
@@ -1142,5 +1144,15 @@ TEST(WaveletQRSDetector, APauseWithOneLeadStillKeepsTheBeatsAroundIt)
         const Match m = match(truth, run.detected(), o.rate);
         EXPECT_EQ(m.missedAt, std::vector<int>{});
         EXPECT_EQ(m.extraAt, std::vector<int>{});
+        // Lead 0 takes its part in the beats around the pause wherever it
+        // shows them: it has not failed.
+        const double ends = pauseFrom + pause;
+        for (const TBeat& b : run.collector.beats) {
+            const double t = b.getChannelValue(0, TChannelMeasure::Fiducial);
+            const bool near = std::fabs(t - before) < 1.5 || std::fabs(t - ends) < 1.5;
+            if (near && !(shownBy == 1 && std::fabs(t - ends) < 0.1)) {
+                EXPECT_TRUE(b.hasChannelValue(0, TChannelMeasure::RWave)) << "at " << t;
+            }
+        }
     }
 }
