@@ -22,13 +22,13 @@ void TLeadFault::take(const TLeadStillness::Part* parts)
                 s.shown = s.shown || before.shown;
         };
         for (const TLeadStillness::Stretch& s : part.still) {
-            Still still{s.first, s.end, false};
+            Still still{s.first, s.end, s.hums, false};
             keepShown(still);
             lead.ended.push_back(still);
         }
         lead.hasUnderWay = part.stillOpen.first >= 0;
         if (lead.hasUnderWay) {
-            lead.underWay = {part.stillOpen.first, part.stillOpen.end, false};
+            lead.underWay = {part.stillOpen.first, part.stillOpen.end, part.stillOpen.hums, false};
             keepShown(lead.underWay);
         }
     }
@@ -66,12 +66,14 @@ void TLeadFault::noteMark(int lead, std::int64_t at)
     }
 }
 
-bool TLeadFault::failedNear(int lead, std::int64_t from, std::int64_t to) const
+bool TLeadFault::failedNear(int lead, std::int64_t from, std::int64_t to, bool humming) const
 {
     if (lead < 0 || lead >= static_cast<int>(leads.size()))
         return false;
     const Lead& own = leads[static_cast<std::size_t>(lead)];
-    auto near = [&](const Still& s) { return s.shown && s.first - reach <= to && from < s.end + reach; };
+    auto near = [&](const Still& s) {
+        return s.shown && (s.hums || !humming) && s.first - reach <= to && from < s.end + reach;
+    };
     if (own.hasUnderWay && near(own.underWay))
         return true;
     // Stretches are in order and apart: those ending within reach of `from` on.
@@ -83,12 +85,12 @@ bool TLeadFault::failedNear(int lead, std::int64_t from, std::int64_t to) const
     return false;
 }
 
-void TLeadFault::failedLeads(std::int64_t from, std::int64_t to, bool (&failed)[maxLeads]) const
+void TLeadFault::failedLeads(std::int64_t from, std::int64_t to, bool (&failed)[maxLeads], bool humming) const
 {
     const int channels = static_cast<int>(leads.size());
     bool every = channels > 0;
     for (int i = 0; i < maxLeads; ++i) {
-        failed[i] = i < channels && failedNear(i, from, to);
+        failed[i] = i < channels && failedNear(i, from, to, humming);
         every = every && (i >= channels || failed[i]);
     }
     if (every)

@@ -34,11 +34,12 @@ public:
     // A mark of `lead`'s detection at sample `at`.
     void noteMark(int lead, std::int64_t at);
 
-    // Whether `lead` has failed within reach of the samples from .. to.
-    bool failedNear(int lead, std::int64_t from, std::int64_t to) const;
+    // Whether `lead` has failed within reach of the samples from .. to (with
+    // `humming`, only over a stretch that hums).
+    bool failedNear(int lead, std::int64_t from, std::int64_t to, bool humming = false) const;
     // Which leads have failed within reach of from .. to; none when every
     // lead has (a stretch without signal is no lead's fault).
-    void failedLeads(std::int64_t from, std::int64_t to, bool (&failed)[maxLeads]) const;
+    void failedLeads(std::int64_t from, std::int64_t to, bool (&failed)[maxLeads], bool humming = false) const;
 
     // Forgets the stretches of every lead that end before `sample`.
     void forgetBefore(std::int64_t sample);
@@ -47,6 +48,7 @@ private:
     struct Still {
         std::int64_t first = 0;
         std::int64_t end = 0;
+        bool hums = false;
         bool shown = false; // another lead showed the heart inside
     };
     struct Lead {

@@ -25,33 +25,21 @@ TLeadStillness::TLeadStillness(int samplingRate, double lsb, int leastRun_, std:
     : tile(tileLength(samplingRate)), steps(stillSteps(lsb)), wholeSteps(static_cast<int>(std::floor(steps))),
       leastRun(std::max(1, leastRun_)), next(first), runValue(kNoValue), runStart(first),
       currentTile(static_cast<std::size_t>(tile)), previousTile(static_cast<std::size_t>(tile)),
-      tileIndex((first + tile - 1) / tile), levels(static_cast<std::size_t>(leastTiles))
+      tileIndex((first + tile - 1) / tile), levels(static_cast<std::size_t>(leastTiles)),
+      moved(static_cast<std::size_t>(leastTiles)), measured(static_cast<std::size_t>(leastTiles), -1)
 {
 }
 
 void TLeadStillness::read(const signed char* samples, int count, Part& part)
 {
-    const std::int64_t tileStart = tileIndex * tile;
-    for (int i = 0; i < count; ++i) {
-        const std::int64_t at = next + i;
-        const int v = samples[i];
-        if (v != runValue) {
-            if (at - runStart >= leastRun)
-                part.runs.push_back({runStart, at});
-            runStart = at;
-            runValue = v;
-        }
-        // Samples before the first whole tile are in no tile.
-        if (at < tileStart && filled == 0)
-            continue;
-        currentTile[static_cast<std::size_t>(filled++)] = v;
-        if (filled == tile)
-            endTile(part);
+    if (count > 0) {
+        readRuns(samples, count, part);
+        readTiles(samples, count, part);
+        next += count;
     }
-    next += count;
     part.end = next;
     part.runStart = runStart;
-    part.stillOpen = stillFirst >= 0 ? Stretch{stillFirst * tile, stillEnd * tile} : Stretch{};
+    part.stillOpen = stillFirst >= 0 ? Stretch{stillFirst * tile, stillEnd * tile, stillHums} : Stretch{};
 }
 
 void TLeadStillness::join(Part& part, Part&& later)
@@ -63,41 +51,125 @@ void TLeadStillness::join(Part& part, Part&& later)
     part.stillOpen = later.stillOpen;
 }
 
-void TLeadStillness::endTile(Part& part)
+void TLeadStillness::readRuns(const signed char* x, int count, Part& part)
+{
+    // The run under way goes on as long as its value does.
+    int i = 0;
+    while (i < count && x[i] == runValue)
+        ++i;
+    if (i == count)
+        return;
+    if (next + i - runStart >= leastRun)
+        part.runs.push_back({runStart, next + i});
+    // The run the samples end with, carried over to the next call.
+    int last = count - 1;
+    while (last > i && x[last - 1] == x[count - 1])
+        --last;
+    // Runs long enough between them: each holds two samples `step` apart,
+    // the first at a multiple of `step` past where the last run left off,
+    // so only those are compared; a pair that matches is followed out.
+    const int step = std::max(1, leastRun / 2);
+    for (int probe = i; probe + step < last;) {
+        const int v = x[probe];
+        if (x[probe + step] != v) {
+            probe += step;
+            continue;
+        }
+        int to = probe;
+        while (to + 1 < last && x[to + 1] == v)
+            ++to;
+        if (to < probe + step) { // alike by chance
+            probe += step;
+            continue;
+        }
+        int from = probe;
+        while (from > i && x[from - 1] == v)
+            --from;
+        if (to + 1 - from >= leastRun)
+            part.runs.push_back({next + from, next + to + 1});
+        probe = to + 1;
+    }
+    runStart = next + last;
+    runValue = x[count - 1];
+}
+
+void TLeadStillness::readTiles(const signed char* x, int count, Part& part)
+{
+    int i = 0;
+    // Samples before the first whole tile are in no tile.
+    if (filled == 0 && next < tileIndex * tile)
+        i = static_cast<int>(std::min<std::int64_t>(count, tileIndex * tile - next));
+    while (i < count) {
+        if (filled > 0 || count - i < tile) {
+            const int take = std::min(tile - filled, count - i);
+            std::copy(x + i, x + i + take, currentTile.begin() + filled);
+            filled += take;
+            i += take;
+            if (filled < tile)
+                break;
+            filled = 0;
+            endTile(currentTile.data(), part);
+        } else {
+            endTile(x + i, part);
+            i += tile;
+        }
+    }
+}
+
+void TLeadStillness::keepLevel(std::int64_t index, const signed char* samples)
+{
+    const auto at = static_cast<std::size_t>(index % leastTiles);
+    if (measured[at] == index)
+        return;
+    int sum = 0;
+    int low = samples[0], high = low;
+    for (int i = 0; i < tile; ++i) {
+        const int v = samples[i];
+        sum += v;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    levels[at] = static_cast<float>(double(sum) / tile);
+    moved[at] = high - low > wholeSteps;
+    measured[at] = index;
+}
+
+void TLeadStillness::endTile(const signed char* samples, Part& part)
 {
     bool still = havePrevious;
-    long sum = 0;
-    for (int i = 0; i < tile; ++i) {
-        const int v = currentTile[static_cast<std::size_t>(i)];
-        sum += v;
-        still = still && std::abs(v - previousTile[static_cast<std::size_t>(i)]) <= wholeSteps;
-    }
+    for (int i = 0; still && i < tile; ++i)
+        still = std::abs(samples[i] - previousTile[static_cast<std::size_t>(i)]) <= wholeSteps;
     const std::int64_t k = tileIndex;
-    levels[static_cast<std::size_t>(k % leastTiles)] = static_cast<float>(double(sum) / tile);
+    if (still) {
+        keepLevel(k - 1, previousTile.data());
+        keepLevel(k, samples);
+    }
     stillInRow = still ? stillInRow + 1 : 0;
 
     // A tile that moves ends the stretch under way, unless the next still
     // tiles may yet join it with this one as their first.
     if (!still && stillFirst >= 0 && k > stillEnd) {
-        part.still.push_back({stillFirst * tile, stillEnd * tile});
+        part.still.push_back({stillFirst * tile, stillEnd * tile, stillHums});
         stillFirst = stillEnd = -1;
     }
     if (stillInRow >= leastTiles - 1) {
-        const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
-        if (*high - *low <= steps) {
+        const auto [lowest, highest] = std::minmax_element(levels.begin(), levels.end());
+        if (*highest - *lowest <= steps) {
             const std::int64_t first = k - leastTiles + 1;
             if (stillFirst >= 0 && first > stillEnd) {
-                part.still.push_back({stillFirst * tile, stillEnd * tile});
+                part.still.push_back({stillFirst * tile, stillEnd * tile, stillHums});
                 stillFirst = -1;
             }
-            if (stillFirst < 0)
+            if (stillFirst < 0) {
                 stillFirst = first;
+                stillHums = false;
+            }
             stillEnd = k + 1;
+            stillHums = stillHums || std::find(moved.begin(), moved.end(), char(1)) != moved.end();
         }
     }
 
-    std::swap(currentTile, previousTile);
+    std::copy(samples, samples + tile, previousTile.begin());
     havePrevious = true;
-    filled = 0;
     ++tileIndex;
 }

@@ -15,18 +15,21 @@
 // stretch starts at that tile: a fault is found from its first tile that holds
 // nothing else. A stretch is still where `leastTiles` tiles in a row, that
 // first one and the still tiles after it, lie within 0.05 mV of each other
-// (their means): 1.4 s, so that a fault of 1.5 s or more is found wherever it
-// falls on the tiles. An attached lead is still that long only where it shows
-// no QRS, in a pause as well: a still stretch alone fails no lead (TLeadFault).
+// (their means): 0.9 s, so that a fault of 1 s or more is found wherever it
+// falls on the tiles, as a dropout on every lead is (TNoSignalStretches). An
+// attached lead is still that long only where it shows no QRS, in a pause as
+// well: a still stretch alone fails no lead (TLeadFault).
 #include <cstdint>
 #include <vector>
 
 class TLeadStillness {
 public:
-    // Samples [first, end); first < 0: none.
+    // Samples [first, end); first < 0: none. A still stretch `hums` where
+    // its samples move within a tile (mains hum), rather than hold a level.
     struct Stretch {
         std::int64_t first = -1;
         std::int64_t end = -1;
+        bool hums = false;
     };
 
     // What one call of `read` found.
@@ -45,7 +48,7 @@ public:
     static constexpr double tileSeconds = 0.1;
     // Largest step of a still tile, in mV.
     static constexpr double stillMv = 0.05;
-    static constexpr int leastTiles = 14;
+    static constexpr int leastTiles = 9;
 
     // `leastRun`: the shortest run of one value worth telling, in samples;
     // `lsb`: mV a sample step. Reading starts at sample `first` (>= 0).
@@ -65,8 +68,16 @@ public:
     static double stillSteps(double lsb);
 
 private:
-    // The tile just filled: judged, and the still stretch under way moved on.
-    void endTile(Part& part);
+    // Runs of one value among the samples taken, the one under way carried
+    // over from the last call.
+    void readRuns(const signed char* x, int count, Part& part);
+    // Every whole tile among the samples taken.
+    void readTiles(const signed char* x, int count, Part& part);
+    // Tile `tileIndex` (`samples`, the tile before it in previousTile):
+    // judged, and the still stretch under way moved on.
+    void endTile(const signed char* samples, Part& part);
+    // The level of a tile, and whether its samples move, into the ring.
+    void keepLevel(std::int64_t index, const signed char* samples);
 
     const int tile;
     const double steps;    // largest step of a still tile, in sample steps
@@ -78,17 +89,22 @@ private:
     int runValue = 0;
     std::int64_t runStart;
 
-    // The tile being filled and the one before it.
-    std::vector<int> currentTile;
-    std::vector<int> previousTile;
+    // The tile being filled, when a call ends within it, and the one before.
+    std::vector<signed char> currentTile;
+    std::vector<signed char> previousTile;
     int filled = 0;
     std::int64_t tileIndex = 0; // of the tile being filled
     bool havePrevious = false;
-    // Levels of the last leastTiles tiles (a ring by tile index), and the
-    // still tiles in a row ending at the last one.
+    // Levels of the last leastTiles tiles (a ring by tile index), whether
+    // their samples moved, which tile each holds, and the still tiles in a
+    // row ending at the last one. Only a still tile and the tile before it
+    // are measured.
     std::vector<float> levels;
+    std::vector<char> moved;
+    std::vector<std::int64_t> measured;
     int stillInRow = 0;
     // Tiles of the still stretch under way, [first, end); first < 0: none.
     std::int64_t stillFirst = -1;
     std::int64_t stillEnd = -1;
+    bool stillHums = false;
 };

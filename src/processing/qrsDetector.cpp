@@ -626,18 +626,21 @@ bool TQRSDetector::enoughLeadsDelineated(const BeatData merged[4], double t)
     }
     if (!(channels > 1 && delineatedLeads <= channels / 2 && lead == -1))
         return true;
-    // Failed leads take no weight in the noise test: over its window, and
-    // over the whole of the blocks it touches, since a lead's detection
-    // thresholds are its block's (hum raises them before it starts, too).
+    // Failed leads take no weight in the noise test: over its window, and,
+    // where they hum, over the whole of the blocks it touches, since a
+    // lead's detection thresholds are its block's and hum raises them
+    // before it starts, too (a flat lead lowers them).
     bool failed[maxLeads] = {};
+    bool humming[maxLeads] = {};
     const int first = static_cast<int>((t - 2.0) * signal->samplingRate);
     const int last = first + 3 * signal->samplingRate - 1;
     const int block = signal->blockSize;
-    faults.failedLeads(std::max(first, 0) / block * block, (std::max(last, 0) / block + 1) * block - 1, failed);
+    faults.failedLeads(first, last, failed);
+    faults.failedLeads(std::max(first, 0) / block * block, (std::max(last, 0) / block + 1) * block - 1, humming, true);
     // A lead that found this beat all the same (away from its fault) weighs
     // as always: its fault elsewhere in the block is no reason to drop it.
     for (int i = 0; i < channels; ++i)
-        failed[i] = failed[i] && merged[i].qrsPolarity == 0;
+        failed[i] = (failed[i] || humming[i]) && merged[i].qrsPolarity == 0;
     return noiseTestPasses(merged, t, failed);
 }
 
