@@ -53,7 +53,7 @@ const TLeadFault::Still* TLeadFault::stillAt(const Lead& lead, std::int64_t at)
 
 void TLeadFault::noteMark(int lead, std::int64_t at)
 {
-    if (lead < 0 || lead >= static_cast<int>(leads.size()))
+    if (lead < 0 || lead >= static_cast<int>(leads.size()) || !anyStill())
         return;
     // A still lead's own mark (on a step, on hum) shows no heart.
     if (stillAt(leads[static_cast<std::size_t>(lead)], at))
@@ -64,6 +64,12 @@ void TLeadFault::noteMark(int lead, std::int64_t at)
         if (Still* s = stillAt(leads[c], at))
             s->shown = true;
     }
+}
+
+bool TLeadFault::anyStill() const
+{
+    return std::any_of(leads.begin(), leads.end(),
+                       [](const Lead& lead) { return lead.hasUnderWay || !lead.ended.empty(); });
 }
 
 bool TLeadFault::failedNear(int lead, std::int64_t from, std::int64_t to, bool humming) const

@@ -57,6 +57,8 @@ private:
         bool hasUnderWay = false;
     };
 
+    // Whether any lead has a still stretch known: most of a recording has none.
+    bool anyStill() const;
     // Whether `at` lies inside one of the lead's still stretches; that
     // stretch, or null.
     static Still* stillAt(Lead& lead, std::int64_t at);

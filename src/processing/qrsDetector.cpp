@@ -108,7 +108,8 @@ void TQRSDetector::processBlockMarks(const std::vector<BeatData>* marks, const T
         takeStillness(parts);
     else
         readStillness(std::int64_t{offset} + 2 * std::int64_t{signal->blockSize});
-    std::vector<BeatData> now[maxLeads];
+    for (auto& now : incoming)
+        now.clear();
     for (int i = 0; i < leads; ++i) {
         for (BeatData mark : marks[i]) {
             // The last block is partial: nothing is found past the recording.
@@ -122,13 +123,13 @@ void TQRSDetector::processBlockMarks(const std::vector<BeatData>* marks, const T
                     mark.*field = absent;
             }
             faults.noteMark(i, mark.sample);
-            now[i].push_back(mark);
+            incoming[i].push_back(mark);
         }
     }
     queueHeld();
     mergeLeads(false);
     for (int i = 0; i < leads; ++i)
-        held[i] = std::move(now[i]);
+        std::swap(held[i], incoming[i]);
     // What the merge may still ask of: a few seconds before its oldest mark.
     std::int64_t oldest = offset;
     for (const auto& q : queues)

@@ -161,6 +161,8 @@ private:
     std::int64_t stillnessStart = 0;
     // The detector's own readers of each lead's stillness.
     std::vector<TLeadStillness> stillness;
-    // The last block's marks, absolute, not yet queued.
+    // The last block's marks, absolute, not yet queued; and this block's,
+    // made absolute (kept to keep their room).
     std::vector<BeatData> held[maxLeads];
+    std::vector<BeatData> incoming[maxLeads];
 };
