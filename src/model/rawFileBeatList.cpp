@@ -3,6 +3,7 @@
 #include "model/signal.h"
 #include "platform/binio.h"
 #include "platform/errors.h"
+#include "platform/threadPriority.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -186,7 +187,10 @@ void TRawFileBeatList::addBlock(bool ahead)
     if (!ahead)
         return;
     try {
-        nextBlock = std::async(std::launch::async, [bytes] {
+        // At the priority of the work that asked for it, as that work's own
+        // threads are (background processing).
+        nextBlock = std::async(std::launch::async, [bytes, group = holter::TThreadPriority::current()] {
+            const holter::TThreadPriority::Member member(group);
             auto block = std::make_unique_for_overwrite<unsigned char[]>(bytes);
             std::memset(block.get(), 0, bytes);
             return block;

@@ -26,14 +26,22 @@ bool setIoPriority(pid_t thread, int value)
     return ::syscall(SYS_ioprio_set, kIoprioWhoProcess, thread, value) == 0;
 }
 
+thread_local TThreadPriority* currentGroup = nullptr;
+
 } // namespace
+
+TThreadPriority* TThreadPriority::current()
+{
+    return currentGroup;
+}
 
 TThreadPriority::TThreadPriority() : ownPolicy(::sched_getscheduler(0)), ownIoPriority(ioPriorityOf(::gettid())) {}
 
-TThreadPriority::Member::Member(TThreadPriority* group) : group(group), thread(::gettid())
+TThreadPriority::Member::Member(TThreadPriority* group) : group(group), outer(currentGroup), thread(::gettid())
 {
     if (!group)
         return;
+    currentGroup = group;
     const std::lock_guard lock(group->mutex);
     // A thread made by a member inherits the lowest: it is set either way.
     group->apply(thread, group->lowest);
@@ -44,6 +52,7 @@ TThreadPriority::Member::~Member()
 {
     if (!group)
         return;
+    currentGroup = outer;
     const std::lock_guard lock(group->mutex);
     std::erase(group->threads, thread);
 }

@@ -24,8 +24,14 @@ public:
 
     private:
         TThreadPriority* group;
+        TThreadPriority* outer; // the thread's group before this one
         pid_t thread;
     };
+
+    // The group the calling thread is a member of, or null: a helper thread
+    // a member starts joins it too, or it would keep the lowest priority it
+    // was born with after the group comes back.
+    static TThreadPriority* current();
 
     // The threads' own priority is the one of the thread making the group.
     TThreadPriority();

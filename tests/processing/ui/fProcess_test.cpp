@@ -229,11 +229,20 @@ TEST_F(ProcessDialogTest, BackgroundModeRestoresTheWindowsAsTheyWere)
 
 // The threads of this program at the system's lowest scheduling and I/O
 // priority.
-int threadsAtTheLowest()
+std::vector<pid_t> threadsNow()
+{
+    std::vector<pid_t> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        threads.push_back(static_cast<pid_t>(std::stoi(task.path().filename().string())));
+    return threads;
+}
+
+// Of `among` (every thread when empty), those at the lowest priority.
+int threadsAtTheLowest(const std::vector<pid_t>& among = {})
 {
     int n = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        n += holter::TThreadPriority::atLowest(static_cast<pid_t>(std::stoi(task.path().filename().string())));
+    for (const pid_t thread : among.empty() ? threadsNow() : among)
+        n += holter::TThreadPriority::atLowest(thread);
     return n;
 }
 
@@ -249,16 +258,20 @@ TEST_F(ProcessDialogTest, BackgroundModeRunsTheRunsThreadsAtTheLowestPriority)
     dlg.setStudy(study);
     int reports = 0;
     std::vector<int> lowest;
+    // The run's threads: a helper born later (the beat list's) joins the
+    // group once it starts, and may be caught before it has.
+    std::vector<pid_t> running;
     dlg.onProgress = [&](int) {
         ++reports;
         if (reports == 1) {
+            running = threadsNow();
             lowest.push_back(threadsAtTheLowest());
             dlg.enterBackground();
             lowest.push_back(threadsAtTheLowest());
             lowest.push_back(holter::TThreadPriority::atLowest(::gettid()));
         } else if (reports == 2) {
             dlg.leaveBackground();
-            lowest.push_back(threadsAtTheLowest());
+            lowest.push_back(threadsAtTheLowest(running));
         }
     };
     whenShown([&] { dlg.btStart->click(); });
