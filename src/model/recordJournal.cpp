@@ -78,13 +78,17 @@ std::string TRecordJournal::bytesOf(const Contents& c)
 
 void TRecordJournal::write(const fs::path& path, const Contents& c)
 {
+    const std::string bytes = bytesOf(c);
     try {
-        holter::fsutil::atomicReplace(path, bytesOf(c), holter::fsutil::FolderSync::Checked);
+        holter::fsutil::atomicReplace(path, bytes, holter::fsutil::FolderSync::Checked);
     } catch (...) {
         // Renamed in but not known to be on the disk: the save stops here,
         // and its journal goes with it.
-        std::error_code ec;
-        fs::remove(path, ec);
+        bool damaged = false;
+        if (const std::optional<Contents> there = read(path, damaged); there && bytesOf(*there) == bytes) {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
         throw;
     }
 }

@@ -697,6 +697,27 @@ TEST_F(RecoveryTest, ARecordJournalNotOfItsStudyChangesNothingAndIsTold)
             fs::remove(told.copy);
         }
     }
+
+    // Its own journal, the index holding its new record already: kept, and
+    // told as such.
+    const std::string oldStudyFile = readBytes(file(id, ".study"));
+    THolterStudy* s = db->openStudy(id);
+    s->properties["conclusion"] = "Guardada";
+    db->saveStudy(s);
+    db->closeStudy(s);
+    TRecordJournal::Contents saved = journalOf(id, id);
+    saved.studyFileBefore = oldStudyFile;
+    saved.studyFileAfter = readBytes(file(id, ".study"));
+    writeBytes(journalPath, TRecordJournal::bytesOf(saved));
+    db.reset();
+    db = open();
+    s = db->openStudy(id);
+    ASSERT_NE(s, nullptr);
+    ASSERT_FALSE(s->damagedFiles.empty());
+    EXPECT_EQ(s->damagedFiles[0].what, StudyFileNotice::RecordSaveKept);
+    EXPECT_EQ(s->properties["conclusion"], "Guardada");
+    db->closeStudy(s);
+    EXPECT_TRUE(readBytes(file(id, ".study")) == saved.studyFileAfter);
 }
 
 // The journal's layout, and the previous build's without a study number:

@@ -165,9 +165,11 @@ bool TStudyWorkflow::tellRefusal(const std::function<void()>& store)
     try {
         store();
         return true;
-    } catch (const HolterError& e) {
+    } catch (const std::exception& e) {
         // Its text says what was not stored and why.
         userMessages().showMessage(parent, QString::fromStdString(errorText(e)));
+    } catch (...) {
+        reportOpenError(std::current_exception());
     }
     return false;
 }

@@ -66,8 +66,8 @@ public:
 private:
     void registerUpdateAndShow(TStudyHandle study);
     void reportOpenError(const std::exception_ptr& error);
-    // Runs a save of the open study; a refusal (a HolterError, whose text
-    // names what was not stored and why) is shown as it is: false.
+    // Runs a save of the open study; a refusal (whose text names what was
+    // not stored and why) is shown as it is: false.
     bool tellRefusal(const std::function<void()>& store);
 
     THolterDatabase& database;
