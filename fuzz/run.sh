@@ -43,6 +43,8 @@ seed fuzz_archive study12 "" "$data/archive/study12.zip"
 seed fuzz_editJournal journal 0 "$data/editJournal.golden"
 seed fuzz_editJournal journal.v1 0 "$data/editJournal.v1.golden"
 seed fuzz_editJournal damaged 255 "$data/editJournal.golden"
+seed fuzz_recordJournal journal "" "$data/recordJournal.golden"
+seed fuzz_recordJournal journal.v1 "" "$data/recordJournal.v1.golden"
 i=0
 for f in STUDIES.golden PATIENTS.golden HEADINGS.golden report.golden study.golden; do
   seed fuzz_tables "$f" "$i" "$data/$f"; i=$((i + 1))

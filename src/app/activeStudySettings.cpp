@@ -20,7 +20,7 @@ bool applyStudyGain(THolterStudy& study, THolterDatabase& database, double gain)
     const double low = study.signal->minValue, high = study.signal->maxValue;
     study.signal->setRange(-gain, gain);
     try {
-        database.saveStudy(&study);
+        storeStudyEdit(study.id, StudyEdit::Gain, [&] { database.saveStudy(&study); });
     } catch (...) {
         // What the disk refused is not shown, nor stored by a later save.
         study.signal->setRange(low, high);
@@ -59,7 +59,7 @@ bool applyStudyLeads(THolterStudy& study, THolterDatabase& database, const LeadN
     for (int i = 0; i < count; ++i)
         study.signal->channels[i]->setName(names[i].c_str());
     try {
-        database.saveStudy(&study);
+        storeStudyEdit(study.id, StudyEdit::LeadNames, [&] { database.saveStudy(&study); });
     } catch (...) {
         for (int i = 0; i < count; ++i)
             study.signal->channels[i]->setName(stored[i].c_str());

@@ -151,7 +151,7 @@ void applyStudyRecord(THolterDatabase& database, THolterStudy& study, const Stud
     if (database.findPatient(record.patientId, patient))
         copyPatientProperties(study.properties, patient);
     try {
-        database.saveStudy(&study);
+        storeStudyEdit(study.id, StudyEdit::StudyDataForm, [&] { database.saveStudy(&study); });
     } catch (...) {
         study.patientId = patientBefore;
         study.properties = propertiesBefore;

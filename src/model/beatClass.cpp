@@ -38,8 +38,7 @@ bool sameSum(double held, double expected)
 
 TBeatClass::TBeatClass(int id, TSignal* signal, TBeatList* beats)
     : id(id), signal(signal), beats(beats),
-      // 0.1 s before the fiducial point and 0.4 s after it.
-      templateLength(static_cast<int>(signal->samplingRate * (0.1 + 0.4)))
+      templateLength(templateLengthAt(signal->samplingRate))
 {
     for (int c = 0; c < channelCount(); ++c)
         templateSum[c] = Vector(templateLength);

@@ -17,6 +17,9 @@ public:
 
     // The signal's sampling rate must be at least 2 (template length >= 1).
     TBeatClass(int id, TSignal* signal, TBeatList* beats);
+    // The samples of a template at that rate: 0.1 s before the fiducial
+    // point and 0.4 s after it.
+    static int templateLengthAt(int samplingRate) { return static_cast<int>(samplingRate * (0.1 + 0.4)); }
 
     // Type 0..4 and subtype (null or empty for none); the label becomes the
     // basic type label, with "/" and the subtype when there is one.

@@ -33,6 +33,12 @@ public:
     virtual void saveStudy(THolterStudy* study) = 0;
     virtual void closeStudy(THolterStudy* study) = 0;
     virtual void deleteStudy(int studyId) = 0;
+    // The reprocessing the user asked for: the beats and classes of a closed
+    // study stored acquired go, so that its opening makes them anew rather
+    // than keep them aside as a processing it was not told of. ModelError for
+    // a study that is open or not stored acquired, FileError when a file
+    // cannot go.
+    virtual void dropProcessing(int studyId) = 0;
     virtual bool isStudyOpen(int studyId) = 0;
     virtual int createEcgFile(THolterStudy* study) = 0;
     virtual TRawFileSignal<signed char>* openEcgFile(int fileId) = 0;

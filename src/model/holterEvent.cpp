@@ -76,14 +76,23 @@ void TRawFileHolterEventList::removeEvent(int index)
     events.erase(events.begin() + index);
 }
 
+void TRawFileHolterEventList::refuseSaves(std::string why)
+{
+    refusal = std::move(why);
+    discarded = true;
+}
+
 void TRawFileHolterEventList::save()
 {
     std::string content;
     content.reserve(events.size() * kRecordSize);
     for (const auto& event : events)
         appendEvent(content, *event);
-    if (!holter::holdsContent(file, content))
+    if (!holter::holdsContent(file, content)) {
+        if (!refusal.empty())
+            throw holter::ModelError(refusal);
         file = holter::rewriteFile(path, [&](StdioFile& out) { out.write(content.data(), content.size()); });
+    }
     noteStored();
 }
 

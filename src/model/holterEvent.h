@@ -72,6 +72,11 @@ public:
     // The object goes without saving: a study whose opening failed leaves
     // its files as they were.
     void discard() noexcept { discarded = true; }
+    // From now on save() writes nothing, and raises holter::ModelError with
+    // `why` when the file does not hold the events as they are; the object
+    // goes without saving: a study whose files must stay as the opening
+    // found them.
+    void refuseSaves(std::string why);
     // The file ended inside a record (the part read stays as an event), a
     // record held no event (passed over), or the file held more records than
     // the recording can have events (the rest was not read).
@@ -92,4 +97,5 @@ private:
     std::vector<std::string> storedRecords;
     bool discarded = false;
     bool damaged = false;
+    std::string refusal;
 };

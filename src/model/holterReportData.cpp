@@ -1,5 +1,6 @@
 #include "model/holterReportData.h"
 
+#include "platform/errors.h"
 #include "platform/xml.h"
 
 #include <cstring>
@@ -63,6 +64,8 @@ void TXmlFileHolterReportData::setOption(const std::string& key, const std::stri
 
 void TXmlFileHolterReportData::save()
 {
+    if (!refusal.empty())
+        throw holter::ModelError(refusal);
     writeFile();
 }
 

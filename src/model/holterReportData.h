@@ -43,6 +43,9 @@ public:
 
     // Rewrites the whole file atomically.
     void save() override;
+    // From now on save() writes nothing and raises holter::ModelError with
+    // `why`: a study whose files must stay as the opening found them.
+    void refuseSaves(std::string why) { refusal = std::move(why); }
 
     const std::string& getPath() const noexcept { return path; }
 
@@ -55,4 +58,5 @@ private:
     TextMap userData;
     TextMap options;
     TextMap defaultOptions;
+    std::string refusal;
 };

@@ -58,6 +58,22 @@ const char* notStoredText(StudyEdit edit)
         return textId("No se pudo guardar la eliminación de la pausa del estudio %s: %s. La corrección se ve en "
                       "pantalla pero no quedó guardada: se intentará guardarla de nuevo con la próxima corrección "
                       "y al cerrar el estudio.");
+    // The record's saves: the open study was put back as its files hold it.
+    case StudyEdit::Reprocess:
+        return textId("No se pudo guardar el reprocesamiento del estudio %s: %s. El estudio quedó como estaba, "
+                      "procesado y con sus correcciones, y no se reprocesó.");
+    case StudyEdit::Conclusion:
+        return textId("No se pudieron guardar las conclusiones del estudio %s: %s. El estudio quedó como estaba, "
+                      "con las conclusiones guardadas antes; el texto editado sigue en pantalla sin guardar.");
+    case StudyEdit::StudyDataForm:
+        return textId("No se pudieron guardar los datos del estudio %s: %s. El estudio quedó como estaba, con sus "
+                      "datos anteriores.");
+    case StudyEdit::Gain:
+        return textId("No se pudo guardar la ganancia del estudio %s: %s. El estudio quedó como estaba, con su "
+                      "ganancia anterior.");
+    case StudyEdit::LeadNames:
+        return textId("No se pudieron guardar los nombres de las derivaciones del estudio %s: %s. El estudio quedó "
+                      "como estaba, con sus nombres anteriores.");
     case StudyEdit::MeasureST:
         break;
     }
@@ -102,21 +118,28 @@ void storeHeldEdits(THolterStudy& study)
 
 THolterStudy::THolterStudy() = default;
 
+void THolterStudy::checkStorable() const
+{
+    if (!formatInDoubt(damagedFiles))
+        return;
+    using namespace holter::i18n;
+    throw holter::ModelError(fillIn(
+        translateFormat(kDefaultDomain,
+                        "No se puede corregir el estudio %s: sus archivos no coinciden en el formato de la "
+                        "grabación, y sus latidos y clases no corresponden al formato en que coinciden dos de "
+                        "ellos, así que no se sabe cuál es el verdadero. Al abrirlo no se cambió ningún "
+                        "archivo. Para corregirlo, recupere el estudio de una copia de seguridad o de un "
+                        "archivo de estudio, o pida al servicio técnico que revise el formato de señal de su "
+                        "grabación, su archivo de estudio y el índice de estudios."),
+        {std::to_string(id)}));
+}
+
 void THolterStudy::checkEditable() const
 {
     if (!beatsFileInDoubt(damagedFiles))
         return;
+    checkStorable();
     using namespace holter::i18n;
-    if (formatInDoubt(damagedFiles))
-        throw holter::ModelError(fillIn(
-            translateFormat(kDefaultDomain,
-                            "No se puede corregir el estudio %s: sus archivos no coinciden en el formato de la "
-                            "grabación, y sus latidos y clases no corresponden al formato en que coinciden dos de "
-                            "ellos, así que no se sabe cuál es el verdadero. Al abrirlo no se cambió ningún "
-                            "archivo. Para corregirlo, recupere el estudio de una copia de seguridad o de un "
-                            "archivo de estudio, o pida al servicio técnico que revise el formato de señal de su "
-                            "grabación, su archivo de estudio y el índice de estudios."),
-            {std::to_string(id)}));
     throw holter::ModelError(fillIn(
         translateFormat(kDefaultDomain,
                         "No se puede corregir el estudio %s: al abrirlo, su archivo de latidos no correspondía al "

@@ -33,12 +33,19 @@ enum class StudyEdit {
     MeasureST,
     StoreEvent,
     RemoveEvent,
-    RemovePause
+    RemovePause,
+    // Saves of the study's record: refused, they leave the study as it was.
+    Reprocess,
+    Conclusion,
+    StudyDataForm,
+    Gain,
+    LeadNames
 };
 
 // Runs `store`, the writes of an edit of study `studyId`: a file error (a
 // full disk) becomes holter::StudyEditError, whose text names the study, the
-// edit and the cause, and tells that the edit shown is not stored yet.
+// edit and the cause, and tells that the edit shown is not stored yet (for a
+// save of the record, that the study is as it was: its caller puts it back).
 void storeStudyEdit(int studyId, StudyEdit edit, const std::function<void()>& store);
 
 // Writes what the open study holds that its files lack yet (the edits the
@@ -72,6 +79,11 @@ public:
     // while the opening's notice that the beats file does not match stands
     // (beatsFileInDoubt), as an edit would write it at a layout in doubt.
     void checkEditable() const;
+    // Every save of the study's files asks first (its record, events, report
+    // data): a holter::ModelError naming why and what to do while its
+    // recording format is in doubt (formatInDoubt), as any save would write
+    // one of its files while nobody knows which format is true.
+    void checkStorable() const;
 
     // Indices outside the beat list and beats in the wrong state are ignored;
     // observers are told once per call, and only when something changed.

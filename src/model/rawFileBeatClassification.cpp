@@ -152,6 +152,18 @@ void TRawFileBeatClassification::save()
     }
 }
 
+size_t TRawFileBeatClassification::recordSize(int beats, int templateLength, int channels)
+{
+    return size_t{92} + 4 * static_cast<size_t>(beats)
+           + (8 * static_cast<size_t>(templateLength) + 20) * static_cast<size_t>(channels);
+}
+
+int64_t TRawFileBeatClassification::emptyFileSize(int channels, int samplingRate)
+{
+    const int stored = std::min(channels, TBeatClass::maxChannels);
+    return 2 * static_cast<int64_t>(recordSize(0, TBeatClass::templateLengthAt(samplingRate), stored));
+}
+
 std::string TRawFileBeatClassification::contents()
 {
     cursor = LLONG_MAX;
@@ -169,8 +181,7 @@ void TRawFileBeatClassification::writeClass(std::string& out, const TBeatClass& 
     const int n = cls.getBeatCount();
     const int m = cls.getTemplateLength();
     const size_t start = out.size();
-    out.resize(start + static_cast<size_t>(92) + 4 * static_cast<size_t>(n)
-               + (8 * static_cast<size_t>(m) + 20) * channels);
+    out.resize(start + recordSize(n, m, channels));
     auto* p = reinterpret_cast<unsigned char*>(out.data() + start);
 
     putI32(p, cls.id);

@@ -24,6 +24,12 @@ public:
     // errors call save() first.
     ~TRawFileBeatClassification() override;
 
+    // The bytes of one class record of that many beats.
+    static size_t recordSize(int beats, int templateLength, int channels);
+    // The size of a class file that holds only the deleted and unclassified
+    // classes, empty, as an unprocessed study's close writes it.
+    static int64_t emptyFileSize(int channels, int samplingRate);
+
     int getClassCount() override;
     TBeatClass* getClass(int id) override;
     // A number already in use gets a new, empty class in place of the old.

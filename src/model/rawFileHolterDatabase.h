@@ -3,11 +3,15 @@
 // settings in an INI file.
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "model/recordJournal.h"
 #include "model/studyFileNotice.h"
+
+#include "platform/fsutil.h"
 
 #include <pugixml.hpp>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -59,6 +63,7 @@ public:
     void saveStudy(THolterStudy* study) override;
     void closeStudy(THolterStudy* study) override;
     void deleteStudy(int studyId) override;
+    void dropProcessing(int studyId) override;
     bool isStudyOpen(int studyId) override;
     int createEcgFile(THolterStudy* study) override;
     TRawFileSignal<signed char>* openEcgFile(int fileId) override;
@@ -100,7 +105,11 @@ public:
     // file is first set aside. A folder or file that cannot be read raises
     // FileError with the table and its file as they were.
     void rebuildStudyTable(bool damaged = false);
-    void saveStudyTable();
+    // `folderSync` Checked: a rename not known to be on the disk is a
+    // refused save (the record's save, whose commit it is).
+    void saveStudyTable(holter::fsutil::FolderSync folderSync = holter::fsutil::FolderSync::BestEffort);
+    // The index as saveStudyTable writes it.
+    std::string studyTableBytes();
     bool readStudyFile(const std::filesystem::path& path, StudyData& data);
     void writeStudyFile(const std::filesystem::path& path, const StudyData& data);
     // The study file of a record, as writeStudyFile writes it.
@@ -212,6 +221,12 @@ private:
     void finishInterruptedRecordSave(int studyId);
     // The same at start-up, for every study, once the index is loaded.
     void finishInterruptedRecordSaves() noexcept;
+    // Whether a record journal found beside study `studyId` is its own: it
+    // names the study and its files (or, of the previous layout, names
+    // none), and what it would write (its new record and header when
+    // `committed`, else its old ones, a study file among them) reads as the
+    // study's record and header.
+    bool journalOfStudy(int studyId, const TRecordJournal::Contents& journal, bool committed) const;
     // Opening a study: the report data, or new report data in place of a
     // damaged file (set aside).
     std::unique_ptr<TXmlFileHolterReportData> openOrRenewReportData(THolterStudy& study);
@@ -227,6 +242,9 @@ private:
     // An opening whose format is in doubt: the witnesses' notices, told as
     // not corrected, go first among the study's; nothing is written.
     static void tellFormatInDoubt(THolterStudy& study, std::vector<StudyFileNotice> notices);
+    // A study whose format is in doubt: its classes, events and report data
+    // write nothing from now on, and their saves are refused naming why.
+    static void refuseSaves(THolterStudy& study);
     // Once that opening has succeeded: each of those witnesses written again
     // with the record's format (its copy kept aside first); the notices go
     // first among the study's.
@@ -310,6 +328,9 @@ private:
     std::vector<std::filesystem::path> movedUnindexed;
     std::vector<PartialRecording> partialRecordings;
     std::optional<DamagedPatientTable> damagedPatients;
+    // What the finishes of unfinished record saves did, by study, for the
+    // study's next opening to tell.
+    std::map<int, std::vector<StudyFileNotice>> recordSaveNotices;
     // "HEADINGS" held text that could not be read: the first save keeps it aside.
     bool headingsDamaged = false;
     // A record of "STUDIES" / "PATIENTS" could not be read: the first save

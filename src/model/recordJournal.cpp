@@ -12,10 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kMagic = "HOLTERR1";
+constexpr std::string_view kMagic = "HOLTERR2";
+constexpr std::string_view kFirstMagic = "HOLTERR1";
 // A study file and a header are a few kilobytes: anything far bigger is no
 // journal of ours.
 constexpr int64_t kMaxPart = int64_t{1} << 24;
+constexpr size_t kParts = 6;
 
 uint32_t crcOf(std::string_view bytes)
 {
@@ -56,9 +58,14 @@ fs::path TRecordJournal::pathFor(const fs::path& studyFile)
     return fs::path(studyFile).replace_extension(".record.journal");
 }
 
-void TRecordJournal::write(const fs::path& path, const Contents& c)
+std::string TRecordJournal::bytesOf(const Contents& c)
 {
     std::string out(kMagic);
+    unsigned char id[4];
+    holter::binio::put<int32_t>(id, c.studyId);
+    out.append(reinterpret_cast<const char*>(id), sizeof id);
+    appendPart(out, &c.studyFileName);
+    appendPart(out, &c.ecgFileName);
     appendPart(out, c.studyFileBefore ? &*c.studyFileBefore : nullptr);
     appendPart(out, &c.studyFileAfter);
     appendPart(out, &c.headerBefore);
@@ -66,8 +73,62 @@ void TRecordJournal::write(const fs::path& path, const Contents& c)
     unsigned char crc[4];
     holter::binio::putU32(crc, crcOf(out));
     out.append(reinterpret_cast<const char*>(crc), sizeof crc);
-    holter::fsutil::atomicReplace(path, out);
-    holter::fsutil::syncFolderOf(path);
+    return out;
+}
+
+void TRecordJournal::write(const fs::path& path, const Contents& c)
+{
+    const std::string bytes = bytesOf(c);
+    try {
+        holter::fsutil::atomicReplace(path, bytes, holter::fsutil::FolderSync::Checked);
+    } catch (...) {
+        // Renamed in but not known to be on the disk: the save stops here,
+        // and its journal goes with it.
+        bool damaged = false;
+        if (const std::optional<Contents> there = read(path, damaged); there && bytesOf(*there) == bytes) {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
+        throw;
+    }
+}
+
+std::optional<TRecordJournal::Contents> TRecordJournal::parse(std::string_view bytes)
+{
+    const bool first = bytes.starts_with(kFirstMagic);
+    if (bytes.size() < kMagic.size() + 4 || !(first || bytes.starts_with(kMagic)))
+        return std::nullopt;
+    const std::string_view body = bytes.substr(0, bytes.size() - 4);
+    if (crcOf(body) != holter::binio::getU32(reinterpret_cast<const unsigned char*>(bytes.data() + body.size())))
+        return std::nullopt;
+    std::string_view in = body.substr(kMagic.size());
+    Contents c;
+    std::array<std::optional<std::string>, kParts> parts;
+    size_t firstPart = 0;
+    if (first) {
+        // No number and no names: the four parts of the files alone.
+        firstPart = 2;
+        parts[0] = parts[1] = std::string();
+    } else {
+        if (in.size() < 4)
+            return std::nullopt;
+        c.studyId = holter::binio::get<int32_t>(reinterpret_cast<const unsigned char*>(in.data()));
+        in.remove_prefix(4);
+        if (c.studyId <= 0)
+            return std::nullopt;
+    }
+    for (size_t i = firstPart; i < kParts; ++i)
+        if (!takePart(in, parts[i]))
+            return std::nullopt;
+    if (!in.empty() || !parts[0] || !parts[1] || !parts[3] || !parts[4] || !parts[5])
+        return std::nullopt;
+    c.studyFileName = std::move(*parts[0]);
+    c.ecgFileName = std::move(*parts[1]);
+    c.studyFileBefore = std::move(parts[2]);
+    c.studyFileAfter = std::move(*parts[3]);
+    c.headerBefore = std::move(*parts[4]);
+    c.headerAfter = std::move(*parts[5]);
+    return c;
 }
 
 std::optional<TRecordJournal::Contents> TRecordJournal::read(const fs::path& path, bool& damaged)
@@ -78,26 +139,15 @@ std::optional<TRecordJournal::Contents> TRecordJournal::read(const fs::path& pat
         return std::nullopt;
     damaged = true;
     const auto size = fs::file_size(path, ec);
-    if (ec || size > static_cast<uintmax_t>(4 * kMaxPart))
+    if (ec || size > static_cast<uintmax_t>(kParts * kMaxPart))
         return std::nullopt;
     holter::StdioFile f;
     std::string bytes(static_cast<size_t>(size), '\0');
     if (!f.open(path.string(), "rb") || f.read(bytes.data(), bytes.size()) != bytes.size())
         return std::nullopt;
-    if (bytes.size() < kMagic.size() + 4 || !std::string_view(bytes).starts_with(kMagic))
-        return std::nullopt;
-    const std::string_view body(bytes.data(), bytes.size() - 4);
-    if (crcOf(body) != holter::binio::getU32(reinterpret_cast<const unsigned char*>(bytes.data() + body.size())))
-        return std::nullopt;
-    std::string_view in = body.substr(kMagic.size());
-    std::array<std::optional<std::string>, 4> parts;
-    for (auto& part : parts)
-        if (!takePart(in, part))
-            return std::nullopt;
-    if (!in.empty() || !parts[1] || !parts[2] || !parts[3])
-        return std::nullopt;
-    damaged = false;
-    return Contents{std::move(parts[0]), std::move(*parts[1]), std::move(*parts[2]), std::move(*parts[3])};
+    std::optional<Contents> contents = parse(bytes);
+    damaged = !contents;
+    return contents;
 }
 
 bool TRecordJournal::remove(const fs::path& path) noexcept

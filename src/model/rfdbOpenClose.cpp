@@ -14,6 +14,7 @@
 
 #include "platform/errors.h"
 #include "platform/fsutil.h"
+#include "platform/numtext.h"
 #include "platform/textcodec.h"
 
 #include <QtGlobal>
@@ -96,7 +97,37 @@ private:
     std::vector<std::pair<fs::path, fs::path>> kept_;
 };
 
+// The size of the class file an unprocessed study of that record's format
+// writes; 0 when the record gives no format.
+int64_t emptyClassFileSize(const StudyData& record)
+{
+    try {
+        return TRawFileBeatClassification::emptyFileSize(holter::numtext::parseInt(record.ECGChannels),
+                                                         holter::numtext::parseInt(record.ECGSamplingRate));
+    } catch (const holter::ConversionError&) {
+        return 0;
+    }
+}
+
 } // namespace
+
+void TRawFileHolterDatabase::refuseSaves(THolterStudy& study)
+{
+    std::string why;
+    try {
+        study.checkStorable();
+    } catch (const holter::ModelError& e) {
+        why = e.what();
+    }
+    if (why.empty())
+        return;
+    if (auto* classes = dynamic_cast<TRawFileBeatClassification*>(study.classification))
+        classes->discard();
+    if (auto* events = dynamic_cast<TRawFileHolterEventList*>(study.events))
+        events->refuseSaves(why);
+    if (auto* report = dynamic_cast<TXmlFileHolterReportData*>(study.reportData))
+        report->refuseSaves(why);
+}
 
 std::unique_ptr<TXmlFileHolterReportData> TRawFileHolterDatabase::openOrRenewReportData(THolterStudy& study)
 {
@@ -203,6 +234,7 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
     // aside first and put back, the parts it opened go without saving.
     DisplacedFiles displaced;
     bool recordingAside = false;
+    std::vector<const char*> keptAside;
     // A file a stored study may lack without losing what it shows: it is
     // made anew, empty, and told. The beats and the recording have no such
     // stand-in: without them the opening fails, changing nothing.
@@ -231,11 +263,26 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
             displaced.displace(path(".report"));
         }
         if (!processed) {
-            for (const char* extension : {".beats", ".class"}) {
-                if (stateUnknown || stateInDoubt)
-                    displaced.displace(path(extension), asideName(path(extension)));
-                else
+            // Whatever the index and the study file say, beats or classes on
+            // the disk are a processing: kept aside (once) and told, never
+            // made anew under it. Empty ones are no loss: no beat, or the
+            // two empty classes an unprocessed study's close writes.
+            const int64_t noClasses = emptyClassFileSize(record);
+            for (const auto& [extension, empty] : {std::pair{".beats", int64_t{0}}, std::pair{".class", noClasses}}) {
+                std::error_code ec;
+                const auto size = static_cast<int64_t>(fs::file_size(path(extension), ec));
+                if (ec || size == 0 || size == empty) {
                     displaced.displace(path(extension));
+                    continue;
+                }
+                const fs::path aside = asideName(path(extension));
+                displaced.displace(path(extension), aside);
+                keptAside.push_back(extension);
+                if (stateUnknown || stateInDoubt)
+                    continue;  // told as such
+                StudyFileNotice notice{path(extension), aside.string(), StudyFileNotice::ProcessingKeptAside};
+                notice.studyId = studyId;
+                study->damagedFiles.push_back(std::move(notice));
             }
         }
         study->signal = (fresh ? createSignal(path(".ecg"), record) : openSignal(path(".ecg"), record)).release();
@@ -279,10 +326,8 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
             readDeviceProperties(*study);
         if (recordingAside)
             displaced.forget(path(".ecg"));
-        if (stateUnknown || stateInDoubt) {
-            displaced.forget(path(".beats"));
-            displaced.forget(path(".class"));
-        }
+        for (const char* extension : keptAside)
+            displaced.forget(path(extension));
         // Last: an open that fails leaves the index, the study file and the
         // header as they were; so does one whose format is in doubt.
         if (formatInDoubt) {
@@ -291,6 +336,8 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
                 fs::remove(path(".class"), ec);
             }
             tellFormatInDoubt(*study, std::move(formatNotices));
+            // Until the close, no save of the study may write one of its files.
+            refuseSaves(*study);
         } else if (!formatNotices.empty()) {
             correctRecordingFormat(record, *study, std::move(formatNotices));
         }
@@ -298,6 +345,10 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
         discardParts(*study);
         throw;
     }
+    // A save of the record that a kill cut short, finished here or at the
+    // start, is told first, as an interrupted edit is.
+    if (auto told = recordSaveNotices.extract(studyId))
+        study->damagedFiles.insert(study->damagedFiles.begin(), told.mapped().begin(), told.mapped().end());
     displaced.commit();
     openStudies.push_back(study.get());
     return study.release();
@@ -361,7 +412,24 @@ void TRawFileHolterDatabase::deleteStudy(int studyId)
     std::error_code ec;
     fs::remove(TEditJournal::pathFor(studyFilePath(studyId, ".beats")), ec);
     fs::remove(TRecordJournal::pathFor(studyFilePath(studyId, ".study")), ec);
+    recordSaveNotices.erase(studyId);
     removeCopiesAside(studyId);
+}
+
+void TRawFileHolterDatabase::dropProcessing(int studyId)
+{
+    const auto listed = std::find_if(studies.begin(), studies.end(),
+                                     [&](const StudyData& s) { return s.id == studyId; });
+    if (isStudyOpen(studyId) || listed == studies.end() || listed->status != ACQUIRED_STUDY || stateDisagrees(*listed))
+        throw holter::ModelError("THolterDatabase::dropProcessing : el estudio no está cerrado y guardado como adquirido");
+    // The edit journal first: it must not put records back into a file that goes.
+    for (const fs::path& file : {TEditJournal::pathFor(studyFilePath(studyId, ".beats")),
+                                 studyFilePath(studyId, ".beats"), studyFilePath(studyId, ".class")}) {
+        std::error_code ec;
+        if (!fs::remove(file, ec) && ec)
+            throw holter::FileError("error writing file", file.string(), ec.value());
+    }
+    holter::fsutil::syncFolderChecked(studyFilePath(studyId, ".beats"));
 }
 
 void TRawFileHolterDatabase::releaseOpenStudies() noexcept

@@ -39,17 +39,18 @@ std::optional<std::string> fileContent(const fs::path& path)
     return bytes;
 }
 
+// On the disk before the journal that vouches for it may go.
 void putStudyFile(const fs::path& path, const std::optional<std::string>& content)
 {
     if (fileContent(path) == content)
         return;
     if (content) {
-        holter::fsutil::atomicReplace(path, *content);
+        holter::fsutil::atomicReplace(path, *content, holter::fsutil::FolderSync::Checked);
         return;
     }
     std::error_code ec;
     fs::remove(path, ec);
-    holter::fsutil::syncFolderOf(path);
+    holter::fsutil::syncFolderChecked(path);
 }
 
 // The header area of a closed ECG file put as the journal keeps it, when it
@@ -85,6 +86,32 @@ std::string headerArea(TRawFileSignal<signed char>& signal)
     return withoutTrailingZeros(std::move(area));
 }
 
+// The record a study file's bytes hold; nothing when they hold none.
+std::optional<StudyData> recordIn(std::string_view studyFile)
+{
+    try {
+        pugi::xml_document doc;
+        holter::xml::parseText(doc, studyFile);
+        StudyData record;
+        TRawFileHolterDatabase::readStudyElement(doc.document_element(), record);
+        return record;
+    } catch (const holter::HolterError&) {
+        return std::nullopt;
+    }
+}
+
+// Whether a header area reads as the header of study `studyId`.
+bool headerOf(int studyId, std::string_view area)
+{
+    try {
+        pugi::xml_document doc;
+        return holter::ecgheader::parse(area.substr(0, area.find('\0')), doc)
+               && holter::ecgheader::readStudyFields(doc.document_element()).studyId == studyId;
+    } catch (const holter::HolterError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 std::string TRawFileHolterDatabase::studyFileBytes(const StudyData& data)
@@ -99,6 +126,8 @@ std::string TRawFileHolterDatabase::studyFileBytes(const StudyData& data)
 void TRawFileHolterDatabase::saveStudy(THolterStudy* study)
 {
     HOLTER_CHECK(study && study->signal, "rfdbRecordSave");
+    // Refused before anything is built or written.
+    study->checkStorable();
     // A header that cannot be stored stops the save before anything is written.
     const std::string header = buildEcgHeader(study);
     const StudyData record = recordOf(*study);
@@ -113,31 +142,49 @@ void TRawFileHolterDatabase::saveStudy(THolterStudy* study)
 
     const fs::path studyFile = studyFilePath(study->id, ".study");
     TRecordJournal::Contents journal;
+    journal.studyId = study->id;
+    journal.studyFileName = studyFile.filename().string();
+    journal.ecgFileName = studyFilePath(study->id, ".ecg").filename().string();
     journal.studyFileBefore = fileContent(studyFile);
     journal.studyFileAfter = studyFileBytes(record);
     journal.headerBefore = headerArea(signal);
     journal.headerAfter = withoutTrailingZeros(header);
     const fs::path journalPath = TRecordJournal::pathFor(studyFile);
-    TRecordJournal::write(journalPath, journal);
+    try {
+        TRecordJournal::write(journalPath, journal);
+    } catch (const holter::FileError& e) {
+        // The user knows the study's files, not its journal.
+        throw holter::FileError(e.what(), e.path == journalPath.string() ? studyFile.string() : e.path,
+                                e.errorNumber);
+    }
 
     const auto listed = std::find_if(studies.begin(), studies.end(),
                                      [&](const StudyData& s) { return s.id == study->id; });
     const std::optional<StudyData> listedBefore =
         listed != studies.end() ? std::optional<StudyData>(*listed) : std::nullopt;
+    bool indexWritten = false;
+    using holter::fsutil::FolderSync;
     try {
-        holter::fsutil::atomicReplace(studyFile, journal.studyFileAfter);
+        holter::fsutil::atomicReplace(studyFile, journal.studyFileAfter, FolderSync::Checked);
         writeEcgHeader(signal, header);
         signal.sync();
         if (listedBefore)
             *listed = record;
-        // Last: the index holding the new record is what makes the save whole.
-        saveStudyTable();
+        // Last: the index holding the new record is what makes the save whole;
+        // a rename the folder may not keep is no commit.
+        indexWritten = true;
+        saveStudyTable(FolderSync::Checked);
     } catch (...) {
         // Memory first: no later save of the index may store what the disk
         // refused here.
         if (listedBefore)
             *listed = *listedBefore;
         try {
+            // Then the index, which may hold the new record already (its
+            // rename done, the folder's sync refused): while it does, the
+            // journal keeps the save.
+            if (indexWritten && fileContent(folder / "STUDIES") != studyTableBytes())
+                saveStudyTable(FolderSync::Checked);
             signal.writeHeader(journal.headerBefore.data(), static_cast<int>(journal.headerBefore.size()));
             signal.sync();
             putStudyFile(studyFile, journal.studyFileBefore);
@@ -149,7 +196,31 @@ void TRawFileHolterDatabase::saveStudy(THolterStudy* study)
         }
         throw;
     }
+    // The save stands once the index is on the disk: a journal whose removal
+    // is lost finishes as kept.
     TRecordJournal::remove(journalPath);
+}
+
+bool TRawFileHolterDatabase::journalOfStudy(int studyId, const TRecordJournal::Contents& journal,
+                                            bool committed) const
+{
+    // A journal of the previous layout names no study: it is this one's only
+    // where what it would write says so.
+    if (journal.studyId != 0
+        && (journal.studyId != studyId
+            || journal.studyFileName != studyFilePath(studyId, ".study").filename().string()
+            || journal.ecgFileName != studyFilePath(studyId, ".ecg").filename().string()))
+        return false;
+    const std::optional<StudyData> after = recordIn(journal.studyFileAfter);
+    if (!after || after->id != studyId || !headerOf(studyId, journal.headerAfter))
+        return false;
+    if (committed)
+        return true;
+    // Undone, it would put back a study file of this study: one it says was
+    // missing would leave none.
+    const std::optional<StudyData> before =
+        journal.studyFileBefore ? recordIn(*journal.studyFileBefore) : std::nullopt;
+    return before && before->id == studyId && headerOf(studyId, journal.headerBefore);
 }
 
 void TRawFileHolterDatabase::finishInterruptedRecordSave(int studyId)
@@ -158,18 +229,27 @@ void TRawFileHolterDatabase::finishInterruptedRecordSave(int studyId)
     const fs::path journalPath = TRecordJournal::pathFor(studyFile);
     bool damaged = false;
     const std::optional<TRecordJournal::Contents> journal = TRecordJournal::read(journalPath, damaged);
-    if (damaged) {
-        // Written whole before the save's first write, so damaged on the disk
-        // since: it vouches for nothing, and the files stay as they are.
-        qWarning("Study %d: the journal of a save of its record is damaged and was set aside", studyId);
-        setAside(journalPath);
-        return;
-    }
-    if (!journal)
+    if (!damaged && !journal)
         return;
     const auto listed = std::find_if(studies.begin(), studies.end(),
                                      [&](const StudyData& s) { return s.id == studyId; });
-    const bool committed = listed != studies.end() && studyFileBytes(*listed) == journal->studyFileAfter;
+    // The record's values, not its bytes: the reader turns a conclusion's
+    // CR LF into LF, in the index as in the journal.
+    const std::optional<StudyData> after = journal ? recordIn(journal->studyFileAfter) : std::nullopt;
+    const bool committed = listed != studies.end() && after && *after == *listed;
+    StudyFileNotice notice{journalPath.string(), {}, StudyFileNotice::RecordJournalSetAside};
+    notice.studyId = studyId;
+    if (damaged || !journalOfStudy(studyId, *journal, committed)) {
+        // Damaged on the disk since it was written whole, copied beside the
+        // wrong study, or holding what is no record of this one: it vouches
+        // for nothing, and the files stay as they are.
+        const fs::path aside = asideName(journalPath);
+        setAside(journalPath);
+        qWarning("Study %d: the journal of a save of its record is damaged or not its own and was set aside", studyId);
+        notice.copy = aside.string();
+        recordSaveNotices[studyId].push_back(std::move(notice));
+        return;
+    }
     const fs::path ecg = studyFilePath(studyId, ".ecg");
     std::error_code ec;
     if (fs::is_regular_file(ecg, ec))
@@ -177,6 +257,8 @@ void TRawFileHolterDatabase::finishInterruptedRecordSave(int studyId)
     putStudyFile(studyFile, committed ? std::optional<std::string>(journal->studyFileAfter) : journal->studyFileBefore);
     qWarning("Study %d: an unfinished save of its record was %s", studyId, committed ? "kept" : "undone");
     TRecordJournal::remove(journalPath);
+    notice.what = committed ? StudyFileNotice::RecordSaveKept : StudyFileNotice::RecordSaveUndone;
+    recordSaveNotices[studyId].push_back(std::move(notice));
 }
 
 void TRawFileHolterDatabase::finishInterruptedRecordSaves() noexcept

@@ -140,7 +140,7 @@ void TRawFileHolterDatabase::rebuildStudyTable(bool damaged)
     saveStudyTable();
 }
 
-void TRawFileHolterDatabase::saveStudyTable()
+std::string TRawFileHolterDatabase::studyTableBytes()
 {
     pugi::xml_document doc;
     pugi::xml_node root = holter::xml::newDocument(doc, "studyTable");
@@ -148,11 +148,17 @@ void TRawFileHolterDatabase::saveStudyTable()
     StudyData record;
     for (bool found = firstStudy(record); found; found = nextStudy(record))
         writeStudyElement(root.append_child("study"), record);
+    return holter::xml::toBytes(doc);
+}
+
+void TRawFileHolterDatabase::saveStudyTable(holter::fsutil::FolderSync folderSync)
+{
+    const std::string bytes = studyTableBytes();
     if (studiesDamaged) {
         copyAside(folder / "STUDIES");
         studiesDamaged = false;
     }
-    holter::xml::saveFile(doc, folder / "STUDIES");
+    holter::fsutil::atomicReplace(folder / "STUDIES", bytes, folderSync);
 }
 
 bool TRawFileHolterDatabase::readStudyFile(const fs::path& path, StudyData& data)

@@ -283,6 +283,32 @@ std::string studyFileNoticeText(const StudyFileNotice& n)
                                                       "guardaron aparte, con el nombre de sus archivos terminado en "
                                                       "\".bad\"."),
                       {n.file, std::to_string(n.studyId)});
+    case StudyFileNotice::ProcessingKeptAside:
+        return fillIn(translateFormat(kDefaultDomain, "El estudio %s está guardado como adquirido, sin procesar, "
+                                                      "pero su archivo \"%s\" guardaba latidos o clases de un "
+                                                      "procesamiento: se guardó una copia en \"%s\" antes de "
+                                                      "abrirlo para procesarlo de nuevo."),
+                      {std::to_string(n.studyId), n.file, n.copy});
+    case StudyFileNotice::RecordSaveKept:
+        return fillIn(translateFormat(kDefaultDomain, "El último cambio de los datos del estudio %s (su estado, "
+                                                      "conclusiones, datos, ganancia o nombres de las derivaciones) "
+                                                      "se interrumpió cuando terminaba de guardarse; ya estaba "
+                                                      "guardado entero y se conservó."),
+                      {std::to_string(n.studyId)});
+    case StudyFileNotice::RecordSaveUndone:
+        return fillIn(translateFormat(kDefaultDomain, "El último cambio de los datos del estudio %s (su estado, "
+                                                      "conclusiones, datos, ganancia o nombres de las derivaciones) "
+                                                      "se interrumpió antes de guardarse entero (el programa o el "
+                                                      "equipo se detuvo mientras lo guardaba) y se deshizo: el "
+                                                      "estudio está como antes de él."),
+                      {std::to_string(n.studyId)});
+    case StudyFileNotice::RecordJournalSetAside:
+        return fillIn(translateFormat(kDefaultDomain, "Junto al estudio %s había un registro de un cambio de sus "
+                                                      "datos que no se terminó de guardar, pero el registro está "
+                                                      "dañado o no es de este estudio: no se usó, los archivos del "
+                                                      "estudio quedaron como estaban y el registro se guardó aparte "
+                                                      "en \"%s\"."),
+                      {std::to_string(n.studyId), n.copy});
     case StudyFileNotice::Damaged:
         break;
     }

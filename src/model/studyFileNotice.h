@@ -49,6 +49,17 @@ struct StudyFileNotice {
         // study was processed: it opened as acquired, its beats and classes
         // set aside.
         StateInDoubt,
+        // The study is stored acquired, yet its beats or class file (`file`)
+        // held a processing: kept as `copy` before the opening made it anew.
+        ProcessingKeptAside,
+        // A save of the study's record (`file` its journal) that a kill or a
+        // power cut cut short: kept, as the index held it whole, or undone.
+        RecordSaveKept,
+        RecordSaveUndone,
+        // That journal was damaged, or was not this study's, or would have
+        // written what does not read as its record and header: it was set
+        // aside as `copy` and no file of the study changed.
+        RecordJournalSetAside,
     };
     std::string file;
     std::string copy;  // the copy kept aside; empty when none was made

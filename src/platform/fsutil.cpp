@@ -92,33 +92,57 @@ bool syncFile(const fs::path& path) noexcept
     return ok;
 }
 
-void syncFolderOf(const fs::path& path) noexcept
+namespace {
+
+fs::path folderOf(const fs::path& path)
 {
     fs::path folder = path.parent_path();
-    if (folder.empty())
-        folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    return folder.empty() ? fs::path(".") : folder;
 }
 
-void replaceFile(const fs::path& from, const fs::path& to)
+// 0, or the error number of the failed open or sync.
+int syncFolder(const fs::path& folder) noexcept
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int code = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return code;
+}
+
+} // namespace
+
+void syncFolderOf(const fs::path& path) noexcept
+{
+    syncFolder(folderOf(path));
+}
+
+void syncFolderChecked(const fs::path& path)
+{
+    const fs::path folder = folderOf(path);
+    if (const int code = syncFolder(folder); code != 0)
+        throw FileError("error writing file", folder.string(), code);
+}
+
+void replaceFile(const fs::path& from, const fs::path& to, FolderSync folderSync)
 {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         const int code = errno;
         throw FileError("error moving file", to.string(), code);
     }
-    syncFolderOf(to);
+    if (folderSync == FolderSync::Checked)
+        syncFolderChecked(to);
+    else
+        syncFolderOf(to);
 }
 
-void atomicReplace(const fs::path& target, std::string_view bytes)
+void atomicReplace(const fs::path& target, std::string_view bytes, FolderSync folderSync)
 {
-    atomicReplace(target, [bytes](StdioFile& f) { f.write(bytes.data(), bytes.size()); });
+    atomicReplace(target, [bytes](StdioFile& f) { f.write(bytes.data(), bytes.size()); }, folderSync);
 }
 
-void atomicReplace(const fs::path& target, const std::function<void(StdioFile&)>& write)
+void atomicReplace(const fs::path& target, const std::function<void(StdioFile&)>& write, FolderSync folderSync)
 {
     StdioFile f;
     const fs::path tmp = createTemporarySibling(target, [&](const fs::path& p) { return f.open(p.string(), "wbx"); });
@@ -131,7 +155,7 @@ void atomicReplace(const fs::path& target, const std::function<void(StdioFile&)>
         f.sync();
         if (!f.close())
             throw FileError("error writing file", target.string(), errno);
-        replaceFile(tmp, target);
+        replaceFile(tmp, target, folderSync);
     } catch (const FileError& e) {
         std::error_code ec;
         fs::remove(tmp, ec);

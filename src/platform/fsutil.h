@@ -24,12 +24,21 @@ std::vector<std::string> listFiles(const std::filesystem::path& folder, std::str
 // FileError instead of giving what was read so far.
 std::vector<std::string> listFilesChecked(const std::filesystem::path& folder, std::string_view extension = {});
 
+// What a failed sync of the folder after a rename means: nothing (the
+// rename stands, as most rewrites take it), or a refused write, for a save
+// that must not be told done before its rename is on the disk.
+enum class FolderSync { BestEffort, Checked };
+
 // Writes `bytes` to a temporary file beside `target`, syncs it and renames it
-// over `target`. On failure the old file is untouched and FileError is raised.
-void atomicReplace(const std::filesystem::path& target, std::string_view bytes);
+// over `target`. On failure the old file is untouched and FileError is raised;
+// but for a checked folder sync that fails after the rename, which leaves the
+// new file in place and raises FileError all the same.
+void atomicReplace(const std::filesystem::path& target, std::string_view bytes,
+                   FolderSync folderSync = FolderSync::BestEffort);
 // The same for bytes that `write` writes into the temporary file as they are
 // made; whatever it raises leaves no file behind and passes on.
-void atomicReplace(const std::filesystem::path& target, const std::function<void(StdioFile&)>& write);
+void atomicReplace(const std::filesystem::path& target, const std::function<void(StdioFile&)>& write,
+                   FolderSync folderSync = FolderSync::BestEffort);
 
 // A temporary name in the same folder as `target` for a later atomic rename:
 // "<target><tag><pid>_<n>". A writer whose leftovers others must tell from
@@ -46,12 +55,16 @@ std::filesystem::path createTemporarySibling(const std::filesystem::path& target
                                              std::string_view tag = ".tmp");
 
 // Renames `from` over `to` (same folder); FileError on failure.
-void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                 FolderSync folderSync = FolderSync::BestEffort);
 
 // Syncs the data of the file at `path` to disk; false when it cannot.
 bool syncFile(const std::filesystem::path& path) noexcept;
 
 // Syncs the folder holding `path`, so that a rename survives a power cut.
 void syncFolderOf(const std::filesystem::path& path) noexcept;
+// The same, FileError ("error writing file", naming the folder) when the
+// folder cannot be synced.
+void syncFolderChecked(const std::filesystem::path& path);
 
 } // namespace holter::fsutil

@@ -6,6 +6,7 @@
 #include "app/colorCodes.h"
 #include "app/languageChoices.h"
 #include "app/settingsInputs.h"
+#include "platform/errors.h"
 #include "platform/i18n.h"
 #include "support/acquiredStudy.h"
 #include "support/fileSizeLimit.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <utility>
 
 using namespace holter;
 
@@ -181,10 +184,24 @@ TEST(ActiveStudySettings, GainAndLeadsChangeTheStudyOnlyWhenTheyDiffer)
 
     // Refused by the disk: told, and the study keeps what is stored, so
     // neither the strips nor a later save take the refused values.
-    {
+    // The text says what was not stored, that the study is as it was, and
+    // why, naming the study's own file rather than its journal.
+    const std::pair<std::string, std::function<void()>> refusals[] = {
+        {"No se pudo guardar la ganancia del estudio ", [&] { applyStudyGain(*study, db, 1.0); }},
+        {"No se pudieron guardar los nombres de las derivaciones del estudio ",
+         [&] { applyStudyLeads(*study, db, {"aVR", "aVL", ""}); }},
+    };
+    for (const auto& [told, apply] : refusals) {
         FileSizeLimit full(16);
-        EXPECT_ANY_THROW(applyStudyGain(*study, db, 1.0));
-        EXPECT_ANY_THROW(applyStudyLeads(*study, db, {"aVR", "aVL", ""}));
+        try {
+            apply();
+            ADD_FAILURE() << told << "stored";
+        } catch (const holter::StudyEditError& e) {
+            const std::string text = e.what();
+            EXPECT_TRUE(text.starts_with(told + std::to_string(study->id) + ": ")) << text;
+            EXPECT_NE(text.find("El estudio quedó como estaba"), std::string::npos) << text;
+            EXPECT_EQ(text.find("journal"), std::string::npos) << text;
+        }
     }
     EXPECT_DOUBLE_EQ(study->signal->minValue, -2.5);
     EXPECT_DOUBLE_EQ(study->signal->maxValue, 2.5);

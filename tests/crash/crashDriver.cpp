@@ -11,11 +11,24 @@
 //                              corrects the newest processed study in FOLDER,
 //                              round after round, at random beats, or saves
 //                              its record (its state, conclusion or study
-//                              data): one edit of the kind (numbered as
-//                              `kinds` lists them; all in turn without it)
-//                              per opening, the files it writes before and
-//                              after it written first beside FOLDER
-//                              ("edit-expectation")
+//                              data), or reprocesses it in its window with
+//                              the close's question answered at random: one
+//                              edit of the kind (numbered as `kinds` lists
+//                              them; all in turn without it) per opening,
+//                              the files it writes before and after it
+//                              written first beside FOLDER
+//                              ("edit-expectation"; a reprocessing has none)
+//   holter-crash powercuts FOLDER [CUTS]
+//                              cuts the power CUTS times (30 without) in the
+//                              reprocessing of a processed study in its
+//                              window, its close's question answered Yes,
+//                              No and Cancel by turns, at storage calls
+//                              spread over the whole road: the program is
+//                              killed there and each change not yet synced
+//                              (a write, a rename, a removal) is lost or kept
+//                              at random; each cut on a copy of the same
+//                              study (FOLDER/pristine), then checked as
+//                              `check` does
 //   holter-crash kinds         lists the kinds of edit
 //   holter-crash check FOLDER  opens the database as a start would and every
 //                              study in it; exit 0 when every study opens,
@@ -23,7 +36,10 @@
 //                              stores, each class's sums are its beats', and
 //                              the last edit's files (beats and classes, or
 //                              study file, ECG header and index record) are
-//                              all as before it or all as after it
+//                              all as before it or all as after it, and a
+//                              study opened unprocessed whose beats or class
+//                              file held a processing kept it as a copy and
+//                              told it
 // Neither is a test CTest runs: a loop of kills takes minutes.
 #include "model/beat.h"
 #include "model/beatClass.h"
@@ -38,9 +54,21 @@
 #include "support/syntheticEcg.h"
 #include "support/typeLabels.h"
 
+#include "app/ui/studyWorkflow.h"
+#include "model/rawFileBeatClassification.h"
 #include "model/rawFileBeatList.h"
+#include "model/rawFileSignal.h"
+#include "support/scriptedMessages.h"
+#include "support/studyWindowServices.h"
+#include "support/syscallKill.h"
+#include "views/ui/ChildWin.h"
+#include "views/ui/frConclusion.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTextEdit>
 
 #include <csignal>
 #include <cstdio>
@@ -48,6 +76,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -201,12 +230,19 @@ int work(const fs::path& folder, long rounds)
 const char* const kEditKinds[] = {"reclassify beats",  "delete beats",      "undelete a beat",
                                   "subclass a beat",   "reclassify a class", "delete a class's beats",
                                   "measure ST",        "store the state",   "store the conclusion",
-                                  "store the study data"};
+                                  "store the study data", "reprocess at a close question",
+                                  "reprocess kept open at the close question"};
 constexpr int kEditKindCount = static_cast<int>(std::size(kEditKinds));
 // From here on the edits are saves of the study's record (reprocessing's
 // state, the conclusion, the study data), found whole or absent in its study
 // file, ECG header and index record rather than in its beats and classes.
 constexpr int kFirstRecordKind = 7;
+// The whole reprocessing through the study window: the study may be found
+// processed as before, acquired with its processing kept aside, or processed
+// anew; the check of every opening holds it. Kept open at the close's
+// question, it must be found processed.
+constexpr int kReprocessKind = 10;
+constexpr int kKeptOpenKind = 11;
 
 struct Edit {
     int kind = 0;
@@ -371,7 +407,8 @@ struct Expectation {
 
 bool isRecordKind(const std::string& kind)
 {
-    return std::find(std::begin(kEditKinds) + kFirstRecordKind, std::end(kEditKinds), kind) != std::end(kEditKinds);
+    return std::find(std::begin(kEditKinds) + kFirstRecordKind, std::begin(kEditKinds) + kReprocessKind, kind)
+           != std::begin(kEditKinds) + kReprocessKind;
 }
 
 fs::path expectationPath(const fs::path& folder)
@@ -503,6 +540,50 @@ int prepare(const fs::path& folder)
     return flow.importRecordingFile(recording.string()) == TImportFlow::Processed ? 0 : 3;
 }
 
+using Answer = holter::IUserMessages::Answer;
+
+// "Reprocesar" on the study's window, as the technician does it: a beat
+// deleted and the conclusion typed but not saved, then the close's question
+// answered: saved (Yes), thrown away (No), or the study kept open (Cancel,
+// nothing stored); a study kept open is closed after.
+void reprocessAtTheCloseQuestion(TRawFileHolterDatabase& db, int studyId, Answer answer, unsigned beat)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    testsupport::StudyWindowServices services(db, db.getFolder().parent_path() / "crash-user.ini");
+    holter::TStudyWorkflow workflow(
+        db, [&services] { return services.context; }, *area, &main,
+        holter::WorkflowDialogs{[studyId](int& id) {
+                                    id = studyId;
+                                    return mrOk;
+                                },
+                                std::make_unique<RunProcessing>()},
+        [](THolterStudy*) {});
+    ScriptedMessages messages;
+    // An acquired study (a run cut short) is processed again first.
+    messages.answers = {Answer::Yes};
+    workflow.FileOpenExecute();
+    TMDIChild* window = holter::TStudyWorkflow::studyWindowOf(area->currentSubWindow());
+    if (!window || !window->study)
+        throw std::runtime_error("the study did not open in its window");
+    if (const int count = window->study->beats->getCount(); count > 0)
+        window->study->deleteBeat(static_cast<int>(beat % static_cast<unsigned>(count)));
+    auto* conclusion = dynamic_cast<TFrameConclusion*>(window->frame(holter::View::Conclusion));
+    if (!conclusion)
+        throw std::runtime_error("no conclusion view");
+    conclusion->richEditText->insertPlainText(QString::number(beat));
+    messages.answers = {Answer::Yes, answer};
+    stage("reprocess at a close question");
+    workflow.StudyReprocessExecute();
+    for (const std::string& text : messages.texts)
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    stage("closing");
+    messages.answers = {Answer::No, Answer::No};
+    area->closeAllSubWindows();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Edits of one kind (all kinds in turn when kind < 0) on the newest
 // processed study, each in a study opened for it, each announced by its
 // expectation first: the kills fall in the edit path.
@@ -516,6 +597,15 @@ int edits(const fs::path& folder, long rounds, int kind)
     std::mt19937 random(std::random_device{}());
     for (long round = 0; rounds <= 0 || round < rounds; ++round) {
         const int k = kind >= 0 ? kind : static_cast<int>(round % kEditKindCount);
+        if (k >= kReprocessKind) {
+            const Answer answer = k == kKeptOpenKind ? Answer::Cancel : random() % 2 ? Answer::Yes : Answer::No;
+            Expectation e;
+            e.studyId = studyId;
+            e.kind = kEditKinds[k];
+            writeExpectation(folder, e);
+            reprocessAtTheCloseQuestion(*db, studyId, answer, static_cast<unsigned>(random()));
+            continue;
+        }
         THolterStudy* study = db->openStudy(studyId);
         const Edit edit = drawEdit(*study, k, random);
         expectEdit(folder, studyId, edit);
@@ -526,6 +616,215 @@ int edits(const fs::path& folder, long rounds, int kind)
     }
     stage("done");
     return 0;
+}
+
+// What a power cut may take back: each change to the disk the traced
+// program made since the sync that would have kept it, with the files as
+// they were before it.
+class PowerCut {
+public:
+    // At each storage call of the traced program, before it runs.
+    void before(pid_t child, const __ptrace_syscall_info& info, const syscallkill::Call& call)
+    {
+        using Call = syscallkill::Call;
+        std::error_code ec;
+        switch (call.kind) {
+        case Call::Write:
+            if (!call.path.empty() && fs::is_regular_file(call.path, ec) && !pendingData(call.path))
+                pending.push_back({false, {{call.path, contentOf(call.path)}}});
+            break;
+        case Call::Sync: {
+            // A file's sync keeps its data, a folder's its names.
+            const bool folder = fs::is_directory(call.path, ec);
+            std::erase_if(pending, [&](const Change& c) {
+                return c.name == folder
+                       && (folder ? c.files.front().first.parent_path() == call.path : c.files.front().first == call.path);
+            });
+            break;
+        }
+        case Call::Rename: {
+            const auto& a = info.entry.args;
+            uint64_t oldName = a[1];
+#ifdef SYS_rename
+            if (info.entry.nr == SYS_rename)
+                oldName = a[0];
+#endif
+            const std::string from = syscallkill::detail::childText(child, oldName);
+            pending.push_back({true, {{call.path, contentOf(call.path)}, {from, contentOf(from)}}});
+            break;
+        }
+        case Call::Unlink:
+            if (fs::is_regular_file(call.path, ec))
+                pending.push_back({true, {{call.path, contentOf(call.path)}}});
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The cut: each change still pending lost or kept at random, the latest
+    // first. How many were lost.
+    int apply(std::mt19937& random)
+    {
+        int lost = 0;
+        for (auto change = pending.rbegin(); change != pending.rend(); ++change) {
+            if (random() % 2)
+                continue;
+            ++lost;
+            for (const auto& [path, bytes] : change->files) {
+                std::error_code ec;
+                if (!bytes) {
+                    fs::remove(path, ec);
+                    continue;
+                }
+                std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+            }
+        }
+        pending.clear();
+        return lost;
+    }
+
+private:
+    struct Change {
+        bool name;  // of the folder (a rename, a removal), else of a file's data
+        std::vector<std::pair<fs::path, std::optional<std::string>>> files;
+    };
+
+    static std::optional<std::string> contentOf(const fs::path& path)
+    {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec))
+            return std::nullopt;
+        return fileBytes(path);
+    }
+    bool pendingData(const fs::path& path) const
+    {
+        return std::any_of(pending.begin(), pending.end(),
+                           [&](const Change& c) { return !c.name && c.files.front().first == path; });
+    }
+
+    std::vector<Change> pending;
+};
+
+// The reprocessing of the newest processed study, run in a traced child
+// with its own QApplication; cut at storage call `cutAt` (0: never). The
+// storage calls the child made, up to the cut.
+int reprocessCutAt(const fs::path& folder, Answer answer, int cutAt, std::mt19937& random, int& lost)
+{
+    const auto work = [&] {
+        int argc = 1;
+        char name[] = "holter-crash";
+        char* argv[] = {name, nullptr};
+        QApplication app(argc, argv);
+        ScopedTypeLabels labels;
+        auto db = openDatabase(folder);
+        reprocessAtTheCloseQuestion(*db, newestStudy(*db, PROCESSED_STUDY), answer, 7);
+    };
+    const pid_t child = syscallkill::detail::startTraced(work);
+    if (child < 0)
+        throw std::runtime_error("the reprocessing could not be traced");
+    PowerCut cut;
+    int calls = 0, status = 0;
+    __ptrace_syscall_info info{};
+    while (syscallkill::detail::nextCallStop(child, status, info)) {
+        if (info.op != PTRACE_SYSCALL_INFO_ENTRY)
+            continue;
+        const syscallkill::Call call = syscallkill::detail::describe(child, info);
+        if (call.kind == syscallkill::Call::Other)
+            continue;
+        if (++calls == cutAt) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            lost = cut.apply(random);
+            return calls;
+        }
+        cut.before(child, info, call);
+    }
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the reprocessing failed before its cut");
+    return calls;
+}
+
+// This program's check of the folder, in a process of its own; its exit
+// status and its last line.
+std::pair<int, std::string> checkApart(const fs::path& folder)
+{
+    const fs::path out = folder.parent_path() / "check.txt";
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+            _exit(4);
+        execl("/proc/self/exe", "holter-crash", "check", folder.c_str(), static_cast<char*>(nullptr));
+        _exit(5);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return {-1, "check did not run"};
+    std::string text = fileBytes(out);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return {WEXITSTATUS(status), text};
+}
+
+int powerCuts(const fs::path& work, long cuts)
+{
+    const fs::path pristine = work / "pristine" / "HOLTER.DB";
+    const fs::path folder = work / "HOLTER.DB";
+    if (!fs::exists(pristine)) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            int argc = 1;
+            char name[] = "holter-crash";
+            char* argv[] = {name, nullptr};
+            QCoreApplication app(argc, argv);
+            ScopedTypeLabels labels;
+            _exit(prepare(pristine));
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("no study to reprocess");
+    }
+    auto fresh = [&] {
+        fs::remove_all(folder);
+        fs::copy(pristine, folder, fs::copy_options::recursive);
+        fs::remove(folder / "LOCK");
+    };
+    std::mt19937 random(std::random_device{}());
+    const Answer answers[] = {Answer::Yes, Answer::No, Answer::Cancel};
+    int calls[3] = {};
+    for (int a = 0; a < 3; ++a) {
+        fresh();
+        int lost = 0;
+        calls[a] = reprocessCutAt(folder, answers[a], 0, random, lost);
+        std::printf("answer %d: %d storage calls\n", a, calls[a]);
+    }
+    int failed = 0, lostTotal = 0;
+    for (long c = 0; c < cuts; ++c) {
+        const int a = static_cast<int>(c % 3);
+        // Spread over the road, each answer from its first call to its last.
+        const long turn = c / 3, turns = std::max(1L, (cuts + 2 - a) / 3);
+        const int at = 1 + static_cast<int>((calls[a] - 1) * turn / std::max(1L, turns - 1));
+        fresh();
+        Expectation e;
+        {
+            auto db = openDatabase(folder);
+            e.studyId = newestStudy(*db, PROCESSED_STUDY);
+        }
+        e.kind = kEditKinds[answers[a] == Answer::Cancel ? kKeptOpenKind : kReprocessKind];
+        writeExpectation(folder, e);
+        int lost = 0;
+        reprocessCutAt(folder, answers[a], at, random, lost);
+        lostTotal += lost;
+        const auto [code, line] = checkApart(folder);
+        failed += code != 0;
+        std::printf("cut %ld (answer %d, call %d of %d, %d changes lost): %s, %s\n", c + 1, a, at, calls[a], lost,
+                    code == 0 ? "ok" : "FAILED", line.c_str());
+    }
+    std::printf("power cuts %ld failed %d changes lost %d\n", cuts, failed, lostTotal);
+    return failed == 0 ? 0 : 1;
 }
 
 // The openings' repairs, counted from their log lines; the last edit found
@@ -547,8 +846,12 @@ void countRepairs(QtMsgType, const QMessageLogContext&, const QString& message)
 std::string wholeOrAbsent(TRawFileHolterDatabase& db, THolterStudy& study)
 {
     Expectation e;
-    if (!readExpectation(db.getFolder(), e) || e.studyId != study.id)
+    if (!readExpectation(db.getFolder(), e) || e.studyId != study.id || e.kind == kEditKinds[kReprocessKind])
         return {};
+    if (e.kind == kEditKinds[kKeptOpenKind])
+        return study.status == PROCESSED_STUDY ? std::string()
+                                               : "study " + std::to_string(study.id) + ": kept open at the close's "
+                                                 "question, it was found unprocessed";
     if (isRecordKind(e.kind)) {
         const auto kind = std::find(std::begin(kEditKinds), std::end(kEditKinds), e.kind) - std::begin(kEditKinds);
         const std::vector<std::string> now = editedParts(db, study.id, static_cast<int>(kind));
@@ -594,6 +897,31 @@ std::string wholeOrAbsent(TRawFileHolterDatabase& db, THolterStudy& study)
            (classes == e.beforeClasses ? "as before" : classes == e.afterClasses ? "as after" : "neither");
 }
 
+// A study opened unprocessed: every beats or class file of it that held a
+// processing is kept aside as it was ("<name>.bad", "<name>.bad.N") and the
+// opening told something. Empty when so.
+std::string processingKept(TRawFileHolterDatabase& db, THolterStudy& study,
+                           const std::vector<std::pair<fs::path, std::string>>& before)
+{
+    if (study.status == PROCESSED_STUDY)
+        return {};
+    const int64_t noClasses =
+        TRawFileBeatClassification::emptyFileSize(study.signal->channelCount, study.signal->samplingRate);
+    for (const auto& [file, bytes] : before) {
+        const bool classes = file.extension() == ".class";
+        if (bytes.empty() || (classes && static_cast<int64_t>(bytes.size()) == noClasses))
+            continue;
+        bool kept = false;
+        const std::string prefix = file.filename().string() + ".bad";
+        for (const auto& entry : fs::directory_iterator(db.getFolder()))
+            kept = kept || (entry.path().filename().string().starts_with(prefix) && fileBytes(entry.path()) == bytes);
+        if (!kept || study.damagedFiles.empty())
+            return "study " + std::to_string(study.id) + ": opened unprocessed, its \"" + file.filename().string()
+                   + "\" " + (kept ? "kept aside untold" : "made anew with no copy");
+    }
+    return {};
+}
+
 int check(const fs::path& folder)
 {
     qInstallMessageHandler(countRepairs);
@@ -605,6 +933,10 @@ int check(const fs::path& folder)
     int processed = 0, failures = 0, undone = 0, kept = 0;
     for (const StudyData& s : studies) {
         try {
+            std::vector<std::pair<fs::path, std::string>> before;
+            for (const char* extension : {".beats", ".class"})
+                before.emplace_back(db->studyFilePath(s.id, extension),
+                                    fileBytes(db->studyFilePath(s.id, extension)));
             THolterStudy* study = db->openStudy(s.id);
             if (!study) {
                 std::printf("study %d: no record\n", s.id);
@@ -620,6 +952,8 @@ int check(const fs::path& folder)
                 if (s.status == PROCESSED_STUDY)
                     faults = classInconsistencies(*study);
                 if (const std::string fault = wholeOrAbsent(*db, *study); !fault.empty())
+                    faults.push_back(fault);
+                if (const std::string fault = processingKept(*db, *study, before); !fault.empty())
                     faults.push_back(fault);
                 for (size_t i = 0; i < std::min<size_t>(faults.size(), 5); ++i)
                     std::printf("%s\n", faults[i].c_str());
@@ -650,7 +984,19 @@ int check(const fs::path& folder)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The reprocessing goes through the study window.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Its cuts fork before any application exists: each child makes its own.
+    if (argc >= 3 && argc <= 4 && std::string(argv[1]) == "powercuts") {
+        try {
+            return powerCuts(fs::absolute(argv[2]), argc == 4 ? std::atol(argv[3]) : 30);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "powercuts: %s\n", e.what());
+            return 3;
+        }
+    }
+    QApplication app(argc, argv);
     if (argc == 2 && std::string(argv[1]) == "kinds") {
         for (const char* kind : kEditKinds)
             std::printf("%s\n", kind);

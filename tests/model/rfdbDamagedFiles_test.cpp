@@ -524,10 +524,42 @@ TEST_F(DamagedFilesTest, TwoWitnessesDamagedAlikeNeverLeadAnEditIntoTheBeats)
                 // As a pause removal asks before it stores the report data.
                 [&] { s->checkEditable(); },
             };
-            for (const auto& edit : edits) {
+            // Nor does any save of a file of the study: its record (the
+            // state of a reprocessing, the conclusion, the study data, gain
+            // and lead names), its events, its report data. One such save
+            // once wrote the doubtful format into all three witnesses.
+            const std::function<void()> saves[] = {
+                [&] { s->status = ACQUIRED_STUDY; db->saveStudy(s); },
+                [&] { s->properties["conclusion"] = "Ritmo sinusal"; db->saveStudy(s); },
+                [&] { s->properties["comments"] = "otro"; db->saveStudy(s); },
+                [&] { s->signal->setRange(-2.0, 2.0); db->saveStudy(s); },
+                [&] { s->signal->channels[0]->setName("V5"); db->saveStudy(s); },
+                // Taken back as their callers do.
+                [&] {
+                    s->events->addEvent()->setDescription("Dolor");
+                    try {
+                        s->events->save();
+                    } catch (...) {
+                        s->events->removeEvent(s->events->getCount() - 1);
+                        throw;
+                    }
+                },
+                [&] {
+                    s->reportData->setUserData("comments", "otro");
+                    try {
+                        s->reportData->save();
+                    } catch (...) {
+                        s->reportData->removeUserData("comments");
+                        throw;
+                    }
+                },
+            };
+            std::vector<std::function<void()>> refused(std::begin(edits), std::end(edits));
+            refused.insert(refused.end(), std::begin(saves), std::end(saves));
+            for (const auto& edit : refused) {
                 try {
                     edit();
-                    ADD_FAILURE() << "edited";
+                    ADD_FAILURE() << "stored";
                 } catch (const holter::ModelError& e) {
                     EXPECT_TRUE(std::string_view(e.what()).starts_with(
                         "No se puede corregir el estudio " + std::to_string(id) + ": sus archivos no coinciden en "
@@ -589,9 +621,13 @@ TEST_F(DamagedFilesTest, AMissingEventsClassOrReportFileOpensAsAnEmptyOne)
         for (const auto& [name, bytes] : files)
             writeBytes(folder / name, bytes);
         if (c.status != PROCESSED_STUDY) {
+            // Acquired alike in both witnesses, and with no processing on
+            // the disk (one would be kept aside and told).
             writeBytes(folder / "STUDIES", withElement(files["STUDIES"], "status", "ACQUIRED_STUDY"));
             const std::string own = file(".study").filename().string();
             writeBytes(file(".study"), withElement(files[own], "status", "ACQUIRED_STUDY"));
+            writeBytes(file(".beats"), "");
+            fs::remove(file(".class"));
         }
         fs::remove(file(c.extension));
         const std::map<std::string, std::string> before = folderFiles();

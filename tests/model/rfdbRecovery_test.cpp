@@ -22,6 +22,7 @@
 #include "support/typeLabels.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -337,6 +339,8 @@ struct RecordChange {
 const RecordChange kRecordChanges[] = {
     {"reprocess", [](THolterStudy& s) { s.status = ACQUIRED_STUDY; }},
     {"conclusion", [](THolterStudy& s) { s.properties["conclusion"] = "DISCARDED_DRAFT"; }},
+    // Read back, the index holds LF where the study file holds CR LF.
+    {"conclusion with CR LF", [](THolterStudy& s) { s.properties["conclusion"] = "A\r\nB"; }},
     {"study data",
      [](THolterStudy& s) {
          s.properties["referringDoctorName"] = "Dr. Descartado";
@@ -508,6 +512,233 @@ TEST_F(RecoveryTest, ARecordSaveKilledAtAnyStepIsWholeOrAbsent)
         EXPECT_GT(absent, 0);
         EXPECT_GT(whole, 0);
     }
+}
+
+// A failed sync of the folder after one of the save's renames once went
+// unseen and the save was told done, though the rename might not survive a
+// power cut. Now it is a refused save: taken back in memory and on the disk.
+// Only the journal's removal, after the index is on the disk, may fail
+// without refusing: the journal, found again, would keep the save.
+TEST_F(RecoveryTest, ARecordSaveWhoseFolderCannotBeSyncedIsRefused)
+{
+    const int id = processedStudy(3);
+    db.reset();
+    const fs::path pristine = dir.path() / "pristine";
+    const fs::path work = dir.path() / "work";
+    fs::copy(folder, pristine, fs::copy_options::recursive);
+    const fs::path marker = dir.path() / "save-begins";
+    auto state = [&] {
+        auto d = open(work);
+        EXPECT_FALSE(fs::exists(TRecordJournal::pathFor(d->studyFilePath(id, ".study"))));
+        return std::make_tuple(listedRecord(*d, id), readBytes(d->studyFilePath(id, ".study")),
+                               readBytes(d->studyFilePath(id, ".ecg")).substr(0, 4096));
+    };
+    auto fresh = [&] {
+        fs::remove_all(work);
+        fs::copy(pristine, work, fs::copy_options::recursive);
+    };
+    fresh();
+    const auto before = state();
+    for (const RecordChange& c : {kRecordChanges[0], kRecordChanges[1]}) {
+        SCOPED_TRACE(c.name);
+        int failed = 0;
+        for (int n = 1;; ++n) {
+            fresh();
+            bool afterJournalGone = false;
+            const syscallkill::FailedRun run = syscallkill::runFailingAt(
+                [&] {
+                    auto d = open(work);
+                    THolterStudy* s = d->openStudy(id);
+                    const StudyData listed = listedRecord(*d, id);
+                    const OpenStudyState kept(*s);
+                    c.make(*s);
+                    writeBytes(marker, "x");
+                    try {
+                        d->saveStudy(s);
+                    } catch (...) {
+                        kept.putBack(*s);
+                        // The index in memory is the one on the disk.
+                        if (!(listedRecord(*d, id) == listed))
+                            _exit(4);
+                        throw;
+                    }
+                },
+                [&, reached = false, seen = 0, journalGone = false](const syscallkill::Call& call) mutable {
+                    reached = reached || call.path == marker.string();
+                    if (!reached)
+                        return false;
+                    if (call.kind == syscallkill::Call::Unlink)
+                        journalGone = call.path.ends_with(".record.journal");
+                    if (call.kind != syscallkill::Call::Sync || call.path != work.string() || ++seen != n)
+                        return false;
+                    afterJournalGone = journalGone;
+                    return true;
+                },
+                EIO);
+            if (!run.traced)
+                GTEST_SKIP() << "no failure can be injected on this machine";
+            ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 2) << "folder sync " << n << ": exit " << run.exitCode;
+            if (!run.failed)
+                break;
+            ++failed;
+            if (afterJournalGone) {
+                EXPECT_FALSE(run.threw());
+                continue;
+            }
+            EXPECT_TRUE(run.threw()) << "folder sync " << n << " failed and the save was told done";
+            EXPECT_TRUE(state() == before) << "folder sync " << n;
+        }
+        EXPECT_GE(failed, 3);
+    }
+}
+
+// A record journal once carried no study number and was finished in
+// whatever study's folder it lay: study 2's, put beside study 1, gave study
+// 1 study 2's record and patient; one with a right check and garbage parts
+// overwrote the study file and header and the study no longer opened. Now a
+// journal is finished only for the study it names, and only where what it
+// would write reads as that study's record and header; any other is set
+// aside, nothing else changes, and the opening tells it. A journal of the
+// previous layout, which names no study, is finished where its parts name
+// this one.
+TEST_F(RecoveryTest, ARecordJournalNotOfItsStudyChangesNothingAndIsTold)
+{
+    const int id = processedStudy(2);
+    const int other = processedStudy(3);
+    auto headerOf = [&](int study) {
+        std::string area = readBytes(file(study, ".ecg")).substr(0, 4096);
+        area.erase(area.find_last_not_of('\0') + 1);
+        return area;
+    };
+    auto editedRecord = [&](int study) {
+        StudyData record = listedRecord(*db, study);
+        record.conclusion = "Otra conclusión";
+        return TRawFileHolterDatabase::studyFileBytes(record);
+    };
+    auto journalOf = [&](int study, int named) {
+        TRecordJournal::Contents c;
+        c.studyId = named;
+        c.studyFileName = file(named, ".study").filename().string();
+        c.ecgFileName = file(named, ".ecg").filename().string();
+        c.studyFileBefore = readBytes(file(study, ".study"));
+        c.studyFileAfter = editedRecord(study);
+        c.headerBefore = c.headerAfter = headerOf(study);
+        return c;
+    };
+    // The previous layout: the four parts alone.
+    auto previousLayout = [](const TRecordJournal::Contents& c) {
+        std::string out = "HOLTERR1";
+        for (const std::string* part : {&*c.studyFileBefore, &c.studyFileAfter, &c.headerBefore, &c.headerAfter}) {
+            unsigned char length[8];
+            holter::binio::put<int64_t>(length, static_cast<int64_t>(part->size()));
+            out.append(reinterpret_cast<const char*>(length), 8) += *part;
+        }
+        unsigned char crc[4];
+        holter::binio::putU32(crc, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(out.data()),
+                                                               static_cast<uInt>(out.size()))));
+        return out.append(reinterpret_cast<const char*>(crc), 4);
+    };
+    TRecordJournal::Contents garbage = journalOf(id, id);
+    garbage.studyFileAfter = "<holterStudy id=\"x\">";
+    garbage.headerBefore = garbage.headerAfter = std::string(300, '\x7f');
+    std::string damaged = TRecordJournal::bytesOf(journalOf(id, id));
+    damaged[damaged.size() / 2] ^= 0x10;
+    // Study 1's own journal of the previous layout, its study file written.
+    const TRecordJournal::Contents own = journalOf(id, id);
+    struct Case {
+        const char* name;
+        std::string journal;
+        bool finished;  // else set aside
+    };
+    const Case cases[] = {
+        {"another study's", TRecordJournal::bytesOf(journalOf(other, other)), false},
+        {"another study's under this one's number", TRecordJournal::bytesOf(journalOf(other, id)), false},
+        {"another study's of the previous layout", previousLayout(journalOf(other, other)), false},
+        {"garbage with a right check", TRecordJournal::bytesOf(garbage), false},
+        {"damaged", damaged, false},
+        {"its own of the previous layout", previousLayout(own), true},
+    };
+    const fs::path journalPath = TRecordJournal::pathFor(file(id, ".study"));
+    for (const bool atStartUp : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (atStartUp ? ", at the start" : ", at the opening"));
+            if (c.finished)
+                writeBytes(file(id, ".study"), own.studyFileAfter);
+            db.reset();
+            std::map<std::string, std::string> files;
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.is_regular_file() && e.path().filename() != "LOCK")
+                    files[e.path().filename().string()] = readBytes(e.path());
+            if (atStartUp)
+                writeBytes(journalPath, c.journal);
+            db = open();
+            if (!atStartUp)
+                writeBytes(journalPath, c.journal);
+            THolterStudy* s = db->openStudy(id);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->status, PROCESSED_STUDY);
+            EXPECT_EQ(s->id, id);
+            EXPECT_EQ(s->beats->getCount(), 58);
+            ASSERT_FALSE(s->damagedFiles.empty());
+            const StudyFileNotice told = s->damagedFiles[0];
+            db->closeStudy(s);
+            EXPECT_FALSE(fs::exists(journalPath));
+            if (c.finished) {
+                EXPECT_EQ(told.what, StudyFileNotice::RecordSaveUndone);
+                EXPECT_TRUE(readBytes(file(id, ".study")) == *own.studyFileBefore);
+                continue;
+            }
+            EXPECT_EQ(told.what, StudyFileNotice::RecordJournalSetAside);
+            EXPECT_EQ(told.copy, journalPath.string() + ".bad");
+            EXPECT_NE(studyFileNoticeText(told).find(told.copy), std::string::npos);
+            EXPECT_TRUE(readBytes(told.copy) == c.journal);
+            for (const auto& [name, bytes] : files)
+                EXPECT_TRUE(readBytes(folder / name) == bytes) << name << " changed";
+            fs::remove(told.copy);
+        }
+    }
+
+    // Its own journal, the index holding its new record already: kept, and
+    // told as such.
+    const std::string oldStudyFile = readBytes(file(id, ".study"));
+    THolterStudy* s = db->openStudy(id);
+    s->properties["conclusion"] = "Guardada";
+    db->saveStudy(s);
+    db->closeStudy(s);
+    TRecordJournal::Contents saved = journalOf(id, id);
+    saved.studyFileBefore = oldStudyFile;
+    saved.studyFileAfter = readBytes(file(id, ".study"));
+    writeBytes(journalPath, TRecordJournal::bytesOf(saved));
+    db.reset();
+    db = open();
+    s = db->openStudy(id);
+    ASSERT_NE(s, nullptr);
+    ASSERT_FALSE(s->damagedFiles.empty());
+    EXPECT_EQ(s->damagedFiles[0].what, StudyFileNotice::RecordSaveKept);
+    EXPECT_EQ(s->properties["conclusion"], "Guardada");
+    db->closeStudy(s);
+    EXPECT_TRUE(readBytes(file(id, ".study")) == saved.studyFileAfter);
+}
+
+// The journal's layout, and the previous build's without a study number:
+// both read to the same parts, and the current one is written back byte for
+// byte.
+TEST(RecordJournalFile, BothLayoutsReadAndTheCurrentOneIsWrittenAsStored)
+{
+    const std::string stored = dataFile("recordJournal.golden");
+    const std::optional<TRecordJournal::Contents> current = TRecordJournal::parse(stored);
+    const std::optional<TRecordJournal::Contents> previous = TRecordJournal::parse(dataFile("recordJournal.v1.golden"));
+    ASSERT_TRUE(current && previous);
+    EXPECT_EQ(current->studyId, 1);
+    EXPECT_EQ(current->studyFileName, "00000001.study");
+    EXPECT_EQ(current->ecgFileName, "00000001.ecg");
+    EXPECT_TRUE(TRecordJournal::bytesOf(*current) == stored);
+    EXPECT_EQ(previous->studyId, 0);
+    EXPECT_TRUE(previous->studyFileName.empty() && previous->ecgFileName.empty());
+    EXPECT_TRUE(previous->studyFileBefore == current->studyFileBefore);
+    EXPECT_TRUE(previous->studyFileAfter == current->studyFileAfter);
+    EXPECT_TRUE(previous->headerBefore == current->headerBefore && previous->headerAfter == current->headerAfter);
+    EXPECT_NE(current->studyFileAfter.find("Ritmo sinusal"), std::string::npos);
 }
 
 TEST_F(RecoveryTest, DeleteWhoseIndexCannotBeSavedKeepsTheStudy)

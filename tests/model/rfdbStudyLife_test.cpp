@@ -431,7 +431,54 @@ TEST_F(StudyLifeTest, AStateTheIndexAndTheStudyFileDisagreeOnIsInDoubt)
         db->closeStudy(s);
         EXPECT_EQ(readBytes(file(id, ".beats").string() + ".bad"), "beats");
         EXPECT_EQ(readBytes(file(id, ".class").string() + ".bad"), "classes");
+        // Still in doubt: told again, but the files it emptied get no
+        // further copy.
+        s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->damagedFiles.size(), 1u);
+        db->closeStudy(s);
+        EXPECT_FALSE(fs::exists(file(id, ".beats").string() + ".bad.1"));
+        EXPECT_FALSE(fs::exists(file(id, ".class").string() + ".bad.1"));
     }
+}
+
+// A study stored acquired while its beats and classes are still on the disk
+// (a reprocessing whose window stayed open, its processed state then
+// refused) once lost them at its next opening, silently. Whatever the index
+// and the study file say, an opening now keeps a processing it would make
+// anew as a copy and tells where; empty files cost nothing and get none.
+TEST_F(StudyLifeTest, AnUnprocessedStudyNeverLosesAProcessingWithoutACopy)
+{
+    storeProcessedStudy();
+    THolterStudy* s = db->openStudy(1);
+    s->status = ACQUIRED_STUDY;
+    db->saveStudy(s);
+    db->closeStudy(s);
+    const std::string beats = readBytes(file(1, ".beats"));
+    const std::string classes = readBytes(file(1, ".class"));
+    ASSERT_FALSE(beats.empty());
+
+    s = db->openStudy(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->status, ACQUIRED_STUDY);
+    EXPECT_EQ(s->beats->getCount(), 0);
+    ASSERT_EQ(s->damagedFiles.size(), 2u);
+    for (const StudyFileNotice& n : s->damagedFiles) {
+        EXPECT_EQ(n.what, StudyFileNotice::ProcessingKeptAside);
+        EXPECT_EQ(n.copy, n.file + ".bad");
+        EXPECT_NE(studyFileNoticeText(n).find(n.copy), std::string::npos);
+    }
+    db->closeStudy(s);
+    EXPECT_TRUE(readBytes(file(1, ".beats").string() + ".bad") == beats);
+    EXPECT_TRUE(readBytes(file(1, ".class").string() + ".bad") == classes);
+
+    // Its own close wrote no processing: nothing more to keep or tell.
+    s = db->openStudy(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->damagedFiles.empty());
+    db->closeStudy(s);
+    EXPECT_FALSE(fs::exists(file(1, ".beats").string() + ".bad.1"));
+    EXPECT_FALSE(fs::exists(file(1, ".class").string() + ".bad.1"));
 }
 
 TEST_F(StudyLifeTest, CloseSavesClassesAndEventsButNotReportData)

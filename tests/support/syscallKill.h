@@ -7,6 +7,7 @@
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,17 +98,15 @@ inline Call describe(pid_t pid, const __ptrace_syscall_info& info)
     return call;
 }
 
-} // namespace detail
-
-// Runs `work` in a child and kills it at the first call `stopAt` answers
-// true for (it sees every storage call, in order, and may keep state).
-// Finished when the child ends by itself (Failed when `work` threw or the
-// child could not be traced).
-inline Outcome runKilledAt(const std::function<void()>& work, std::function<bool(const Call&)> stopAt)
+// Forks a child that waits for its tracer, then runs `work` and ends with
+// 0, or 2 when `work` raised, without destructors or flushes (as the
+// program would end). The child, stopped at its start and traced; -1 when
+// it could not be made or traced.
+inline pid_t startTraced(const std::function<void()>& work)
 {
     const pid_t child = fork();
     if (child < 0)
-        return Outcome::Failed;
+        return -1;
     if (child == 0) {
         if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             _exit(3);
@@ -118,34 +117,60 @@ inline Outcome runKilledAt(const std::function<void()>& work, std::function<bool
         } catch (...) {
             code = 2;
         }
-        _exit(code);  // no destructor, no flush: as the program would end
+        _exit(code);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        return Outcome::Failed;
+        return -1;
     }
     ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    return child;
+}
+
+// Lets the traced child run to its next system-call stop (entry or exit):
+// true with `info` filled; false once the child ended (`status` says how)
+// or could no longer be waited for (`status` -1).
+inline bool nextCallStop(pid_t child, int& status, __ptrace_syscall_info& info)
+{
     int deliver = 0;
     for (;;) {
         ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(deliver)));
         deliver = 0;
-        if (waitpid(child, &status, 0) != child)
-            return Outcome::Failed;
-        if (WIFEXITED(status))
-            return WEXITSTATUS(status) == 0 ? Outcome::Finished : Outcome::Failed;
-        if (WIFSIGNALED(status))
-            return Outcome::Failed;
+        if (waitpid(child, &status, 0) != child) {
+            status = -1;
+            return false;
+        }
+        if (WIFEXITED(status) || WIFSIGNALED(status))
+            return false;
         if (!WIFSTOPPED(status))
             continue;
         if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
             deliver = WSTOPSIG(status) == SIGSTOP ? 0 : WSTOPSIG(status);
             continue;
         }
-        __ptrace_syscall_info info{};
-        if (ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) <= 0
-            || info.op != PTRACE_SYSCALL_INFO_ENTRY)
+        info = {};
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) > 0)
+            return true;
+    }
+}
+
+} // namespace detail
+
+// Runs `work` in a child and kills it at the first call `stopAt` answers
+// true for (it sees every storage call, in order, and may keep state).
+// Finished when the child ends by itself (Failed when `work` threw or the
+// child could not be traced).
+inline Outcome runKilledAt(const std::function<void()>& work, std::function<bool(const Call&)> stopAt)
+{
+    const pid_t child = detail::startTraced(work);
+    if (child < 0)
+        return Outcome::Failed;
+    int status = 0;
+    __ptrace_syscall_info info{};
+    while (detail::nextCallStop(child, status, info)) {
+        if (info.op != PTRACE_SYSCALL_INFO_ENTRY)
             continue;
         const Call call = detail::describe(child, info);
         if (call.kind != Call::Other && stopAt(call)) {
@@ -154,6 +179,66 @@ inline Outcome runKilledAt(const std::function<void()>& work, std::function<bool
             return Outcome::Killed;
         }
     }
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::Finished : Outcome::Failed;
+}
+
+// What runFailingAt saw: whether the child was traced to its end, whether
+// the chosen call came and was failed, and how the child ended (0 `work`
+// returned, 2 it raised, else its own exit).
+struct FailedRun {
+    bool traced = false;
+    bool failed = false;
+    int exitCode = -1;
+    bool threw() const { return exitCode == 2; }
+};
+
+// Runs `work` in a child, as runKilledAt does, but the first call `failAt`
+// answers true for does not run: it returns the error `errorNumber` (a disk
+// that refuses one write, sync or rename) and the child goes on. x86-64
+// only: elsewhere nothing is traced.
+inline FailedRun runFailingAt(const std::function<void()>& work, std::function<bool(const Call&)> failAt,
+                              int errorNumber)
+{
+    FailedRun run;
+#if defined(__x86_64__)
+    const pid_t child = detail::startTraced(work);
+    if (child < 0)
+        return run;
+    int status = 0;
+    __ptrace_syscall_info info{};
+    bool failing = false;
+    while (detail::nextCallStop(child, status, info)) {
+        user_regs_struct regs{};
+        if (info.op == PTRACE_SYSCALL_INFO_EXIT && failing) {
+            // The call that never ran returns the error.
+            failing = false;
+            ptrace(PTRACE_GETREGS, child, nullptr, &regs);
+            regs.rax = static_cast<unsigned long long>(-static_cast<long long>(errorNumber));
+            ptrace(PTRACE_SETREGS, child, nullptr, &regs);
+            continue;
+        }
+        if (info.op != PTRACE_SYSCALL_INFO_ENTRY || run.failed)
+            continue;
+        const Call call = detail::describe(child, info);
+        if (call.kind != Call::Other && failAt(call)) {
+            // No such call: the kernel skips it.
+            ptrace(PTRACE_GETREGS, child, nullptr, &regs);
+            regs.orig_rax = static_cast<unsigned long long>(-1);
+            ptrace(PTRACE_SETREGS, child, nullptr, &regs);
+            failing = true;
+            run.failed = true;
+        }
+    }
+    if (status != -1 && WIFEXITED(status)) {
+        run.traced = true;
+        run.exitCode = WEXITSTATUS(status);
+    }
+#else
+    (void)work;
+    (void)failAt;
+    (void)errorNumber;
+#endif
+    return run;
 }
 
 // The Nth call of a kind on a file whose name ends with `suffix`.

@@ -23,7 +23,9 @@
 # holds the folder keys.sh names. With PASS_STEPS=close (as root) it runs
 # quitting with two studies whose corrections the full disk cannot take,
 # and the HRV view of a short last hour (close.sh): then RECORDING_FOLDER
-# holds the two folders close.sh names.
+# holds the two folders close.sh names. With PASS_STEPS=reprocess it runs
+# the reprocessing of a study whose conclusion is not saved (reprocess.sh):
+# then RECORDING_FOLDER holds the folder reprocess.sh names.
 # The interface and the report speak the pass's language.
 # No window manager runs: a new message box or a main window left without
 # the keyboard is given it (xdotool windowfocus) before keys are sent, and
@@ -79,7 +81,7 @@ export PASS_YES PASS_FILE PASS_CLOSE PASS_EXIT
 # A named pass of its own: its script reads the recordings from
 # <STEP>_RECORDINGS (REVIEW_RECORDINGS, BEHAVE_RECORDINGS, ...).
 case $steps in
-  review | behave | keys | close | data)
+  review | behave | keys | close | data | reprocess)
     printf -v "${steps^^}_RECORDINGS" '%s' "$recordings"
     # shellcheck source=/dev/null
     source "$here/$steps.sh"

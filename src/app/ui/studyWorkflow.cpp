@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 
 #include <algorithm>
+#include <functional>
 
 namespace holter {
 
@@ -109,38 +110,68 @@ void TStudyWorkflow::StudyReprocessExecute()
         userMessages().showMessage(parent, QString::fromStdString(unprocessableRateMessage(rate)));
         return;
     }
+    if (!tellRefusal([window] { window->study->checkStorable(); }))
+        return;
     // Yes throws the processing away: neither Esc nor Enter answers it.
     if (!userMessages().confirmDeletion(parent,
                                         uiText("ATENCIÓN: Se perderán los resultados del procesamiento actual y los "
                                            "cambios realizados. ¿Está seguro que desea procesar nuevamente el estudio?")))
         return;
+    // The close's questions come first: a study kept open at one of them
+    // stays processed, with nothing stored, and one stored acquired never
+    // stays in a window.
+    if (!window->settleClose())
+        return;
+    THolterStudy* current = window->study;
+    const int studyId = current->id;
+    const int processed = current->status;
+    auto storeState = [&](int status) {
+        return tellRefusal([&] {
+            storeStudyEdit(studyId, StudyEdit::Reprocess, [&] {
+                current->status = status;
+                try {
+                    database.saveStudy(current);
+                } catch (...) {
+                    // Memory as the disk holds it: a later save must not
+                    // store what this one could not.
+                    current->status = status == processed ? ACQUIRED_STUDY : processed;
+                    throw;
+                }
+            });
+        });
+    };
+    if (!storeState(ACQUIRED_STUDY)) {
+        window->keepOpen();
+        return;
+    }
     try {
-        THolterStudy* current = window->study;
-        const int studyId = current->id;
-        const int processed = current->status;
-        current->status = ACQUIRED_STUDY;
-        try {
-            database.saveStudy(current);
-        } catch (...) {
-            // Not stored: the study stays processed, else a later save of it
-            // would store it acquired and drop its beats and classes.
-            current->status = processed;
-            throw;
-        }
-        // The window's close deletes the analyses and closes the study.
+        // The window's close deletes the analyses and closes the study; its
+        // questions are answered already.
         sub->close();
         if (database.isStudyOpen(studyId)) {
-            // Kept open by the user at a question of its close: nothing is
-            // thrown away, and the study is stored processed again, else its
-            // next opening would drop its beats and classes.
-            current->status = processed;
-            database.saveStudy(current);
+            // A close that failed before the study went: it stays processed.
+            storeState(processed);
             return;
         }
+        database.dropProcessing(studyId);
         processStudy(TStudyHandle::open(database, studyId));
     } catch (...) {
         reportOpenError(std::current_exception());
     }
+}
+
+bool TStudyWorkflow::tellRefusal(const std::function<void()>& store)
+{
+    try {
+        store();
+        return true;
+    } catch (const std::exception& e) {
+        // Its text says what was not stored and why.
+        userMessages().showMessage(parent, QString::fromStdString(errorText(e)));
+    } catch (...) {
+        reportOpenError(std::current_exception());
+    }
+    return false;
 }
 
 void TStudyWorkflow::processStudy(TStudyHandle study)

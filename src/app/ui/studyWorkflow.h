@@ -43,7 +43,10 @@ public:
     // does not end in its window.
     void FileOpenExecute();
     // "Reprocesar" on the study of the active window (nothing without one).
-    // Its errors are shown and handled as those of the opening.
+    // The close's questions are asked first; a study kept open at one, or
+    // whose acquired state the disk refuses (told as such), stays processed
+    // in its window. The errors after its close are shown and handled as
+    // those of the opening.
     void StudyReprocessExecute();
 
     // The processing tail (pre-processing, processing, state processed,
@@ -63,6 +66,9 @@ public:
 private:
     void registerUpdateAndShow(TStudyHandle study);
     void reportOpenError(const std::exception_ptr& error);
+    // Runs a save of the open study; a refusal (whose text names what was
+    // not stored and why) is shown as it is: false.
+    bool tellRefusal(const std::function<void()>& store);
 
     THolterDatabase& database;
     std::function<TStudyWindowContext()> windowContext;

@@ -64,6 +64,9 @@ bool TFormDumpRecorderEvents::download(const IRecorderKind& kind, QString& reaso
     // The device's texts arrive translated; a failed save of the events
     // counts as a failed download too, with its own text.
     try {
+        // A study whose files must stay as they are takes no marks: asked
+        // before the recorder is.
+        study->checkStorable();
         std::unique_ptr<IRecorderMarks> recorder = kind.reachForMarks(storedDeviceSettings(*database));
         std::vector<double> times(static_cast<size_t>(recorder->getEventCapacity()));
         int n = 0;

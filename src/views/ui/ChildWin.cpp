@@ -338,20 +338,30 @@ bool TMDIChild::storeBeforeClose()
     }
 }
 
+bool TMDIChild::settleClose()
+{
+    if (!study || closeSettled)
+        return true;
+    for (TStudyFrame* f : frames)
+        if (f && !f->queryClose())
+            return false;
+    bool mayClose = true;
+    guarded([this, &mayClose] { mayClose = storeBeforeClose(); });
+    closeSettled = mayClose;
+    return mayClose;
+}
+
+void TMDIChild::keepOpen() noexcept
+{
+    closeSettled = false;
+    closingUnstored = false;
+}
+
 void TMDIChild::closeEvent(QCloseEvent* event)
 {
-    if (study) {
-        for (TStudyFrame* f : frames)
-            if (f && !f->queryClose()) {
-                event->ignore();
-                return;
-            }
-        bool mayClose = true;
-        guarded([this, &mayClose] { mayClose = storeBeforeClose(); });
-        if (!mayClose) {
-            event->ignore();
-            return;
-        }
+    if (!settleClose()) {
+        event->ignore();
+        return;
     }
     guarded([this] { FormClose(); });
     event->accept();

@@ -63,6 +63,13 @@ public:
     // Closes the study, its analyses first; the window then holds no study.
     // Runs once, from the close.
     void FormClose();
+    // The questions of the close asked ahead of it (the conclusion's unsaved
+    // edits, corrections the disk refuses) and what they answer stored: true
+    // when the window may close; the close that follows asks nothing more,
+    // unless keepOpen() comes first.
+    bool settleClose();
+    // The close settled ahead does not follow: the next one asks again.
+    void keepOpen() noexcept;
 
     // The study the window holds, for reading; null before setStudy and
     // after the close.
@@ -126,6 +133,8 @@ private:
     bool applying = false;
     // The user chose to close without the corrections the disk refused.
     bool closingUnstored = false;
+    // The close's questions are answered (settleClose).
+    bool closeSettled = false;
     // The beat last chosen on the ECG strip, which the average and
     // classification views show when they come up.
     int ecgBeat = -1;

@@ -143,5 +143,6 @@ void holter::addEvent(THolterEventList& events, double recordingStart, const TEv
 
 void holter::saveEvents(THolterStudy& study, StudyEdit edit)
 {
+    study.checkStorable();
     storeStudyEdit(study.id, edit, [&study] { study.events->save(); });
 }

@@ -62,7 +62,8 @@ void addEvent(THolterEventList& events, double recordingStart, const TEventEntry
 
 // Saves the study's events after `edit`. A refusal of the disk raises
 // StudyEditError, telling the user that the open study holds the change for
-// its next save or its close.
+// its next save or its close. A study whose format is in doubt raises
+// ModelError, its callers having asked (checkStorable) before the change.
 void saveEvents(THolterStudy& study, StudyEdit edit);
 
 } // namespace holter

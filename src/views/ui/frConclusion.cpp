@@ -271,7 +271,7 @@ void TFrameConclusion::ActionSaveExecute()
     const std::string stored = std::exchange(
         conclusion, holter::rtf::writeRtf(holter::rtf::fromTextDocument(*richEditText->document())));
     try {
-        database.saveStudy(study);
+        storeStudyEdit(study->id, StudyEdit::Conclusion, [this] { database.saveStudy(study); });
     } catch (...) {
         // Not stored: the report prints the stored text, and the editor
         // keeps the edit, still unsaved.

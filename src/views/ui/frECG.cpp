@@ -238,6 +238,8 @@ void TFrameECG::saveEvent()
 {
     if (!study || !study->events)
         return;
+    // Refused before the event is asked for or held.
+    study->checkStorable();
     const double signalStart = display->getSignalStart();
     TSignal* signal = display->getSignal();
     const int recordingLength = signal ? static_cast<int>(signal->getDuration()) : 0;

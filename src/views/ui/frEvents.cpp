@@ -160,6 +160,8 @@ void TFrameEvents::newEvent()
 {
     if (!study || !study->events)
         return;
+    // Refused before the event is asked for or held.
+    study->checkStorable();
     TFormEventEditor editor(this, recordingStart, recordingLength(), {recordingStart, 10, QString(), true});
     const std::optional<TEventEntry> entry = editor.ask();
     if (!entry)
@@ -175,6 +177,8 @@ void TFrameEvents::editEvent()
     THolterEvent* event = study->events->getEvent(listEvents->indexOfTopLevelItem(listEvents->currentItem()));
     if (!event)
         return;
+    // Refused before the event changes in the study.
+    study->checkStorable();
     const TEventEntry shown{holter::recordingTimeToDateTime(recordingStart, event->start),
                             static_cast<int>(event->length), QString::fromStdString(event->description),
                             event->inReport};
@@ -191,6 +195,7 @@ void TFrameEvents::deleteEvent()
     if (!study || !study->events || !listEvents->currentItem())
         return;
     const int row = listEvents->indexOfTopLevelItem(listEvents->currentItem());
+    study->checkStorable();
     if (!holter::userMessages().confirmDeletion(this, uiText("¿Eliminar el evento seleccionado?")))
         return;
     study->events->removeEvent(row);

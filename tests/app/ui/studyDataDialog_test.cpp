@@ -256,7 +256,11 @@ TEST_F(StudyDataActionTest, DataTheDiskRefusesKeepTheDialogOpenWithWhatWasTyped)
         }
         EXPECT_TRUE(d.isVisible());
         ASSERT_EQ(prompts.texts.size(), 1u);
-        EXPECT_NE(prompts.texts[0].find("No se pudo escribir el archivo"), std::string::npos) << prompts.texts[0];
+        // What was not stored, why, and that the study is as it was.
+        EXPECT_TRUE(prompts.texts[0].starts_with("No se pudieron guardar los datos del estudio "
+                                                 + std::to_string(study->id) + ": no se pudo escribir el archivo"))
+            << prompts.texts[0];
+        EXPECT_NE(prompts.texts[0].find("El estudio quedó como estaba"), std::string::npos);
         EXPECT_EQ(d.edDoctorName->text(), "Dra. Sosa");
         EXPECT_EQ(d.lbPatientName->text(), "Luis Gomez");
         EXPECT_EQ(study->patientId, ana.id);

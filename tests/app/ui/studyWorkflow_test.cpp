@@ -24,6 +24,7 @@
 #include <QTextEdit>
 
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 using holter::TStudyWorkflow;
@@ -391,6 +392,11 @@ TEST(StudyWorkflow, ReprocessingThatCannotGoOnKeepsTheStudyProcessed)
     }
     ASSERT_NE(onlyWindow(h), nullptr);
     EXPECT_EQ(onlyWindow(h)->study->status, 2);
+    // Told as the refused save it is, not as an opening.
+    ASSERT_EQ(h.messages.texts.size(), 2u);
+    EXPECT_TRUE(h.messages.texts[1].starts_with("No se pudo guardar el reprocesamiento del estudio 1: "))
+        << h.messages.texts[1];
+    EXPECT_NE(h.messages.texts[1].find("El estudio quedó como estaba"), std::string::npos);
     h.db->saveStudy(onlyWindow(h)->study);
     EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 2);
     auto* conclusion = dynamic_cast<TFrameConclusion*>(onlyWindow(h)->frame(holter::View::Conclusion));
@@ -411,6 +417,63 @@ TEST(StudyWorkflow, ReprocessingThatCannotGoOnKeepsTheStudyProcessed)
     h.workflow->FileOpenExecute();
     ASSERT_NE(onlyWindow(h), nullptr);
     EXPECT_EQ(onlyWindow(h)->study->beats->getCount(), beats);
+}
+
+// A reprocessing kept open at a question of the window's close once stored
+// the study acquired first, then processed again; with the disk full by then
+// the second save was refused, memory said processed and every file
+// acquired, and the next opening emptied beats, classes and corrections for
+// good. Now the close's questions come before anything is stored: a study
+// kept open is stored as it was, and a restart finds it whole.
+TEST(StudyWorkflow, AReprocessingKeptOpenAtTheCloseLeavesTheStudyWhole)
+{
+    auto h = std::make_unique<WorkflowHarness>();
+    FakeDialogs fake;
+    fake.install(*h);
+    h->workflow->FileOpenExecute();
+    ASSERT_NE(onlyWindow(*h), nullptr);
+    THolterStudy* study = onlyWindow(*h)->study;
+    study->deleteBeat(10);
+    const int beats = study->beats->getCount();
+    const int classes = study->classification->getClassCount();
+    auto* conclusion = dynamic_cast<TFrameConclusion*>(onlyWindow(*h)->frame(holter::View::Conclusion));
+    ASSERT_NE(conclusion, nullptr);
+    conclusion->richEditText->insertPlainText(QStringLiteral("Sin cambios."));
+
+    // The disk fills up while the conclusion's question is on screen.
+    std::optional<FileSizeLimit> full;
+    h->messages.onPrompt = [&] {
+        if (h->messages.texts.back().starts_with("¿Guardar las conclusiones"))
+            full.emplace(16);
+    };
+    h->messages.answers = {Answer::Yes, Answer::Cancel};
+    h->workflow->StudyReprocessExecute();
+    full.reset();
+    h->messages.onPrompt = nullptr;
+    ASSERT_NE(onlyWindow(*h), nullptr);
+    EXPECT_EQ(onlyWindow(*h)->study->status, 2);
+    EXPECT_EQ(h->storedStatus(fixture::kProcessedStudy), 2);
+    EXPECT_EQ(h->messages.texts.size(), 2u);
+
+    // Closed without the conclusion, then the workstation started again.
+    h->messages.answers = {Answer::No};
+    h->area->closeAllSubWindows();
+    ASSERT_EQ(onlyWindow(*h), nullptr);
+    const std::filesystem::path folder = h->dir.path() / "HOLTER.DB";
+    h->workflow.reset();
+    h->services.reset();
+    h->db.reset();
+    TRawFileHolterDatabase db(folder, h->dir.path() / "settings.ini");
+    THolterStudy* s = db.openStudy(fixture::kProcessedStudy);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->status, 2);
+    EXPECT_EQ(s->beats->getCount(), beats);
+    EXPECT_EQ(s->classification->getClassCount(), classes);
+    TBeat deleted;
+    ASSERT_TRUE(s->beats->getBeat(10, deleted));
+    EXPECT_EQ(deleted.classId, -1);
+    EXPECT_TRUE(s->damagedFiles.empty());
+    db.closeStudy(s);
 }
 
 // A study stored at a rate the workstation cannot process (imported before

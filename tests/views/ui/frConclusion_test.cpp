@@ -323,11 +323,15 @@ TEST_F(ConclusionTest, ClosingTheWindowAsksAboutUnsavedEdits)
     EXPECT_TRUE(f->ActionSave->isEnabled());
 
     // A failed save keeps the window open, with its study and edits.
+    const std::string refused =
+        "No se pudieron guardar las conclusiones del estudio " + std::to_string(fixture::kProcessedStudy)
+        + ": no se pudo escribir el estudio. El estudio quedó como estaba, con las conclusiones guardadas antes; el "
+          "texto editado sigue en pantalla sin guardar.";
     prompts.texts.clear();
     db->failSaves = true;
     prompts.answers = {holter::IUserMessages::Yes};
     EXPECT_FALSE(window->close());
-    EXPECT_EQ(prompts.texts, (std::vector<std::string>{question, "No se pudo escribir el estudio"}));
+    EXPECT_EQ(prompts.texts, (std::vector<std::string>{question, refused}));
     EXPECT_TRUE(db->isStudyOpen(fixture::kProcessedStudy));
     EXPECT_TRUE(f->ActionSave->isEnabled());
 
@@ -351,7 +355,12 @@ TEST_F(ConclusionTest, AConclusionTheDiskRefusedIsNotPrinted)
     ScriptedMessages prompts;
     db->failSaves = true;
     f.ActionSave->trigger();
-    EXPECT_EQ(prompts.texts, std::vector<std::string>{"No se pudo escribir el estudio"});
+    // What was not stored, that the study is as it was, and why.
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_TRUE(prompts.texts[0].starts_with("No se pudieron guardar las conclusiones del estudio "
+                                             + std::to_string(study->id) + ": no se pudo escribir el estudio. El "
+                                             "estudio quedó como estaba"))
+        << prompts.texts[0];
     EXPECT_EQ(study->properties["conclusion"], "Previa");
     EXPECT_TRUE(f.ActionSave->isEnabled());
     EXPECT_EQ(f.richEditText->toPlainText(), QStringLiteral("Previa cambiada"));

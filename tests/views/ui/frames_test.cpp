@@ -23,6 +23,7 @@
 #include "model/rawFileSignal.h"
 #include "processing/ecgFilter.h"
 #include "support/memorySignal.h"
+#include "support/fileBytes.h"
 #include "support/fileSizeLimit.h"
 #include "support/modalDriver.h"
 #include "support/scriptedMessages.h"
@@ -586,6 +587,55 @@ TEST_F(FramesTest, AnEditOrDeletionTheDiskRefusedIsToldAsHeld)
     openWindow();
     ASSERT_EQ(study->events->getCount(), count - 1);
     EXPECT_EQ(study->events->getEvent(count - 2)->description, "Mareo fuerte");
+}
+
+// A study whose recording format is in doubt once took events: the list
+// changed and its file was written. Every way to an event is now refused
+// with the doubt's text before the editor opens, the study's events and
+// their file as they were.
+TEST_F(FramesTest, EveryEventIsRefusedWhileTheFormatIsInDoubt)
+{
+    window->showView("events");
+    THolterEvent* e = study->events->addEvent();
+    e->start = 60;
+    e->length = 10;
+    e->setDescription("Mareo");
+    study->events->save();
+    events().refresh();
+    StudyFileNotice doubt;
+    doubt.what = StudyFileNotice::IndexCorrected;
+    doubt.formatInDoubt = true;
+    study->damagedFiles.push_back(doubt);
+    const std::filesystem::path file = db->studyFilePath(study->id, ".events");
+    const std::string stored = readBytes(file);
+    const int count = study->events->getCount();
+    QTreeWidget& list = *events().listEvents;
+    const std::function<void()> ways[] = {
+        [this] { ecg().btSaveEvent->click(); },
+        [this] { events().ActionNew->trigger(); },
+        [this] { events().ActionEdit->trigger(); },
+        [this] { events().ActionDelete->trigger(); },
+    };
+    for (const auto& way : ways) {
+        ScriptedMessages messages;
+        messages.answers.push_back(holter::IUserMessages::Yes);
+        ModalDriver driver;
+        driver.then([](QWidget& modal) {
+            auto& editor = dynamic_cast<TFormEventEditor&>(modal);
+            editor.edDescription->setText(QStringLiteral("Dolor"));
+            editor.accept();
+        });
+        list.setCurrentItem(list.topLevelItem(0));
+        settle();
+        way();
+        ASSERT_FALSE(messages.texts.empty());
+        EXPECT_TRUE(messages.texts.back().starts_with("No se puede corregir el estudio")) << messages.texts.back();
+        EXPECT_EQ(driver.pending(), 1u) << "the editor opened";
+        EXPECT_EQ(study->events->getCount(), count);
+        EXPECT_EQ(study->events->getEvent(0)->description, "Mareo");
+        EXPECT_TRUE(readBytes(file) == stored);
+    }
+    study->damagedFiles.pop_back();
 }
 
 TEST_F(FramesTest, EventsAddedEditedAndDeletedAreKeptOnDisk)
