@@ -85,3 +85,25 @@ fault_convert() {
 fault_runs() {
   xargs -r -P "$JOBS" -L 1 bash -c 'fault_run "$@"' _ <"$1"
 }
+
+# The records named in $2 (as fault_records takes them) into the array
+# `records`, each converted through the folder $3 (may be empty); stops the
+# script $1 when none matches.
+fault_prepare() {
+  mapfile -t records < <(fault_records "$2")
+  if [ ${#records[@]} -eq 0 ]; then
+    echo "$1: no record matches '$2' in $SHARED/data" >&2
+    exit 1
+  fi
+  fault_convert "$3" "${records[@]}"
+}
+
+# Where a fault starts in record NAME ($2) at place $3: its middle, or its
+# first sample; stops the script $1 on any other place.
+fault_start() {
+  case $3 in
+    mid) cat "$WORK/$2.mid" ;;
+    start) echo 0 ;;
+    *) echo "$1: unknown place '$3' (mid, start)" >&2; exit 1 ;;
+  esac
+}

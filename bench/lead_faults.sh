@@ -28,12 +28,7 @@ ensure_bench
 . "$ROOT/bench/faultRuns.sh"
 export FAULT_SCRIPT=lead_faults FAULT_OUTPUTS=measures
 
-mapfile -t records < <(fault_records "${LEAD_FAULT_RECORDS:-}")
-if [ ${#records[@]} -eq 0 ]; then
-  echo "lead_faults: no record matches '${LEAD_FAULT_RECORDS:-}' in $SHARED/data" >&2
-  exit 1
-fi
-fault_convert "${LEAD_FAULT_HOL:-}" "${records[@]}"
+fault_prepare lead_faults "${LEAD_FAULT_RECORDS:-}" "${LEAD_FAULT_HOL:-}"
 
 leads=${LEAD_FAULT_LEADS:-0 1}
 fills=${LEAD_FAULT_FILLS:-zeros full hum50}
@@ -45,11 +40,7 @@ for rec in "${records[@]}"; do
   name=$(basename "$rec")
   echo "$name clean" >>"$WORK/jobs.txt"
   for place in $places; do
-    case $place in
-      mid) start=$(cat "$WORK/$name.mid") ;;
-      start) start=0 ;;
-      *) echo "lead_faults: unknown place '$place' (mid, start)" >&2; exit 1 ;;
-    esac
+    start=$(fault_start lead_faults "$name" "$place")
     for length in $lengths; do
       for lead in $leads; do
         for fill in $fills; do

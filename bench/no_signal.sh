@@ -27,12 +27,7 @@ ensure_bench
 . "$ROOT/bench/faultRuns.sh"
 export FAULT_SCRIPT=no_signal FAULT_OUTPUTS=rhythm
 
-mapfile -t records < <(fault_records "${NO_SIGNAL_RECORDS:-}")
-if [ ${#records[@]} -eq 0 ]; then
-  echo "no_signal: no record matches '${NO_SIGNAL_RECORDS:-}' in $SHARED/data" >&2
-  exit 1
-fi
-fault_convert "${NO_SIGNAL_HOL:-}" "${records[@]}"
+fault_prepare no_signal "${NO_SIGNAL_RECORDS:-}" "${NO_SIGNAL_HOL:-}"
 
 forms=${NO_SIGNAL_FORMS:-zeros fullscale artefact}
 lengths=${NO_SIGNAL_LENGTHS:-1 1.5 2 3 40}
@@ -43,11 +38,7 @@ for rec in "${records[@]}"; do
   name=$(basename "$rec")
   echo "$name clean" >>"$WORK/jobs.txt"
   for place in $places; do
-    case $place in
-      mid) start=$(cat "$WORK/$name.mid") ;;
-      start) start=0 ;;
-      *) echo "no_signal: unknown place '$place' (mid, start)" >&2; exit 1 ;;
-    esac
+    start=$(fault_start no_signal "$name" "$place")
     for form in $forms; do
       case $form in
         zeros) level=0 ;;
