@@ -6,6 +6,7 @@
 #include "processing/resampledSignal.h"
 #include "processing/signalGate.h"
 
+#include "platform/check.h"
 #include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/threadPriority.h"
@@ -170,12 +171,12 @@ void TLeadDetection::filter(int lead, Lane& lane)
         const int n = signal->blockSize;
         const int first = signal->timeToSample(startTime) / n;
         auto inSpan = [&](int block) { return block >= first && signal->sampleToTime(block * n) < endTime; };
-        // The detection of block b reads blocks b - 1 .. b + 1: the blocks
-        // go from the one before the first to the one after the last.
         // The lead's stillness, read as the merge's detector would read it.
         TLeadStillness still(signal->samplingRate, signal->lsb,
                              TNoSignalStretches::leastSamples(signal->samplingRate),
                              std::int64_t{std::max(first - 1, 0)} * n);
+        // The detection of block b reads blocks b - 1 .. b + 1: the blocks
+        // go from the one before the first to the one after the last.
         for (int block = first - 1; block <= first || inSpan(block - 1); ++block) {
             if (stopping)
                 break;
@@ -186,8 +187,8 @@ void TLeadDetection::filter(int lead, Lane& lane)
             const std::int64_t to = std::min<std::int64_t>(from + n, signal->getSampleCount());
             if (block >= 0 && from < to && still.end() == from) {
                 const TSignal::BlockRef ref = signal->blockRef(lead, block);
-                if (ref)
-                    still.read(ref.as<signed char>(), static_cast<int>(to - from), scaled.still);
+                HOLTER_CHECK(ref, "leadDetection");
+                still.read(ref.as<signed char>(), static_cast<int>(to - from), scaled.still);
             }
             std::array<std::shared_ptr<double[]>, 4> values;
             std::array<double*, 4> out;
