@@ -189,6 +189,10 @@ void TLeadDetection::filter(int lead, Lane& lane)
                 const TSignal::BlockRef ref = signal->blockRef(lead, block);
                 HOLTER_CHECK(ref, "leadDetection");
                 still.read(ref.as<signed char>(), static_cast<int>(to - from), scaled.still);
+            } else {
+                // Past the recording: nothing read, but what is under way
+                // still goes with the block.
+                still.read(nullptr, 0, scaled.still);
             }
             std::array<std::shared_ptr<double[]>, 4> values;
             std::array<double*, 4> out;

@@ -166,7 +166,8 @@ TEST_F(ProcessingRunTest, ResampledRecordingIsDetectedClassifiedAndLabelled)
 
 // A thread per lead finds what one thread finds: the same beats file and
 // class file byte for byte, on recordings with mixed beat shapes, noise
-// bursts and a lead that goes flat, at 250 Hz and resampled from 360 Hz.
+// bursts, a lead that goes flat and one that fails to the recording's end,
+// at 250 Hz and resampled from 360 Hz.
 TEST_F(ProcessingRunTest, ThreadPerLeadGivesTheFilesOfOneThread)
 {
     struct Case {
@@ -189,7 +190,7 @@ TEST_F(ProcessingRunTest, ThreadPerLeadGivesTheFilesOfOneThread)
         o.seconds = 172.0;
         o.noiseSteps = 1.5;
         o.bursts = {{0, 40.0, 6.0}, {-1, 100.0, 3.0}};
-        o.flats = {{c.leads - 1, 60.0, 20.0}};
+        o.flats = {{c.leads - 1, 60.0, 20.0}, {0, 165.0, 7.0}};
         const std::string frames = synth::interleave(synth::render(beats, o));
 
         std::string files[2][2];
