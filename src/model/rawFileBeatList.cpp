@@ -188,7 +188,8 @@ void TRawFileBeatList::addBlock(bool ahead)
         return;
     try {
         // At the priority of the work that asked for it, as that work's own
-        // threads are (background processing).
+        // threads are (background processing). The list outlives that work:
+        // the helper holds its own share of the group.
         nextBlock = std::async(std::launch::async, [bytes, group = holter::TThreadPriority::current()] {
             const holter::TThreadPriority::Member member(group);
             auto block = std::make_unique_for_overwrite<unsigned char[]>(bytes);

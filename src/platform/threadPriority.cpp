@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace holter {
 
@@ -26,26 +28,45 @@ bool setIoPriority(pid_t thread, int value)
     return ::syscall(SYS_ioprio_set, kIoprioWhoProcess, thread, value) == 0;
 }
 
-thread_local TThreadPriority* currentGroup = nullptr;
+} // namespace
+
+struct TThreadPriority::State : std::enable_shared_from_this<State> {
+    State() : ownPolicy(::sched_getscheduler(0)), ownIoPriority(ioPriorityOf(::gettid())) {}
+    bool apply(pid_t thread, bool lowest) const;
+
+    const int ownPolicy;
+    const int ownIoPriority;
+    mutable std::mutex mutex;
+    std::vector<pid_t> threads;
+    bool lowest = false;
+};
+
+namespace {
+
+// Kept alive by the thread's own member while it is set.
+thread_local TThreadPriority::State* currentGroup = nullptr;
 
 } // namespace
 
-TThreadPriority* TThreadPriority::current()
+TThreadPriority::Shared TThreadPriority::current()
 {
-    return currentGroup;
+    return currentGroup ? currentGroup->shared_from_this() : nullptr;
 }
 
-TThreadPriority::TThreadPriority() : ownPolicy(::sched_getscheduler(0)), ownIoPriority(ioPriorityOf(::gettid())) {}
+TThreadPriority::TThreadPriority() : state(std::make_shared<State>()) {}
 
-TThreadPriority::Member::Member(TThreadPriority* group) : group(group), outer(currentGroup), thread(::gettid())
+TThreadPriority::Member::Member(TThreadPriority* group) : Member(group ? group->state : nullptr) {}
+
+TThreadPriority::Member::Member(Shared group) : group(std::move(group)), outer(currentGroup), thread(::gettid())
 {
-    if (!group)
+    if (!this->group)
         return;
-    currentGroup = group;
-    const std::lock_guard lock(group->mutex);
+    State& joined = *this->group;
+    currentGroup = &joined;
+    const std::lock_guard lock(joined.mutex);
     // A thread made by a member inherits the lowest: it is set either way.
-    group->apply(thread, group->lowest);
-    group->threads.push_back(thread);
+    joined.apply(thread, joined.lowest);
+    joined.threads.push_back(thread);
 }
 
 TThreadPriority::Member::~Member()
@@ -57,7 +78,7 @@ TThreadPriority::Member::~Member()
     std::erase(group->threads, thread);
 }
 
-bool TThreadPriority::apply(pid_t thread, bool lowest) const
+bool TThreadPriority::State::apply(pid_t thread, bool lowest) const
 {
     const sched_param none{};
     if (lowest)
@@ -69,18 +90,18 @@ bool TThreadPriority::apply(pid_t thread, bool lowest) const
 
 bool TThreadPriority::setLowest(bool lowest)
 {
-    const std::lock_guard lock(mutex);
-    this->lowest = lowest;
+    const std::lock_guard lock(state->mutex);
+    state->lowest = lowest;
     bool ok = true;
-    for (const pid_t thread : threads)
-        ok &= apply(thread, lowest);
+    for (const pid_t thread : state->threads)
+        ok &= state->apply(thread, lowest);
     return ok;
 }
 
 bool TThreadPriority::isLowest() const
 {
-    const std::lock_guard lock(mutex);
-    return lowest;
+    const std::lock_guard lock(state->mutex);
+    return state->lowest;
 }
 
 bool TThreadPriority::atLowest(pid_t thread)

@@ -6,32 +6,37 @@
 // time, also for threads that join afterwards.
 #include <sys/types.h>
 
-#include <mutex>
-#include <vector>
+#include <memory>
 
 namespace holter {
 
 class TThreadPriority {
 public:
+    // The group's state, held by its members as well as by the group: a
+    // helper may start, or end, after the work that owns the group is gone.
+    struct State;
+    using Shared = std::shared_ptr<State>;
+
     // The calling thread in `group` (null: in none) for the member's life,
     // at the group's priority from the start.
     class Member {
     public:
         explicit Member(TThreadPriority* group);
+        explicit Member(Shared group);
         ~Member();
         Member(const Member&) = delete;
         Member& operator=(const Member&) = delete;
 
     private:
-        TThreadPriority* group;
-        TThreadPriority* outer; // the thread's group before this one
+        Shared group;
+        State* outer; // the thread's group before this one
         pid_t thread;
     };
 
     // The group the calling thread is a member of, or null: a helper thread
     // a member starts joins it too, or it would keep the lowest priority it
     // was born with after the group comes back.
-    static TThreadPriority* current();
+    static Shared current();
 
     // The threads' own priority is the one of the thread making the group.
     TThreadPriority();
@@ -49,13 +54,7 @@ public:
     static bool atLowest(pid_t thread);
 
 private:
-    bool apply(pid_t thread, bool lowest) const;
-
-    const int ownPolicy;
-    const int ownIoPriority;
-    mutable std::mutex mutex;
-    std::vector<pid_t> threads;
-    bool lowest = false;
+    const Shared state;
 };
 
 } // namespace holter
