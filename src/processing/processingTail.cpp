@@ -152,6 +152,7 @@ TProcessingTail::Outcome TProcessingTail::run(TStudyHandle& study)
         // Closed before a run, or stopped before its first beat: there is no
         // analysis to go on with, and a study stored processed without beats
         // would read as a recording without a heartbeat.
+        dropDiscardedRun(study);
         prompts.showMessage(tr(kNotCompleted));
         return Stopped;
     }

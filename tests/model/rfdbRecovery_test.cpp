@@ -50,6 +50,21 @@ struct RecoveryTest : ::testing::Test {
     }
     fs::path file(int id, const char* ext) const { return db->studyFilePath(id, ext); }
 
+    // The database as it is now, closed and kept as `pristine`; each run of
+    // a save on it works on a fresh copy, `work`.
+    const fs::path pristine = dir.path() / "pristine";
+    const fs::path work = dir.path() / "work";
+    void keepPristine()
+    {
+        db.reset();
+        fs::copy(folder, pristine, fs::copy_options::recursive);
+    }
+    void freshWork()
+    {
+        fs::remove_all(work);
+        fs::copy(pristine, work, fs::copy_options::recursive);
+    }
+
     THolterStudy* newStudy(int seconds)
     {
         PatientData patient;
@@ -522,10 +537,7 @@ TEST_F(RecoveryTest, ARecordSaveKilledAtAnyStepIsWholeOrAbsent)
 TEST_F(RecoveryTest, ARecordSaveWhoseFolderCannotBeSyncedIsRefused)
 {
     const int id = processedStudy(3);
-    db.reset();
-    const fs::path pristine = dir.path() / "pristine";
-    const fs::path work = dir.path() / "work";
-    fs::copy(folder, pristine, fs::copy_options::recursive);
+    keepPristine();
     const fs::path marker = dir.path() / "save-begins";
     auto state = [&] {
         auto d = open(work);
@@ -533,17 +545,13 @@ TEST_F(RecoveryTest, ARecordSaveWhoseFolderCannotBeSyncedIsRefused)
         return std::make_tuple(listedRecord(*d, id), readBytes(d->studyFilePath(id, ".study")),
                                readBytes(d->studyFilePath(id, ".ecg")).substr(0, 4096));
     };
-    auto fresh = [&] {
-        fs::remove_all(work);
-        fs::copy(pristine, work, fs::copy_options::recursive);
-    };
-    fresh();
+    freshWork();
     const auto before = state();
     for (const RecordChange& c : {kRecordChanges[0], kRecordChanges[1]}) {
         SCOPED_TRACE(c.name);
         int failed = 0;
         for (int n = 1;; ++n) {
-            fresh();
+            freshWork();
             bool afterJournalGone = false;
             const syscallkill::FailedRun run = syscallkill::runFailingAt(
                 [&] {
@@ -605,10 +613,7 @@ TEST_F(RecoveryTest, ARecordSaveWhoseFolderCannotBeSyncedIsRefused)
 TEST_F(RecoveryTest, ARecordSaveUnderFailingSyncsLeavesMemoryAsTheNextStartFindsIt)
 {
     const int id = processedStudy(3);
-    db.reset();
-    const fs::path pristine = dir.path() / "pristine";
-    const fs::path work = dir.path() / "work";
-    fs::copy(folder, pristine, fs::copy_options::recursive);
+    keepPristine();
     const fs::path marker = dir.path() / "save-begins";
     const fs::path memory = dir.path() / "memory";
     // Read back, the index holds LF where memory may hold CR LF.
@@ -621,8 +626,7 @@ TEST_F(RecoveryTest, ARecordSaveUnderFailingSyncsLeavesMemoryAsTheNextStartFinds
         SCOPED_TRACE(c.name);
         int stood = 0;
         for (int n = 1;; ++n) {
-            fs::remove_all(work);
-            fs::copy(pristine, work, fs::copy_options::recursive);
+            freshWork();
             const syscallkill::FailedRun run = syscallkill::runFailingAt(
                 [&] {
                     auto d = open(work);
