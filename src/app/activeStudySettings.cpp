@@ -3,6 +3,7 @@
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
 #include "model/rawFileSignal.h"
+#include "platform/errors.h"
 
 #include <algorithm>
 
@@ -21,6 +22,8 @@ bool applyStudyGain(THolterStudy& study, THolterDatabase& database, double gain)
     study.signal->setRange(-gain, gain);
     try {
         storeStudyEdit(study.id, StudyEdit::Gain, [&] { database.saveStudy(&study); });
+    } catch (const holter::SaveNotUndoneError&) {
+        throw;  // stored after all
     } catch (...) {
         // What the disk refused is not shown, nor stored by a later save.
         study.signal->setRange(low, high);
@@ -60,6 +63,8 @@ bool applyStudyLeads(THolterStudy& study, THolterDatabase& database, const LeadN
         study.signal->channels[i]->setName(names[i].c_str());
     try {
         storeStudyEdit(study.id, StudyEdit::LeadNames, [&] { database.saveStudy(&study); });
+    } catch (const holter::SaveNotUndoneError&) {
+        throw;  // stored after all
     } catch (...) {
         for (int i = 0; i < count; ++i)
             study.signal->channels[i]->setName(stored[i].c_str());

@@ -5,6 +5,7 @@
 #include "model/holterStudy.h"
 #include "model/studyReview.h"
 #include "platform/dateText.h"
+#include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/recordingStart.h"
 #include "platform/textcodec.h"
@@ -152,6 +153,10 @@ void applyStudyRecord(THolterDatabase& database, THolterStudy& study, const Stud
         copyPatientProperties(study.properties, patient);
     try {
         storeStudyEdit(study.id, StudyEdit::StudyDataForm, [&] { database.saveStudy(&study); });
+    } catch (const holter::SaveNotUndoneError&) {
+        // Stored after all: its periods move as on a save.
+        retimeAnalyses(study, recordedBefore);
+        throw;
     } catch (...) {
         study.patientId = patientBefore;
         study.properties = propertiesBefore;

@@ -33,12 +33,20 @@ public:
     virtual void saveStudy(THolterStudy* study) = 0;
     virtual void closeStudy(THolterStudy* study) = 0;
     virtual void deleteStudy(int studyId) = 0;
-    // The reprocessing the user asked for: the beats and classes of a closed
-    // study stored acquired go, so that its opening makes them anew rather
-    // than keep them aside as a processing it was not told of. ModelError for
-    // a study that is open or not stored acquired, FileError when a file
-    // cannot go.
-    virtual void dropProcessing(int studyId) = 0;
+    // Why the beats and classes of a study stored acquired go.
+    enum class ProcessingDrop {
+        // The reprocessing the user asked for: until the study is stored
+        // processed again, its opening tells that it waits for it.
+        Reprocess,
+        // A run the user chose not to keep: nothing of it is told.
+        DiscardedRun,
+    };
+    // The beats and classes of a closed study stored acquired go, so that
+    // its opening makes them anew rather than keep them aside as a
+    // processing it was not told of. ModelError for a study that is open or
+    // not stored acquired; StudyEditError, its text naming the study and
+    // what it holds, when a file cannot go or the disk does not confirm it.
+    virtual void dropProcessing(int studyId, ProcessingDrop why) = 0;
     virtual bool isStudyOpen(int studyId) = 0;
     virtual int createEcgFile(THolterStudy* study) = 0;
     virtual TRawFileSignal<signed char>* openEcgFile(int fileId) = 0;

@@ -88,6 +88,8 @@ void storeStudyEdit(int studyId, StudyEdit edit, const std::function<void()>& st
 {
     try {
         store();
+    } catch (const holter::SaveNotUndoneError&) {
+        throw;  // stored after all, and told so whole
     } catch (const holter::FileError& e) {
         using namespace holter::i18n;
         throw holter::StudyEditError(

@@ -46,6 +46,8 @@ enum class StudyEdit {
 // full disk) becomes holter::StudyEditError, whose text names the study, the
 // edit and the cause, and tells that the edit shown is not stored yet (for a
 // save of the record, that the study is as it was: its caller puts it back).
+// A holter::SaveNotUndoneError passes as it is: the record's save stands, and
+// its caller keeps it.
 void storeStudyEdit(int studyId, StudyEdit edit, const std::function<void()>& store);
 
 // Writes what the open study holds that its files lack yet (the edits the

@@ -6,10 +6,12 @@
 #include "model/recordJournal.h"
 #include "model/studyFileNotice.h"
 
+#include "platform/errors.h"
 #include "platform/fsutil.h"
 
 #include <pugixml.hpp>
 
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -63,7 +65,7 @@ public:
     void saveStudy(THolterStudy* study) override;
     void closeStudy(THolterStudy* study) override;
     void deleteStudy(int studyId) override;
-    void dropProcessing(int studyId) override;
+    void dropProcessing(int studyId, ProcessingDrop why) override;
     bool isStudyOpen(int studyId) override;
     int createEcgFile(THolterStudy* study) override;
     TRawFileSignal<signed char>* openEcgFile(int fileId) override;
@@ -162,6 +164,11 @@ public:
     // ConversionError when a number in it is not an integer.
     void readEcgHeader(const std::filesystem::path& path, StudyData& data, PatientData& patient);
 
+    // Beside a study stored acquired whose processing a reprocessing
+    // dropped (NNNNNNNN.reprocess, empty): until it is stored processed
+    // again, its opening tells that it waits for it.
+    static constexpr const char* kReprocessMark = ".reprocess";
+
     const std::filesystem::path& getFolder() const noexcept { return folder; }
     // folder/NNNNNNNN<extension>, extension with its dot (".study", ".ecg", ...).
     std::filesystem::path studyFilePath(int studyId, const char* extension) const;
@@ -214,6 +221,14 @@ private:
     // not end is undone, or kept when it had reached every file; a damaged
     // journal undoes what it still can, keeps copies and fills `partly`.
     THolterStudy::InterruptedEdit finishInterruptedEdit(int studyId, PartlyUndoneEdit& partly);
+    // saveStudy's writes, the study checked storable.
+    void saveStudyRecord(THolterStudy& study);
+    // Whether the index on the disk is the one memory gives with `listed`
+    // holding `record`; `listed` is left as it was.
+    bool indexOnDiskHolds(StudyData& listed, const StudyData& record);
+    // What a refused save of study `studyId`'s record whose take-back the
+    // disk refused too tells: it stands, with the cause of the refusal.
+    holter::SaveNotUndoneError saveNotUndone(int studyId, const std::exception_ptr& refused);
     // A save of the study's record that did not end (its journal is there):
     // kept when the index holds its record, else its study file and ECG
     // header are put back. FileError when a file cannot be written (the

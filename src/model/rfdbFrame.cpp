@@ -57,7 +57,7 @@ bool isOwnLeftover(std::string_view name)
     for (const char* own : holter::studyarchive::kExtensions)
         if (extension == own)
             return true;
-    return extension == ".journal" || extension == ".record.journal";
+    return extension == ".journal" || extension == ".record.journal" || extension == TRawFileHolterDatabase::kReprocessMark;
 }
 
 std::string folderInUseMessage(const fs::path& folder)

@@ -12,8 +12,10 @@
 #include "model/recordJournal.h"
 #include "model/studyArchive.h"
 
+#include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/fsutil.h"
+#include "platform/i18n.h"
 #include "platform/numtext.h"
 #include "platform/textcodec.h"
 
@@ -23,6 +25,7 @@
 #include <optional>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -317,6 +320,17 @@ THolterStudy* TRawFileHolterDatabase::openStudy(int studyId)
             notice.studyId = studyId;
             study->damagedFiles.push_back(std::move(notice));
         }
+        if (std::error_code ec; fs::exists(path(kReprocessMark), ec)) {
+            if (processed) {
+                // Stored processed since: the mark's removal was lost.
+                fs::remove(path(kReprocessMark), ec);
+            } else {
+                // First: it says why the beats and classes are gone.
+                StudyFileNotice notice{path(kReprocessMark), {}, StudyFileNotice::ReprocessWaiting};
+                notice.studyId = studyId;
+                study->damagedFiles.insert(study->damagedFiles.begin(), std::move(notice));
+            }
+        }
         study->studyDateTime = holter::text::fitToWidth(record.studyDateTime, 16);
         study->recordingDateTime = holter::text::fitToWidth(record.recordingDateTime, 16);
         fillProperties(*study, record, patient);
@@ -412,24 +426,59 @@ void TRawFileHolterDatabase::deleteStudy(int studyId)
     std::error_code ec;
     fs::remove(TEditJournal::pathFor(studyFilePath(studyId, ".beats")), ec);
     fs::remove(TRecordJournal::pathFor(studyFilePath(studyId, ".study")), ec);
+    fs::remove(studyFilePath(studyId, kReprocessMark), ec);
     recordSaveNotices.erase(studyId);
     removeCopiesAside(studyId);
 }
 
-void TRawFileHolterDatabase::dropProcessing(int studyId)
+void TRawFileHolterDatabase::dropProcessing(int studyId, ProcessingDrop why)
 {
     const auto listed = std::find_if(studies.begin(), studies.end(),
                                      [&](const StudyData& s) { return s.id == studyId; });
     if (isStudyOpen(studyId) || listed == studies.end() || listed->status != ACQUIRED_STUDY || stateDisagrees(*listed))
         throw holter::ModelError("THolterDatabase::dropProcessing : el estudio no está cerrado y guardado como adquirido");
-    // The edit journal first: it must not put records back into a file that goes.
-    for (const fs::path& file : {TEditJournal::pathFor(studyFilePath(studyId, ".beats")),
-                                 studyFilePath(studyId, ".beats"), studyFilePath(studyId, ".class")}) {
-        std::error_code ec;
-        if (!fs::remove(file, ec) && ec)
-            throw holter::FileError("error writing file", file.string(), ec.value());
+    // Told by the study and the disk's reason: the files are the study's
+    // business, not the user's.
+    auto refusal = [studyId](const char* text, const holter::FileError& e) {
+        using namespace holter::i18n;
+        return holter::StudyEditError(fillIn(translateFormat(kDefaultDomain, text),
+                                             {std::to_string(studyId), holter::systemReasonText(e.errorNumber)}),
+                                      std::string(), e.errorNumber);
+    };
+    const bool reprocess = why == ProcessingDrop::Reprocess;
+    const fs::path mark = studyFilePath(studyId, kReprocessMark);
+    if (reprocess) {
+        // The mark first, on the disk: a drop the disk then refuses, or a
+        // run cut short, is told for what it is at the next opening.
+        try {
+            holter::fsutil::atomicReplace(mark, std::string_view(), holter::fsutil::FolderSync::Checked);
+        } catch (const holter::FileError& e) {
+            std::error_code ec;
+            fs::remove(mark, ec);
+            throw refusal(holter::i18n::textId("No se pudo eliminar el procesamiento anterior del estudio %s: %s. "
+                                               "El estudio quedó guardado como adquirido, a la espera de ser "
+                                               "procesado; al abrirlo, su procesamiento anterior se guardará "
+                                               "aparte en una copia."),
+                          e);
+        }
     }
-    holter::fsutil::syncFolderChecked(studyFilePath(studyId, ".beats"));
+    try {
+        // The edit journal first: it must not put records back into a file that goes.
+        for (const fs::path& file : {TEditJournal::pathFor(studyFilePath(studyId, ".beats")),
+                                     studyFilePath(studyId, ".beats"), studyFilePath(studyId, ".class")}) {
+            std::error_code ec;
+            if (!fs::remove(file, ec) && ec)
+                throw holter::FileError("error writing file", file.string(), ec.value());
+        }
+        holter::fsutil::syncFolderChecked(studyFilePath(studyId, ".beats"));
+    } catch (const holter::FileError& e) {
+        if (!reprocess)
+            throw;
+        throw refusal(holter::i18n::textId("El procesamiento anterior del estudio %s se eliminó, como se pidió, "
+                                           "pero el disco no lo confirmó: %s. El estudio quedó guardado como "
+                                           "adquirido, a la espera de ser procesado de nuevo."),
+                      e);
+    }
 }
 
 void TRawFileHolterDatabase::releaseOpenStudies() noexcept

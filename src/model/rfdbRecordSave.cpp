@@ -9,8 +9,10 @@
 #include "model/recordJournal.h"
 
 #include "platform/check.h"
+#include "platform/errorText.h"
 #include "platform/errors.h"
 #include "platform/fsutil.h"
+#include "platform/i18n.h"
 #include "platform/stdioFile.h"
 #include "platform/xml.h"
 
@@ -18,7 +20,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <string_view>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -128,6 +132,26 @@ void TRawFileHolterDatabase::saveStudy(THolterStudy* study)
     HOLTER_CHECK(study && study->signal, "rfdbRecordSave");
     // Refused before anything is built or written.
     study->checkStorable();
+    const fs::path studyFile = studyFilePath(study->id, ".study");
+    try {
+        saveStudyRecord(*study);
+    } catch (const holter::StudyEditError&) {
+        throw;
+    } catch (const holter::FileError& e) {
+        // The user changed the study, not its folder, index, journal or
+        // recording: a refusal names the study's own file.
+        if (e.path.empty())
+            throw;
+        throw holter::FileError(e.what(), studyFile.string(), e.errorNumber);
+    }
+    // Processed again: the reprocessing it waited for is done.
+    if (std::error_code ec; study->status == PROCESSED_STUDY && fs::exists(studyFilePath(study->id, kReprocessMark), ec))
+        fs::remove(studyFilePath(study->id, kReprocessMark), ec);
+}
+
+void TRawFileHolterDatabase::saveStudyRecord(THolterStudy& saved)
+{
+    THolterStudy* study = &saved;
     // A header that cannot be stored stops the save before anything is written.
     const std::string header = buildEcgHeader(study);
     const StudyData record = recordOf(*study);
@@ -150,13 +174,7 @@ void TRawFileHolterDatabase::saveStudy(THolterStudy* study)
     journal.headerBefore = headerArea(signal);
     journal.headerAfter = withoutTrailingZeros(header);
     const fs::path journalPath = TRecordJournal::pathFor(studyFile);
-    try {
-        TRecordJournal::write(journalPath, journal);
-    } catch (const holter::FileError& e) {
-        // The user knows the study's files, not its journal.
-        throw holter::FileError(e.what(), e.path == journalPath.string() ? studyFile.string() : e.path,
-                                e.errorNumber);
-    }
+    TRecordJournal::write(journalPath, journal);
 
     const auto listed = std::find_if(studies.begin(), studies.end(),
                                      [&](const StudyData& s) { return s.id == study->id; });
@@ -175,6 +193,7 @@ void TRawFileHolterDatabase::saveStudy(THolterStudy* study)
         indexWritten = true;
         saveStudyTable(FolderSync::Checked);
     } catch (...) {
+        const std::exception_ptr refused = std::current_exception();
         // Memory first: no later save of the index may store what the disk
         // refused here.
         if (listedBefore)
@@ -193,12 +212,56 @@ void TRawFileHolterDatabase::saveStudy(THolterStudy* study)
             // The journal stays: the next save of the study, its opening or
             // the next start puts them back.
             qWarning("Study %d: a refused save of its record could not be taken back yet: %s", study->id, e.what());
+            if (listedBefore && indexOnDiskHolds(*listed, record)) {
+                // The index on the disk, the save's commit, still holds the
+                // new record: the save stands, and memory keeps it too.
+                *listed = record;
+                TRecordJournal::remove(journalPath);
+                throw saveNotUndone(study->id, refused);
+            }
         }
         throw;
     }
     // The save stands once the index is on the disk: a journal whose removal
     // is lost finishes as kept.
     TRecordJournal::remove(journalPath);
+}
+
+bool TRawFileHolterDatabase::indexOnDiskHolds(StudyData& listed, const StudyData& record)
+{
+    const StudyData kept = std::exchange(listed, record);
+    bool holds = false;
+    try {
+        holds = fileContent(folder / "STUDIES") == studyTableBytes();
+    } catch (const std::exception&) {
+        // Unread, it vouches for nothing.
+    }
+    listed = kept;
+    return holds;
+}
+
+holter::SaveNotUndoneError TRawFileHolterDatabase::saveNotUndone(int studyId, const std::exception_ptr& refused)
+{
+    std::string cause;
+    int errorNumber = 0;
+    try {
+        std::rethrow_exception(refused);
+    } catch (const holter::FileError& e) {
+        // Named as every refusal of the record's save is.
+        cause = holter::causeText(
+            holter::FileError(e.what(), e.path.empty() ? e.path : studyFilePath(studyId, ".study").string(), e.errorNumber));
+        errorNumber = e.errorNumber;
+    } catch (const std::exception& e) {
+        cause = holter::causeText(e);
+    }
+    using namespace holter::i18n;
+    return holter::SaveNotUndoneError(
+        fillIn(translateFormat(kDefaultDomain,
+                               "El disco no confirmó el cambio del estudio %s (%s) y tampoco se pudo deshacer: el "
+                               "cambio quedó guardado, el estudio abierto lo conserva y así estará al abrirlo de "
+                               "nuevo."),
+               {std::to_string(studyId), cause}),
+        studyFilePath(studyId, ".study").string(), errorNumber);
 }
 
 bool TRawFileHolterDatabase::journalOfStudy(int studyId, const TRecordJournal::Contents& journal,
@@ -233,6 +296,14 @@ void TRawFileHolterDatabase::finishInterruptedRecordSave(int studyId)
         return;
     const auto listed = std::find_if(studies.begin(), studies.end(),
                                      [&](const StudyData& s) { return s.id == studyId; });
+    std::error_code ec;
+    if (listed == studies.end() && !fs::exists(fs::symlink_status(studyFile, ec))) {
+        // Left by a delete cut short: the study is gone, and a study file
+        // put back would bring it into the index again at the next start.
+        qWarning("Study %d: the journal of a save of its record outlived the study and was removed", studyId);
+        TRecordJournal::remove(journalPath);
+        return;
+    }
     // The record's values, not its bytes: the reader turns a conclusion's
     // CR LF into LF, in the index as in the journal.
     const std::optional<StudyData> after = journal ? recordIn(journal->studyFileAfter) : std::nullopt;
@@ -251,7 +322,6 @@ void TRawFileHolterDatabase::finishInterruptedRecordSave(int studyId)
         return;
     }
     const fs::path ecg = studyFilePath(studyId, ".ecg");
-    std::error_code ec;
     if (fs::is_regular_file(ecg, ec))
         putHeaderArea(ecg, committed ? journal->headerAfter : journal->headerBefore);
     putStudyFile(studyFile, committed ? std::optional<std::string>(journal->studyFileAfter) : journal->studyFileBefore);

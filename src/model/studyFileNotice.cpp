@@ -309,6 +309,11 @@ std::string studyFileNoticeText(const StudyFileNotice& n)
                                                       "estudio quedaron como estaban y el registro se guardó aparte "
                                                       "en \"%s\"."),
                       {std::to_string(n.studyId), n.copy});
+    case StudyFileNotice::ReprocessWaiting:
+        return fillIn(translateFormat(kDefaultDomain, "El procesamiento anterior del estudio %s se eliminó, como se "
+                                                      "pidió al reprocesarlo, y el estudio está a la espera de ser "
+                                                      "procesado de nuevo."),
+                      {std::to_string(n.studyId)});
     case StudyFileNotice::Damaged:
         break;
     }

@@ -60,6 +60,9 @@ struct StudyFileNotice {
         // written what does not read as its record and header: it was set
         // aside as `copy` and no file of the study changed.
         RecordJournalSetAside,
+        // A reprocessing dropped the study's processing, as the user asked,
+        // and the study was not stored processed since: it waits for it.
+        ReprocessWaiting,
     };
     std::string file;
     std::string copy;  // the copy kept aside; empty when none was made

@@ -38,6 +38,13 @@ struct StudyEditError : FileError {
     using FileError::FileError;
 };
 
+// A save of a study's record the disk did not confirm and that could not be
+// taken back either: it stands on the disk, and its caller keeps it in
+// memory. The text says so, naming the study and the cause.
+struct SaveNotUndoneError : StudyEditError {
+    using StudyEditError::StudyEditError;
+};
+
 // "TFormX : message" raised by dialogs.
 struct DialogError : HolterError {
     using HolterError::HolterError;

@@ -8,6 +8,7 @@
 #include "model/studyData.h"
 #include "model/studyReview.h"
 #include "platform/errorText.h"
+#include "platform/errors.h"
 #include "platform/i18n.h"
 #include "processing/beatCluster.h"
 #include "processing/beatClusterizer.h"
@@ -215,6 +216,8 @@ void TProcessingRun::markProcessed(THolterDatabase& database, THolterStudy& stud
     study.status = PROCESSED_STUDY;
     try {
         database.saveStudy(&study);
+    } catch (const holter::SaveNotUndoneError&) {
+        throw;  // stored processed after all
     } catch (...) {
         study.status = before;
         throw;

@@ -10,6 +10,8 @@
 #include "platform/i18n.h"
 #include "processing/processingRun.h"
 
+#include <QtGlobal>
+
 #include <exception>
 #include <optional>
 
@@ -86,6 +88,24 @@ void TProcessingTail::tellStopped(const char* what, const std::exception& error)
                                              {holter::causeText(error)}));
 }
 
+void TProcessingTail::dropDiscardedRun(TStudyHandle& study)
+{
+    // The user chose not to keep the partial beats and classes: no later
+    // opening may keep them aside as a processing and warn of them.
+    const int studyId = study->id;
+    try {
+        study.close();
+    } catch (const holter::FileError&) {
+        // The close let the study go; its classes go with the drop.
+    }
+    try {
+        database.dropProcessing(studyId, THolterDatabase::ProcessingDrop::DiscardedRun);
+    } catch (const holter::HolterError& e) {
+        // Left as a run cut short is: its opening keeps it aside and tells it.
+        qWarning("Study %d: the run the user discarded could not be removed: %s", studyId, e.what());
+    }
+}
+
 TProcessingTail::Outcome TProcessingTail::run(TStudyHandle& study)
 {
     {
@@ -132,17 +152,24 @@ TProcessingTail::Outcome TProcessingTail::run(TStudyHandle& study)
         // Closed before a run, or stopped before its first beat: there is no
         // analysis to go on with, and a study stored processed without beats
         // would read as a recording without a heartbeat.
+        dropDiscardedRun(study);
         prompts.showMessage(tr(kNotCompleted));
         return Stopped;
     }
     if (processed == mrCancel
         && !prompts.confirm(tr("El procesamiento no fue completado. Puede reprocesar el ECG en otro momento, o "
                                "bien continuar con el análisis incompleto.\n¿Desea proseguir el estudio con el "
-                               "análisis de latidos incompleto?")))
+                               "análisis de latidos incompleto?"))) {
+        dropDiscardedRun(study);
         return Stopped;
+    }
 
     try {
         TProcessingRun::markProcessed(database, *study);
+    } catch (const holter::SaveNotUndoneError& e) {
+        // Stored processed after all: the study goes on as such.
+        prompts.showMessage(holter::errorText(e));
+        return Processed;
     } catch (const holter::FileError& e) {
         tellStopped(holter::i18n::textId("No se pudo guardar el estudio procesado: %s. El estudio quedó guardado "
                                          "como adquirido, con su ECG; deberá procesarlo de nuevo."),

@@ -38,11 +38,14 @@ public:
     // when the reopening failed). A scratch copy that cannot be made and a
     // processed study that cannot be stored (a full disk) are told, with
     // their cause, and stop it with the study acquired; other errors pass
-    // on. On Processed the study is open, stored in state processed.
+    // on. On Processed the study is open, stored in state processed. A run
+    // cancelled and not kept is dropped, its study closed.
     Outcome run(TStudyHandle& study);
 
 private:
     void tellStopped(const char* what, const std::exception& error);
+    // Closes the study and drops what a run the user chose not to keep made.
+    void dropDiscardedRun(TStudyHandle& study);
 
     THolterDatabase& database;
     IProcessingDialogs& dialogs;

@@ -50,6 +50,21 @@ struct RecoveryTest : ::testing::Test {
     }
     fs::path file(int id, const char* ext) const { return db->studyFilePath(id, ext); }
 
+    // The database as it is now, closed and kept as `pristine`; each run of
+    // a save on it works on a fresh copy, `work`.
+    const fs::path pristine = dir.path() / "pristine";
+    const fs::path work = dir.path() / "work";
+    void keepPristine()
+    {
+        db.reset();
+        fs::copy(folder, pristine, fs::copy_options::recursive);
+    }
+    void freshWork()
+    {
+        fs::remove_all(work);
+        fs::copy(pristine, work, fs::copy_options::recursive);
+    }
+
     THolterStudy* newStudy(int seconds)
     {
         PatientData patient;
@@ -522,10 +537,7 @@ TEST_F(RecoveryTest, ARecordSaveKilledAtAnyStepIsWholeOrAbsent)
 TEST_F(RecoveryTest, ARecordSaveWhoseFolderCannotBeSyncedIsRefused)
 {
     const int id = processedStudy(3);
-    db.reset();
-    const fs::path pristine = dir.path() / "pristine";
-    const fs::path work = dir.path() / "work";
-    fs::copy(folder, pristine, fs::copy_options::recursive);
+    keepPristine();
     const fs::path marker = dir.path() / "save-begins";
     auto state = [&] {
         auto d = open(work);
@@ -533,17 +545,13 @@ TEST_F(RecoveryTest, ARecordSaveWhoseFolderCannotBeSyncedIsRefused)
         return std::make_tuple(listedRecord(*d, id), readBytes(d->studyFilePath(id, ".study")),
                                readBytes(d->studyFilePath(id, ".ecg")).substr(0, 4096));
     };
-    auto fresh = [&] {
-        fs::remove_all(work);
-        fs::copy(pristine, work, fs::copy_options::recursive);
-    };
-    fresh();
+    freshWork();
     const auto before = state();
     for (const RecordChange& c : {kRecordChanges[0], kRecordChanges[1]}) {
         SCOPED_TRACE(c.name);
         int failed = 0;
         for (int n = 1;; ++n) {
-            fresh();
+            freshWork();
             bool afterJournalGone = false;
             const syscallkill::FailedRun run = syscallkill::runFailingAt(
                 [&] {
@@ -555,11 +563,14 @@ TEST_F(RecoveryTest, ARecordSaveWhoseFolderCannotBeSyncedIsRefused)
                     writeBytes(marker, "x");
                     try {
                         d->saveStudy(s);
-                    } catch (...) {
+                    } catch (const holter::FileError& e) {
                         kept.putBack(*s);
                         // The index in memory is the one on the disk.
                         if (!(listedRecord(*d, id) == listed))
                             _exit(4);
+                        // Named by the study's file, not the folder.
+                        if (!e.path.ends_with(".study"))
+                            _exit(5);
                         throw;
                     }
                 },
@@ -590,6 +601,155 @@ TEST_F(RecoveryTest, ARecordSaveWhoseFolderCannotBeSyncedIsRefused)
         }
         EXPECT_GE(failed, 3);
     }
+}
+
+// A disk whose syncs fail from one point of a record's save on once left
+// the new index on the disk when the take-back's own sync failed before its
+// rename: memory and the user had the study as it was, and the next start
+// kept the save (a reprocessing refused then opened acquired, its beats set
+// aside). Now what memory holds after the save, stored, refused or stored
+// though refused, is what the next start finds; and the refusal names the
+// study's own file, never the folder, the index or the recording.
+TEST_F(RecoveryTest, ARecordSaveUnderFailingSyncsLeavesMemoryAsTheNextStartFindsIt)
+{
+    const int id = processedStudy(3);
+    keepPristine();
+    const fs::path marker = dir.path() / "save-begins";
+    const fs::path memory = dir.path() / "memory";
+    // Read back, the index holds LF where memory may hold CR LF.
+    auto recordText = [](StudyData record, int status) {
+        for (size_t at; (at = record.conclusion.find("\r\n")) != std::string::npos;)
+            record.conclusion.erase(at, 1);
+        return TRawFileHolterDatabase::studyFileBytes(record) + std::to_string(status);
+    };
+    for (const RecordChange& c : kRecordChanges) {
+        SCOPED_TRACE(c.name);
+        int stood = 0;
+        for (int n = 1;; ++n) {
+            freshWork();
+            const syscallkill::FailedRun run = syscallkill::runFailingAt(
+                [&] {
+                    auto d = open(work);
+                    THolterStudy* s = d->openStudy(id);
+                    const OpenStudyState kept(*s);
+                    c.make(*s);
+                    writeBytes(marker, "x");
+                    int code = 0;
+                    try {
+                        d->saveStudy(s);
+                    } catch (const holter::SaveNotUndoneError&) {
+                        code = 6;  // stands: the caller keeps it
+                    } catch (const holter::FileError& e) {
+                        kept.putBack(*s);
+                        if (!e.path.ends_with(".study"))
+                            _exit(5);
+                    }
+                    writeBytes(memory, recordText(listedRecord(*d, id), s->status));
+                    if (code)
+                        _exit(code);
+                },
+                [&, reached = false, seen = 0](const syscallkill::Call& call) mutable {
+                    reached = reached || call.path == marker.string();
+                    return reached && call.kind == syscallkill::Call::Sync && ++seen >= n;
+                },
+                EIO, syscallkill::Failing::Each);
+            if (!run.traced)
+                GTEST_SKIP() << "no failure can be injected on this machine";
+            ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 6) << "syncs failing from " << n << ": exit " << run.exitCode;
+            stood += run.exitCode == 6;
+            auto d = open(work);
+            THolterStudy* s = d->openStudy(id);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(readBytes(memory), recordText(listedRecord(*d, id), s->status)) << "syncs failing from " << n;
+            d->closeStudy(s);
+            if (!run.failed)
+                break;
+        }
+        EXPECT_GT(stood, 0);
+    }
+}
+
+// A drop of a study's processing for a reprocessing whose folder sync
+// failed was told as an opening's error, and the next opening asked only
+// whether to process: the user never learned that the processing was gone.
+// Now the drop says it, and until the study is processed again each
+// opening tells that it waits for it (a run cut short by a kill alike).
+TEST_F(RecoveryTest, ADropTheDiskDoesNotConfirmIsToldNowAndAtTheNextOpening)
+{
+    const int id = processedStudy(3);
+    THolterStudy* s = db->openStudy(id);
+    s->status = ACQUIRED_STUDY;
+    db->saveStudy(s);
+    db->closeStudy(s);
+    db.reset();
+    const fs::path told = dir.path() / "told";
+    const syscallkill::FailedRun run = syscallkill::runFailingAt(
+        [&] {
+            auto d = open();
+            try {
+                d->dropProcessing(id, THolterDatabase::ProcessingDrop::Reprocess);
+            } catch (const holter::StudyEditError& e) {
+                writeBytes(told, e.what());
+                throw;
+            }
+        },
+        syscallkill::after(syscallkill::nth(syscallkill::Call::Unlink, ".class"), syscallkill::Call::Sync), EIO);
+    if (!run.traced)
+        GTEST_SKIP() << "no failure can be injected on this machine";
+    ASSERT_TRUE(run.failed);
+    EXPECT_TRUE(run.threw());
+    EXPECT_EQ(readBytes(told), "El procesamiento anterior del estudio 1 se eliminó, como se pidió, pero el disco no lo "
+                               "confirmó: error de entrada/salida del disco. El estudio quedó guardado como "
+                               "adquirido, a la espera de ser procesado de nuevo.");
+
+    db = open();
+    for (int opening = 0; opening < 2; ++opening) {
+        s = db->openStudy(id);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->damagedFiles.size(), 1u);
+        EXPECT_EQ(s->damagedFiles[0].what, StudyFileNotice::ReprocessWaiting);
+        EXPECT_EQ(studyFileNoticeText(s->damagedFiles[0]),
+                  "El procesamiento anterior del estudio 1 se eliminó, como se pidió al reprocesarlo, y el estudio "
+                  "está a la espera de ser procesado de nuevo.");
+        EXPECT_EQ(s->beats->getCount(), 0);
+        db->closeStudy(s);
+    }
+    // Processed again: nothing more to tell.
+    s = db->openStudy(id);
+    s->status = PROCESSED_STUDY;
+    db->saveStudy(s);
+    db->closeStudy(s);
+    s = db->openStudy(id);
+    EXPECT_TRUE(s->damagedFiles.empty());
+    db->closeStudy(s);
+}
+
+// A stray journal of a study's record whose delete was cut short, undone at
+// the start, once wrote its study file back: the deleted study came back
+// into the index. Now a journal of a study no longer listed makes no file.
+TEST_F(RecoveryTest, AStrayRecordJournalOfADeletedStudyMakesNoFile)
+{
+    const int id = processedStudy(2);
+    const fs::path journal = TRecordJournal::pathFor(file(id, ".study"));
+    TRecordJournal::Contents contents;
+    contents.studyId = id;
+    contents.studyFileName = file(id, ".study").filename().string();
+    contents.ecgFileName = file(id, ".ecg").filename().string();
+    contents.studyFileBefore = readBytes(file(id, ".study"));
+    contents.headerBefore = readBytes(file(id, ".ecg")).substr(0, 4096);
+    contents.headerBefore.erase(contents.headerBefore.find_last_not_of('\0') + 1);
+    contents.studyFileAfter = *contents.studyFileBefore;
+    contents.headerAfter = contents.headerBefore;
+    db->deleteStudy(id);
+    TRecordJournal::write(journal, contents);
+
+    db.reset();
+    db = open();
+    EXPECT_FALSE(fs::exists(file(id, ".study")));
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(listedRecord(*db, id).id, 0);
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        EXPECT_FALSE(e.path().filename().string().starts_with(file(id, "").filename().string())) << e.path();
 }
 
 // A record journal once carried no study number and was finished in

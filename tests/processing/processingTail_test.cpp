@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ struct Dialogs : IProcessingDialogs {
 // A processing dialog answering Cancel: after a run that found beats the
 // user may go on with them; closed before any run (or stopped before the
 // first beat) there is nothing to go on with, and the study stays acquired.
+// A run the user chose not to go on with once left its beats and classes,
+// which the next opening kept aside as a processing and warned of: now
+// nothing of it stays, and no opening tells anything.
 TEST(ProcessingTail, ACancelledProcessingGoesOnOnlyWithBeatsFound)
 {
     struct Case {
@@ -79,6 +83,12 @@ TEST(ProcessingTail, ACancelledProcessingGoesOnOnlyWithBeatsFound)
         ASSERT_TRUE(db.firstStudy(record));
         EXPECT_EQ(record.id, id);
         EXPECT_EQ(record.status, k.outcome == TProcessingTail::Processed ? PROCESSED_STUDY : ACQUIRED_STUDY);
+        THolterStudy* reopened = db.openStudy(id);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_TRUE(reopened->damagedFiles.empty());
+        db.closeStudy(reopened);
+        for (const auto& entry : std::filesystem::directory_iterator(db.getFolder()))
+            EXPECT_FALSE(entry.path().string().find(".bad") != std::string::npos) << entry.path();
     }
 }
 

@@ -192,12 +192,16 @@ struct FailedRun {
     bool threw() const { return exitCode == 2; }
 };
 
+// How many of the calls `failAt` picks fail: the first (a disk that refuses
+// once), or each of them (a disk failing from then on).
+enum class Failing { Once, Each };
+
 // Runs `work` in a child, as runKilledAt does, but the first call `failAt`
-// answers true for does not run: it returns the error `errorNumber` (a disk
-// that refuses one write, sync or rename) and the child goes on. x86-64
-// only: elsewhere nothing is traced.
+// answers true for (or each, `Failing::Each`) does not run: it returns the
+// error `errorNumber` and the child goes on. x86-64 only: elsewhere nothing
+// is traced.
 inline FailedRun runFailingAt(const std::function<void()>& work, std::function<bool(const Call&)> failAt,
-                              int errorNumber)
+                              int errorNumber, Failing failing_ = Failing::Once)
 {
     FailedRun run;
 #if defined(__x86_64__)
@@ -217,7 +221,7 @@ inline FailedRun runFailingAt(const std::function<void()>& work, std::function<b
             ptrace(PTRACE_SETREGS, child, nullptr, &regs);
             continue;
         }
-        if (info.op != PTRACE_SYSCALL_INFO_ENTRY || run.failed)
+        if (info.op != PTRACE_SYSCALL_INFO_ENTRY || (run.failed && failing_ == Failing::Once))
             continue;
         const Call call = detail::describe(child, info);
         if (call.kind != Call::Other && failAt(call)) {
@@ -237,6 +241,7 @@ inline FailedRun runFailingAt(const std::function<void()>& work, std::function<b
     (void)work;
     (void)failAt;
     (void)errorNumber;
+    (void)failing_;
 #endif
     return run;
 }

@@ -131,6 +131,8 @@ void TStudyWorkflow::StudyReprocessExecute()
                 current->status = status;
                 try {
                     database.saveStudy(current);
+                } catch (const SaveNotUndoneError&) {
+                    throw;  // stored after all
                 } catch (...) {
                     // Memory as the disk holds it: a later save must not
                     // store what this one could not.
@@ -153,7 +155,10 @@ void TStudyWorkflow::StudyReprocessExecute()
             storeState(processed);
             return;
         }
-        database.dropProcessing(studyId);
+        // A drop the disk refuses is told as such: the study stays stored
+        // acquired, waiting for the processing asked for.
+        if (!tellRefusal([&] { database.dropProcessing(studyId, THolterDatabase::ProcessingDrop::Reprocess); }))
+            return;
         processStudy(TStudyHandle::open(database, studyId));
     } catch (...) {
         reportOpenError(std::current_exception());
@@ -164,6 +169,10 @@ bool TStudyWorkflow::tellRefusal(const std::function<void()>& store)
 {
     try {
         store();
+        return true;
+    } catch (const SaveNotUndoneError& e) {
+        // Stored after all: told, and on as stored.
+        userMessages().showMessage(parent, QString::fromStdString(errorText(e)));
         return true;
     } catch (const std::exception& e) {
         // Its text says what was not stored and why.

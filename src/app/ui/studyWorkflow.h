@@ -67,7 +67,8 @@ private:
     void registerUpdateAndShow(TStudyHandle study);
     void reportOpenError(const std::exception_ptr& error);
     // Runs a save of the open study; a refusal (whose text names what was
-    // not stored and why) is shown as it is: false.
+    // not stored and why) is shown as it is: false. A save the disk kept
+    // though it refused it is shown too, and counts as stored: true.
     bool tellRefusal(const std::function<void()>& store);
 
     THolterDatabase& database;

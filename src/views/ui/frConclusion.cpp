@@ -2,6 +2,7 @@
 
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "platform/errors.h"
 #include "platform/i18n.h"
 #include "platform/rtf/rtfDocument.h"
 #include "platform/rtf/rtfTextDocument.h"
@@ -272,6 +273,10 @@ void TFrameConclusion::ActionSaveExecute()
         conclusion, holter::rtf::writeRtf(holter::rtf::fromTextDocument(*richEditText->document())));
     try {
         storeStudyEdit(study->id, StudyEdit::Conclusion, [this] { database.saveStudy(study); });
+    } catch (const holter::SaveNotUndoneError&) {
+        // Stored after all: the report prints the edited text.
+        richEditText->document()->setModified(false);
+        throw;
     } catch (...) {
         // Not stored: the report prints the stored text, and the editor
         // keeps the edit, still unsaved.

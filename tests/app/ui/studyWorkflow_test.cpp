@@ -360,12 +360,17 @@ TEST(StudyWorkflow, ReprocessingThrowsTheProcessingAway)
     EXPECT_FALSE(h.db->isStudyOpen(fixture::kProcessedStudy));
     EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 1);
 
-    // Opened again and processed (by a fake that finds nothing): a new
-    // window with an empty beat list.
+    // Opened again and processed (by a fake that finds nothing): told first
+    // that it waits for the reprocessing asked for, then a new window with
+    // an empty beat list.
     fake.preResult = mrContinue;
+    h.messages.texts.clear();
     h.messages.answers = {Answer::Yes};
     h.workflow->FileOpenExecute();
     ASSERT_NE(onlyWindow(h), nullptr);
+    ASSERT_FALSE(h.messages.texts.empty());
+    EXPECT_EQ(h.messages.texts[0], "El procesamiento anterior del estudio 1 se eliminó, como se pidió al "
+                                   "reprocesarlo, y el estudio está a la espera de ser procesado de nuevo.");
     EXPECT_EQ(onlyWindow(h)->study->beats->getCount(), 0);
     EXPECT_EQ(h.storedStatus(fixture::kProcessedStudy), 2);
 }
