@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One lead failing while the other stays clean, on the reference records
-# (mitdb and qtdb at 250 Hz): lead 0 or lead 1 reads 0, full scale or 50 Hz
-# mains hum alone (bench/artefact.py --lead --fill) for 1, 1.5, 2, 3 or 40 s,
+# (mitdb and qtdb at 250 Hz): lead 0 or lead 1 reads 0, full scale (+127),
+# the recorder's no-signal value (-128) or 50 Hz mains hum alone
+# (bench/artefact.py --lead --fill) for 1, 1.5, 2, 3 or 40 s,
 # from the middle of the record and from its first sample. Every run is
 # compared with the same record clean (bench/score_lead_faults.py,
 # bench/fault_compare.py): the pauses, brady- and tachycardias it lists that
@@ -12,7 +13,7 @@
 # fill and lead.
 #   LEAD_FAULT_RECORDS  records, as mitdb/100 qtdb/sel100 or 100 sel100 (default: all)
 #   LEAD_FAULT_LEADS    the failing lead (default: 0 1)
-#   LEAD_FAULT_FILLS    zeros full hum50 hum60 (default: zeros full hum50)
+#   LEAD_FAULT_FILLS    zeros full nosignal hum50 hum60 (default: zeros full nosignal hum50)
 #   LEAD_FAULT_LENGTHS  seconds (default: 1 1.5 2 3 40)
 #   LEAD_FAULT_PLACES   mid start (default: both)
 #   LEAD_FAULT_HOL      a folder of converted records (REC.hol): taken from it,
@@ -31,7 +32,7 @@ export FAULT_SCRIPT=lead_faults FAULT_OUTPUTS=measures
 fault_prepare lead_faults "${LEAD_FAULT_RECORDS:-}" "${LEAD_FAULT_HOL:-}"
 
 leads=${LEAD_FAULT_LEADS:-0 1}
-fills=${LEAD_FAULT_FILLS:-zeros full hum50}
+fills=${LEAD_FAULT_FILLS:-zeros full nosignal hum50}
 lengths=${LEAD_FAULT_LENGTHS:-1 1.5 2 3 40}
 places=${LEAD_FAULT_PLACES:-mid start}
 : >"$WORK/jobs.txt"
@@ -45,7 +46,11 @@ for rec in "${records[@]}"; do
       for lead in $leads; do
         for fill in $fills; do
           tag=$length.$place.$lead.$fill
-          echo "$name $tag --start $start --flat $length --seconds 0 --lead $lead --fill $fill" >>"$WORK/jobs.txt"
+          case $fill in
+            nosignal) written="--fill zeros --level -128" ;;
+            *) written="--fill $fill" ;;
+          esac
+          echo "$name $tag --start $start --flat $length --seconds 0 --lead $lead $written" >>"$WORK/jobs.txt"
           echo "$name $tag $length $place $fill $lead $start $length" >>"$WORK/runs.txt"
         done
       done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A stretch without signal on every lead, written into each reference record
-# (../shared/data, at 250 Hz) through bench/artefact.py: zeros or full scale
-# for 1, 1.5, 2, 3 or 40 s, and 40 s of zeros followed by 6 s of motion
+# (../shared/data, at 250 Hz) through bench/artefact.py: zeros, full scale
+# (+127) or the recorder's no-signal value (-128, the other rail) for 1, 1.5,
+# 2, 3 or 40 s, and 40 s of zeros followed by 6 s of motion
 # artefact (as when the electrodes are put back), each from the middle of
 # the record and from its first sample. Every run is compared with the same
 # record clean (bench/score_no_signal.py, bench/fault_compare.py): the
@@ -10,8 +11,8 @@
 # lost outside the stretch and the beats added within 5 s of it; a line per
 # record and form, then a table per length, place and form.
 #   NO_SIGNAL_RECORDS  the records, as 100 sel100 or mitdb/100 (default: every one)
-#   NO_SIGNAL_FORMS    zeros fullscale artefact (default: all three)
-#   NO_SIGNAL_LENGTHS  seconds of zeros or full scale (default: 1 1.5 2 3 40;
+#   NO_SIGNAL_FORMS    zeros fullscale nosignal artefact (default: all four)
+#   NO_SIGNAL_LENGTHS  seconds of a flat form (default: 1 1.5 2 3 40;
 #                      the artefact form is always 40 s and 6 s)
 #   NO_SIGNAL_PLACES   mid start (default: both)
 #   NO_SIGNAL_HOL      a folder of converted records (REC.hol): taken from it,
@@ -29,7 +30,7 @@ export FAULT_SCRIPT=no_signal FAULT_OUTPUTS=rhythm
 
 fault_prepare no_signal "${NO_SIGNAL_RECORDS:-}" "${NO_SIGNAL_HOL:-}"
 
-forms=${NO_SIGNAL_FORMS:-zeros fullscale artefact}
+forms=${NO_SIGNAL_FORMS:-zeros fullscale nosignal artefact}
 lengths=${NO_SIGNAL_LENGTHS:-1 1.5 2 3 40}
 places=${NO_SIGNAL_PLACES:-mid start}
 : >"$WORK/jobs.txt"
@@ -43,8 +44,9 @@ for rec in "${records[@]}"; do
       case $form in
         zeros) level=0 ;;
         fullscale) level=127 ;;
+        nosignal) level=-128 ;;
         artefact) ;;
-        *) echo "no_signal: unknown form '$form' (zeros, fullscale, artefact)" >&2; exit 1 ;;
+        *) echo "no_signal: unknown form '$form' (zeros, fullscale, nosignal, artefact)" >&2; exit 1 ;;
       esac
       if [ "$form" = artefact ]; then
         tag=40.$place.artefact

@@ -27,7 +27,7 @@ std::unique_ptr<THolterAnalysis> TArrhythmiaAnalysis::makeEmpty() const
 std::vector<double> TArrhythmiaAnalysis::streamState() const
 {
     std::vector<double> s = {static_cast<double>(episodeBeats), episodeStart, static_cast<double>(episodeKind),
-                             episodeRate, episodeLast};
+                             episodeRate, episodeLast, static_cast<double>(heldIntervals)};
     for (const auto& [hour, beats] : episodeBeatsByHour) {
         s.push_back(hour);
         s.push_back(beats);
@@ -42,8 +42,9 @@ void TArrhythmiaAnalysis::setStreamState(const std::vector<double>& s)
     episodeKind = static_cast<std::uint8_t>(s.at(2));
     episodeRate = s.at(3);
     episodeLast = s.at(4);
+    heldIntervals = static_cast<int>(s.at(5));
     episodeBeatsByHour.clear();
-    for (std::size_t i = 5; i + 1 < s.size(); i += 2)
+    for (std::size_t i = 6; i + 1 < s.size(); i += 2)
         episodeBeatsByHour.emplace_back(s[i], s[i + 1]);
 }
 
@@ -61,6 +62,7 @@ void TArrhythmiaAnalysis::start()
     episodeKind = NO_EPISODE;
     episodeRate = 0.0;
     episodeLast = 0.0;
+    heldIntervals = 0;
     episodeBeatsByHour.clear();
     closing.clear();
 }
@@ -133,6 +135,12 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
     // removed pause): an episode ends at its last beat before it, as at the
     // end of the beats.
     const double endsAt = beat.breakBefore != NoBreak ? episodeLast : t;
+    // The rate window starts afresh there, as at the first beat.
+    if (beat.breakBefore != NoBreak)
+        heldIntervals = 0;
+    const bool settled = heldIntervals >= LEAST_INTERVALS;
+    if (!settled && beat.getGlobalValue(TGlobalMeasure::RR) > 0.0)
+        ++heldIntervals;
 
     if (episodeKind == BRADYCARDIA) {
         if (slow) {
@@ -157,7 +165,7 @@ void TArrhythmiaAnalysis::processBeat(const TBeat& beat)
     }
 
     // A beat that has just ended one kind may begin the other.
-    if (episodeKind == NO_EPISODE && (fast || slow)) {
+    if (episodeKind == NO_EPISODE && (fast || slow) && settled) {
         episodeKind = fast ? TACHYCARDIA : BRADYCARDIA;
         episodeBeats = 1;
         episodeStart = t;

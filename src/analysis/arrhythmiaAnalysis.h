@@ -21,6 +21,10 @@ public:
     static constexpr const char* TACHY_BEAT_COUNT_PER_HOUR = "TACHY_BEAT_COUNT_PER_HOUR";
 
     static constexpr double MIN_EPISODE_SECONDS = 5.0;
+    // Intervals a beat's rate must rest on to open an episode: after a break
+    // and at the start the rate window starts empty, and one interval (an
+    // extra beat, a long diastole) is no rate to report.
+    static constexpr int LEAST_INTERVALS = 3;
     static constexpr std::uint8_t NO_EPISODE = 0;
     static constexpr std::uint8_t BRADYCARDIA = 1;
     static constexpr std::uint8_t TACHYCARDIA = 2;
@@ -54,6 +58,9 @@ public:
     std::uint8_t episodeKind = NO_EPISODE;
     double episodeRate = 0.0;
     double episodeLast = 0.0; // time of the running episode's last beat
+    // Intervals the next beat's rate window holds since the last break,
+    // counted up to LEAST_INTERVALS.
+    int heldIntervals = 0;
     // The running episode's beats not yet counted, by hour: an hour's start
     // (s) and its beats, in the order of the hours.
     std::vector<std::pair<double, double>> episodeBeatsByHour;

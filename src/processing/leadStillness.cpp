@@ -39,6 +39,7 @@ void TLeadStillness::read(const signed char* samples, int count, Part& part)
     }
     part.end = next;
     part.runStart = runStart;
+    part.runRailed = atRail(runValue);
     part.stillOpen = stillFirst >= 0 ? Stretch{stillFirst * tile, stillEnd * tile, stillHums} : Stretch{};
 }
 
@@ -48,6 +49,7 @@ void TLeadStillness::join(Part& part, Part&& later)
     part.still.insert(part.still.end(), later.still.begin(), later.still.end());
     part.end = later.end;
     part.runStart = later.runStart;
+    part.runRailed = later.runRailed;
     part.stillOpen = later.stillOpen;
 }
 
@@ -60,7 +62,7 @@ void TLeadStillness::readRuns(const signed char* x, int count, Part& part)
     if (i == count)
         return;
     if (next + i - runStart >= leastRun)
-        part.runs.push_back({runStart, next + i});
+        part.runs.push_back({runStart, next + i, false, atRail(runValue)});
     // The run the samples end with, carried over to the next call.
     int last = count - 1;
     while (last > i && x[last - 1] == x[count - 1])
@@ -86,7 +88,7 @@ void TLeadStillness::readRuns(const signed char* x, int count, Part& part)
         while (from > i && x[from - 1] == v)
             --from;
         if (to + 1 - from >= leastRun)
-            part.runs.push_back({next + from, next + to + 1});
+            part.runs.push_back({next + from, next + to + 1, false, atRail(v)});
         probe = to + 1;
     }
     runStart = next + last;

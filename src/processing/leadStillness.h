@@ -25,11 +25,13 @@
 class TLeadStillness {
 public:
     // Samples [first, end); first < 0: none. A still stretch `hums` where
-    // its samples move within a tile (mains hum), rather than hold a level.
+    // its samples move within a tile (mains hum), rather than hold a level;
+    // a run of one value is `railed` at either end of the sample range.
     struct Stretch {
         std::int64_t first = -1;
         std::int64_t end = -1;
         bool hums = false;
+        bool railed = false;
     };
 
     // What one call of `read` found.
@@ -39,9 +41,11 @@ public:
         // Still stretches, ended.
         std::vector<Stretch> still;
         // Samples read so far; the run of one value under way starts at
-        // `runStart`; the still stretch under way, as far as it is known.
+        // `runStart` (at a rail: `runRailed`); the still stretch under way,
+        // as far as it is known.
         std::int64_t end = 0;
         std::int64_t runStart = 0;
+        bool runRailed = false;
         Stretch stillOpen;
     };
 
@@ -61,6 +65,11 @@ public:
 
     // `later` (read after `part`) added to `part`.
     static void join(Part& part, Part&& later);
+
+    // Whether a sample value is a rail: the recorder's no-signal value
+    // (-128, drawn as a gap) or the other end of the range (+127). No
+    // baseline rests there: an amplifier is set to keep the ECG well inside.
+    static bool atRail(int value) { return value == -128 || value == 127; }
 
     // Samples a tile holds at `samplingRate`.
     static int tileLength(int samplingRate);

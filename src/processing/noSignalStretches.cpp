@@ -3,15 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+int samplesFor(double seconds, int samplingRate)
+{
+    return std::max(1, static_cast<int>(std::ceil(seconds * samplingRate)) - 1);
+}
+
+} // namespace
+
 int TNoSignalStretches::leastSamples(int samplingRate)
 {
-    return std::max(1, static_cast<int>(std::ceil(leastSeconds * samplingRate)) - 1);
+    return samplesFor(railSeconds, samplingRate);
 }
 
 void TNoSignalStretches::start(int leads_, int samplingRate)
 {
     leads = std::max(0, leads_);
-    least = leastSamples(samplingRate);
+    least = samplesFor(leastSeconds, samplingRate);
+    railLeast = leastSamples(samplingRate);
     runs.assign(static_cast<std::size_t>(leads), {});
     read = 0;
     stretches.clear();
@@ -30,8 +40,8 @@ void TNoSignalStretches::take(const TLeadStillness::Part* parts)
             own.pop_back();
         const TLeadStillness::Part& part = parts[c];
         own.insert(own.end(), part.runs.begin(), part.runs.end());
-        if (part.end - part.runStart >= least)
-            own.push_back({part.runStart, -1});
+        if (part.end - part.runStart >= railLeast)
+            own.push_back({part.runStart, -1, false, part.runRailed});
     }
     // Every lead's fronts overlap or the earliest ending goes: what is left
     // of a lead is its runs still to meet the others'.
@@ -40,17 +50,19 @@ void TNoSignalStretches::take(const TLeadStillness::Part* parts)
         std::int64_t first = 0, end = 0;
         int earliest = -1;
         bool open = false;
+        bool railed = true;
         for (int c = 0; c < leads; ++c) {
             const auto& own = runs[static_cast<std::size_t>(c)];
             if (own.empty()) {
-                // This lead's next run starts after `read - least`: the
+                // This lead's next run starts after `read - railLeast`: the
                 // others' runs ended by then meet none of its own.
                 for (auto& other : runs)
-                    std::erase_if(other, [&](const Stretch& s) { return s.end >= 0 && s.end <= read - least; });
+                    std::erase_if(other, [&](const Stretch& s) { return s.end >= 0 && s.end <= read - railLeast; });
                 return;
             }
             const Stretch& s = own.front();
             const std::int64_t e = s.end < 0 ? read : s.end;
+            railed = railed && s.railed;
             if (c == 0 || s.first > first)
                 first = s.first;
             if (earliest < 0 || e < end) {
@@ -59,13 +71,14 @@ void TNoSignalStretches::take(const TLeadStillness::Part* parts)
                 open = s.end < 0;
             }
         }
+        const Stretch joint{first, end, false, railed};
         if (open) {
-            if (end - first >= least)
-                underWay = {first, end};
+            if (end - first >= needs(joint))
+                underWay = joint;
             return;
         }
-        if (end - first >= least)
-            stretches.push_back({first, end});
+        if (end - first >= needs(joint))
+            stretches.push_back(joint);
         auto& own = runs[static_cast<std::size_t>(earliest)];
         own.erase(own.begin());
     }
@@ -74,7 +87,7 @@ void TNoSignalStretches::take(const TLeadStillness::Part* parts)
 bool TNoSignalStretches::liesBetween(std::int64_t after, std::int64_t before) const
 {
     auto longEnough = [&](const Stretch& s) {
-        return s.first >= 0 && std::min(s.end, before) - std::max(s.first, after + 1) >= least;
+        return s.first >= 0 && std::min(s.end, before) - std::max(s.first, after + 1) >= needs(s);
     };
     if (longEnough(underWay))
         return true;

@@ -523,12 +523,8 @@ template <typename T>
 int TWaveletQRSDetector<T>::delineateBeats(LeadState& state, const Scales& w, const double thr[4], bool flat,
                                            const std::vector<Delineation>& beats, BeatData* out)
 {
-    // The next beat's P wave as the last beat delineated found it: forgotten
-    // after a flat stretch, and kept block-relative like the R waves.
-    if (flat) {
-        state.hasNextP = false;
-        return 0;
-    }
+    // The next beat's P wave as the last beat delineated found it, kept
+    // block-relative like the R waves, and forgotten after a flat stretch.
     if (state.hasNextP) {
         const int n = state.blockSize;
         state.nextP.sample -= n;
@@ -536,14 +532,18 @@ int TWaveletQRSDetector<T>::delineateBeats(LeadState& state, const Scales& w, co
             if (present(*p))
                 *p -= n;
     }
+    if (!flat)
+        std::copy(thr, thr + 4, state.signalThresholds);
     // Each beat's QRS is the one its predecessor found as its next beat's on
     // the same scales: found once per block, not twice.
     BeatData qrs;
     int count = 0;
     for (const Delineation& beat : beats) {
         const BeatData* found = count > 0 && qrs.sample == beat.r ? &qrs : nullptr;
-        out[count++] = delineateBeat(state, w, thr, beat.r, beat.next, beat.meanRR, found, &qrs);
+        out[count++] = delineateBeat(state, w, state.signalThresholds, beat.r, beat.next, beat.meanRR, found, &qrs);
     }
+    if (flat)
+        state.hasNextP = false;
     return count;
 }
 
@@ -554,7 +554,13 @@ void TWaveletQRSDetector<T>::findBeats(LeadState& state, const Scales& w, const 
     const int n = state.blockSize;
     beats.clear();
     if (flat) {
-        // The lead starts afresh after a flat stretch; its marks stay.
+        // The lead starts afresh after a flat stretch; its marks stay. The
+        // beat waiting for its successor gets none: it is handed on with
+        // the one its mean RR foretold, or a lead off would cost it.
+        if (state.hasLastR) {
+            const int r = state.lastR - n;
+            beats.push_back({r, r + toInt(state.meanRR * state.rate), state.meanRR});
+        }
         state.meanRR = 0.75;
         state.intervals.clear();
         state.pending = false;

@@ -61,6 +61,9 @@ public:
         // found it; that beat's own when it comes to be delineated.
         bool hasNextP = false;
         BeatData nextP;
+        // The thresholds of the last block with signal: a beat handed on at
+        // a flat block is delineated by them.
+        double signalThresholds[4] = {};
         // W2 .. W4 over a beat's span where it crosses a block's edge.
         std::vector<double> spanCopies[3];
     };

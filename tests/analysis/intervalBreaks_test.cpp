@@ -44,6 +44,10 @@ struct Stretch {
     double artefactAfter = 0.0;
     double from = kGapFrom;
     double noise = 1.0; // the baseline's noise and wander, in sample steps
+    // A real pause (level NAN) whose quiet part, 0.3 s in, holds `heldLevel`
+    // on every lead for `held` seconds: an amplifier that quiet.
+    double held = 0.0;
+    double heldLevel = 0.0;
 };
 
 using Figures = std::map<std::string, std::vector<double>>;
@@ -58,6 +62,8 @@ std::string frames(const Stretch& s)
     o.wanderSteps = 2.0 * s.noise;
     if (!std::isnan(s.level))
         o.flats = {{-1, s.from, s.seconds, s.level}};
+    else if (s.held > 0.0)
+        o.flats = {{-1, s.from + 0.3, s.held, s.heldLevel}};
     if (s.artefactAfter > 0.0)
         o.bursts = {{-1, s.from + s.seconds, s.artefactAfter}};
     return synth::interleave(synth::render(sinusAround(s.from, s.seconds), o));
@@ -165,9 +171,12 @@ TEST(IntervalBreaks, AStretchWithoutSignalOnEveryLeadMakesNoPauseRateOrEpisode)
 {
     // As short as a loose connector's dropout, to an electrode off; from the
     // recording's start too, the hook-up's artefact after it.
-    const Stretch cases[] = {{1.0, 0.0},  {1.5, 0.0},   {2.0, 127.0},  {3.0, 0.0},      {6.0, 0.0},
-                             {15.0, 0.0}, {40.0, 0.0},  {3.0, 127.0},  {15.0, -128.0},  {40.0, 127.0},
-                             {40.0, 0.0, 6.0},          {1.5, 0.0, 0.0, 0.0},           {40.0, 0.0, 6.0, 0.0}};
+    // Within the range from 2 s, at a rail (the recorder's no-signal value
+    // or the other end) from 1 s.
+    const Stretch cases[] = {{1.0, -128.0}, {1.0, 127.0},  {1.5, -128.0},   {2.0, 0.0},      {2.0, 127.0},
+                             {3.0, 0.0},    {6.0, 0.0},    {15.0, 0.0},     {40.0, 0.0},     {3.0, 127.0},
+                             {15.0, -128.0}, {40.0, 127.0}, {40.0, 0.0, 6.0}, {1.0, 127.0, 0.0, 0.0},
+                             {2.0, 0.0, 0.0, 0.0},          {40.0, 0.0, 6.0, 0.0}};
     for (const Stretch& s : cases) {
         SCOPED_TRACE(testing::Message() << s.seconds << " s at " << s.level << " from " << s.from << " s, artefact after "
                                         << s.artefactAfter);
@@ -190,6 +199,13 @@ TEST(IntervalBreaks, ARealPauseWithItsBaselineIsStillListed)
         EXPECT_EQ(p.firstAfter(kGapFrom).breakBefore, NoBreak);
     }
     }
+    // Its quiet part holding one value within the range on every lead for
+    // 1.5 s (a perfectly still baseline at zero) takes nothing from it either.
+    Processed p({3.0, NAN, 0.0, kGapFrom, 1.0, 1.5, 0.0});
+    const std::vector<TEvent> pauses = p.events("PAUSE", "PAUSE_EVENTS");
+    ASSERT_EQ(pauses.size(), 1u);
+    EXPECT_GT(pauses[0].duration, 3.0);
+    EXPECT_EQ(p.firstAfter(kGapFrom).breakBefore, NoBreak);
 }
 
 // Deleting or restoring the beats on either side of the stretch, and

@@ -2,6 +2,7 @@
 #include "analysis/bigeminyAnalysis.h"
 #include "analysis/pauseAnalysis.h"
 #include "analysisFixture.h"
+#include "model/runningRR.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,18 @@ void expectEvent(const TEvent& e, double time, double duration, double value)
 TBeat rateBeat(double time, double rate)
 {
     return makeBeat(time, 1, 0.0, rate);
+}
+
+// The analysis run over `beats` as over beats within a recording: after
+// three at 75 bpm whose intervals fill the rate window, so that the first
+// of `beats` may open an episode.
+void runSettled(TArrhythmiaAnalysis& a, std::vector<TBeat> beats, int hours = 1,
+                TBeatClassification* classification = nullptr)
+{
+    const double first = beats.empty() ? 0.0 : beats.front().time;
+    for (int k = 1; k <= TArrhythmiaAnalysis::LEAST_INTERVALS; ++k)
+        beats.insert(beats.begin(), makeBeat(first - 0.8 * k, 1, 0.8, 75.0));
+    runOver(a, beats, hours, classification);
 }
 
 } // namespace
@@ -86,7 +99,7 @@ TEST(PauseAnalysis, ARemovedPauseStaysOutOfEveryResultInLaterRuns)
 TEST(ArrhythmiaAnalysis, BradycardiaOfAtLeastFiveSeconds)
 {
     TArrhythmiaAnalysis a(60, 120);
-    runOver(a, {rateBeat(0.0, 50), rateBeat(1.2, 55), rateBeat(2.4, 45), rateBeat(3.6, 50), rateBeat(4.8, 59),
+    runSettled(a, {rateBeat(0.0, 50), rateBeat(1.2, 55), rateBeat(2.4, 45), rateBeat(3.6, 50), rateBeat(4.8, 59),
                 rateBeat(6.0, 70)});
     ASSERT_EQ(a.bradyEvents->events.size(), 1u);
     expectEvent(a.bradyEvents->events[0], 0.0, 6.0, 45);
@@ -95,7 +108,7 @@ TEST(ArrhythmiaAnalysis, BradycardiaOfAtLeastFiveSeconds)
     EXPECT_TRUE(a.tachyEvents->events.empty());
 
     // Ending at 4.9 s: too short, nothing counted; the next slow beat starts anew.
-    runOver(a, {rateBeat(0.0, 50), rateBeat(1.2, 50), rateBeat(4.9, 70), rateBeat(5.0, 50), rateBeat(10.0, 50),
+    runSettled(a, {rateBeat(0.0, 50), rateBeat(1.2, 50), rateBeat(4.9, 70), rateBeat(5.0, 50), rateBeat(10.0, 50),
                 rateBeat(10.5, 0)});
     ASSERT_EQ(a.bradyEvents->events.size(), 1u);
     expectEvent(a.bradyEvents->events[0], 5.0, 5.5, 50);
@@ -105,7 +118,7 @@ TEST(ArrhythmiaAnalysis, BradycardiaOfAtLeastFiveSeconds)
 TEST(ArrhythmiaAnalysis, TachycardiaEndingBeatMayStartBradycardia)
 {
     TArrhythmiaAnalysis a(60, 120);
-    runOver(a, {rateBeat(0, 130), rateBeat(3, 140), rateBeat(6, 125), rateBeat(7, 50), rateBeat(9, 40),
+    runSettled(a, {rateBeat(0, 130), rateBeat(3, 140), rateBeat(6, 125), rateBeat(7, 50), rateBeat(9, 40),
                 rateBeat(12, 130), rateBeat(20, 121)});
     ASSERT_GE(a.tachyEvents->events.size(), 1u);
     expectEvent(a.tachyEvents->events[0], 0, 7, 140);
@@ -122,12 +135,12 @@ TEST(ArrhythmiaAnalysis, TachycardiaEndingBeatMayStartBradycardia)
 TEST(ArrhythmiaAnalysis, LimitsAreStrictAndZeroRateBreaks)
 {
     TArrhythmiaAnalysis a(60, 120);
-    runOver(a, {rateBeat(0, 60), rateBeat(10, 120), rateBeat(20, 60)});
+    runSettled(a, {rateBeat(0, 60), rateBeat(10, 120), rateBeat(20, 60)});
     EXPECT_TRUE(a.bradyEvents->events.empty());
     EXPECT_TRUE(a.tachyEvents->events.empty());
     EXPECT_EQ(a.episodeKind, TArrhythmiaAnalysis::NO_EPISODE);
 
-    runOver(a, {rateBeat(0, 50), rateBeat(3, 50), rateBeat(6, 0), rateBeat(7, 0), rateBeat(20, 70)});
+    runSettled(a, {rateBeat(0, 50), rateBeat(3, 50), rateBeat(6, 0), rateBeat(7, 0), rateBeat(20, 70)});
     ASSERT_EQ(a.bradyEvents->events.size(), 1u);
     expectEvent(a.bradyEvents->events[0], 0, 6, 50);
 }
@@ -138,11 +151,67 @@ TEST(ArrhythmiaAnalysis, RateThatIsNotANumberBreaksLikeNoRate)
     const double inf = std::numeric_limits<double>::infinity();
     for (double odd : {inf, std::numeric_limits<double>::quiet_NaN()}) {
         TArrhythmiaAnalysis a(60, 120);
-        runOver(a, {rateBeat(0, 130), rateBeat(3, 140), rateBeat(6, odd), rateBeat(7, odd), rateBeat(14, 70)});
+        runSettled(a, {rateBeat(0, 130), rateBeat(3, 140), rateBeat(6, odd), rateBeat(7, odd), rateBeat(14, 70)});
         ASSERT_EQ(a.tachyEvents->events.size(), 1u) << odd;
         expectEvent(a.tachyEvents->events[0], 0, 6, 140);
         EXPECT_EQ(a.tachyBeatCountPerHour->getValue(0), 2.0) << odd;
         EXPECT_EQ(a.episodeKind, TArrhythmiaAnalysis::NO_EPISODE) << odd;
+    }
+}
+
+// After a break, and at the first beat, the rate window starts empty: the
+// next beats' rates rest on one and two intervals. Built as detection rates
+// them (60 over the plain mean of the intervals before each beat), one short
+// interval in a rhythm of 115 bpm runs a rate above 120 over 5.2 s, and one
+// long one in a rhythm of 67 bpm starts a bradycardia at 20 bpm.
+TEST(ArrhythmiaAnalysis, NoEpisodeOpensOnFewerThanThreeIntervals)
+{
+    struct Case {
+        const char* name;
+        bool afterBreak;
+        double first, then; // the first interval, and the rhythm's after it
+        std::size_t tachy, brady;
+    } cases[] = {
+        {"one short interval after a break", true, 0.22, 60.0 / 115, 0, 0},
+        {"one long interval after a break", true, 3.0, 0.9, 0, 1},
+        {"one short interval at the start", false, 0.22, 60.0 / 115, 0, 0},
+        {"one long interval at the start", false, 3.0, 0.9, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TBeat> beats;
+        double t = 100.0;
+        TRunningRR window;
+        auto add = [&](double rr) {
+            t += rr;
+            beats.push_back(makeBeat(t, 1, rr, window.heartRate()));
+            window.add(rr);
+        };
+        if (c.afterBreak) {
+            for (int i = 0; i < 20; ++i)
+                add(0.8);
+            window.clear();
+            t += 2.0;
+            beats.push_back(makeBeat(t, 1, 0.0, 0.0));
+            beats.back().breakBefore = NoSignalBreak;
+        } else {
+            beats.push_back(makeBeat(t, 1, 0.0, 0.0));
+        }
+        const std::size_t restart = beats.size() - 1;
+        add(c.first);
+        for (int i = 0; i < 30; ++i)
+            add(c.then);
+        TArrhythmiaAnalysis a(60, 120);
+        runOver(a, beats);
+        EXPECT_EQ(a.tachyEvents->events.size(), c.tachy);
+        ASSERT_EQ(a.bradyEvents->events.size(), c.brady);
+        if (c.brady > 0) {
+            // Opened at the fourth beat, whose rate rests on three intervals.
+            const TBeat& opening = beats[restart + 4];
+            expectEvent(a.bradyEvents->events[0], opening.time, a.bradyEvents->events[0].duration,
+                        opening.getGlobalValue(TGlobalMeasure::HeartRate));
+            EXPECT_DOUBLE_EQ(opening.getGlobalValue(TGlobalMeasure::HeartRate), 60.0 / ((c.first + 2 * c.then) / 3));
+        }
     }
 }
 
@@ -159,7 +228,7 @@ TEST(StoredMilliseconds, BoundsHoldExactly)
     // 4.996 s is not.
     for (const auto& [endMs, reported] : {std::pair{8200, true}, std::pair{8196, false}}) {
         TArrhythmiaAnalysis a(60, 120);
-        runOver(a, {rateBeat(stored(3200), 50), rateBeat(stored(6200), 50), rateBeat(stored(endMs), 70)});
+        runSettled(a, {rateBeat(stored(3200), 50), rateBeat(stored(6200), 50), rateBeat(stored(endMs), 70)});
         EXPECT_EQ(a.bradyEvents->events.size(), reported ? 1u : 0u) << endMs;
     }
 
@@ -185,7 +254,7 @@ TEST(ArrhythmiaAnalysis, EpisodeCountsInTheHourOfItsEndItsBeatsInTheirOwn)
         beats.push_back(rateBeat(t, 50));
     const double inHour0 = 7; // 3590 to 3599 s
     beats.push_back(rateBeat(3620, 80));
-    runOver(a, beats, 2);
+    runSettled(a, beats, 2);
     ASSERT_EQ(a.bradyEvents->events.size(), 1u);
     expectEvent(a.bradyEvents->events[0], 3590, 30, 50);
     EXPECT_EQ(a.bradyCountPerHour->getValue(0), 0.0);
@@ -195,7 +264,7 @@ TEST(ArrhythmiaAnalysis, EpisodeCountsInTheHourOfItsEndItsBeatsInTheirOwn)
 
     // Still running at the last beat: it ends there, in that beat's hour.
     beats.pop_back();
-    runOver(a, beats, 2);
+    runSettled(a, beats, 2);
     ASSERT_EQ(a.bradyEvents->events.size(), 1u);
     expectEvent(a.bradyEvents->events[0], 3590, beats.back().time - 3590, 50);
     EXPECT_EQ(a.bradyCountPerHour->getValue(0), 0.0);
@@ -210,7 +279,7 @@ TEST(ArrhythmiaAnalysis, EpisodeCountsInTheHourOfItsEndItsBeatsInTheirOwn)
         beats.push_back(rateBeat(i * 1.2, 50));
     for (int i = 0; i < 8998; ++i)
         beats.push_back(rateBeat(3 * 3600.0 + i * 0.4, 150));
-    runOver(a, beats, 4);
+    runSettled(a, beats, 4);
     ASSERT_EQ(a.bradyEvents->events.size(), 1u);
     ASSERT_EQ(a.tachyEvents->events.size(), 1u);
     for (int h = 0; h < 3; ++h) {
@@ -257,7 +326,7 @@ TEST(EpisodesAtTheEnd, EveryRunningEpisodeIsReportedAtTheLastBeat)
         }
         TArrhythmiaAnalysis rhythm(60, 120);
         TBigeminyAnalysis bigeminy;
-        runOver(rhythm, beats, 1, classes.get());
+        runSettled(rhythm, beats, 1, classes.get());
         runOver(bigeminy, beats, 1, classes.get());
         ASSERT_EQ(rhythm.bradyEvents->events.size(), c.brady);
         ASSERT_EQ(rhythm.tachyEvents->events.size(), c.tachy);

@@ -58,7 +58,7 @@ struct Recording {
 
 } // namespace
 
-TEST(NoSignalStretches, EveryLeadAtOneLevelForASecondIsNoSignal)
+TEST(NoSignalStretches, EveryLeadAtARailForASecondOrAtOneLevelForTwoIsNoSignal)
 {
     struct Case {
         double seconds;
@@ -66,14 +66,20 @@ TEST(NoSignalStretches, EveryLeadAtOneLevelForASecondIsNoSignal)
         bool lead1Alive;
         bool found;
     } cases[] = {
-        {1.0, 0, 0, false, true},      // the least that counts
-        {0.996, 0, 0, false, true},    // a sample short, as resampling may leave it
-        {0.9, 0, 0, false, false},
-        {0.6, 0, 0, false, false},     // the longest of the reference records
-        {1.5, 127, 127, false, true},  // full scale
-        {2.0, -128, 127, false, true}, // each lead at its own level
+        {1.0, -128, -128, false, true}, // the recorder's no-signal value: the least that counts
+        {1.0, 127, 127, false, true},   // the other rail
+        {1.0, -128, 127, false, true},  // each lead at its own rail
+        {0.996, -128, -128, false, true}, // a sample short, as resampling may leave it
+        {0.9, 127, 127, false, false},
+        {1.0, 0, 0, false, false},      // within the range: a real pause's still baseline
+        {1.5, 0, 0, false, false},
+        {1.5, -128, 0, false, false},   // one lead within the range
+        {1.996, 0, 0, false, true},     // a sample short of 2 s
+        {2.0, 40, -7, false, true},
+        {0.6, 0, 0, false, false},      // the longest of the reference records
         {15.0, 40, -7, false, true},
-        {15.0, 0, 0, true, false},     // one lead still records: no stretch here
+        {15.0, 0, 0, true, false},      // one lead still records: no stretch here
+        {15.0, 127, 127, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.seconds << " s at " << c.level0 << "/" << c.level1);

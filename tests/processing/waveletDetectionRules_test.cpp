@@ -261,8 +261,8 @@ TEST(WaveletDetectionRules, AFlatBlockResetsTheLead)
     for (int at = 2 * n + 100; at < 3 * n - 100; at += 200)
         s.qrs(at);
     const auto found = s.detect();
-    // the R wave before the flat block is never reported
-    EXPECT_EQ(std::find(found.begin(), found.end(), lastBeforeFlat), found.end());
+    // the R wave before the flat block is handed on as the lead resets
+    EXPECT_NE(std::find(found.begin(), found.end(), lastBeforeFlat), found.end());
     EXPECT_EQ(std::find(found.begin(), found.end(), lastBeforeFlat - 200) != found.end(), true);
     // after it, the first R wave is taken without an RR test
     EXPECT_EQ(std::find(found.begin(), found.end(), zeroCrossing(s, 2 * n + 100)) != found.end(), true);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -610,12 +611,9 @@ TEST(WaveletQRSDetector, LearnsASlowRhythmFromItsFirstBeats)
                 beats.push_back({t, synth::Shape::Normal, waves});
         }
         DetectionRun run(beats, o);
-        // The R wave before the flat stretch is lost with the lead's reset,
-        // the last one waits for a successor: every other beat, and nothing
-        // else.
+        // The last R wave waits for a successor: every other beat, the one
+        // before the flat stretch too, and nothing else.
         std::vector<int> truth = run.expected();
-        const int beforeFlat = *std::prev(std::find_if(truth.begin(), truth.end(), [&](int r) { return r > flatFrom * o.rate; }));
-        std::erase(truth, beforeFlat);
         truth.pop_back();
         const Match m = match(truth, run.detected(), o.rate);
         EXPECT_EQ(m.missedAt, std::vector<int>{});
@@ -965,33 +963,33 @@ TEST(WaveletQRSDetector, FindsTheBeatsOfANoisyThreeLeadRecording)
 
 TEST(WaveletQRSDetector, InventsNothingWhereEveryLeadIsFlat)
 {
-    synth::Options o;
-    o.leads = 2;
-    o.seconds = 5 * 4096 / 250.0;
-    o.noiseSteps = 0.5;
-    o.flats = {{-1, 30.0, 25.0}}; // block 2 (32.8 s .. 49.2 s) entirely
-    auto beats = synth::regular(0.5, 0.75, o.seconds);
-    DetectionRun run(beats, o);
-    const auto found = run.detected();
-    for (int r : found)
-        EXPECT_FALSE(r > 30.0 * o.rate + 40 && r < 55.0 * o.rate) << r;
-    // the last R wave before the flat block is lost with the lead's reset
-    int lastBefore = 0;
-    for (const auto& b : beats) {
-        if (b.rTime < 30.0)
-            lastBefore = synth::truth(b, o.rate).r;
+    // Block 2 (32.8 s .. 49.2 s) entirely flat, and the blocks on either
+    // side partly; no beat of the rhythm (every 0.75 s from 0.5 s) at its
+    // edges.
+    for (const auto& [from, seconds] : {std::pair{30.0, 25.0}, std::pair{30.2, 20.0}}) {
+        SCOPED_TRACE(testing::Message() << seconds << " s flat");
+        synth::Options o;
+        o.leads = 2;
+        o.seconds = 5 * 4096 / 250.0;
+        o.noiseSteps = 0.5;
+        o.flats = {{-1, from, seconds}};
+        const double to = from + seconds;
+        auto beats = synth::regular(0.5, 0.75, o.seconds);
+        DetectionRun run(beats, o);
+        const auto found = run.detected();
+        for (int r : found)
+            EXPECT_FALSE(r > from * o.rate + 40 && r < to * o.rate) << r;
+        // every beat outside the flat stretch is there, the one before it
+        // too (handed on as the leads start afresh), but the last one
+        std::vector<int> truth;
+        for (int r : run.expected()) {
+            if (r < (from - 0.1) * o.rate || r > (to + 0.2) * o.rate)
+                truth.push_back(r);
+        }
+        const Match m = match(truth, found, o.rate);
+        EXPECT_EQ(m.missedAt, std::vector<int>{truth.back()});
+        EXPECT_EQ(m.extra, 0);
     }
-    for (int r : found)
-        EXPECT_GT(std::abs(r - lastBefore), 5);
-    // every other beat outside the flat stretch is there, but the last one
-    std::vector<int> truth;
-    for (int r : run.expected()) {
-        if ((r < 29.9 * o.rate || r > 55.2 * o.rate) && r != lastBefore)
-            truth.push_back(r);
-    }
-    const Match m = match(truth, found, o.rate);
-    EXPECT_EQ(m.missedAt, std::vector<int>{truth.back()});
-    EXPECT_EQ(m.extra, 0);
 }
 
 TEST(WaveletQRSDetector, DetectsInTheSelectedLeadOnly)
