@@ -156,6 +156,12 @@ TRawFileBeatList::~TRawFileBeatList()
     }
 }
 
+void TRawFileBeatList::awaitBlockAhead() noexcept
+{
+    if (nextBlock.valid())
+        nextBlock.wait();
+}
+
 int TRawFileBeatList::getCount()
 {
     return count;

@@ -77,6 +77,9 @@ public:
     void flush() override;
     // Flushes, then forces the file to the disk; FileError on failure.
     void sync();
+    // Waits for the block being made ahead, whose thread takes the priority
+    // of the work that asked for it: that work may end and go first.
+    void awaitBlockAhead() noexcept;
     // Changed records not yet written.
     int pendingCount() const { return pending; }
     // The journal of in-place writes; null for a file made anew (no stored

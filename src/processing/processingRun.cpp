@@ -3,6 +3,7 @@
 #include "model/beatClassification.h"
 #include "model/holterDatabase.h"
 #include "model/holterStudy.h"
+#include "model/rawFileBeatList.h"
 #include "model/rawFileSignal.h"
 #include "model/holterReportData.h"
 #include "model/studyData.h"
@@ -101,6 +102,16 @@ int TProcessingRun::gauge(double currentTime) const
 bool TProcessingRun::run(IProcessingRunObserver* observer)
 {
     const holter::TThreadPriority::Member member(&threads);
+    // The beat list's block made ahead runs in this run's priority group,
+    // which goes with the run: it ends first.
+    struct BlockAhead {
+        TBeatList* beats;
+        ~BlockAhead()
+        {
+            if (auto* raw = dynamic_cast<TRawFileBeatList*>(beats))
+                raw->awaitBlockAhead();
+        }
+    } blockAhead{study->beats};
     TSignal* own = study->signal;
     // The beat list and the classification, held while the run touches them.
     auto beatsLock = [this] {

@@ -400,8 +400,10 @@ TEST_F(ImportFlowTest, OutcomesByTheDialogsAnswers)
         const StudyData& s = studies.back();
         EXPECT_EQ(s.status, c.outcome == TImportFlow::Processed ? PROCESSED_STUDY : ACQUIRED_STUDY);
         EXPECT_FALSE(db.isStudyOpen(s.id));
-        // The six files of the new study, and no scratch file left behind.
-        EXPECT_EQ(filesOf(dbFolder).size(), folderBefore.size() + 6);
+        // The six files of the new study, and no scratch file left behind; a
+        // run the user did not go on with leaves no beats or class file.
+        const bool discarded = c.process.size() == 1 && c.process.front() == mrCancel && c.outcome == TImportFlow::Acquired;
+        EXPECT_EQ(filesOf(dbFolder).size(), folderBefore.size() + (discarded ? 4 : 6));
         EXPECT_EQ(samplesOf(ecgOf(s.id)), c.modifiedEcg ? modified : samples);
         if (!c.calls.empty() && c.calls.back() == "process") {
             EXPECT_EQ(processing.processedStatus, ACQUIRED_STUDY);
