@@ -106,8 +106,9 @@ TEST(FiguresOfARun, AWholeRecordBradycardiaIsPrinted)
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Bradicardia (FC < 60 bpm): 1 evento")))
         << pages[0].join('|').toStdString();
-    // The table's hour row: its lowest rate, one episode of all 525 beats.
-    for (const char* cell : {"35", "1", "525"})
+    // The table's hour row: its lowest rate, one episode of its beats from
+    // the fifth on (the first four rest on fewer than three intervals).
+    for (const char* cell : {"35", "1", "521"})
         EXPECT_TRUE(pages[1].contains(QString::fromLatin1(cell))) << cell << ": " << pages[1].join('|').toStdString();
 }
 
