@@ -45,7 +45,7 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target holter_fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh $(FUZZ_DIR)
 
-# The tests of the threaded libraries under ThreadSanitizer, in build-tsan
+# The tests of the threaded libraries and the views under ThreadSanitizer, in build-tsan
 # (JOBS=4 unless given). Not part of `make test`.
 tsan: setup
 	@bash scripts/tsan
